@@ -1,0 +1,136 @@
+// The runner's tagged value, its kinds and the records that string and array values point at.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+
+struct RefString;
+struct RefArray;
+struct QbObjectBase;
+
+enum RValueKind : uint32_t {
+  VALUE_REAL = 0,
+  VALUE_STRING = 1,
+  VALUE_ARRAY = 2,
+  VALUE_PTR = 3,
+  VALUE_VEC3 = 4,
+  VALUE_UNDEFINED = 5,
+  VALUE_OBJECT = 6,
+  VALUE_INT32 = 7,
+  VALUE_VEC4 = 8,
+  VALUE_VEC44 = 9,
+  VALUE_INT64 = 10,
+  VALUE_ACCESSOR = 11,
+  VALUE_NULL = 12,
+  VALUE_BOOL = 13,
+  VALUE_ITERATOR = 14,
+  VALUE_UNSET = 0xFFFFFF,
+};
+
+constexpr uint32_t VALUE_KIND_MASK = 0xFFFFFF;
+constexpr uint32_t VALUE_FLAG_OWNED = 8;
+
+// Packed element index: row * ARRAY_INDEX_STRIDE + column.
+constexpr int32_t ARRAY_INDEX_STRIDE = 32000;
+constexpr int32_t ARRAY_INDEX_WHOLE = INT32_MIN;
+
+// Kinds 1 to 4 own storage and must be released before being overwritten.
+inline bool RValue_KindOwns(uint32_t kind) {
+  return (((kind & VALUE_KIND_MASK) - 1u) & 0xFFFFFCu) == 0;
+}
+
+struct RValue {
+  union {
+    double real;
+    int64_t int64Value;
+    int32_t int32Value;
+    void* ptr;
+    RefString* str;
+    RefArray* arr;
+    QbObjectBase* obj;
+  };
+  uint32_t flags;
+  uint32_t kind;
+
+  uint32_t Kind() const { return kind & VALUE_KIND_MASK; }
+
+  // Releases what v owns; kind and flags are left for the caller to overwrite.
+  static void Free(RValue* v);
+  // Copy assignment: releases the old content, then copies taking references.
+  RValue& CopyFrom(const RValue& src);
+  // Copy construction into raw storage (no release of the target).
+  static void CopyConstruct(RValue* dst, const RValue& src);
+  static bool SetString(RValue* v, const char* text);
+  static RValue* InitString(RValue* v, const char* text);
+  // Element pointer for generated code; errors are reported.
+  static RValue* Index(RValue* v, int32_t index);
+
+  RValue& AddAssign(const RValue& rhs);
+  RValue& SubAssign(const RValue& rhs);
+  RValue& MulAssign(const RValue& rhs);
+  RValue& DivAssign(const RValue& rhs);
+};
+static_assert(sizeof(RValue) == 16, "RValue is 16 bytes");
+
+// Small constructors for plain (non-owning) values.
+inline RValue RValue_Real(double d) { RValue v; v.real = d; v.flags = 0; v.kind = VALUE_REAL; return v; }
+inline RValue RValue_Int32(int32_t i) { RValue v; v.int64Value = 0; v.int32Value = i; v.flags = 0; v.kind = VALUE_INT32; return v; }
+inline RValue RValue_Int64(int64_t i) { RValue v; v.int64Value = i; v.flags = 0; v.kind = VALUE_INT64; return v; }
+inline RValue RValue_Bool(bool b) { RValue v; v.real = b ? 1.0 : 0.0; v.flags = 0; v.kind = VALUE_BOOL; return v; }
+inline RValue RValue_Undefined() { RValue v; v.int64Value = 0; v.flags = 0; v.kind = VALUE_UNDEFINED; return v; }
+inline RValue RValue_Unset() { RValue v; v.int64Value = 0; v.flags = 0; v.kind = VALUE_UNSET; return v; }
+
+// Releases an owning value and leaves it undefined.
+inline void RValue_Clear(RValue* v) {
+  if (RValue_KindOwns(v->kind)) RValue::Free(v);
+  v->int64Value = 0; v->flags = 0; v->kind = VALUE_UNDEFINED;
+}
+
+const char* RValue_KindName(const RValue* v);
+const char* RValue_GetText(const RValue* v);
+
+struct RefString {
+  char* text;
+  int32_t refCount;
+  int32_t length;
+
+  static RefString* New(const char* text);
+  static RefString* NewSized(int32_t length);
+  void Release();
+};
+RefString* RefString_ReleasePtr(RefString* s);
+
+struct RefArrayRow {
+  int32_t length;
+  RValue* items;
+};
+
+struct RefArray {
+  int32_t refCount;
+  RefArrayRow* rows;
+  RValue* owner;
+  uint32_t visitStamp;
+  int32_t rowCount;
+};
+
+struct ArrayIndexError {
+  uint8_t failed;
+  int32_t row;
+  int32_t column;
+  int32_t rowCount;
+  int32_t rowLength;
+};
+extern ArrayIndexError g_ArrayIndexError;
+
+RefArray* RefArray_New(RValue* owner);
+RefArray* RefArray_Copy(RefArray* old, RValue* newOwner);
+RValue* RValue_ArrayElementPtr(const RValue* v, int32_t index);
+bool RValue_ArrayGet(RValue* target, RValue* source, int32_t index);
+RValue* RValue_ArrayElementForWrite(RValue* v, int32_t index);
+void RValue_ArraySet(RValue* target, RValue* value, int32_t index);
+void RefArray_SetValue(RValue* arrayValue, RValue* value, int32_t index);
+
+// Reference hooks of the collector; they do no work in this program.
+void RefCountGuard_Begin();
+void RefCountGuard_End();
+void GC_NoteReference(QbObjectBase* top, QbObjectBase* obj);
