@@ -1,0 +1,52 @@
+// File-system helpers: existence, listing, folders, deletion, renames, whole-file IO.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zb::sys {
+
+bool FileExists(const std::string& path);       // a regular file (symlinks followed)
+bool DirectoryExists(const std::string& path);  // a folder (symlinks followed)
+bool IsSymlink(const std::string& path);
+bool IsWritableFile(const std::string& path);   // the owner's write bit is set
+bool IsHiddenName(const std::string& name);     // begins with '.'
+
+struct DirEntry {
+  std::string name;
+  bool isDir = false;
+  bool isFile = false;     // regular file, not through a symlink
+  bool isSymlink = false;
+  bool readOnly = false;   // owner write bit clear
+};
+
+// Entries of a folder matching a '*'/'?' wildcard pattern ("*" or "*.*" match all);
+// "." and ".." are never listed. Empty when the folder cannot be read.
+std::vector<DirEntry> ListDirectory(const std::string& folder, const std::string& pattern = "*");
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+bool MakeDirectory(const std::string& path);    // one level; true when it exists afterwards
+bool MakeDirectories(const std::string& path);  // with every missing parent
+bool DeleteFile(const std::string& path);
+bool RemoveDirectory(const std::string& path);  // an empty folder
+// Deletes a folder tree without following symlinks; read-only files are deleted too.
+bool DeleteTree(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+// Moves a file only when the target does not exist yet.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+bool MakeWritable(const std::string& path);
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// Writes to a temporary file beside the target, then renames it over the target.
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+std::string CurrentDirectory();                 // without a trailing '/'
+bool SetCurrentDirectory(const std::string& path);
+std::string ExecutablePath();                   // full path of the running program
+// Absolute form of a path against the current folder, "." and ".." folded
+// lexically, no trailing '/' (except the root).
+std::string AbsolutePath(const std::string& path);
+std::string GetEnv(const char* name);           // empty when unset
+
+}  // namespace zb::sys

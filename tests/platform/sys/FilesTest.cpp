@@ -1,0 +1,86 @@
+// Tests of the file-system helpers.
+#include "platform/sys/Files.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+
+using namespace zb::sys;
+
+static void Touch(const std::string& p, const std::string& text = "x") {
+  FILE* f = std::fopen(p.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+}
+
+TEST(Files, WildcardTable) {
+  struct Case { const char* pat; const char* name; bool match; };
+  const Case cases[] = {
+      {"*", "abc", true},        {"*.*", "noext", true},   {"*.ini", "a.ini", true},
+      {"*.ini", "a.ini.bak", false}, {"a?c", "abc", true}, {"a?c", "ac", false},
+      {"*b*", "abc", true},      {"*b*", "acd", false},    {"a*", "", false},
+      {"", "", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.pat, c.name), c.match) << c.pat << " " << c.name;
+}
+
+TEST(Files, ListMakeRenameDelete) {
+  TempDir t;
+  Touch(t / "a.ini");
+  Touch(t / "b.txt");
+  ASSERT_TRUE(MakeDirectories(t / "sub/deeper/still"));
+  EXPECT_TRUE(DirectoryExists(t / "sub/deeper"));
+  EXPECT_FALSE(FileExists(t / "sub"));
+  EXPECT_FALSE(DirectoryExists(t / "a.ini"));
+
+  auto ini = ListDirectory(t.path, "*.ini");
+  ASSERT_EQ(ini.size(), 1u);
+  EXPECT_EQ(ini[0].name, "a.ini");
+  EXPECT_TRUE(ini[0].isFile);
+  auto all = ListDirectory(t.path, "*.*");
+  EXPECT_EQ(all.size(), 3u);
+
+  EXPECT_TRUE(RenameNoReplace(t / "a.ini", t / "c.ini"));
+  EXPECT_FALSE(RenameNoReplace(t / "b.txt", t / "c.ini"));  // target exists
+  EXPECT_TRUE(FileExists(t / "b.txt"));
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(ReadWholeFile(t / "c.ini", data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "x");
+}
+
+TEST(Files, DeleteTreeTakesReadOnlyFilesAndSparesSymlinkTargets) {
+  TempDir t, outside;
+  Touch(outside / "keep.txt");
+  ASSERT_TRUE(MakeDirectories(t / "tree/inner"));
+  Touch(t / "tree/inner/ro.txt");
+  chmod((t / "tree/inner/ro.txt").c_str(), 0444);
+  ASSERT_EQ(symlink(outside.path.c_str(), (t / "tree/link").c_str()), 0);
+  EXPECT_TRUE(DeleteTree(t / "tree"));
+  EXPECT_FALSE(DirectoryExists(t / "tree"));
+  EXPECT_TRUE(FileExists(outside / "keep.txt"));
+  EXPECT_FALSE(DeleteTree(t / "missing"));
+}
+
+TEST(Files, WriteFileAtomicReplacesAndLeavesNoTemporary) {
+  TempDir t;
+  Touch(t / "f.ini", "old contents");
+  const std::string text = "new";
+  ASSERT_TRUE(WriteFileAtomic(t / "f.ini", text.data(), text.size()));
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(ReadWholeFile(t / "f.ini", data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "new");
+  EXPECT_EQ(ListDirectory(t.path).size(), 1u);
+  EXPECT_FALSE(WriteFileAtomic(t / "nofolder/f.ini", text.data(), text.size()));
+}
+
+TEST(Files, AbsolutePathFoldsDots) {
+  EXPECT_EQ(AbsolutePath("/a/b/../c/./d/"), "/a/c/d");
+  EXPECT_EQ(AbsolutePath("/../.."), "/");
+  EXPECT_EQ(AbsolutePath("x"), CurrentDirectory() + "/x");
+  EXPECT_FALSE(ExecutablePath().empty());
+  EXPECT_EQ(ExecutablePath()[0], '/');
+}
