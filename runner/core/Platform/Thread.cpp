@@ -1,0 +1,58 @@
+// CThread over std::thread; worker threads clear the runner's thread slot.
+#include "runner/core/Platform/Thread.h"
+
+#include <chrono>
+#include <new>
+#include <system_error>
+
+#include "runner/core/Platform/Mutex.h"
+
+thread_local int32_t g_RunnerThreadSlot = 0;
+
+CThread::CThread() { termMutex = new (std::nothrow) Mutex("TermMutex"); }
+
+CThread::~CThread() {
+  WaitForExit();
+  delete termMutex;
+}
+
+bool CThread::Start(ThreadFunction fn, uint32_t arg, int32_t prio) {
+  if (handle != nullptr) {
+    if (running.load()) {
+      lastError = uint32_t(std::errc::resource_unavailable_try_again);
+      return false;
+    }
+    WaitForExit();  // a finished thread is reaped before the next start
+  }
+  function = fn;
+  argument = arg;
+  priority = prio;
+  running.store(1);
+  try {
+    handle = new std::thread(&CThread::ThreadEntry, this);
+  } catch (const std::system_error& e) {
+    lastError = uint32_t(e.code().value());
+    running.store(0);
+    return false;
+  } catch (const std::bad_alloc&) {
+    lastError = uint32_t(std::errc::not_enough_memory);
+    running.store(0);
+    return false;
+  }
+  return true;
+}
+
+void CThread::ThreadEntry(CThread* self) {
+  g_RunnerThreadSlot = 0;
+  self->exitCode = self->function ? self->function(self) : 0;
+  self->running.store(0);
+}
+
+void CThread::WaitForExit() {
+  if (handle == nullptr) return;
+  if (handle->joinable()) handle->join();
+  delete handle;
+  handle = nullptr;
+}
+
+void Thread_SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -1,0 +1,27 @@
+// The microsecond clock and the precise frame wait.
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds of a wait spent busy rather than asleep ("SleepMargin", -sleepmargin).
+extern int32_t g_SleepMargin;
+// The shell's message pump, run during the busy part of a wait (null: none).
+using ProcessMessagesFn = void (*)();
+extern ProcessMessagesFn g_ProcessMessages;
+
+// Takes the clock's base (the clock also starts at program load).
+void Timer_Init();
+// Microseconds since Timer_Init.
+int64_t TimeNowMicros();
+
+// Waits t microseconds (at most 3 seconds) keeping messages pumped: asleep until
+// SleepMargin milliseconds before the end, then busy until the target.
+void Timing_Wait(int64_t micros);
+void Timing_Sleep(int64_t micros);
+
+// How a wait of micros is split: the time waited (capped) and the sleep in milliseconds.
+struct TimingWaitPlan {
+  int64_t micros;    // 0: no wait at all
+  int64_t sleepMs;   // > 0: the coarse sleep
+};
+TimingWaitPlan Timing_PlanWait(int64_t micros, int32_t sleepMarginMs);

@@ -1,0 +1,89 @@
+// Tests of CThread and Mutex that rely on ordering, never on timing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "runner/core/Platform/Mutex.h"
+#include "runner/core/Platform/Thread.h"
+
+namespace {
+
+std::atomic<int32_t> g_WorkerSlot{-1};
+
+int32_t DoubleArgument(CThread* t) {
+  g_WorkerSlot = g_RunnerThreadSlot;
+  return int32_t(t->argument * 2);
+}
+
+Mutex* g_Shared = nullptr;
+int64_t g_Counter = 0;
+
+int32_t CountUnderLock(CThread* t) {
+  for (uint32_t i = 0; i < t->argument; ++i) {
+    g_Shared->Lock();
+    g_Shared->Lock();  // re-entrant
+    ++g_Counter;
+    g_Shared->Unlock();
+    g_Shared->Unlock();
+  }
+  return 0;
+}
+
+int32_t LockOnce(CThread*) {
+  g_Shared->Lock();
+  ++g_Counter;
+  g_Shared->Unlock();
+  return 7;
+}
+
+}  // namespace
+
+TEST(Thread, RunsFunctionWithArgumentAndClearsSlot) {
+  g_RunnerThreadSlot = 1;  // the main thread's value
+  CThread t;
+  ASSERT_NE(t.termMutex, nullptr);
+  ASSERT_TRUE(t.Start(DoubleArgument, 21, 1));
+  t.WaitForExit();
+  EXPECT_EQ(t.exitCode, 42);
+  EXPECT_EQ(t.running.load(), 0);
+  EXPECT_EQ(g_WorkerSlot.load(), 0);
+  EXPECT_EQ(g_RunnerThreadSlot, 1);
+  EXPECT_EQ(t.handle, nullptr);
+
+  // Any priority value starts the thread; a finished thread can be started again.
+  ASSERT_TRUE(t.Start(DoubleArgument, 5, 3));
+  t.WaitForExit();
+  EXPECT_EQ(t.exitCode, 10);
+  g_RunnerThreadSlot = 0;
+}
+
+TEST(Thread, LockSerialisesWorkers) {
+  Mutex lock("DsMutex");
+  g_Shared = &lock;
+  g_Counter = 0;
+  CThread workers[4];
+  for (CThread& w : workers) ASSERT_TRUE(w.Start(CountUnderLock, 20000, 1));
+  for (CThread& w : workers) w.WaitForExit();
+  EXPECT_EQ(g_Counter, 80000);
+  g_Shared = nullptr;
+}
+
+TEST(Thread, ReentrantLockAndStartWhileRunning) {
+  Mutex lock("TermMutex");
+  g_Shared = &lock;
+  g_Counter = 0;
+  lock.Lock();
+  lock.Lock();
+  CThread t;
+  ASSERT_TRUE(t.Start(LockOnce, 0, 0));  // blocks on the lock we hold
+  EXPECT_FALSE(t.Start(LockOnce, 0, 0));  // still running: refused
+  EXPECT_NE(t.lastError, 0u);
+  EXPECT_EQ(t.running.load(), 1);
+  lock.Unlock();
+  EXPECT_EQ(t.running.load(), 1);  // one level still held
+  lock.Unlock();
+  t.WaitForExit();
+  EXPECT_EQ(t.exitCode, 7);
+  EXPECT_EQ(g_Counter, 1);
+  g_Shared = nullptr;
+}
