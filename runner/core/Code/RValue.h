@@ -8,6 +8,15 @@ struct RefString;
 struct RefArray;
 struct QbObjectBase;
 
+// Base of objects that a VALUE_PTR value with VALUE_FLAG_OWNED owns; releasing the value deletes it.
+struct COwnedObject {
+  virtual ~COwnedObject() = default;
+};
+
+// Object kind of a QbObjectBase (0 plain, 1 instance, 2 accessor pair, 3 function object).
+// The object model defines it; a weak default giving 0 stands in until it is linked.
+int QbObject_Kind(const QbObjectBase* obj);
+
 enum RValueKind : uint32_t {
   VALUE_REAL = 0,
   VALUE_STRING = 1,
@@ -86,6 +95,10 @@ inline void RValue_Clear(RValue* v) {
   v->int64Value = 0; v->flags = 0; v->kind = VALUE_UNDEFINED;
 }
 
+// A value was moved bytewise from `from` to `v` (a grown slot table): an array it owned
+// follows it.
+inline void RValue_NoteMoved(RValue* v, const RValue* from);
+
 const char* RValue_KindName(const RValue* v);
 const char* RValue_GetText(const RValue* v);
 
@@ -94,7 +107,9 @@ struct RefString {
   int32_t refCount;
   int32_t length;
 
+  // A new record (count 1) holding a copy of text; null text gives a null text, length 0.
   static RefString* New(const char* text);
+  // A new record with an uninitialised text of length + 1 bytes for the caller to fill.
   static RefString* NewSized(int32_t length);
   void Release();
 };
@@ -131,6 +146,14 @@ void RValue_ArraySet(RValue* target, RValue* value, int32_t index);
 void RefArray_SetValue(RValue* arrayValue, RValue* value, int32_t index);
 
 // Reference hooks of the collector; they do no work in this program.
-void RefCountGuard_Begin();
-void RefCountGuard_End();
-void GC_NoteReference(QbObjectBase* top, QbObjectBase* obj);
+inline void RefCountGuard_Begin() {}
+inline void RefCountGuard_End() {}
+inline void GC_NoteReference(QbObjectBase* /*top*/, QbObjectBase* /*obj*/) {}
+
+// Splits a packed element index (truncating division: -5 is row 0, column -5).
+inline int32_t ArrayIndex_Row(int32_t index) { return index / ARRAY_INDEX_STRIDE; }
+inline int32_t ArrayIndex_Column(int32_t index) { return index % ARRAY_INDEX_STRIDE; }
+
+inline void RValue_NoteMoved(RValue* v, const RValue* from) {
+  if (v->Kind() == VALUE_ARRAY && v->arr && v->arr->owner == from) v->arr->owner = v;
+}

@@ -1,0 +1,196 @@
+// Value release, copy and string making; kind names.
+#include "runner/core/Code/RValue.h"
+
+#include "runner/core/Platform/MemoryManager.h"
+
+#include <cstring>
+
+__attribute__((weak)) int QbObject_Kind(const QbObjectBase* /*obj*/) { return 0; }
+
+namespace {
+
+void FreeArrayContents(RefArray* array) {
+  for (int32_t r = 0; r < array->rowCount; ++r) {
+    RefArrayRow& row = array->rows[r];
+    for (int32_t c = 0; c < row.length; ++c) {
+      RValue* item = &row.items[c];
+      if (RValue_KindOwns(item->kind)) RValue::Free(item);
+      item->flags = 0;
+      item->kind = VALUE_UNDEFINED;
+      item->int64Value = 0;
+    }
+    MemoryManager::Free(row.items);
+    row.items = nullptr;
+  }
+  MemoryManager::Free(array->rows);
+  array->rows = nullptr;
+  MemoryManager::Free(array);
+}
+
+}  // namespace
+
+void RValue::Free(RValue* v) {
+  switch (v->Kind()) {
+    case VALUE_STRING:
+      v->str = RefString_ReleasePtr(v->str);
+      break;
+    case VALUE_ARRAY: {
+      RefArray* array = v->arr;
+      if (!array) return;
+      RefCountGuard_Begin();
+      int32_t before = array->refCount--;
+      if (array->owner == v) array->owner = nullptr;
+      if (before > 1) {
+        RefCountGuard_End();
+        return;
+      }
+      FreeArrayContents(array);
+      v->arr = nullptr;
+      RefCountGuard_End();
+      break;
+    }
+    case VALUE_PTR:
+      if ((v->flags & VALUE_FLAG_OWNED) && v->ptr) delete static_cast<COwnedObject*>(v->ptr);
+      break;
+    default:
+      break;
+  }
+}
+
+void RValue::CopyConstruct(RValue* dst, const RValue& src) {
+  uint32_t kind = src.kind;
+  uint32_t flags = src.flags;
+  dst->kind = kind;
+  dst->flags = flags;
+  switch (kind & VALUE_KIND_MASK) {
+    case VALUE_REAL:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_PTR:
+    case VALUE_ITERATOR:
+      dst->int64Value = src.int64Value;  // pointers are the whole 8 bytes here
+      break;
+    case VALUE_INT32:
+      dst->int32Value = src.int32Value;
+      break;
+    case VALUE_STRING:
+      dst->str = src.str;
+      if (dst->str) ++dst->str->refCount;
+      break;
+    case VALUE_ARRAY:
+      dst->arr = src.arr;
+      if (dst->arr) {
+        ++dst->arr->refCount;
+        if (!dst->arr->owner) dst->arr->owner = dst;
+      }
+      break;
+    case VALUE_OBJECT:
+      dst->obj = src.obj;
+      if (dst->obj) GC_NoteReference(nullptr, dst->obj);
+      break;
+    default:
+      break;
+  }
+}
+
+RValue& RValue::CopyFrom(const RValue& src) {
+  if (this == &src) return *this;
+  // The source may live inside what the target releases (an element of the target's own
+  // array), so the new references are taken before the old content goes.
+  RValue taken;
+  CopyConstruct(&taken, src);
+  if (RValue_KindOwns(kind)) Free(this);
+  std::memcpy(static_cast<void*>(this), &taken, sizeof taken);
+  if (taken.Kind() == VALUE_ARRAY && taken.arr &&
+      (taken.arr->owner == &taken || taken.arr->owner == nullptr))
+    taken.arr->owner = this;
+  return *this;
+}
+
+RValue* RValue::InitString(RValue* v, const char* text) {
+  v->flags = 0;
+  v->kind = VALUE_STRING;
+  v->int64Value = 0;
+  v->str = RefString::New(text);
+  return v;
+}
+
+bool RValue::SetString(RValue* v, const char* text) {
+  if (RValue_KindOwns(v->kind)) Free(v);
+  v->flags = 0;
+  v->kind = VALUE_UNDEFINED;
+  v->int64Value = 0;
+  InitString(v, text);
+  return v->str != nullptr;
+}
+
+const char* RValue_KindName(const RValue* v) {
+  switch (v->Kind()) {
+    case VALUE_REAL: return "number";
+    case VALUE_STRING: return "string";
+    case VALUE_ARRAY: return "array";
+    case VALUE_PTR: return "ptr";
+    case VALUE_VEC3: return "vec3";
+    case VALUE_UNDEFINED: return "undefined";
+    case VALUE_OBJECT: return (v->obj && QbObject_Kind(v->obj) == 3) ? "method" : "object";
+    case VALUE_INT32: return "int32";
+    case VALUE_VEC4: return "vec4";
+    case VALUE_VEC44: return "vec44";
+    case VALUE_INT64: return "int64";
+    case VALUE_ACCESSOR: return "accessor";
+    case VALUE_NULL: return "null";
+    case VALUE_BOOL: return "bool";
+    case VALUE_ITERATOR: return "iterator";
+    default: return "unknown";
+  }
+}
+
+const char* RValue_GetText(const RValue* v) {
+  if (v->Kind() != VALUE_STRING || !v->str) return nullptr;
+  return v->str->text;
+}
+
+RefString* RefString::New(const char* text) {
+  auto* s = static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString), "Code_Main", 200, false));
+  if (!s) return nullptr;
+  s->refCount = 1;
+  if (text) {
+    size_t n = std::strlen(text);
+    MemoryTag_Begin("string copy");
+    s->text = static_cast<char*>(MemoryManager::Alloc(uint32_t(n + 1), "Code_Main", 210, false));
+    MemoryTag_End();
+    std::memcpy(s->text, text, n + 1);
+    s->length = int32_t(n);
+  } else {
+    s->text = nullptr;
+    s->length = 0;
+  }
+  return s;
+}
+
+RefString* RefString::NewSized(int32_t length) {
+  if (length < 0) length = 0;
+  auto* s = static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString), "Code_Main", 200, false));
+  if (!s) return nullptr;
+  s->refCount = 1;
+  s->length = length;
+  s->text = static_cast<char*>(MemoryManager::Alloc(uint32_t(length) + 1, "Code_Main", 1293, false));
+  s->text[length] = 0;
+  return s;
+}
+
+void RefString::Release() {
+  RefCountGuard_Begin();
+  if (--refCount <= 0) {
+    MemoryManager::Free(text);
+    text = nullptr;
+    length = 0;
+    MemoryManager::Free(this);
+  }
+  RefCountGuard_End();
+}
+
+RefString* RefString_ReleasePtr(RefString* s) {
+  if (s) s->Release();
+  return nullptr;
+}

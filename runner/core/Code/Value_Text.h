@@ -1,0 +1,23 @@
+// The text form of values, appended to a caller-owned growable buffer.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+struct QbObjectBase;
+
+// Appends text at *cursor, growing *start (capacity *capacity) through the memory manager;
+// the text stays zero-terminated and *cursor moves to its end.
+void TextBuffer_Append(char** cursor, char** start, int32_t* capacity, const char* text);
+// Appends the text of a value (numbers "%lld" or "%.2f", arrays "{ { 1,2 },  }", ...).
+void RValue_AppendText(char** cursor, char** start, int32_t* capacity, const RValue* v);
+
+// Text of a non-null object value: the script model calls the object's "toString". Until it
+// is linked, objects append nothing. The hook guards cycles with RValue_TextMark/Unmark.
+using ObjectToTextFn = void (*)(char** cursor, char** start, int32_t* capacity, QbObjectBase* obj);
+extern ObjectToTextFn g_ObjectToTextHook;
+
+// Cycle guard of the text routine: a stamp not below the current print stamp belongs to a
+// record being printed higher up in the same text. Mark gives the stamp to store.
+bool RValue_TextIsBeingPrinted(uint32_t stamp);
+uint32_t RValue_TextMarkStamp();

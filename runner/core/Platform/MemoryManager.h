@@ -1,0 +1,171 @@
+// The runner's memory manager: tagged allocation, pooled small blocks, never-shrinking re-allocation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#if defined(ZB_SANITIZE)
+#include <sanitizer/asan_interface.h>
+#define ZB_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define ZB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define ZB_POISON(p, n) ((void)(p), (void)(n))
+#define ZB_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+class MemoryManager {
+ public:
+  // Size 0 gives null. With clear the first size bytes (a pooled block: the whole block) are zeroed.
+  static void* Alloc(uint32_t size, const char* file, int line, bool clear);
+  // Never shrinks; bytes past the old size are zero.
+  static void* Realloc(void* p, uint32_t size, const char* file, int line);
+  static void ReallocField(void** field, uint32_t size, const char* file, int line);
+  static void Free(void* p);
+  // True for a heap block (or aligned block) of the manager; pooled blocks give false.
+  static bool IsAllocated(void* p);
+  // Switches the pools on, makes the lock, installs the out-of-memory handler.
+  static void Init();
+  static void PrintTotal();
+  static void NextFrame();
+  // The calling thread's stack as text (C-heap copy), or null when nothing was captured.
+  static char* CaptureBackTrace();
+
+  // Diagnostics.
+  static uint32_t TotalBytes();
+  static uint32_t HeapBlockCount();
+  static uint32_t FrameCount();
+  static bool PoolsOn();
+  // Block size of the pool that owns p, or 0 when p is not a pooled block.
+  static uint32_t PooledBlockSize(const void* p);
+};
+
+// Allocation labels; they record nothing.
+inline void MemoryTag_Begin(const char* /*label*/) {}
+inline void MemoryTag_End() {}
+
+// Out of memory: the message box the platform layer shows (text, caption); null shows none
+// (headless). The default prints to stderr. The handler then prints the request size on
+// stdout and exits with -1.
+using OutOfMemoryBoxFn = void (*)(const char* text, const char* caption);
+extern OutOfMemoryBoxFn g_OutOfMemoryBox;
+[[noreturn]] void MemoryManager_OutOfMemory(size_t size);
+
+// Where the manager's console texts go ("Total memory used ...", diagnostics). Defaults:
+// output console to stdout, debug console to stderr.
+using ConsoleTextFn = void (*)(const char* text);
+extern ConsoleTextFn g_MemoryOutputConsole;
+extern ConsoleTextFn g_MemoryDebugConsole;
+
+// Stack capture for CaptureBackTrace, filled by the platform layer: the return addresses
+// (at most max) and the symbol name of one address (false when unknown).
+using BackTraceCaptureFn = int (*)(void** frames, int max);
+using BackTraceSymbolFn = bool (*)(void* address, char* name, int nameSize);
+extern BackTraceCaptureFn g_BackTraceCapture;
+extern BackTraceSymbolFn g_BackTraceSymbol;
+
+// Enters a registered pool page into the manager's page table (CBucket with Registered = 1).
+void MemoryManager_RegisterPage(void* page, size_t bytes);
+
+class CBucketBase {
+ public:
+  virtual ~CBucketBase() = default;
+  virtual int Reset() = 0;
+  virtual void CheckFreeList() = 0;
+  virtual uint32_t BlockSize() const = 0;
+  virtual bool FreeBlock(void* block) = 0;
+};
+
+// Counters of CheckFreeList.
+extern int g_BucketCheckedBlocks;
+extern bool g_BucketCorrupt;
+
+// A pool of equal blocks. Pages: word 0 the next page, word 1 the owning pool, blocks from
+// the first multiple of BlockSize after the two words; PageBytes / BlockSize - 1 blocks each.
+template <uint32_t BlockSizeT, uint32_t PageBytes, int Registered>
+class CBucket : public CBucketBase {
+ public:
+  static constexpr size_t kHeader = 2 * sizeof(void*);
+  static constexpr size_t kPageAlloc = PageBytes + BlockSizeT + kHeader;
+  static constexpr uint32_t kBlocksPerPage = PageBytes / BlockSizeT - 1;
+
+  void* pages = nullptr;
+  void* freeList = nullptr;
+  int32_t used = 0;
+  int32_t free = 0;
+
+  int Reset() override {
+    pages = nullptr;
+    freeList = nullptr;
+    used = 0;
+    return 0;
+  }
+
+  void CheckFreeList() override {
+    for (void* b = freeList; b;) {
+      ++g_BucketCheckedBlocks;
+      if (!OwnsBlock(b)) {
+        g_BucketCorrupt = true;
+        __builtin_trap();
+      }
+      ZB_UNPOISON(b, sizeof(void*));
+      void* next = *static_cast<void**>(b);
+      ZB_POISON(b, BlockSizeT);
+      b = next;
+    }
+  }
+
+  uint32_t BlockSize() const override { return BlockSizeT; }
+
+  bool FreeBlock(void* block) override {
+    if (!Registered && !OwnsBlock(block)) return false;
+    *static_cast<void**>(block) = freeList;
+    ZB_POISON(block, BlockSizeT);
+    freeList = block;
+    --used;
+    ++free;
+    return true;
+  }
+
+  // Pops a block, adding a page when the free list is empty.
+  void* AllocBlock() {
+    if (!freeList) AddPage();
+    void* b = freeList;
+    ZB_UNPOISON(b, BlockSizeT);
+    freeList = *static_cast<void**>(b);
+    --free;
+    ++used;
+    return b;
+  }
+
+  bool OwnsBlock(const void* block) const {
+    auto p = reinterpret_cast<uintptr_t>(block);
+    for (void* page = pages; page; page = *static_cast<void**>(page)) {
+      auto start = reinterpret_cast<uintptr_t>(page) + kHeader;
+      if (p >= start && p < start + PageBytes) return true;
+    }
+    return false;
+  }
+
+ private:
+  void AddPage() {
+    void* page = ::operator new(kPageAlloc, std::nothrow);
+    if (!page) MemoryManager_OutOfMemory(kPageAlloc);
+    auto* bytes = static_cast<unsigned char*>(page);
+    std::memset(bytes + kHeader, 0x78, kPageAlloc - kHeader);
+    static_cast<void**>(page)[0] = pages;
+    static_cast<void**>(page)[1] = this;
+    pages = page;
+    uintptr_t first = (reinterpret_cast<uintptr_t>(page) + kHeader + BlockSizeT - 1) / BlockSizeT * BlockSizeT;
+    // Pushed in address order, so the highest block is handed out first.
+    for (uint32_t i = 0; i < kBlocksPerPage; ++i) {
+      void* b = reinterpret_cast<void*>(first + uintptr_t(i) * BlockSizeT);
+      *static_cast<void**>(b) = freeList;
+      freeList = b;
+      ++free;
+    }
+    ZB_POISON(reinterpret_cast<void*>(first), size_t(kBlocksPerPage) * BlockSizeT);
+    if (Registered) MemoryManager_RegisterPage(page, kPageAlloc);
+  }
+};

@@ -1,0 +1,214 @@
+// Memory manager: pool choice, heap headers and totals, re-allocation rules, foreign pointers.
+#include "runner/core/Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class MemoryManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MemoryManager::Init(); }
+};
+
+bool IsZero(const void* p, size_t n) {
+  auto* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i] != 0) return false;
+  return true;
+}
+
+TEST_F(MemoryManagerTest, SizeChoosesPoolOrHeap) {
+  struct Case {
+    uint32_t size;
+    uint32_t pool;  // 0: heap block
+  };
+  const Case cases[] = {{1, 8},     {8, 8},       {9, 16},      {16, 16},     {17, 32},
+                        {64, 64},   {65, 128},    {200, 256},   {256, 256},   {257, 0},
+                        {4096, 0},  {16383, 0},   {16384, 16384}, {16385, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    void* p = MemoryManager::Alloc(c.size, "test", 1, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(MemoryManager::PooledBlockSize(p), c.pool);
+    EXPECT_EQ(MemoryManager::IsAllocated(p), c.pool == 0);
+    if (c.pool) { EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.pool, 0u); }
+    std::memset(p, 0xAB, c.size);
+    MemoryManager::Free(p);
+  }
+  EXPECT_EQ(MemoryManager::Alloc(0, "test", 1, true), nullptr);
+}
+
+TEST_F(MemoryManagerTest, HeapBlockHeaderAndTotals) {
+  uint32_t before = MemoryManager::TotalBytes();
+  uint32_t blocks = MemoryManager::HeapBlockCount();
+  auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(257, "test", 1, true));
+  uint32_t header[4];
+  std::memcpy(header, p - 16, sizeof header);
+  EXPECT_EQ(header[0], 257u);
+  EXPECT_EQ(header[1], 0xDEADC0DEu);
+  EXPECT_EQ(header[2], 0xBAADB00Bu);
+  EXPECT_EQ(header[3], 0u);
+  EXPECT_TRUE(IsZero(p, 257));
+  EXPECT_EQ(MemoryManager::TotalBytes(), before + 257);
+  EXPECT_EQ(MemoryManager::HeapBlockCount(), blocks + 1);
+  MemoryManager::Free(p);
+  EXPECT_EQ(MemoryManager::TotalBytes(), before);
+  EXPECT_EQ(MemoryManager::HeapBlockCount(), blocks);
+
+  void* pooled = MemoryManager::Alloc(100, "test", 1, false);
+  EXPECT_EQ(MemoryManager::TotalBytes(), before);
+  MemoryManager::Free(pooled);
+  EXPECT_EQ(MemoryManager::TotalBytes(), before);
+}
+
+TEST_F(MemoryManagerTest, ClearZeroesTheWholePooledBlock) {
+  auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(20, "test", 1, false));
+  std::memset(p, 0x55, 32);
+  MemoryManager::Free(p);
+  auto* q = static_cast<unsigned char*>(MemoryManager::Alloc(17, "test", 1, true));
+  EXPECT_EQ(q, p);  // the freed block is on top of the free list
+  EXPECT_TRUE(IsZero(q, 32));
+  MemoryManager::Free(q);
+}
+
+TEST_F(MemoryManagerTest, ReallocNeverShrinksAndClearsGrowth) {
+  EXPECT_EQ(MemoryManager::Realloc(nullptr, 0, "test", 1), nullptr);
+  auto* fresh = static_cast<unsigned char*>(MemoryManager::Realloc(nullptr, 10, "test", 1));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(IsZero(fresh, 10));
+  MemoryManager::Free(fresh);
+
+  auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(16, "test", 1, false));
+  std::memset(p, 0x11, 16);
+  EXPECT_EQ(MemoryManager::Realloc(p, 12, "test", 1), p);
+  EXPECT_EQ(MemoryManager::Realloc(p, 16, "test", 1), p);
+  auto* q = static_cast<unsigned char*>(MemoryManager::Realloc(p, 20, "test", 1));
+  ASSERT_NE(q, p);
+  EXPECT_EQ(MemoryManager::PooledBlockSize(q), 32u);
+  EXPECT_EQ(q[15], 0x11);
+  EXPECT_TRUE(IsZero(q + 16, 16));
+
+  // Pool to heap and heap growth keep the content and clear the rest.
+  auto* r = static_cast<unsigned char*>(MemoryManager::Realloc(q, 1000, "test", 1));
+  EXPECT_TRUE(MemoryManager::IsAllocated(r));
+  EXPECT_EQ(r[0], 0x11);
+  EXPECT_TRUE(IsZero(r + 16, 1000 - 16));
+  EXPECT_EQ(MemoryManager::Realloc(r, 500, "test", 1), r);
+  std::memset(r, 0x22, 1000);
+  auto* s = static_cast<unsigned char*>(MemoryManager::Realloc(r, 3000, "test", 1));
+  EXPECT_EQ(s[999], 0x22);
+  EXPECT_TRUE(IsZero(s + 1000, 2000));
+  MemoryManager::Free(s);
+}
+
+TEST_F(MemoryManagerTest, ReallocOfForeignBlockGivesNull) {
+  std::string messages;
+  static std::string* sink;
+  sink = &messages;
+  ConsoleTextFn saved = g_MemoryDebugConsole;
+  g_MemoryDebugConsole = [](const char* text) { *sink += text; };
+  void* foreign = std::malloc(64);
+  EXPECT_EQ(MemoryManager::Realloc(foreign, 128, "test", 1), nullptr);
+  g_MemoryDebugConsole = saved;
+  EXPECT_EQ(messages, "Why are we reallocing a block that we didn't alloc?!\n");
+  EXPECT_FALSE(MemoryManager::IsAllocated(foreign));
+  MemoryManager::Free(foreign);  // handed to the system heap
+}
+
+TEST_F(MemoryManagerTest, NullIsIgnored) {
+  MemoryManager::Free(nullptr);
+  EXPECT_FALSE(MemoryManager::IsAllocated(nullptr));
+}
+
+TEST_F(MemoryManagerTest, AlignedBlockInsideHeapBlockIsRecognised) {
+  auto* base = static_cast<unsigned char*>(MemoryManager::Alloc(512, "test", 1, true));
+  unsigned char* aligned = base + 64;
+  uint32_t offsetWord = 0x80000000u | 64u;
+  std::memcpy(aligned - 4, &offsetWord, 4);
+  EXPECT_TRUE(MemoryManager::IsAllocated(aligned));
+  EXPECT_EQ(MemoryManager::Realloc(aligned, 100, "test", 1), aligned);
+  MemoryManager::Free(aligned);  // stays allocated
+  EXPECT_TRUE(MemoryManager::IsAllocated(base));
+  MemoryManager::Free(base);
+}
+
+TEST_F(MemoryManagerTest, FirstPageHandsOutHighestBlockFirst) {
+  // A private pool shows the page layout without depending on the manager's history.
+  static CBucket<64, 4096, 0> pool;  // pages are never given back
+  void* a = pool.AllocBlock();
+  void* b = pool.AllocBlock();
+  EXPECT_EQ(static_cast<char*>(a) - static_cast<char*>(b), 64);
+  EXPECT_EQ(pool.used, 2);
+  EXPECT_EQ(pool.free, int32_t(4096 / 64 - 1 - 2));
+  EXPECT_TRUE(pool.OwnsBlock(a));
+  int outside = 0;
+  EXPECT_FALSE(pool.FreeBlock(&outside));  // unregistered pools check their pages
+  EXPECT_TRUE(pool.FreeBlock(b));
+  EXPECT_EQ(pool.AllocBlock(), b);
+  g_BucketCheckedBlocks = 0;
+  pool.CheckFreeList();
+  EXPECT_EQ(g_BucketCheckedBlocks, pool.free);
+  EXPECT_FALSE(g_BucketCorrupt);
+}
+
+TEST_F(MemoryManagerTest, ManyThreadsAllocateAndFree) {
+  std::vector<std::thread> threads;
+  std::vector<int> damaged(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &damaged] {
+      std::vector<std::pair<unsigned char*, uint32_t>> blocks;
+      for (int i = 0; i < 2000; ++i) {
+        uint32_t size = uint32_t((i * 37 + t) % 600 + 1);
+        auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(size, "test", 1, false));
+        std::memset(p, 0x40 + t, size);
+        blocks.emplace_back(p, size);
+      }
+      // No block was handed to two threads.
+      for (auto& [p, size] : blocks)
+        for (uint32_t i = 0; i < size; ++i)
+          if (p[i] != 0x40 + t) { ++damaged[t]; break; }
+      for (auto& [p, size] : blocks) MemoryManager::Free(p);
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(damaged, std::vector<int>(4, 0));
+}
+
+TEST_F(MemoryManagerTest, PrintTotalFormatsDecimalAndHex) {
+  static std::string out;
+  out.clear();
+  ConsoleTextFn saved = g_MemoryOutputConsole;
+  g_MemoryOutputConsole = [](const char* text) { out += text; };
+  MemoryManager::PrintTotal();
+  g_MemoryOutputConsole = saved;
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "Total memory used = %u(0x%08x) bytes\n",
+                MemoryManager::TotalBytes(), MemoryManager::TotalBytes());
+  EXPECT_EQ(out, expected);
+}
+
+TEST(MemoryManagerDeathTest, OutOfMemoryReportsAndExits) {
+  EXPECT_EXIT(MemoryManager_OutOfMemory(12345), ::testing::ExitedWithCode(255),
+              "Fatal Memory Error: Out of Memory!");
+}
+
+#if defined(ZB_SANITIZE)
+TEST(MemoryManagerDeathTest, UseOfFreedPooledBlockIsCaught) {
+  MemoryManager::Init();
+  EXPECT_DEATH(
+      {
+        auto* p = static_cast<volatile char*>(MemoryManager::Alloc(24, "test", 1, true));
+        MemoryManager::Free(const_cast<char*>(p));
+        p[4] = 1;
+      },
+      "use-after-poison");
+}
+#endif
+
+}  // namespace
