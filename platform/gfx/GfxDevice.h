@@ -1,0 +1,231 @@
+// The graphics device interface the renderer draws through, with its null and software devices.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zb::gfx {
+
+// Primitive types, numbered as the renderer's codes 1 to 6.
+enum class Prim : int {
+    PointList = 1,
+    LineList = 2,
+    LineStrip = 3,
+    TriangleList = 4,
+    TriangleStrip = 5,
+    TriangleFan = 6,
+};
+
+// Number of primitives of `n` vertices of type `p` (0 when too few).
+int PrimitiveCount(Prim p, int n);
+
+// Fixed-function vertex codes understood by VertexLayout::FromCode.
+enum : uint32_t {
+    kFvfXyz = 0x002,
+    kFvfXyzRhw = 0x004,
+    kFvfNormal = 0x010,
+    kFvfDiffuse = 0x040,
+    kFvfTex1 = 0x100,
+};
+
+// Where the attributes lie inside one vertex; -1 means absent.
+struct VertexLayout {
+    int stride = 0;
+    int position = 0;         // 3 floats, or 4 (x, y, z, rhw) when pretransformed
+    bool pretransformed = false;
+    int normal = -1;          // 3 floats
+    int colour = -1;          // u32 ARGB
+    int texcoord = -1;        // 2 floats
+
+    // Layout of a fixed-function vertex code (position, normal, diffuse, one uv pair).
+    static VertexLayout FromCode(uint32_t code);
+};
+
+// Render states, numbered as the Direct3D 9 ones the renderer sends.
+enum RenderState : uint32_t {
+    RS_ZENABLE = 7,
+    RS_FILLMODE = 8,
+    RS_SHADEMODE = 9,
+    RS_ZWRITEENABLE = 14,
+    RS_ALPHATESTENABLE = 15,
+    RS_SRCBLEND = 19,
+    RS_DESTBLEND = 20,
+    RS_CULLMODE = 22,
+    RS_ZFUNC = 23,
+    RS_ALPHAREF = 24,
+    RS_ALPHAFUNC = 25,
+    RS_ALPHABLENDENABLE = 27,
+    RS_FOGENABLE = 28,
+    RS_FOGCOLOR = 34,
+    RS_FOGTABLEMODE = 35,
+    RS_FOGSTART = 36,
+    RS_FOGEND = 37,
+    RS_FOGDENSITY = 38,
+    RS_RANGEFOGENABLE = 48,
+    RS_STENCILENABLE = 52,
+    RS_STENCILFAIL = 53,
+    RS_STENCILZFAIL = 54,
+    RS_STENCILPASS = 55,
+    RS_STENCILFUNC = 56,
+    RS_STENCILREF = 57,
+    RS_STENCILMASK = 58,
+    RS_STENCILWRITEMASK = 59,
+    RS_LIGHTING = 137,
+    RS_NORMALIZENORMALS = 143,
+    RS_FOGVERTEXMODE = 140,
+    RS_COLORWRITEENABLE = 168,
+    RS_SCISSORTESTENABLE = 174,
+    RS_BLENDFACTOR = 193,
+    RS_SEPARATEALPHABLENDENABLE = 206,
+    RS_SRCBLENDALPHA = 207,
+    RS_DESTBLENDALPHA = 208,
+    RS_COUNT = 256,
+};
+
+// Values of the render states above.
+enum : uint32_t {
+    FILL_POINT = 1, FILL_WIREFRAME = 2, FILL_SOLID = 3,
+    SHADE_FLAT = 1, SHADE_GOURAUD = 2,
+    CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3,
+    CMP_NEVER = 1, CMP_LESS = 2, CMP_EQUAL = 3, CMP_LESSEQUAL = 4,
+    CMP_GREATER = 5, CMP_NOTEQUAL = 6, CMP_GREATEREQUAL = 7, CMP_ALWAYS = 8,
+    FOG_NONE = 0, FOG_EXP = 1, FOG_EXP2 = 2, FOG_LINEAR = 3,
+};
+
+// Blend factors 1 to 15 (16 and 17 read as zero here).
+enum : uint32_t {
+    BLEND_ZERO = 1, BLEND_ONE = 2, BLEND_SRCCOLOR = 3, BLEND_INVSRCCOLOR = 4,
+    BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6, BLEND_DESTALPHA = 7, BLEND_INVDESTALPHA = 8,
+    BLEND_DESTCOLOR = 9, BLEND_INVDESTCOLOR = 10, BLEND_SRCALPHASAT = 11,
+    BLEND_BOTHSRCALPHA = 12, BLEND_BOTHINVSRCALPHA = 13, BLEND_BLENDFACTOR = 14,
+    BLEND_INVBLENDFACTOR = 15,
+};
+
+// Sampler states, numbered as Direct3D 9's.
+enum SamplerState : uint32_t {
+    SS_ADDRESSU = 1,
+    SS_ADDRESSV = 2,
+    SS_MAGFILTER = 5,
+    SS_MINFILTER = 6,
+    SS_MIPFILTER = 7,
+    SS_COUNT = 14,
+};
+enum : uint32_t {
+    ADDRESS_WRAP = 1, ADDRESS_MIRROR = 2, ADDRESS_CLAMP = 3,
+    FILTER_NONE = 0, FILTER_POINT = 1, FILTER_LINEAR = 2,
+};
+
+constexpr int kMaxSamplers = 8;
+
+enum class TransformSlot : int { View = 0, Projection = 1, World = 2 };
+
+// Clear flags.
+enum : uint32_t { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
+
+struct Viewport {
+    int x = 0, y = 0, width = 0, height = 0;
+    float minZ = 0.0f, maxZ = 1.0f;
+};
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A texture or render target: 32-bit ARGB pixels (0xAARRGGBB words), rows from the top.
+class Texture {
+public:
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool IsRenderTarget() const { return renderTarget_; }
+    // Row pitch in bytes.
+    int Pitch() const { return width_ * 4; }
+    uint32_t* Pixels() { return pixels_.get(); }
+    const uint32_t* Pixels() const { return pixels_.get(); }
+    float* Depth() { return depth_.get(); }
+    uint8_t* Stencil() { return stencil_.get(); }
+
+private:
+    friend class DeviceBase;
+    friend class SoftDevice;
+    int width_ = 0, height_ = 0;
+    bool renderTarget_ = false;
+    std::unique_ptr<uint32_t[]> pixels_;
+    std::unique_ptr<float[]> depth_;     // made on first use of depth
+    std::unique_ptr<uint8_t[]> stencil_; // made on first use of stencil
+};
+
+// What the window layer reads to show the last presented frame.
+struct FrameView {
+    const uint32_t* pixels = nullptr;
+    int pitch = 0;   // bytes
+    int width = 0;
+    int height = 0;
+};
+
+struct DeviceStats {
+    uint64_t drawCalls = 0;
+    uint64_t primitives = 0;
+    uint64_t presents = 0;
+};
+
+// The device. One draw call takes a primitive type, a vertex layout and the vertices.
+class Device {
+public:
+    virtual ~Device() = default;
+
+    virtual bool IsNull() const = 0;
+    virtual int MaxTextureSize() const = 0;
+    virtual int RenderTargetCount() const = 0;
+
+    // Back buffer: the target a null render target stands for; present shows it.
+    virtual bool ResetBackBuffer(int width, int height) = 0;
+    virtual int BackBufferWidth() const = 0;
+    virtual int BackBufferHeight() const = 0;
+    virtual Texture* BackBuffer() = 0;
+
+    // Textures and render targets (nullptr on failure, e.g. a bad size).
+    virtual Texture* CreateTexture(int width, int height, bool renderTarget) = 0;
+    virtual void ReleaseTexture(Texture* texture) = 0;
+
+    // Render target 0 (nullptr: the back buffer).
+    virtual bool SetRenderTarget(Texture* target) = 0;
+    virtual Texture* GetRenderTarget() = 0;
+
+    virtual void SetViewport(const Viewport& vp) = 0;
+    virtual Viewport GetViewport() const = 0;
+    virtual void SetScissorRect(const Rect& r) = 0;
+    virtual void SetTransform(TransformSlot slot, const float m[16]) = 0;
+    virtual void GetTransform(TransformSlot slot, float out[16]) const = 0;
+    virtual void SetRenderState(uint32_t state, uint32_t value) = 0;
+    virtual uint32_t GetRenderState(uint32_t state) const = 0;
+    virtual void SetSamplerState(int sampler, uint32_t state, uint32_t value) = 0;
+    virtual uint32_t GetSamplerState(int sampler, uint32_t state) const = 0;
+    virtual void SetTexture(int stage, Texture* texture) = 0;
+    virtual Texture* GetTexture(int stage) const = 0;
+    // Stage 0: texture × vertex colour when on, the texture alone when off.
+    virtual void SetTextureModulate(bool on) = 0;
+
+    // Clears the whole current target (inside the scissor rectangle when enabled).
+    virtual void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;
+    // Draws `primitiveCount` primitives of the vertices at `vertices`.
+    virtual void Draw(Prim type, const VertexLayout& layout, const void* vertices,
+                      int primitiveCount) = 0;
+    // Copies a rectangle between textures, scaled (linear or nearest).
+    virtual bool StretchRect(Texture* src, const Rect& srcRect, Texture* dst, const Rect& dstRect,
+                             bool linear) = 0;
+
+    // Shows the back buffer: the presented frame becomes what FrameView gives.
+    virtual bool Present() = 0;
+    virtual FrameView PresentedFrame() const = 0;
+    // Called with the frame at every present (the window layer shows it).
+    virtual void SetPresentHook(std::function<void(const FrameView&)> hook) = 0;
+
+    virtual const DeviceStats& Stats() const = 0;
+};
+
+std::unique_ptr<Device> CreateSoftwareDevice(int width, int height);
+std::unique_ptr<Device> CreateNullDevice(int width, int height);
+
+} // namespace zb::gfx

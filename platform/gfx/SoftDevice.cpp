@@ -1,0 +1,643 @@
+// The software device: vertex transform, clipping, triangle, line and point rasterisation on the CPU.
+#include "platform/gfx/DeviceBase.h"
+#include "platform/gfx/SoftRaster.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace zb::gfx {
+
+using soft::Ctx;
+using soft::Tri;
+
+namespace {
+
+constexpr double kGuard = 1048576.0;  // screen coordinates kept within +-2^20 pixels
+
+// A vertex in clip space with its attributes (colour as a, r, g, b in 0..255).
+struct CVert {
+    double x, y, z, w;
+    double c[4];
+    double u, v;
+};
+
+// A vertex in screen space; fog is the fog distance.
+struct SVert {
+    double x, y, z;
+    double c[4];
+    double u, v;
+    double fog;
+};
+
+CVert Lerp(const CVert& a, const CVert& b, double t) {
+    CVert r;
+    r.x = a.x + (b.x - a.x) * t;
+    r.y = a.y + (b.y - a.y) * t;
+    r.z = a.z + (b.z - a.z) * t;
+    r.w = a.w + (b.w - a.w) * t;
+    for (int i = 0; i < 4; ++i) r.c[i] = a.c[i] + (b.c[i] - a.c[i]) * t;
+    r.u = a.u + (b.u - a.u) * t;
+    r.v = a.v + (b.v - a.v) * t;
+    return r;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+uint32_t PackC(const double c[4]) {
+    uint32_t r = 0;
+    for (int i = 0; i < 4; ++i) {
+        double v = std::floor(c[i] + 0.5);
+        v = std::clamp(v, 0.0, 255.0);
+        r |= uint32_t(v) << (24 - 8 * i);
+    }
+    return r;
+}
+
+float BitsFloat(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+// A clip plane a*x + b*y + c*z + d*w >= 0.
+struct Plane {
+    double a, b, c, d;
+    double Dist(const CVert& v) const { return a * v.x + b * v.y + c * v.z + d * v.w; }
+};
+
+} // namespace
+
+class SoftDevice final : public DeviceBase {
+public:
+    using DeviceBase::DeviceBase;
+    bool IsNull() const override { return false; }
+    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
+    void Draw(Prim type, const VertexLayout& layout, const void* vertices, int primitiveCount) override;
+    bool StretchRect(Texture* src, const Rect& srcRect, Texture* dst, const Rect& dstRect, bool linear) override;
+
+private:
+    Rect ClipRect() const;
+    float* DepthOf(Texture* t);
+    void BuildCtx();
+    bool ToScreen(const CVert& v, SVert& out) const;
+    bool Inside(const CVert& v) const;
+    void Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour);
+    void TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
+    void Line(const CVert& a, const CVert& b);
+    void LineScreen(const SVert& a, const SVert& b);
+    void Point(const CVert& a);
+    void Pixel(int x, int y, const SVert& s);
+    void FetchVertex(const uint8_t* base, const VertexLayout& l, int i, CVert& out) const;
+
+    Ctx ctx_;
+    double wvp_[16] = {};
+    bool wFog_ = false;
+    Plane planes_[7] = {};
+    bool pretransformed_ = false;
+};
+
+Rect SoftDevice::ClipRect() const {
+    Rect r{viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height};
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, target_->Width());
+    r.bottom = std::min(r.bottom, target_->Height());
+    if (renderStates_[RS_SCISSORTESTENABLE]) {
+        r.left = std::max(r.left, scissor_.left);
+        r.top = std::max(r.top, scissor_.top);
+        r.right = std::min(r.right, scissor_.right);
+        r.bottom = std::min(r.bottom, scissor_.bottom);
+    }
+    return r;
+}
+
+float* SoftDevice::DepthOf(Texture* t) {
+    if (!t->depth_) {
+        size_t n = size_t(t->Width()) * size_t(t->Height());
+        t->depth_.reset(new float[n]);
+        std::fill(t->depth_.get(), t->depth_.get() + n, 1.0f);
+    }
+    return t->depth_.get();
+}
+
+void SoftDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    Rect r = ClipRect();
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    int w = target_->Width();
+    for (int y = r.top; y < r.bottom; ++y) {
+        size_t row = size_t(y) * size_t(w);
+        if (flags & CLEAR_TARGET) std::fill(target_->Pixels() + row + r.left, target_->Pixels() + row + r.right, argb);
+        if (flags & CLEAR_ZBUFFER) {
+            float* d = DepthOf(target_);
+            std::fill(d + row + r.left, d + row + r.right, z);
+        }
+        if (flags & CLEAR_STENCIL) {
+            if (!target_->stencil_) target_->stencil_.reset(new uint8_t[size_t(w) * size_t(target_->Height())]());
+            std::fill(target_->stencil_.get() + row + r.left, target_->stencil_.get() + row + r.right,
+                      uint8_t(stencil));
+        }
+    }
+}
+
+void SoftDevice::BuildCtx() {
+    Ctx& c = ctx_;
+    const uint32_t* rs = renderStates_;
+    c.dst = target_->Pixels();
+    c.pitch = target_->Width();
+    Rect r = ClipRect();
+    c.clipL = r.left;
+    c.clipT = r.top;
+    c.clipR = r.right;
+    c.clipB = r.bottom;
+    Texture* t = stages_[0];
+    c.tex = t ? t->Pixels() : nullptr;
+    c.tw = t ? t->Width() : 0;
+    c.th = t ? t->Height() : 0;
+    c.addrU = samplerStates_[0][SS_ADDRESSU];
+    c.addrV = samplerStates_[0][SS_ADDRESSV];
+    c.magFilter = samplerStates_[0][SS_MAGFILTER];
+    c.minFilter = samplerStates_[0][SS_MINFILTER];
+    c.modulate = modulate_;
+    c.blend = rs[RS_ALPHABLENDENABLE] != 0;
+    c.srcBlend = rs[RS_SRCBLEND];
+    c.dstBlend = rs[RS_DESTBLEND];
+    bool sep = rs[RS_SEPARATEALPHABLENDENABLE] != 0;
+    c.srcBlendA = sep ? std::max<uint32_t>(rs[RS_SRCBLENDALPHA], 1) : 0;
+    c.dstBlendA = sep ? rs[RS_DESTBLENDALPHA] : 0;
+    c.blendFactor = rs[RS_BLENDFACTOR];
+    c.alphaTest = rs[RS_ALPHATESTENABLE] != 0;
+    c.alphaFunc = rs[RS_ALPHAFUNC];
+    c.alphaRef = rs[RS_ALPHAREF];
+    bool zOn = rs[RS_ZENABLE] != 0;
+    c.zTest = zOn;
+    c.zWrite = zOn && rs[RS_ZWRITEENABLE] != 0;
+    c.zFunc = rs[RS_ZFUNC];
+    c.minZ = viewport_.minZ;
+    c.maxZ = viewport_.maxZ;
+    c.depth = zOn ? DepthOf(target_) : nullptr;
+    uint32_t m = rs[RS_COLORWRITEENABLE];
+    c.writeMask = ((m & 1) ? 0x00FF0000u : 0) | ((m & 2) ? 0x0000FF00u : 0) | ((m & 4) ? 0x000000FFu : 0) |
+                  ((m & 8) ? 0xFF000000u : 0);
+    c.fog = rs[RS_FOGENABLE] != 0 && (rs[RS_FOGTABLEMODE] != FOG_NONE || rs[RS_FOGVERTEXMODE] != FOG_NONE);
+    c.fogMode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
+    c.fogStart = BitsFloat(rs[RS_FOGSTART]);
+    c.fogEnd = BitsFloat(rs[RS_FOGEND]);
+    c.fogDensity = BitsFloat(rs[RS_FOGDENSITY]);
+    c.fogColour = rs[RS_FOGCOLOR];
+    c.flatShade = rs[RS_SHADEMODE] == SHADE_FLAT;
+    bool normalBlend = c.srcBlend == BLEND_SRCALPHA && c.dstBlend == BLEND_INVSRCALPHA &&
+                       (!sep || (rs[RS_SRCBLENDALPHA] == BLEND_SRCALPHA && rs[RS_DESTBLENDALPHA] == BLEND_INVSRCALPHA));
+    c.simple = !zOn && !c.alphaTest && !c.fog && c.writeMask == 0xFFFFFFFFu && (!c.blend || normalBlend);
+
+    if (transformsDirty_) {
+        double wv[16];
+        const float* W = transforms_[int(TransformSlot::World)];
+        const float* V = transforms_[int(TransformSlot::View)];
+        const float* P = transforms_[int(TransformSlot::Projection)];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                double s = 0;
+                for (int k = 0; k < 4; ++k) s += double(W[i * 4 + k]) * double(V[k * 4 + j]);
+                wv[i * 4 + j] = s;
+            }
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                double s = 0;
+                for (int k = 0; k < 4; ++k) s += wv[i * 4 + k] * double(P[k * 4 + j]);
+                wvp_[i * 4 + j] = s;
+            }
+        wFog_ = !(P[3] == 0.0f && P[7] == 0.0f && P[11] == 0.0f && P[15] == 1.0f);
+        transformsDirty_ = false;
+    }
+    // Clip planes: near, far, w > 0 and the guard band around the viewport.
+    double X = viewport_.x, Y = viewport_.y, Wd = viewport_.width, Ht = viewport_.height;
+    double kL = 2.0 * (-kGuard - X) / Wd - 1.0, kR = 2.0 * (kGuard - X) / Wd - 1.0;
+    double kT = 1.0 - 2.0 * (-kGuard - Y) / Ht, kB = 1.0 - 2.0 * (kGuard - Y) / Ht;
+    planes_[0] = {0, 0, 1, 0};
+    planes_[1] = {0, 0, -1, 1};
+    planes_[2] = {0, 0, 0, 1};  // w >= 0, nudged below
+    planes_[3] = {1, 0, 0, -kL};
+    planes_[4] = {-1, 0, 0, kR};
+    planes_[5] = {0, -1, 0, kT};
+    planes_[6] = {0, 1, 0, -kB};
+    if (pretransformed_) {
+        // Screen-space vertices (w = 1): only the guard band applies.
+        for (int i = 0; i < 3; ++i) planes_[i] = {0, 0, 0, 1};
+        planes_[3] = {1, 0, 0, kGuard};
+        planes_[4] = {-1, 0, 0, kGuard};
+        planes_[5] = {0, 1, 0, kGuard};
+        planes_[6] = {0, -1, 0, kGuard};
+    }
+}
+
+void SoftDevice::FetchVertex(const uint8_t* base, const VertexLayout& l, int i, CVert& out) const {
+    const uint8_t* p = base + size_t(i) * size_t(l.stride);
+    float pos[4] = {0, 0, 0, 1};
+    std::memcpy(pos, p + l.position, l.pretransformed ? 16 : 12);
+    uint32_t col = 0xFFFFFFFFu;
+    if (l.colour >= 0) std::memcpy(&col, p + l.colour, 4);
+    float uv[2] = {0, 0};
+    if (l.texcoord >= 0) std::memcpy(uv, p + l.texcoord, 8);
+    for (int k = 0; k < 4; ++k) out.c[k] = double((col >> (24 - 8 * k)) & 0xFF);
+    out.u = uv[0];
+    out.v = uv[1];
+    if (l.pretransformed) {
+        out.x = pos[0];
+        out.y = pos[1];
+        out.z = pos[2];
+        out.w = 1.0;
+        return;
+    }
+    const double* m = wvp_;
+    double x = pos[0], y = pos[1], z = pos[2];
+    out.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+    out.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+    out.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+    out.w = x * m[3] + y * m[7] + z * m[11] + m[15];
+}
+
+bool SoftDevice::Inside(const CVert& v) const {
+    if (!(v.w > 1e-12)) return false;
+    for (int i = 0; i < 7; ++i)
+        if (i != 2 && planes_[i].Dist(v) < 0) return false;
+    return true;
+}
+
+bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
+    if (pretransformed_) {
+        s.x = v.x;
+        s.y = v.y;
+        s.z = v.z;
+        s.fog = wFog_ ? v.w : v.z;
+    } else {
+        if (!(v.w > 1e-12)) return false;
+        double iw = 1.0 / v.w;
+        s.x = viewport_.x + (v.x * iw + 1.0) * viewport_.width * 0.5;
+        s.y = viewport_.y + (1.0 - v.y * iw) * viewport_.height * 0.5;
+        s.z = viewport_.minZ + v.z * iw * (viewport_.maxZ - viewport_.minZ);
+        s.fog = wFog_ ? v.w : s.z;
+    }
+    for (int i = 0; i < 4; ++i) s.c[i] = v.c[i];
+    s.u = v.u;
+    s.v = v.v;
+    return true;
+}
+
+void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
+    if (Inside(a) && Inside(b) && Inside(c)) {
+        SVert s0, s1, s2;
+        ToScreen(a, s0);
+        ToScreen(b, s1);
+        ToScreen(c, s2);
+        TriangleScreen(s0, s1, s2, flatColour);
+        return;
+    }
+    // Sutherland-Hodgman against every plane in clip space.
+    std::vector<CVert> poly{a, b, c}, next;
+    for (int p = 0; p < 7 && !poly.empty(); ++p) {
+        Plane pl = planes_[p];
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const CVert& P = poly[i];
+            const CVert& Q = poly[(i + 1) % poly.size()];
+            double dp = pl.Dist(P), dq = pl.Dist(Q);
+            if (p == 2) { dp -= 1e-9; dq -= 1e-9; }
+            if (dp >= 0) next.push_back(P);
+            if ((dp >= 0) != (dq >= 0)) next.push_back(Lerp(P, Q, dp / (dp - dq)));
+        }
+        poly.swap(next);
+    }
+    if (poly.size() < 3) return;
+    std::vector<SVert> sv(poly.size());
+    for (size_t i = 0; i < poly.size(); ++i)
+        if (!ToScreen(poly[i], sv[i])) return;
+    for (size_t i = 1; i + 1 < sv.size(); ++i) TriangleScreen(sv[0], sv[i], sv[i + 1], flatColour);
+}
+
+void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
+    uint32_t fill = renderStates_[RS_FILLMODE];
+    if (fill == FILL_POINT || fill == FILL_WIREFRAME) {
+        // Culling still applies to the outline of a face.
+        double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        uint32_t cull = renderStates_[RS_CULLMODE];
+        if ((cull == CULL_CW && area > 0) || (cull == CULL_CCW && area < 0)) return;
+        if (fill == FILL_POINT) {
+            for (const SVert* v : {&a, &b, &c}) Pixel(int(std::ceil(v->x - 0.5)), int(std::ceil(v->y - 0.5)), *v);
+        } else {
+            LineScreen(a, b);
+            LineScreen(b, c);
+            LineScreen(c, a);
+        }
+        return;
+    }
+    const SVert* v[3] = {&a, &b, &c};
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = int64_t(std::floor(v[i]->x * 256.0 + 0.5));
+        Y[i] = int64_t(std::floor(v[i]->y * 256.0 + 0.5));
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return;
+    // Positive area is clockwise on screen (y grows downwards).
+    uint32_t cull = renderStates_[RS_CULLMODE];
+    if ((cull == CULL_CW && area > 0) || (cull == CULL_CCW && area < 0)) return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+    }
+    const Ctx& cx = ctx_;
+    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    int64_t x0 = std::max<int64_t>(CeilDiv(minX, 256), cx.clipL);
+    int64_t x1 = std::min<int64_t>(FloorDiv(maxX, 256), cx.clipR - 1);
+    int64_t y0 = std::max<int64_t>(CeilDiv(minY, 256), cx.clipT);
+    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, 256), cx.clipB - 1);
+    if (x0 > x1 || y0 > y1) return;
+
+    struct Edge {
+        int64_t ax, ay, dx, dy, bias;
+    } e[3];
+    for (int i = 0; i < 3; ++i) {
+        int j = (i + 1) % 3;
+        e[i].ax = X[i];
+        e[i].ay = Y[i];
+        e[i].dx = X[j] - X[i];
+        e[i].dy = Y[j] - Y[i];
+        bool topLeft = e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0);
+        e[i].bias = topLeft ? 0 : -1;
+    }
+
+    // Attribute planes from the snapped positions.
+    Tri t;
+    double fx[3], fy[3];
+    for (int i = 0; i < 3; ++i) {
+        fx[i] = double(X[i]) / 256.0;
+        fy[i] = double(Y[i]) / 256.0;
+    }
+    t.ox = fx[0];
+    t.oy = fy[0];
+    double x10 = fx[1] - fx[0], y10 = fy[1] - fy[0], x20 = fx[2] - fx[0], y20 = fy[2] - fy[0];
+    double A = x10 * y20 - x20 * y10;
+    auto plane = [&](double a0, double a1, double a2, double& base, double& ddx, double& ddy) {
+        double d1 = a1 - a0, d2 = a2 - a0;
+        base = a0;
+        ddx = (d1 * y20 - d2 * y10) / A;
+        ddy = (d2 * x10 - d1 * x20) / A;
+    };
+    int texMode = 0;
+    if (cx.tex) {
+        double tw = cx.tw, th = cx.th;
+        plane(v[0]->u * tw, v[1]->u * tw, v[2]->u * tw, t.u0, t.dudx, t.dudy);
+        plane(v[0]->v * th, v[1]->v * th, v[2]->v * th, t.v0, t.dvdx, t.dvdy);
+        double foot = std::max({std::fabs(t.dudx), std::fabs(t.dvdx), std::fabs(t.dudy), std::fabs(t.dvdy)});
+        uint32_t filter = foot > 1.0 ? cx.minFilter : cx.magFilter;
+        t.linear = filter == FILTER_LINEAR;
+        t.dU = int64_t(std::llround(t.dudx * 65536.0));
+        t.dV = int64_t(std::llround(t.dvdx * 65536.0));
+        double uMin = std::min({v[0]->u, v[1]->u, v[2]->u}) * tw, uMax = std::max({v[0]->u, v[1]->u, v[2]->u}) * tw;
+        double vMin = std::min({v[0]->v, v[1]->v, v[2]->v}) * th, vMax = std::max({v[0]->v, v[1]->v, v[2]->v}) * th;
+        double m = t.linear ? 0.5 : 0.0;
+        bool inU = cx.addrU == ADDRESS_CLAMP || (uMin >= m && uMax <= tw - m);
+        bool inV = cx.addrV == ADDRESS_CLAMP || (vMin >= m && vMax <= th - m);
+        texMode = (inU && inV) ? (t.linear ? 2 : 1) : 3;
+    }
+    int colMode = 0;
+    if (!cx.tex || cx.modulate) {
+        bool flat = cx.flatShade;
+        if (!flat) {
+            flat = true;
+            for (int k = 0; k < 4; ++k)
+                if (v[0]->c[k] != v[1]->c[k] || v[0]->c[k] != v[2]->c[k]) flat = false;
+        }
+        if (flat) {
+            t.flat = cx.flatShade ? flatColour : PackC(v[0]->c);
+            colMode = (cx.tex && t.flat == 0xFFFFFFFFu) ? 0 : 1;
+        } else {
+            colMode = 2;
+            for (int k = 0; k < 4; ++k) {
+                plane(v[0]->c[k], v[1]->c[k], v[2]->c[k], t.c0[k], t.dcdx[k], t.dcdy[k]);
+                t.dC[k] = int32_t(std::llround(t.dcdx[k] * 65536.0));
+            }
+        }
+    }
+    if (!cx.simple) {
+        plane(v[0]->z, v[1]->z, v[2]->z, t.z0, t.dzdx, t.dzdy);
+        plane(v[0]->fog, v[1]->fog, v[2]->fog, t.f0, t.dfdx, t.dfdy);
+    }
+    soft::SpanFn span = soft::SelectSpan(texMode, colMode, cx.simple);
+
+    for (int64_t y = y0; y <= y1; ++y) {
+        int64_t py = y * 256, lo = x0, hi = x1;
+        bool empty = false;
+        for (const Edge& ed : e) {
+            int64_t K = ed.dx * (py - ed.ay) + ed.dy * ed.ax + ed.bias;
+            if (ed.dy > 0) {
+                hi = std::min(hi, FloorDiv(K, 256 * ed.dy));
+            } else if (ed.dy < 0) {
+                lo = std::max(lo, CeilDiv(-K, -256 * ed.dy));
+            } else if (K < 0) {
+                empty = true;
+            }
+        }
+        if (!empty && lo <= hi) span(cx, t, int(y), int(lo), int(hi));
+    }
+}
+
+void SoftDevice::Pixel(int x, int y, const SVert& s) {
+    const Ctx& c = ctx_;
+    if (x < c.clipL || x >= c.clipR || y < c.clipT || y >= c.clipB) return;
+    uint32_t col = 0xFFFFFFFFu;
+    if (c.tex) {
+        int64_t U = int64_t(std::floor(s.u * c.tw * 65536.0)), V = int64_t(std::floor(s.v * c.th * 65536.0));
+        col = c.magFilter == FILTER_LINEAR ? soft::SampleLinear(c, U, V) : soft::SamplePoint(c, U, V);
+    }
+    if (!c.tex || c.modulate) col = c.tex ? soft::Modulate(col, PackC(s.c)) : PackC(s.c);
+    size_t idx = size_t(y) * size_t(c.pitch) + size_t(x);
+    soft::OutputGeneric(c, c.dst + idx, c.depth ? c.depth + idx : nullptr, col, s.z, s.fog);
+}
+
+// Lines follow the diamond-exit rule: a pixel is lit when the line leaves the diamond
+// around its centre, so the first pixel is drawn and the last is not.
+void SoftDevice::LineScreen(const SVert& a, const SVert& b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    if (dx == 0 && dy == 0) return;
+    bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    double a0 = xMajor ? a.x : a.y, a1 = xMajor ? b.x : b.y;
+    double da = xMajor ? dx : dy;
+    int64_t first, last;
+    if (da > 0) {
+        first = int64_t(std::ceil(a0 - 0.5));
+        last = int64_t(std::ceil(a1 - 0.5)) - 1;
+    } else {
+        first = int64_t(std::floor(a1 + 0.5)) + 1;
+        last = int64_t(std::floor(a0 + 0.5));
+    }
+    int64_t lim0 = xMajor ? ctx_.clipL : ctx_.clipT, lim1 = (xMajor ? ctx_.clipR : ctx_.clipB) - 1;
+    first = std::max(first, lim0);
+    last = std::min(last, lim1);
+    for (int64_t i = first; i <= last; ++i) {
+        double t = std::clamp((double(i) - a0) / da, 0.0, 1.0);
+        SVert s;
+        s.x = a.x + dx * t;
+        s.y = a.y + dy * t;
+        s.z = a.z + (b.z - a.z) * t;
+        s.fog = a.fog + (b.fog - a.fog) * t;
+        for (int k = 0; k < 4; ++k) s.c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
+        s.u = a.u + (b.u - a.u) * t;
+        s.v = a.v + (b.v - a.v) * t;
+        double minor = xMajor ? s.y : s.x;
+        int64_t j = int64_t(std::ceil(minor - 0.5));
+        if (j < INT32_MIN || j > INT32_MAX) continue;
+        if (xMajor) Pixel(int(i), int(j), s);
+        else Pixel(int(j), int(i), s);
+    }
+}
+
+void SoftDevice::Line(const CVert& a, const CVert& b) {
+    CVert p = a, q = b;
+    for (int k = 0; k < 7; ++k) {
+        double dp = planes_[k].Dist(p), dq = planes_[k].Dist(q);
+        if (k == 2) { dp -= 1e-9; dq -= 1e-9; }
+        if (dp < 0 && dq < 0) return;
+        if (dp < 0) p = Lerp(p, q, dp / (dp - dq));
+        else if (dq < 0) q = Lerp(p, q, dp / (dp - dq));
+    }
+    SVert s0, s1;
+    if (!ToScreen(p, s0) || !ToScreen(q, s1)) return;
+    LineScreen(s0, s1);
+}
+
+// A point covers the pixel whose centre lies in the unit square around it (top-left rule).
+void SoftDevice::Point(const CVert& a) {
+    if (!Inside(a)) return;
+    SVert s;
+    if (!ToScreen(a, s)) return;
+    Pixel(int(std::ceil(s.x - 0.5)), int(std::ceil(s.y - 0.5)), s);
+}
+
+void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertices, int primitiveCount) {
+    if (primitiveCount < 1 || vertices == nullptr || layout.stride <= 0) return;
+    ++stats_.drawCalls;
+    stats_.primitives += uint64_t(primitiveCount);
+    if (viewport_.width <= 0 || viewport_.height <= 0) return;
+    pretransformed_ = layout.pretransformed;
+    BuildCtx();
+    if (ctx_.clipL >= ctx_.clipR || ctx_.clipT >= ctx_.clipB) return;
+    const auto* base = static_cast<const uint8_t*>(vertices);
+    auto V = [&](int i) {
+        CVert c;
+        FetchVertex(base, layout, i, c);
+        return c;
+    };
+    switch (type) {
+    case Prim::LineList:
+        for (int i = 0; i < primitiveCount; ++i) Line(V(2 * i), V(2 * i + 1));
+        break;
+    case Prim::LineStrip: {
+        CVert prev = V(0);
+        for (int i = 0; i < primitiveCount; ++i) {
+            CVert next = V(i + 1);
+            Line(prev, next);
+            prev = next;
+        }
+        break;
+    }
+    case Prim::TriangleList:
+        for (int i = 0; i < primitiveCount; ++i) {
+            CVert a = V(3 * i), b = V(3 * i + 1), c = V(3 * i + 2);
+            Triangle(a, b, c, PackC(a.c));
+        }
+        break;
+    case Prim::TriangleStrip: {
+        CVert p0 = V(0), p1 = V(1);
+        for (int i = 0; i < primitiveCount; ++i) {
+            CVert p2 = V(i + 2);
+            // Every other triangle of a strip is reversed to keep one winding.
+            if (i & 1) Triangle(p1, p0, p2, PackC(p0.c));
+            else Triangle(p0, p1, p2, PackC(p0.c));
+            p0 = p1;
+            p1 = p2;
+        }
+        break;
+    }
+    case Prim::TriangleFan: {
+        CVert c0 = V(0), p1 = V(1);
+        for (int i = 0; i < primitiveCount; ++i) {
+            CVert p2 = V(i + 2);
+            Triangle(c0, p1, p2, PackC(p1.c));
+            p1 = p2;
+        }
+        break;
+    }
+    default:
+        for (int i = 0; i < primitiveCount; ++i) Point(V(i));
+        break;
+    }
+}
+
+bool SoftDevice::StretchRect(Texture* src, const Rect& sr, Texture* dst, const Rect& dr, bool linear) {
+    if (!Owns(src) || !Owns(dst)) return false;
+    auto valid = [](const Rect& r, const Texture* t) {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= t->Width() &&
+               r.bottom <= t->Height();
+    };
+    if (!valid(sr, src) || !valid(dr, dst)) return false;
+    int sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+    // Work from a copy when source and destination are the same texture.
+    std::vector<uint32_t> tmp;
+    const uint32_t* sp = src->Pixels();
+    int spitch = src->Width();
+    if (src == dst) {
+        tmp.resize(size_t(sw) * size_t(sh));
+        for (int y = 0; y < sh; ++y)
+            std::memcpy(&tmp[size_t(y) * sw], sp + size_t(sr.top + y) * spitch + sr.left, size_t(sw) * 4);
+        sp = tmp.data();
+        spitch = sw;
+    } else {
+        sp += size_t(sr.top) * spitch + sr.left;
+    }
+    Ctx c;
+    c.tex = sp;
+    c.tw = sw;
+    c.th = sh;
+    c.addrU = c.addrV = ADDRESS_CLAMP;
+    for (int y = 0; y < dh; ++y) {
+        uint32_t* d = dst->Pixels() + size_t(dr.top + y) * dst->Width() + dr.left;
+        double v = (y + 0.5) * double(sh) / double(dh);
+        int64_t V = int64_t(std::floor(v * 65536.0));
+        for (int x = 0; x < dw; ++x) {
+            double u = (x + 0.5) * double(sw) / double(dw);
+            int64_t U = int64_t(std::floor(u * 65536.0));
+            if (sw == dw && sh == dh) {
+                d[x] = sp[size_t(y) * spitch + x];
+            } else if (linear) {
+                // The clamped sampler reads a tight sub-rectangle with the source pitch.
+                U -= 32768;
+                int64_t VV = V - 32768;
+                int ix = int(U >> 16), iy = int(VV >> 16);
+                uint32_t fx = uint32_t((U >> 8) & 0xFF), fy = uint32_t((VV >> 8) & 0xFF);
+                int x0 = soft::WrapCoord(ix, sw, ADDRESS_CLAMP), x1 = soft::WrapCoord(ix + 1, sw, ADDRESS_CLAMP);
+                int y0 = soft::WrapCoord(iy, sh, ADDRESS_CLAMP), y1 = soft::WrapCoord(iy + 1, sh, ADDRESS_CLAMP);
+                const uint32_t* r0 = sp + size_t(y0) * spitch;
+                const uint32_t* r1 = sp + size_t(y1) * spitch;
+                d[x] = soft::Lerp2D(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+            } else {
+                int sx = std::min(int(U >> 16), sw - 1), sy = std::min(int(V >> 16), sh - 1);
+                d[x] = sp[size_t(sy) * spitch + sx];
+            }
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<Device> CreateSoftwareDevice(int width, int height) {
+    return std::make_unique<SoftDevice>(width, height);
+}
+
+} // namespace zb::gfx

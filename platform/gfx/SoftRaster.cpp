@@ -1,0 +1,180 @@
+// Span shaders, blend factors and fog of the software device.
+#include "platform/gfx/SoftRaster.h"
+
+namespace zb::gfx::soft {
+
+namespace {
+
+// Factor bytes (a, r, g, b in pixel positions) for one blend factor.
+uint32_t Factor(const Ctx& c, uint32_t f, uint32_t s, uint32_t d, bool forAlpha) {
+    uint32_t sa = s >> 24, da = d >> 24;
+    auto splat = [](uint32_t v) { return v * 0x01010101u; };
+    switch (f) {
+    case BLEND_ZERO: return 0;
+    case BLEND_ONE: return 0xFFFFFFFFu;
+    case BLEND_SRCCOLOR: return s;
+    case BLEND_INVSRCCOLOR: return ~s;
+    case BLEND_SRCALPHA: return splat(sa);
+    case BLEND_INVSRCALPHA: return splat(255 - sa);
+    case BLEND_DESTALPHA: return splat(da);
+    case BLEND_INVDESTALPHA: return splat(255 - da);
+    case BLEND_DESTCOLOR: return d;
+    case BLEND_INVDESTCOLOR: return ~d;
+    case BLEND_SRCALPHASAT: return forAlpha ? 0xFFFFFFFFu : splat(std::min(sa, 255 - da));
+    case BLEND_BLENDFACTOR: return c.blendFactor;
+    case BLEND_INVBLENDFACTOR: return ~c.blendFactor;
+    default: return 0;
+    }
+}
+
+uint32_t Combine(uint32_t s, uint32_t fs, uint32_t d, uint32_t fd, int shift) {
+    uint32_t v = ((s >> shift) & 0xFF) * ((fs >> shift) & 0xFF) + ((d >> shift) & 0xFF) * ((fd >> shift) & 0xFF);
+    v = Div255(v);
+    return (v > 255 ? 255 : v) << shift;
+}
+
+} // namespace
+
+uint32_t BlendGeneric(const Ctx& c, uint32_t s, uint32_t d) {
+    uint32_t sb = c.srcBlend, db = c.dstBlend;
+    if (sb == BLEND_BOTHSRCALPHA) { sb = BLEND_SRCALPHA; db = BLEND_INVSRCALPHA; }
+    if (sb == BLEND_BOTHINVSRCALPHA) { sb = BLEND_INVSRCALPHA; db = BLEND_SRCALPHA; }
+    uint32_t fs = Factor(c, sb, s, d, false), fd = Factor(c, db, s, d, false);
+    uint32_t fsa = fs, fda = fd;
+    if (c.srcBlendA != 0) {  // separate alpha factors in force
+        uint32_t sa = c.srcBlendA, da = c.dstBlendA;
+        if (sa == BLEND_BOTHSRCALPHA) { sa = BLEND_SRCALPHA; da = BLEND_INVSRCALPHA; }
+        if (sa == BLEND_BOTHINVSRCALPHA) { sa = BLEND_INVSRCALPHA; da = BLEND_SRCALPHA; }
+        fsa = Factor(c, sa, s, d, true);
+        fda = Factor(c, da, s, d, true);
+    } else if (sb == BLEND_SRCALPHASAT) {
+        fsa = 0xFFFFFFFFu;
+    }
+    return Combine(s, fsa, d, fda, 24) | Combine(s, fs, d, fd, 16) | Combine(s, fs, d, fd, 8) |
+           Combine(s, fs, d, fd, 0);
+}
+
+uint32_t ApplyFog(const Ctx& c, uint32_t col, double dist) {
+    double f;
+    switch (c.fogMode) {
+    case FOG_EXP: f = std::exp(-c.fogDensity * dist); break;
+    case FOG_EXP2: f = std::exp(-(c.fogDensity * dist) * (c.fogDensity * dist)); break;
+    case FOG_LINEAR:
+        f = (c.fogEnd == c.fogStart) ? (dist < c.fogEnd ? 1.0 : 0.0) : (c.fogEnd - dist) / (c.fogEnd - c.fogStart);
+        break;
+    default: return col;
+    }
+    f = std::clamp(f, 0.0, 1.0);
+    uint32_t k = uint32_t(f * 255.0 + 0.5), ik = 255 - k;
+    uint32_t r = col & 0xFF000000u;
+    for (int s = 0; s < 24; s += 8)
+        r |= Div255(((col >> s) & 0xFF) * k + ((c.fogColour >> s) & 0xFF) * ik) << s;
+    return r;
+}
+
+namespace {
+
+inline int ClampI(int i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
+
+template <int TexMode>
+inline uint32_t Fetch(const Ctx& c, int64_t U, int64_t V) {
+    if constexpr (TexMode == 1) {
+        int x = ClampI(int(U >> 16), c.tw), y = ClampI(int(V >> 16), c.th);
+        return c.tex[size_t(y) * size_t(c.tw) + size_t(x)];
+    } else if constexpr (TexMode == 2) {
+        U -= 32768;
+        V -= 32768;
+        int ix = int(U >> 16), iy = int(V >> 16);
+        uint32_t fx = uint32_t((U >> 8) & 0xFF), fy = uint32_t((V >> 8) & 0xFF);
+        int x0 = ClampI(ix, c.tw), x1 = ClampI(ix + 1, c.tw);
+        const uint32_t* r0 = c.tex + size_t(ClampI(iy, c.th)) * size_t(c.tw);
+        const uint32_t* r1 = c.tex + size_t(ClampI(iy + 1, c.th)) * size_t(c.tw);
+        return Lerp2D(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+    } else {
+        return 0xFFFFFFFFu;
+    }
+}
+
+inline uint32_t PackColour(const int32_t C[4]) {
+    uint32_t r = 0;
+    for (int i = 0; i < 4; ++i) {
+        int v = C[i] >> 16;
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        r |= uint32_t(v) << (24 - 8 * i);
+    }
+    return r;
+}
+
+template <int TexMode, int ColMode, bool Simple>
+void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    const double px = double(xa) - t.ox, py = double(y) - t.oy;
+    int64_t U = 0, V = 0;
+    if constexpr (TexMode != 0) {
+        U = int64_t(std::floor((t.u0 + t.dudx * px + t.dudy * py) * 65536.0));
+        V = int64_t(std::floor((t.v0 + t.dvdx * px + t.dvdy * py) * 65536.0));
+    }
+    int32_t C[4] = {};
+    if constexpr (ColMode == 2) {
+        for (int i = 0; i < 4; ++i) {
+            double v = t.c0[i] + t.dcdx[i] * px + t.dcdy[i] * py;
+            v = std::clamp(v, -1.0, 256.0);
+            C[i] = int32_t(std::floor(v * 65536.0));
+        }
+    }
+    uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
+    float* zp = (!Simple && c.depth) ? c.depth + size_t(y) * size_t(c.pitch) + size_t(xa) : nullptr;
+    for (int x = xa; x <= xb; ++x, ++d) {
+        uint32_t col;
+        if constexpr (TexMode == 3) {
+            col = t.linear ? SampleLinear(c, U, V) : SamplePoint(c, U, V);
+        } else {
+            col = Fetch<TexMode>(c, U, V);
+        }
+        if constexpr (ColMode == 1) {
+            col = TexMode == 0 ? t.flat : Modulate(col, t.flat);
+        } else if constexpr (ColMode == 2) {
+            col = TexMode == 0 ? PackColour(C) : Modulate(col, PackColour(C));
+        }
+        if constexpr (Simple) {
+            *d = c.blend ? BlendNormal(col, *d) : col;
+        } else {
+            double dx = double(x) - t.ox;
+            OutputGeneric(c, d, zp, col, t.z0 + t.dzdx * dx + t.dzdy * py, t.f0 + t.dfdx * dx + t.dfdy * py);
+            if (zp) ++zp;
+        }
+        if constexpr (TexMode != 0) {
+            U += t.dU;
+            V += t.dV;
+        }
+        if constexpr (ColMode == 2) {
+            for (int i = 0; i < 4; ++i) C[i] += t.dC[i];
+        }
+    }
+}
+
+template <int TexMode, int ColMode>
+SpanFn Pick(bool simple) {
+    return simple ? &Span<TexMode, ColMode, true> : &Span<TexMode, ColMode, false>;
+}
+
+template <int TexMode>
+SpanFn PickCol(int colMode, bool simple) {
+    switch (colMode) {
+    case 0: return Pick<TexMode, 0>(simple);
+    case 1: return Pick<TexMode, 1>(simple);
+    default: return Pick<TexMode, 2>(simple);
+    }
+}
+
+} // namespace
+
+SpanFn SelectSpan(int texMode, int colMode, bool simple) {
+    switch (texMode) {
+    case 0: return PickCol<0>(colMode, simple);
+    case 1: return PickCol<1>(colMode, simple);
+    case 2: return PickCol<2>(colMode, simple);
+    default: return PickCol<3>(colMode, simple);
+    }
+}
+
+} // namespace zb::gfx::soft

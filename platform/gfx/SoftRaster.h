@@ -1,0 +1,154 @@
+// Pixel pipeline of the software device: per-draw context, texel fetch, blending and span shaders.
+#pragma once
+
+#include "platform/gfx/GfxDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace zb::gfx::soft {
+
+// Everything a pixel needs, captured once per draw call.
+struct Ctx {
+    uint32_t* dst = nullptr;
+    int pitch = 0;  // pixels
+    float* depth = nullptr;
+    int clipL = 0, clipT = 0, clipR = 0, clipB = 0;  // right and bottom exclusive
+
+    const uint32_t* tex = nullptr;
+    int tw = 0, th = 0;
+    uint32_t addrU = ADDRESS_WRAP, addrV = ADDRESS_WRAP;
+    uint32_t magFilter = FILTER_POINT, minFilter = FILTER_POINT;
+    bool modulate = true;
+
+    bool simple = true;  // no depth, alpha test or fog; full write mask; plain or normal blend
+    bool blend = false;
+    uint32_t srcBlend = BLEND_ONE, dstBlend = BLEND_ZERO;
+    uint32_t srcBlendA = BLEND_ONE, dstBlendA = BLEND_ZERO;
+    uint32_t blendFactor = 0xFFFFFFFFu;
+    bool alphaTest = false;
+    uint32_t alphaFunc = CMP_ALWAYS, alphaRef = 0;
+    bool zTest = false, zWrite = false;
+    uint32_t zFunc = CMP_LESSEQUAL;
+    float minZ = 0.0f, maxZ = 1.0f;
+    uint32_t writeMask = 0xFFFFFFFFu;  // channel mask in pixel form
+    bool fog = false;
+    uint32_t fogMode = FOG_LINEAR;
+    double fogStart = 0.0, fogEnd = 1.0, fogDensity = 1.0;
+    uint32_t fogColour = 0;
+    bool flatShade = false;
+};
+
+// Triangle set-up: attribute planes in pixel space from an origin.
+struct Tri {
+    double ox = 0, oy = 0;
+    double u0 = 0, dudx = 0, dudy = 0, v0 = 0, dvdx = 0, dvdy = 0;  // texels
+    double c0[4] = {}, dcdx[4] = {}, dcdy[4] = {};                   // a, r, g, b in 0..255
+    double z0 = 0, dzdx = 0, dzdy = 0;
+    double f0 = 0, dfdx = 0, dfdy = 0;  // fog distance
+    uint32_t flat = 0xFFFFFFFFu;
+    bool linear = false;
+    int64_t dU = 0, dV = 0;      // 16.16 texel steps per pixel
+    int32_t dC[4] = {};          // 16.16 colour steps per pixel
+};
+
+inline uint32_t Div255(uint32_t x) { return (x + 127) / 255; }
+
+inline uint32_t Modulate(uint32_t a, uint32_t b) {
+    uint32_t r = 0;
+    for (int s = 0; s < 32; s += 8) r |= Div255(((a >> s) & 0xFF) * ((b >> s) & 0xFF)) << s;
+    return r;
+}
+
+inline int WrapCoord(int i, int n, uint32_t mode) {
+    if (mode == ADDRESS_WRAP) {
+        if ((n & (n - 1)) == 0) return i & (n - 1);
+        int m = i % n;
+        return m < 0 ? m + n : m;
+    }
+    if (mode == ADDRESS_MIRROR) {
+        int p = 2 * n;
+        int m = i % p;
+        if (m < 0) m += p;
+        return m < n ? m : p - 1 - m;
+    }
+    return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
+inline uint32_t Lerp2D(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+    uint32_t r = 0;
+    for (int s = 0; s < 32; s += 8) {
+        uint32_t top = ((c00 >> s) & 0xFF) * (256 - fx) + ((c10 >> s) & 0xFF) * fx;
+        uint32_t bot = ((c01 >> s) & 0xFF) * (256 - fx) + ((c11 >> s) & 0xFF) * fx;
+        r |= ((top * (256 - fy) + bot * fy) >> 16) << s;
+    }
+    return r;
+}
+
+// Point sample at 16.16 texel coordinates (U, V) with the context's addressing.
+inline uint32_t SamplePoint(const Ctx& c, int64_t U, int64_t V) {
+    int x = WrapCoord(int(U >> 16), c.tw, c.addrU);
+    int y = WrapCoord(int(V >> 16), c.th, c.addrV);
+    return c.tex[size_t(y) * size_t(c.tw) + size_t(x)];
+}
+
+// Bilinear sample: taps around (U - 0.5, V - 0.5) with 8-bit weights.
+inline uint32_t SampleLinear(const Ctx& c, int64_t U, int64_t V) {
+    U -= 32768;
+    V -= 32768;
+    int ix = int(U >> 16), iy = int(V >> 16);
+    uint32_t fx = uint32_t((U >> 8) & 0xFF), fy = uint32_t((V >> 8) & 0xFF);
+    int x0 = WrapCoord(ix, c.tw, c.addrU), x1 = WrapCoord(ix + 1, c.tw, c.addrU);
+    int y0 = WrapCoord(iy, c.th, c.addrV), y1 = WrapCoord(iy + 1, c.th, c.addrV);
+    const uint32_t* r0 = c.tex + size_t(y0) * size_t(c.tw);
+    const uint32_t* r1 = c.tex + size_t(y1) * size_t(c.tw);
+    return Lerp2D(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+}
+
+inline bool Compare(uint32_t func, double a, double b) {
+    switch (func) {
+    case CMP_NEVER: return false;
+    case CMP_LESS: return a < b;
+    case CMP_EQUAL: return a == b;
+    case CMP_LESSEQUAL: return a <= b;
+    case CMP_GREATER: return a > b;
+    case CMP_NOTEQUAL: return a != b;
+    case CMP_GREATEREQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+inline uint32_t BlendNormal(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24;
+    if (a == 255) return s;
+    if (a == 0) return d;
+    uint32_t ia = 255 - a, r = 0;
+    for (int sh = 0; sh < 32; sh += 8)
+        r |= Div255(((s >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * ia) << sh;
+    return r;
+}
+
+uint32_t BlendGeneric(const Ctx& c, uint32_t s, uint32_t d);
+uint32_t ApplyFog(const Ctx& c, uint32_t col, double dist);
+
+// Depth, alpha test, fog, blend and write mask for one pixel.
+inline void OutputGeneric(const Ctx& c, uint32_t* d, float* zp, uint32_t col, double z, double fogDist) {
+    if (c.alphaTest && !Compare(c.alphaFunc, double(col >> 24), double(c.alphaRef & 0xFF))) return;
+    if (zp != nullptr) {
+        float zf = float(std::clamp(z, double(c.minZ), double(c.maxZ)));
+        if (c.zTest && !Compare(c.zFunc, zf, *zp)) return;
+        if (c.zWrite) *zp = zf;
+    }
+    if (c.fog) col = ApplyFog(c, col, fogDist);
+    if (c.blend) col = BlendGeneric(c, col, *d);
+    *d = (col & c.writeMask) | (*d & ~c.writeMask);
+}
+
+using SpanFn = void (*)(const Ctx&, const Tri&, int y, int xa, int xb);
+
+// Span shader for texture mode (0 none, 1 point clamp, 2 linear clamp, 3 any addressing),
+// colour mode (0 none, 1 flat, 2 interpolated) and the simple output path.
+SpanFn SelectSpan(int texMode, int colMode, bool simple);
+
+} // namespace zb::gfx::soft
