@@ -4,17 +4,38 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runner/core/Code/Console.h"
+#include "runner/core/Code/StackTrace.h"
+
 bool g_ErrorFlag = false;
 bool g_ErrorsIgnored = false;
 bool g_GameSwitchFlag = false;
 RuntimeErrorHookFn g_RuntimeErrorHook = nullptr;
 GameEndFn g_GameEndDirect = nullptr;
+VMEndFrameFn g_VMEndFrame = nullptr;
+
+void ErrorTrace_Format(const char* text, TErrStreamConsole* console) {
+  console->Output("ERROR!!! :: %s\n", text);
+  StackTrace_WriteCalledFrom(console);
+}
 
 static void DefaultShowErrorTrace(const char* text, int /*kind*/) {
-  std::fprintf(stderr, "ERROR!!! :: %s\n", text);
+  TErrStreamConsole console;
+  ErrorTrace_Format(text, &console);
+  std::fputs(console.text, stderr);
   std::fflush(stderr);
 }
 ShowErrorTraceFn g_ShowErrorTrace = DefaultShowErrorTrace;
+
+// Shows the text and ends the game (game switch) or the process.
+static void Report(const char* text, int exitCode) {
+  g_ShowErrorTrace(text, 1);
+  if (g_GameSwitchFlag && g_GameEndDirect) {
+    g_GameEndDirect();
+    return;
+  }
+  std::exit(exitCode);
+}
 
 void ShowRuntimeErrorV(const char* format, va_list args) {
   if (g_ErrorsIgnored) {
@@ -28,12 +49,7 @@ void ShowRuntimeErrorV(const char* format, va_list args) {
     g_RuntimeErrorHook(text);
     return;
   }
-  g_ShowErrorTrace(text, 1);
-  if (g_GameSwitchFlag && g_GameEndDirect) {
-    g_GameEndDirect();
-    return;
-  }
-  std::exit(1);
+  Report(text, 1);
 }
 
 void ShowRuntimeError(const char* format, ...) {
@@ -42,3 +58,23 @@ void ShowRuntimeError(const char* format, ...) {
   ShowRuntimeErrorV(format, args);
   va_end(args);
 }
+
+void VM_Error(VMExec* frame, const char* format, ...) {
+  g_ErrorFlag = true;
+  if (g_ErrorsIgnored) {
+    if (g_VMEndFrame && frame) g_VMEndFrame(frame);
+    return;
+  }
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (g_RuntimeErrorHook) {
+    g_RuntimeErrorHook(text);
+    return;
+  }
+  Report(text, -1);
+}
+
+const char* VM_CallStackText() { return ""; }

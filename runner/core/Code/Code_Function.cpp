@@ -1,0 +1,123 @@
+// Built-in function registry and the call of a built-in by index from generated code.
+#include "runner/core/Code/Code_Function.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_GameData.h"
+
+const FunctionRecord* g_CurrentBuiltin = nullptr;
+RValue* g_CurrentArguments = nullptr;
+int32_t g_CurrentArgumentCount = 0;
+ExtensionFindFn g_ExtensionFind = nullptr;
+const char* g_CurrentBuiltinName = nullptr;
+
+namespace {
+FunctionRecord* s_Table = nullptr;
+int32_t s_Count = 0;
+int32_t s_Capacity = 0;
+}  // namespace
+
+void Function_Add(const char* name, TRoutine function, int32_t argumentCount, uint8_t flag) {
+  if (s_Count >= s_Capacity) {
+    int32_t cap = s_Capacity + 500;
+    s_Table = static_cast<FunctionRecord*>(std::realloc(s_Table, size_t(cap) * sizeof(FunctionRecord)));
+    if (!s_Table) std::abort();
+    std::memset(s_Table + s_Capacity, 0, size_t(cap - s_Capacity) * sizeof(FunctionRecord));
+    s_Capacity = cap;
+  }
+  FunctionRecord& r = s_Table[s_Count++];
+  // Longer names keep their first 63 characters.
+  std::strncpy(r.name, name ? name : "", sizeof r.name - 1);
+  r.name[sizeof r.name - 1] = 0;
+  r.function = function;
+  r.argumentCount = argumentCount;
+  r.flag = flag;
+  r.useWord = -1;
+}
+
+void Function_Replace(const char* name, TRoutine function) {
+  for (int32_t i = 0; i < s_Count; ++i) {
+    if (std::strcmp(s_Table[i].name, name) == 0) {
+      s_Table[i].function = function;
+      return;
+    }
+  }
+}
+
+bool Function_Find(const char* name, int32_t* index) {
+  *index = -1;
+  if (!name || !*name) return false;
+  if (g_GameData.scriptFind) {
+    int32_t s = g_GameData.scriptFind(name);
+    if (s >= 0) {
+      *index = s + FUNCTION_SCRIPT_BASE;
+      return true;
+    }
+  }
+  if (g_ExtensionFind) {
+    int32_t e = g_ExtensionFind(name);
+    if (e >= 0) {
+      *index = e + FUNCTION_EXTENSION_BASE;
+      return true;
+    }
+  }
+  for (int32_t i = 0; i < s_Count; ++i) {
+    if (std::strcmp(s_Table[i].name, name) == 0) {
+      *index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Function_Get(int32_t index, const char** name, TRoutine* function, int32_t* argumentCount, uint8_t* flag) {
+  if (index < 0 || index >= s_Count) return;
+  const FunctionRecord& r = s_Table[index];
+  *name = r.name;
+  *function = r.function;
+  *argumentCount = r.argumentCount;
+  *flag = r.flag;
+}
+
+TRoutine Function_GetRoutine(int32_t index) {
+  return index >= 0 && index < s_Count ? s_Table[index].function : nullptr;
+}
+
+const FunctionRecord* Function_Record(int32_t index) {
+  return index >= 0 && index < s_Count ? &s_Table[index] : nullptr;
+}
+
+int32_t Function_Count() { return s_Count; }
+int32_t Function_Capacity() { return s_Capacity; }
+
+void Function_Free() {
+  std::free(s_Table);
+  s_Table = nullptr;
+  s_Count = s_Capacity = 0;
+}
+
+RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
+                           RValue** args) {
+  RValue_Clear(result);
+  if (index < 0 || index >= s_Count || !s_Table[index].function || argc < 0) {
+    ShowRuntimeError("Unable to find function index %d", index);
+    return result;
+  }
+  const FunctionRecord* record = &s_Table[index];
+  // Shallow copy of the arguments; the caller keeps ownership.
+  constexpr int32_t kInline = 64;
+  RValue inlineArgs[kInline];
+  RValue* copy = argc <= kInline ? inlineArgs : static_cast<RValue*>(std::malloc(size_t(argc) * sizeof(RValue)));
+  for (int32_t i = 0; i < argc; ++i) std::memcpy(&copy[i], args[i], sizeof(RValue));
+  const FunctionRecord* savedRecord = g_CurrentBuiltin;
+  const char* savedName = g_CurrentBuiltinName;
+  g_CurrentBuiltin = record;
+  g_CurrentBuiltinName = record->name;
+  record->function(*result, self, other, argc, copy);
+  g_CurrentBuiltin = savedRecord;
+  g_CurrentBuiltinName = savedName;
+  if (copy != inlineArgs) std::free(copy);
+  return result;
+}

@@ -1,0 +1,45 @@
+// Built-in function registry and the call of a built-in by index from generated code.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/Code/RValue.h"
+
+struct CInstance;
+
+using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+
+struct FunctionRecord {
+  char name[64];
+  TRoutine function;
+  int32_t argumentCount;
+  uint8_t flag;
+  int32_t useWord;
+};
+
+constexpr int32_t FUNCTION_SCRIPT_BASE = 100000;
+constexpr int32_t FUNCTION_SCRIPT_EXECUTE = 499999;
+constexpr int32_t FUNCTION_EXTENSION_BASE = 500000;
+
+void Function_Add(const char* name, TRoutine function, int32_t argumentCount, uint8_t flag);
+void Function_Replace(const char* name, TRoutine function);
+bool Function_Find(const char* name, int32_t* index);
+void Function_Get(int32_t index, const char** name, TRoutine* function, int32_t* argumentCount, uint8_t* flag);
+TRoutine Function_GetRoutine(int32_t index);
+const FunctionRecord* Function_Record(int32_t index);
+int32_t Function_Count();
+int32_t Function_Capacity();
+void Function_Free();
+
+// Extension functions of the loaded extensions (general built-ins); null: none.
+using ExtensionFindFn = int32_t (*)(const char* name);
+extern ExtensionFindFn g_ExtensionFind;
+
+// The built-in being run, and the arguments of the running script.
+extern const FunctionRecord* g_CurrentBuiltin;
+extern const char* g_CurrentBuiltinName;
+extern RValue* g_CurrentArguments;
+extern int32_t g_CurrentArgumentCount;
+
+// Calls built-in `index` with argc values; the result is released first and returned.
+RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index, RValue** args);

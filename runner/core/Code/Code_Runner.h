@@ -1,0 +1,41 @@
+// Runner-wide switches and the shell and platform hooks the execution core calls.
+#pragma once
+
+#include <cstdint>
+
+// Set by start-up, cleared at shutdown; code runs only while set.
+extern bool g_CodeRunning;
+// -vmtrace / debug_event("VMTraceOn"): new objects record their creation stack.
+extern bool g_VMTraceSwitch;
+// -headless.
+extern bool g_HeadlessFlag;
+// -trace: script calls are written to the debug console.
+extern bool g_TraceSwitch;
+// The game data's bytecode version (16 in this game).
+extern int32_t g_BytecodeVersion;
+// Game-data option bits read by the box rounding rule and deactivation.
+extern bool g_SpatialTreeMode;
+extern bool g_RoundingOption;
+// Layer and camera system of the version-2 runtime.
+extern bool g_LayeredRoomMode;
+// Set while a compiled (not bytecode) program runs.
+extern bool g_CompiledMode;
+// Tolerance of numeric comparisons (math_set_epsilon).
+extern double g_MathEpsilon;
+
+// Platform: native call-stack text for leak tracing (null: none).
+using CaptureTraceFn = char* (*)();
+extern CaptureTraceFn g_CaptureNativeTrace;
+// Regular-expression library: releases compiled data of RegExp objects.
+using RegexFreeFn = void (*)(void*);
+extern RegexFreeFn g_RegexFreeHook;
+
+// Profiler of the shell (kind 0 built-in index, 1 code index).
+extern bool g_ProfilerOn;
+struct ProfilerHooks {
+  void (*push)(int32_t kind, int32_t id);
+  void (*pop)();
+};
+extern ProfilerHooks g_Profiler;
+inline void Profiler_Push(int32_t kind, int32_t id) { if (g_ProfilerOn && g_Profiler.push) g_Profiler.push(kind, id); }
+inline void Profiler_Pop() { if (g_ProfilerOn && g_Profiler.pop) g_Profiler.pop(); }

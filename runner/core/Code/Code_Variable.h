@@ -1,0 +1,105 @@
+// Variable access by id for generated code, built-in variables, globals and the variable-name tables.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/Code/RValue.h"
+
+struct CInstance;
+struct QbObjectBase;
+struct IBuffer;
+
+constexpr int32_t VARIABLE_SLOT_BASE = 100000;
+constexpr int32_t BUILTIN_VARIABLE_LIMIT = 500;
+
+// Instance targets.
+enum : int32_t {
+  TARGET_SELF = -1,
+  TARGET_OTHER = -2,
+  TARGET_ALL = -3,
+  TARGET_NOONE = -4,
+  TARGET_GLOBAL = -5,
+  TARGET_UNSCOPED = -6,
+  TARGET_LOCAL = -7,
+};
+
+using BuiltinGetter = bool (*)(CInstance* inst, int32_t arrayIndex, RValue* out);
+using BuiltinSetter = bool (*)(CInstance* inst, int32_t arrayIndex, RValue* value);
+
+struct BuiltinVariable {
+  char* name;
+  BuiltinGetter getter;
+  BuiltinSetter setter;
+  uint8_t canSet;
+};
+
+extern bool g_InstanceNotFound;
+extern QbObjectBase* g_GlobalObject;
+extern QbObjectBase* g_GlobalScope;
+
+// Direct access (the caller holds the instance).
+bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out);
+bool Variable_SetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value);
+
+// By target (object index, instance id or all).
+bool Variable_GetValue(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);
+bool Variable_GetValueOfId(int32_t instanceId, int32_t id, int32_t arrayIndex, RValue* out);
+bool Variable_GetValueOfObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, RValue* out);
+bool Variable_SetValueAll(int32_t target, int32_t id, int32_t arrayIndex, RValue* value);
+bool Variable_GetSlotOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out);
+bool Variable_GetSlotOfObject(int32_t objectIndex, int32_t slot, int32_t arrayIndex, RValue* out);
+bool Variable_GetSlotOfId(int32_t instanceId, int32_t slot, int32_t arrayIndex, RValue* out);
+bool Variable_SetSlotOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* value);
+const char* Variable_TargetObjectName(int32_t target);
+
+// Globals.
+void Variable_Global_Create(int32_t globalCount, int32_t instanceCount);
+void Variable_Global_Destroy();
+bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out);
+void Variable_SetGlobal(int32_t id, int32_t arrayIndex, RValue* value);
+bool Variable_Global_IsDefined(int32_t id);
+void Variable_Global_SetDefined(int32_t id, bool defined);
+void Variable_Global_Init();
+// Replaces the defined-flags (save-game load); takes the malloc'd array.
+void Variable_Global_ReplaceFlags(uint8_t* flags, int32_t count);
+int32_t Variable_Global_FlagCount();
+void Variable_Global_Save(IBuffer* buffer);
+bool Variable_Global_Load(IBuffer* buffer);
+// Global-variable count of the game data.
+extern int32_t g_GlobalVariableCount;
+
+// Global scope chain of the script model.
+bool Variable_GetInScope(int32_t id, int32_t arrayIndex, RValue* out);
+void Variable_SetInScope(int32_t id, int32_t arrayIndex, RValue* value);
+bool Variable_DeleteInScope(int32_t id, int32_t arrayIndex);
+
+// Built-in variable registry.
+void Variable_BuiltIn_Init();
+bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter setter);
+int32_t Variable_BuiltIn_Find(const char* name);
+const char* Variable_BuiltIn_Name(int32_t index);
+int32_t Variable_BuiltIn_Count();
+const BuiltinVariable* Variable_BuiltIn_Get(int32_t index);
+void Variable_BuiltIn_Free();
+// The shell's message box (the too-many-variables report).
+using ShowMessageBoxFn = void (*)(const char* text);
+extern ShowMessageBoxFn g_ShowMessageBox;
+
+// Variable names and ids.
+void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount);
+int32_t Variable_RegisterName(const char* name, int32_t scope, int32_t slot);
+int32_t Variable_FindGlobal(const char* name);
+int32_t Variable_FindInstanceSlot(const char* name);
+int32_t Variable_FindSlot(QbObjectBase* object, const char* name);
+int32_t Variable_FindOrAddSlot(QbObjectBase* object, const char* name);
+int32_t Variable_FindOrAddId(const char* name);
+int32_t Variable_FindIdByName(const char* name, int32_t kind);
+// Reads the code-locals part of the FUNC chunk; false when it leaves the data.
+bool Variable_LoadCodeLocals(const uint8_t* chunk, size_t chunkSize, const uint8_t* form, size_t formSize);
+const char* Variable_GetName(const char* codeName, int32_t scope, int32_t id);
+const char* Variable_NameOfSlot(const char* codeName, int32_t scope, int32_t id);
+// Key of the used name-map entry of an ordinal (null when none); the slot goes to *slot.
+const char* Variable_NameAt(int32_t ordinal, int32_t* slot);
+void Variable_FreeNameTables();
+// Name of the code entry now running (for local-name lookups); null when none.
+extern const char* g_RunningCodeName;

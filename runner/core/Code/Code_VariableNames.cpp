@@ -1,0 +1,304 @@
+// Variable names behind ids: global and instance names, the name-to-slot map and code locals.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/core/Code/Code_GameData.h"
+#include "runner/core/Code/Code_Helpers.h"
+#include "runner/core/Code/Code_OpenMap.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/QbObject.h"
+
+const char* g_RunningCodeName = nullptr;
+
+namespace {
+// A growable array of owned names.
+struct NameArray {
+  char** items = nullptr;
+  int32_t length = 0;
+  int32_t used = 0;
+
+  void Reset(int32_t n) {
+    Free();
+    length = n;
+    items = n > 0 ? static_cast<char**>(std::calloc(size_t(n), sizeof(char*))) : nullptr;
+  }
+  void Free() {
+    for (int32_t i = 0; i < length; ++i) std::free(items[i]);
+    std::free(items);
+    items = nullptr;
+    length = used = 0;
+  }
+  void Grow(int32_t need) {
+    if (need <= length) return;
+    int32_t n = length + 32 > need ? length + 32 : need;
+    items = static_cast<char**>(std::realloc(items, size_t(n) * sizeof(char*)));
+    for (int32_t i = length; i < n; ++i) items[i] = nullptr;
+    length = n;
+  }
+  void SetAt(int32_t slot, const char* name) {
+    Grow(slot + 1);
+    std::free(items[slot]);
+    items[slot] = String_Duplicate(name);
+    if (slot + 1 > used) used = slot + 1;
+  }
+  // First empty entry below the used count, else appended; gives the position.
+  int32_t Add(const char* name) {
+    for (int32_t i = 0; i < used; ++i) {
+      if (!items[i]) {
+        items[i] = String_Duplicate(name);
+        return i;
+      }
+    }
+    SetAt(used, name);
+    return used - 1;
+  }
+  int32_t Find(const char* name) const {
+    for (int32_t i = 0; i < used; ++i)
+      if (items[i] && std::strcmp(items[i], name) == 0) return i;
+    return -1;
+  }
+  const char* At(int32_t i) const { return i >= 0 && i < used && i < length ? items[i] : nullptr; }
+};
+
+struct CodeLocals {
+  char* codeName;
+  int32_t count;
+  char** names;
+};
+
+NameArray s_GlobalNames;
+NameArray s_InstanceNames;
+NameArray s_NamedVariables;
+OpenMap<TextKeyTraits, int32_t>* s_NameToSlot = nullptr;
+CodeLocals* s_CodeLocals = nullptr;
+int32_t s_CodeLocalsCount = 0;
+
+OpenMap<TextKeyTraits, int32_t>& NameMap() {
+  if (!s_NameToSlot) s_NameToSlot = new OpenMap<TextKeyTraits, int32_t>(128);
+  return *s_NameToSlot;
+}
+
+void EnterSlotName(const char* name, int32_t slot) {
+  // The map keeps its own copy of the key for the run.
+  if (int32_t* v = NameMap().FindValue(name)) {
+    *v = slot;
+    return;
+  }
+  NameMap().Insert(String_Duplicate(name), slot);
+}
+
+const CodeLocals* FindCodeLocals(const char* codeName) {
+  if (!codeName) return nullptr;
+  for (int32_t i = 0; i < s_CodeLocalsCount; ++i)
+    if (s_CodeLocals[i].codeName && std::strcmp(s_CodeLocals[i].codeName, codeName) == 0) return &s_CodeLocals[i];
+  return nullptr;
+}
+
+void FreeNameMap() {
+  if (!s_NameToSlot) return;
+  int32_t cursor = 0;
+  while (auto* e = s_NameToSlot->FindNext(&cursor)) std::free(const_cast<char*>(e->key));
+  delete s_NameToSlot;
+  s_NameToSlot = nullptr;
+}
+
+void FreeCodeLocals() {
+  for (int32_t i = 0; i < s_CodeLocalsCount; ++i) {
+    std::free(s_CodeLocals[i].codeName);
+    for (int32_t j = 0; j < s_CodeLocals[i].count; ++j) std::free(s_CodeLocals[i].names[j]);
+    std::free(s_CodeLocals[i].names);
+  }
+  std::free(s_CodeLocals);
+  s_CodeLocals = nullptr;
+  s_CodeLocalsCount = 0;
+}
+}  // namespace
+
+void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount) {
+  s_GlobalNames.Reset(globalCount);
+  s_GlobalNames.used = globalCount;
+  s_InstanceNames.Reset(instanceCount);
+  FreeNameMap();
+  s_NameToSlot = new OpenMap<TextKeyTraits, int32_t>(128);
+}
+
+void Variable_FreeNameTables() {
+  s_GlobalNames.Free();
+  s_InstanceNames.Free();
+  s_NamedVariables.Free();
+  FreeNameMap();
+  FreeCodeLocals();
+}
+
+int32_t Variable_RegisterName(const char* name, int32_t scope, int32_t slot) {
+  switch (scope) {
+    case TARGET_GLOBAL:
+      if (slot >= 0) s_GlobalNames.SetAt(slot, name);
+      return slot + VARIABLE_SLOT_BASE;
+    case TARGET_SELF:
+      if (slot >= 0 && slot < s_InstanceNames.length) {
+        std::free(s_InstanceNames.items[slot]);
+        s_InstanceNames.items[slot] = String_Duplicate(name);
+        if (slot + 1 > s_InstanceNames.used) s_InstanceNames.used = slot + 1;
+      }
+      EnterSlotName(name, slot);
+      return slot + VARIABLE_SLOT_BASE;
+    case TARGET_UNSCOPED: {
+      int32_t g = Variable_FindGlobal(name);
+      if (g >= 0) return g + VARIABLE_SLOT_BASE;
+      int32_t s = Variable_FindInstanceSlot(name);
+      if (s >= 0) return s + VARIABLE_SLOT_BASE;
+      return Variable_BuiltIn_Find(name);
+    }
+    default:
+      return slot + VARIABLE_SLOT_BASE;
+  }
+}
+
+int32_t Variable_FindGlobal(const char* name) { return name ? s_GlobalNames.Find(name) : -1; }
+
+int32_t Variable_FindInstanceSlot(const char* name) {
+  if (!name || !s_NameToSlot) return -1;
+  int32_t* v = s_NameToSlot->FindValue(name);
+  return v ? *v : -1;
+}
+
+int32_t Variable_FindSlot(QbObjectBase* object, const char* name) {
+  if (object && object == g_GlobalObject && !g_ScriptModelMode) return Variable_FindGlobal(name);
+  return Variable_FindInstanceSlot(name);
+}
+
+int32_t Variable_FindOrAddSlot(QbObjectBase* object, const char* name) {
+  int32_t slot = Variable_FindSlot(object, name);
+  if (slot >= 0) return slot;
+  if (object && object == g_GlobalObject && !g_ScriptModelMode) return s_GlobalNames.Add(name);
+  slot = s_InstanceNames.Add(name);
+  EnterSlotName(name, slot);
+  return slot;
+}
+
+int32_t Variable_FindOrAddId(const char* name) {
+  int32_t b = Variable_BuiltIn_Find(name);
+  if (b >= 0) return b;
+  int32_t i = s_NamedVariables.Find(name);
+  if (i < 0) i = s_NamedVariables.Add(name);
+  return i + VARIABLE_SLOT_BASE;
+}
+
+int32_t Variable_FindIdByName(const char* name, int32_t kind) {
+  int32_t b = Variable_BuiltIn_Find(name);
+  if (b >= 0) return b;
+  if (kind == 1 || kind == 3) {
+    int32_t s = Variable_FindInstanceSlot(name);
+    if (s >= 0) return s + VARIABLE_SLOT_BASE;
+  }
+  if (kind == 0 || kind == 3) {
+    int32_t g = Variable_FindGlobal(name);
+    if (g >= 0) return g + VARIABLE_SLOT_BASE;
+  }
+  if ((kind == 2 || kind == 3) && g_RunningCodeName) {
+    if (const CodeLocals* cl = FindCodeLocals(g_RunningCodeName)) {
+      for (int32_t i = 0; i < cl->count; ++i)
+        if (cl->names[i] && std::strcmp(cl->names[i], name) == 0) return i + VARIABLE_SLOT_BASE;
+    }
+  }
+  return -1;
+}
+
+// Reads a u32 at an offset; false when it leaves the data.
+static bool ReadU32(const uint8_t* data, size_t size, size_t offset, uint32_t* out) {
+  if (offset > size || size - offset < 4) return false;
+  std::memcpy(out, data + offset, 4);
+  return true;
+}
+
+// Copies a zero-terminated name at a FORM offset (0: none); false when it leaves the data.
+static bool FormName(const uint8_t* form, size_t formSize, uint32_t offset, char** out) {
+  *out = nullptr;
+  if (offset == 0) return true;
+  if (offset >= formSize) return false;
+  const void* end = std::memchr(form + offset, 0, formSize - offset);
+  if (!end) return false;
+  *out = String_Duplicate(reinterpret_cast<const char*>(form + offset));
+  return true;
+}
+
+bool Variable_LoadCodeLocals(const uint8_t* chunk, size_t size, const uint8_t* form, size_t formSize) {
+  FreeCodeLocals();
+  uint32_t entries = 0;
+  if (!ReadU32(chunk, size, 0, &entries)) return false;
+  // Each entry takes at least 8 bytes; a count beyond the data is refused.
+  if (entries > (size - 4) / 8) return false;
+  s_CodeLocals = static_cast<CodeLocals*>(std::calloc(entries ? entries : 1, sizeof(CodeLocals)));
+  size_t pos = 4;
+  for (uint32_t e = 0; e < entries; ++e) {
+    uint32_t count = 0, nameOffset = 0;
+    if (!ReadU32(chunk, size, pos, &count) || !ReadU32(chunk, size, pos + 4, &nameOffset)) return false;
+    pos += 8;
+    if (count > (size - pos) / 8) return false;
+    CodeLocals& cl = s_CodeLocals[s_CodeLocalsCount++];
+    if (!FormName(form, formSize, nameOffset, &cl.codeName)) return false;
+    cl.names = static_cast<char**>(std::calloc(count ? count : 1, sizeof(char*)));
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t off = 0;
+      ReadU32(chunk, size, pos + 4, &off);
+      pos += 8;
+      if (!FormName(form, formSize, off, &cl.names[i])) return false;
+      cl.count = int32_t(i + 1);
+    }
+  }
+  return true;
+}
+
+const char* Variable_GetName(const char* codeName, int32_t scope, int32_t id) {
+  if (id < VARIABLE_SLOT_BASE) return Variable_BuiltIn_Name(id);
+  return Variable_NameOfSlot(codeName, scope, id);
+}
+
+const char* Variable_NameOfSlot(const char* codeName, int32_t scope, int32_t id) {
+  static const char* unknown = "<unknown variable>";
+  int32_t s = id - VARIABLE_SLOT_BASE;
+  if (s < 0) return unknown;
+  if (g_BytecodeVersion < 15) {
+    const char* n = s_NamedVariables.At(s);
+    return n ? n : unknown;
+  }
+  if (scope == TARGET_GLOBAL) {
+    const char* n = s_GlobalNames.At(s);
+    return n ? n : unknown;
+  }
+  if (scope == TARGET_LOCAL || scope == -12) {
+    const CodeLocals* cl = FindCodeLocals(codeName);
+    if (!cl && g_ScriptModelMode && codeName && g_GameData.scriptFindByCode && g_GameData.scriptName) {
+      int32_t index = g_GameData.scriptFindByCode(codeName);
+      if (const char* script = index >= 0 ? g_GameData.scriptName(index) : nullptr) {
+        char buffer[4096];
+        std::snprintf(buffer, sizeof buffer, "zbl_Script_%s", script);
+        cl = FindCodeLocals(buffer);
+      }
+    }
+    if (cl && s < cl->count && cl->names[s]) return cl->names[s];
+    return unknown;
+  }
+  if (scope == TARGET_SELF || scope == -9 || scope == -11 || scope > VARIABLE_SLOT_BASE) {
+    if (const char* n = s_InstanceNames.At(s)) return n;
+    if (s_NameToSlot) {
+      for (int32_t i = s_NameToSlot->capacity - 1; i >= 0; --i) {
+        auto& e = s_NameToSlot->entries[i];
+        if (OpenMap<TextKeyTraits, int32_t>::Used(e) && e.value == s) return e.key;
+      }
+    }
+    return unknown;
+  }
+  return unknown;
+}
+
+const char* Variable_NameAt(int32_t ordinal, int32_t* slot) {
+  if (!s_NameToSlot) return nullptr;
+  auto* e = s_NameToSlot->NameAt(ordinal);
+  if (!e) return nullptr;
+  if (slot) *slot = e->value;
+  return e->key;
+}

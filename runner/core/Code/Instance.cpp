@@ -1,0 +1,274 @@
+// Instance construction, destruction, object switches, the id map and the object-definition map.
+#include "runner/core/Code/Instance.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "runner/core/Code/Code_ChainMap.h"
+#include "runner/core/Code/Code_Runner.h"
+
+int32_t g_InstanceVariableCount = 0;
+int64_t g_InstanceCreateCounter = 0;
+InstanceArray g_ObjectChangeList;
+InstanceArray g_PendingActivationList;
+InstanceArray g_DepthChangeList;
+RoomServices g_Room = {};
+GameDataServices g_GameData = {};
+SkeletonServices g_Skeleton = {};
+PhysicsServices g_Physics = {};
+ShowErrorFn g_ShowError = nullptr;
+void (*g_ScriptModelInstanceInit)(CInstance* inst) = nullptr;
+
+// ---------------------------------------------------------------- pointer arrays
+
+void InstanceArray::Add(CInstance* inst) {
+  if (count == capacity) {
+    capacity = capacity ? capacity * 2 : 32;
+    items = static_cast<CInstance**>(std::realloc(items, size_t(capacity) * sizeof(CInstance*)));
+  }
+  items[count++] = inst;
+}
+
+bool InstanceArray::Contains(CInstance* inst) const {
+  for (int32_t i = 0; i < count; ++i)
+    if (items[i] == inst) return true;
+  return false;
+}
+
+void InstanceArray::Remove(CInstance* inst) {
+  int32_t j = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (items[i] != inst) items[j++] = items[i];
+  count = j;
+}
+
+void InstanceArray::Free() {
+  std::free(items);
+  items = nullptr;
+  capacity = count = 0;
+}
+
+void Room_ForgetPendingInstance(CInstance* inst) {
+  g_PendingActivationList.Remove(inst);
+  g_DepthChangeList.Remove(inst);
+  g_ObjectChangeList.Remove(inst);
+}
+
+// ---------------------------------------------------------------- object definitions
+
+void ObjectInstanceList::Append(CInstance* inst) {
+  ObjectInstanceNode* n = static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
+  n->next = nullptr;
+  n->reserved = nullptr;
+  n->instance = inst;
+  if (last) last->next = n; else first = n;
+  last = n;
+}
+
+void ObjectInstanceList::Remove(CInstance* inst) {
+  ObjectInstanceNode* prev = nullptr;
+  for (ObjectInstanceNode* n = first; n; prev = n, n = n->next) {
+    if (n->instance != inst) continue;
+    if (prev) prev->next = n->next; else first = n->next;
+    if (last == n) last = prev;
+    std::free(n);
+    return;
+  }
+}
+
+void ObjectInstanceList::Clear() {
+  while (first) {
+    ObjectInstanceNode* n = first->next;
+    std::free(first);
+    first = n;
+  }
+  last = nullptr;
+}
+
+void CObject_AddInstance(CObject* object, CInstance* inst) {
+  object->instances.Append(inst);
+  for (CObject* o = object; o; o = o->parent) o->recursive.Append(inst);
+}
+
+void CObject_RemoveInstance(CObject* object, CInstance* inst) {
+  object->instances.Remove(inst);
+  for (CObject* o = object; o; o = o->parent) o->recursive.Remove(inst);
+}
+
+static ChainMap<CObject*>& ObjectMap() {
+  static ChainMap<CObject*> map(512);
+  return map;
+}
+
+void Object_Register(CObject* object) {
+  ObjectMap().Remove(object->index);
+  ObjectMap().Insert(object->index, object);
+}
+void Object_ClearAll() { ObjectMap().Clear(); }
+CObject* Object_Find(int32_t index) { return ObjectMap().Find(index); }
+bool Object_Exists(int32_t index) { return Object_Find(index) != nullptr; }
+const char* Object_Name(int32_t index) {
+  CObject* o = Object_Find(index);
+  return o && o->name ? o->name : "<undefined>";
+}
+int32_t Object_Count() { return ObjectMap().count; }
+
+bool Object_IsOrDescends(const CObject* object, int32_t index) {
+  for (const CObject* o = object; o; o = o->parent)
+    if (o->index == index) return true;
+  return false;
+}
+
+const SpriteGeometry* Sprite_Geometry(int32_t index) {
+  return g_GameData.spriteData ? g_GameData.spriteData(index) : nullptr;
+}
+
+// ---------------------------------------------------------------- id map
+
+static ChainMap<CInstance*>& IdMap() {
+  static ChainMap<CInstance*> map(512);
+  return map;
+}
+
+void InstanceIdMap_Add(CInstance* inst) { IdMap().Insert(inst->id, inst); }
+bool InstanceIdMap_Remove(int32_t id) { return IdMap().Remove(id); }
+int32_t InstanceIdMap_Count() { return IdMap().count; }
+
+CInstance* CInstance_FindByIdFast(int32_t id) {
+  if (id < 0) return nullptr;
+  return IdMap().Find(id);
+}
+
+void CInstance_DeleteAll() {
+  ChainMap<CInstance*>& map = IdMap();
+  for (;;) {
+    ChainMap<CInstance*>::Iterator it;
+    CInstance* inst = map.IteratorBegin(&it);
+    if (!inst) break;
+    map.Remove(inst->id);
+    delete inst;
+  }
+  map.Clear();
+}
+
+// ---------------------------------------------------------------- CInstance
+
+CInstance::CInstance(float nx, float ny, int32_t newId, int32_t index, bool add)
+    : QbObjectBase(g_InstanceVariableCount, VALUE_UNSET) {
+  collisionLink.MakeLone();
+  collisionLink.instance = this;
+  treeDirtyLink.MakeLone();
+  treeDirtyLink.instance = this;
+  withCollectLink.MakeLone();
+  withCollectLink.instance = this;
+  createStamp = g_InstanceCreateCounter;
+  SetObjectIndex(index, add);
+  x = xStart = xPrevious = nx;
+  y = yStart = yPrevious = ny;
+  id = newId;
+  for (int32_t& a : alarm) a = -1;
+  tableIndex = ObjectTable_Add(this);
+  if (g_ScriptModelMode && g_ScriptModelInstanceInit) g_ScriptModelInstanceInit(this);
+  objectKind = OBJECT_KIND_INSTANCE;
+  creationTrace = nullptr;
+  creationScript = nullptr;
+}
+
+CInstance::~CInstance() {
+  Room_ForgetPendingInstance(this);
+  if (physicsBody) {
+    if (g_Physics.destroyBody) g_Physics.destroyBody(physicsBody);
+    physicsBody = nullptr;
+  }
+  if (object) CObject_RemoveInstance(object, this);
+  if (previousObject) CObject_RemoveInstance(previousObject, this);
+  if (skeleton) {
+    if (g_Skeleton.free) g_Skeleton.free(skeleton);
+    skeleton = nullptr;
+  }
+  ObjectTable_Remove(this);
+  if (g_Room.spatialTreeRemove) g_Room.spatialTreeRemove(this);
+}
+
+void CInstance::TellTree() {
+  if (g_SpatialTreeMode && g_Room.collisionMarkDirty) g_Room.collisionMarkDirty(this);
+}
+
+void CInstance::SetObjectIndex(int32_t index, bool add) {
+  objectIndex = index;
+  if (object) {
+    CObject_RemoveInstance(object, this);
+    object = nullptr;
+  }
+  if (index == -1) objectIndex = 0;
+  object = Object_Find(index);
+  if (!object) return;
+  if (add) CObject_AddInstance(object, this);
+  maskIndex = object->maskIndex;
+  depth = float(object->depth);
+  solid = (object->flags & OBJECT_SOLID) ? 1 : 0;
+  visible = (object->flags & OBJECT_VISIBLE) ? 1 : 0;
+  persistent = (object->flags & OBJECT_PERSISTENT) ? 1 : 0;
+  SetSpriteIndex(object->spriteIndex);
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::SetSpriteIndex(int32_t sprite) {
+  spriteIndex = sprite;
+  const SpriteGeometry* g = Sprite_Geometry(sprite);
+  if (g && skeleton) {
+    if (g_Skeleton.free) g_Skeleton.free(skeleton);
+    skeleton = nullptr;
+    if (g->kind == 2 && g_Skeleton.create) skeleton = g_Skeleton.create(g->skeletonData);
+  }
+  int32_t frames = g ? g->frameCount : 0;
+  if (int32_t(imageIndex) >= frames) imageIndex = 0;
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::ChangeObject(int32_t index) {
+  g_ObjectChangeList.AddUnique(this);
+  objectIndex = index;
+  if (!previousObject) previousObject = object;
+  object = Object_Find(index);
+  if (!object) return;
+  maskIndex = object->maskIndex;
+  if (!g_LayeredRoomMode) depth = float(object->depth);
+  solid = (object->flags & OBJECT_SOLID) ? 1 : 0;
+  visible = (object->flags & OBJECT_VISIBLE) ? 1 : 0;
+  persistent = (object->flags & OBJECT_PERSISTENT) ? 1 : 0;
+  SetSpriteIndex(object->spriteIndex);
+  if (!g_LayeredRoomMode) g_DepthChangeList.AddUnique(this);
+  if (physicsBody) {
+    if (g_Physics.destroyBody) g_Physics.destroyBody(physicsBody);
+    physicsBody = nullptr;
+  }
+  if (object->usesPhysics) CreatePhysicsBody();
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::Relink() {
+  if (previousObject) {
+    CObject_RemoveInstance(previousObject, this);
+    previousObject = nullptr;
+  }
+  if (object) CObject_AddInstance(object, this);
+  if (!deactivated && g_Room.refileByDepth) g_Room.refileByDepth(this);
+}
+
+void CInstance::SetDeactivated(bool flag) {
+  if (g_SpatialTreeMode && !flag && deactivated && g_Room.spatialTreeReinsert) g_Room.spatialTreeReinsert(this);
+  deactivated = flag ? 1 : 0;
+  if (g_LayeredRoomMode && g_Room.layerSetInstanceActive) g_Room.layerSetInstanceActive(this);
+}
+
+void CInstance::RecreatePhysicsBody() {
+  if (physicsBody) {
+    if (g_Physics.destroyBody) g_Physics.destroyBody(physicsBody);
+    physicsBody = nullptr;
+  }
+  if (object && object->usesPhysics) CreatePhysicsBody();
+}

@@ -1,0 +1,172 @@
+// Game instances: the record, its lifetime, the id map and the room services instances use.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/Code/Code_GameData.h"
+#include "runner/core/Code/QbObject.h"
+
+struct IBuffer;
+
+// Intrusive list node; an empty node links to itself with a null owner.
+struct InstanceLink {
+  InstanceLink* next;
+  InstanceLink* previous;
+  void* owner;
+  CInstance* instance;
+  void MakeLone() { next = this; previous = this; owner = nullptr; }
+};
+
+// Growable array of instance pointers (object-change, depth-change and pending activation lists).
+struct InstanceArray {
+  CInstance** items = nullptr;
+  int32_t capacity = 0;
+  int32_t count = 0;
+  void Add(CInstance* inst);
+  bool Contains(CInstance* inst) const;
+  void AddUnique(CInstance* inst) { if (!Contains(inst)) Add(inst); }
+  void Remove(CInstance* inst);
+  void Clear() { count = 0; }
+  void Free();
+};
+
+struct CInstance : QbObjectBase {
+  uint8_t bboxDirty = 1;
+  uint8_t visible = 0;
+  uint8_t solid = 0;
+  uint8_t persistent = 0;
+  uint8_t marked = 0;
+  uint8_t deactivated = 0;
+  uint8_t destroyed = 0;
+  uint8_t carriedOver = 0;
+  uint8_t created = 0;
+  int64_t createStamp = 0;
+  int32_t id = 0;
+  int32_t objectIndex = 0;
+  CObject* object = nullptr;
+  void* physicsBody = nullptr;
+  void* skeleton = nullptr;
+  int32_t spriteIndex = -1;
+  float imageIndex = 0, imageSpeed = 1, imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
+  uint32_t imageBlend = 0xFFFFFF;
+  int32_t maskIndex = -1;
+  uint8_t preciseCollision = 0;
+  float x = 0, y = 0, xStart = 0, yStart = 0, xPrevious = 0, yPrevious = 0;
+  float direction = 0, speed = 0, friction = 0, gravityDirection = 270, gravity = 0, hspeed = 0, vspeed = 0;
+  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+  int32_t alarm[12];
+  int32_t pathIndex = -1;
+  float pathPosition = 0, pathPositionPrevious = 0, pathSpeed = 0, pathScale = 1, pathOrientation = 0;
+  int32_t pathEndAction = 0;
+  float pathXStart = 0, pathYStart = 0;
+  int32_t timelineIndex = -1;
+  float timelinePrevPosition = 0, timelinePosition = 0, timelineSpeed = 1;
+  uint8_t timelineRunning = 0, timelineLoop = 0, wasOutside = 0;
+  CCode* creationCode = nullptr;
+  CCode* preCreationCode = nullptr;
+  CObject* previousObject = nullptr;
+  int32_t layerId = -1;
+  uint8_t onLayer = 0;
+  CInstance* nextActive = nullptr;
+  CInstance* previousActive = nullptr;
+  float depth = 0;
+  float filedDepth = 0;
+  int32_t collisionStamp = -1;
+  InstanceLink collisionLink;
+  InstanceLink treeDirtyLink;
+  InstanceLink withCollectLink;
+
+  CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
+  ~CInstance() override;
+
+  bool Active() const { return !marked && !deactivated; }
+
+  void SetObjectIndex(int32_t index, bool addToObjectList);
+  void ChangeObject(int32_t index);
+  void Relink();
+  void SetSpriteIndex(int32_t sprite);
+  void SetDeactivated(bool flag);
+  void RecreatePhysicsBody();
+
+  // Motion and geometry.
+  void SetSpeed(float s);
+  void SetHSpeed(float h);
+  void SetVSpeed(float v);
+  void SetDirection(float d);
+  void SetImageXScale(float v);
+  void SetImageYScale(float v);
+  void SetImageAngle(float v);
+  void SetMaskIndex(int32_t m);
+  void SetPosition(float nx, float ny);
+  void SetPathPosition(float p);
+  void SetPathPositionPrevious(float p);
+  void SetPathSpeed(float s) { pathSpeed = s; }
+  void UpdateSpeedDirection();
+  void UpdateHVSpeed();
+  void AddMotion(float dir, float length);
+  void ApplyFrictionAndGravity();
+  int32_t GetAlarm(int32_t i) const;
+  void SetAlarm(int32_t i, int32_t value);
+  void* GetSkeleton();
+  int32_t GetImageNumber();
+  void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
+  bool AdvancePath();
+  void Compute_BoundingBox(bool tellTree);
+  void GetRotatedCorners(float out[8]);
+  bool CollisionPoint(float px, float py, bool precise);
+  bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise);
+  bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
+  bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
+  bool CollisionInstance(CInstance* other, bool precise);
+  void CreatePhysicsBody();
+
+  // Save records.
+  void Serialise(IBuffer* buffer);
+  bool DeSerialise(IBuffer* buffer, bool addToObjectList);
+  void Assign(CInstance* other, bool addToObjectList);
+
+  // Mask sprite: maskIndex when not negative, else spriteIndex.
+  int32_t MaskSprite() const { return maskIndex >= 0 ? maskIndex : spriteIndex; }
+  void TellTree();
+
+ private:
+  bool PrepareShapeTest();
+};
+
+// Instance-variable count of the game data (slot count of every instance).
+extern int32_t g_InstanceVariableCount;
+// 64-bit instance-creation counter.
+extern int64_t g_InstanceCreateCounter;
+// Instances that changed object during this step.
+extern InstanceArray g_ObjectChangeList;
+// Room-owned lists the core searches.
+extern InstanceArray g_PendingActivationList;
+extern InstanceArray g_DepthChangeList;
+
+// Instance id map.
+void InstanceIdMap_Add(CInstance* inst);
+bool InstanceIdMap_Remove(int32_t id);
+CInstance* CInstance_FindByIdFast(int32_t id);
+int32_t InstanceIdMap_Count();
+// Deletes every instance of the id map and empties it.
+void CInstance_DeleteAll();
+
+// The current room's instance lists and the room services (room subsystem). Null entries: an empty room.
+struct RoomServices {
+  CInstance* (*firstActive)();       // walk with nextActive
+  CInstance* (*firstDeactivated)();  // walk with nextActive
+  void (*collisionMarkDirty)(CInstance* inst);
+  void (*spatialTreeRemove)(CInstance* inst);
+  void (*spatialTreeReinsert)(CInstance* inst);
+  void (*layerSetInstanceActive)(CInstance* inst);
+  // Unlinks the instance from the active list and files it again by depth.
+  void (*refileByDepth)(CInstance* inst);
+  CInstance* (*layerScriptInstance)();
+  CInstance* (*scriptInstance)();
+};
+extern RoomServices g_Room;
+inline CInstance* Room_FirstActive() { return g_Room.firstActive ? g_Room.firstActive() : nullptr; }
+// Removes an instance from the pending activation, depth-change and object-change lists.
+void Room_ForgetPendingInstance(CInstance* inst);
+// Script model: adds the built-in variable accessors to a new instance (null: model absent).
+extern void (*g_ScriptModelInstanceInit)(CInstance* inst);

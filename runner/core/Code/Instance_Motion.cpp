@@ -1,0 +1,563 @@
+// Instance motion, paths, bounding boxes, shape tests and physics bodies.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Instance.h"
+
+namespace {
+constexpr float kPiF = 3.14159265358979323846f;
+constexpr double kSnap = 0.0001;
+
+double Snap(double v) {
+  double r = std::round(v);
+  return std::fabs(v - r) < kSnap ? r : v;
+}
+
+// Box coordinates: rounded unless the spatial tree is on without the rounding option.
+int32_t Convert(double v) {
+  if (g_SpatialTreeMode && !g_RoundingOption) return int32_t(v);
+  return int32_t(std::lrint(v));
+}
+
+int32_t Round(double v) { return int32_t(std::lrint(v)); }
+
+bool HasMasks(const SpriteGeometry* g) { return g && g->maskCount > 0; }
+
+MaskPose PoseOf(const CInstance* i, int32_t px, int32_t py) {
+  MaskPose p;
+  p.frame = int32_t(i->imageIndex);
+  p.box = BBox{i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};
+  p.x = px;
+  p.y = py;
+  p.xscale = i->imageXScale;
+  p.yscale = i->imageYScale;
+  p.angle = i->imageAngle;
+  return p;
+}
+
+// Separating-axis test of convex point sets along the given axes; touching counts as apart.
+bool Overlap(const float* a, int na, const float* b, int nb, const float* axes, int naxes) {
+  for (int k = 0; k < naxes; ++k) {
+    float ax = axes[2 * k], ay = axes[2 * k + 1];
+    float amin = 1e30f, amax = -1e30f, bmin = 1e30f, bmax = -1e30f;
+    for (int i = 0; i < na; ++i) {
+      float p = a[2 * i] * ax + a[2 * i + 1] * ay;
+      amin = std::min(amin, p);
+      amax = std::max(amax, p);
+    }
+    for (int i = 0; i < nb; ++i) {
+      float p = b[2 * i] * ax + b[2 * i + 1] * ay;
+      bmin = std::min(bmin, p);
+      bmax = std::max(bmax, p);
+    }
+    if (!(amax > bmin) || !(bmax > amin)) return false;
+  }
+  return true;
+}
+
+// Normalised normals of the first two edges of a box.
+void BoxAxes(const float* c, float* axes) {
+  for (int e = 0; e < 2; ++e) {
+    float dx = c[2 * (e + 1)] - c[2 * e], dy = c[2 * (e + 1) + 1] - c[2 * e + 1];
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0) len = 1;
+    axes[2 * e] = -dy / len;
+    axes[2 * e + 1] = dx / len;
+  }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- setters
+
+void CInstance::SetSpeed(float s) {
+  if (s == speed) return;
+  speed = s;
+  UpdateHVSpeed();
+}
+
+void CInstance::SetHSpeed(float h) {
+  if (h == hspeed) return;
+  hspeed = h;
+  UpdateSpeedDirection();
+}
+
+void CInstance::SetVSpeed(float v) {
+  if (v == vspeed) return;
+  vspeed = v;
+  UpdateSpeedDirection();
+}
+
+void CInstance::SetDirection(float d) {
+  while (d < 0) d += 360;
+  while (d > 360) d -= 360;
+  direction = std::fmod(d, 360.0f);
+  UpdateHVSpeed();
+}
+
+void CInstance::SetImageXScale(float v) {
+  if (v == imageXScale) return;
+  imageXScale = v;
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::SetImageYScale(float v) {
+  if (v == imageYScale) return;
+  imageYScale = v;
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::SetImageAngle(float v) {
+  if (v == imageAngle) return;
+  imageAngle = v;
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::SetMaskIndex(int32_t m) {
+  if (m == maskIndex) return;
+  maskIndex = m;
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::SetPosition(float nx, float ny) {
+  if (nx == x && ny == y && !GetSkeleton()) return;
+  x = nx;
+  y = ny;
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::SetPathPosition(float p) { pathPosition = std::clamp(p, 0.0f, 1.0f); }
+void CInstance::SetPathPositionPrevious(float p) { pathPositionPrevious = std::clamp(p, 0.0f, 1.0f); }
+
+void CInstance::UpdateSpeedDirection() {
+  double h = hspeed, v = vspeed, d;
+  if (h == 0) {
+    d = v > 0 ? 270 : v < 0 ? 90 : 0;
+  } else {
+    double a = std::atan2(v, h) * 180.0 / M_PI;
+    d = a > 0 ? 360 - a : -a;
+  }
+  d = std::fmod(Snap(d), 360.0);
+  direction = float(d);
+  speed = float(Snap(std::sqrt(h * h + v * v)));
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::UpdateHVSpeed() {
+  double d = double(direction) * double(kPiF) / 180.0;
+  hspeed = float(Snap(std::cos(d) * speed));
+  vspeed = float(Snap(-std::sin(d) * speed));
+  bboxDirty = 1;
+  TellTree();
+}
+
+void CInstance::AddMotion(float dir, float length) {
+  double d = double(dir) * double(kPiF) / 180.0;
+  hspeed = float(hspeed + std::cos(d) * length);
+  vspeed = float(vspeed - std::sin(d) * length);
+  UpdateSpeedDirection();
+}
+
+void CInstance::ApplyFrictionAndGravity() {
+  if (friction != 0 && speed != 0) {
+    float s = speed;
+    float n = s > 0 ? s - friction : s + friction;
+    if ((s > 0 && n < 0) || (s < 0 && n > 0))
+      speed = 0;
+    else if (n != speed)
+      speed = n;
+    UpdateHVSpeed();
+  }
+  if (gravity != 0) AddMotion(gravityDirection, gravity);
+}
+
+int32_t CInstance::GetAlarm(int32_t i) const { return i >= 0 && i < 12 ? alarm[i] : -1; }
+void CInstance::SetAlarm(int32_t i, int32_t value) {
+  if (i >= 0 && i < 12) alarm[i] = value;
+}
+
+void* CInstance::GetSkeleton() {
+  const SpriteGeometry* g = Sprite_Geometry(spriteIndex);
+  if (g && g->kind == 2 && !skeleton && g_Skeleton.create) skeleton = g_Skeleton.create(g->skeletonData);
+  return skeleton;
+}
+
+int32_t CInstance::GetImageNumber() {
+  const SpriteGeometry* g = Sprite_Geometry(spriteIndex);
+  if (!g) return 0;
+  if (g->kind == 2) {
+    void* s = GetSkeleton();
+    return s && g_Skeleton.frameCount ? g_Skeleton.frameCount(s) : 0;
+  }
+  return g->frameCount;
+}
+
+// ---------------------------------------------------------------- paths
+
+static bool PathUsable(int32_t path, double* length) {
+  if (path < 0 || !g_GameData.pathExists || !g_GameData.pathExists(path) || !g_GameData.pathLength) return false;
+  *length = g_GameData.pathLength(path);
+  return *length > 0;
+}
+
+static void PathPoint(int32_t path, double f, double* px, double* py, double* speedOut = nullptr) {
+  double s = 100;
+  *px = *py = 0;
+  if (g_GameData.pathPosition) g_GameData.pathPosition(path, f, px, py, &s);
+  if (speedOut) *speedOut = s;
+}
+
+void CInstance::StartPath(int32_t path, float spd, float scale, float orientation, bool relative, int32_t endAction) {
+  pathIndex = path;
+  if (path < 0) return;
+  double length = 0;
+  if (!PathUsable(path, &length)) {
+    pathIndex = -1;
+    return;
+  }
+  pathSpeed = spd;
+  pathPosition = spd < 0 ? 1.0f : 0.0f;
+  pathPositionPrevious = pathPosition;
+  pathScale = scale;
+  if (scale < 0) {
+    pathIndex = -1;
+    return;
+  }
+  pathOrientation = orientation;
+  pathEndAction = endAction;
+  if (relative) {
+    pathXStart = x;
+    pathYStart = y;
+  } else {
+    double px, py, ox, oy;
+    PathPoint(path, spd < 0 ? 1.0 : 0.0, &px, &py);
+    SetPosition(float(px), float(py));
+    PathPoint(path, 0.0, &ox, &oy);
+    pathXStart = float(ox);
+    pathYStart = float(oy);
+  }
+}
+
+bool CInstance::AdvancePath() {
+  double length = 0;
+  if (!PathUsable(pathIndex, &length)) return false;
+  double px, py, factor;
+  PathPoint(pathIndex, pathPosition, &px, &py, &factor);
+  double pos = pathPosition + pathSpeed * (factor / (double(pathScale) * 100.0)) / length;
+  double theta = double(pathOrientation) * M_PI / 180.0;
+  double c = std::cos(theta), s = std::sin(theta);
+  bool reached = false;
+  int32_t path = pathIndex;
+  if (!(pos > 0 && pos < 1)) {
+    reached = pathSpeed != 0;
+    switch (pathEndAction) {
+      case 0:
+        if (pathSpeed > 0) { pos = 1; pathIndex = -1; }
+        else if (pathSpeed < 0) { pos = 0; pathIndex = -1; }
+        break;
+      case 1:
+        pos = pos < 0 ? pos + 1 : pos - 1;
+        break;
+      case 2: {
+        double sx, sy, ex, ey;
+        PathPoint(path, 0.0, &sx, &sy);
+        PathPoint(path, 1.0, &ex, &ey);
+        double dx = ex - sx, dy = ey - sy;
+        double mx = pathScale * (dx * c + dy * s), my = pathScale * (dy * c - dx * s);
+        if (pos < 0) { mx = -mx; my = -my; }
+        pathXStart = float(pathXStart + mx);
+        pathYStart = float(pathYStart + my);
+        pos = pos < 0 ? pos + 1 : pos - 1;
+        break;
+      }
+      case 3:
+        if (pos >= 0) { pos = 2 - pos; pathSpeed = -std::fabs(pathSpeed); }
+        else { pos = -pos; pathSpeed = std::fabs(pathSpeed); }
+        break;
+      default:
+        pos = 1;
+        pathIndex = -1;
+        break;
+    }
+  }
+  pathPosition = float(pos);
+  double ox, oy, qx, qy;
+  PathPoint(path, 0.0, &ox, &oy);
+  PathPoint(path, pos, &qx, &qy);
+  double dx = qx - ox, dy = qy - oy;
+  float nx = float(pathXStart + pathScale * (dx * c + dy * s));
+  float ny = float(pathYStart + pathScale * (dy * c - dx * s));
+  float h = nx - x, v = ny - y;
+  if (h != hspeed) { hspeed = h; UpdateSpeedDirection(); }
+  if (v != vspeed) { vspeed = v; UpdateSpeedDirection(); }
+  if (speed != 0) { speed = 0; UpdateHVSpeed(); }
+  SetPosition(nx, ny);
+  return reached;
+}
+
+// ---------------------------------------------------------------- bounding box
+
+void CInstance::Compute_BoundingBox(bool tellTree) {
+  Profiler_Push(2, 0);
+  const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
+  if (!g) {
+    bboxLeft = bboxRight = int32_t(x);
+    bboxTop = bboxBottom = int32_t(y);
+    preciseCollision = 0;
+  } else if (imageAngle == 0) {
+    int32_t l = Convert(float(g->bboxLeft - g->originX) * imageXScale + x);
+    int32_t r = Convert(float(g->bboxRight - g->bboxLeft + 1) * imageXScale + float(l));
+    if (r < l) std::swap(l, r);
+    int32_t t = Convert(float(g->bboxTop - g->originY) * imageYScale + y);
+    int32_t b = Convert(float(g->bboxBottom - g->bboxTop + 1) * imageYScale + float(t));
+    if (b < t) std::swap(t, b);
+    bboxLeft = l;
+    bboxRight = r - 1;
+    bboxTop = t;
+    bboxBottom = b - 1;
+    preciseCollision = g->precise;
+  } else {
+    double mnx = std::min(g->bboxLeft, g->bboxRight), mxx = std::max(g->bboxLeft, g->bboxRight);
+    double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
+    double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
+    double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
+    double a = double(imageAngle) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    bboxLeft = Convert(x + std::min(c * x0, c * x1) + std::min(s * y0, s * y1));
+    bboxRight = Convert(x + std::max(c * x0, c * x1) + std::max(s * y0, s * y1)) - 1;
+    bboxTop = Convert(y + std::min(c * y0, c * y1) - std::max(s * x0, s * x1));
+    bboxBottom = Convert(y + std::max(c * y0, c * y1) - std::min(s * x0, s * x1)) - 1;
+    preciseCollision = g->precise;
+  }
+  bboxDirty = 0;
+  if (tellTree) TellTree();
+  Profiler_Pop();
+}
+
+void CInstance::GetRotatedCorners(float out[8]) {
+  const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
+  if (!g) {
+    for (int i = 0; i < 4; ++i) { out[2 * i] = x; out[2 * i + 1] = y; }
+    return;
+  }
+  double mnx = std::min(g->bboxLeft, g->bboxRight), mxx = std::max(g->bboxLeft, g->bboxRight);
+  double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
+  double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
+  double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
+  double a = double(imageAngle) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+  const double px[4] = {x0, x1, x1, x0}, py[4] = {y0, y0, y1, y1};
+  for (int i = 0; i < 4; ++i) {
+    out[2 * i] = float(Round(x + px[i] * c + py[i] * s));
+    out[2 * i + 1] = float(Round(y + py[i] * c - px[i] * s));
+  }
+}
+
+// Brings the box up to date before a shape test; false for a marked instance.
+bool CInstance::PrepareShapeTest() {
+  if (marked) return false;
+  void* skel = skeleton;
+  if (skel && g_Skeleton.boundingBox) {
+    BBox b;
+    if (g_Skeleton.boundingBox(skel, &b, int32_t(imageIndex), x, y, imageXScale, imageYScale, imageAngle)) {
+      bboxLeft = b.left;
+      bboxTop = b.top;
+      bboxRight = b.right;
+      bboxBottom = b.bottom;
+      bboxDirty = 0;
+      preciseCollision = 1;
+      return true;
+    }
+  }
+  if (bboxDirty) Compute_BoundingBox(true);
+  return true;
+}
+
+// ---------------------------------------------------------------- shape tests
+
+bool CInstance::CollisionPoint(float px, float py, bool precise) {
+  if (!PrepareShapeTest()) return false;
+  if (!(bboxLeft <= px && px < bboxRight + 1 && bboxTop <= py && py < bboxBottom + 1)) return false;
+  int32_t sprite = MaskSprite();
+  const SpriteGeometry* g = Sprite_Geometry(sprite);
+  if (!HasMasks(g)) return false;
+  if (precise && g->precise) {
+    if (skeleton && g_Skeleton.testPoint) return g_Skeleton.testPoint(skeleton, px, py);
+    if (g_GameData.maskTestPoint)
+      return g_GameData.maskTestPoint(sprite, PoseOf(this, Round(x), Round(y)), Round(px), Round(py));
+  }
+  return true;
+}
+
+bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool precise) {
+  if (!PrepareShapeTest()) return false;
+  float mnx = std::min(x1, x2), mxx = std::max(x1, x2), mny = std::min(y1, y2), mxy = std::max(y1, y2);
+  if (!(mnx < bboxRight + 1 && bboxLeft <= mxx && mny < bboxBottom + 1 && bboxTop <= mxy)) return false;
+  if (precise && preciseCollision) {
+    if (skeleton && g_Skeleton.testRect) return g_Skeleton.testRect(skeleton, x1, y1, x2, y2);
+    int32_t sprite = MaskSprite();
+    if (!HasMasks(Sprite_Geometry(sprite))) return false;
+    if (g_GameData.maskTestRect)
+      return g_GameData.maskTestRect(sprite, PoseOf(this, Round(x), Round(y)), Round(x1), Round(y1), Round(x2),
+                                     Round(y2));
+  }
+  return true;
+}
+
+bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool precise) {
+  if (!PrepareShapeTest()) return false;
+  float mnx = std::min(x1, x2), mxx = std::max(x1, x2), mny = std::min(y1, y2), mxy = std::max(y1, y2);
+  if (!(mnx < bboxRight + 1 && bboxLeft <= mxx && mny < bboxBottom + 1 && bboxTop <= mxy)) return false;
+  int32_t ix1 = Round(x1), iy1 = Round(y1), ix2 = Round(x2), iy2 = Round(y2);
+  if (ix1 == ix2 || iy1 == iy2) return CollisionRectangle(x1, y1, x2, y2, precise);
+  int32_t cx = (ix1 + ix2) / 2, cy = (iy1 + iy2) / 2;
+  double rx = (ix2 - ix1) / 2, ry = (iy2 - iy1) / 2;
+  if ((cx < bboxLeft || cx > bboxRight) && (cy < bboxTop || cy > bboxBottom)) {
+    auto inside = [&](double px, double py) {
+      double dx = (px - cx) / rx, dy = (py - cy) / ry;
+      return dx * dx + dy * dy <= 1;
+    };
+    if (!inside(bboxLeft, bboxTop) && !inside(bboxLeft, bboxBottom) && !inside(bboxRight, bboxTop) &&
+        !inside(bboxRight, bboxBottom))
+      return false;
+  }
+  if (precise && preciseCollision) {
+    if (skeleton && g_Skeleton.testEllipse) return g_Skeleton.testEllipse(skeleton, x1, y1, x2, y2);
+    int32_t sprite = MaskSprite();
+    if (!HasMasks(Sprite_Geometry(sprite))) return false;
+    if (g_GameData.maskTestEllipse)
+      return g_GameData.maskTestEllipse(sprite, PoseOf(this, Round(x), Round(y)), ix1, iy1, ix2, iy2);
+  }
+  return true;
+}
+
+bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool precise) {
+  if (!PrepareShapeTest()) return false;
+  float mnx = std::min(x1, x2), mxx = std::max(x1, x2), mny = std::min(y1, y2), mxy = std::max(y1, y2);
+  if (!(mnx < bboxRight + 1 && bboxLeft <= mxx && mny < bboxBottom + 1 && bboxTop <= mxy)) return false;
+  float ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  if (x1 < bboxLeft) {
+    float k = (y2 - y1 + 1) / (x2 - x1 + 1);
+    y1 = k * (bboxLeft - x1) + y1;
+    x1 = float(bboxLeft);
+  }
+  if (x2 > bboxRight + 1) {
+    float k = (y2 - y1 + 1) / (x2 - x1 + 1);
+    y2 = k * (bboxRight + 1 - x2) + y2;
+    x2 = float(bboxRight + 1);
+  }
+  if (!((bboxTop <= y1 || bboxTop <= y2) && (y1 < bboxBottom + 1 || y2 < bboxBottom + 1))) return false;
+  int32_t sprite = MaskSprite();
+  const SpriteGeometry* g = Sprite_Geometry(sprite);
+  if (!HasMasks(g)) return false;
+  if (g->rotatedBox || g->precise) {
+    float corners[8];
+    GetRotatedCorners(corners);
+    float seg[4] = {ox1, oy1, ox2, oy2};
+    float axes[6];
+    BoxAxes(corners, axes);
+    float dx = ox2 - ox1, dy = oy2 - oy1, len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0) len = 1;
+    axes[4] = -dy / len;
+    axes[5] = dx / len;
+    if (!Overlap(corners, 4, seg, 2, axes, 3)) return false;
+  }
+  if (precise && preciseCollision) {
+    if (skeleton && g_Skeleton.testLine) return g_Skeleton.testLine(skeleton, ox1, oy1, ox2, oy2);
+    if (g_GameData.maskTestLine)
+      return g_GameData.maskTestLine(sprite, PoseOf(this, Round(x), Round(y)), Round(ox1), Round(oy1), Round(ox2),
+                                     Round(oy2));
+  }
+  return true;
+}
+
+bool CInstance::CollisionInstance(CInstance* other, bool precise) {
+  if (other == this || marked || other->marked) return false;
+  Profiler_Push(2, 1);
+  struct PopOnExit {
+    ~PopOnExit() { Profiler_Pop(); }
+  } pop;
+  if ((skeleton || other->skeleton) && g_Skeleton.testInstance) {
+    CInstance* holder = skeleton ? this : other;
+    CInstance* target = skeleton ? other : this;
+    PrepareShapeTest();
+    other->PrepareShapeTest();
+    if (!(other->bboxLeft < bboxRight + 1 && bboxLeft < other->bboxRight + 1 && other->bboxTop < bboxBottom + 1 &&
+          bboxTop < other->bboxBottom + 1))
+      return false;
+    const SpriteGeometry* a = Sprite_Geometry(MaskSprite());
+    const SpriteGeometry* b = Sprite_Geometry(other->MaskSprite());
+    if (precise && ((a && a->precise) || (b && b->precise)))
+      return g_Skeleton.testInstance(holder->skeleton, holder, target);
+    return true;
+  }
+  if (bboxDirty) Compute_BoundingBox(true);
+  if (other->bboxDirty) other->Compute_BoundingBox(true);
+  if (!(other->bboxLeft < bboxRight + 1 && bboxLeft < other->bboxRight + 1 && other->bboxTop < bboxBottom + 1 &&
+        bboxTop < other->bboxBottom + 1))
+    return false;
+  int32_t sa = MaskSprite(), sb = other->MaskSprite();
+  const SpriteGeometry* a = Sprite_Geometry(sa);
+  const SpriteGeometry* b = Sprite_Geometry(sb);
+  if (!HasMasks(a) || !HasMasks(b)) return false;
+  if (a->rotatedBox || a->precise || b->rotatedBox || b->precise) {
+    float ca[8], cb[8], axes[8];
+    GetRotatedCorners(ca);
+    other->GetRotatedCorners(cb);
+    BoxAxes(ca, axes);
+    BoxAxes(cb, axes + 4);
+    if (!Overlap(ca, 4, cb, 4, axes, 4)) return false;
+  }
+  if (precise && (a->precise || b->precise) && g_GameData.maskTestMask)
+    return g_GameData.maskTestMask(sa, PoseOf(this, Convert(x), Convert(y)), sb,
+                                   PoseOf(other, Convert(other->x), Convert(other->y)));
+  return true;
+}
+
+// ---------------------------------------------------------------- physics
+
+void CInstance::CreatePhysicsBody() {
+  if (!object || !object->usesPhysics || !Sprite_Geometry(spriteIndex)) return;
+  if (!g_Physics.roomHasWorld || !g_Physics.roomHasWorld() || !g_Physics.createBody) return;
+  PhysicsFixtureDef def;
+  float w = g_Physics.pixelToMetre ? g_Physics.pixelToMetre() : 1.0f;
+  const PhysicsShape& shape = object->shape;
+  char text[512];
+  if (shape.kind == 0) {
+    if (shape.pointCount < 2 || !shape.points) {
+      std::snprintf(text, sizeof text, "Corrupt shape data for %s\n", object->name ? object->name : "");
+      if (g_ShowError) g_ShowError(text, false);
+      return;
+    }
+    float scale = imageXScale;
+    if (std::fabs(imageXScale - imageYScale) >= 0.0001f) {
+      std::snprintf(text, sizeof text,
+                    "Image scale for physics object using circle collision should not vary across axes: %s\n",
+                    object->name ? object->name : "");
+      if (g_ShowError) g_ShowError(text, false);
+      scale = 1;
+    }
+    def.circle = true;
+    def.radius = shape.points[2] * w * scale;
+  } else {
+    int32_t n = std::min(shape.pointCount, 64);
+    bool inOrder = imageXScale * imageYScale >= 0;
+    for (int32_t i = 0; i < n && shape.points; ++i) {
+      int32_t k = inOrder ? i : n - 1 - i;
+      def.points[2 * i] = shape.points[2 * k] * w * imageXScale;
+      def.points[2 * i + 1] = shape.points[2 * k + 1] * w * imageYScale;
+    }
+    def.pointCount = n;
+  }
+  def.properties = object->physics;
+  physicsBody = g_Physics.createBody(this, def);
+}

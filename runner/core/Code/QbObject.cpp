@@ -1,0 +1,394 @@
+// Object base records, the object table, the pooled records, value cells, marks and the context stack.
+#include "runner/core/Code/QbObject.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Code_Runner.h"
+
+ObjectTable g_ObjectTable = {nullptr, 0, 0, 0};
+uint32_t g_GCEpoch = 1;
+uint32_t g_GCMarkedCount = 0;
+bool g_GCNoDispose = false;
+bool g_ScriptModelMode = false;
+DisposeHookFn g_DisposeHook = nullptr;
+
+static QbObjectBase* s_FreeList = nullptr;
+static int32_t s_FreeListCount = 0;
+
+// ---------------------------------------------------------------- cells
+
+void Cell_Release(RValue* cell) {
+  if (RValue_KindOwns(cell->kind)) RValue::Free(cell);
+  cell->int64Value = 0;
+  cell->flags = 0;
+  cell->kind = VALUE_UNDEFINED;
+}
+
+void Cell_CopyInto(RValue* dst, const RValue* src) {
+  RValue::CopyConstruct(dst, *src);
+}
+
+// ---------------------------------------------------------------- value-cell pool
+
+namespace {
+constexpr size_t kBlockBytes = 1048600;
+constexpr int32_t kCellsPerBlock = 65535;
+struct CellBlock {
+  CellBlock* next;
+  // cell area follows
+};
+CellBlock* s_Blocks = nullptr;
+RValue* s_FreeCells = nullptr;
+int32_t s_CellsInUse = 0;
+int32_t s_CellsFree = 0;
+
+RValue* BlockCells(CellBlock* b) {
+  uintptr_t p = reinterpret_cast<uintptr_t>(b) + sizeof(CellBlock);
+  p = (p + 15) & ~uintptr_t(15);
+  return reinterpret_cast<RValue*>(p);
+}
+
+void NewBlock() {
+  CellBlock* b = static_cast<CellBlock*>(std::malloc(kBlockBytes));
+  if (!b) std::abort();
+  b->next = s_Blocks;
+  s_Blocks = b;
+  RValue* cells = BlockCells(b);
+  for (int32_t i = kCellsPerBlock - 1; i >= 0; --i) {
+    *reinterpret_cast<RValue**>(&cells[i]) = s_FreeCells;
+    s_FreeCells = &cells[i];
+  }
+  s_CellsFree += kCellsPerBlock;
+}
+}  // namespace
+
+RValue* ValueCell_Alloc() {
+  if (!s_FreeCells) NewBlock();
+  RValue* c = s_FreeCells;
+  s_FreeCells = *reinterpret_cast<RValue**>(c);
+  ++s_CellsInUse;
+  --s_CellsFree;
+  return c;
+}
+
+void ValueCell_Free(RValue* cell) {
+  for (CellBlock* b = s_Blocks; b; b = b->next) {
+    RValue* first = BlockCells(b);
+    if (cell >= first && cell < first + kCellsPerBlock) {
+      *reinterpret_cast<RValue**>(cell) = s_FreeCells;
+      s_FreeCells = cell;
+      ++s_CellsFree;
+      --s_CellsInUse;
+      return;
+    }
+  }
+}
+
+int32_t ValueCell_InUse() { return s_CellsInUse; }
+int32_t ValueCell_Free_Count() { return s_CellsFree; }
+
+// ---------------------------------------------------------------- object table
+
+int32_t ObjectTable_Add(QbObjectBase* object) {
+  ObjectTable& t = g_ObjectTable;
+  if (!t.storage) {
+    t.capacity = 128;
+    t.storage = static_cast<QbObjectBase**>(std::calloc(128, sizeof(QbObjectBase*)));
+  }
+  if (t.count >= t.capacity) {
+    int32_t newCap = t.capacity * 3 / 2;
+    t.storage = static_cast<QbObjectBase**>(std::realloc(t.storage, size_t(newCap) * sizeof(QbObjectBase*)));
+    for (int32_t i = t.capacity; i < newCap; ++i) t.storage[i] = nullptr;
+    t.capacity = newCap;
+  }
+  if (t.capacity < 1) {
+    ++t.count;
+    return -1;
+  }
+  int32_t i = t.lowestFree;
+  if (i < 0 || i >= t.capacity) i = 0;
+  for (int32_t n = 0; n < t.capacity; ++n) {
+    if (!t.storage[i]) {
+      t.storage[i] = object;
+      ++t.count;
+      t.lowestFree = i;
+      return i;
+    }
+    i = (i + 1) % t.capacity;
+  }
+  return -1;
+}
+
+void ObjectTable_Remove(QbObjectBase* object) {
+  ObjectTable& t = g_ObjectTable;
+  int32_t i = object->tableIndex;
+  if (i >= 0 && i < t.capacity && t.storage[i] == object) {
+    t.storage[i] = nullptr;
+    if (i < t.lowestFree) t.lowestFree = i;
+    --t.count;
+  }
+  object->tableIndex = -1;
+}
+
+// ---------------------------------------------------------------- QbObjectBase
+
+QbObjectBase::QbObjectBase(int32_t count, uint32_t unset)
+    : slotCount(count), slotCapacity(count), gcMarkEpoch(g_GCEpoch), gcCreateEpoch(g_GCEpoch), unsetKind(unset) {
+  if (g_VMTraceSwitch && g_CaptureNativeTrace) creationTrace = g_CaptureNativeTrace();
+  if (creationTrace) creationScript = "";
+}
+
+static void FreePropertyMap(PropertyMap*& map) {
+  if (!map) return;
+  int32_t cursor = 0;
+  while (PropertyMap::Entry* e = map->FindNext(&cursor)) {
+    Cell_Release(e->value);
+    ValueCell_Free(e->value);
+  }
+  delete map;
+  map = nullptr;
+}
+
+static void FreeRegex(QbObjectBase* o) {
+  if (o->regexCompiled && g_RegexFreeHook) g_RegexFreeHook(o->regexCompiled);
+  if (o->regexStudy && g_RegexFreeHook) g_RegexFreeHook(o->regexStudy);
+  o->regexCompiled = nullptr;
+  o->regexStudy = nullptr;
+}
+
+QbObjectBase::~QbObjectBase() {
+  FreePropertyMap(propertyMap);
+  if (slots) {
+    for (int32_t i = 0; i < slotCapacity; ++i) Cell_Release(&slots[i]);
+    std::free(slots);
+    slots = nullptr;
+  }
+  FreeRegex(this);
+  std::free(creationTrace);
+  creationTrace = nullptr;
+}
+
+RValue* QbObjectBase::GetSlot(int32_t id) {
+  if (slots) return &slots[id];
+  if (!propertyMap) propertyMap = new PropertyMap(8);
+  if (RValue** found = propertyMap->FindValue(id)) return *found;
+  RValue* cell = ValueCell_Alloc();
+  cell->int64Value = 0;
+  cell->flags = 0;
+  cell->kind = unsetKind;
+  propertyMap->Insert(id, cell);
+  return cell;
+}
+
+RValue* QbObjectBase::PrepareCell(const char* name) {
+  if (!IsExtensible()) return nullptr;
+  int32_t slot = Variable_FindOrAddSlot(this, name);
+  RValue* cell = GetSlot(slot);
+  Cell_Release(cell);
+  return cell;
+}
+
+void QbObjectBase::AddObject(const char* name, QbObjectBase* object, uint32_t attributes) {
+  if (RValue* c = PrepareCell(name)) { c->obj = object; c->kind = VALUE_OBJECT; c->flags = attributes; }
+}
+void QbObjectBase::AddBool(const char* name, bool value, uint32_t attributes) {
+  if (RValue* c = PrepareCell(name)) { c->real = value ? 1.0 : 0.0; c->kind = VALUE_BOOL; c->flags = attributes; }
+}
+void QbObjectBase::AddInt(const char* name, int32_t value, uint32_t attributes) {
+  if (RValue* c = PrepareCell(name)) { c->real = double(value); c->kind = VALUE_REAL; c->flags = attributes; }
+}
+void QbObjectBase::AddReal(const char* name, double value, uint32_t attributes) {
+  if (RValue* c = PrepareCell(name)) { c->real = value; c->kind = VALUE_REAL; c->flags = attributes; }
+}
+void QbObjectBase::AddPointer(const char* name, void* value, uint32_t attributes) {
+  if (RValue* c = PrepareCell(name)) { c->ptr = value; c->kind = VALUE_PTR; c->flags = attributes; }
+}
+void QbObjectBase::AddValue(const char* name, const RValue* value, uint32_t attributes) {
+  if (RValue* c = PrepareCell(name)) {
+    c->CopyFrom(*value);
+    c->flags = attributes;
+  }
+}
+void QbObjectBase::AddValueGuarded(const char* name, const RValue* value, uint32_t attributes) {
+  if (RValue* c = PrepareCell(name)) {
+    ContextStack_Push(this);
+    RValue::CopyConstruct(c, *value);
+    ContextStack_Pop();
+    c->flags = attributes;
+  }
+}
+
+bool QbObjectBase::HasOwnProperty(const char* name) {
+  if (!propertyMap) return false;
+  int32_t slot = Variable_FindSlot(this, name);
+  if (slot < 0) return false;
+  RValue** cell = propertyMap->FindValue(slot);
+  return cell && ((*cell)->kind & VALUE_KIND_MASK) != VALUE_UNSET;
+}
+
+RValue* QbObjectBase::FindCell(const char* name) {
+  int32_t slot = Variable_FindSlot(this, name);
+  return slot < 0 ? nullptr : GetSlot(slot);
+}
+
+RValue* QbObjectBase::FindOrAddCell(const char* name) {
+  return GetSlot(Variable_FindOrAddSlot(this, name));
+}
+
+void QbObjectBase::CopyProperties(QbObjectBase* source) {
+  propertyMap = new PropertyMap(8);
+  if (!source->propertyMap) return;
+  int32_t cursor = 0;
+  while (PropertyMap::Entry* e = source->propertyMap->FindNext(&cursor)) {
+    RValue* cell = ValueCell_Alloc();
+    Cell_CopyInto(cell, e->value);
+    if ((cell->kind & VALUE_KIND_MASK) == VALUE_OBJECT && cell->obj) GC_NoteReference(this, cell->obj);
+    propertyMap->Insert(e->key, cell);
+  }
+}
+
+void QbObjectBase::FreeContents() {
+  if (slots) {
+    for (int32_t i = 0; i < slotCapacity; ++i) Cell_Release(&slots[i]);
+    std::free(slots);
+    slots = nullptr;
+  }
+  slotCount = 0;
+  slotCapacity = 0;
+  FreePropertyMap(propertyMap);
+  FreeRegex(this);
+  prototype = nullptr;
+}
+
+void QbObjectBase::Free(QbObjectBase* object) {
+  ObjectTable_Remove(object);
+  if (object->objectKind == OBJECT_KIND_FUNCTION) {
+    delete object;
+    return;
+  }
+  object->tableIndex = -1;
+  object->gcGeneration = 0;
+  if (object->objectKind == OBJECT_KIND_PLAIN && !object->slots && !g_GCNoDispose && g_DisposeHook)
+    g_DisposeHook(object);
+  object->className = nullptr;
+  object->prototype = nullptr;
+  object->FreeContents();
+  object->outerScope = nullptr;
+  object->nextFree = s_FreeList;
+  s_FreeList = object;
+  ++s_FreeListCount;
+}
+
+QbObjectBase* QbObjectBase_Alloc(int32_t n, uint32_t k, bool withSlotArray) {
+  QbObjectBase* o;
+  if (s_FreeList) {
+    o = s_FreeList;
+    s_FreeList = o->nextFree;
+    --s_FreeListCount;
+    o->nextFree = nullptr;
+    if (n > o->slotCapacity) {
+      if (withSlotArray && o->slots) {
+        o->slots = static_cast<RValue*>(std::realloc(o->slots, size_t(n) * sizeof(RValue)));
+        std::memset(o->slots + o->slotCapacity, 0, size_t(n - o->slotCapacity) * sizeof(RValue));
+      }
+      o->slotCapacity = n;
+    }
+    o->slotCount = n;
+    o->unsetKind = k;
+    o->objectKind = OBJECT_KIND_PLAIN;
+    if (k != VALUE_UNDEFINED && o->slots)
+      for (int32_t i = 0; i < n; ++i) o->slots[i].kind = k;
+  } else {
+    o = new QbObjectBase(n, k);
+  }
+  if (withSlotArray && !o->slots) {
+    o->slots = static_cast<RValue*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(RValue)));
+    o->slotCapacity = n;
+    if (k != VALUE_UNDEFINED)
+      for (int32_t i = 0; i < n; ++i) o->slots[i].kind = k;
+  }
+  o->tableIndex = ObjectTable_Add(o);
+  o->gcGeneration = 0;
+  o->gcCreateEpoch = g_GCEpoch;
+  return o;
+}
+
+void QbObjectBase_DeletePooled() {
+  while (s_FreeList) {
+    QbObjectBase* o = s_FreeList;
+    s_FreeList = o->nextFree;
+    delete o;
+  }
+  s_FreeListCount = 0;
+}
+
+int32_t QbObjectBase_PooledCount() { return s_FreeListCount; }
+
+// ---------------------------------------------------------------- CScriptRef
+
+CScriptRef::CScriptRef(int32_t count, uint32_t unset) : QbObjectBase(count, unset) {
+  scope = RValue_Unset();
+  boundThis = RValue_Unset();
+  objectKind = OBJECT_KIND_FUNCTION;
+  tableIndex = ObjectTable_Add(this);
+}
+
+// Strong definition for the value module's kind-name test.
+int QbObject_Kind(const QbObjectBase* object) { return object ? int(object->objectKind) : 0; }
+
+// ---------------------------------------------------------------- marks
+
+static bool HoldsObject(const RValue* v) {
+  uint32_t k = v->kind & VALUE_KIND_MASK;
+  return (k == VALUE_OBJECT || k == VALUE_ACCESSOR) && v->obj;
+}
+
+void GC_MarkValue(const RValue* value, uint32_t* bitmap, int32_t entryCount) {
+  if (HoldsObject(value)) GC_MarkObject(value->obj, bitmap, entryCount);
+}
+
+void GC_MarkObject(QbObjectBase* o, uint32_t* bitmap, int32_t entryCount) {
+  if (!o || o->gcMarkEpoch >= g_GCEpoch) return;
+  o->gcMarkEpoch = g_GCEpoch;
+  ++g_GCMarkedCount;
+  if (o->objectKind == OBJECT_KIND_FUNCTION) {
+    CScriptRef* f = static_cast<CScriptRef*>(o);
+    GC_MarkValue(&f->scope, bitmap, entryCount);
+    GC_MarkValue(&f->boundThis, bitmap, entryCount);
+  }
+  if (o->tableIndex >= 0 && o->tableIndex < entryCount)
+    bitmap[o->tableIndex / 32] |= 1u << (o->tableIndex % 32);
+  if (o->prototype) GC_MarkObject(o->prototype, bitmap, entryCount);
+  if (o->propertyMap) {
+    int32_t cursor = 0;
+    while (PropertyMap::Entry* e = o->propertyMap->FindNext(&cursor)) GC_MarkValue(e->value, bitmap, entryCount);
+  }
+  if (o->slots)
+    for (int32_t i = 0; i < o->slotCount; ++i) GC_MarkValue(&o->slots[i], bitmap, entryCount);
+}
+
+// ---------------------------------------------------------------- context stack
+
+static QbObjectBase** s_Context = nullptr;
+static int32_t s_ContextCount = 0;
+static int32_t s_ContextCapacity = 0;
+
+void ContextStack_Push(QbObjectBase* object) {
+  if (!g_ScriptModelMode) return;
+  if (s_ContextCount == s_ContextCapacity) {
+    s_ContextCapacity = s_ContextCapacity ? s_ContextCapacity * 2 : 1;
+    s_Context = static_cast<QbObjectBase**>(std::realloc(s_Context, size_t(s_ContextCapacity) * sizeof(QbObjectBase*)));
+  }
+  s_Context[s_ContextCount++] = object;
+}
+
+void ContextStack_Pop() {
+  if (s_ContextCount > 0) --s_ContextCount;
+}
+
+QbObjectBase* ContextStack_Top() { return s_ContextCount > 0 ? s_Context[s_ContextCount - 1] : nullptr; }
+int32_t ContextStack_Depth() { return s_ContextCount; }
+

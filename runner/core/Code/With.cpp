@@ -1,0 +1,158 @@
+// With-iteration of generated code: gathers the instances of a target and walks them with self and other swapped in.
+#include "runner/core/Code/With.h"
+
+#include <cstdlib>
+
+#include "runner/core/Code/Instance.h"
+
+namespace {
+InstanceLink s_Head = {&s_Head, &s_Head, nullptr, nullptr};
+
+CInstance** NewList(int32_t entries) {
+  CInstance** list = static_cast<CInstance**>(std::malloc(size_t(entries) * sizeof(CInstance*)));
+  if (!list) std::abort();
+  list[0] = nullptr;
+  return list;
+}
+
+void Unlink(InstanceLink* l) {
+  l->previous->next = l->next;
+  l->next->previous = l->previous;
+}
+}  // namespace
+
+InstanceLink* WithCollect_Head() { return &s_Head; }
+
+void WithCollect_Clear() {
+  if (s_Head.next != &s_Head) s_Head.next->MakeLone();
+  if (s_Head.previous != &s_Head) s_Head.previous->MakeLone();
+  s_Head.next = &s_Head;
+  s_Head.previous = &s_Head;
+}
+
+bool WithCollect_AddCheck(CInstance* inst) {
+  InstanceLink* l = &inst->withCollectLink;
+  bool wasOn = l->owner == &s_Head;
+  if (wasOn) Unlink(l);
+  l->MakeLone();
+  if (s_Head.previous != l) {
+    l->previous = s_Head.previous;
+    l->next = &s_Head;
+    s_Head.previous->next = l;
+    s_Head.previous = l;
+    l->owner = &s_Head;
+  }
+  return wasOn;
+}
+
+void WithCollect_Add(CInstance* inst) { WithCollect_AddCheck(inst); }
+
+int32_t WithCollect_Count() {
+  int32_t n = 0;
+  for (InstanceLink* l = s_Head.next; l != &s_Head; l = l->next) ++n;
+  return n;
+}
+
+int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target) {
+  it->savedSelf = *self;
+  it->savedOther = *other;
+  it->list = nullptr;
+  it->cursor = nullptr;
+  switch (target) {
+    case -7:
+    case -5:
+    case -4:
+      return -1;
+    case -1:
+    case -6:
+      it->list = NewList(1);
+      it->cursor = it->list + 1;
+      *other = it->savedSelf;
+      return 1;
+    case -2:
+      it->list = NewList(1);
+      it->cursor = it->list + 1;
+      *self = it->savedOther;
+      *other = it->savedSelf;
+      return 1;
+    case -3: {
+      int32_t count = 0;
+      for (CInstance* i = Room_FirstActive(); i; i = i->nextActive)
+        if (i->Active()) ++count;
+      if (count == 0) return 0;
+      it->list = NewList(count);
+      *other = it->savedSelf;
+      CInstance** p = it->list;
+      CInstance* last = nullptr;
+      for (CInstance* i = Room_FirstActive(); i; i = i->nextActive) {
+        if (!i->Active()) continue;
+        *p++ = last;
+        last = i;
+      }
+      *self = last;
+      it->cursor = p;
+      return count;
+    }
+    default:
+      break;
+  }
+  if (target < 0) return 0;
+  if (target >= 100000) {
+    CInstance* inst = CInstance_FindByIdFast(target);
+    if (!inst || !inst->Active()) return 0;
+    it->list = NewList(1);
+    it->cursor = it->list + 1;
+    *other = it->savedSelf;
+    *self = inst;
+    return 1;
+  }
+  CObject* obj = Object_Find(target);
+  if (!obj || !obj->recursive.first) return 0;
+  WithCollect_Clear();
+  for (ObjectInstanceNode* n = obj->recursive.first; n; n = n->next)
+    if (n->instance && n->instance->Active()) WithCollect_Add(n->instance);
+  auto pending = [&](const InstanceArray& list) {
+    for (int32_t i = 0; i < list.count; ++i) {
+      CInstance* inst = list.items[i];
+      if (inst->objectIndex == target && inst->Active()) WithCollect_Add(inst);
+    }
+  };
+  pending(g_ObjectChangeList);
+  pending(g_PendingActivationList);
+  int32_t count = WithCollect_Count();
+  if (count == 0) return 0;
+  it->list = NewList(count);
+  *other = it->savedSelf;
+  CInstance** p = it->list;
+  CInstance* last = nullptr;
+  for (InstanceLink* l = s_Head.next; l != &s_Head;) {
+    InstanceLink* next = l->next;
+    *p++ = last;
+    last = l->instance;
+    l->MakeLone();
+    l = next;
+  }
+  s_Head.next = s_Head.previous = &s_Head;
+  *self = last;
+  it->cursor = p;
+  WithCollect_Clear();
+  return count;
+}
+
+bool WithIterator_Next(WithIterator* it, CInstance** self) {
+  if (!it->list || it->cursor <= it->list) return false;
+  --it->cursor;
+  CInstance* inst = *it->cursor;
+  if (!inst) return false;  // the cursor stays on the end mark
+  *self = inst;
+  return true;
+}
+
+void WithIterator_End(WithIterator* it, CInstance** self, CInstance** other) {
+  if (it->list) {
+    std::free(it->list);
+    it->list = nullptr;
+  }
+  *self = it->savedSelf;
+  *other = it->savedOther;
+}

@@ -1,0 +1,26 @@
+// With-iteration of generated code: gathers the instances of a target and walks them with self and other swapped in.
+#pragma once
+
+#include <cstdint>
+
+struct CInstance;
+struct InstanceLink;
+
+struct WithIterator {
+  CInstance* savedSelf;
+  CInstance* savedOther;
+  CInstance** list;    // 0 end mark, then the instances still to visit
+  CInstance** cursor;  // just past the last entry
+};
+
+// Returns the number of instances to visit; 0 or -1: the body must not run.
+int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target);
+bool WithIterator_Next(WithIterator* it, CInstance** self);
+void WithIterator_End(WithIterator* it, CInstance** self, CInstance** other);
+
+// The runner-wide list that gathers an object target's instances without duplicates.
+void WithCollect_Clear();
+void WithCollect_Add(CInstance* inst);
+bool WithCollect_AddCheck(CInstance* inst);
+int32_t WithCollect_Count();
+InstanceLink* WithCollect_Head();

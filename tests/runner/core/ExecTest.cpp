@@ -1,0 +1,454 @@
+// Generated-code style functions driving variables, built-ins by index, stack frames and runtime errors.
+#include <cstring>
+
+#include "runner/core/Code/Console.h"
+
+#include "ExecFixture.h"
+
+using namespace exec_test;
+
+namespace {
+constexpr int32_t ID_HP = VARIABLE_SLOT_BASE + 0;
+constexpr int32_t ID_SCORE = VARIABLE_SLOT_BASE + 1;
+constexpr int32_t ID_LIVES = VARIABLE_SLOT_BASE + 0;  // global slot 0
+
+int32_t g_AddIndex = -1;
+int32_t g_NameIndex = -1;
+int32_t g_FailIndex = -1;
+std::string g_SeenName;
+
+void F_Add(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  double sum = 0;
+  for (int32_t i = 0; i < argc; ++i) sum += args[i].real;
+  result = RValue_Real(sum);
+}
+// Records the current built-in's name, calls add by index, then records it again.
+void F_Name(RValue& result, CInstance* self, CInstance* other, int32_t, RValue*) {
+  g_SeenName = g_CurrentBuiltinName;
+  RValue one = RValue_Real(1), r = RValue_Undefined();
+  RValue* args[1] = {&one};
+  CallBuiltinByIndex(self, other, &r, 1, g_AddIndex, args);
+  g_SeenName += std::string("/") + g_CurrentBuiltinName;
+  result = r;
+}
+void F_Fail(RValue&, CInstance*, CInstance*, int32_t, RValue*) {
+  ShowRuntimeError("%s argument %d incorrect type (%s) expecting a Number", g_CurrentBuiltinName, 1, "string");
+}
+
+void RegisterOnce() {
+  if (g_AddIndex >= 0) return;
+  Function_Add("test_add", F_Add, -1, 0);
+  Function_Add("test_name", F_Name, 0, 1);
+  Function_Add("test_fail", F_Fail, 1, 0);
+  StackTrace_RegisterBuiltins();
+  Function_Find("test_add", &g_AddIndex);
+  Function_Find("test_name", &g_NameIndex);
+  Function_Find("test_fail", &g_FailIndex);
+}
+
+// Script: hp of self += argument0 through a built-in; returns the new hp.
+void zbl_Script_scr_heal(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  StackTraceScope st("zbl_Script_scr_heal");
+  st.Line(1);
+  RValue hp = RValue_Undefined();
+  Variable_GetValue_Direct(self, ID_HP, ARRAY_INDEX_WHOLE, &hp);
+  RValue* callArgs[2] = {&hp, argc > 0 ? args[0] : &hp};
+  RValue sum = RValue_Undefined();
+  CallBuiltinByIndex(self, other, &sum, 2, g_AddIndex, callArgs);
+  Variable_SetValue_Direct(self, ID_HP, ARRAY_INDEX_WHOLE, &sum);
+  st.Line(2);
+  result->CopyFrom(sum);
+}
+
+// Object event: heals self by 3, copies self.hp into other.score.
+void zbl_Object_obj_goomba_Step_0(CInstance* self, CInstance* other) {
+  StackTraceScope st("zbl_Object_obj_goomba_Step_0");
+  st.Line(4);
+  RValue three = RValue_Real(3), r = RValue_Undefined();
+  RValue* args[1] = {&three};
+  zbl_Script_scr_heal(self, other, &r, 1, args);
+  st.Line(5);
+  Variable_SetValue_Direct(other, ID_SCORE, ARRAY_INDEX_WHOLE, &r);
+}
+
+class Exec : public World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    RegisterOnce();
+  }
+};
+}  // namespace
+
+TEST_F(Exec, GeneratedEventReadsAndWritesSelfAndOther) {
+  AddObject(0, "obj_goomba");
+  CInstance* goomba = Spawn(0);
+  CInstance* player = Spawn(0);
+  SetSlot(goomba, 0, 10);
+  zbl_Object_obj_goomba_Step_0(goomba, player);
+  EXPECT_EQ(Slot(goomba, 0), 13);
+  EXPECT_EQ(Slot(player, 1), 13);
+  EXPECT_EQ(head, nullptr);  // every frame popped
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Exec, ReadsByTargetFindTheFirstInstance) {
+  CObject* parent = AddObject(1, "obj_enemy");
+  AddObject(2, "obj_goomba", parent);
+  CInstance* a = Spawn(2);
+  CInstance* b = Spawn(1);
+  SetSlot(a, 0, 1);
+  SetSlot(b, 0, 2);
+  RValue out = RValue_Undefined();
+  EXPECT_TRUE(Variable_GetValue(TARGET_ALL, ID_HP, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_EQ(out.real, 1);
+  EXPECT_TRUE(Variable_GetValue(1, ID_HP, ARRAY_INDEX_WHOLE, &out));  // parent finds its child first
+  EXPECT_EQ(out.real, 1);
+  EXPECT_TRUE(Variable_GetValue(b->id, ID_HP, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_EQ(out.real, 2);
+  EXPECT_TRUE(Variable_GetSlotOfTarget(2, 0, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_EQ(out.real, 1);
+  EXPECT_FALSE(g_InstanceNotFound);
+
+  // Missing targets leave out untouched and set the flag.
+  out = RValue_Real(77);
+  b->marked = 1;
+  EXPECT_FALSE(Variable_GetValue(b->id, ID_HP, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_TRUE(g_InstanceNotFound);
+  EXPECT_FALSE(Variable_GetValue(55, ID_HP, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_FALSE(Variable_GetValue(TARGET_NOONE, ID_HP, ARRAY_INDEX_WHOLE, &out));
+  a->deactivated = 1;
+  EXPECT_FALSE(Variable_GetValue(TARGET_ALL, ID_HP, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_TRUE(g_InstanceNotFound);
+  EXPECT_EQ(out.real, 77);
+}
+
+TEST_F(Exec, PendingInstancesBelongByAncestryForReadsAndExactlyForSlotReads) {
+  CObject* parent = AddObject(1, "obj_enemy");
+  AddObject(2, "obj_goomba", parent);
+  CInstance* changed = new CInstance(0, 0, 100900, 2, false);  // on no object list yet
+  SetSlot(changed, 0, 9);
+  g_ObjectChangeList.Add(changed);
+  RValue out = RValue_Undefined();
+  EXPECT_TRUE(Variable_GetValue(1, ID_HP, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_EQ(out.real, 9);
+  EXPECT_FALSE(Variable_GetSlotOfTarget(1, 0, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_TRUE(Variable_GetSlotOfTarget(2, 0, ARRAY_INDEX_WHOLE, &out));
+  g_ObjectChangeList.Clear();
+  delete changed;
+}
+
+TEST_F(Exec, WritesToAllTargetsAndTheMissingInstanceMessages) {
+  AddObject(1, "obj_coin");
+  AddObject(2, "obj_empty");
+  CInstance* a = Spawn(1);
+  CInstance* b = Spawn(1);
+  RValue v = RValue_Real(5);
+  EXPECT_TRUE(Variable_SetValueAll(1, ID_SCORE, ARRAY_INDEX_WHOLE, &v));
+  EXPECT_EQ(Slot(a, 1), 5);
+  EXPECT_EQ(Slot(b, 1), 5);
+  v = RValue_Real(6);
+  EXPECT_TRUE(Variable_SetValueAll(TARGET_ALL, ID_SCORE, ARRAY_INDEX_WHOLE, &v));
+  EXPECT_EQ(Slot(b, 1), 6);
+  EXPECT_TRUE(Variable_SetSlotOfTarget(b->id, 1, ARRAY_INDEX_WHOLE, &v));
+  EXPECT_TRUE(Errors().empty());
+
+  struct Case {
+    int32_t target;
+    const char* message;
+  } cases[] = {
+      {2, "Unable to find any instance for object index '2' name 'obj_empty'"},
+      {9, "Unable to find any instance for object index '9' name '(null)'"},
+      {100777, "Unable to find any instance for object index '100777'"},
+  };
+  for (const Case& c : cases) {
+    Errors().clear();
+    Variable_SetValueAll(c.target, ID_SCORE, ARRAY_INDEX_WHOLE, &v);
+    ASSERT_EQ(Errors().size(), 1u) << c.target;
+    EXPECT_EQ(Errors()[0], c.message);
+  }
+  Errors().clear();
+  EXPECT_FALSE(Variable_SetValueAll(TARGET_NOONE, ID_SCORE, ARRAY_INDEX_WHOLE, &v));
+  EXPECT_TRUE(Errors().empty());
+  a->marked = b->marked = 1;
+  Variable_SetValueAll(TARGET_ALL, ID_SCORE, ARRAY_INDEX_WHOLE, &v);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "Unable to find any instance for object index '-3'");
+}
+
+namespace {
+float g_X = 0;
+bool GetX(CInstance* inst, int32_t, RValue* out) {
+  *out = RValue_Real(inst ? inst->x : g_X);
+  return true;
+}
+bool SetX(CInstance* inst, int32_t, RValue* v) {
+  inst->x = float(v->real);
+  return true;
+}
+}  // namespace
+
+TEST_F(Exec, BuiltinVariablesGoThroughGetterAndSetter) {
+  Variable_BuiltIn_Init();
+  ASSERT_TRUE(Variable_BuiltIn_Add("x", GetX, SetX));
+  ASSERT_TRUE(Variable_BuiltIn_Add("fps", GetX, nullptr));
+  int32_t idX = Variable_BuiltIn_Find("x");
+  int32_t idFps = Variable_BuiltIn_Find("fps");
+  EXPECT_EQ(idX, 0);
+  EXPECT_EQ(Variable_BuiltIn_Find("y"), -1);
+  EXPECT_EQ(Variable_FindIdByName("x", 3), idX);
+  AddObject(0, "obj");
+  CInstance* i = Spawn(0, 4, 0);
+  RValue v = RValue_Real(12);
+  EXPECT_TRUE(Variable_SetValue_Direct(i, idX, ARRAY_INDEX_WHOLE, &v));
+  EXPECT_EQ(i->x, 12);
+  EXPECT_FALSE(Variable_SetValue_Direct(i, idFps, ARRAY_INDEX_WHOLE, &v));
+  RValue out = RValue_Undefined();
+  EXPECT_TRUE(Variable_GetValue_Direct(i, idX, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_EQ(out.real, 12);
+  EXPECT_STREQ(Variable_BuiltIn_Name(idFps), "fps");
+  EXPECT_STREQ(Variable_BuiltIn_Name(7), "<unknown built-in variable>");
+  EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, idX), "x");
+  Variable_BuiltIn_Free();
+}
+
+namespace {
+std::string g_Box;
+void CaptureBox(const char* t) { g_Box = t; }
+bool NoGet(CInstance*, int32_t, RValue*) { return false; }
+}  // namespace
+
+TEST_F(Exec, TheFiveHundredAndFirstBuiltinVariableIsRefused) {
+  Variable_BuiltIn_Init();
+  g_ShowMessageBox = CaptureBox;
+  char name[16];
+  for (int i = 0; i < 500; ++i) {
+    std::snprintf(name, sizeof name, "v%d", i);
+    ASSERT_TRUE(Variable_BuiltIn_Add(name, NoGet, nullptr));
+  }
+  EXPECT_FALSE(Variable_BuiltIn_Add("extra", NoGet, nullptr));
+  EXPECT_EQ(g_Box, "INTERNAL ERROR: Adding too many variables");
+  EXPECT_EQ(Variable_BuiltIn_Count(), 500);
+  EXPECT_EQ(Variable_BuiltIn_Find("extra"), -1);
+  EXPECT_EQ(Variable_BuiltIn_Find("v499"), 499);
+  g_ShowMessageBox = nullptr;
+  Variable_BuiltIn_Free();
+}
+
+TEST_F(Exec, GlobalsKeepAttributesAndUnsetBuiltinNamesGiveFunctionObjects) {
+  RValue out = RValue_Undefined();
+  EXPECT_TRUE(Variable_GetGlobal(ID_LIVES, ARRAY_INDEX_WHOLE, &out));
+  EXPECT_EQ(out.Kind(), VALUE_UNSET);
+  RValue v = RValue_Real(3);
+  Variable_SetGlobal(ID_LIVES, ARRAY_INDEX_WHOLE, &v);
+  RValue* cell = g_GlobalObject->GetSlot(0);
+  EXPECT_EQ(cell->flags, 7u);
+  cell->flags = 1;
+  Variable_SetGlobal(ID_LIVES, ARRAY_INDEX_WHOLE, &v);
+  EXPECT_EQ(cell->flags, 1u);
+
+  Variable_RegisterName("test_add", TARGET_GLOBAL, 1);
+  out = RValue_Undefined();
+  EXPECT_TRUE(Variable_GetGlobal(VARIABLE_SLOT_BASE + 1, ARRAY_INDEX_WHOLE, &out));
+  ASSERT_EQ(out.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(out.obj->objectKind, OBJECT_KIND_FUNCTION);
+  EXPECT_EQ(static_cast<CScriptRef*>(out.obj)->native, F_Add);
+  QbObjectBase::Free(out.obj);
+
+  EXPECT_FALSE(Variable_Global_IsDefined(99999));
+  EXPECT_FALSE(Variable_Global_IsDefined(110000));
+  Variable_Global_SetDefined(100003, true);
+  EXPECT_TRUE(Variable_Global_IsDefined(100003));
+}
+
+TEST_F(Exec, VariableNamesForMessages) {
+  EXPECT_STREQ(Variable_GetName(nullptr, TARGET_GLOBAL, ID_LIVES), "lives");
+  EXPECT_STREQ(Variable_GetName(nullptr, TARGET_GLOBAL, VARIABLE_SLOT_BASE + 3), "<unknown variable>");
+  EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, ID_SCORE), "score");
+  EXPECT_STREQ(Variable_GetName(nullptr, 100005, ID_HP), "hp");
+  EXPECT_STREQ(Variable_GetName(nullptr, TARGET_OTHER, ID_HP), "<unknown variable>");
+  // A slot beyond the name array is still entered in the name map.
+  EXPECT_EQ(Variable_RegisterName("far", TARGET_SELF, 40), VARIABLE_SLOT_BASE + 40);
+  EXPECT_EQ(Variable_FindInstanceSlot("far"), 40);
+  EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, VARIABLE_SLOT_BASE + 40), "far");
+  EXPECT_EQ(Variable_RegisterName("lives", TARGET_UNSCOPED, 0), ID_LIVES);
+  EXPECT_EQ(Variable_RegisterName("nothing", TARGET_UNSCOPED, 0), -1);
+  // Script objects share the slot id of an instance variable of the same name.
+  QbObjectBase a(0, VALUE_UNSET), b(0, VALUE_UNSET);
+  a.AddReal("score", 1, 7);
+  b.AddReal("score", 2, 7);
+  EXPECT_EQ(Variable_FindSlot(&a, "score"), 1);
+  EXPECT_TRUE(a.HasOwnProperty("score"));
+  EXPECT_EQ(a.GetSlot(1)->real, 1);
+  EXPECT_EQ(b.GetSlot(1)->real, 2);
+  // A new property name gets a new slot id.
+  a.AddBool("fresh", true, 1);
+  EXPECT_EQ(Variable_FindInstanceSlot("fresh"), 2);  // next after the registered names
+  // A cell made by a read is no own property.
+  a.FindOrAddCell("ghost");
+  EXPECT_FALSE(a.HasOwnProperty("ghost"));
+}
+
+TEST_F(Exec, CodeLocalsAreReadFromTheChunkAndRefusedWhenTheyLeaveIt) {
+  // FORM with names at 4 ("zbl_Script_scr_a") and 21 ("count").
+  std::vector<uint8_t> form(64, 0);
+  std::memcpy(&form[4], "zbl_Script_scr_a", 17);
+  std::memcpy(&form[21], "count", 6);
+  auto u32 = [](std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+  };
+  std::vector<uint8_t> chunk;
+  u32(chunk, 1);
+  u32(chunk, 1);
+  u32(chunk, 4);
+  u32(chunk, 0);
+  u32(chunk, 21);
+  ASSERT_TRUE(Variable_LoadCodeLocals(chunk.data(), chunk.size(), form.data(), form.size()));
+  EXPECT_STREQ(Variable_GetName("zbl_Script_scr_a", TARGET_LOCAL, VARIABLE_SLOT_BASE), "count");
+  EXPECT_STREQ(Variable_GetName("zbl_Script_scr_a", TARGET_LOCAL, VARIABLE_SLOT_BASE + 1), "<unknown variable>");
+  g_RunningCodeName = "zbl_Script_scr_a";
+  EXPECT_EQ(Variable_FindIdByName("count", 2), VARIABLE_SLOT_BASE);
+  g_RunningCodeName = nullptr;
+  // Hostile: a count of locals past the chunk, a name offset past the form.
+  std::vector<uint8_t> bad = chunk;
+  bad[4] = 200;
+  EXPECT_FALSE(Variable_LoadCodeLocals(bad.data(), bad.size(), form.data(), form.size()));
+  bad = chunk;
+  bad[16] = 250;
+  EXPECT_FALSE(Variable_LoadCodeLocals(bad.data(), bad.size(), form.data(), form.size()));
+  std::vector<uint8_t> huge = {0xFF, 0xFF, 0xFF, 0x7F};
+  EXPECT_FALSE(Variable_LoadCodeLocals(huge.data(), huge.size(), form.data(), form.size()));
+}
+
+TEST_F(Exec, CallBuiltinByIndexReleasesTheResultAndNamesTheRunningBuiltin) {
+  RValue result = RValue_Undefined();
+  RValue::SetString(&result, "old");
+  RValue* none[1] = {nullptr};
+  CallBuiltinByIndex(nullptr, nullptr, &result, 0, g_NameIndex, none);
+  EXPECT_EQ(result.real, 1);
+  EXPECT_EQ(g_SeenName, "test_name/test_name");  // restored after the nested call
+  EXPECT_EQ(g_CurrentBuiltin, nullptr);
+
+  CallBuiltinByIndex(nullptr, nullptr, &result, 0, g_FailIndex, none);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "test_fail argument 1 incorrect type (string) expecting a Number");
+
+  Errors().clear();
+  CallBuiltinByIndex(nullptr, nullptr, &result, 0, Function_Count(), none);
+  CallBuiltinByIndex(nullptr, nullptr, &result, 0, -1, none);
+  EXPECT_EQ(Errors().size(), 2u);
+  EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+}
+
+TEST(FunctionRegistry, LookupGrowthAndReplacement) {
+  int32_t index = 5;
+  EXPECT_FALSE(Function_Find(nullptr, &index));
+  EXPECT_EQ(index, -1);
+  EXPECT_FALSE(Function_Find("", &index));
+  int32_t before = Function_Count();
+  Function_Add("reg_dup", F_Add, 1, 0);
+  Function_Add("reg_dup", F_Fail, 1, 0);
+  ASSERT_TRUE(Function_Find("reg_dup", &index));
+  EXPECT_EQ(index, before);
+  Function_Replace("reg_dup", F_Name);
+  EXPECT_EQ(Function_GetRoutine(before), F_Name);
+  EXPECT_EQ(Function_GetRoutine(before + 1), F_Fail);
+  Function_Replace("reg_absent", F_Add);
+
+  const char* name = "unchanged";
+  TRoutine fn = nullptr;
+  int32_t argc = 42;
+  uint8_t flag = 9;
+  Function_Get(Function_Count(), &name, &fn, &argc, &flag);
+  EXPECT_STREQ(name, "unchanged");
+  EXPECT_EQ(argc, 42);
+
+  while (Function_Count() < 500) Function_Add("reg_fill", F_Add, 0, 0);
+  EXPECT_EQ(Function_Capacity(), 500);
+  Function_Add("reg_501", F_Add, 0, 0);
+  EXPECT_EQ(Function_Capacity(), 1000);
+  ASSERT_TRUE(Function_Find("reg_dup", &index));
+  EXPECT_EQ(index, before);
+
+  std::string longName(80, 'n');
+  Function_Add(longName.c_str(), F_Add, 0, 0);
+  EXPECT_EQ(std::strlen(Function_Record(Function_Count() - 1)->name), 63u);
+
+  // A script of the same name hides the built-in.
+  g_GameData.scriptFind = [](const char* n) { return std::strcmp(n, "reg_dup") == 0 ? 7 : -1; };
+  ASSERT_TRUE(Function_Find("reg_dup", &index));
+  EXPECT_EQ(index, 100007);
+  g_GameData.scriptFind = nullptr;
+}
+
+TEST_F(Exec, CallStackArrayListsFramesInnermostFirst) {
+  RValue result = RValue_Undefined();
+  F_DebugGetCallstack(result, nullptr, nullptr, 0, nullptr);
+  ASSERT_EQ(result.Kind(), VALUE_ARRAY);
+  EXPECT_EQ(result.arr->rows[0].length, 1);
+  EXPECT_EQ(result.arr->rows[0].items[0].Kind(), VALUE_REAL);
+  RValue_Clear(&result);
+
+  StackTraceScope outer("zbl_Object_obj_a_Step_0");
+  outer.Line(12);
+  StackTraceScope builtin("instance_create");
+  builtin.Line(-1);
+  StackTraceScope inner("zbl_Script_scr_b");  // line 0
+  F_DebugGetCallstack(result, nullptr, nullptr, 0, nullptr);
+  ASSERT_EQ(result.arr->rows[0].length, 4);
+  RValue* items = result.arr->rows[0].items;
+  EXPECT_STREQ(RValue_GetText(&items[0]), "zbl_Script_scr_b:1");
+  EXPECT_STREQ(RValue_GetText(&items[1]), "instance_create");
+  EXPECT_STREQ(RValue_GetText(&items[2]), "zbl_Object_obj_a_Step_0:13");
+  EXPECT_EQ(items[3].Kind(), VALUE_REAL);
+  EXPECT_EQ(items[3].real, 0);
+  RValue_Clear(&result);
+
+  TErrStreamConsole console;
+  StackTrace_WriteCalledFrom(&console);
+  EXPECT_STREQ(console.text,
+               "called from - zbl_Script_scr_b (line 0)\n"
+               "called from - instance_create\n"
+               "called from - zbl_Object_obj_a_Step_0 (line 12)\n");
+}
+
+TEST(ErrorConsole, GrowsAndKeepsEverything) {
+  TErrStreamConsole console;
+  std::string piece(1000, 'a');
+  for (int i = 0; i < 200; ++i) console.Output("%s", piece.c_str());
+  EXPECT_EQ(std::strlen(console.text), 200000u);
+  EXPECT_GT(console.capacity, 200000);
+}
+
+namespace {
+StackTraceFrame* g_DeathHead = nullptr;
+void DieInScript() {
+  g_StackTraceHeadAddress = &g_DeathHead;
+  g_RuntimeErrorHook = nullptr;
+  StackTraceScope event("zbl_Object_obj_goomba_Create_0");
+  event.Line(7);
+  StackTraceScope script("zbl_Script_scr_x");
+  script.Line(3);
+  ShowRuntimeError("Unable to find any instance for object index '%d'", 100001);
+}
+}  // namespace
+
+TEST(ExecDeathTest, RuntimeErrorReportsTheCallStackAndExitsWithOne) {
+  EXPECT_EXIT(DieInScript(), ::testing::ExitedWithCode(1),
+              "ERROR!!! :: Unable to find any instance for object index '100001'\n"
+              "called from - zbl_Script_scr_x \\(line 3\\)\n"
+              "called from - zbl_Object_obj_goomba_Create_0 \\(line 7\\)");
+}
+
+TEST(ExecDeathTest, GameSwitchEndsOnlyTheGame) {
+  static bool ended = false;
+  g_GameSwitchFlag = true;
+  g_GameEndDirect = [] { ended = true; };
+  ShowErrorTraceFn saved = g_ShowErrorTrace;
+  g_ShowErrorTrace = [](const char*, int) {};
+  ShowRuntimeError("x");
+  EXPECT_TRUE(ended);
+  g_GameSwitchFlag = false;
+  g_GameEndDirect = nullptr;
+  g_ShowErrorTrace = saved;
+}
