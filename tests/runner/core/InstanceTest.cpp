@@ -1,0 +1,247 @@
+// Instance records, object switches, the object table, pooled records, value cells and collection marks.
+#include "ExecFixture.h"
+
+using namespace exec_test;
+
+namespace {
+SpriteGeometry g_Sprites[8];
+const SpriteGeometry* SpriteData(int32_t i) { return i >= 0 && i < 8 && g_Sprites[i].frameCount ? &g_Sprites[i] : nullptr; }
+
+class Instances : public World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    for (auto& s : g_Sprites) s = SpriteGeometry{};
+    g_Sprites[3] = SpriteGeometry{0, 0, 15, 15, 0, 0, 3, 1, false, false, 0, nullptr};
+    g_Sprites[4] = SpriteGeometry{0, 0, 7, 7, 0, 0, 5, 1, false, false, 0, nullptr};
+    g_GameData.spriteData = SpriteData;
+  }
+  void TearDown() override {
+    g_GameData.spriteData = nullptr;
+    World::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(Instances, NewInstanceTakesItsObjectsDefaults) {
+  CObject* o = AddObject(5, "obj_goomba");
+  o->spriteIndex = 3;
+  o->maskIndex = -1;
+  o->depth = -10;
+  o->flags = OBJECT_SOLID | OBJECT_PERSISTENT;
+  CInstance* i = Spawn(5, 12, 34);
+  EXPECT_EQ(i->spriteIndex, 3);
+  EXPECT_EQ(i->maskIndex, -1);
+  EXPECT_EQ(i->depth, -10);
+  EXPECT_EQ(i->solid, 1);
+  EXPECT_EQ(i->visible, 0);
+  EXPECT_EQ(i->persistent, 1);
+  EXPECT_EQ(i->imageIndex, 0);
+  EXPECT_EQ(i->gravityDirection, 270);
+  for (int a = 0; a < 12; ++a) EXPECT_EQ(i->alarm[a], -1);
+  EXPECT_EQ(i->pathIndex, -1);
+  EXPECT_EQ(i->pathScale, 1);
+  EXPECT_EQ(i->timelineIndex, -1);
+  EXPECT_EQ(i->timelineSpeed, 1);
+  EXPECT_EQ(i->imageBlend, 0xFFFFFFu);
+  EXPECT_EQ(i->layerId, -1);
+  EXPECT_EQ(i->xStart, 12);
+  EXPECT_EQ(i->yPrevious, 34);
+  EXPECT_EQ(i->objectKind, OBJECT_KIND_INSTANCE);
+  EXPECT_GE(i->tableIndex, 0);
+  EXPECT_EQ(i->propertyMap, nullptr);
+  SetSlot(i, 0, 1);
+  EXPECT_NE(i->propertyMap, nullptr);
+  EXPECT_EQ(o->instances.first->instance, i);
+  EXPECT_EQ(CInstance_FindByIdFast(i->id), i);
+  EXPECT_EQ(CInstance_FindByIdFast(-1), nullptr);
+}
+
+TEST_F(Instances, ObjectIndexMinusOneGivesZeroAndNoObject) {
+  AddObject(0, "obj_zero");
+  CInstance i(0, 0, 100500, -1, true);
+  EXPECT_EQ(i.objectIndex, 0);
+  EXPECT_EQ(i.object, nullptr);
+  EXPECT_EQ(Object_Find(0)->instances.first, nullptr);
+}
+
+TEST_F(Instances, SpriteSwitchResetsImageIndexOnlyPastTheFrames) {
+  AddObject(0, "obj");
+  CInstance* i = Spawn(0);
+  i->imageIndex = 2.9f;
+  i->SetSpriteIndex(3);
+  EXPECT_FLOAT_EQ(i->imageIndex, 2.9f);
+  i->imageIndex = 3.0f;
+  i->SetSpriteIndex(3);
+  EXPECT_EQ(i->imageIndex, 0);
+  i->imageIndex = 1;
+  i->SetSpriteIndex(7);  // missing sprite: no frames
+  EXPECT_EQ(i->imageIndex, 0);
+}
+
+TEST_F(Instances, ChangeObjectTwiceKeepsTheFirstPreviousObject) {
+  CObject* a = AddObject(1, "obj_a");
+  CObject* b = AddObject(2, "obj_b");
+  CObject* c = AddObject(3, "obj_c");
+  c->spriteIndex = 4;
+  CInstance* i = Spawn(1);
+  i->ChangeObject(2);
+  i->ChangeObject(3);
+  EXPECT_EQ(i->previousObject, a);
+  EXPECT_EQ(i->object, c);
+  EXPECT_EQ(i->spriteIndex, 4);
+  EXPECT_EQ(g_ObjectChangeList.count, 1);
+  EXPECT_EQ(g_DepthChangeList.count, 1);
+  i->Relink();
+  EXPECT_EQ(a->instances.first, nullptr);
+  EXPECT_EQ(b->instances.first, nullptr);
+  ASSERT_NE(c->instances.first, nullptr);
+  EXPECT_EQ(c->instances.first->instance, i);
+  EXPECT_EQ(i->previousObject, nullptr);
+}
+
+TEST_F(Instances, DestructionLeavesEveryList) {
+  CObject* parent = AddObject(1, "obj_p");
+  CObject* child = AddObject(2, "obj_c", parent);
+  CInstance* i = new CInstance(0, 0, 100700, 2, true);
+  int32_t before = g_ObjectTable.count;
+  g_PendingActivationList.Add(i);
+  g_ObjectChangeList.Add(i);
+  delete i;
+  EXPECT_EQ(child->instances.first, nullptr);
+  EXPECT_EQ(parent->recursive.first, nullptr);
+  EXPECT_EQ(g_PendingActivationList.count, 0);
+  EXPECT_EQ(g_ObjectChangeList.count, 0);
+  EXPECT_EQ(g_ObjectTable.count, before - 1);
+}
+
+TEST(ObjectTable, GrowsByHalfAndReusesTheLowestFreedEntry) {
+  std::vector<QbObjectBase*> made;
+  while (g_ObjectTable.count < g_ObjectTable.capacity || g_ObjectTable.capacity == 0) {
+    made.push_back(QbObjectBase_Alloc(0, VALUE_UNSET, false));
+  }
+  int32_t cap = g_ObjectTable.capacity;
+  QbObjectBase* extra = QbObjectBase_Alloc(0, VALUE_UNSET, false);
+  EXPECT_EQ(g_ObjectTable.capacity, cap * 3 / 2);
+  EXPECT_EQ(extra->tableIndex, cap);
+  QbObjectBase* victim = made[made.size() / 2];
+  int32_t slot = victim->tableIndex;
+  QbObjectBase::Free(victim);
+  EXPECT_EQ(victim->tableIndex, -1);
+  QbObjectBase* again = QbObjectBase_Alloc(0, VALUE_UNSET, false);
+  EXPECT_EQ(again, victim);  // the record came back from the free list
+  EXPECT_EQ(again->tableIndex, slot);
+  for (QbObjectBase* o : made) QbObjectBase::Free(o);
+  QbObjectBase::Free(extra);
+  QbObjectBase_DeletePooled();
+  EXPECT_EQ(QbObjectBase_PooledCount(), 0);
+}
+
+TEST(ObjectPool, AllocatedSlotArraysStartUnsetAndGrowOnReuse) {
+  QbObjectBase* o = QbObjectBase_Alloc(2, VALUE_UNSET, true);
+  ASSERT_NE(o->slots, nullptr);
+  EXPECT_EQ(o->slots[1].Kind(), VALUE_UNSET);
+  RValue::SetString(&o->slots[0], "held");
+  QbObjectBase::Free(o);
+  EXPECT_EQ(o->slots, nullptr);  // contents released
+  QbObjectBase* p = QbObjectBase_Alloc(4, VALUE_UNSET, true);
+  EXPECT_EQ(p, o);
+  EXPECT_EQ(p->slotCapacity, 4);
+  EXPECT_EQ(p->objectKind, OBJECT_KIND_PLAIN);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(p->slots[i].Kind(), VALUE_UNSET);
+  QbObjectBase::Free(p);
+  QbObjectBase_DeletePooled();
+}
+
+TEST(ObjectPool, DisposeRunsOnceForPlainObjects) {
+  static int calls = 0;
+  static QbObjectBase* seen = nullptr;
+  g_DisposeHook = [](QbObjectBase* o) { ++calls; seen = o; };
+  QbObjectBase* o = QbObjectBase_Alloc(0, VALUE_UNSET, false);
+  QbObjectBase::Free(o);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, o);
+  g_GCNoDispose = true;
+  QbObjectBase* p = QbObjectBase_Alloc(0, VALUE_UNSET, false);
+  QbObjectBase::Free(p);
+  EXPECT_EQ(calls, 1);
+  g_GCNoDispose = false;
+  g_DisposeHook = nullptr;
+  QbObjectBase_DeletePooled();
+}
+
+TEST(ValueCells, CellsComeFromBlocksAndGoBack) {
+  int32_t used = ValueCell_InUse();
+  RValue* a = ValueCell_Alloc();
+  RValue* b = ValueCell_Alloc();
+  EXPECT_EQ(ValueCell_InUse(), used + 2);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+  ValueCell_Free(b);
+  EXPECT_EQ(ValueCell_Alloc(), b);
+  RValue outside;
+  ValueCell_Free(&outside);  // from no block: left alone
+  ValueCell_Free(a);
+  ValueCell_Free(b);
+  EXPECT_EQ(ValueCell_InUse(), used);
+}
+
+TEST(Marks, EachObjectIsMarkedOncePerPassAndCyclesEnd) {
+  QbObjectBase* a = QbObjectBase_Alloc(0, VALUE_UNSET, false);
+  QbObjectBase* b = QbObjectBase_Alloc(0, VALUE_UNSET, false);
+  RValue* ab = a->GetSlot(0);
+  ab->obj = b;
+  ab->kind = VALUE_OBJECT;
+  RValue* ba = b->GetSlot(0);
+  ba->obj = a;
+  ba->kind = VALUE_OBJECT;
+  int32_t n = g_ObjectTable.capacity;
+  std::vector<uint32_t> bitmap(size_t((n + 31) / 32), 0);
+  ++g_GCEpoch;
+  uint32_t before = g_GCMarkedCount;
+  GC_MarkObject(a, bitmap.data(), n);
+  GC_MarkObject(a, bitmap.data(), n);
+  EXPECT_EQ(g_GCMarkedCount, before + 2);
+  EXPECT_TRUE(bitmap[size_t(b->tableIndex / 32)] & (1u << (b->tableIndex % 32)));
+  EXPECT_TRUE(bitmap[size_t(a->tableIndex / 32)] & (1u << (a->tableIndex % 32)));
+  QbObjectBase::Free(a);
+  QbObjectBase::Free(b);
+  QbObjectBase_DeletePooled();
+}
+
+TEST(ContextStack, OnlyUsedByTheScriptModel) {
+  ContextStack_Pop();
+  EXPECT_EQ(ContextStack_Top(), nullptr);
+  QbObjectBase o(0, VALUE_UNSET);
+  ContextStack_Push(&o);
+  EXPECT_EQ(ContextStack_Depth(), 0);
+  g_ScriptModelMode = true;
+  ContextStack_Push(&o);
+  ContextStack_Push(&o);
+  EXPECT_EQ(ContextStack_Top(), &o);
+  ContextStack_Pop();
+  ContextStack_Pop();
+  ContextStack_Pop();
+  EXPECT_EQ(ContextStack_Depth(), 0);
+  g_ScriptModelMode = false;
+}
+
+TEST(ObjectBase, PropertiesOfNonExtensibleObjectsAreIgnoredAndCopiesShareStrings) {
+  QbObjectBase o(0, VALUE_UNSET);
+  RValue s = RValue_Undefined();
+  RValue::SetString(&s, "shared");
+  o.AddValue("name", &s, 5);
+  EXPECT_EQ(s.str->refCount, 2);
+  QbObjectBase copy(0, VALUE_UNSET);
+  copy.CopyProperties(&o);
+  EXPECT_EQ(s.str->refCount, 3);
+  RValue* cell = copy.FindCell("name");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_STREQ(RValue_GetText(cell), "shared");
+  EXPECT_EQ(cell->flags, 5u);
+  o.flags = 0;
+  o.AddInt("blocked", 3, 7);
+  EXPECT_FALSE(o.HasOwnProperty("blocked"));
+  o.FreeContents();
+  EXPECT_EQ(s.str->refCount, 2);
+  RValue_Clear(&s);
+}

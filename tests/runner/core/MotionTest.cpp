@@ -1,0 +1,273 @@
+// Instance motion, paths, bounding boxes and the point, rectangle, ellipse, line and instance tests.
+#include <cmath>
+
+#include "ExecFixture.h"
+
+using namespace exec_test;
+
+namespace {
+SpriteGeometry g_Sprites[4];
+const SpriteGeometry* SpriteData(int32_t i) {
+  return i >= 0 && i < 4 && g_Sprites[i].frameCount ? &g_Sprites[i] : nullptr;
+}
+int g_MaskCalls = 0;
+bool g_MaskAnswer = false;
+bool MaskPoint(int32_t, const MaskPose&, int32_t, int32_t) { ++g_MaskCalls; return g_MaskAnswer; }
+bool MaskMask(int32_t, const MaskPose&, int32_t, const MaskPose&) { ++g_MaskCalls; return g_MaskAnswer; }
+
+// A straight path from (0, 0) to (100, 0), point speed 100 %.
+bool PathExists(int32_t i) { return i == 0; }
+double PathLength(int32_t) { return 100; }
+void PathPosition(int32_t, double f, double* x, double* y, double* speed) {
+  *x = 100 * f;
+  *y = 0;
+  *speed = 100;
+}
+
+class Motion : public World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    for (auto& s : g_Sprites) s = SpriteGeometry{};
+    g_Sprites[0] = SpriteGeometry{0, 0, 15, 15, 0, 0, 1, 1, false, false, 0, nullptr};  // 16 x 16
+    g_Sprites[1] = SpriteGeometry{0, 0, 15, 15, 8, 8, 1, 1, true, false, 0, nullptr};   // precise, centred
+    g_GameData = GameDataServices{};
+    g_GameData.spriteData = SpriteData;
+    g_GameData.maskTestPoint = MaskPoint;
+    g_GameData.maskTestMask = MaskMask;
+    g_GameData.pathExists = PathExists;
+    g_GameData.pathLength = PathLength;
+    g_GameData.pathPosition = PathPosition;
+    g_MaskCalls = 0;
+    AddObject(0, "obj_box")->spriteIndex = 0;
+    AddObject(1, "obj_precise")->spriteIndex = 1;
+    AddObject(2, "obj_nothing");
+  }
+  void TearDown() override {
+    g_GameData = GameDataServices{};
+    World::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(Motion, SpeedDirectionAndComponentsStayConsistent) {
+  CInstance* i = Spawn(2);
+  struct Case {
+    float h, v, direction, speed;
+  } cases[] = {{0, 3, 270, 3}, {0, 0, 0, 0}, {0, -2, 90, 2}, {3, 0, 0, 3}, {-4, 0, 180, 4}, {3, -4, 53.130102f, 5}};
+  for (const Case& c : cases) {
+    i->hspeed = 99;
+    i->SetHSpeed(c.h);
+    i->SetVSpeed(c.v);
+    EXPECT_NEAR(i->direction, c.direction, 1e-4) << c.h << "," << c.v;
+    EXPECT_NEAR(i->speed, c.speed, 1e-5);
+  }
+  i->SetDirection(90);
+  i->SetSpeed(2);
+  EXPECT_EQ(i->hspeed, 0);  // snapped
+  EXPECT_EQ(i->vspeed, -2);
+  i->SetDirection(-30);
+  EXPECT_EQ(i->direction, 330);
+  i->SetDirection(720);
+  EXPECT_EQ(i->direction, 0);
+  EXPECT_EQ(i->hspeed, 2);
+  i->SetDirection(180);
+  EXPECT_EQ(i->hspeed, -2);
+  EXPECT_EQ(i->vspeed, 0);
+}
+
+TEST_F(Motion, FrictionStopsWithoutFlippingAndGravityAddsMotion) {
+  CInstance* i = Spawn(2);
+  for (float s : {0.3f, -0.3f}) {
+    i->speed = s;
+    i->friction = 0.5f;
+    i->ApplyFrictionAndGravity();
+    EXPECT_EQ(i->speed, 0) << s;
+  }
+  i->SetDirection(0);
+  i->SetSpeed(2);
+  i->friction = 0.5f;
+  i->ApplyFrictionAndGravity();
+  EXPECT_FLOAT_EQ(i->speed, 1.5f);
+  EXPECT_FLOAT_EQ(i->hspeed, 1.5f);
+  i->friction = -0.5f;  // speeds up
+  i->ApplyFrictionAndGravity();
+  EXPECT_FLOAT_EQ(i->speed, 2.0f);
+  i->friction = 0;
+  i->SetSpeed(0);
+  i->gravity = 0.5f;
+  i->ApplyFrictionAndGravity();
+  EXPECT_NEAR(i->vspeed, 0.5f, 1e-6);
+  EXPECT_NEAR(i->hspeed, 0, 1e-6);
+  EXPECT_EQ(i->direction, 270);
+}
+
+TEST_F(Motion, AlarmsOutsideTheRangeAreIgnored) {
+  CInstance* i = Spawn(2);
+  i->SetAlarm(12, 5);
+  i->SetAlarm(-1, 5);
+  i->SetAlarm(11, 5);
+  EXPECT_EQ(i->GetAlarm(12), -1);
+  EXPECT_EQ(i->GetAlarm(-1), -1);
+  EXPECT_EQ(i->GetAlarm(11), 5);
+}
+
+TEST_F(Motion, PathsFollowAndApplyTheirEndActions) {
+  CInstance* i = Spawn(2, 10, 20);
+  i->StartPath(0, 10, 1, 0, true, 3);
+  EXPECT_EQ(i->pathIndex, 0);
+  EXPECT_EQ(i->pathXStart, 10);
+  EXPECT_FALSE(i->AdvancePath());
+  EXPECT_FLOAT_EQ(i->pathPosition, 0.1f);
+  EXPECT_FLOAT_EQ(i->x, 20);
+  EXPECT_EQ(i->y, 20);
+  EXPECT_EQ(i->direction, 0);  // hspeed follows the move
+  i->pathPosition = 1.1f;      // next step lands at 1.2: reversed to 0.8
+  EXPECT_TRUE(i->AdvancePath());
+  EXPECT_NEAR(i->pathPosition, 0.8f, 1e-6);
+  EXPECT_EQ(i->pathSpeed, -10);
+
+  i->StartPath(0, -5, 1, 0, false, 0);  // absolute, backwards: starts at the end
+  EXPECT_EQ(i->x, 100);
+  EXPECT_EQ(i->pathPosition, 1);
+  i->pathPosition = 0.01f;
+  EXPECT_TRUE(i->AdvancePath());
+  EXPECT_EQ(i->pathIndex, -1);
+  EXPECT_EQ(i->pathPosition, 0);
+
+  i->StartPath(5, 1, 1, 0, true, 0);
+  EXPECT_EQ(i->pathIndex, -1);
+  i->StartPath(0, 1, -1, 0, true, 0);
+  EXPECT_EQ(i->pathIndex, -1);
+  i->SetPathPosition(1.5f);
+  EXPECT_EQ(i->pathPosition, 1);
+}
+
+TEST_F(Motion, BoundingBoxAndPointTests) {
+  CInstance* i = Spawn(0, 10, 10);
+  i->Compute_BoundingBox(false);
+  EXPECT_EQ(i->bboxLeft, 10);
+  EXPECT_EQ(i->bboxTop, 10);
+  EXPECT_EQ(i->bboxRight, 25);
+  EXPECT_EQ(i->bboxBottom, 25);
+  EXPECT_FALSE(i->CollisionPoint(26, 10, true));
+  EXPECT_TRUE(i->CollisionPoint(25.9f, 10, true));
+  EXPECT_FALSE(i->CollisionPoint(9.9f, 10, false));
+  EXPECT_EQ(g_MaskCalls, 0);  // not a precise sprite
+
+  i->SetImageXScale(-1);  // mirrored: swapped edges
+  i->Compute_BoundingBox(false);
+  EXPECT_EQ(i->bboxLeft, -6);
+  EXPECT_EQ(i->bboxRight, 9);
+
+  CInstance* none = Spawn(2, 7.6f, 3.2f);  // no sprite: the position truncated
+  none->Compute_BoundingBox(false);
+  EXPECT_EQ(none->bboxLeft, 7);
+  EXPECT_EQ(none->bboxBottom, 3);
+  EXPECT_FALSE(none->CollisionPoint(7, 3, false));
+
+  CInstance* p = Spawn(1, 50, 50);  // origin 8, 8: box 42..57
+  EXPECT_TRUE(p->CollisionPoint(42, 42, false));
+  g_MaskAnswer = false;
+  EXPECT_FALSE(p->CollisionPoint(42, 42, true));
+  EXPECT_EQ(g_MaskCalls, 1);
+  p->marked = 1;
+  EXPECT_FALSE(p->CollisionPoint(50, 50, false));
+}
+
+TEST_F(Motion, RotatedBoxCoversTheTurnedSprite) {
+  CInstance* i = Spawn(0, 0, 0);
+  i->SetImageAngle(90);  // counter-clockwise on a y-down screen: the box goes up
+  i->Compute_BoundingBox(false);
+  EXPECT_EQ(i->bboxLeft, 0);
+  EXPECT_EQ(i->bboxRight, 15);
+  EXPECT_EQ(i->bboxTop, -16);
+  EXPECT_EQ(i->bboxBottom, -1);
+  float c[8];
+  i->GetRotatedCorners(c);
+  EXPECT_EQ(c[2], 0);    // (16, 0) turns to (0, -16)
+  EXPECT_EQ(c[3], -16);
+}
+
+TEST_F(Motion, RectangleEllipseAndLineTests) {
+  CInstance* i = Spawn(0, 10, 10);  // box 10..25
+  EXPECT_TRUE(i->CollisionRectangle(0, 0, 10, 10, false));
+  EXPECT_FALSE(i->CollisionRectangle(0, 0, 9, 30, false));
+  EXPECT_TRUE(i->CollisionRectangle(30, 30, 25, 25, false));  // corners in any order
+  EXPECT_FALSE(i->CollisionRectangle(26, 10, 40, 12, false));
+
+  EXPECT_TRUE(i->CollisionEllipse(0, 0, 20, 20, false));
+  // The box's corner (10, 10) lies outside a circle that reaches only into its bounding square.
+  EXPECT_FALSE(i->CollisionEllipse(-10, -10, 11, 11, false));
+  EXPECT_TRUE(i->CollisionEllipse(-10, 12, 12, 14, false));  // centre row inside the box
+  EXPECT_TRUE(i->CollisionEllipse(15, 0, 15, 30, false));    // degenerate: a rectangle
+
+  EXPECT_TRUE(i->CollisionLine(0, 0, 40, 40, false));
+  EXPECT_FALSE(i->CollisionLine(0, 30, 40, 31, false));
+  EXPECT_TRUE(i->CollisionLine(12, 0, 12, 50, false));
+  EXPECT_FALSE(i->CollisionLine(0, 20, 30, 60, false));  // clipped segment passes below
+}
+
+TEST_F(Motion, InstancesCollideOnlyWhenTheirBoxesShareAPixel) {
+  CInstance* a = Spawn(0, 10, 10);  // right = 25
+  CInstance* b = Spawn(0, 26, 10);
+  EXPECT_FALSE(a->CollisionInstance(b, false));
+  b->SetPosition(25, 10);
+  EXPECT_TRUE(a->CollisionInstance(b, false));
+  EXPECT_TRUE(b->CollisionInstance(a, true));
+  EXPECT_FALSE(a->CollisionInstance(a, false));
+  CInstance* p = Spawn(1, 20, 20);
+  g_MaskAnswer = false;
+  EXPECT_TRUE(a->CollisionInstance(p, false));
+  EXPECT_FALSE(a->CollisionInstance(p, true));  // precise: the masks decide
+  g_MaskAnswer = true;
+  EXPECT_TRUE(a->CollisionInstance(p, true));
+  b->marked = 1;
+  EXPECT_FALSE(a->CollisionInstance(b, false));
+}
+
+namespace {
+PhysicsFixtureDef g_Def;
+std::string g_PhysicsError;
+int g_Body = 0;
+void* CreateBody(CInstance*, const PhysicsFixtureDef& d) {
+  g_Def = d;
+  return &g_Body;
+}
+}  // namespace
+
+TEST_F(Motion, PhysicsBodiesScaleTheShapeAndKeepTheWinding) {
+  g_Physics.roomHasWorld = [] { return true; };
+  g_Physics.pixelToMetre = [] { return 0.1f; };
+  g_Physics.createBody = CreateBody;
+  g_ShowError = [](const char* t, bool) { g_PhysicsError = t; };
+  CObject* o = AddObject(3, "obj_crate");
+  o->spriteIndex = 0;
+  o->usesPhysics = true;
+  float box[8] = {0, 0, 16, 0, 16, 16, 0, 16};
+  o->shape.kind = 1;
+  o->shape.pointCount = 4;
+  o->shape.points = box;
+  CInstance* i = Spawn(3);
+  i->imageXScale = -1;
+  i->CreatePhysicsBody();
+  EXPECT_EQ(i->physicsBody, &g_Body);
+  ASSERT_EQ(g_Def.pointCount, 4);
+  EXPECT_FLOAT_EQ(g_Def.points[0], 0);  // reversed: the last point first
+  EXPECT_FLOAT_EQ(g_Def.points[1], 1.6f);
+
+  float circle[3] = {8, 8, 8};
+  o->shape = PhysicsShape{0, 1, circle};
+  i->CreatePhysicsBody();
+  EXPECT_EQ(g_PhysicsError, "Corrupt shape data for obj_crate\n");
+  o->shape.pointCount = 2;
+  i->imageYScale = 2;
+  i->CreatePhysicsBody();
+  EXPECT_EQ(g_PhysicsError,
+            "Image scale for physics object using circle collision should not vary across axes: obj_crate\n");
+  EXPECT_TRUE(g_Def.circle);
+  EXPECT_FLOAT_EQ(g_Def.radius, 0.8f);
+  i->physicsBody = nullptr;
+  g_Physics = PhysicsServices{};
+  g_ShowError = nullptr;
+}

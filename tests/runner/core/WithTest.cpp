@@ -1,0 +1,165 @@
+// With-iteration over self, other, all, objects, ids and noone, as generated code runs it.
+#include "ExecFixture.h"
+#include "runner/core/Code/With.h"
+
+using namespace exec_test;
+
+namespace {
+class With : public World {
+ protected:
+  // Runs a with-statement the way generated code does and records each self and other seen.
+  std::vector<CInstance*> Visit(CInstance** self, CInstance** other, int32_t target, int32_t* begin = nullptr,
+                                std::vector<CInstance*>* others = nullptr) {
+    std::vector<CInstance*> seen;
+    WithIterator it;
+    int32_t n = WithIterator_Begin(&it, self, other, target);
+    if (begin) *begin = n;
+    if (n > 0) {
+      do {
+        seen.push_back(*self);
+        if (others) others->push_back(*other);
+      } while (WithIterator_Next(&it, self));
+    }
+    WithIterator_End(&it, self, other);
+    return seen;
+  }
+};
+}  // namespace
+
+TEST_F(With, SelfOtherAndNooneSwapAndRestore) {
+  AddObject(0, "obj");
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(0);
+  CInstance* self = a;
+  CInstance* other = b;
+  std::vector<CInstance*> others;
+  int32_t n = 0;
+  EXPECT_EQ(Visit(&self, &other, TARGET_OTHER, &n, &others), std::vector<CInstance*>{b});
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(others, std::vector<CInstance*>{a});
+  EXPECT_EQ(self, a);
+  EXPECT_EQ(other, b);
+
+  others.clear();
+  EXPECT_EQ(Visit(&self, &other, TARGET_SELF, &n, &others), std::vector<CInstance*>{a});
+  EXPECT_EQ(others, std::vector<CInstance*>{a});
+
+  for (int32_t target : {TARGET_NOONE, TARGET_GLOBAL, TARGET_LOCAL}) {
+    EXPECT_TRUE(Visit(&self, &other, target, &n).empty());
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(self, a);
+    EXPECT_EQ(other, b);
+  }
+  EXPECT_TRUE(Visit(&self, &other, -77, &n).empty());
+  EXPECT_EQ(n, 0);
+}
+
+TEST_F(With, AllVisitsTheRoomLastToFirstWithOtherTheCaller) {
+  AddObject(0, "obj");
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(0);
+  CInstance* c = Spawn(0);
+  CInstance* caller = b;
+  CInstance* self = caller;
+  CInstance* other = nullptr;
+  std::vector<CInstance*> others;
+  int32_t n = 0;
+  EXPECT_EQ(Visit(&self, &other, TARGET_ALL, &n, &others), (std::vector<CInstance*>{c, b, a}));
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(others, (std::vector<CInstance*>{b, b, b}));
+  EXPECT_EQ(self, caller);
+  EXPECT_EQ(other, nullptr);
+
+  // Deactivated instances are not gathered; an empty room visits nothing.
+  b->deactivated = 1;
+  EXPECT_EQ(Visit(&self, &other, TARGET_ALL), (std::vector<CInstance*>{c, a}));
+  a->deactivated = c->deactivated = 1;
+  EXPECT_TRUE(Visit(&self, &other, TARGET_ALL, &n).empty());
+  EXPECT_EQ(n, 0);
+}
+
+TEST_F(With, ObjectTargetsIncludeDescendantsAndPendingChangesOnce) {
+  CObject* parent = AddObject(1, "obj_enemy");
+  AddObject(2, "obj_goomba", parent);
+  AddObject(3, "obj_coin");
+  CInstance* e = Spawn(1);
+  CInstance* g1 = Spawn(2);
+  CInstance* g2 = Spawn(2);
+  Spawn(3);
+  CInstance* self = nullptr;
+  CInstance* other = nullptr;
+  EXPECT_EQ(Visit(&self, &other, 1), (std::vector<CInstance*>{g2, g1, e}));
+
+  // An instance changed to obj_enemy this step is visited once; one met again is moved last, not doubled.
+  CInstance* changed = new CInstance(0, 0, 100900, 1, false);
+  g_ObjectChangeList.Add(changed);
+  g_PendingActivationList.Add(e);
+  EXPECT_EQ(Visit(&self, &other, 1), (std::vector<CInstance*>{e, changed, g2, g1}));
+  // A pending instance of a child object does not belong exactly to the parent target.
+  g_ObjectChangeList.Clear();
+  g_PendingActivationList.Clear();
+  g_PendingActivationList.Add(changed);
+  changed->objectIndex = 2;
+  EXPECT_EQ(Visit(&self, &other, 1), (std::vector<CInstance*>{g2, g1, e}));
+  g_PendingActivationList.Clear();
+  delete changed;
+
+  EXPECT_EQ(WithCollect_Count(), 0);
+  EXPECT_TRUE(Visit(&self, &other, 55).empty());
+}
+
+TEST_F(With, InstanceIdsAndSnapshots) {
+  AddObject(0, "obj");
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(0);
+  CInstance* self = nullptr;
+  CInstance* other = nullptr;
+  EXPECT_EQ(Visit(&self, &other, b->id), std::vector<CInstance*>{b});
+  b->deactivated = 1;
+  EXPECT_TRUE(Visit(&self, &other, b->id).empty());
+  EXPECT_TRUE(Visit(&self, &other, 123456).empty());
+  b->deactivated = 0;
+
+  // The body marks the instance that comes next: it is still visited.
+  std::vector<CInstance*> seen;
+  WithIterator it;
+  self = nullptr;
+  ASSERT_EQ(WithIterator_Begin(&it, &self, &other, 0), 2);
+  do {
+    seen.push_back(self);
+    a->marked = 1;
+  } while (WithIterator_Next(&it, &self));
+  EXPECT_FALSE(WithIterator_Next(&it, &self));  // stays at the end
+  WithIterator_End(&it, &self, &other);
+  EXPECT_EQ(seen, (std::vector<CInstance*>{b, a}));
+}
+
+TEST_F(With, NestedStatementsRestoreTheOuterPass) {
+  AddObject(0, "obj_a");
+  AddObject(1, "obj_b");
+  CInstance* a1 = Spawn(0);
+  CInstance* a2 = Spawn(0);
+  CInstance* b1 = Spawn(1);
+  CInstance* caller = b1;
+  CInstance* self = caller;
+  CInstance* other = nullptr;
+  std::vector<std::pair<CInstance*, CInstance*>> pairs;
+  WithIterator outer;
+  if (WithIterator_Begin(&outer, &self, &other, 0) > 0) {
+    do {
+      CInstance* outerSelf = self;
+      WithIterator inner;
+      if (WithIterator_Begin(&inner, &self, &other, 1) > 0) {
+        do pairs.push_back({self, other});
+        while (WithIterator_Next(&inner, &self));
+      }
+      WithIterator_End(&inner, &self, &other);
+      EXPECT_EQ(self, outerSelf);
+      EXPECT_EQ(other, caller);
+    } while (WithIterator_Next(&outer, &self));
+  }
+  WithIterator_End(&outer, &self, &other);
+  EXPECT_EQ(self, caller);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(pairs, (std::vector<std::pair<CInstance*, CInstance*>>{{b1, a2}, {b1, a1}}));
+}
