@@ -1,8 +1,9 @@
 // Process entry of the runner.
-#include <cstdio>
+#include "runner/core/Code/Code_Error.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/Runner.h"
 
-int main(int, char**) {
-  std::printf("Tamsil Runner v%d.%d(%d)[r%d]\n", 1, 0, 0, 0);
-  std::fprintf(stderr, "No game data: this build has no embedded game data and no data.win.\n");
-  return 1;
+int main(int argc, char** argv) {
+  g_ShowErrorTrace = Shell_ErrorTraceHook;
+  return Shell_Main(argc, argv);
 }

@@ -1,0 +1,72 @@
+// Frame pacing and frame counting.
+#include "runner/shell/FrameTiming.h"
+
+#include "platform/sys/Clock.h"
+
+FrameTiming g_FrameTiming;
+
+void Timing_EnterMainLoop(FrameTiming& t) {
+  int64_t now = zb::sys::ClockNowUs();
+  t.lastFrameEnd = now;
+  t.secondStart = now;
+  t.measuredFps = 0;
+  t.frameCounter = 0;
+}
+
+int32_t Timing_Target(int32_t* roomSpeed, bool version2, double fixedRate) {
+  if (version2 && fixedRate > 0) return int32_t(fixedRate);
+  if (roomSpeed) {
+    if (*roomSpeed < 1) *roomSpeed = 1;
+    return *roomSpeed;
+  }
+  return 60;
+}
+
+int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2WithoutFixedRate) {
+  if (version2WithoutFixedRate || target <= 0) return 0;
+  int64_t w = int64_t(1000000.0 / double(target) - double(elapsed));
+  if (w < 0) w = 0;
+  if (w > 1000000) w = 1000000;
+  return w;
+}
+
+void Timing_Wait(int64_t us, int32_t sleepMarginMs, void (*pump)()) {
+  if (us <= 0) return;
+  if (us > 3000000) us = 3000000;
+  if (zb::sys::IsVirtualClock()) {
+    zb::sys::SleepUs(us);
+    return;
+  }
+  int64_t end = zb::sys::ClockNowUs() + us;
+  int64_t margin = int64_t(sleepMarginMs < 0 ? 0 : sleepMarginMs) * 1000;
+  int64_t sleepFor = us - margin;
+  if (sleepFor > 0) zb::sys::SleepUs(sleepFor);
+  while (zb::sys::ClockNowUs() < end) {
+    if (pump) pump();
+  }
+}
+
+void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2, double fixedRate) {
+  t.frameStart = zb::sys::ClockNowUs();
+  if (t.frameStart < t.lastFrameEnd) t.lastFrameEnd = t.frameStart;
+  t.target = Timing_Target(roomSpeed, version2, fixedRate);
+  t.calendarTime = zb::sys::CalendarSeconds();
+  t.elapsed = t.frameStart - t.lastFrameEnd;
+  t.wait = Timing_ComputeWait(t.target, t.elapsed, version2 && !(fixedRate > 0));
+  if (t.frameWaitEnabled) {
+    if (t.alternateSync) t.wait = 0;
+    Timing_Wait(t.wait, t.sleepMarginMs, t.pump);
+  }
+}
+
+void Timing_AfterWait(FrameTiming& t) {
+  int64_t now = zb::sys::ClockNowUs();
+  t.lastFrameEnd = now;
+  if (now < t.secondStart) t.secondStart = now;
+  if (now / 1000000 > t.secondStart / 1000000) {
+    t.measuredFps = t.frameCounter;
+    t.frameCounter = 0;
+    t.secondStart = now;
+  }
+  ++t.frameCounter;
+}

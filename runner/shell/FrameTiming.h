@@ -1,0 +1,38 @@
+// Frame pacing at the room speed, the wait routine and frames-per-second counting.
+#pragma once
+
+#include <cstdint>
+
+struct FrameTiming {
+  int64_t frameStart = 0;
+  int64_t lastFrameEnd = 0;
+  int64_t elapsed = 0;
+  int64_t wait = 0;
+  int32_t target = 60;
+  int64_t secondStart = 0;
+  int32_t frameCounter = 0;
+  int32_t measuredFps = 0;
+  int64_t calendarTime = 0;
+  bool frameWaitEnabled = true;
+  bool alternateSync = false;
+  int32_t sleepMarginMs = 10;
+  void (*pump)() = nullptr;  // called while busy-waiting
+};
+
+extern FrameTiming g_FrameTiming;
+
+// Resets the timing state before the first frame.
+void Timing_EnterMainLoop(FrameTiming& t);
+// Frame-rate target: the room speed (raised to 1 in place when below 1), 60 without
+// a room (null); a fixed rate above 0 of the version-2 timing source wins.
+int32_t Timing_Target(int32_t* roomSpeed, bool version2, double fixedRate);
+// Microseconds to wait: max(0, 1e6 / target - elapsed) capped at one second;
+// 0 in the version-2 runtime without a fixed rate.
+int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2WithoutFixedRate);
+// Sleeps `us` (at most 3 s): sleeping until SleepMargin before the end, then a busy
+// loop that pumps. On the virtual clock the time is simply advanced.
+void Timing_Wait(int64_t us, int32_t sleepMarginMs, void (*pump)());
+// Steps 2 to 6 of a frame: take the frame start, choose the target, wait.
+void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2 = false, double fixedRate = 0);
+// Step 8: the new last frame end and the frames-per-second window.
+void Timing_AfterWait(FrameTiming& t);

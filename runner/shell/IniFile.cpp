@@ -1,0 +1,243 @@
+// Ini file reader and writer.
+#include "runner/shell/IniFile.h"
+
+#include "runner/shell/CommandLine.h"
+#include "runner/shell/Console.h"
+#include "runner/shell/LoadSave.h"
+
+#include <cstdlib>
+
+namespace {
+bool IsSkip(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ';'; }
+}  // namespace
+
+IniFile::IniFile(const std::string& name, bool load) : name_(name), hasName_(true) {
+  if (load) {
+    std::vector<uint8_t> data;
+    bool ok = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, data)
+                                            : LoadSave_ReadBundleFile(name, data);
+    if (ok) {
+      text_.assign(data.begin(), data.end());
+      hasText_ = true;
+    }
+  }
+  Load();
+}
+
+bool IniFile::OpenFromString(const std::string& text) {
+  text_ = text;
+  hasText_ = true;
+  return Load();
+}
+
+void IniFile::SkipBlanks() {
+  while (pos_ < text_.size() && IsSkip(text_[pos_])) {
+    char c = text_[pos_];
+    if (c == '#' || c == ';') {
+      while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+      if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
+      if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      ++line_;
+    } else {
+      if (c == '\n') ++line_;
+      ++pos_;
+    }
+  }
+}
+
+bool IniFile::ReadSection(std::string& name) {
+  SkipBlanks();
+  if (pos_ < text_.size() && text_[pos_] != '[') {
+    size_t b = text_.find('[', pos_);
+    pos_ = b == std::string::npos ? text_.size() : b;
+  }
+  if (pos_ >= text_.size()) return false;
+  size_t close = text_.find(']', pos_ + 1);
+  if (close == std::string::npos) {
+    pos_ = text_.size();
+    return false;
+  }
+  name = text_.substr(pos_ + 1, close - pos_ - 1);
+  pos_ = close + 1;
+  return true;
+}
+
+bool IniFile::ReadKey(IniKey& key) {
+  SkipBlanks();
+  if (pos_ >= text_.size() || text_[pos_] == '[') return false;
+  size_t eq = text_.find('=', pos_);
+  if (eq == std::string::npos) {
+    pos_ = text_.size();
+    return false;
+  }
+  size_t end = eq;
+  while (end > pos_ && IsSkip(text_[end - 1])) --end;
+  key.key = text_.substr(pos_, end - pos_);
+  pos_ = eq + 1;
+  int lineBefore = line_;
+  SkipBlanks();
+  if (line_ != lineBefore) return false;
+  key.value.clear();
+  if (pos_ >= text_.size()) {
+    return true;
+  }
+  char q = text_[pos_];
+  if (q == '"' || q == '\'') {
+    ++pos_;
+    size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != q && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+    key.value = text_.substr(start, pos_ - start);
+    if (pos_ < text_.size() && text_[pos_] == q) {
+      ++pos_;
+      while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+    }
+    return true;
+  }
+  size_t start = pos_;
+  while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n' && text_[pos_] != '#' &&
+         text_[pos_] != ';')
+    ++pos_;
+  size_t vend = pos_;
+  while (vend > start && (text_[vend - 1] == ' ' || text_[vend - 1] == '\t')) --vend;
+  key.value = text_.substr(start, vend - start);
+  return true;
+}
+
+bool IniFile::Load() {
+  if (!hasText_) return false;
+  pos_ = 0;
+  line_ = 0;
+  if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+  std::string name;
+  if (ReadSection(name)) {
+    sections_.push_back(IniSection{name, {}});
+    while (pos_ < text_.size()) {
+      IniKey k;
+      if (ReadKey(k)) {
+        sections_.back().keys.push_back(std::move(k));
+      } else if (pos_ < text_.size() && text_[pos_] == '[') {
+        if (ReadSection(name)) sections_.push_back(IniSection{name, {}});
+      }
+    }
+  }
+  text_.clear();
+  text_.shrink_to_fit();
+  hasText_ = false;
+  return true;
+}
+
+IniSection* IniFile::FindSectionMutable(const std::string& section) {
+  for (auto it = sections_.rbegin(); it != sections_.rend(); ++it)
+    if (it->name == section) return &*it;
+  return nullptr;
+}
+
+const IniSection* IniFile::FindSection(const std::string& section) const {
+  return const_cast<IniFile*>(this)->FindSectionMutable(section);
+}
+
+const IniKey* IniFile::FindKey(const std::string& section, const std::string& key) const {
+  const IniSection* s = FindSection(section);
+  if (!s) return nullptr;
+  for (auto it = s->keys.rbegin(); it != s->keys.rend(); ++it)
+    if (it->key == key) return &*it;
+  return nullptr;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+  const IniKey* k = FindKey(section, key);
+  return k ? k->value : def;
+}
+
+int32_t IniFile::ReadInt(const std::string& section, const std::string& key, int32_t def) const {
+  const IniKey* k = FindKey(section, key);
+  return k ? ParseDecimal(k->value) : def;
+}
+
+bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  if (section == "SYSTEM_COMMAND") {
+    changed_ = true;
+    if (key == "INI_FILE_FLUSH" && value == "NOW") Flush();
+    return true;
+  }
+  if (section.empty() || key.empty()) {
+    changed_ = true;
+    return false;
+  }
+  if (value.find_first_of("\"\r\n") != std::string::npos) {
+    ErrorConsole("Ini file: the value of key '%s' in section '%s' holds a double quote or a line break and "
+                 "cannot be written\n", key.c_str(), section.c_str());
+    return false;
+  }
+  changed_ = true;
+  IniKey* k = const_cast<IniKey*>(FindKey(section, key));
+  if (!k) {
+    IniSection* s = FindSectionMutable(section);
+    if (!s) {
+      sections_.push_back(IniSection{section, {}});
+      s = &sections_.back();
+    }
+    s->keys.push_back(IniKey{key, std::string()});
+    k = &s->keys.back();
+  }
+  k->value = value;
+  return true;
+}
+
+bool IniFile::DeleteKey(const std::string& section, const std::string& key) {
+  changed_ = true;
+  IniSection* s = FindSectionMutable(section);
+  if (!s) return false;
+  for (auto it = s->keys.rbegin(); it != s->keys.rend(); ++it) {
+    if (it->key == key) {
+      s->keys.erase(std::next(it).base());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IniFile::DeleteSection(const std::string& section) {
+  changed_ = true;
+  for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+    if (it->name == section) {
+      sections_.erase(std::next(it).base());
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string IniFile::Flush() {
+  std::string out;
+  for (auto s = sections_.rbegin(); s != sections_.rend(); ++s) {
+    out += "[" + s->name + "]\r\n";
+    for (auto k = s->keys.rbegin(); k != s->keys.rend(); ++k) out += k->key + "=\"" + k->value + "\"\r\n";
+  }
+  if (changed_ && hasName_) {
+    LoadSave_WriteSaveFile(name_, out.data(), out.size());
+    changed_ = false;
+  }
+  return out;
+}
+
+void Options_ReadWindowsIni(const IniFile* ini, const CommandLineSwitches& sw, WindowsIniOptions& out) {
+  if (!ini) return;
+  const char* sec = "Windows";
+  if (ini->FindKey(sec, "CreateTexturesOnDemand"))
+    out.createTexturesOnDemand = ini->ReadInt(sec, "CreateTexturesOnDemand", 0) != 0;
+  if (!sw.vertexBufferMethodGiven && ini->FindKey(sec, "VertexBufferMethod")) {
+    switch (ini->ReadInt(sec, "VertexBufferMethod", -1)) {
+      case 0: out.singleVertexBuffer = true; out.noVertexBuffers = false; break;
+      case 1: out.singleVertexBuffer = false; out.noVertexBuffers = false; break;
+      case 2: out.singleVertexBuffer = false; out.noVertexBuffers = true; break;
+      default: break;
+    }
+  }
+  if (!sw.manualVSyncGiven && ini->FindKey(sec, "AlternateSyncMethod"))
+    out.alternateSync = ini->ReadInt(sec, "AlternateSyncMethod", 0) != 0;
+  if (!sw.sleepMarginGiven && ini->FindKey(sec, "SleepMargin")) {
+    int32_t m = ini->ReadInt(sec, "SleepMargin", 10);
+    out.sleepMargin = m < 0 ? 0 : m;
+  }
+}

@@ -1,0 +1,209 @@
+// Save area and file-name mapping.
+#include "runner/shell/LoadSave.h"
+
+#include "platform/sys/Files.h"
+#include "platform/sys/SaveRoot.h"
+#include "runner/shell/Console.h"
+
+namespace {
+std::string g_gamePath;
+std::string g_gameName;
+std::string g_gameDirectory;   // cached
+std::string g_savePrefix;      // cached
+std::string g_workingDirectory;
+std::string g_parentFolder;
+std::vector<std::string> g_writeList;
+std::vector<std::string> g_readList;
+
+std::string Slashes(std::string s) {
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+bool HasDotDotComponent(const std::string& path) {
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (path.compare(i, j - i, "..") == 0 && j - i == 2) return true;
+    i = j + 1;
+  }
+  return false;
+}
+
+// Whether `full` lies in folder `dir` (with or without a trailing '/'); `rest`
+// gets what follows the folder and its separator.
+bool InFolder(const std::string& full, std::string dir, std::string& rest) {
+  if (dir.empty()) return false;
+  if (dir.back() != '/') dir += '/';
+  if (full.size() + 1 == dir.size() && dir.compare(0, full.size(), full) == 0) {
+    rest.clear();
+    return true;
+  }
+  if (full.compare(0, dir.size(), dir) != 0) return false;
+  rest = full.substr(dir.size());
+  return true;
+}
+
+bool ListMatch(const std::vector<std::string>& list, const std::string& full) {
+  for (const auto& e : list) {
+    if (e.empty()) continue;
+    if (e.back() == '/' ? full.compare(0, e.size(), e) == 0 : full == e) return true;
+  }
+  return false;
+}
+
+bool ValidGameName(const std::string& n) {
+  return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
+         n.find('\\') == std::string::npos;
+}
+}  // namespace
+
+void LoadSave_SetGamePath(const std::string& path) {
+  g_gamePath = path;
+  g_gameDirectory.clear();
+}
+
+void LoadSave_SetGameName(const std::string& name) {
+  g_gameName = name;
+  g_savePrefix.clear();
+}
+
+void LoadSave_SetWorkingDirectory(const std::string& dir) { g_workingDirectory = Slashes(dir); }
+void LoadSave_SetParentFolder(const std::string& dir) { g_parentFolder = Slashes(dir); }
+void LoadSave_AddWriteListEntry(const std::string& name) { g_writeList.push_back(name); }
+void LoadSave_AddReadListEntry(const std::string& name) { g_readList.push_back(name); }
+
+void LoadSave_Reset() {
+  g_gamePath.clear();
+  g_gameName.clear();
+  g_gameDirectory.clear();
+  g_savePrefix.clear();
+  g_workingDirectory.clear();
+  g_parentFolder.clear();
+  g_writeList.clear();
+  g_readList.clear();
+}
+
+std::string GetGameDirectory() {
+  if (!g_gameDirectory.empty()) return g_gameDirectory;
+  std::string p = g_gamePath;
+  size_t cut = p.rfind('/');
+  if (cut == std::string::npos) cut = p.rfind('\\');
+  if (cut == std::string::npos) {
+    g_gameDirectory = zb::sys::CurrentDirectory() + "/";
+  } else {
+    g_gameDirectory = Slashes(p.substr(0, cut)) + "/";
+  }
+  return g_gameDirectory;
+}
+
+std::string GetSavePrePend() {
+  if (!g_savePrefix.empty()) return g_savePrefix;
+  if (!ValidGameName(g_gameName)) return g_savePrefix;
+  std::string folder = zb::sys::UserDataFolder();
+  if (folder.empty()) return g_savePrefix;
+  g_savePrefix = folder + "/" + g_gameName + "/";
+  DebugConsole("SavePrePend = %s\n", g_savePrefix.c_str());
+  return g_savePrefix;
+}
+
+std::string LoadSave_SaveFileName(const std::string& name) {
+  if (name.empty()) return std::string();
+  std::string n = Slashes(name);
+  if (HasDotDotComponent(n)) {
+    ErrorConsole("Error! not allowing save with filename '%s': '..' may not be used.\n", name.c_str());
+    return std::string();
+  }
+  std::string full = zb::sys::AbsolutePath(n);
+  std::string prefix = GetSavePrePend();
+  if (prefix.empty()) {
+    ErrorConsole("Error! not allowing save with filename '%s': there is no save area.\n", full.c_str());
+    return std::string();
+  }
+  bool listed = ListMatch(g_writeList, full);
+  std::string rest, out;
+  bool mapped = true;
+  if (InFolder(full, zb::sys::CurrentDirectory(), rest)) {
+    out = prefix + rest;
+  } else if (!g_workingDirectory.empty() && InFolder(full, g_workingDirectory, rest)) {
+    out = prefix + rest;
+  } else if (InFolder(full, prefix, rest)) {
+    out = full;
+  } else {
+    mapped = false;
+  }
+  if (mapped) {
+    if (listed) ErrorConsole("Warning! Save location - redirected to: '%s'\n", out.c_str());
+    return out;
+  }
+  if (!g_parentFolder.empty() && InFolder(full, g_parentFolder, rest)) {
+    if (listed) ErrorConsole("Warning! Save location - redirected to  parent app working dir: '%s'\n", full.c_str());
+    return full;
+  }
+  if (listed) return full;
+  ErrorConsole("Error! not allowing save with filename '%s'.", full.c_str());
+  return std::string();
+}
+
+std::string LoadSave_BundleFileName(const std::string& name) {
+  if (name.empty()) return std::string();
+  std::string full = zb::sys::AbsolutePath(Slashes(name));
+  std::string gameDir = GetGameDirectory();
+  std::string cwd = zb::sys::CurrentDirectory();
+  std::string rest;
+  if (InFolder(full, cwd, rest)) {
+    std::string inGame;
+    if (InFolder(full, gameDir, inGame)) return full;
+    return gameDir + "/" + rest;
+  }
+  if (!g_workingDirectory.empty() && InFolder(full, g_workingDirectory, rest)) return gameDir + rest;
+  if (ListMatch(g_readList, full)) return full;
+  return std::string();
+}
+
+bool LoadSave_ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  if (path.empty()) return false;
+  return zb::sys::ReadWholeFile(path, out);
+}
+
+bool LoadSave_FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return zb::sys::FileExists(path);
+}
+
+bool LoadSave_ReadSaveFile(const std::string& name, std::vector<uint8_t>& out) {
+  return LoadSave_ReadWholeFile(LoadSave_SaveFileName(name), out);
+}
+
+bool LoadSave_ReadBundleFile(const std::string& name, std::vector<uint8_t>& out) {
+  return LoadSave_ReadWholeFile(LoadSave_BundleFileName(name), out);
+}
+
+bool LoadSave_SaveFileExists(const std::string& name) { return LoadSave_FileExists(LoadSave_SaveFileName(name)); }
+
+bool LoadSave_BundleFileExists(const std::string& name) {
+  return LoadSave_FileExists(LoadSave_BundleFileName(name));
+}
+
+bool LoadSave_WriteSaveFile(const std::string& name, const void* data, size_t size) {
+  std::string path = LoadSave_SaveFileName(name);
+  if (path.empty()) return false;
+  size_t cut = path.rfind('/');
+  if (cut != std::string::npos && cut > 0) zb::sys::MakeDirectories(path.substr(0, cut));
+  return zb::sys::WriteFileAtomic(path, data, size);
+}
+
+bool LoadSave_DeleteSaveFile(const std::string& name) {
+  std::string path = LoadSave_SaveFileName(name);
+  return !path.empty() && zb::sys::DeleteFile(path);
+}
+
+FILE* File_OpenUTF8(const std::string& path, const char* mode) {
+  if (path.empty() || !mode) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}

@@ -1,0 +1,42 @@
+// The game bundle, the save area and the mapping of file names into them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Current game file path (absolute); the game directory is derived from it.
+void LoadSave_SetGamePath(const std::string& path);
+// Game name of the header; the save prefix is built from it.
+void LoadSave_SetGameName(const std::string& name);
+// working_directory: the game file's folder with its trailing '/'; empty when unknown.
+void LoadSave_SetWorkingDirectory(const std::string& dir);
+// Folder in the save area of the game that launched this one; empty: none.
+void LoadSave_SetParentFolder(const std::string& dir);
+// Names picked in save and open dialogs (an entry ending in '/' is a prefix).
+void LoadSave_AddWriteListEntry(const std::string& name);
+void LoadSave_AddReadListEntry(const std::string& name);
+// Forgets the cached texts, lists and names (end of a pass of the restart loop).
+void LoadSave_Reset();
+
+// The game's folder with a trailing '/'.
+std::string GetGameDirectory();
+// "<user data folder>/<game name>/", or empty when it cannot be made (no game name, no folder).
+std::string GetSavePrePend();
+
+// Maps a name for writing; empty when refused (one error line on the error console).
+std::string LoadSave_SaveFileName(const std::string& name);
+// Maps a name for reading from the game bundle; empty when not allowed.
+std::string LoadSave_BundleFileName(const std::string& name);
+
+bool LoadSave_ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+bool LoadSave_FileExists(const std::string& path);
+bool LoadSave_ReadSaveFile(const std::string& name, std::vector<uint8_t>& out);
+bool LoadSave_ReadBundleFile(const std::string& name, std::vector<uint8_t>& out);
+bool LoadSave_SaveFileExists(const std::string& name);
+bool LoadSave_BundleFileExists(const std::string& name);
+// Maps for writing, creates the folders, writes through a temporary file renamed over the old one.
+bool LoadSave_WriteSaveFile(const std::string& name, const void* data, size_t size);
+bool LoadSave_DeleteSaveFile(const std::string& name);
+FILE* File_OpenUTF8(const std::string& path, const char* mode);

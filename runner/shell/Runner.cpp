@@ -1,0 +1,105 @@
+// Process entry, restart loop and the first start-up steps.
+#include "runner/shell/Runner.h"
+
+#include "platform/sys/Clock.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/StackTrace.h"
+#include "runner/shell/Console.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/LoadSave.h"
+#include "runner/shell/RunState.h"
+#include "runner/shell/SupportFile.h"
+#include "runner/shell/Unflatten.h"
+
+#include <cstdio>
+
+std::string g_CommandLineText;
+CommandLine g_CommandLine;
+
+namespace {
+constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionBuild = 999, kVersionRevision = 32908;
+
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return zb::sys::CurrentDirectory();
+  return cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+// One pass of the restart loop; returns the exit code when the process must end.
+int RunPass() {
+  g_RestartFlag = 0;
+  CommandLine& cl = g_CommandLine;
+  cl.gamePath = Shell_DefaultGamePath();
+  cl.gamePathSet = !cl.gamePath.empty();
+  cl.Parse(g_CommandLineText);
+  if (cl.sw.headless) zb::sys::InstallCrashHandlers(true, nullptr);
+  if (cl.sw.testNoWait) zb::sys::SetVirtualClock(true, 0);
+  if (cl.gamePathSet && !cl.gamePath.empty()) cl.gamePath = zb::sys::AbsolutePath(cl.gamePath);
+  Console_Configure(cl.sw.outputFile, cl.sw.debugOutputFile, cl.sw.headless);
+  g_ErrorReport.noDialog = cl.sw.headless;
+  if (cl.sw.showErrorsCleared) g_ErrorReport.showErrors = false;
+  Temp_InitDirectory();
+
+  std::printf("\n***************************************\n*     Tamsil Runner v%d.%d(%d)[r%d]    *\n"
+              "***************************************\t \n",
+              kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);
+  std::fflush(stdout);
+
+  if (!cl.gamePathSet || cl.gamePath.empty()) {
+    ErrorConsole("No game data: there is no data.win beside the program, no -game file was given, "
+                 "and this program carries no game data of its own.\n");
+    return 1;
+  }
+  FILE* f = std::fopen(cl.gamePath.c_str(), "rb");
+  if (!f || !zb::sys::FileExists(cl.gamePath)) {
+    if (f) std::fclose(f);
+    ErrorConsole("No game data: cannot open the game file '%s'.\n", cl.gamePath.c_str());
+    ErrorConsole("Failed to load the game\n");
+    return 1;
+  }
+  std::fclose(f);
+  LoadSave_SetGamePath(cl.gamePath);
+  ErrorConsole("Game data '%s' found, but the game loader is not part of this build yet.\n",
+               cl.gamePath.c_str());
+  ErrorConsole("Failed to load the game\n");
+  return 1;
+}
+}  // namespace
+
+std::string Shell_DefaultGamePath() {
+  std::string exe = zb::sys::ExecutablePath();
+  if (exe.empty()) return std::string();
+  std::string path = FolderOf(exe) + "/data.win";
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::string();
+  std::fclose(f);
+  return zb::sys::FileExists(path) ? path : std::string();
+}
+
+std::string Shell_GameFolder(const std::string& commandLineText) {
+  CommandLine probe;
+  probe.Parse(commandLineText);
+  if (probe.gamePathSet && !probe.gamePath.empty()) return FolderOf(zb::sys::AbsolutePath(probe.gamePath));
+  std::string exe = zb::sys::ExecutablePath();
+  return exe.empty() ? std::string() : FolderOf(exe);
+}
+
+std::string Shell_Banner() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Tamsil Runner v%d.%d(%d)[r%d]", kVersionMajor, kVersionMinor, kVersionBuild,
+                kVersionRevision);
+  return buf;
+}
+
+int Shell_Main(int argc, char** argv) {
+  g_CommandLineText = JoinArguments(argc, argv);
+  std::string folder = Shell_GameFolder(g_CommandLineText);
+  if (!folder.empty()) UnflattenIncludedFiles(folder);
+  int code = 0;
+  do {
+    code = RunPass();
+    LoadSave_Reset();
+    g_FirstRunFlag = 0;
+  } while (g_RestartFlag && code == 0);
+  return code;
+}

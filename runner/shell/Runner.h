@@ -1,0 +1,19 @@
+// Process entry of the runner: the restart loop around one pass of start-up and frames.
+#pragma once
+
+#include "runner/shell/CommandLine.h"
+
+#include <string>
+
+// The command line kept across passes (replaced before a restart).
+extern std::string g_CommandLineText;
+extern CommandLine g_CommandLine;
+
+// "data.win" beside the program when it opens for reading; else empty.
+std::string Shell_DefaultGamePath();
+// The game's folder: beside the -game file when one is given, else beside the program.
+std::string Shell_GameFolder(const std::string& commandLineText);
+// The start-up banner line.
+std::string Shell_Banner();
+// Runs the process: returns the exit code.
+int Shell_Main(int argc, char** argv);

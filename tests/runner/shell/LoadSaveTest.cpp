@@ -1,0 +1,131 @@
+// Tests of the save area and the file-name mapping.
+#include "runner/shell/Console.h"
+#include "runner/shell/LoadSave.h"
+#include "ShellTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::vector<std::string> g_errors;
+void Tap(ConsoleKind kind, const std::string& text) {
+  if (kind == ConsoleKind::Error) g_errors.push_back(text);
+}
+
+struct LoadSaveFixture : ::testing::Test {
+  ShellTempDir data, game, elsewhere;
+  std::unique_ptr<ScopedEnv> xdg;
+  std::unique_ptr<ScopedCwd> cwd;
+  void SetUp() override {
+    xdg = std::make_unique<ScopedEnv>("XDG_DATA_HOME", data.path);
+    cwd = std::make_unique<ScopedCwd>(game.path);
+    LoadSave_Reset();
+    LoadSave_SetGamePath(game / "data.win");
+    LoadSave_SetGameName("Morvel");
+    g_errors.clear();
+    g_ConsoleTap = Tap;
+  }
+  void TearDown() override {
+    g_ConsoleTap = nullptr;
+    LoadSave_Reset();
+  }
+  std::string Prefix() const { return data.path + "/Morvel/"; }
+};
+}  // namespace
+
+TEST_F(LoadSaveFixture, FoldersOfTheGame) {
+  EXPECT_EQ(GetGameDirectory(), game.path + "/");
+  EXPECT_EQ(GetSavePrePend(), Prefix());
+}
+
+TEST_F(LoadSaveFixture, WriteMappingTable) {
+  LoadSave_SetWorkingDirectory(game.path + "/");
+  struct Case { std::string name; std::string expect; };
+  const Case cases[] = {
+      {"scores.ini", Prefix() + "scores.ini"},
+      {"levels\\easy\\one.lvl", Prefix() + "levels/easy/one.lvl"},
+      {game / "sub/x.txt", Prefix() + "sub/x.txt"},
+      {Prefix() + "already.txt", Prefix() + "already.txt"},
+      {".", Prefix()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadSave_SaveFileName(c.name), c.expect) << c.name;
+  EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(LoadSaveFixture, HostileWriteNamesAreRefused) {
+  const std::string cases[] = {
+      "../escape.txt", "a/../../escape.txt", "..\\..\\escape.txt", "..", elsewhere / "x.txt", "/etc/passwd",
+      game.path + "x/sibling.txt",  // shares the folder name as a prefix only
+  };
+  for (const auto& name : cases) {
+    g_errors.clear();
+    EXPECT_EQ(LoadSave_SaveFileName(name), "") << name;
+    ASSERT_EQ(g_errors.size(), 1u) << name;
+    EXPECT_NE(g_errors[0].find("Error! not allowing save with filename '"), std::string::npos);
+  }
+  EXPECT_FALSE(LoadSave_WriteSaveFile("../escape.txt", "x", 1));
+  EXPECT_FALSE(zb::sys::FileExists(zb::sys::AbsolutePath(game.path + "/../escape.txt")));
+  EXPECT_EQ(LoadSave_SaveFileName(""), "");
+}
+
+TEST_F(LoadSaveFixture, AbsoluteNameOutsideIsExactText) {
+  std::string name = elsewhere / "x.txt";
+  LoadSave_SaveFileName(name);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "Error! not allowing save with filename '" + name + "'.");
+}
+
+TEST_F(LoadSaveFixture, EmptyPrefixIsRefused) {
+  const char* names[] = {"", ".", "..", "a/b", "a\\b"};
+  for (const char* n : names) {
+    LoadSave_SetGameName(n);
+    g_errors.clear();
+    EXPECT_EQ(GetSavePrePend(), "") << n;
+    EXPECT_EQ(LoadSave_SaveFileName("scores.ini"), "") << n;
+    EXPECT_EQ(g_errors.size(), 1u);
+  }
+}
+
+TEST_F(LoadSaveFixture, WriteListAndParentFolder) {
+  std::string picked = elsewhere / "picked.txt";
+  LoadSave_AddWriteListEntry(picked);
+  EXPECT_EQ(LoadSave_SaveFileName(picked), picked);
+  EXPECT_TRUE(g_errors.empty());  // silent outside the areas
+  LoadSave_AddWriteListEntry(game.path + "/");
+  EXPECT_EQ(LoadSave_SaveFileName("a.txt"), Prefix() + "a.txt");
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "Warning! Save location - redirected to: '" + Prefix() + "a.txt'\n");
+  LoadSave_SetParentFolder(data.path + "/Parent/");
+  EXPECT_EQ(LoadSave_SaveFileName(data.path + "/Parent/p.sav"), data.path + "/Parent/p.sav");
+}
+
+TEST_F(LoadSaveFixture, BundleMapping) {
+  // Current folder is the game folder: the full name.
+  EXPECT_EQ(LoadSave_BundleFileName("data\\level.txt"), game.path + "/data/level.txt");
+  // Current folder elsewhere: re-rooted at the game folder.
+  {
+    ScopedCwd other(elsewhere.path);
+    EXPECT_EQ(LoadSave_BundleFileName("data/level.txt"), game.path + "//data/level.txt");
+    EXPECT_EQ(LoadSave_BundleFileName("/etc/passwd"), "");
+    EXPECT_EQ(LoadSave_BundleFileName("../x"), "");
+    LoadSave_AddReadListEntry("/etc/passwd");
+    EXPECT_EQ(LoadSave_BundleFileName("/etc/passwd"), "/etc/passwd");
+  }
+}
+
+TEST_F(LoadSaveFixture, WriteReadDeleteInTheSaveArea) {
+  const std::string text = "hello";
+  ASSERT_TRUE(LoadSave_WriteSaveFile("deep\\er\\f.txt", text.data(), text.size()));
+  EXPECT_EQ(ReadText(Prefix() + "deep/er/f.txt"), "hello");
+  EXPECT_TRUE(LoadSave_SaveFileExists("deep/er/f.txt"));
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(LoadSave_ReadSaveFile("deep/er/f.txt", back));
+  EXPECT_EQ(std::string(back.begin(), back.end()), "hello");
+  EXPECT_TRUE(LoadSave_DeleteSaveFile("deep/er/f.txt"));
+  EXPECT_FALSE(LoadSave_SaveFileExists("deep/er/f.txt"));
+  EXPECT_FALSE(LoadSave_SaveFileExists("deep"));  // a folder is no file
+
+  WriteText(game / "empty.txt", "");
+  std::vector<uint8_t> empty{1, 2};
+  EXPECT_TRUE(LoadSave_ReadBundleFile("empty.txt", empty));
+  EXPECT_TRUE(empty.empty());
+}

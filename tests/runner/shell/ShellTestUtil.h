@@ -1,0 +1,57 @@
+// Helpers of the shell tests: temporary folders, files, environment and current folder.
+#pragma once
+
+#include "platform/sys/Files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+struct ShellTempDir {
+  std::string path;
+  ShellTempDir() {
+    char tmpl[] = "/tmp/zbshellXXXXXX";
+    const char* p = mkdtemp(tmpl);
+    path = p ? p : "";
+  }
+  ~ShellTempDir() {
+    if (!path.empty()) zb::sys::DeleteTree(path);
+  }
+  std::string operator/(const std::string& n) const { return path + "/" + n; }
+};
+
+inline void WriteText(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+inline std::string ReadText(const std::string& path) {
+  std::vector<uint8_t> d;
+  zb::sys::ReadWholeFile(path, d);
+  return std::string(d.begin(), d.end());
+}
+
+// Changes the current folder for the lifetime of the object.
+struct ScopedCwd {
+  std::string old;
+  explicit ScopedCwd(const std::string& to) : old(zb::sys::CurrentDirectory()) { zb::sys::SetCurrentDirectory(to); }
+  ~ScopedCwd() { zb::sys::SetCurrentDirectory(old); }
+};
+
+struct ScopedEnv {
+  std::string name, old;
+  bool had;
+  ScopedEnv(const char* n, const std::string& v) : name(n) {
+    const char* o = std::getenv(n);
+    had = o != nullptr;
+    old = o ? o : "";
+    setenv(n, v.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had) setenv(name.c_str(), old.c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+};
