@@ -1,0 +1,135 @@
+// CSV field counting and parsing into a grid, and the load_csv file reading.
+#include "runner/core/Support/CSV.h"
+
+#include <cstring>
+
+#include "runner/core/Code/RValue.h"
+#include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Support/Text.h"
+
+CsvGridHooks g_CsvGrid = {nullptr, nullptr, nullptr, nullptr};
+CsvFileHooks g_CsvFiles = {nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+
+// The quote rules of a line, one character at a time.
+struct CsvScanner {
+  bool atFieldStart = true;
+  bool inQuotes = false;
+  bool quotePending = false;
+
+  enum Action { WRITE, WRITE_QUOTE, END_FIELD, NOTHING };
+
+  Action Step(const char* p) {
+    const char c = *p;
+    if (c == ',' && !inQuotes) {
+      atFieldStart = true;
+      return END_FIELD;
+    }
+    if (c == '"') {
+      Action a = NOTHING;
+      if (inQuotes && (p[1] == ',' || p[1] == 0)) {
+        inQuotes = false;
+      } else if (atFieldStart) {
+        inQuotes = true;
+      } else if (quotePending) {
+        quotePending = false;
+        a = WRITE_QUOTE;
+      } else {
+        quotePending = true;
+      }
+      atFieldStart = false;
+      return a;
+    }
+    atFieldStart = false;
+    return WRITE;
+  }
+};
+
+bool GridSize(int32_t index, int32_t* width, int32_t* height) {
+  return g_CsvGrid.getSize != nullptr && g_CsvGrid.getSize(index, width, height);
+}
+
+}  // namespace
+
+void Grid_SetTextCell(int32_t gridIndex, int32_t x, int32_t y, const char* text) {
+  int32_t width = 0, height = 0;
+  if (text == nullptr || !GridSize(gridIndex, &width, &height)) return;
+  if (x < 0 || x >= width || y < 0 || y >= height || g_CsvGrid.setCell == nullptr) return;
+  RValue v;
+  RValue::InitString(&v, text);
+  g_CsvGrid.setCell(gridIndex, x, y, &v);
+  RValue_Clear(&v);
+}
+
+uint32_t CSV_CountFields(const char* line) {
+  uint32_t n = 1;
+  if (line == nullptr) return n;
+  CsvScanner scan;
+  for (const char* p = line; *p; ++p)
+    if (scan.Step(p) == CsvScanner::END_FIELD) ++n;
+  return n;
+}
+
+bool CSV_ParseIntoGrid(char** lines, int32_t lineCount, uint32_t /*width*/, int32_t gridIndex) {
+  int32_t gridWidth = 0, gridHeight = 0;
+  if (!GridSize(gridIndex, &gridWidth, &gridHeight)) return false;
+  for (int32_t y = 0; y < lineCount; ++y) {
+    const char* line = (lines != nullptr && lines[y] != nullptr) ? lines[y] : "";
+    const size_t length = std::strlen(line);
+    char* field = static_cast<char*>(MemoryManager::Alloc(uint32_t(length + 1), __FILE__, __LINE__, false));
+    size_t out = 0;
+    int32_t x = 0;
+    CsvScanner scan;
+    for (const char* p = line; *p; ++p) {
+      switch (scan.Step(p)) {
+        case CsvScanner::END_FIELD:
+          field[out] = 0;
+          Grid_SetTextCell(gridIndex, x++, y, field);
+          out = 0;
+          break;
+        case CsvScanner::WRITE: field[out++] = *p; break;
+        case CsvScanner::WRITE_QUOTE: field[out++] = '"'; break;
+        case CsvScanner::NOTHING: break;
+      }
+    }
+    field[out] = 0;
+    Grid_SetTextCell(gridIndex, x, y, field);
+    MemoryManager::Free(field);
+  }
+  return true;
+}
+
+int32_t CSV_Load(const char* fileName) {
+  if (fileName == nullptr) return -1;
+  char* text = nullptr;
+  int32_t size = 0;
+  if (g_CsvFiles.saveFileExists && g_CsvFiles.readSaveFile && g_CsvFiles.saveFileExists(fileName)) {
+    text = g_CsvFiles.readSaveFile(fileName, &size);
+  } else if (g_CsvFiles.bundleFileExists && g_CsvFiles.readBundleFile && g_CsvFiles.bundleFileExists(fileName)) {
+    text = g_CsvFiles.readBundleFile(fileName, &size);
+  }
+  if (text == nullptr) return -1;
+  // The file's bytes become a terminated text.
+  if (size < 0) size = 0;
+  text = static_cast<char*>(MemoryManager::Realloc(text, uint32_t(size) + 1, __FILE__, __LINE__));
+  text[size] = 0;
+
+  const uint32_t lineCount = String_CountLineBreaks(text);
+  char** lines = String_SplitLines(text, lineCount);
+  if (lines == nullptr || g_CsvGrid.newGrid == nullptr) {
+    MemoryManager::Free(lines);
+    MemoryManager::Free(text);
+    return -1;
+  }
+  const uint32_t width = CSV_CountFields(lines[0]);
+  const int32_t grid = g_CsvGrid.newGrid(int32_t(width), int32_t(lineCount));
+  const bool ok = CSV_ParseIntoGrid(lines, int32_t(lineCount), width, grid);
+  MemoryManager::Free(lines);
+  MemoryManager::Free(text);
+  if (!ok) {
+    if (g_CsvGrid.destroyGrid && grid >= 0) g_CsvGrid.destroyGrid(grid);
+    return -1;
+  }
+  return grid;
+}

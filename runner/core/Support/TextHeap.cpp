@@ -1,0 +1,55 @@
+// Line splitting, trimming and environment reading: the text services that allocate.
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Support/Text.h"
+
+char** String_SplitLines(char* text, uint32_t lineCount) {
+  if (text == nullptr || *text == 0 || lineCount < 1) return nullptr;
+  char** lines = static_cast<char**>(
+      MemoryManager::Alloc(lineCount * uint32_t(sizeof(char*)), __FILE__, __LINE__, true));
+  uint32_t line = 0;
+  char* start = text;
+  for (char* p = text; *p && line < lineCount; ++p) {
+    if (*p != '\r' && *p != '\n') continue;
+    const bool pair = p[0] == '\r' && p[1] == '\n';
+    if (p != start) lines[line] = start;  // an empty line stays null
+    ++line;
+    *p = 0;
+    if (pair) *++p = 0;
+    start = p + 1;
+  }
+  return lines;
+}
+
+namespace {
+
+inline bool IsTextByte(unsigned char c) { return c >= 33 && c <= 127; }
+
+}  // namespace
+
+void String_SetTrimmed(char** field, const char* text) {
+  MemoryManager::Free(*field);
+  *field = nullptr;
+  if (text == nullptr) return;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  size_t begin = 0, end = std::strlen(text);
+  while (begin < end && !IsTextByte(s[begin])) ++begin;
+  while (end > begin && !IsTextByte(s[end - 1])) --end;
+  const size_t length = end - begin;
+  char* copy = static_cast<char*>(MemoryManager::Alloc(uint32_t(length + 1), __FILE__, __LINE__, true));
+  std::memcpy(copy, text + begin, length);
+  copy[length] = 0;
+  *field = copy;
+}
+
+char* GetEnvironmentUTF8(const char* name) {
+  if (name == nullptr) return nullptr;
+  const char* value = std::getenv(name);
+  if (value == nullptr) return nullptr;
+  const size_t length = std::strlen(value);
+  char* copy = static_cast<char*>(MemoryManager::Alloc(uint32_t(length + 1), __FILE__, __LINE__, true));
+  std::memcpy(copy, value, length);
+  return copy;
+}
