@@ -11,7 +11,8 @@ const FunctionRecord* g_CurrentBuiltin = nullptr;
 RValue* g_CurrentArguments = nullptr;
 int32_t g_CurrentArgumentCount = 0;
 ExtensionFindFn g_ExtensionFind = nullptr;
-const char* g_CurrentBuiltinName = nullptr;
+// Weak: the argument getters of the value module own the definition.
+__attribute__((weak)) const char* g_CurrentBuiltinName = "<unknown>";
 
 namespace {
 FunctionRecord* s_Table = nullptr;

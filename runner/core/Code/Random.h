@@ -1,0 +1,75 @@
+// The engine's random-number generator, the frame-timing record and the runner's start and end resets.
+#pragma once
+
+#include <cstdint>
+
+struct RefString;
+struct CRoom;
+
+// WELL512 with a tempering mask (0xDA442D24, or 0xDA442D20 in the old-version mode).
+uint32_t Random_SetSeed(uint32_t seed);
+uint32_t Random_GetSeed();
+void Random_UseOldVersion(bool flag);
+uint32_t Random_Next();
+double Random_Real(double n);
+uint32_t Random_UInt(int32_t n);
+const uint32_t* Random_State();
+
+struct TimingSource {
+  uint64_t elapsed = 0;
+  uint64_t last = 0;
+  uint8_t paused = 0;
+  double fixedRate = 0;
+  int64_t lastDelta = 0;
+
+  void Reset();
+  void SetFixedRate(double rate);
+  void Update();
+  double GetFPS() const;
+};
+
+// Runner state words the start-up and end-of-run resets set.
+struct RunnerState {
+  double score;
+  double lives;
+  double health;
+  bool showScore, showLives, showHealth;
+  int32_t transitionKind;
+  int32_t gameId;
+  int32_t viewCurrent;
+  int32_t cursorSprite;
+  uint32_t applicationSurface;
+  RefString* captionScore;
+  RefString* captionLives;
+  RefString* captionHealth;
+  char* optionTexts[4];
+};
+extern RunnerState g_RunnerState;
+constexpr uint32_t APPLICATION_SURFACE_NOT_MADE = 0xFEEEDEAD;
+
+void InitCaptions();
+void Runner_ResetGlobals();
+
+// The room being run (room subsystem's record).
+extern CRoom* g_CurrentRoom;
+void SetRunRoom(CRoom* room);
+
+// The room list; rooms are destroyed through the room subsystem's hook.
+struct RoomList {
+  int32_t length = 0;
+  CRoom** storage = nullptr;
+  void SetLength(int32_t n);
+};
+extern RoomList g_RoomList;
+using RoomDeleteFn = void (*)(CRoom* room);
+extern RoomDeleteFn g_RoomDelete;
+
+// UTF-16 text to one byte per unit (its low byte); a new malloc'd text.
+char* Common_WideToNarrow(const uint16_t* text);
+// Frees a three-word growable array {storage, capacity, count} and zeroes it.
+struct SmallArray {
+  void* storage;
+  int32_t capacity;
+  int32_t count;
+};
+void SmallArray_Free(SmallArray* array);
