@@ -1,0 +1,168 @@
+// Code entries and the code table, the link record of generated code, and running an entry.
+#include "runner/core/Code/Code_Main.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/StackTrace.h"
+
+const LinkRecord* g_LinkRecord = nullptr;
+bool g_CodeEnabled = true;
+int32_t g_GameCodeCount = 0;
+VMExecuteFn g_VMExecute = nullptr;
+VMBufferDeleteFn g_VMBufferDelete = nullptr;
+
+namespace {
+CCode** s_Table = nullptr;
+int32_t s_Count = 0;
+int32_t s_Capacity = 0;
+CCode* s_ListHead = nullptr;
+int32_t s_ListCount = 0;
+char s_PendingText[256];
+
+// First built-in of the name (the link record names built-ins only).
+int32_t FindBuiltin(const char* name) {
+  for (int32_t i = 0; i < Function_Count(); ++i)
+    if (std::strcmp(Function_Record(i)->name, name) == 0) return i;
+  return -1;
+}
+}  // namespace
+
+bool Link_Bind(const LinkRecord* link, char* error, size_t errorSize) {
+  for (int32_t i = 0; i < link->functionCount; ++i) {
+    const LinkFunctionEntry& f = link->functions[i];
+    int32_t index = f.name ? FindBuiltin(f.name) : -1;
+    if (index < 0) {
+      std::snprintf(error, errorSize, "Error on load\nUnable to find function %s", f.name ? f.name : "(null)");
+      return false;
+    }
+    if (f.index) *f.index = index;
+  }
+  g_LinkRecord = link;
+  g_StackTraceHeadAddress = link->stackTraceHead;
+  return true;
+}
+
+CCode::CCode(int32_t idx, uint8_t secondKind) {
+  kind = secondKind == 1 ? CODE_KIND_CODE2 : CODE_KIND_CODE;
+  value = RValue_Real(0);
+  index = idx;
+  text = const_cast<char*>("");
+  textCopy = text;
+  if (g_CompiledMode && g_LinkRecord && idx >= 0 && idx < g_LinkRecord->codeCount) {
+    compiled = &g_LinkRecord->codes[idx];
+    name = compiled->name;
+  }
+  if (index >= 0) {
+    next = s_ListHead;
+    s_ListHead = this;
+    ++s_ListCount;
+  }
+}
+
+CCode::~CCode() {
+  if (!shared && index >= 0) {
+    for (CCode** p = &s_ListHead; *p; p = &(*p)->next) {
+      if (*p == this) {
+        *p = next;
+        --s_ListCount;
+        break;
+      }
+    }
+  }
+  if (bytecode && g_VMBufferDelete) g_VMBufferDelete(bytecode);
+  if (locals && g_VMBufferDelete) g_VMBufferDelete(locals);
+  RValue_Clear(&value);
+}
+
+int32_t Code_Add(int32_t index, uint8_t secondKind) {
+  if (s_Count + 1 > s_Capacity) {
+    int32_t cap = s_Capacity ? (s_Capacity * 3 + 1) / 2 : g_GameCodeCount;
+    if (cap < s_Count + 1) cap = s_Count + 1;
+    CCode** t = static_cast<CCode**>(std::realloc(s_Table, size_t(cap) * sizeof(CCode*)));
+    if (!t) return 0;
+    s_Table = t;
+    s_Capacity = cap;
+  }
+  s_Table[s_Count] = (g_CodeEnabled && index != -1) ? new CCode(index, secondKind) : nullptr;
+  return s_Count++;
+}
+
+CCode* Code_Get(int32_t tableIndex) {
+  return tableIndex >= 0 && tableIndex < s_Count ? s_Table[tableIndex] : nullptr;
+}
+
+int32_t Code_Count() { return s_Count; }
+CCode* Code_ListHead() { return s_ListHead; }
+int32_t Code_ListCount() { return s_ListCount; }
+
+void Code_FreeAll() {
+  for (int32_t i = 0; i < s_Count; ++i) delete s_Table[i];
+  std::free(s_Table);
+  s_Table = nullptr;
+  s_Count = s_Capacity = 0;
+}
+
+bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
+  if (!g_CodeRunning) return true;
+  g_ErrorFlag = false;
+  if (!code || code->kind < 1) return true;
+  if (code->kind == CODE_KIND_CODE || code->kind == CODE_KIND_CODE2) {
+    if (code->compiled && code->compiled->function) {
+      code->compiled->function(self, other);
+      return true;
+    }
+    if (code->bytecode && code->bytecodeLength >= 1) {
+      if (!g_VMExecute) {
+        std::snprintf(s_PendingText, sizeof s_PendingText, "%s is bytecode, which this build cannot run yet",
+                      code->name ? code->name : "<code>");
+        return false;
+      }
+      Profiler_Push(1, code->index);
+      g_VMExecute(code, self, other, result, argc);
+      Profiler_Pop();
+    }
+    return true;
+  }
+  if (code->kind == CODE_KIND_CONSTANT) {
+    if (RValue_KindOwns(result->kind)) RValue::Free(result);
+    RValue::CopyConstruct(result, code->value);
+    return true;
+  }
+  return true;
+}
+
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
+  if (Code_ExecuteInner(self, other, code, result, argc)) return true;
+  g_ShowErrorTrace(s_PendingText, 0);
+  g_ErrorFlag = false;
+  return false;
+}
+
+bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
+  if (Code_ExecuteInner(self, other, code, result, argc)) return true;
+  RValue::SetString(result, "ERROR");
+  return false;
+}
+
+void Code_EmptyFinaliser() {}
+
+int32_t VMType_Size(int32_t type) {
+  switch (type & 15) {
+    case 0:
+    case 3:
+      return 8;
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+      return 4;
+    default:
+      return 0;
+  }
+}
