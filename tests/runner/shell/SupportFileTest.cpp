@@ -1,0 +1,69 @@
+// Tests of the file and shell helpers.
+#include "runner/shell/SupportFile.h"
+#include "ShellTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+TEST(SupportFile, NameParts) {
+  struct Case { const char* name; const char* dir; const char* file; const char* ext; };
+  const Case cases[] = {
+      {"archive.tar.gz", "", "archive.tar.gz", ".gz"},
+      {"noext", "", "noext", ""},
+      {"my.folder/file", "my.folder", "file", ".folder/file"},
+      {"/root", "", "root", ""},
+      {"a\\b/c\\d.txt", "a\\b/c", "d.txt", ".txt"},
+      {"C:\\games\\x.win", "C:\\games", "x.win", ".win"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(File_GetDirectory(c.name), c.dir) << c.name;
+    EXPECT_EQ(File_GetName(c.name), c.file) << c.name;
+    EXPECT_EQ(File_GetExtension(c.name), c.ext) << c.name;
+  }
+  EXPECT_EQ(File_GetDrive("C:\\x"), "C:");
+  EXPECT_EQ(File_GetDrive("/x"), "");
+  std::string s = "dir\\";
+  File_StripTrailingBackslash(s);
+  EXPECT_EQ(s, "dir");
+  s = "\\";
+  File_StripTrailingBackslash(s);
+  EXPECT_EQ(s, "\\");
+  s = "dir/";
+  File_StripTrailingBackslash(s);
+  EXPECT_EQ(s, "dir/");
+}
+
+TEST(SupportFile, FoldersCreateAndDelete) {
+  ShellTempDir t;
+  EXPECT_TRUE(Directory_CreatePath(t.path + "/one/two\\"));
+  EXPECT_TRUE(Directory_Exists(t / "one/two"));
+  EXPECT_FALSE(Directory_CreatePath(""));
+  EXPECT_FALSE(Directory_Create(t / "one"));  // exists already
+  WriteText(t / "one/two/ro.txt", "x");
+  chmod((t / "one/two/ro.txt").c_str(), 0444);
+  WriteText(t / "one/a.txt", "x");
+  EXPECT_FALSE(File_Exists(t / "one"));
+  EXPECT_FALSE(Directory_Exists(t / "one/a.txt"));
+  EXPECT_TRUE(File_Exists(t / "one/a.txt"));
+  EXPECT_TRUE(Directory_Delete(t / "one"));
+  EXPECT_FALSE(Directory_Exists(t / "one"));
+  EXPECT_FALSE(Directory_Delete(""));
+}
+
+TEST(SupportFile, ProcessExecuteSplitsArgumentsWithoutAShell) {
+  ShellTempDir t;
+  WriteText(t / "args.sh", "printf '%s|' \"$@\" > out.txt\n");
+  EXPECT_TRUE(Process_Execute("/bin/sh", "args.sh \"a b;c\" d;rm $(id)", t.path, true));
+  EXPECT_EQ(ReadText(t / "out.txt"), "a b;c|d;rm|$(id)|");
+  EXPECT_FALSE(Process_Execute("", "x", "", true));
+  EXPECT_FALSE(Process_Execute("/no/such/program", "", "", true));
+}
+
+TEST(SupportFile, TempDirectory) {
+  ScopedEnv temp("temp", "/tmp/zbtemp");
+  Temp_InitDirectory();
+  EXPECT_EQ(Temp_GetDirectory(), "/tmp/zbtemp");
+  EXPECT_FALSE(ExecuteShell("file:///etc/passwd", "", ""));
+  EXPECT_FALSE(ExecuteShell("/no/such/document.txt", "", ""));
+}
