@@ -1,6 +1,13 @@
 // Tests of the Unicode 8.0 character property lookup.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "runner/core/Support/CharTable.h"
@@ -79,4 +86,31 @@ TEST(CharTable, DecompositionFoldingAndComposition) {
   EXPECT_TRUE(Unicode_GetProperties(0x00AD)->flags & UNICODE_FLAG_IGNORABLE);
   EXPECT_EQ(Unicode_GetProperties(0x05D0)->bidiClass, UB_R);
   EXPECT_EQ(Unicode_GetProperties('a')->bidiClass, UB_L);
+}
+
+// The committed table is what the generator makes from the installed database.
+TEST(CharTable, CommittedSourceMatchesGenerator) {
+  // The source root, from this file's own path.
+  std::string src = __FILE__;
+  const std::string tail = "/tests/runner/core/CharTableTest.cpp";
+  if (src.size() <= tail.size() || src.compare(src.size() - tail.size(), tail.size(), tail) != 0)
+    GTEST_SKIP() << "source root unknown";
+  src.resize(src.size() - tail.size());
+  std::FILE* probe = std::fopen("/usr/share/unicode/DerivedAge.txt", "r");
+  if (probe == nullptr) GTEST_SKIP() << "no unicode-data";
+  std::fclose(probe);
+  const std::string out = (std::filesystem::temp_directory_path() /
+                           ("zb_CharTableData." + std::to_string(std::random_device{}()) + ".cpp")).string();
+  const std::string cmd = "python3 " + src + "/tools/unicode/make_char_table.py /usr/share/unicode " +
+                          out + " > /dev/null";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "generator could not run";
+  auto slurp = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  const std::string made = slurp(out);
+  std::remove(out.c_str());
+  EXPECT_FALSE(made.empty());
+  EXPECT_TRUE(made == slurp(src + "/runner/core/Support/CharTableData.cpp"))
+      << "run tools/unicode/make_char_table.py and commit its output";
 }
