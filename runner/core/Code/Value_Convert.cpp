@@ -1,0 +1,168 @@
+// RValue_ToReal and friends: the runner's conversions of one value, kind by kind.
+#include "runner/core/Code/Value_Convert.h"
+
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/RValue.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Element 0 of an array value: grown or copied as a write through the value would.
+const RValue* FirstElement(const RValue* v) {
+  return RValue_ArrayElementForWrite(const_cast<RValue*>(v), 0);
+}
+
+// strtol of a 32-bit long: saturates at the 32-bit range.
+int32_t TextToInt32(const char* text) {
+  if (!text) return 0;
+  long long n = std::strtoll(text, nullptr, 10);
+  if (n > INT32_MAX) return INT32_MAX;
+  if (n < INT32_MIN) return INT32_MIN;
+  return int32_t(n);
+}
+
+}  // namespace
+
+int64_t Real_TruncateToInt64(double d) {
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return INT64_MIN;
+  return static_cast<int64_t>(d);
+}
+
+double RValue_ToReal(const RValue* v) {
+  switch (v->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+      return v->real;
+    case VALUE_STRING: {
+      const char* text = RValue_GetText(v);
+      return text ? std::strtod(text, nullptr) : 0.0;
+    }
+    case VALUE_ARRAY:
+      return RValue_ToReal(FirstElement(v));
+    case VALUE_INT32:
+      return double(v->int32Value);
+    case VALUE_INT64:
+      return double(v->int64Value);
+    case VALUE_UNDEFINED:
+      return 0.0;
+    case VALUE_UNSET:
+      ShowRuntimeError("REAL argument is unset");
+      return 0.0;
+    default:
+      ShowRuntimeError("REAL argument incorrect type %d", int(v->Kind()));
+      return 0.0;
+  }
+}
+
+int32_t RValue_ToInt32(const RValue* v) {
+  switch (v->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+      return int32_t(uint32_t(uint64_t(Real_TruncateToInt64(v->real))));
+    case VALUE_STRING:
+      return TextToInt32(RValue_GetText(v));
+    case VALUE_ARRAY:
+      return RValue_ToInt32(FirstElement(v));
+    case VALUE_PTR:
+      return int32_t(uint32_t(reinterpret_cast<uintptr_t>(v->ptr)));
+    case VALUE_INT32:
+      return v->int32Value;
+    case VALUE_INT64:
+      return int32_t(uint32_t(uint64_t(v->int64Value)));
+    case VALUE_UNDEFINED:
+      return 0;
+    case VALUE_UNSET:
+      ShowRuntimeError("I32 argument is unset");
+      return 0;
+    default:
+      ShowRuntimeError("I32 argument incorrect type %d", int(v->Kind()));
+      return 0;
+  }
+}
+
+int64_t RValue_ToInt64(const RValue* v) {
+  switch (v->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+      return Real_TruncateToInt64(v->real);
+    case VALUE_STRING: {
+      const char* text = RValue_GetText(v);
+      return text ? std::strtoll(text, nullptr, 10) : 0;
+    }
+    case VALUE_ARRAY:
+      return RValue_ToInt64(FirstElement(v));
+    case VALUE_PTR:
+      return int64_t(reinterpret_cast<intptr_t>(v->ptr));
+    case VALUE_INT32:
+      return v->int32Value;
+    case VALUE_INT64:
+      return v->int64Value;
+    case VALUE_UNDEFINED:
+      return 0;
+    case VALUE_UNSET:
+      ShowRuntimeError("I64 argument is unset");
+      return 0;
+    default:
+      ShowRuntimeError("I64 argument incorrect type %d", int(v->Kind()));
+      return 0;
+  }
+}
+
+intptr_t RValue_ToPtr(const RValue* v) {
+  switch (v->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+      return intptr_t(Real_TruncateToInt64(v->real));
+    case VALUE_STRING: {
+      const char* text = RValue_GetText(v);
+      return text ? intptr_t(std::strtoll(text, nullptr, 16)) : 0;
+    }
+    case VALUE_ARRAY:
+      return RValue_ToPtr(FirstElement(v));
+    case VALUE_PTR:
+    case VALUE_OBJECT:
+      return reinterpret_cast<intptr_t>(v->ptr);
+    case VALUE_INT32:
+      return v->int32Value;
+    case VALUE_INT64:
+      return intptr_t(v->int64Value);
+    case VALUE_UNDEFINED:
+      return 0;
+    case VALUE_UNSET:
+      ShowRuntimeError("PTR argument is unset");
+      return 0;
+    default:
+      ShowRuntimeError("PTR argument incorrect type %d", int(v->Kind()));
+      return 0;
+  }
+}
+
+bool RValue_ToBool(const RValue* v) {
+  switch (v->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+      return v->real > 0.5;
+    case VALUE_STRING: {
+      const char* text = RValue_GetText(v);
+      return text ? std::strtod(text, nullptr) > 0.5 : false;
+    }
+    case VALUE_ARRAY:
+      return RValue_ToBool(FirstElement(v));
+    case VALUE_PTR:
+      return reinterpret_cast<intptr_t>(v->ptr) > 0;
+    case VALUE_INT32:
+      return v->int32Value > 0;
+    case VALUE_INT64:
+      return v->int64Value > 0;
+    case VALUE_UNDEFINED:
+      return false;
+    case VALUE_UNSET:
+      ShowRuntimeError("bool argument is unset");
+      return false;
+    default:
+      ShowRuntimeError("bool argument incorrect type %d", int(v->Kind()));
+      return false;
+  }
+}

@@ -1,0 +1,34 @@
+// Number to text (shortest round trip), text to number of the script model, white-space test.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+
+// Writes the text of *value into buffer; gives the end of the text (the terminator) or null
+// when bufferSize is too small. precision <= 0: shortest digits that read back exactly;
+// otherwise that many significant digits.
+char* NumberToText(char* buffer, const double* value, int32_t precision, int32_t bufferSize);
+// Lays out digits (no leading or trailing zeros) with the decimal point at decpt: plain
+// text, or exponential when decpt < -5 or decpt > digit count + 20.
+char* NumberDigitsToText(char* buffer, const char* digits, const char* digitsEnd, int32_t decpt,
+                         bool negative, int32_t bufferSize);
+
+// White space and line terminators of the script model's number parser.
+bool JS_IsWhiteSpaceOrLineTerminator(uint32_t c);
+
+// The number a text converts to: blank or empty 0, "0x" hexadecimal (32-bit), "Infinity"
+// with an optional sign, decimal literals; anything else around them gives NaN.
+double JS_TextToNumber(const char* text);
+
+// The number undefined converts to.
+extern double g_UndefinedNumberNaN;
+
+// ToPrimitive with the Number hint, supplied by the script object model: gives 0 and a
+// primitive in out, 1 failed, 2 an exception is pending. Until it is linked objects fail (1).
+using ToPrimitiveFn = int (*)(RValue* out, const RValue* in);
+extern ToPrimitiveFn g_JSToPrimitiveNumberHook;
+
+// ToNumber: 0 done (out is a number), 1 failed, 2 exception pending. Kinds outside the
+// script model leave out unchanged and give 0.
+int JS_ToNumber(RValue* out, const RValue* in);
