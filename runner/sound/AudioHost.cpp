@@ -1,0 +1,40 @@
+// Default host services of the audio system, replaced by the runner shell at start-up.
+#include "runner/sound/AudioHost.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "runner/sound/SoundDebug.h"
+
+namespace {
+
+AudioHost MakeDefaultHost() {
+    AudioHost h;
+    h.bundleFileName = [](const std::string& n) { return n; };
+    h.saveFileName = [](const std::string& n) { return n; };
+    h.fileExists = [](const std::string& p) {
+        std::ifstream f(p, std::ios::binary);
+        return f.good();
+    };
+    h.readFile = [](const std::string& p, std::vector<uint8_t>* out) {
+        std::ifstream f(p, std::ios::binary);
+        if (!f) return false;
+        out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        return true;
+    };
+    h.framesPerSecond = [] { return 30; };
+    h.postAsyncEvent = [](int, const AudioMap&, int) {};
+    h.getBuffer = [](int) -> AudioDataBuffer* { return nullptr; };
+    h.bufferInUse = [](int, int) {};
+    h.createBuffer = [](size_t) { return -1; };
+    h.showError = [](const std::string& t) { Sound_Log("%s\n", t.c_str()); };
+    h.setDebugOverlayFlags = [](uint32_t) {};
+    return h;
+}
+
+}  // namespace
+
+AudioHost& Audio_Host() {
+    static AudioHost host = MakeDefaultHost();
+    return host;
+}

@@ -1,0 +1,46 @@
+// What the audio system asks of the rest of the runner: files, timing, events, data buffers and errors.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// One entry of a ds map handed to an asynchronous event.
+using AudioMapValue = std::variant<double, std::string>;
+using AudioMap = std::vector<std::pair<std::string, AudioMapValue>>;
+
+// A data buffer of the buffer built-ins, as the audio system sees it.
+struct AudioDataBuffer {
+    uint8_t* data = nullptr;
+    size_t size = 0;      // allocated bytes
+    size_t usedSize = 0;  // bytes written
+};
+
+struct AudioHost {
+    // The path of a file of the game bundle (the game's folder), whether or not it exists.
+    std::function<std::string(const std::string& name)> bundleFileName;
+    // The path of a file in the writable save area.
+    std::function<std::string(const std::string& name)> saveFileName;
+    std::function<bool(const std::string& path)> fileExists;
+    // Reads a whole file; false when it cannot be read.
+    std::function<bool(const std::string& path, std::vector<uint8_t>* out)> readFile;
+    // Frames per second of the game as the fade step count uses it (may be 0).
+    std::function<int()> framesPerSecond;
+    // Posts an asynchronous event of the given subtype with a new ds map (and a data buffer, or -1).
+    std::function<void(int subtype, const AudioMap& map, int bufferIndex)> postAsyncEvent;
+    // Data buffers: lookup (null when none), in-use count, creation (returns the index).
+    std::function<AudioDataBuffer*(int index)> getBuffer;
+    std::function<void(int index, int delta)> bufferInUse;
+    std::function<int(size_t size)> createBuffer;
+    // The error reporter (the game may stop there).
+    std::function<void(const std::string& text)> showError;
+    // The debug overlay's flags word.
+    std::function<void(uint32_t flags)> setDebugOverlayFlags;
+};
+
+// The host in use; every member has a working default (files relative to the current folder,
+// 30 frames per second, no events, no buffers).
+AudioHost& Audio_Host();

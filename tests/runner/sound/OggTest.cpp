@@ -1,0 +1,229 @@
+// Ogg back end: whole-sound decoding, probing, stream channels and their threads, sync groups.
+#include <cmath>
+
+#include "tests/runner/sound/AudioFixture.h"
+
+namespace {
+
+// Decodes a whole Ogg file with the decoder, as the reference for what the mixer must play.
+std::vector<int16_t> DecodeAll(const std::vector<uint8_t>& bytes, int* channels) {
+    AudioSound s;
+    s.data = bytes.data();
+    s.dataLength = static_cast<uint32_t>(bytes.size());
+    SOggChannel ch;
+    EXPECT_TRUE(OggOpenDecoder(&ch, &s, nullptr));
+    *channels = ov_info(&ch.vf, -1)->channels;
+    std::vector<int16_t> out;
+    char buf[4096];
+    int bs = 0;
+    long n;
+    while ((n = ov_read(&ch.vf, buf, sizeof buf, &bs)) > 0) {
+        size_t old = out.size();
+        out.resize(old + static_cast<size_t>(n) / 2);
+        memcpy(out.data() + old, buf, static_cast<size_t>(n));
+    }
+    OggCloseDecoder(&ch);
+    return out;
+}
+
+// A mono sample at the listener, as the mixer writes it: ambient gain 1/sqrt(2) on both sides.
+int16_t AtListener(int16_t s) {
+    float g = 1.0f / std::sqrt(2.0f);
+    float v = 0.0f + g * (static_cast<float>(s) * 3.0517578125e-05f);
+    return static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v * 32768.0f)));
+}
+
+}  // namespace
+
+TEST_F(AudioTest, DecompressOggWholeSounds) {
+    struct Case { const char* file; int format; int bytes; };
+    for (Case c : {Case{"mono_44100.ogg", AL_FORMAT_MONO16, 88200}, Case{"stereo_44100.ogg", AL_FORMAT_STEREO16, 176400}}) {
+        auto bytes = ReadFileBytes(TestOgg(c.file));
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        AudioSound s;
+        s.name = c.file;
+        s.compressedData = bytes.data();
+        s.compressedLength = static_cast<int32_t>(bytes.size());
+        ALuint b = DecompressOgg(&s);
+        ASSERT_NE(b, 0u);
+        ALint v = 0;
+        alGetBufferi(b, AL_SIZE, &v);
+        EXPECT_EQ(v, c.bytes);
+        alGetBufferi(b, AL_FREQUENCY, &v);
+        EXPECT_EQ(v, 44100);
+        alGetBufferi(b, AL_CHANNELS, &v);
+        EXPECT_EQ(v, c.format == AL_FORMAT_MONO16 ? 1 : 2);
+        alBufferOwnsData(b);
+        alDeleteBuffers(1, &b);
+        EXPECT_EQ(TakeLog(), std::string("Decoding ogg ") + c.file + " ...\n");
+    }
+    std::vector<uint8_t> junk(100, 7);
+    AudioSound bad;
+    bad.name = "junk";
+    bad.compressedData = junk.data();
+    bad.compressedLength = 100;
+    EXPECT_EQ(DecompressOgg(&bad), 0u);
+    EXPECT_EQ(TakeLog(), "Decoding ogg junk ...\nError -132 opening ogg stream for junk\n");
+}
+
+TEST_F(AudioTest, DecodeOnLoadSoundPlaysFromItsBuffer) {
+    Start({Entry("snd_a", 103, 0)}, {ReadFileBytes(TestOgg("mono_44100.ogg"))});
+    EXPECT_GT(Audio_State().sounds[0]->mixerBuffer, 0);
+    EXPECT_FLOAT_EQ(Audio_GetLength(0), 1.0f);
+    int v = Audio_PlaySimpleSound(0, 1.0f, 0);
+    EXPECT_EQ(v, 400001);
+    EXPECT_TRUE(Audio_IsPlaying(v));
+    EXPECT_EQ(Audio_GetType(0), 0);
+}
+
+TEST_F(AudioTest, ProbeMeasuresCompressedSounds) {
+    Start({Entry("music", 102, 0)}, {ReadFileBytes(TestOgg("stereo_44100.ogg"))});
+    AudioSound* s = Audio_State().sounds[0];
+    EXPECT_EQ(s->mixerBuffer, 0);
+    EXPECT_FLOAT_EQ(Audio_GetLength(0), 1.0f);
+    EXPECT_EQ(s->sampleRate, 44100);
+    EXPECT_EQ(s->channelCount, 2);
+    EXPECT_EQ(s->totalFrames, 44100);
+}
+
+TEST_F(AudioTest, ChannelsMapToThreadsAndSources) {
+    Start({}, {});
+    int slot = -1;
+    COggThread* t = Audio_State().ogg->GetStreamThread(37, &slot);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->threadIndex, 1);
+    EXPECT_EQ(slot, 9);
+    EXPECT_EQ(t->channels[9].channelId, 37);
+    EXPECT_EQ(t->channels[9].source, Audio_SourceIdAt(37));
+}
+
+TEST_F(AudioTest, StreamedFileMissingDoesNotStart) {
+    Start({Entry("gone", 1, 0, "nope.ogg")}, {std::vector<uint8_t>{1, 2, 3}});
+    int v = Audio_PlaySimpleSound(0, 1.0f, 0);
+    EXPECT_GE(v, 400001);
+    EXPECT_EQ(TakeLog(), "COggAudio::PlaySound- could not find audio file for sound nope.ogg\n");
+    EXPECT_FALSE(Audio_IsPlaying(0));
+    EXPECT_EQ(Audio_GetType(0), 1);
+}
+
+// A looping stream keeps two buffers queued and wraps from its last sample to its first.
+TEST_F(AudioTest, LoopingStreamIsGapless) {
+    auto bytes = ReadFileBytes(TestOgg("tone_mono_48k.ogg"));
+    int ch = 0;
+    auto ref = DecodeAll(bytes, &ch);
+    ASSERT_EQ(ch, 1);
+    ASSERT_EQ(ref.size(), 20000u);
+    Start({Entry("loop", 102, 0)}, {bytes});
+    int id = Audio_PlaySimpleSound(0, 1.0f, 1);
+    AudioVoice* v = Audio_FindVoice(id);
+    ASSERT_NE(v, nullptr);
+    auto ready = [&] { return SrcInt(v, AL_BUFFERS_QUEUED) == 2 && SrcInt(v, AL_BUFFERS_PROCESSED) == 0 &&
+                              SrcInt(v, AL_SOURCE_STATE) == AL_PLAYING; };
+    size_t frame = 0;
+    for (int block = 0; block < 20; ++block) {
+        ASSERT_TRUE(WaitFor(ready)) << block;
+        const auto& out = device->Render(1600);
+        for (int i = 0; i < 1600; ++i, ++frame) {
+            int16_t want = AtListener(ref[frame % ref.size()]);
+            ASSERT_EQ(out[2 * i], want) << "frame " << frame;
+            ASSERT_EQ(out[2 * i + 1], want) << "frame " << frame;
+        }
+    }
+    EXPECT_TRUE(Audio_IsPlaying(id));
+}
+
+// 5,000 stereo frames: a full first buffer (4,096 frames) and a 904-frame second one, then the end.
+TEST_F(AudioTest, ShortStreamEndsAfterItsSourceDrains) {
+    Start({Entry("short", 102, 0)}, {ReadFileBytes(TestOgg("short_stereo_5000.ogg"))});
+    int id = Audio_PlaySimpleSound(0, 1.0f, 0);
+    AudioVoice* v = Audio_FindVoice(id);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return SrcInt(v, AL_BUFFERS_QUEUED) == 2; }));
+    SOggChannel* ch = Audio_State().ogg->GetChannel(v->sourceIndex, -1);
+    ASSERT_NE(ch, nullptr);
+    ALint sizeA = 0, sizeB = 0;
+    alGetBufferi(ch->bufferA, AL_SIZE, &sizeA);
+    alGetBufferi(ch->bufferB, AL_SIZE, &sizeB);
+    EXPECT_EQ(sizeA, 16384);
+    EXPECT_EQ(sizeB, 904 * 4);
+    for (int i = 0; i < 4; ++i) device->Render(1600);
+    EXPECT_EQ(SrcInt(v, AL_SOURCE_STATE), AL_STOPPED);
+    ASSERT_TRUE(WaitFor([&] {
+        Audio_State().ogg->threads[static_cast<size_t>(v->sourceIndex % 4)]->Lock();
+        bool busy = ch->busy;
+        Audio_State().ogg->threads[static_cast<size_t>(v->sourceIndex % 4)]->Unlock();
+        return !busy;
+    }));
+    EXPECT_TRUE(Audio_IsPlaying(id));  // until the next tick hears of it
+    Audio_Tick();
+    EXPECT_FALSE(Audio_IsPlaying(id));
+    EXPECT_FALSE(v->active);
+}
+
+TEST_F(AudioTest, StreamPausedBeforeItStartsStartsPaused) {
+    Start({Entry("music", 102, 0)}, {ReadFileBytes(TestOgg("tone_stereo_44k.ogg"))});
+    int id = Audio_PlaySimpleSound(0, 1.0f, 1);
+    Audio_PauseSound(id);
+    AudioVoice* v = Audio_FindVoice(id);
+    ASSERT_TRUE(WaitFor([&] { return SrcInt(v, AL_BUFFERS_QUEUED) == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return SrcInt(v, AL_SOURCE_STATE) == AL_PAUSED; }, 200));
+    EXPECT_TRUE(Audio_IsPaused(id));
+    Audio_ResumeSound(id);
+    EXPECT_EQ(SrcInt(v, AL_SOURCE_STATE), AL_PLAYING);
+}
+
+TEST_F(AudioTest, SeekOnPausedStreamStaysPaused) {
+    Start({Entry("music", 102, 0)}, {ReadFileBytes(TestOgg("tone_stereo_44k.ogg"))});
+    int id = Audio_PlaySimpleSound(0, 1.0f, 0);
+    AudioVoice* v = Audio_FindVoice(id);
+    ASSERT_TRUE(WaitFor([&] { return SrcInt(v, AL_SOURCE_STATE) == AL_PLAYING; }));
+    device->Render(1600);
+    Audio_PauseSound(id);
+    EXPECT_EQ(SrcInt(v, AL_SOURCE_STATE), AL_PAUSED);
+    Audio_SetTrackPos(id, 0.5f);
+    SOggChannel* ch = Audio_State().ogg->GetChannel(v->sourceIndex, -1);
+    ASSERT_TRUE(WaitFor([&] { return SrcInt(v, AL_SAMPLE_OFFSET) == 0 && ch->buffersPlayed == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(SrcInt(v, AL_SOURCE_STATE), AL_PAUSED);
+    // Track position: nothing played since the seek, so the start time of 0.5 s.
+    EXPECT_NEAR(Audio_GetTrackPos(id), 0.5f, 1e-6);
+}
+
+TEST_F(AudioTest, SyncGroups) {
+    Start({Entry("a", 102, 0), Entry("b", 102, 1), Entry("fx", 103, 2)},
+          {ReadFileBytes(TestOgg("tone_stereo_44k.ogg")), ReadFileBytes(TestOgg("stereo_44100.ogg")),
+           ReadFileBytes(TestOgg("mono_44100.ogg"))});
+    Audio_SetChannelCount(16);  // four channels per thread: a group takes four sounds
+    TakeLog();
+    int g = Audio_CreateSyncGroup(1);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(Audio_PlayInSyncGroup(g, 2), -1);
+    EXPECT_EQ(TakeLog(), "Error: cannot play uncompressed sounds in a sync group\n");
+    EXPECT_EQ(Audio_PlayInSyncGroup(g, 0), 0);
+    EXPECT_EQ(Audio_PlayInSyncGroup(g, 1), 1);
+    Audio_StartSyncGroup(g);
+    EXPECT_TRUE(Audio_SyncGroupIsPlaying(g));
+    COggSyncThread* grp = Audio_State().ogg->SyncGroup(g);
+    ALint state = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        alGetSourcei(grp->source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    }));
+    const auto& out = device->Render(1600);
+    bool sound = false;
+    for (int16_t s : out) sound = sound || s != 0;
+    EXPECT_TRUE(sound);
+    float p = Audio_SyncGroupGetTrackPos(g);
+    EXPECT_GT(p, 0.0f);
+    Audio_StartSyncGroup(g);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Audio_Tick();
+    EXPECT_NE(TakeLog().find("(0): OggSyncThread already playing, ignoring new play request\n"), std::string::npos);
+    for (int i = 0; i < 3; ++i) Audio_PlayInSyncGroup(g, 0);  // the fifth add is one too many
+    EXPECT_EQ(TakeLog(), "Too many sounds added to sync group, not adding this one.\n");
+    Audio_PlayInSyncGroup(g, 1);
+    EXPECT_EQ(TakeLog(), "Too many sounds added to sync group, not adding this one.\n");
+    Audio_DestroySyncGroup(g);
+    EXPECT_EQ(Audio_SyncGroupGetTrackPos(g), -1.0f);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(g));
+}
