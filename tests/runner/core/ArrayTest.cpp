@@ -297,6 +297,16 @@ TEST_F(ArrayTest, RefArrayCopyOfNullAndEmptyRows) {
   RValue_Clear(&a);
 }
 
+TEST_F(ArrayTest, MovedOwnerFollowsItsValue) {
+  RValue slots[2] = {RValue_Undefined(), RValue_Undefined()};
+  Store(&slots[0], 0, 1);
+  std::memcpy(static_cast<void*>(&slots[1]), &slots[0], sizeof(RValue));  // a table moved its slot
+  slots[0] = RValue_Undefined();
+  RValue_NoteMoved(&slots[1], &slots[0]);
+  EXPECT_EQ(slots[1].arr->owner, &slots[1]);
+  RValue_Clear(&slots[1]);
+}
+
 TEST_F(ArrayTest, StringRecordReleaseFreesAtZero) {
   RefString* s = RefString::New("abc");
   EXPECT_EQ(s->length, 3);

@@ -147,8 +147,8 @@ TEST_F(MemoryManagerTest, FirstPageHandsOutHighestBlockFirst) {
   EXPECT_EQ(pool.used, 2);
   EXPECT_EQ(pool.free, int32_t(4096 / 64 - 1 - 2));
   EXPECT_TRUE(pool.OwnsBlock(a));
-  int outside = 0;
-  EXPECT_FALSE(pool.FreeBlock(&outside));  // unregistered pools check their pages
+  static void* outside[8];
+  EXPECT_FALSE(pool.FreeBlock(outside));  // unregistered pools check their pages
   EXPECT_TRUE(pool.FreeBlock(b));
   EXPECT_EQ(pool.AllocBlock(), b);
   g_BucketCheckedBlocks = 0;
@@ -191,6 +191,25 @@ TEST_F(MemoryManagerTest, PrintTotalFormatsDecimalAndHex) {
   std::snprintf(expected, sizeof expected, "Total memory used = %u(0x%08x) bytes\n",
                 MemoryManager::TotalBytes(), MemoryManager::TotalBytes());
   EXPECT_EQ(out, expected);
+}
+
+TEST_F(MemoryManagerTest, BackTraceTextSkipsTheCapturingFrame) {
+  EXPECT_EQ(MemoryManager::CaptureBackTrace(), nullptr);  // no platform capture installed
+  g_BackTraceCapture = [](void** frames, int max) {
+    for (int i = 0; i < 3 && i < max; ++i) frames[i] = reinterpret_cast<void*>(uintptr_t(0xA0 + i));
+    return 3;
+  };
+  g_BackTraceSymbol = [](void* address, char* name, int size) {
+    if (address == reinterpret_cast<void*>(uintptr_t(0xA2))) return false;
+    std::snprintf(name, size_t(size), "fn%d", int(reinterpret_cast<uintptr_t>(address) - 0xA0));
+    return true;
+  };
+  char* text = MemoryManager::CaptureBackTrace();
+  g_BackTraceCapture = nullptr;
+  g_BackTraceSymbol = nullptr;
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "1: fn1 - 0xA1\r\n0:  - 0xA2\r\n");
+  std::free(text);
 }
 
 TEST(MemoryManagerDeathTest, OutOfMemoryReportsAndExits) {
