@@ -1,0 +1,271 @@
+// Instance and global-variable save records, and the copy of one instance's state into another.
+#include <cstdlib>
+
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Console.h"
+#include "runner/core/Code/IBuffer.h"
+#include "runner/core/Code/Instance.h"
+
+namespace {
+// Bytes of the fixed part of an instance record (up to and including layerId).
+constexpr int32_t kFixedRecordBytes = 256;
+
+void W32(IBuffer* b, int32_t v) { Buffer_WriteInt32Item(b, v); }
+void WF(IBuffer* b, float v) { Buffer_WriteFloatItem(b, v); }
+int32_t R32(IBuffer* b) { return Buffer_ReadInt32Item(b); }
+float RF(IBuffer* b) { return Buffer_ReadFloatItem(b); }
+uint8_t RB(IBuffer* b) { return Buffer_ReadInt32Item(b) != 0 ? 1 : 0; }
+}  // namespace
+
+void CInstance::Serialise(IBuffer* b) {
+  if (bboxDirty) Compute_BoundingBox(true);
+  W32(b, id);
+  W32(b, deactivated);
+  W32(b, objectIndex);
+  W32(b, spriteIndex);
+  WF(b, imageIndex);
+  WF(b, imageSpeed);
+  WF(b, imageXScale);
+  WF(b, imageYScale);
+  WF(b, imageAngle);
+  WF(b, imageAlpha);
+  Buffer_WriteUInt32Item(b, imageBlend);
+  W32(b, maskIndex);
+  WF(b, depth);
+  W32(b, preciseCollision);
+  WF(b, x);
+  WF(b, y);
+  WF(b, xStart);
+  WF(b, yStart);
+  WF(b, xPrevious);
+  WF(b, yPrevious);
+  WF(b, direction);
+  WF(b, speed);
+  WF(b, friction);
+  WF(b, gravityDirection);
+  WF(b, gravity);
+  WF(b, hspeed);
+  WF(b, vspeed);
+  W32(b, bboxLeft);
+  W32(b, bboxRight);
+  W32(b, bboxTop);
+  W32(b, bboxBottom);
+  W32(b, visible);
+  W32(b, solid);
+  W32(b, persistent);
+  for (int32_t a : alarm) W32(b, a);
+  W32(b, marked);
+  W32(b, pathIndex);
+  WF(b, pathPosition);
+  WF(b, pathPositionPrevious);
+  WF(b, pathSpeed);
+  WF(b, pathScale);
+  WF(b, pathOrientation);
+  W32(b, pathEndAction);
+  WF(b, pathXStart);
+  WF(b, pathYStart);
+  W32(b, timelineIndex);
+  WF(b, timelinePrevPosition);
+  WF(b, timelinePosition);
+  WF(b, timelineSpeed);
+  W32(b, timelineRunning);
+  W32(b, timelineLoop);
+  W32(b, wasOutside);
+  W32(b, layerId);
+  if (slotCount == 0) return;
+  int32_t n = g_InstanceVariableCount;
+  W32(b, n);
+  for (int32_t s = 0; s < n; ++s) RValue_WriteToBuffer(GetSlot(s), b);
+}
+
+bool CInstance::DeSerialise(IBuffer* b, bool add) {
+  if (b->BytesLeft() < kFixedRecordBytes) return false;
+  id = R32(b);
+  deactivated = RB(b);
+  SetObjectIndex(R32(b), add && !deactivated);
+  spriteIndex = R32(b);
+  imageIndex = RF(b);
+  imageSpeed = RF(b);
+  imageXScale = RF(b);
+  imageYScale = RF(b);
+  imageAngle = RF(b);
+  imageAlpha = RF(b);
+  imageBlend = Buffer_ReadUInt32Item(b);
+  maskIndex = R32(b);
+  depth = RF(b);
+  preciseCollision = RB(b);
+  x = RF(b);
+  y = RF(b);
+  xStart = RF(b);
+  yStart = RF(b);
+  xPrevious = RF(b);
+  yPrevious = RF(b);
+  direction = RF(b);
+  speed = RF(b);
+  friction = RF(b);
+  gravityDirection = RF(b);
+  gravity = RF(b);
+  hspeed = RF(b);
+  vspeed = RF(b);
+  bboxLeft = R32(b);
+  bboxRight = R32(b);
+  bboxTop = R32(b);
+  bboxBottom = R32(b);
+  visible = RB(b);
+  solid = RB(b);
+  persistent = RB(b);
+  for (int32_t& a : alarm) a = R32(b);
+  marked = RB(b);
+  pathIndex = R32(b);
+  pathPosition = RF(b);
+  pathPositionPrevious = RF(b);
+  pathSpeed = RF(b);
+  pathScale = RF(b);
+  pathOrientation = RF(b);
+  pathEndAction = R32(b);
+  pathXStart = RF(b);
+  pathYStart = RF(b);
+  timelineIndex = R32(b);
+  timelinePrevPosition = RF(b);
+  timelinePosition = RF(b);
+  timelineSpeed = RF(b);
+  timelineRunning = RB(b);
+  timelineLoop = RB(b);
+  wasOutside = RB(b);
+  layerId = R32(b);
+  if (slotCount == 0) return true;
+  if (b->BytesLeft() < 4) return false;
+  int32_t n = R32(b);
+  // Every value takes at least its 4-byte kind.
+  if (n < 0 || n > b->BytesLeft() / 4) return false;
+  if (n != g_InstanceVariableCount)
+    g_DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
+  for (int32_t s = 0; s < n; ++s) {
+    RValue* cell = slots && s >= slotCapacity ? nullptr : GetSlot(s);
+    RValue scratch;
+    RValue* target = cell ? cell : &scratch;
+    uint32_t keepFlags = target == cell ? cell->flags : 0;
+    if (cell) Cell_Release(cell);
+    target->flags = keepFlags;
+    bool ok = RValue_ReadFromBuffer(target, b);
+    if (!cell) Cell_Release(&scratch);  // beyond a slot array: read and dropped
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void CInstance::Assign(CInstance* other, bool add) {
+  if (object) CObject_RemoveInstance(object, this);
+  carriedOver = 0;
+  id = other->id;
+  spriteIndex = other->spriteIndex;
+  imageIndex = other->imageIndex;
+  imageSpeed = other->imageSpeed;
+  imageXScale = other->imageXScale;
+  imageYScale = other->imageYScale;
+  imageAngle = other->imageAngle;
+  imageAlpha = other->imageAlpha;
+  imageBlend = other->imageBlend;
+  maskIndex = other->maskIndex;
+  depth = other->depth;
+  preciseCollision = other->preciseCollision;
+  x = other->x;
+  y = other->y;
+  xStart = other->xStart;
+  yStart = other->yStart;
+  xPrevious = other->xPrevious;
+  yPrevious = other->yPrevious;
+  direction = other->direction;
+  speed = other->speed;
+  friction = other->friction;
+  gravityDirection = other->gravityDirection;
+  gravity = other->gravity;
+  hspeed = other->hspeed;
+  vspeed = other->vspeed;
+  bboxDirty = other->bboxDirty;
+  if (bboxDirty) TellTree();
+  bboxLeft = other->bboxLeft;
+  bboxTop = other->bboxTop;
+  bboxRight = other->bboxRight;
+  bboxBottom = other->bboxBottom;
+  visible = other->visible;
+  solid = other->solid;
+  persistent = other->persistent;
+  objectIndex = other->objectIndex;
+  object = other->object;
+  if (add && object) CObject_AddInstance(object, this);
+  for (int i = 0; i < 12; ++i) alarm[i] = other->alarm[i];
+  if (other->propertyMap) {
+    // Assign is used on new instances; a map already present is released rather than lost.
+    if (propertyMap) {
+      int32_t cursor = 0;
+      while (PropertyMap::Entry* e = propertyMap->FindNext(&cursor)) {
+        Cell_Release(e->value);
+        ValueCell_Free(e->value);
+      }
+      delete propertyMap;
+      propertyMap = nullptr;
+    }
+    CopyProperties(other);
+  }
+  marked = other->marked;
+  deactivated = other->deactivated;
+  pathIndex = other->pathIndex;
+  pathPosition = other->pathPosition;
+  pathPositionPrevious = other->pathPositionPrevious;
+  pathSpeed = other->pathSpeed;
+  pathScale = other->pathScale;
+  pathOrientation = other->pathOrientation;
+  pathEndAction = other->pathEndAction;
+  timelineIndex = other->timelineIndex;
+  timelinePrevPosition = other->timelinePrevPosition;
+  timelinePosition = other->timelinePosition;
+  timelineSpeed = other->timelineSpeed;
+  timelineRunning = other->timelineRunning;
+  timelineLoop = other->timelineLoop;
+  creationCode = other->creationCode;
+  preCreationCode = other->preCreationCode;
+  wasOutside = other->wasOutside;
+  if (other->skeleton) {
+    if (skeleton && g_Skeleton.free) g_Skeleton.free(skeleton);
+    skeleton = g_Skeleton.copy ? g_Skeleton.copy(other->skeleton) : nullptr;
+  }
+  layerId = other->layerId;
+}
+
+// ---------------------------------------------------------------- globals
+
+void Variable_Global_Save(IBuffer* b) {
+  int32_t g = g_GlobalVariableCount;
+  W32(b, g);
+  for (int32_t s = 0; s < g; ++s) {
+    RValue unset = RValue_Unset();
+    RValue* cell = g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(s) : &unset;
+    RValue_WriteToBuffer(cell, b);
+  }
+  int32_t f = Variable_Global_FlagCount();
+  W32(b, f);
+  for (int32_t i = 0; i < f; ++i) W32(b, Variable_Global_IsDefined(VARIABLE_SLOT_BASE + i) ? 1 : 0);
+}
+
+bool Variable_Global_Load(IBuffer* b) {
+  if (b->BytesLeft() < 4) return false;
+  int32_t g = R32(b);
+  if (g != g_GlobalVariableCount) ShowRuntimeError("Save game format has changed");
+  for (int32_t s = 0; s < g_GlobalVariableCount; ++s) {
+    RValue scratch = RValue_Undefined();
+    RValue* cell = g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(s) : &scratch;
+    Cell_Release(cell);
+    bool ok = RValue_ReadFromBuffer(cell, b);
+    if (cell == &scratch) Cell_Release(&scratch);
+    if (!ok) return false;
+  }
+  if (b->BytesLeft() < 4) return false;
+  int32_t f = R32(b);
+  if (f < 0 || f > b->BytesLeft() / 4) return false;
+  uint8_t* flags = f > 0 ? static_cast<uint8_t*>(std::calloc(size_t(f), 1)) : nullptr;
+  for (int32_t i = 0; i < f; ++i) flags[i] = R32(b) != 0 ? 1 : 0;
+  Variable_Global_ReplaceFlags(flags, f);
+  return true;
+}
