@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,5 +90,7 @@ bool OpenUrl(const std::string& url) {
   if (!IsOpenableUrl(url)) return false;
   return SpawnProcess("xdg-open", {url}, std::string(), false).started;
 }
+
+bool SetProcessNice(int nice) { return setpriority(PRIO_PROCESS, 0, nice) == 0; }
 
 }  // namespace zb::sys

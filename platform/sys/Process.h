@@ -24,4 +24,7 @@ bool IsOpenableUrl(const std::string& url);
 // Starts xdg-open with the URL as one argument; only the schemes above.
 bool OpenUrl(const std::string& url);
 
+// Scheduling priority of this process (-20 highest .. 19 lowest); false when refused.
+bool SetProcessNice(int nice);
+
 }  // namespace zb::sys
