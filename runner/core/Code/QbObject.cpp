@@ -160,6 +160,7 @@ static void FreeRegex(QbObjectBase* o) {
 }
 
 QbObjectBase::~QbObjectBase() {
+  if (tableIndex >= 0) ObjectTable_Remove(this);
   FreePropertyMap(propertyMap);
   if (slots) {
     for (int32_t i = 0; i < slotCapacity; ++i) Cell_Release(&slots[i]);

@@ -1,0 +1,82 @@
+// Script-object collection: the mark-and-sweep pass, and the shutdown of the object registry and pools.
+#include "runner/core/Code/GC.h"
+
+#include <cstdlib>
+
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/QbObject.h"
+
+uint32_t g_GCVisitStamp = 0;
+GCMarkStructuresFn g_GCMarkStructures = nullptr;
+GCClearRootsFn g_GCClearRoots = nullptr;
+ObjectPoolRecord g_ObjectPools[4] = {{0x7FFFFFFF, -1, -1, 0, 0},
+                                     {0x7FFFFFFF, -1, -1, 0, 0},
+                                     {0x7FFFFFFF, -1, -1, 0, 0},
+                                     {0x7FFFFFFF, -1, -1, 0, 0}};
+static bool s_RegistryShutDown = false;
+
+bool GC_Collect(QbObjectBase* probe) {
+  if (!g_ScriptModelMode) return false;
+  ++g_GCVisitStamp;
+  ++g_GCEpoch;
+  int32_t n = g_ObjectTable.capacity;
+  int32_t words = (n + 31) / 32;
+  uint32_t* bitmap = static_cast<uint32_t*>(std::calloc(size_t(words > 0 ? words : 1), sizeof(uint32_t)));
+  if (!bitmap) std::abort();
+  if (g_GlobalObject) GC_MarkObject(g_GlobalObject, bitmap, n);
+  if (g_Room.firstActive)
+    for (CInstance* i = g_Room.firstActive(); i; i = i->nextActive) GC_MarkObject(i, bitmap, n);
+  if (g_Room.firstDeactivated)
+    for (CInstance* i = g_Room.firstDeactivated(); i; i = i->nextActive) GC_MarkObject(i, bitmap, n);
+  if (g_Room.layerScriptInstance)
+    if (CInstance* i = g_Room.layerScriptInstance()) GC_MarkObject(i, bitmap, n);
+  if (g_Room.scriptInstance)
+    if (CInstance* i = g_Room.scriptInstance()) GC_MarkObject(i, bitmap, n);
+  if (g_GCMarkStructures) g_GCMarkStructures(bitmap, n);
+
+  if (probe) {
+    int32_t t = probe->tableIndex;
+    bool unreachable = !(t >= 0 && t < n && (bitmap[t / 32] & (1u << (t % 32))));
+    std::free(bitmap);
+    return unreachable;
+  }
+  if (n % 32) bitmap[words - 1] |= ~0u << (n % 32);
+  for (int32_t i = 0; i < n && i < g_ObjectTable.capacity; ++i) {
+    if (bitmap[i / 32] & (1u << (i % 32))) continue;
+    QbObjectBase* o = g_ObjectTable.storage[i];
+    // Instances are never collected; they belong to their room.
+    if (o && o->objectKind != OBJECT_KIND_INSTANCE) delete o;
+  }
+  std::free(bitmap);
+  return false;
+}
+
+void VM_FreeAllObjects() {
+  if (!g_ScriptModelMode) return;
+  g_GCNoDispose = true;
+  // Deleting may unregister others, so sweep until a pass deletes nothing. Instances stay:
+  // the room and the id map own them.
+  while (g_ObjectTable.count > 0) {
+    bool any = false;
+    for (int32_t i = 0; i < g_ObjectTable.capacity; ++i) {
+      QbObjectBase* o = g_ObjectTable.storage[i];
+      if (!o || o->objectKind == OBJECT_KIND_INSTANCE) continue;
+      any = true;
+      if (o == g_GlobalObject) {
+        g_GlobalObject = nullptr;
+        g_GlobalScope = nullptr;
+      }
+      delete o;
+    }
+    if (!any) break;
+  }
+  g_GCNoDispose = false;
+  if (g_GCClearRoots) g_GCClearRoots();
+  s_RegistryShutDown = true;
+}
+
+void VM_FreeObjectPools() {
+  if (!g_ScriptModelMode) return;
+  for (ObjectPoolRecord& p : g_ObjectPools) p = ObjectPoolRecord{0x7FFFFFFF, -1, -1, 0, 0};
+}
