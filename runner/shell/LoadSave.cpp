@@ -70,10 +70,20 @@ void LoadSave_SetGameName(const std::string& name) {
   g_savePrefix.clear();
 }
 
+void LoadSave_SetSavePrefix(const std::string& prefix) {
+  g_savePrefix = Slashes(prefix);
+  if (!g_savePrefix.empty() && g_savePrefix.back() != '/') g_savePrefix += '/';
+}
+
 void LoadSave_SetWorkingDirectory(const std::string& dir) { g_workingDirectory = Slashes(dir); }
 void LoadSave_SetParentFolder(const std::string& dir) { g_parentFolder = Slashes(dir); }
 void LoadSave_AddWriteListEntry(const std::string& name) { g_writeList.push_back(name); }
 void LoadSave_AddReadListEntry(const std::string& name) { g_readList.push_back(name); }
+
+void LoadSave_ResetGlobals() {
+  g_gamePath.clear();
+  g_gameDirectory.clear();
+}
 
 void LoadSave_Reset() {
   g_gamePath.clear();

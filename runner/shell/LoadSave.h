@@ -10,6 +10,8 @@
 void LoadSave_SetGamePath(const std::string& path);
 // Game name of the header; the save prefix is built from it.
 void LoadSave_SetGameName(const std::string& name);
+// Replaces the kept save prefix (a game switch hands over the launcher's); empty: built anew.
+void LoadSave_SetSavePrefix(const std::string& prefix);
 // working_directory: the game file's folder with its trailing '/'; empty when unknown.
 void LoadSave_SetWorkingDirectory(const std::string& dir);
 // Folder in the save area of the game that launched this one; empty: none.
@@ -17,7 +19,9 @@ void LoadSave_SetParentFolder(const std::string& dir);
 // Names picked in save and open dialogs (an entry ending in '/' is a prefix).
 void LoadSave_AddWriteListEntry(const std::string& name);
 void LoadSave_AddReadListEntry(const std::string& name);
-// Forgets the cached texts, lists and names (end of a pass of the restart loop).
+// End of a pass of the restart loop: forgets the game path and the game directory.
+void LoadSave_ResetGlobals();
+// Forgets everything, the save prefix, the names and the lists included.
 void LoadSave_Reset();
 
 // The game's folder with a trailing '/'.

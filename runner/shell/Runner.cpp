@@ -6,6 +6,7 @@
 #include "platform/sys/StackTrace.h"
 #include "runner/shell/Console.h"
 #include "runner/shell/ErrorReport.h"
+#include "runner/shell/GameSwitch.h"
 #include "runner/shell/LoadSave.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/SupportFile.h"
@@ -98,7 +99,8 @@ int Shell_Main(int argc, char** argv) {
   int code = 0;
   do {
     code = RunPass();
-    LoadSave_Reset();
+    PrepareGameSwitch(g_CommandLineText, g_CommandLine.sw.exitGame);
+    LoadSave_ResetGlobals();
     g_FirstRunFlag = 0;
   } while (g_RestartFlag && code == 0);
   return code;

@@ -1,0 +1,40 @@
+// Command lines for a game switch and for the return to the launching game.
+#include "runner/shell/GameSwitch.h"
+
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/LoadSave.h"
+#include "runner/shell/RunState.h"
+
+#include <cstdio>
+
+GameSwitchState g_GameSwitch;
+
+void PrepareGameSwitch(std::string& commandLine, const std::string& exitPath) {
+  if (g_GameSwitch.requested) {
+    std::string text = "-game \"" + g_GameSwitch.otherGame + "\"";
+    if (!g_GameSwitch.returnPath.empty()) text += " -exit \"" + g_GameSwitch.returnPath + "\"";
+    if (text.size() > 4095) text.resize(4095);
+    if (!g_GameSwitch.returnPath.empty()) {
+      std::fputs(text.c_str(), stdout);
+      std::fflush(stdout);
+    }
+    commandLine = text;
+    g_GameSwitch.childGame = true;
+    g_RestartFlag = 1;
+    g_GameSwitch.requested = false;
+    g_GameSwitch.otherGame.clear();
+    g_GameSwitch.returnPath.clear();
+    LoadSave_SetSavePrefix(g_GameSwitch.launcherSaveFolder);
+    return;
+  }
+  if (!exitPath.empty()) {
+    g_ErrorReport.abortFlag = false;
+    commandLine = "-game \"" + exitPath + "\"";
+    if (commandLine.size() > 4095) commandLine.resize(4095);
+    g_GameSwitch.childGame = false;
+    g_GameSwitch.parentWriteAllowed = false;
+    g_RestartFlag = 1;
+    LoadSave_SetSavePrefix(std::string());
+    LoadSave_SetGameName(std::string());
+  }
+}

@@ -1,0 +1,18 @@
+// Switching to another game and returning to the launching one between passes.
+#pragma once
+
+#include <string>
+
+struct GameSwitchState {
+  bool requested = false;         // set by the game-launch built-in
+  std::string otherGame;          // the game to start
+  std::string returnPath;         // the game to come back to (may be empty)
+  std::string launcherSaveFolder; // the launching game's save folder
+  bool childGame = false;         // this pass runs a game started by another
+  bool parentWriteAllowed = false;
+};
+extern GameSwitchState g_GameSwitch;
+
+// After ShutDown: builds the next pass's command line into `commandLine` and
+// sets the restart flag when another pass must run. `exitPath` is the -exit of this pass.
+void PrepareGameSwitch(std::string& commandLine, const std::string& exitPath);

@@ -1,0 +1,56 @@
+// The frame procedure and the room-change codes.
+#include "runner/shell/MainLoop.h"
+
+#include "runner/shell/FrameTiming.h"
+#include "runner/shell/RunState.h"
+#include "runner/shell/WindowInput.h"
+
+int32_t MainLoop(const FrameHooks& h) {
+  if (h.profilerBegin) h.profilerBegin();
+  int32_t* speed = h.roomSpeed ? h.roomSpeed() : nullptr;
+  double fixedRate = (h.version2 && h.timingFixedRate) ? h.timingFixedRate() : 0;
+  Timing_BeginFrame(g_FrameTiming, speed, h.version2, fixedRate);
+  if (g_RunningFlag == 0) {
+    if (h.profilerEnd) h.profilerEnd();
+    return 60;
+  }
+  Timing_AfterWait(g_FrameTiming);
+  if (h.audioUpdate && !h.audioOff) h.audioUpdate();
+  if (!(h.debuggerPaused && h.debuggerPaused())) {
+    if (g_DisplayChangeCountdown > 1) {
+      if (h.displayUpdate) h.displayUpdate();
+      --g_DisplayChangeCountdown;
+    } else if (g_DisplayChangeCountdown == 1) {
+      if (h.displayReset) h.displayReset();
+      g_DisplayChangeCountdown = 0;
+    }
+    if (h.beginGraphicsFrame) h.beginGraphicsFrame();
+    if (h.doStep) h.doStep();
+    if (h.drawVirtualKeys) h.drawVirtualKeys();
+    bool present = g_NewRoom < 0 && (!h.drawEventEnabled || h.drawEventEnabled());
+    if (h.endGraphicsFrame) h.endGraphicsFrame(present);
+    if (h.gameSwitchRequested && h.gameSwitchRequested()) g_NewRoom = kRoomChangeAbort;
+    switch (g_NewRoom) {
+      case kRoomChangeNone:
+        break;
+      case kRoomChangeEndGame:
+      case kRoomChangeAbort:
+        g_RunningFlag = 0;
+        return 60;
+      case kRoomChangeRestart:
+        if (h.endGame) h.endGame();
+        if (h.announceGamepads) h.announceGamepads();
+        if (h.restartGame) h.restartGame();
+        break;
+      default:
+        if (g_NewRoom >= 0 && h.switchRoom) h.switchRoom(g_NewRoom);
+        break;
+    }
+  }
+  if (h.profilerEnd) h.profilerEnd();
+  if (h.debuggerFrame) h.debuggerFrame();
+  if (h.version2) return fixedRate > 0 ? int32_t(fixedRate) : 30;
+  speed = h.roomSpeed ? h.roomSpeed() : nullptr;
+  if (!speed) return 60;
+  return *speed < 1 ? 1 : *speed;
+}

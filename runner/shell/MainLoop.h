@@ -1,0 +1,32 @@
+// One frame of the game: pacing, frame counting, the step between graphics frames, room changes.
+#pragma once
+
+#include <cstdint>
+
+// The neighbours a frame calls; null entries are skipped.
+struct FrameHooks {
+  int32_t* (*roomSpeed)() = nullptr;          // the current room's speed, null without a room
+  bool version2 = false;
+  double (*timingFixedRate)() = nullptr;      // version-2 timing source
+  void (*profilerBegin)() = nullptr;
+  void (*profilerEnd)() = nullptr;
+  void (*audioUpdate)() = nullptr;            // skipped with -noaudio
+  bool audioOff = false;
+  bool (*debuggerPaused)() = nullptr;
+  void (*debuggerFrame)() = nullptr;
+  void (*displayUpdate)() = nullptr;          // gives the window the requested client size
+  void (*displayReset)() = nullptr;           // device reset after a display change
+  void (*beginGraphicsFrame)() = nullptr;
+  void (*doStep)() = nullptr;
+  void (*drawVirtualKeys)() = nullptr;
+  void (*endGraphicsFrame)(bool present) = nullptr;
+  bool (*drawEventEnabled)() = nullptr;       // draw_enable_drawevent; true when null
+  bool (*gameSwitchRequested)() = nullptr;
+  void (*endGame)() = nullptr;
+  void (*announceGamepads)() = nullptr;
+  void (*restartGame)() = nullptr;
+  void (*switchRoom)(int32_t room) = nullptr;
+};
+
+// Runs one frame; returns the frame-rate target for the next one.
+int32_t MainLoop(const FrameHooks& hooks);
