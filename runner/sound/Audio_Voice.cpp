@@ -124,12 +124,13 @@ bool Audio_StartVoice(AudioSound* sound, AudioVoice* v) {
         alBufferSetName(static_cast<ALuint>(sound->mixerBuffer), sound->name.c_str());
         if (alGetError() != AL_NO_ERROR) Sound_Log("Error setting sample buffer\n");
         alSourcei(src, AL_LOOPING, v->looping ? 1 : 0);
+        alSetPlayMask(v->listenerMask);
+        alSourcePlay(src);
+        // After the play, which rewinds a source that was not paused.
         if (sound->startPosition > 0.0f) {
             alSourcef(src, AL_SEC_OFFSET, sound->startPosition);
             Audio_CheckError("set track position offset failed");
         }
-        alSetPlayMask(v->listenerMask);
-        alSourcePlay(src);
         started = true;
     }
     if (started) {

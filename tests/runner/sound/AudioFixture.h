@@ -80,8 +80,10 @@ protected:
         alGetError();
     }
     void TearDown() override {
-        Audio_Quit();
         auto& st = Audio_State();
+        st.newAudio = true;
+        st.noAudio = false;
+        Audio_Quit();
         delete st.ogg;
         st.ogg = nullptr;
         st.listener.reset();

@@ -71,7 +71,11 @@ TEST(AudioDevice, FileDeviceWritesTheMixedSamples) {
 
 TEST(AudioDevice, NullDeviceKeepsRealTimePace) {
     std::atomic<int64_t> clock{5000000};
-    Sound_SetClock([&] { return clock.load(); });
+    std::atomic<int> reads{0};
+    Sound_SetClock([&] {
+        reads++;
+        return clock.load();
+    });
     alcSetDeviceKind(ALCDeviceKind::Null);
     ASSERT_TRUE(alutInit(nullptr, nullptr));
     EXPECT_STREQ(alutGetDevice()->KindName(), "null");
@@ -83,6 +87,8 @@ TEST(AudioDevice, NullDeviceKeepsRealTimePace) {
     alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
     alSourcePlay(s);
     ALu_SetLastMixTime(0);
+    // Once the thread has read its start time and polled once, let one second pass.
+    for (int i = 0; i < 2000 && reads < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     clock += 1000000;  // one second: 30 blocks of 1,600 frames, all at once after the stall
     ALint pos = 0;
     for (int i = 0; i < 2000 && pos < 48000; ++i) {
