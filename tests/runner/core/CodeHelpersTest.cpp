@@ -1,0 +1,82 @@
+// Helpers of the execution module: text copies, cell stores, string copies and map iteration.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runner/core/Code/Code_ChainMap.h"
+#include "runner/core/Code/Code_Helpers.h"
+#include "runner/core/Code/Instance.h"
+
+TEST(CodeHelpers, TextCopies) {
+  char* ab = String_Concat("ab", "");
+  EXPECT_STREQ(ab, "ab");
+  char* only = String_Concat(nullptr, "x");
+  EXPECT_STREQ(only, "x");
+  EXPECT_EQ(String_Concat(nullptr, nullptr), nullptr);
+  EXPECT_EQ(String_Duplicate(nullptr), nullptr);
+  char* abc = String_Concat("a", "bc");
+  EXPECT_STREQ(abc, "abc");
+  std::free(ab);
+  std::free(only);
+  std::free(abc);
+  const char raw[4] = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(Buffer_StrNLen(raw, 4), 4);
+  EXPECT_EQ(Buffer_StrNLen("ab\0cd", 5), 2);
+}
+
+TEST(CodeHelpers, CellStoreKeepsAStringTheCellAlreadyHolds) {
+  RValue cell = RValue_Undefined();
+  RValue::SetString(&cell, "kept");
+  RValue same;
+  RValue::CopyConstruct(&same, cell);
+  RValue_Clear(&same);  // only the cell holds it now
+  RValue other;
+  RValue::CopyConstruct(&other, cell);
+  Cell_Store(&cell, &other);
+  EXPECT_STREQ(RValue_GetText(&cell), "kept");
+  EXPECT_EQ(cell.str->refCount, 2);
+  RValue_Clear(&other);
+  EXPECT_EQ(cell.str->refCount, 1);
+
+  RValue arr = RValue_Undefined(), one = RValue_Real(1);
+  RValue_ArraySet(&arr, &one, 0);
+  arr.arr->owner = nullptr;
+  Cell_Store(&cell, &arr);
+  EXPECT_EQ(cell.arr->owner, &cell);  // an ownerless array is owned by the cell
+  RValue_Clear(&cell);
+  RValue_Clear(&arr);
+}
+
+TEST(CodeHelpers, SetStringCopyMakesItsOwnRecord) {
+  RValue v = RValue_Undefined();
+  RValue::SetString(&v, "caption");
+  RefString* s = v.str;
+  ++s->refCount;
+  RValue_SetStringCopy(&v, s);
+  EXPECT_NE(v.str, s);
+  EXPECT_STREQ(v.str->text, "caption");
+  EXPECT_EQ(v.str->refCount, 1);
+  EXPECT_EQ(s->refCount, 1);
+  RefString_ReleasePtr(s);
+  RValue_SetStringCopy(&v, v.str);  // from its own record
+  EXPECT_STREQ(v.str->text, "caption");
+  RValue_Clear(&v);
+}
+
+TEST(CodeHelpers, ChainedMapIteration) {
+  ChainMap<int*> map(8);
+  ChainMap<int*>::Iterator it;
+  EXPECT_EQ(map.IteratorBegin(&it), nullptr);
+  EXPECT_EQ(it.bucket, -1);
+  int a = 1, b = 2, c = 3;
+  map.Insert(9, &a);  // bucket 1
+  map.Insert(1, &b);  // bucket 1, after 9
+  map.Insert(3, &c);
+  std::vector<int> seen;
+  for (int* v = map.IteratorBegin(&it); v; v = map.IteratorNext(&it)) seen.push_back(*v);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  map.Insert(9, &c);  // a second node with the same key
+  EXPECT_TRUE(map.Remove(9));
+  EXPECT_EQ(map.Find(9), &c);
+  EXPECT_EQ(CInstance_FindByIdFast(-1), nullptr);
+}
