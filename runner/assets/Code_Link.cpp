@@ -1,0 +1,234 @@
+// Binding of variable and function names to the numbers the game code uses.
+#include "runner/assets/Code_Link.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runner/assets/Option_Main.h"
+#include "runner/assets/Path_Main.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/assets/Script_Main.h"
+#include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_GameData.h"
+#include "runner/core/Code/Code_Variable.h"
+
+namespace {
+std::string s_LinkError;
+constexpr int32_t kScopeSelf = -1, kScopeGlobal = -5, kScopeUnscoped = -6;
+
+int32_t VMTypeSize(uint32_t t) {
+  switch (t & 15) {
+    case 0: case 3: return 8;
+    case 1: case 2: case 4: case 5: case 6: return 4;
+    default: return 0;
+  }
+}
+
+// Reports a name that cannot be bound; the run ends unless it was a game switch.
+void LinkFailure(const char* format, const char* name) {
+  char text[1024];
+  std::snprintf(text, sizeof text, format, name);
+  s_LinkError = text;
+  for (char& c : s_LinkError)
+    if (c == '\n') c = ' ';
+  ShowRuntimeError("%s", text);
+}
+
+// Patches a chain of count references starting at offset; bits is the width of the distance field.
+void PatchChain(FormView& f, uint32_t offset, uint32_t count, uint32_t value, bool variable, int bits) {
+  uint64_t at = offset;
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t word = f.U32(at + 4);
+    int64_t distance;
+    if (variable) {
+      uint32_t mask = (1u << bits) - 1;
+      int32_t d = int32_t(word & mask);
+      if (d & (1 << (bits - 1))) d -= int32_t(1u << bits);
+      distance = d;
+      f.PutU32(at + 4, (word & 0xF0000000u) | (value & 0x0FFFFFFFu));
+    } else {
+      distance = int32_t(word);
+      f.PutU32(at + 4, value);
+    }
+    int64_t next = int64_t(at) + distance;
+    if (next < 0 || uint64_t(next) >= f.size) {
+      if (k + 1 < count) FormView::Fail("a bytecode reference chain leaves the file");
+      break;
+    }
+    at = uint64_t(next);
+  }
+}
+}  // namespace
+
+const std::string& Link_LastError() { return s_LinkError; }
+
+int32_t Link_FunctionIndex(const char* name) {
+  int32_t index = -1;
+  if (!Function_Find(name, &index)) return -1;
+  return index;
+}
+
+void Link_BindBeforeWalk() {
+  s_LinkError.clear();
+  Assets_InstallServices();
+  if (!g_LinkRecordPresent) return;
+  const LoaderLinkRecord& r = g_LinkRecord;
+  int32_t globals = r.globalCount > 0 ? r.globalCount : 0;
+  int32_t instances = r.instanceCount > 0 ? r.instanceCount : 0;
+  if (g_GlobalObject) globals = g_GlobalVariableCount;
+  Variable_InitNameTables(globals, instances);
+  if (r.variables) {
+    for (int32_t i = 0; r.variables[i] && i < instances; ++i) Variable_RegisterName(r.variables[i]->name, kScopeSelf, i);
+    for (int32_t i = 0; r.variables[i] && i < globals; ++i) Variable_RegisterName(r.variables[i]->name, kScopeGlobal, i);
+    for (int32_t i = 0; r.variables[i]; ++i)
+      if (r.variables[i]->id == -1) r.variables[i]->id = Variable_BuiltIn_Find(r.variables[i]->name);
+  }
+  if (!g_GlobalObject) Variable_Global_Create(globals, instances);
+}
+
+bool Link_BindAfterWalk() {
+  if (!g_LinkRecordPresent) return true;
+  const LoaderLinkRecord& r = g_LinkRecord;
+  if (r.variables)
+    for (int32_t i = 0; r.variables[i]; ++i) r.variables[i]->id = Variable_FindOrAddId(r.variables[i]->name);
+  bool ok = true;
+  if (r.functions)
+    for (int32_t i = 0; r.functions[i]; ++i) {
+      int32_t index = Link_FunctionIndex(r.functions[i]->name);
+      r.functions[i]->index = index;
+      if (index < 0 && ok) {
+        LinkFailure("Error on load\nUnable to find function %s", r.functions[i]->name);
+        ok = false;
+      }
+    }
+  return ok;
+}
+
+void Bytecode_RemapOldOpcodes(uint8_t* code, uint64_t length) {
+  static const uint8_t table[32] = {0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                    20, 21, 21, 21, 21, 21, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31};
+  for (uint64_t at = 0; at + 4 <= length;) {
+    uint32_t w;
+    std::memcpy(&w, code + at, 4);
+    uint32_t top = w >> 24;
+    uint32_t op = table[top & 31];
+    uint32_t nw = (w & ~(31u << 24)) | (op << 24);
+    if (op == 21) nw = (nw & ~0xFF00u) | (((top - 16) & 0xFF) << 8);
+    std::memcpy(code + at, &nw, 4);
+    at += 4;
+    if (w & (1u << 30)) at += uint64_t(VMTypeSize(w >> 16));
+  }
+}
+
+bool ReadCodeChunk(FormView& f, uint64_t c, uint32_t length) {
+  if (length < 4) FormView::Fail("CODE chunk is shorter than its count");
+  uint32_t n = f.ListCount(c);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t e = f.ListItem(c, i);
+    if (!e) continue;
+    uint32_t len = f.U32(uint64_t(e) + 4);
+    uint64_t code;
+    if (g_Header.bytecodeVersion >= 15) {
+      if (f.U32(uint64_t(e) + 16)) continue;
+      int64_t rel = f.I32(uint64_t(e) + 12);
+      int64_t at = int64_t(e) + 12 + rel;
+      if (at < 0) FormView::Fail("bytecode before the start of the file");
+      code = uint64_t(at);
+    } else {
+      code = uint64_t(e) + 8;
+    }
+    f.Need(code, len, "bytecode");
+    if (g_Header.bytecodeVersion < 15) Bytecode_RemapOldOpcodes(f.base + code, len);
+    // Walk the instructions: each operand must lie inside the entry.
+    for (uint64_t at = 0; at + 4 <= len;) {
+      uint32_t w = f.U32(code + at);
+      at += 4;
+      if (w & (1u << 30)) at += uint64_t(VMTypeSize(w >> 16));
+      if (at > len) FormView::Fail("an instruction operand runs past its code entry");
+    }
+  }
+  return true;
+}
+
+bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
+  if (g_Header.bytecodeVersion < 15) {
+    for (uint64_t at = c; at + 12 <= c + length; at += 12) {
+      const char* name = f.StrAt(at);
+      if (!name) break;
+      int32_t id = Variable_FindOrAddId(name);
+      PatchChain(f, f.U32(at + 8), f.U32(at + 4), uint32_t(id), true, 29);
+    }
+    return true;
+  }
+  if (length < 32) return false;
+  int32_t globals = f.I32(c), instances = f.I32(c + 4), locals = f.I32(c + 8);
+  if (instances == 0) instances = 2;
+  Variable_InitNameTables(globals, instances);
+  Loader_Log(0, "got %d global variables\n", globals);
+  Loader_Log(0, "got %d instance variables\n", instances);
+  Loader_Log(0, "got %d local variables\n", locals);
+  Variable_RegisterName("arguments", kScopeSelf, 10000000);
+  for (uint64_t at = c + 12; at + 20 <= c + length; at += 20) {
+    const char* name = f.StrAt(at);
+    if (!name) break;
+    int32_t scope = f.I32(at + 4), slot = f.I32(at + 8);
+    if (slot == -6) {
+      if (std::strcmp(name, "arguments") == 0) { scope = kScopeSelf; slot = 10000000; }
+      else scope = kScopeUnscoped;
+    }
+    int32_t id = Variable_RegisterName(name, scope, slot);
+    if (id < 0) {
+      LinkFailure("Error on load\nUnable to find variable %s", name);
+      FormView::Fail("unable to find variable " + std::string(name));
+    }
+    PatchChain(f, f.U32(at + 16), f.U32(at + 12), uint32_t(id), true, 28);
+  }
+  return true;
+}
+
+bool LinkFunctionRefs(FormView& f, uint64_t c, uint32_t length) {
+  uint64_t end = c + length, at = c;
+  uint32_t n = 0xFFFFFFFFu;
+  if (g_Header.bytecodeVersion >= 15) {
+    n = f.U32(c);
+    at = c + 4;
+    if (uint64_t(n) * 12 > length - 4) FormView::Fail("FUNC counts more functions than its chunk holds");
+  }
+  for (uint32_t i = 0; i < n && at + 12 <= end; ++i, at += 12) {
+    const char* name = f.StrAt(at);
+    if (!name) FormView::Fail("a function reference without a name");
+    int32_t index = Link_FunctionIndex(name);
+    if (index < 0) {
+      LinkFailure("Error on load\nUnable to find function %s", name);
+      FormView::Fail("unable to find function " + std::string(name));
+    }
+    PatchChain(f, f.U32(at + 8), f.U32(at + 4), uint32_t(index), false, 32);
+  }
+  if (g_Header.bytecodeVersion >= 15 && at < end &&
+      !Variable_LoadCodeLocals(f.base + at, size_t(end - at), f.base, size_t(f.size)))
+    FormView::Fail("the code-locals table of FUNC leaves the chunk");
+  return true;
+}
+
+namespace {
+int32_t FindScript(const char* name) { return Script_Find(name); }
+const char* NameOfScript(int32_t i) { return Script_Exists(i) ? Script_Name(i) : nullptr; }
+bool PathExists(int32_t i) { return Path_Data(i) != nullptr; }
+double PathLength(int32_t i) { return Path_Data(i) ? Path_Data(i)->GetLength() : 0; }
+void PathPosition(int32_t i, double t, double* x, double* y, double* s) {
+  float fx = 0, fy = 0, fs = 100;
+  if (CPath* p = Path_Data(i)) p->GetPosition(float(t), &fx, &fy, &fs);
+  *x = fx; *y = fy; *s = fs;
+}
+}  // namespace
+
+void Assets_InstallServices() {
+  g_GameData.scriptFind = FindScript;
+  g_GameData.scriptName = NameOfScript;
+  g_GameData.pathExists = PathExists;
+  g_GameData.pathLength = PathLength;
+  g_GameData.pathPosition = PathPosition;
+  g_ExtensionFind = Extension_FindFunction;
+}

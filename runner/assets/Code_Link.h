@@ -1,0 +1,24 @@
+// Code linking: the link record's variable and function tables, and the bytecode chunks' reference chains.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runner/assets/Form_Reader.h"
+
+// Before the chunk walk: name tables, instance and global names, built-in variable ids.
+void Link_BindBeforeWalk();
+// After the walk: every variable id and function index; false (Link_LastError) when a function is missing.
+bool Link_BindAfterWalk();
+const std::string& Link_LastError();
+
+// Function index for a name: script + 100000, extension + 500000, built-in position; -1 when none.
+int32_t Link_FunctionIndex(const char* name);
+
+bool ReadCodeChunk(FormView& form, uint64_t chunk, uint32_t length);
+bool LinkVariableRefs(FormView& form, uint64_t chunk, uint32_t length);
+bool LinkFunctionRefs(FormView& form, uint64_t chunk, uint32_t length);
+void Bytecode_RemapOldOpcodes(uint8_t* code, uint64_t length);
+
+// Installs the game-data lookups the execution core calls (sprites, scripts, extensions).
+void Assets_InstallServices();

@@ -1,0 +1,208 @@
+// Event lookup with parents, performing events under the dispatch rules, and event names.
+#include "runner/assets/Event_Dispatch.h"
+
+#include <cstdio>
+
+#include "runner/assets/Object_Main.h"
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Instance.h"
+
+EventContext g_CurrentEvent;
+int32_t g_EventDepth = 0;
+
+namespace {
+bool NoPending() { return false; }
+bool NotPersistent() { return false; }
+}  // namespace
+
+DispatchEnvironment g_DispatchEnv = {NoPending, NotPersistent};
+
+namespace {
+// Handler at (type, subtype) of object o or its ancestors; owner gets the holder.
+CEvent* WalkParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
+  *owner = o;
+  for (int32_t guard = 0; guard <= Object_Number(); ++guard) {
+    ObjectRecord* rec = Object_Data(o);
+    if (!rec) return nullptr;
+    CEvent* e = rec->GetEvent(type, subtype);
+    if (e) return e;
+    if (rec->parentIndex < 0 || !Object_Data(rec->parentIndex)) return nullptr;
+    o = rec->parentIndex;
+    *owner = o;
+  }
+  return nullptr;
+}
+}  // namespace
+
+CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
+  if (CEvent* e = WalkParents(o, type, subtype, owner)) return e;
+  if (type == 4 && Object_Data(subtype)) {
+    int32_t guard = 0;
+    for (ObjectRecord* a = Object_Data(Object_Data(subtype)->parentIndex); a && guard++ <= Object_Number();
+         a = Object_Data(a->parentIndex)) {
+      if (CEvent* e = WalkParents(o, 4, a->index, owner)) return e;
+    }
+  }
+  *owner = o;
+  return nullptr;
+}
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t o, int32_t type, int32_t subtype) {
+  int32_t owner;
+  CEvent* e = FindEventWithParents(o, type, subtype, &owner);
+  if (!e) return;
+  ++g_EventDepth;
+  if (g_EventDepth > 32) {
+    ShowRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+    --g_EventDepth;
+    return;
+  }
+  EventContext saved = g_CurrentEvent;
+  g_CurrentEvent = {owner, type, subtype};
+  e->Execute(self, other);
+  --g_EventDepth;
+  g_CurrentEvent = saved;
+}
+
+void PerformEventFiltered(CInstance* self, CInstance* other, int32_t o, int32_t type, int32_t subtype) {
+  if (type == 12) {
+    if (g_ErrorFlag) return;
+  } else if (g_DispatchEnv.roomChangePending()) {
+    bool persistent = (self && self->persistent) || g_DispatchEnv.currentRoomPersistent();
+    if (!persistent) return;
+    if (type != 0 && type != 14 && type != 1 && type != 2 && type != 7) return;
+  }
+  PerformEvent(self, other, o, type, subtype);
+}
+
+void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
+  if (!self) return;
+  PerformEventFiltered(self, other, self->objectIndex, type, subtype);
+}
+
+void PerformEventAll(int32_t type, int32_t subtype) {
+  if (g_DispatchEnv.roomChangePending()) return;
+  for (CInstance* i = Room_FirstActive(); i;) {
+    CInstance* next = i->nextActive;
+    if (!i->marked && !i->deactivated) PerformEventFiltered(i, i, i->objectIndex, type, subtype);
+    i = next;
+  }
+}
+
+void Event_Inherited(CInstance* self, CInstance* other) {
+  ObjectRecord* o = Object_Data(g_CurrentEvent.object);
+  if (!o || !Object_Data(o->parentIndex)) return;
+  PerformEventFiltered(self, other, o->parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
+}
+
+const char* Event_KeyName(int32_t k) {
+  static char text[64];
+  switch (k) {
+    case 0: return "<no key>";
+    case 1: return "<any key>";
+    case 8: return "<Backspace>";
+    case 9: return "<Tab>";
+    case 13: return "<Enter>";
+    case 16: return "<Shift>";
+    case 17: return "<Ctrl>";
+    case 18: return "<Alt>";
+    case 27: return "<Escape>";
+    case 32: return "<Space>";
+    case 33: return "<Page Up>";
+    case 34: return "<Page Down>";
+    case 35: return "<End>";
+    case 36: return "<Home>";
+    case 37: return "<Left>";
+    case 38: return "<Up>";
+    case 39: return "<Right>";
+    case 40: return "<Down>";
+    case 45: return "<Insert>";
+    case 46: return "<Delete>";
+    case 106: return "Keypad *";
+    case 107: return "Keypad +";
+    case 109: return "Keypad -";
+    case 110: return "Keypad .";
+    case 111: return "Keypad /";
+    default: break;
+  }
+  if ((k >= 48 && k <= 57) || (k >= 65 && k <= 90)) std::snprintf(text, sizeof text, "%c-key", char(k));
+  else if (k >= 96 && k <= 105) std::snprintf(text, sizeof text, "Keypad-%d", k - 96);
+  else if (k >= 112 && k <= 123) std::snprintf(text, sizeof text, "F%d", k - 111);
+  else return "<unknown>";
+  return text;
+}
+
+const char* Event_MouseName(int32_t s) {
+  static char text[64];
+  static const char* const fixed[] = {"Left Button", "Right Button", "Middle Button", "No Button", "Left Pressed",
+                                      "Right Pressed", "Middle Pressed", "Left Released", "Right Released",
+                                      "Middle Released", "Mouse Enter", "Mouse Leave"};
+  if (s >= 0 && s <= 11) return fixed[s];
+  static const char* const dirs[] = {"Left", "Right", "Up", "Down"};
+  if (s >= 16 && s <= 19) { std::snprintf(text, sizeof text, "Joystick 1 %s", dirs[s - 16]); return text; }
+  if (s >= 21 && s <= 28) { std::snprintf(text, sizeof text, "Joystick 1 Button %d", s - 20); return text; }
+  if (s >= 31 && s <= 34) { std::snprintf(text, sizeof text, "Joystick 2 %s", dirs[s - 31]); return text; }
+  if (s >= 36 && s <= 43) { std::snprintf(text, sizeof text, "Joystick 2 Button %d", s - 35); return text; }
+  static const char* const glob[] = {"Glob Left Button", "Glob Right Button", "Glob Middle Button",
+                                     "Glob Left Pressed", "Glob Right Pressed", "Glob Middle Pressed",
+                                     "Glob Left Released", "Glob Right Released", "Glob Middle Released"};
+  if (s >= 50 && s <= 58) return glob[s - 50];
+  if (s == 60) return "Mouse Wheel Up";
+  if (s == 61) return "Mouse Wheel Down";
+  return "<unknown>";
+}
+
+const char* Event_OtherName(int32_t s) {
+  static char text[64];
+  static const char* const fixed[] = {"Outside Room", "Intersect Boundary", "Game Start", "Game End", "Room Start",
+                                      "Room End", "No More Lives", "Animation End", "End Of Path", "No More Health"};
+  if (s >= 0 && s <= 9) return fixed[s];
+  if (s >= 10 && s <= 25) { std::snprintf(text, sizeof text, "User Defined %d", s - 10); return text; }
+  if (s == 30) return "Close Button";
+  if (s >= 40 && s <= 47) { std::snprintf(text, sizeof text, "Outside View %d", s - 40); return text; }
+  if (s >= 50 && s <= 57) { std::snprintf(text, sizeof text, "Boundary View %d", s - 50); return text; }
+  if (s == 58) return "Animation Update";
+  return "<unknown>";
+}
+
+const char* Event_AsyncName(int32_t s) {
+  switch (s) {
+    case 60: return "Image Loaded";
+    case 61: return "Sound Loaded";
+    case 62: return "HTTP";
+    case 63: return "Dialog";
+    case 67: return "Cloud";
+    case 68: return "Networking";
+    case 69: return "Steam";
+    case 70: return "Social";
+    case 71: return "Push";
+    case 72: return "Save-Load";
+    case 73: return "Audio Recording";
+    case 74: return "Audio Playback";
+    case 75: return "System Event";
+    default: return "<unknown>";
+  }
+}
+
+const char* Event_GetName(int32_t type, int32_t s) {
+  static char text[512];
+  switch (type) {
+    case 0: return "Create Event";
+    case 1: return "Destroy Event";
+    case 2: std::snprintf(text, sizeof text, "Alarm Event for alarm %d", s); break;
+    case 3: std::snprintf(text, sizeof text, " Step Event%d", s); break;
+    case 4: std::snprintf(text, sizeof text, " Step Event%s", Object_Name(s)); break;
+    case 5: std::snprintf(text, sizeof text, "%s%s%s", "Keyboard Event for ", Event_KeyName(s), " Key"); break;
+    case 6: std::snprintf(text, sizeof text, "%s%s", "Mouse Event for ", Event_MouseName(s)); break;
+    case 7:
+      if (s < 60) std::snprintf(text, sizeof text, "Other Event: %s", Event_OtherName(s));
+      else std::snprintf(text, sizeof text, "Async Event: %s", Event_AsyncName(s));
+      break;
+    case 8: return "Draw Event";
+    case 9: std::snprintf(text, sizeof text, "Key Press Event for %s Key", Event_KeyName(s)); break;
+    case 10: std::snprintf(text, sizeof text, "Key Release Event for %s Key", Event_KeyName(s)); break;
+    case 14: return "PreCreate Event";
+    default: return "<Unknown Event>";
+  }
+  return text;
+}

@@ -1,0 +1,38 @@
+// Event dispatch: handler lookup along the parent chain, the nesting guard, the current event and event names.
+#pragma once
+
+#include <cstdint>
+
+class CEvent;
+struct CInstance;
+
+// The event being performed (object that owns the handler, type, subtype).
+struct EventContext {
+  int32_t object = -1;
+  int32_t type = -1;
+  int32_t subtype = -1;
+};
+extern EventContext g_CurrentEvent;
+// Events being performed now (outermost = 1); limit 32.
+extern int32_t g_EventDepth;
+
+// The room state the dispatch rules read (room-change code pending, current room persistent).
+struct DispatchEnvironment {
+  bool (*roomChangePending)();
+  bool (*currentRoomPersistent)();
+};
+extern DispatchEnvironment g_DispatchEnv;
+
+CEvent* FindEventWithParents(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner);
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+void PerformEventFiltered(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+void PerformEventAll(int32_t type, int32_t subtype);
+// event_inherited: the current event for the parent of the current event object.
+void Event_Inherited(CInstance* self, CInstance* other);
+
+const char* Event_GetName(int32_t type, int32_t subtype);
+const char* Event_KeyName(int32_t key);
+const char* Event_MouseName(int32_t subtype);
+const char* Event_OtherName(int32_t subtype);
+const char* Event_AsyncName(int32_t subtype);

@@ -1,0 +1,309 @@
+// Object records, their event tables, the per-event object lists and the collision pair list.
+#include "runner/assets/Object_Main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Option_Main.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Error.h"
+
+EventCodeRunner g_EventCodeRunner = nullptr;
+bool g_ObjectSpriteMarker = false;
+
+namespace {
+std::vector<std::unique_ptr<ObjectRecord>> s_Objects;
+std::vector<std::string> s_Names;
+std::vector<int32_t> s_EventLists[kEventTypes][256];
+std::vector<CollisionPair> s_Pairs;
+const std::vector<int32_t> s_NoList;
+
+// Subtypes above this are refused: each one sizes a handler array.
+constexpr int32_t kMaxSubtype = 1 << 20;
+void CheckParentChains();
+}  // namespace
+
+void CEvent::LoadActions(FormView& f, uint64_t list) {
+  if (list == 0) FormView::Fail("an event without an action list");
+  uint32_t n = f.ListCount(list);
+  codeIndex = -1;
+  if (n > 0) {
+    uint32_t action = f.ListItem(list, 0);
+    if (action == 0) FormView::Fail("an event whose first action is missing");
+    codeIndex = f.I32(uint64_t(action) + 32);
+  }
+  text = "";
+}
+
+bool CEvent::Execute(CInstance* self, CInstance* other) {
+  if (!g_EventCodeRunner || codeIndex < 0) return true;
+  return g_EventCodeRunner(codeIndex, self, other);
+}
+
+ObjectRecord::ObjectRecord() {
+  flags = 18;
+  spriteIndex = -1;
+  maskIndex = -1;
+  depth = 0;
+}
+
+ObjectRecord::~ObjectRecord() {
+  for (auto& list : events)
+    for (CEvent* e : list) delete e;
+  instances.Clear();
+  recursive.Clear();
+  delete[] shape.points;
+}
+
+CEvent* ObjectRecord::GetEvent(int32_t type, int32_t subtype) const {
+  if (type < 0 || type >= kEventTypes || subtype < 0) {
+    ShowRuntimeError("Invalid event argument");
+    return nullptr;
+  }
+  const auto& list = events[type];
+  if (subtype >= int32_t(list.size())) return nullptr;
+  CEvent* e = list[size_t(subtype)];
+  return e && e->Loaded() ? e : nullptr;
+}
+
+CEvent* ObjectRecord::GetEventRecursive(int32_t type, int32_t subtype) const {
+  int32_t ownerIndex;
+  return FindEventWithParents(index, type, subtype, &ownerIndex);
+}
+
+bool ObjectRecord::HasEvent(int32_t type, int32_t subtype) const { return GetEventRecursive(type, subtype) != nullptr; }
+
+bool ObjectRecord::HasAncestor(int32_t objectIndex) const {
+  int32_t guard = 0;
+  for (const ObjectRecord* o = Object_Data(parentIndex); o && guard++ < Object_Number(); o = Object_Data(o->parentIndex))
+    if (o->index == objectIndex) return true;
+  return false;
+}
+
+namespace {
+
+void LoadObject(FormView& f, uint64_t r, ObjectRecord& o) {
+  int version = g_Header.bytecodeVersion;
+  f.Need(r, 32, "an object record");
+  uint32_t sprite = f.U32(r + 4);
+  if ((sprite & 0x70000000u) == 0) {
+    if (sprite & 0x80000000u) g_ObjectSpriteMarker = true;
+    o.spriteIndex = int32_t(sprite & 0x7FFFFFFFu);
+  } else {
+    o.spriteIndex = int32_t(sprite);
+  }
+  uint8_t flags = 16;
+  if (f.U32(r + 8)) flags |= OBJECT_VISIBLE;
+  if (f.U32(r + 12)) flags |= OBJECT_SOLID;
+  o.depth = f.I32(r + 16);
+  if (f.U32(r + 20)) flags |= OBJECT_PERSISTENT;
+  o.flags = flags;
+  int32_t parent = f.I32(r + 24);
+  o.parentIndex = parent < 0 ? -1 : parent;
+  o.maskIndex = f.I32(r + 28);
+  uint64_t at = r + 32;
+  if (version >= 6) {
+    o.usesPhysics = f.U32(at) != 0;
+    o.sensor = f.U32(at + 4) != 0;
+    o.shape.kind = f.I32(at + 8);
+    o.physics.density = f.F32(at + 12);
+    o.physics.restitution = f.F32(at + 16);
+    o.physics.group = f.I32(at + 20);
+    o.physics.linearDamping = f.F32(at + 24);
+    o.physics.angularDamping = f.F32(at + 28);
+    uint32_t vertices = f.U32(at + 32);
+    at += 36;
+    if (version >= 9) {
+      o.physics.friction = f.F32(at);
+      o.physics.startAwake = f.U32(at + 4) != 0;
+      o.kinematic = f.U32(at + 8) != 0;
+      at += 12;
+    } else {
+      o.physics.friction = 0.2f;
+      o.physics.startAwake = true;
+      o.kinematic = false;
+    }
+    if (uint64_t(vertices) * 8 > f.size - at) FormView::Fail("object vertex count is larger than the file holds");
+    for (uint32_t i = 0; i < 2 * vertices; ++i) o.vertices.push_back(f.F32(at + 4 * uint64_t(i)));
+    o.shape.pointCount = int32_t(vertices);
+    if (vertices) {
+      o.shape.points = new float[2 * vertices];
+      std::memcpy(o.shape.points, o.vertices.data(), sizeof(float) * 2 * vertices);
+    }
+    at += 8 * uint64_t(vertices);
+  }
+  uint32_t types = f.ListCount(at);
+  if (types > uint32_t(kEventTypes)) FormView::Fail("object " + std::to_string(o.index) + " lists more than 15 event types");
+  for (uint32_t t = 0; t < types; ++t) {
+    uint32_t list = f.ListItem(at, t);
+    if (!list) continue;
+    uint32_t n = f.ListCount(list);
+    for (uint32_t k = 0; k < n; ++k) {
+      uint32_t er = f.ListItem(list, k);
+      if (!er) continue;
+      int32_t sub = f.I32(er);
+      if (sub < 0 || sub > kMaxSubtype) FormView::Fail("event subtype " + std::to_string(sub) + " out of range");
+      auto& slots = o.events[t];
+      if (sub >= int32_t(slots.size())) slots.resize(size_t(sub) + 1, nullptr);
+      if (!slots[size_t(sub)]) slots[size_t(sub)] = new CEvent;
+      slots[size_t(sub)]->LoadActions(f, uint64_t(er) + 4);  // the action list follows the subtype
+    }
+  }
+}
+
+}  // namespace
+
+bool Object_Load(FormView& f, uint64_t c, uint32_t length) {
+  if (length < 4) FormView::Fail("OBJT chunk is shorter than its count");
+  Object_Free();
+  uint32_t n = f.ListCount(c);
+  s_Objects.resize(n);
+  s_Names.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t r = f.ListItem(c, i);
+    if (!r) continue;
+    auto o = std::make_unique<ObjectRecord>();
+    o->index = int32_t(i);
+    const char* name = f.StrAt(r);
+    s_Names[i] = name ? name : "";
+    LoadObject(f, r, *o);
+    s_Objects[i] = std::move(o);
+  }
+  for (uint32_t i = 0; i < n; ++i)
+    if (s_Objects[i]) {
+      s_Objects[i]->name = s_Names[i].c_str();
+      Object_Register(s_Objects[i].get());
+    }
+  Object_LinkParents();
+  CheckParentChains();
+  return true;
+}
+
+void Object_Free() {
+  Object_ClearAll();
+  s_Objects.clear();
+  s_Names.clear();
+  for (auto& type : s_EventLists)
+    for (auto& l : type) l.clear();
+  s_Pairs.clear();
+}
+
+void Object_LinkParents() {
+  for (auto& o : s_Objects)
+    if (o) o->parent = (o->parentIndex >= 0 && o->parentIndex < 100000) ? Object_Data(o->parentIndex) : nullptr;
+}
+
+namespace {
+// A parent chain that loops would make every walk endless: such data is refused.
+void CheckParentChains() {
+  for (auto& o : s_Objects) {
+    if (!o) continue;
+    int32_t steps = 0;
+    for (CObject* p = o->parent; p; p = p->parent)
+      if (++steps > int32_t(s_Objects.size())) FormView::Fail("the parent chain of object " + s_Names[size_t(o->index)] + " loops");
+  }
+}
+}  // namespace
+
+ObjectRecord* Object_Data(int32_t i) {
+  return i >= 0 && i < int32_t(s_Objects.size()) ? s_Objects[size_t(i)].get() : nullptr;
+}
+
+int32_t Object_Find(const char* name) {
+  if (!name) return -1;
+  for (size_t i = 0; i < s_Objects.size(); ++i)
+    if (s_Objects[i] && s_Names[i] == name) return int32_t(i);
+  return -1;
+}
+
+int32_t Object_Number() { return int32_t(s_Objects.size()); }
+
+int32_t Object_Add() {
+  int32_t i = int32_t(s_Objects.size());
+  auto o = std::make_unique<ObjectRecord>();
+  o->index = i;
+  s_Names.push_back("__newobject" + std::to_string(i));
+  s_Objects.push_back(std::move(o));
+  for (size_t k = 0; k < s_Objects.size(); ++k)
+    if (s_Objects[k]) s_Objects[k]->name = s_Names[k].c_str();
+  Object_Register(s_Objects.back().get());
+  return i;
+}
+
+bool Object_Prepare() {
+  Loader_Log(0, "Preparing %d objects:\n", Object_Number());
+  for (auto& o : s_Objects) {
+    if (!o) continue;
+    Loader_Log(0, "\tObjects %d: %s\n", o->index, o->name);
+    EventContext saved = g_CurrentEvent;
+    g_CurrentEvent.object = o->index;
+    for (int t = 0; t < kEventTypes; ++t)
+      for (size_t s = 0; s < o->events[t].size(); ++s) {
+        CEvent* e = o->events[t][s];
+        if (!e || !e->Loaded()) continue;
+        g_CurrentEvent.type = t;
+        g_CurrentEvent.subtype = int32_t(s);
+        if (!e->Compile()) {
+          g_CurrentEvent = saved;
+          return false;
+        }
+      }
+    g_CurrentEvent = saved;
+  }
+  Object_LinkParents();
+  return true;
+}
+
+const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype) {
+  if (type < 0 || type >= kEventTypes || subtype < 0 || subtype > 255) return s_NoList;
+  return s_EventLists[type][subtype];
+}
+
+const std::vector<CollisionPair>& Object_CollisionPairs() { return s_Pairs; }
+
+void BuildObjectEventLists() {
+  for (auto& type : s_EventLists)
+    for (auto& l : type) l.clear();
+  s_Pairs.clear();
+  int32_t n = Object_Number();
+  auto fill = [&](int32_t type, int32_t sub) {
+    for (int32_t i = 0; i < n; ++i) {
+      ObjectRecord* o = Object_Data(i);
+      if (o && o->GetEventRecursive(type, sub)) s_EventLists[type][sub].push_back(i);
+    }
+  };
+  fill(0, 0);
+  fill(1, 0);
+  const int32_t highest[][2] = {{2, 12}, {3, 16}, {5, 128}, {6, 128}, {7, 128}, {8, 77}, {9, 128}, {10, 128}, {13, 128}};
+  for (const auto& th : highest)
+    for (int32_t s = 0; s <= th[1]; ++s) fill(th[0], s);
+  fill(14, 0);
+
+  bool physics = false;
+  for (int32_t i = 0; i < n; ++i)
+    if (Object_Data(i) && Object_Data(i)->usesPhysics) physics = true;
+  bool fast = !((g_Header.featureFlags >> 57) & 1) && !physics && (g_Options.fastCollision || g_Header.version2);
+  for (int32_t a = 0; a < n; ++a) {
+    ObjectRecord* oa = Object_Data(a);
+    if (!oa) continue;
+    for (int32_t b = 0; b < n; ++b) {
+      ObjectRecord* ob = Object_Data(b);
+      if (!ob || !oa->GetEventRecursive(4, b)) continue;
+      if (fast) {
+        oa->flags |= 8;
+        ob->flags |= 8;
+        continue;
+      }
+      bool known = false;
+      for (const auto& p : s_Pairs)
+        if ((p.a == a && p.b == b) || (p.a == b && p.b == a)) known = true;
+      if (known) continue;
+      oa->flags |= 8;
+      ob->flags |= 8;
+      s_Pairs.push_back({a, b, oa, ob, 1});
+    }
+  }
+}

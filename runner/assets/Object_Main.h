@@ -1,0 +1,71 @@
+// Objects: the "OBJT" records, event handlers, per-event object lists and collision pairs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runner/assets/Form_Reader.h"
+#include "runner/core/Code/Code_GameData.h"
+
+struct CInstance;
+
+// Runs a code entry for (self, other); installed by the code side. False on failure.
+using EventCodeRunner = bool (*)(int32_t codeIndex, CInstance* self, CInstance* other);
+extern EventCodeRunner g_EventCodeRunner;
+
+// One handler: the code entry of its first action.
+class CEvent {
+ public:
+  virtual ~CEvent() = default;
+  // Reads the action list at an offset: the handler takes word 8 of the first action.
+  void LoadActions(FormView& form, uint64_t actionList);
+  bool Compile() { return true; }
+  bool Execute(CInstance* self, CInstance* other);
+  bool Loaded() const { return text != nullptr; }
+
+  int32_t codeIndex = -1;
+  const char* text = nullptr;
+};
+
+constexpr int kEventTypes = 15;
+
+// The loader's object record; the core sees its CObject part.
+struct ObjectRecord : CObject {
+  int32_t parentIndex = -1;
+  bool sensor = false, kinematic = false;
+  std::vector<float> vertices;
+  std::vector<CEvent*> events[kEventTypes];
+
+  ObjectRecord();
+  ~ObjectRecord();
+  // Handler of this object alone (null when none); reports bad arguments.
+  CEvent* GetEvent(int32_t type, int32_t subtype) const;
+  CEvent* GetEventRecursive(int32_t type, int32_t subtype) const;
+  bool HasEvent(int32_t type, int32_t subtype) const;
+  bool HasAncestor(int32_t objectIndex) const;
+};
+
+bool Object_Load(FormView& form, uint64_t chunk, uint32_t length);
+void Object_Free();
+void Object_LinkParents();
+ObjectRecord* Object_Data(int32_t index);
+// Index by name (exact), -1 when none.
+int32_t Object_Find(const char* name);
+int32_t Object_Number();
+int32_t Object_Add();
+bool Object_Prepare();
+
+// Objects that handle (type, subtype), directly or through an ancestor.
+const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype);
+void BuildObjectEventLists();
+
+struct CollisionPair {
+  int32_t a, b;
+  ObjectRecord* objectA;
+  ObjectRecord* objectB;
+  uint8_t active;
+};
+const std::vector<CollisionPair>& Object_CollisionPairs();
+
+// A runner-wide marker collected from bit 31 of object sprite words.
+extern bool g_ObjectSpriteMarker;

@@ -1,0 +1,113 @@
+// Game-data container: the header, the chunk walk, textures, link binding and unloading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "runner/assets/Form_Reader.h"
+#include "runner/assets/Link_Tables.h"
+
+// Header fields of the game data ("GEN8").
+struct GameHeader {
+  uint8_t* chunk = nullptr;
+  uint8_t debugFlag = 0;
+  uint8_t bytecodeVersion = 0;
+  std::string configName;
+  std::string gameName;
+  int32_t lastInstanceId = 0;
+  int32_t lastTileId = 0;
+  uint32_t gameId = 0;
+  uint32_t words6to9[4] = {0, 0, 0, 0};
+  uint32_t majorVersion = 0;
+  int32_t defaultWidth = -1;
+  int32_t defaultHeight = -1;
+  uint32_t infoFlags = 0;
+  uint32_t words18to24[7] = {0, 0, 0, 0, 0, 0, 0};
+  uint64_t word26 = 0;
+  uint64_t featureFlags = ~0ull;
+  uint32_t word30 = 0;
+  uint32_t word31 = 0;
+  bool headerRead = false;
+  bool version2 = false;           // major version >= 2
+  bool scriptObjectModel = false;  // info flag bit 15
+  bool dllCallsOff = false;        // info flag bit 12 or a game switch
+  bool bytecode15 = false;
+  int32_t headerGeneration = 800;
+  float gameSpeed = 0;
+  bool bytecodePresent = false;
+};
+extern GameHeader g_Header;
+
+// Set by the shell when the runner was told to run in a window (clears info flag bit 0).
+extern bool g_RunInWindow;
+
+// The link record's fields as the loader uses them (filled by the game side).
+struct LoaderLinkRecord {
+  const uint8_t* data = nullptr;  // embedded game data, or null
+  uint64_t size = 0;
+  int32_t globalCount = 0;
+  int32_t instanceCount = 0;
+  int32_t codeCount = 0;
+  LinkVariablePair** variables = nullptr;
+  LinkFunctionPair** functions = nullptr;
+  const char* const* codeNames = nullptr;
+};
+extern LoaderLinkRecord g_LinkRecord;
+extern bool g_LinkRecordPresent;
+
+// Console lines of the loader: 0 debug, 1 error, 2 release console.
+using LoaderLogFn = void (*)(int console, const char* text);
+extern LoaderLogFn g_LoaderLog;
+void Loader_Log(int console, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Texture pages: the renderer creates a texture from an encoded page.
+using TextureCreateFn = int32_t (*)(const uint8_t* png, uint64_t size, uint32_t flags);
+extern TextureCreateFn g_TextureCreate;
+
+// One "TXTR" record as read.
+struct TextureRecord {
+  uint32_t flags;
+  uint32_t extra;  // version-2 runtime only
+  const uint8_t* png;
+  uint64_t pngSize;  // bytes from the image to the end of the chunk
+  int32_t textureId;
+};
+int32_t Texture_RecordCount();
+const TextureRecord* Texture_Record(int32_t position);
+
+// Texture-page items ("TPAG"), read in place: eleven 16-bit fields.
+struct TPageEntry {
+  int16_t x, y, w, h, xOffset, yOffset, cropWidth, cropHeight, oWidth, oHeight, tp;
+};
+static_assert(sizeof(TPageEntry) == 22, "TPageEntry is 22 bytes");
+int32_t TPage_Count();
+TPageEntry* TPage_Entry(int32_t i);
+
+// Where the game data comes from: a copy of it is made for every load.
+void GameData_SetSource(const uint8_t* data, uint64_t size, const char* name);
+// Reads a file as the source; false (and GameData_LastError) when it cannot be read.
+bool GameData_LoadFile(const char* path);
+const std::string& GameData_LastError();
+const char* GameData_Name();
+
+// Pre-scan of the header before the window exists; false when the container is bad.
+bool GetHeaderInformation(const uint8_t* data, uint64_t size);
+// Header fields during the walk; true.
+bool ReadHeaderChunk(FormView& form, uint64_t chunk, uint32_t length);
+// The chunk walk over a fresh copy of the data; false with a message for bad data.
+bool ProcessChunks(uint8_t* data, uint64_t size);
+// "LoadGameData()": a fresh writable copy of the source, then the chunk walk.
+bool LoadGameData();
+// Frees the tables of one load and forgets the data.
+void UnloadGameData();
+
+bool Texture_Load(FormView& form, uint64_t chunk, uint32_t length);
+bool Room_Prepare();
+void SetLastInstanceId(int32_t id);
+void SetLastTileId(int32_t id);
+extern int32_t g_LastInstanceId;
+extern int32_t g_LastTileId;
+
+// Address range of the loaded game data (ends included).
+bool Wad_ContainsPointer(const void* p);

@@ -1,0 +1,85 @@
+// Script table, global initialisation code list and the 32-bit name hash.
+#include "runner/assets/Script_Main.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+std::vector<std::unique_ptr<CScript>> s_Scripts;
+std::vector<std::string> s_Names;
+std::vector<int32_t> s_GlobalInit;
+}  // namespace
+
+void Script_Free() {
+  s_Scripts.clear();
+  s_Names.clear();
+  s_GlobalInit.clear();
+}
+
+bool Script_Load(FormView& f, uint64_t c, uint32_t length) {
+  if (length < 4) FormView::Fail("SCPT chunk is shorter than its count");
+  s_Scripts.clear();
+  s_Names.clear();
+  uint32_t n = f.ListCount(c);
+  s_Scripts.resize(n);
+  s_Names.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t r = f.ListItem(c, i);
+    if (!r) continue;
+    auto s = std::make_unique<CScript>();
+    const char* name = f.StrAt(r);
+    s->name = name ? name : "";
+    s->codeIndex = f.I32(r + 4);
+    s_Names[i] = s->name;
+    s_Scripts[i] = std::move(s);
+  }
+  return true;
+}
+
+bool Script_LoadGlob(FormView& f, uint64_t c, uint32_t length) {
+  if (length < 4) FormView::Fail("GLOB chunk is shorter than its count");
+  uint32_t n = f.U32(c);
+  if (uint64_t(n) * 4 > length - 4) FormView::Fail("GLOB counts more entries than its chunk holds");
+  s_GlobalInit.clear();
+  for (uint32_t i = 0; i < n; ++i) s_GlobalInit.push_back(f.I32(c + 4 + 4 * uint64_t(i)));
+  return true;
+}
+
+int32_t Script_Count() { return int32_t(s_Scripts.size()); }
+bool Script_Exists(int32_t i) { return i >= 0 && i < int32_t(s_Scripts.size()) && s_Scripts[size_t(i)]; }
+const char* Script_Name(int32_t i) { return Script_Exists(i) ? s_Names[size_t(i)].c_str() : "<undefined>"; }
+CScript* Script_Data(int32_t i) { return Script_Exists(i) ? s_Scripts[size_t(i)].get() : nullptr; }
+int32_t Script_Find(const char* name) {
+  if (!name) return -1;
+  for (int32_t i = int32_t(s_Scripts.size()) - 1; i >= 0; --i)
+    if (s_Scripts[size_t(i)] && s_Names[size_t(i)] == name) return i;
+  return -1;
+}
+const std::vector<int32_t>& Script_GlobalInitCode() { return s_GlobalInit; }
+
+uint32_t HashBytes(const void* data, uint64_t len, uint32_t seed) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  const uint32_t c1 = 0xcc9e2d51, c2 = 0x1b873593;
+  uint32_t h = seed;
+  uint64_t blocks = len / 4;
+  auto rotl = [](uint32_t x, int r) { return (x << r) | (x >> (32 - r)); };
+  for (uint64_t i = 0; i < blocks; ++i) {
+    uint32_t k;
+    std::memcpy(&k, p + i * 4, 4);
+    k *= c1; k = rotl(k, 15); k *= c2;
+    h ^= k; h = rotl(h, 13); h = h * 5 + 0xe6546b64;
+  }
+  const uint8_t* tail = p + blocks * 4;
+  uint32_t k = 0;
+  switch (len & 3) {
+    case 3: k ^= uint32_t(tail[2]) << 16; [[fallthrough]];
+    case 2: k ^= uint32_t(tail[1]) << 8; [[fallthrough]];
+    case 1: k ^= tail[0]; k *= c1; k = rotl(k, 15); k *= c2; h ^= k;
+  }
+  h ^= uint32_t(len);
+  h ^= h >> 16; h *= 0x85ebca6b; h ^= h >> 13; h *= 0xc2b2ae35; h ^= h >> 16;
+  return h;
+}
+
+uint32_t HashString(const char* text) { return HashBytes(text, text ? std::strlen(text) : 0, 0); }

@@ -1,0 +1,360 @@
+// Sprite records: loading, bounding boxes, collision masks and the precise collision tests.
+#include "runner/assets/Sprite_Class.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runner/assets/Runner_Form.h"
+
+namespace {
+constexpr float kPi = 3.1415927f;
+}
+
+CSprite::CSprite() { Clear(); }
+CSprite::~CSprite() = default;
+
+void CSprite::Clear() {
+  masks.clear();
+  masksReady = false;
+  textures.clear();
+  entries.clear();
+  ownsTextureEntries = false;
+  kind = 0;
+  name = nullptr;
+  index = -1;
+  width = height = 1;
+  bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
+  transparent = true;
+  smooth = false;
+  preload = true;
+  bboxMode = 0;
+  precise = true;
+  rotatedRect = false;
+  xOrigin = yOrigin = 0;
+  frameCount = 0;
+  dataMaskCount = 0;
+  dataMasks = nullptr;
+  vectorData = skeletonData = 0;
+}
+
+void CSprite::ComputeRadius() {
+  const int32_t cx[4] = {0, width, 0, width}, cy[4] = {0, 0, height, height};
+  radius = 0;
+  for (int i = 0; i < 4; ++i) {
+    float dx = float(cx[i] - xOrigin), dy = float(cy[i] - yOrigin);
+    int32_t r = int32_t(std::ceil(std::sqrt(dx * dx + dy * dy)));
+    radius = std::max(radius, r);
+  }
+}
+
+bool CSprite::LoadFromChunk(FormView& f, uint64_t r, bool version2) {
+  Clear();
+  f.Need(r, 60, "a sprite record");
+  name = f.StrAt(r);
+  width = f.I32(r + 4);
+  height = f.I32(r + 8);
+  bboxLeft = f.I32(r + 12);
+  bboxRight = f.I32(r + 16);
+  bboxBottom = f.I32(r + 20);
+  bboxTop = f.I32(r + 24);
+  transparent = f.U32(r + 28) != 0;
+  smooth = f.U32(r + 32) != 0;
+  preload = f.U32(r + 36) != 0;
+  bboxMode = f.I32(r + 40);
+  int32_t collision = f.I32(r + 44);
+  precise = collision == 1;
+  rotatedRect = collision == 2;
+  xOrigin = f.I32(r + 48);
+  yOrigin = f.I32(r + 52);
+  uint32_t count = f.U32(r + 56);
+  uint64_t at = r + 60;
+  if (count == 0xFFFFFFFFu) {
+    kind = f.I32(r + 64);
+    if (version2) {
+      playbackSpeed = f.F32(r + 68);
+      playbackSpeedType = f.I32(r + 72);
+      at = r + 76;
+    } else {
+      at = r + 68;
+    }
+    frameCount = 0;
+    if (kind == 0 && version2) {
+      count = f.U32(at);
+      at += 4;
+    } else if (kind == 0) {
+      count = 0;
+    }
+  } else {
+    kind = 0;
+  }
+  if (kind == 0) {
+    if (width < 0 || height < 0) FormView::Fail("sprite record with a negative size");
+    if (uint64_t(count) * 4 > f.size - at) FormView::Fail("sprite frame list is longer than the file");
+    frameCount = int32_t(count);
+    for (uint32_t i = 0; i < count; ++i)
+      entries.push_back(reinterpret_cast<TPageEntry*>(f.Ptr(f.U32(at + 4 * uint64_t(i)), 22, "a texture-page item")));
+    at += 4 * uint64_t(count);
+    int32_t m = f.I32(at);
+    if (m > 0) {
+      uint64_t bytes = uint64_t(m) * uint64_t(height) * uint64_t((int64_t(width) + 7) / 8);
+      f.Need(at + 4, bytes, "sprite masks");
+      dataMaskCount = m;
+      dataMasks = f.base + at + 4;
+      separateMasks = m == frameCount;
+    }
+    ComputeRadius();
+  } else if (kind == 1) {
+    vectorData = at;
+  } else if (kind == 2) {
+    f.Need(at, 24, "skeleton sprite data");
+    skeletonData = at + 4;
+    frameCount = 0x7FFFFFFF;
+  }
+  return true;
+}
+
+void CSprite::SetBBox(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (bboxMode != 2) return;
+  bboxLeft = l; bboxTop = t; bboxRight = r; bboxBottom = b;
+}
+
+void CSprite::SetBBoxMode(int32_t mode) {
+  if (mode < 0 || mode > 2 || mode == bboxMode) return;
+  bboxMode = mode;
+  ComputeBoundingBox();
+}
+
+void CSprite::SetPrecise(bool p) { precise = p; }
+
+void CSprite::ComputeBoundingBox() {
+  ComputeRadius();
+  if (bboxMode == 2) return;
+  // Game-data frames exist only as texture-page items: the stored box stays
+  // unless the mode asks for the full image.
+  if (!transparent || bboxMode == 1) { bboxLeft = 0; bboxTop = 0; bboxRight = width - 1; bboxBottom = height - 1; }
+  if (frameCount == 0) { bboxLeft = bboxTop = bboxRight = bboxBottom = 0; }
+}
+
+void CSprite::FreeMasks() {
+  if (!masksReady) return;
+  masks.clear();
+  masksReady = false;
+}
+
+void CSprite::UnpackMasks() {
+  if (masksReady || !dataMasks || dataMaskCount <= 0) return;
+  separateMasks = dataMaskCount == frameCount;
+  int64_t rowBytes = (int64_t(width) + 7) / 8;
+  masks.assign(size_t(dataMaskCount), std::vector<uint8_t>(size_t(width) * size_t(height), 0));
+  const uint8_t* p = dataMasks;
+  for (int32_t m = 0; m < dataMaskCount; ++m)
+    for (int32_t y = 0; y < height; ++y, p += rowBytes)
+      for (int32_t x = 0; x < width; ++x) masks[size_t(m)][size_t(y) * width + x] = (p[x / 8] >> (7 - x % 8)) & 1;
+  masksReady = true;
+}
+
+void CSprite::SetCollisionMask(bool separate, int32_t mode, const int32_t rect[4], int32_t maskKind, uint32_t) {
+  if (kind != 0) return;
+  FreeMasks();
+  separateMasks = separate;
+  if (!entries.empty() && !ownsTextureEntries) return;  // game-data masks are unpacked again on use
+  int32_t l = 0, t = 0, r = width - 1, b = height - 1;
+  if (mode == 2) {
+    l = std::clamp(rect[0], 0, width - 1); t = std::clamp(rect[1], 0, height - 1);
+    r = std::clamp(rect[2], 0, width - 1); b = std::clamp(rect[3], 0, height - 1);
+  }
+  bboxLeft = l; bboxTop = t; bboxRight = r; bboxBottom = b;
+  masks.assign(size_t(frameCount), std::vector<uint8_t>(size_t(width) * size_t(height), 0));
+  int32_t cx = (l + r) / 2, cy = (t + b) / 2;
+  float rx = float(cx - l) + 0.5f, ry = float(cy - t) + 0.5f;
+  for (auto& m : masks)
+    for (int32_t y = t; y <= b; ++y)
+      for (int32_t x = l; x <= r; ++x) {
+        bool on = maskKind == 1;
+        if (maskKind == 2 && rx > 0 && ry > 0) {
+          float dx = (x - cx) / rx, dy = (y - cy) / ry;
+          on = dx * dx + dy * dy < 1;
+        } else if (maskKind == 3 && rx > 0 && ry > 0) {
+          on = std::fabs((x - cx) / rx) + std::fabs((y - cy) / ry) < 1;
+        }
+        m[size_t(y) * width + x] = on;
+      }
+  masksReady = true;
+}
+
+TPageEntry* CSprite::GetTexture(int32_t frame) const {
+  if (kind == 1 || frameCount <= 0 || entries.empty()) return nullptr;
+  int32_t n = int32_t(entries.size());
+  int32_t i = frame % n;
+  if (i < 0) i += n;
+  return entries[size_t(i)];
+}
+
+SpriteBox CSprite::GetFrameBBox(int32_t frame) const {
+  SpriteBox b{0, 0, 0, 0};
+  if (frame < 0 || frame >= int32_t(entries.size()) || !entries[size_t(frame)]) return b;
+  const TPageEntry* e = entries[size_t(frame)];
+  return {e->xOffset, e->yOffset, e->xOffset + e->w, e->yOffset + e->h};
+}
+
+int32_t CSprite::MaskIndex(int32_t frame) const {
+  int32_t n = int32_t(masks.size());
+  int32_t i = frame % n;
+  return i < 0 ? i + n : i;
+}
+
+bool CSprite::Solid(int32_t mask, float u, float v) const {
+  if (!(u >= 0 && u < float(width) && v >= 0 && v < float(height))) return false;
+  return masks[size_t(mask)][size_t(int32_t(std::floor(v))) * width + size_t(int32_t(std::floor(u)))] != 0;
+}
+
+namespace {
+// Room pixel to frame coordinates by the rotated mapping.
+void Rotated(float i, float j, int32_t x, int32_t y, float xs, float ys, float angle, int32_t xo, int32_t yo, float* u,
+             float* v) {
+  float a = -angle * kPi / 180.0f;
+  float s = std::sin(a), c = std::cos(a);
+  float dx = i - (float(x) - 0.5f), dy = j - (float(y) - 0.5f);
+  *u = (s * dy + c * dx) / xs + float(xo);
+  *v = (c * dy - s * dx) / ys + float(yo);
+}
+}  // namespace
+
+bool CSprite::PreciseCollisionPoint(int32_t frame, const SpriteBox&, int32_t x, int32_t y, float xs, float ys,
+                                    float angle, int32_t px, int32_t py) {
+  UnpackMasks();
+  if (!masksReady) return true;
+  if (frameCount <= 0 || masks.empty()) return false;
+  int32_t m = MaskIndex(frame);
+  float u, v;
+  if (std::fabs(angle) < 0.0001f) {
+    u = (float(px) - (float(x) - 0.5f)) / xs + float(xOrigin);
+    v = (float(py) - (float(y) - 0.5f)) / ys + float(yOrigin);
+  } else {
+    Rotated(float(px), float(py), x, y, xs, ys, angle, xOrigin, yOrigin, &u, &v);
+  }
+  return Solid(m, u, v);
+}
+
+bool CSprite::PreciseCollisionRectangle(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
+                                        float angle, SpriteBox r) {
+  UnpackMasks();
+  if (!masksReady) return true;
+  if (frameCount <= 0 || masks.empty()) return false;
+  int32_t m = MaskIndex(frame);
+  int32_t l = std::max(box.left, r.left), rt = std::min(box.right, r.right);
+  int32_t t = std::max(box.top, r.top), b = std::min(box.bottom, r.bottom);
+  bool plain = xs == 1.0f && ys == 1.0f && std::fabs(angle) < 0.0001f;
+  for (int32_t i = l; i <= rt; ++i)
+    for (int32_t j = t; j <= b; ++j) {
+      float u, v;
+      if (plain) {
+        u = float(int32_t(float(i) - (float(x) - 0.5f) + float(xOrigin)));
+        v = float(int32_t(float(j) - (float(y) - 0.5f) + float(yOrigin)));
+      } else {
+        Rotated(float(i), float(j), x, y, xs, ys, angle, xOrigin, yOrigin, &u, &v);
+      }
+      if (Solid(m, u, v)) return true;
+    }
+  return false;
+}
+
+bool CSprite::PreciseCollisionEllipse(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
+                                      float angle, SpriteBox r) {
+  UnpackMasks();
+  if (!masksReady) return true;
+  if (frameCount <= 0 || masks.empty()) return false;
+  int32_t m = MaskIndex(frame);
+  int32_t cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  int32_t rx = (r.right - r.left) / 2, ry = (r.bottom - r.top) / 2;
+  int32_t l = std::max(box.left, r.left), rt = std::min(box.right, r.right);
+  int32_t t = std::max(box.top, r.top), b = std::min(box.bottom, r.bottom);
+  bool plain = xs == 1.0f && ys == 1.0f && std::fabs(angle) < 0.0001f;
+  for (int32_t i = l; i <= rt; ++i)
+    for (int32_t j = t; j <= b; ++j) {
+      double ex = double(i - cx) / rx, ey = double(j - cy) / ry;
+      double d = ex * ex + ey * ey;
+      if (plain ? std::nearbyint(d) > 1 : !(d <= 1)) continue;
+      float u, v;
+      if (plain) {
+        u = float(xOrigin - x + i);
+        v = float(yOrigin - y + j);
+      } else {
+        Rotated(float(i), float(j), x, y, xs, ys, angle, xOrigin, yOrigin, &u, &v);
+      }
+      if (Solid(m, u, v)) return true;
+    }
+  return false;
+}
+
+bool CSprite::PreciseCollisionLine(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
+                                   float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x1 == x2 || y1 == y2)
+    return PreciseCollisionRectangle(frame, box, x, y, xs, ys, angle,
+                                     {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+  UnpackMasks();
+  if (!masksReady) return true;
+  if (frameCount <= 0 || masks.empty()) return false;
+  int32_t m = MaskIndex(frame);
+  float u, v;
+  if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+    if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
+    for (int32_t j = std::max(y1, box.top); j <= std::min(y2, box.bottom); ++j) {
+      float xl = float(j - y1) * float(x2 - x1) / float(y2 - y1) + float(x1);
+      Rotated(xl, float(j), x, y, xs, ys, angle, xOrigin, yOrigin, &u, &v);
+      if (Solid(m, u, v)) return true;
+    }
+  } else {
+    if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
+    for (int32_t i = std::max(x1, box.left); i <= std::min(x2, box.right); ++i) {
+      float yl = float(i - x1) * float(y2 - y1) / float(x2 - x1) + float(y1);
+      Rotated(float(i), yl, x, y, xs, ys, angle, xOrigin, yOrigin, &u, &v);
+      if (Solid(m, u, v)) return true;
+    }
+  }
+  return false;
+}
+
+bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
+                                     float angle, CSprite* o, int32_t oframe, const SpriteBox& obox, int32_t ox,
+                                     int32_t oy, float oxs, float oys, float oangle) {
+  if (!o || frameCount <= 0 || o->frameCount <= 0) return false;
+  UnpackMasks();
+  o->UnpackMasks();
+  int32_t ma = masksReady && !masks.empty() ? MaskIndex(frame) : 0;
+  int32_t mb = o->masksReady && !o->masks.empty() ? o->MaskIndex(oframe) : 0;
+  int32_t l = std::max(box.left, obox.left), r = std::min(box.right, obox.right);
+  int32_t t = std::max(box.top, obox.top), b = std::min(box.bottom, obox.bottom);
+  if (l > r || t > b) return false;
+  int mode = (xs == 1 && ys == 1 && oxs == 1 && oys == 1 && angle == 0 && oangle == 0) ? 0
+             : (angle == 0 && oangle == 0)                                              ? 1
+                                                                                        : 2;
+  int32_t ax = x - (mode && xs < 0 ? 1 : 0), ay = y - (mode && ys < 0 ? 1 : 0);
+  int32_t bx = ox - (mode && oxs < 0 ? 1 : 0), by = oy - (mode && oys < 0 ? 1 : 0);
+  auto map = [&](const CSprite* s, int32_t px, int32_t py, float sx, float sy, float an, int32_t i, int32_t j,
+                 int32_t* u, int32_t* v) {
+    if (mode == 0) { *u = s->xOrigin - px + i; *v = s->yOrigin - py + j; return true; }
+    if (mode == 1) {
+      *u = int32_t(float(i - px) * (1.0f / sx) + float(s->xOrigin));
+      *v = int32_t(float(j - py) * (1.0f / sy) + float(s->yOrigin));
+      return true;
+    }
+    float a = -an * kPi / 180.0f, sn = std::sin(a), c = std::cos(a);
+    float dx = float(i - px), dy = float(j - py);
+    float fu = (sn * dy + c * dx) * (1.0f / sx) + float(s->xOrigin);
+    float fv = (c * dy - sn * dx) * (1.0f / sy) + float(s->yOrigin);
+    if (!(fu >= 0 && fu < float(s->width) && fv >= 0 && fv < float(s->height))) return false;
+    *u = int32_t(fu);
+    *v = int32_t(fv);
+    return true;
+  };
+  for (int32_t i = l; i <= r; ++i)
+    for (int32_t j = t; j <= b; ++j) {
+      int32_t u, v;
+      if (!map(this, ax, ay, xs, ys, angle, i, j, &u, &v) || u < 0 || v < 0 || u >= width || v >= height) continue;
+      if (masksReady && !masks.empty() && !masks[size_t(ma)][size_t(v) * width + u]) continue;
+      if (!map(o, bx, by, oxs, oys, oangle, i, j, &u, &v) || u < 0 || v < 0 || u >= o->width || v >= o->height) continue;
+      if (!o->masksReady || o->masks.empty() || o->masks[size_t(mb)][size_t(v) * o->width + u]) return true;
+    }
+  return false;
+}

@@ -1,0 +1,79 @@
+// CSprite: a sprite's frames, bounding box, collision masks and precise collision tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runner/assets/Form_Reader.h"
+
+struct TPageEntry;
+
+// Inclusive pixel rectangle in room coordinates.
+struct SpriteBox {
+  int32_t left, top, right, bottom;
+};
+
+class CSprite {
+ public:
+  CSprite();
+  virtual ~CSprite();
+
+  // Fills the sprite from a "SPRT" record in place; true.
+  bool LoadFromChunk(FormView& form, uint64_t record, bool version2);
+  void Clear();
+  void SetBBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void SetBBoxMode(int32_t mode);
+  void SetPrecise(bool precise);
+  void ComputeBoundingBox();
+  void ComputeRadius();
+  void UnpackMasks();
+  void FreeMasks();
+  // Collision mask generator over frame masks (kinds 0 precise, 1 rectangle, 2 ellipse, 3 diamond).
+  void SetCollisionMask(bool separate, int32_t bboxMode, const int32_t rect[4], int32_t kind, uint32_t tolerance);
+  // The frame's texture-page item (game-data sprites), or null; frame taken modulo the count.
+  TPageEntry* GetTexture(int32_t frame) const;
+  SpriteBox GetFrameBBox(int32_t frame) const;
+
+  bool PreciseCollisionPoint(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys, float angle,
+                             int32_t px, int32_t py);
+  bool PreciseCollisionRectangle(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
+                                 float angle, SpriteBox rect);
+  bool PreciseCollisionEllipse(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
+                               float angle, SpriteBox rect);
+  bool PreciseCollisionLine(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys, float angle,
+                            int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  bool PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
+                              float angle, CSprite* other, int32_t otherFrame, const SpriteBox& otherBox, int32_t ox,
+                              int32_t oy, float oxs, float oys, float oangle);
+
+  int32_t bboxMode = 0;
+  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+  int32_t frameCount = 0;
+  int32_t width = 1, height = 1;
+  int32_t xOrigin = 0, yOrigin = 0;
+  int32_t radius = 0;
+  bool precise = true;
+  bool rotatedRect = false;
+  bool masksReady = false;
+  bool transparent = true;
+  bool smooth = false;
+  bool preload = true;
+  bool separateMasks = true;
+  bool ownsTextureEntries = false;
+  std::vector<std::vector<uint8_t>> masks;
+  std::vector<int32_t> textures;
+  std::vector<TPageEntry*> entries;
+  const char* name = nullptr;
+  int32_t index = -1;
+  int32_t dataMaskCount = 0;
+  const uint8_t* dataMasks = nullptr;
+  float playbackSpeed = 30.0f;
+  int32_t playbackSpeedType = 0;
+  int32_t kind = 0;  // 0 bitmap, 1 vector, 2 skeleton
+  uint64_t vectorData = 0;    // file offset of vector data (kind 1)
+  uint64_t skeletonData = 0;  // file offset of the five skeleton words (kind 2)
+
+ private:
+  int32_t MaskIndex(int32_t frame) const;
+  bool Solid(int32_t mask, float u, float v) const;
+};

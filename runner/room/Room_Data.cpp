@@ -1,0 +1,183 @@
+// Stored rooms: construction, clearing and reading a ROOM record.
+#include "runner/room/Room_Data.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "runner/assets/Background_Main.h"
+#include "runner/assets/Runner_Form.h"
+
+namespace {
+std::vector<int32_t> s_CodeHandles;
+}
+
+int32_t RoomCode_Add(int32_t codeIndex) {
+  s_CodeHandles.push_back(codeIndex);
+  return int32_t(s_CodeHandles.size()) - 1;
+}
+int32_t RoomCode_Index(int32_t h) { return h >= 0 && h < int32_t(s_CodeHandles.size()) ? s_CodeHandles[size_t(h)] : -1; }
+void RoomCode_Clear() { s_CodeHandles.clear(); }
+
+CRoom::CRoom() {
+  for (auto& b : backgrounds) b = new RoomBackground;
+  for (auto& v : views) v = new RoomView;
+  Clear();
+}
+
+CRoom::~CRoom() {
+  for (auto& b : backgrounds) delete b;
+  for (auto& v : views) delete v;
+}
+
+void CRoom::Clear() {
+  record = nullptr;
+  recordBase = nullptr;
+  tileRecords.clear();
+  instanceRecords.clear();
+  hasInstanceTable = false;
+  caption.clear();
+  hasCaption = false;
+  width = 640;
+  height = 480;
+  speed = 30;
+  persistent = false;
+  colour = 0xC0C0C0;
+  showColour = true;
+  physics = false;
+  for (auto* b : backgrounds) *b = RoomBackground{};
+  for (auto* v : views) {
+    int32_t surface = v->surfaceId;
+    *v = RoomView{};
+    v->surfaceId = surface;
+  }
+  createdIds.clear();
+  tiles.clear();
+  lastTileIndex = -1;
+}
+
+bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
+  Clear();
+  f.Need(r, 56, "a room record");
+  record = f.base + r;
+  recordBase = f.base;
+  const char* n = f.StrAt(r);
+  SetName(n);
+  const char* cap = f.StrAt(r + 4);
+  hasCaption = cap != nullptr;
+  caption = cap ? cap : "";
+  width = f.I32(r + 8);
+  height = f.I32(r + 12);
+  speed = f.I32(r + 16);
+  persistent = f.U32(r + 20) != 0;
+  colour = f.U32(r + 24);
+  showColour = f.U32(r + 28) != 0;
+  creationCode = f.I32(r + 32);
+  uint32_t flags = f.U32(r + 36);
+  viewsEnabled = (flags & 1) != 0;
+  clearViewFrame = (flags & 2) != 0;
+  clearDisplay = (flags & 4) == 0;
+  recordVersion = int16_t(flags >> 16);
+  if (g_Header.bytecodeVersion >= 6) {
+    f.Need(r, 88, "a room record");
+    physics = f.U32(r + 56) != 0;
+    gravityX = int32_t(std::trunc(f.F32(r + 76)));
+    gravityY = int32_t(std::trunc(f.F32(r + 80)));
+    pixelsToMetres = f.F32(r + 84);
+  }
+  // Backgrounds and views: at most eight entries fill the slots in order.
+  uint32_t bl = f.U32(r + 40);
+  if (bl) {
+    uint32_t n8 = f.ListCount(bl);
+    for (uint32_t i = 0; i < n8 && i < 8; ++i) {
+      uint64_t e = f.ListItem(bl, i);
+      if (!e) continue;
+      f.Need(e, 40, "a room background");
+      RoomBackground& b = *backgrounds[i];
+      b.visible = f.U32(e) != 0;
+      b.foreground = f.U32(e + 4) != 0;
+      b.index = f.I32(e + 8);
+      b.x = float(f.I32(e + 12));
+      b.y = float(f.I32(e + 16));
+      b.tileH = f.U32(e + 20) != 0;
+      b.tileV = f.U32(e + 24) != 0;
+      b.hspeed = float(f.I32(e + 28));
+      b.vspeed = float(f.I32(e + 32));
+      b.blend = 0xFFFFFF;
+      b.alpha = 1;
+      if (f.U32(e + 36) != 0) {
+        if (CBackground* bg = Background_Data(b.index)) {
+          if (bg->GetWidth() > 0) b.xscale = float(width) / float(bg->GetWidth());
+          if (bg->GetHeight() > 0) b.yscale = float(height) / float(bg->GetHeight());
+        }
+      }
+    }
+  }
+  uint32_t vl = f.U32(r + 44);
+  if (vl) {
+    uint32_t n8 = f.ListCount(vl);
+    for (uint32_t i = 0; i < n8 && i < 8; ++i) {
+      uint64_t e = f.ListItem(vl, i);
+      if (!e) continue;
+      f.Need(e, 56, "a room view");
+      RoomView& v = *views[i];
+      v.visible = f.U32(e) != 0;
+      v.viewX = float(f.I32(e + 4));
+      v.viewY = float(f.I32(e + 8));
+      v.viewW = float(f.I32(e + 12));
+      v.viewH = float(f.I32(e + 16));
+      v.portX = f.I32(e + 20);
+      v.portY = f.I32(e + 24);
+      v.portW = f.I32(e + 28);
+      v.portH = f.I32(e + 32);
+      v.angle = 0;
+      v.hborder = f.I32(e + 36);
+      v.vborder = f.I32(e + 40);
+      v.hspeed = f.I32(e + 44);
+      v.vspeed = f.I32(e + 48);
+      v.followObject = f.I32(e + 52);
+    }
+  }
+  // Instances: the records stay in the file; their code words become handles.
+  uint32_t il = f.U32(r + 48);
+  uint32_t ni = il ? f.ListCount(il) : 0;
+  if (ni == 0) {
+    f.PutU32(r + 48, 0);
+  } else {
+    hasInstanceTable = true;
+    for (uint32_t i = 0; i < ni; ++i) {
+      auto* rec = reinterpret_cast<RoomInstanceRecord*>(f.Ptr(f.ListItem(il, i), 40, "a room instance"));
+      if (!rec) FormView::Fail("room " + name + " has an empty instance entry");
+      rec->creationCode = RoomCode_Add(rec->creationCode);
+      rec->preCreateCode = RoomCode_Add(rec->preCreateCode);
+      instanceRecords.push_back(rec);
+    }
+  }
+  uint32_t tl = f.U32(r + 52);
+  uint32_t nt = tl ? f.ListCount(tl) : 0;
+  for (uint32_t i = 0; i < nt; ++i) {
+    auto* rec = reinterpret_cast<RoomTileRecord*>(f.Ptr(f.ListItem(tl, i), 48, "a room tile"));
+    if (!rec) FormView::Fail("room " + name + " has an empty tile entry");
+    tileRecords.push_back(rec);
+  }
+  if (recordVersion >= 2) layersList = f.U32(r + 88);
+  return true;
+}
+
+void CRoom::InitNew() {
+  Clear();
+  ownRecord.assign(96, 0);
+  int32_t speed30 = 30, at88 = 88, at92 = 92;
+  std::memcpy(ownRecord.data() + 16, &speed30, 4);
+  std::memcpy(ownRecord.data() + 48, &at88, 4);
+  std::memcpy(ownRecord.data() + 52, &at92, 4);
+  record = ownRecord.data();
+  recordBase = ownRecord.data();
+  speed = 30;
+}
+
+void CRoom::ScrollBackgrounds() {
+  for (auto* b : backgrounds) {
+    b->x += b->hspeed;
+    b->y += b->vspeed;
+  }
+}

@@ -1,0 +1,126 @@
+// CRoom: a room's settings, background and view slots, and its ROOM record read in place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runner/assets/Form_Reader.h"
+
+struct CInstance;
+
+struct RoomBackground {
+  bool visible = false;
+  bool foreground = false;
+  int32_t index = -1;
+  float x = 0, y = 0;
+  bool tileH = true, tileV = true;
+  float hspeed = 0, vspeed = 0;
+  float xscale = 1, yscale = 1;
+  uint32_t blend = 0xFFFFFF;
+  float alpha = 1;
+};
+
+struct RoomView {
+  bool visible = false;
+  float viewX = 0, viewY = 0, viewW = 640, viewH = 480;
+  int32_t portX = 0, portY = 0, portW = 640, portH = 480;
+  float angle = 0;
+  int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1;
+  int32_t followObject = -1;
+  int32_t surfaceId = -1;
+  int32_t cameraId = -1;
+};
+
+struct RoomTile {
+  float x, y;
+  int32_t background, left, top, width, height;
+  float depth;
+  int32_t id;
+  float xscale, yscale;
+  uint32_t blend;
+  float alpha;
+  uint8_t visible;
+};
+
+// The 40-byte instance entry of a ROOM record, used in place.
+struct RoomInstanceRecord {
+  int32_t x, y, objectIndex, id;
+  int32_t creationCode;  // code index in the file; a code handle after load
+  float xscale, yscale;
+  uint32_t colour;
+  float rotation;
+  int32_t preCreateCode;  // code index in the file; a code handle after load
+};
+static_assert(sizeof(RoomInstanceRecord) == 40, "RoomInstanceRecord is 40 bytes");
+
+// The 48-byte tile entry of a ROOM record, used in place.
+struct RoomTileRecord {
+  int32_t x, y, background, left, top, width, height, depth, id;
+  float xscale, yscale;
+  uint32_t colour;
+};
+static_assert(sizeof(RoomTileRecord) == 48, "RoomTileRecord is 48 bytes");
+
+// Code handles written over the code words of room instance records: a 32-bit
+// handle in the record's word, the code index in this table.
+int32_t RoomCode_Add(int32_t codeIndex);
+int32_t RoomCode_Index(int32_t handle);
+void RoomCode_Clear();
+
+class CRoom {
+ public:
+  CRoom();
+  virtual ~CRoom();
+  void Clear();
+  // Fills a stored room from its record; true.
+  bool LoadFromChunk(FormView& form, uint64_t record);
+  // Gives the room an own, empty record (room_add).
+  void InitNew();
+  void SetName(const char* name) { this->name = name ? name : ""; }
+  void ScrollBackgrounds();
+  int32_t GetSpeed() const { return speed; }
+
+  int32_t lastTileIndex = -1;
+  CRoom* self = this;
+  std::string caption;
+  bool hasCaption = false;
+  int32_t speed = 30;
+  int32_t width = 640;
+  int32_t height = 480;
+  bool persistent = false;
+  uint32_t colour = 0xC0C0C0;
+  bool showColour = true;
+  RoomBackground* backgrounds[8];
+  bool viewsEnabled = false;
+  bool clearViewFrame = false;
+  bool clearDisplay = false;
+  RoomView* views[8];
+  int32_t creationCode = -1;  // code index, -1 none
+  bool physics = false;
+  int32_t gravityX = 0, gravityY = 0;
+  float pixelsToMetres = 0;
+  // Live instance lists (filled when the room runs).
+  CInstance* activeHead = nullptr;
+  CInstance* activeTail = nullptr;
+  int32_t activeCount = 0;
+  CInstance* deactivatedHead = nullptr;
+  CInstance* deactivatedTail = nullptr;
+  int32_t deactivatedCount = 0;
+  int32_t listDeleteMode = 1;
+  std::vector<int32_t> createdIds;
+  uint8_t* record = nullptr;
+  uint8_t* recordBase = nullptr;
+  void* physicsWorld = nullptr;
+  std::vector<RoomTile> tiles;
+  std::vector<RoomTileRecord*> tileRecords;
+  std::vector<RoomInstanceRecord*> instanceRecords;
+  bool hasInstanceTable = false;
+  std::string name;
+  bool ownRecords = false;
+  int16_t recordVersion = 0;
+  uint32_t layersList = 0;  // offset of the layers list (record version 2 or more)
+
+ private:
+  std::vector<uint8_t> ownRecord;
+};

@@ -1,0 +1,132 @@
+// Room table: reading the ROOM chunk and the room order, lookups, and adding rooms.
+#include "runner/room/Room_Table.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/assets/Runner_Form.h"
+
+RoomAssignFn g_RoomAssign = nullptr;
+
+namespace {
+std::vector<std::unique_ptr<CRoom>> s_Rooms;
+std::vector<std::string> s_Names;
+std::vector<int32_t> s_Order;
+
+int32_t OrderCountWord(int version) {
+  if (version < 8) return 9;
+  if (version <= 9) return 25;
+  if (version == 10) return 26;
+  if (version == 11) return 28;
+  if (version == 12) return 30;
+  if (version == 13) return 31;
+  return 32;
+}
+}  // namespace
+
+bool Room_Load(FormView& f, uint64_t c, uint32_t length) {
+  if (length < 4) FormView::Fail("ROOM chunk is shorter than its count");
+  s_Rooms.clear();
+  s_Names.clear();
+  RoomCode_Clear();
+  uint32_t n = f.ListCount(c);
+  s_Rooms.resize(n);
+  s_Names.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t r = f.ListItem(c, i);
+    if (!r) continue;
+    auto room = std::make_unique<CRoom>();
+    room->LoadFromChunk(f, r);
+    s_Names[i] = room->name;
+    s_Rooms[i] = std::move(room);
+  }
+  return true;
+}
+
+bool Room_LoadOrder(FormView& f, uint64_t gen8) {
+  int version = f.base[gen8 + 1];
+  uint64_t at = gen8 + 4 * uint64_t(OrderCountWord(version));
+  int32_t n = f.I32(at);
+  s_Order.clear();
+  if (n < 1) return true;
+  if (uint64_t(n) * 4 > f.size - at - 4) FormView::Fail("the room order counts more rooms than the file holds");
+  for (int32_t i = 0; i < n; ++i) s_Order.push_back(f.I32(at + 4 + 4 * uint64_t(i)));
+  return true;
+}
+
+void Room_FreeTable() {
+  s_Rooms.clear();
+  s_Names.clear();
+  s_Order.clear();
+  RoomCode_Clear();
+}
+
+void Room_Free() { Room_FreeTable(); }
+
+int32_t Room_Number() { return int32_t(s_Rooms.size()); }
+CRoom* Room_Data(int32_t i) { return i >= 0 && i < int32_t(s_Rooms.size()) ? s_Rooms[size_t(i)].get() : nullptr; }
+bool Room_Exists(int32_t i) { return Room_Data(i) != nullptr; }
+const char* Room_Name(int32_t i) { return Room_Exists(i) ? s_Names[size_t(i)].c_str() : "<undefined>"; }
+int32_t Room_Find(const char* name) {
+  if (!name) return -1;
+  for (size_t i = 0; i < s_Rooms.size(); ++i)
+    if (s_Rooms[i] && s_Names[i] == name) return int32_t(i);
+  return -1;
+}
+
+int32_t Room_OrderCount() { return int32_t(s_Order.size()); }
+int32_t Room_OrderAt(int32_t i) { return i >= 0 && i < int32_t(s_Order.size()) ? s_Order[size_t(i)] : -1; }
+int32_t Room_First() { return s_Order.empty() ? -1 : s_Order.front(); }
+int32_t Room_Last() { return s_Order.empty() ? -1 : s_Order.back(); }
+
+int32_t Room_Next(int32_t room) {
+  if (s_Order.size() < 2) return -1;
+  for (int32_t i = int32_t(s_Order.size()) - 2; i >= 0; --i)
+    if (s_Order[size_t(i)] == room) return s_Order[size_t(i) + 1];
+  return -1;
+}
+
+int32_t Room_Previous(int32_t room) {
+  if (s_Order.size() < 2) return -1;
+  for (size_t i = 1; i < s_Order.size(); ++i)
+    if (s_Order[i] == room) return s_Order[i - 1];
+  return -1;
+}
+
+int32_t Room_Add() {
+  int32_t i = int32_t(s_Names.size());
+  char name[128];
+  std::snprintf(name, sizeof name, "__newroom%d", i);
+  auto room = std::make_unique<CRoom>();
+  room->InitNew();
+  room->SetName(name);
+  s_Names.insert(s_Names.begin() + i, name);
+  s_Rooms.insert(s_Rooms.begin() + i, std::move(room));
+  return i;
+}
+
+int32_t Room_Duplicate(int32_t source) {
+  CRoom* src = Room_Data(source);
+  if (!src || !g_RoomAssign) return -1;
+  int32_t i = int32_t(s_Rooms.size());
+  char name[128];
+  std::snprintf(name, sizeof name, "__newroom%d", i);
+  auto room = std::make_unique<CRoom>();
+  room->ownRecords = true;
+  g_RoomAssign(room.get(), src, false, false);
+  room->SetName(name);
+  s_Names.insert(s_Names.begin() + i, name);
+  s_Rooms.insert(s_Rooms.begin() + i, std::move(room));
+  return i;
+}
+
+bool Room_Assign(int32_t target, int32_t source) {
+  CRoom* src = Room_Data(source);
+  if (!src || !Room_Data(target) || !g_RoomAssign) return false;
+  auto room = std::make_unique<CRoom>();
+  g_RoomAssign(room.get(), src, false, true);
+  s_Rooms[size_t(target)] = std::move(room);
+  return true;
+}

@@ -1,0 +1,30 @@
+// The room table (stored rooms and their names) and the room order.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/assets/Form_Reader.h"
+#include "runner/room/Room_Data.h"
+
+bool Room_Load(FormView& form, uint64_t chunk, uint32_t length);
+// Reads the room order from the header chunk at `gen8`.
+bool Room_LoadOrder(FormView& form, uint64_t gen8);
+void Room_FreeTable();
+int32_t Room_Number();
+CRoom* Room_Data(int32_t index);
+bool Room_Exists(int32_t index);
+const char* Room_Name(int32_t index);
+int32_t Room_Find(const char* name);
+int32_t Room_OrderCount();
+int32_t Room_OrderAt(int32_t i);
+int32_t Room_First();
+int32_t Room_Last();
+int32_t Room_Next(int32_t room);
+int32_t Room_Previous(int32_t room);
+int32_t Room_Add();
+// The copy between rooms (CRoom::Assign of the live-room code): (target, source, clear first, create from record).
+using RoomAssignFn = void (*)(CRoom* target, CRoom* source, bool clearFirst, bool fromRecord);
+extern RoomAssignFn g_RoomAssign;
+int32_t Room_Duplicate(int32_t source);
+bool Room_Assign(int32_t target, int32_t source);
+void Room_Free();

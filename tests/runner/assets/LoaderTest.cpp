@@ -1,0 +1,181 @@
+// Loading builder-made game data: header, options, asset records and texture pages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "runner/assets/Asset_Chunks.h"
+#include "runner/assets/Background_Main.h"
+#include "runner/assets/Option_Main.h"
+#include "runner/assets/Path_Main.h"
+#include "runner/assets/Script_Main.h"
+#include "runner/assets/Sprite_Main.h"
+#include "runner/assets/TimeLine_Main.h"
+#include "tests/runner/assets/GameDataFixture.h"
+
+namespace {
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bytes = fixture::Build(fixture::MiniGame());
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+  }
+  void TearDown() override { UnloadGameData(); }
+  std::vector<uint8_t> bytes;
+};
+
+TEST_F(LoaderTest, HeaderFieldsOfThisGame) {
+  EXPECT_EQ(g_Header.bytecodeVersion, 16);
+  EXPECT_EQ(g_Header.debugFlag, 1);
+  EXPECT_EQ(g_Header.majorVersion, 1u);
+  EXPECT_FALSE(g_Header.version2);
+  EXPECT_EQ(g_Header.gameName, "MorvelEditor");
+  EXPECT_EQ(g_Header.configName, "Default");
+  EXPECT_EQ(g_Header.defaultWidth, 384);
+  EXPECT_EQ(g_Header.defaultHeight, 216);
+  EXPECT_EQ(g_Header.infoFlags, 0x8D0u);
+  EXPECT_EQ(g_Header.featureFlags & 4, 4u);
+  EXPECT_EQ(g_LastInstanceId, 100002);
+  EXPECT_EQ(g_LastTileId, 10000001);
+}
+
+TEST_F(LoaderTest, OptionsAndTheirRunnerConstants) {
+  EXPECT_TRUE(g_Options.newAudio);
+  EXPECT_TRUE(SoundChunk_NewAudio());
+  EXPECT_EQ(g_Options.sleepMargin, 0);
+  EXPECT_TRUE(g_Options.drawColourSet);
+  EXPECT_EQ(g_Options.drawColour, 4294967295u);
+  // The two runner settings never become game constants.
+  EXPECT_TRUE(g_Options.constants.empty());
+}
+
+TEST_F(LoaderTest, SpriteRecordsAndMasks) {
+  ASSERT_EQ(Sprite_Number(), 2);
+  CSprite* s = Sprite_Data(0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(Sprite_Name(0), "spr_block");
+  EXPECT_EQ(Sprite_Find("spr_rot"), 1);
+  EXPECT_EQ(Sprite_Find("SPR_ROT"), -1);
+  EXPECT_STREQ(Sprite_Name(7), "<undefined>");
+  EXPECT_EQ(s->width, 32);
+  EXPECT_EQ(s->frameCount, 2);
+  EXPECT_EQ(s->bboxLeft, 1);
+  EXPECT_EQ(s->bboxTop, 2);
+  EXPECT_EQ(s->bboxRight, 30);
+  EXPECT_EQ(s->bboxBottom, 31);
+  EXPECT_EQ(s->radius, 36);  // ceil(sqrt(16^2 + 32^2))
+  EXPECT_TRUE(s->precise);
+  EXPECT_FALSE(s->rotatedRect);
+  EXPECT_FALSE(Sprite_Data(1)->precise);
+  EXPECT_TRUE(Sprite_Data(1)->rotatedRect);
+  // One mask for two frames: frames share it.
+  EXPECT_EQ(s->dataMaskCount, 1);
+  EXPECT_FALSE(s->separateMasks);
+  EXPECT_TRUE(Sprite_Data(1)->separateMasks);
+  s->UnpackMasks();
+  ASSERT_TRUE(s->masksReady);
+  EXPECT_EQ(s->masks[0][0], 1);
+  EXPECT_EQ(s->masks[0][5 * 32 + 9], 1);
+  // The union of both frames: frame 1 is opaque everywhere.
+  EXPECT_EQ(s->masks[0][31 * 32 + 31], 1);
+  EXPECT_EQ(s->GetTexture(-1), s->GetTexture(1));
+}
+
+TEST_F(LoaderTest, TexturePageItemsNameTextureIds) {
+  CSprite* s = Sprite_Data(0);
+  ASSERT_GE(Texture_RecordCount(), 1);
+  TPageEntry* e = s->GetTexture(0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->w, 32);
+  EXPECT_EQ(e->oWidth, 32);
+  const TextureRecord* t = Texture_Record(e->tp);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->textureId, e->tp);
+  ASSERT_GT(t->pngSize, 8u);
+  EXPECT_EQ(t->png[1], 'P');
+  EXPECT_EQ(Background_Data(0)->GetWidth(), 64);
+  EXPECT_EQ(Background_Data(0)->GetHeight(), 16);
+  EXPECT_EQ(Background_Find("bg_sky"), 0);
+}
+
+TEST_F(LoaderTest, PathsScriptsTimelinesAndSounds) {
+  CPath* p = Path_Data(0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Polyline().size(), 5u);  // closed square repeats its first point
+  EXPECT_FLOAT_EQ(p->GetLength(), 40.0f);
+  EXPECT_EQ(Script_Find("scr_two"), 1);
+  EXPECT_EQ(Script_Data(0)->codeIndex, 0);
+  CTimeLine* t = TimeLine_Get(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->GetCount(), 2);
+  EXPECT_EQ(t->GetMomentTime(1), 5);
+  ASSERT_EQ(SoundChunk_Records().size(), 1u);
+  EXPECT_STREQ(SoundChunk_Records()[0].name, "snd_jump");
+  EXPECT_EQ(SoundChunk_Records()[0].kind, 103u);
+  ASSERT_EQ(AudioDataChunk_Records().size(), 1u);
+  EXPECT_EQ(AudioDataChunk_Records()[0].length, 4u);
+}
+
+TEST_F(LoaderTest, EveryLoadWorksOnAFreshCopy) {
+  TPageEntry* before = Sprite_Data(0)->GetTexture(0);
+  int16_t id = before->tp;
+  // The source bytes are untouched: loading again renumbers the same way.
+  ASSERT_TRUE(fixture::Load(bytes));
+  EXPECT_EQ(Sprite_Data(0)->GetTexture(0)->tp, id);
+  EXPECT_FALSE(Wad_ContainsPointer(bytes.data()));
+  EXPECT_TRUE(Wad_ContainsPointer(Sprite_Data(0)->GetTexture(0)));
+}
+
+TEST(PathTest, PositionsAndSmoothing) {
+  CPath p;
+  p.SetClosed(false);
+  p.AddPoint(0, 0, 100);
+  p.AddPoint(100, 0, 100);
+  p.AddPoint(100, 100, 100);
+  float x, y, s;
+  p.GetPosition(0.5f, &x, &y, &s);
+  EXPECT_FLOAT_EQ(x, 100);
+  EXPECT_FLOAT_EQ(y, 0);
+  p.SetKind(1);
+  p.SetPrecision(1);
+  ASSERT_EQ(p.Polyline().size(), 3u);
+  // (A + 2B + C) / 4 with A, C the midpoints (50, 0) and (100, 50), B the middle point.
+  EXPECT_FLOAT_EQ(p.Polyline()[1].x, 87.5f);
+  EXPECT_FLOAT_EQ(p.Polyline()[1].y, 12.5f);
+  p.SetPrecision(9);
+  EXPECT_EQ(p.GetPrecision(), 8);
+  p.SetKind(2);
+  EXPECT_EQ(p.GetKind(), 0);
+  p.InsertPoint(p.GetNumber() + 1, 1, 1, 1);
+  EXPECT_EQ(p.GetNumber(), 3);
+  p.InsertPoint(p.GetNumber(), 1, 1, 1);
+  EXPECT_EQ(p.GetNumber(), 4);
+}
+
+TEST(TimeLineTest, MomentSearchAndEditing) {
+  CTimeLine t;
+  t.AddScript(10, 1);
+  t.AddScript(0, 2);
+  t.AddScript(5, 3);
+  t.AddScript(5, 4);  // a moment at that time exists: unchanged
+  ASSERT_EQ(t.GetCount(), 3);
+  EXPECT_EQ(t.GetEvent(1)->script, 3);
+  EXPECT_EQ(t.FirstAtOrAfter(6), 2);
+  EXPECT_EQ(t.FirstAtOrAfter(11), 3);
+  EXPECT_EQ(t.LastAtOrBefore(4), 0);
+  EXPECT_EQ(t.LastAtOrBefore(-1), -1);
+  t.ClearMoment(5);
+  EXPECT_EQ(t.GetCount(), 3);  // the arrays keep their length
+  EXPECT_EQ(t.GetMomentTime(1), 10);
+  EXPECT_EQ(t.GetMomentTime(2), 10);
+  EXPECT_TRUE(t.GetEvent(2)->Empty());
+}
+
+TEST(ScriptHashTest, MurmurKnownValues) {
+  EXPECT_EQ(HashBytes("", 0, 0), 0u);
+  EXPECT_EQ(HashString("hello"), 0x248bfa47u);
+  EXPECT_EQ(HashBytes("hello", 5, 1), 0xbb4abcadu);
+}
+
+}  // namespace

@@ -1,0 +1,443 @@
+// Chunk layout of the game-data file: references, lists, strings and texture pages.
+#include "tools/builder/FormWriter.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace zbb {
+namespace {
+
+// Byte buffer with labels and reference fix-ups resolved at the end.
+class Out {
+ public:
+  std::vector<uint8_t> b;
+
+  size_t Pos() const { return b.size(); }
+  void U8(uint8_t v) { b.push_back(v); }
+  void U16(uint16_t v) { U8(v & 0xFF); U8(v >> 8); }
+  void U32(uint32_t v) { for (int i = 0; i < 4; ++i) U8(uint8_t(v >> (8 * i))); }
+  void I32(int32_t v) { U32(uint32_t(v)); }
+  void F32(float f) { uint32_t v; std::memcpy(&v, &f, 4); U32(v); }
+  void Bytes(const void* p, size_t n) { auto* c = static_cast<const uint8_t*>(p); b.insert(b.end(), c, c + n); }
+  void Align(size_t a) { while (b.size() % a) U8(0); }
+  void Patch32(size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i)); }
+
+  int NewLabel() { labels.push_back(SIZE_MAX); return int(labels.size() - 1); }
+  void Place(int label) { labels[label] = b.size(); }
+  // A 32-bit reference to a label (0 for label -1).
+  void Ref(int label) {
+    if (label >= 0) fixups.push_back({b.size(), label});
+    U32(0);
+  }
+  // A reference to an interned string's first character.
+  void Str(const std::string& s) { Ref(StringLabel(s)); }
+  void StrOrNull(const std::string& s) { if (s.empty()) U32(0); else Str(s); }
+  int StringLabel(const std::string& s) {
+    auto it = strings.find(s);
+    if (it != strings.end()) return it->second;
+    int l = NewLabel();
+    strings.emplace(s, l);
+    stringOrder.push_back(s);
+    return l;
+  }
+
+  size_t BeginChunk(const char tag[5]) {
+    Bytes(tag, 4);
+    size_t at = Pos();
+    U32(0);
+    return at;
+  }
+  void EndChunk(size_t at) { Patch32(at, uint32_t(Pos() - at - 4)); }
+
+  bool Resolve(std::string& err) {
+    for (const auto& f : fixups) {
+      if (labels[f.second] == SIZE_MAX) { err = "internal: unplaced label"; return false; }
+      Patch32(f.first, uint32_t(labels[f.second]));
+    }
+    return true;
+  }
+
+  std::vector<std::string> stringOrder;
+
+ private:
+  std::vector<size_t> labels;
+  std::vector<std::pair<size_t, int>> fixups;
+  std::map<std::string, int> strings;
+};
+
+// A texture-page item and where its picture lies.
+struct PageItem {
+  int x, y, w, h, page;
+};
+
+struct Packed {
+  std::vector<Image> pages;
+  std::vector<PageItem> items;
+};
+
+constexpr int kPageSize = 1024;
+
+// Shelf packing of pictures into pages; each picture gets its own item.
+Packed PackImages(const std::vector<const Image*>& imgs) {
+  Packed p;
+  int shelfX = 0, shelfY = 0, shelfH = 0;
+  int page = -1;
+  int pageH = 0;
+  std::vector<int> pageHeights;
+  for (const Image* img : imgs) {
+    int w = img->w, h = img->h;
+    if (page < 0 || w > kPageSize || shelfX + w > kPageSize) {
+      shelfY += shelfH;
+      shelfX = 0;
+      shelfH = 0;
+    }
+    if (page < 0 || w > kPageSize || shelfY + h > kPageSize || (pageH > kPageSize)) {
+      pageHeights.push_back(0);
+      page = int(pageHeights.size() - 1);
+      shelfX = shelfY = shelfH = 0;
+      pageH = 0;
+    }
+    p.items.push_back({shelfX, shelfY, w, h, page});
+    shelfX += w + 1;
+    if (h + 1 > shelfH) shelfH = h + 1;
+    if (shelfY + h > pageHeights[page]) pageHeights[page] = shelfY + h;
+    if (w > kPageSize) shelfX = kPageSize + 1;  // a wide picture fills its page
+  }
+  std::vector<int> pageW(pageHeights.size(), 1);
+  for (size_t i = 0; i < p.items.size(); ++i) {
+    const auto& it = p.items[i];
+    if (it.x + it.w > pageW[it.page]) pageW[it.page] = it.x + it.w;
+  }
+  for (size_t i = 0; i < pageHeights.size(); ++i) {
+    Image pg;
+    pg.w = pageW[i];
+    pg.h = pageHeights[i] > 0 ? pageHeights[i] : 1;
+    pg.px.assign(size_t(pg.w) * pg.h, 0);
+    p.pages.push_back(std::move(pg));
+  }
+  for (size_t i = 0; i < imgs.size(); ++i) {
+    const auto& it = p.items[i];
+    Image& pg = p.pages[it.page];
+    for (int y = 0; y < it.h; ++y)
+      for (int x = 0; x < it.w; ++x) pg.px[size_t(it.y + y) * pg.w + it.x + x] = imgs[i]->At(x, y);
+  }
+  return p;
+}
+
+void PngWrite(png_structp png, png_bytep data, png_size_t len) {
+  auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  v->insert(v->end(), data, data + len);
+}
+void PngFlush(png_structp) {}
+
+// The packed collision mask of a sprite: one mask, rows of (w + 7) / 8 bytes.
+std::vector<uint8_t> SpriteMask(const Sprite& s) {
+  int rowBytes = (s.w + 7) / 8;
+  std::vector<uint8_t> m(size_t(rowBytes) * s.h, 0);
+  auto set = [&](int x, int y) { m[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8)); };
+  bool precise = s.maskKind == "precise";
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) {
+      bool solid = false;
+      if (precise) {
+        for (const auto& f : s.frames)
+          if (x < f.w && y < f.h && (f.At(x, y) >> 24) >= 1) solid = true;
+      } else {
+        solid = x >= s.bbox[0] && x <= s.bbox[2] && y >= s.bbox[1] && y <= s.bbox[3];
+      }
+      if (solid) set(x, y);
+    }
+  return m;
+}
+
+const char* const kChunkOrder[] = {"GEN8", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT",
+                                   "BGND", "PATH", "SCPT", "GLOB", "SHDR", "FONT", "TMLN",
+                                   "OBJT", "ROOM", "DAFL", "TPAG", "STRG", "TXTR", "AUDO"};
+
+// Writes a list of count references to records produced by `rec`.
+template <class T, class F>
+void WriteList(Out& o, const std::vector<T>& items, F rec) {
+  o.U32(uint32_t(items.size()));
+  std::vector<int> labels;
+  for (size_t i = 0; i < items.size(); ++i) {
+    labels.push_back(o.NewLabel());
+    o.Ref(labels.back());
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    o.Align(4);
+    o.Place(labels[i]);
+    rec(items[i], i);
+  }
+}
+
+// A one-action list whose action carries the code index in word 8.
+void WriteActionList(Out& o, int32_t code) {
+  o.U32(1);
+  int l = o.NewLabel();
+  o.Ref(l);
+  o.Place(l);
+  for (int w = 0; w < 8; ++w) o.U32(0);
+  o.I32(code);
+}
+
+}  // namespace
+
+bool EncodePng(const Image& img, std::vector<uint8_t>& out) {
+  out.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, &out, PngWrite, PngFlush);
+  png_set_IHDR(png, info, uint32_t(img.w), uint32_t(img.h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(size_t(img.w) * 4);
+  for (int y = 0; y < img.h; ++y) {
+    for (int x = 0; x < img.w; ++x) {
+      uint32_t p = img.At(x, y);
+      row[size_t(x) * 4 + 0] = uint8_t(p);
+      row[size_t(x) * 4 + 1] = uint8_t(p >> 8);
+      row[size_t(x) * 4 + 2] = uint8_t(p >> 16);
+      row[size_t(x) * 4 + 3] = uint8_t(p >> 24);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err) {
+  const Header& h = g.header;
+  for (const auto& s : g.sprites)
+    for (const auto& f : s.frames)
+      if (f.w != s.w || f.h != s.h) { err = "sprite " + s.name + ": frame size differs from the sprite size"; return false; }
+  if (h.version < 14 || h.major >= 2) { err = "only bytecode 14+ legacy-runtime headers are written"; return false; }
+
+  // Every picture gets its own texture-page item: sprite frames, then backgrounds.
+  std::vector<const Image*> imgs;
+  for (const auto& s : g.sprites)
+    for (const auto& f : s.frames) imgs.push_back(&f);
+  for (const auto& b : g.backgrounds)
+    if (b.image.w > 0) imgs.push_back(&b.image);
+  Packed packed = PackImages(imgs);
+  std::vector<int> tpag(imgs.size());
+
+  Out o;
+  o.Bytes("FORM", 4);
+  o.U32(0);
+  for (size_t i = 0; i < imgs.size(); ++i) tpag[i] = o.NewLabel();
+
+  for (const char* tag : kChunkOrder) {
+    size_t at = o.BeginChunk(tag);
+    std::string t = tag;
+    if (t == "GEN8") {
+      o.U8(h.debug); o.U8(h.version); o.U16(0);
+      o.Str(h.name); o.Str(h.config);
+      o.U32(h.lastInstanceId); o.U32(h.lastTileId); o.U32(h.gameId);
+      for (int i = 0; i < 4; ++i) o.U32(0);
+      o.Str(h.name); o.U32(h.major);
+      for (int i = 0; i < 3; ++i) o.U32(0);
+      o.I32(h.width); o.I32(h.height); o.U32(h.infoFlags);
+      for (int i = 18; i <= 24; ++i) o.U32(0);
+      o.Str(h.displayName);
+      o.U32(0); o.U32(0);
+      o.U32(uint32_t(h.featureFlags)); o.U32(uint32_t(h.featureFlags >> 32));
+      o.U32(0); o.U32(0);
+      std::vector<int32_t> order = h.roomOrder;
+      if (order.empty())
+        for (size_t i = 0; i < g.rooms.size(); ++i) order.push_back(int32_t(i));
+      o.U32(uint32_t(order.size()));
+      for (int32_t r : order) o.I32(r);
+    } else if (t == "OPTN") {
+      o.U32(0x80000000u); o.U32(2);
+      o.U32(uint32_t(g.options.flags)); o.U32(uint32_t(g.options.flags >> 32));
+      for (int w = 4; w <= 14; ++w) o.U32(0);
+      o.U32(uint32_t(g.options.constants.size()));
+      for (const auto& c : g.options.constants) { o.Str(c.first); o.Str(c.second); }
+    } else if (t == "LANG") {
+      o.U32(1); o.U32(0); o.U32(0);
+    } else if (t == "EXTN") {
+      o.U32(0);
+    } else if (t == "SOND") {
+      WriteList(o, g.sounds, [&](const Sound& s, size_t i) {
+        o.Str(s.name); o.U32(s.kind); o.Str(s.ext); o.Str(s.file.empty() ? s.name + s.ext : s.file);
+        o.U32(0); o.F32(s.volume); o.F32(1.0f); o.I32(s.group); o.I32(int32_t(i));
+      });
+    } else if (t == "AGRP") {
+      WriteList(o, g.audioGroups, [&](const std::string& n, size_t) { o.Str(n); });
+    } else if (t == "SPRT") {
+      size_t frame = 0;
+      WriteList(o, g.sprites, [&](const Sprite& s, size_t) {
+        o.Str(s.name); o.I32(s.w); o.I32(s.h);
+        o.I32(s.bbox[0]); o.I32(s.bbox[2]); o.I32(s.bbox[3]); o.I32(s.bbox[1]);
+        o.U32(s.transparent); o.U32(s.smooth); o.U32(s.preload);
+        o.I32(s.bboxMode); o.I32(s.collisionKind); o.I32(s.xo); o.I32(s.yo);
+        o.U32(uint32_t(s.frames.size()));
+        for (size_t f = 0; f < s.frames.size(); ++f) o.Ref(tpag[frame++]);
+        o.U32(1);
+        auto m = SpriteMask(s);
+        o.Bytes(m.data(), m.size());
+        o.Align(4);
+      });
+    } else if (t == "BGND") {
+      size_t item = 0;
+      for (const auto& s : g.sprites) item += s.frames.size();
+      WriteList(o, g.backgrounds, [&](const Background& b, size_t) {
+        o.Str(b.name); o.U32(b.transparent); o.U32(b.smooth); o.U32(b.preload);
+        if (b.image.w > 0) o.Ref(tpag[item++]); else o.U32(0);
+      });
+    } else if (t == "PATH") {
+      WriteList(o, g.paths, [&](const Path& p, size_t) {
+        o.Str(p.name); o.I32(p.kind); o.U32(p.closed); o.I32(p.precision);
+        o.U32(uint32_t(p.points.size()));
+        for (const auto& pt : p.points) { o.F32(pt.x); o.F32(pt.y); o.F32(pt.speed); }
+      });
+    } else if (t == "SCPT") {
+      WriteList(o, g.scripts, [&](const Script& s, size_t) { o.Str(s.name); o.I32(s.code); });
+    } else if (t == "GLOB") {
+      o.U32(uint32_t(g.globalInit.size()));
+      for (int32_t c : g.globalInit) o.I32(c);
+    } else if (t == "SHDR") {
+      WriteList(o, g.shaders, [&](const Shader& s, size_t) {
+        o.Str(s.name); o.U32(s.type);
+        for (const auto& src : s.sources) o.StrOrNull(src);
+        o.U32(uint32_t(s.attributes.size()));
+        for (const auto& a : s.attributes) o.Str(a);
+      });
+    } else if (t == "FONT") {
+      o.U32(0);
+      for (int i = 0; i < 256; ++i) o.U16(uint16_t(i < 128 ? i : 63));
+      o.U32(0);
+    } else if (t == "TMLN") {
+      WriteList(o, g.timelines, [&](const Timeline& tl, size_t) {
+        o.Str(tl.name); o.U32(uint32_t(tl.moments.size()));
+        std::vector<int> labels;
+        for (const auto& m : tl.moments) { o.I32(m.time); labels.push_back(o.NewLabel()); o.Ref(labels.back()); }
+        for (size_t i = 0; i < tl.moments.size(); ++i) { o.Place(labels[i]); WriteActionList(o, tl.moments[i].code); }
+      });
+    } else if (t == "OBJT") {
+      WriteList(o, g.objects, [&](const Object& ob, size_t) {
+        o.Str(ob.name); o.I32(ob.sprite); o.U32(ob.visible); o.U32(ob.solid); o.I32(ob.depth);
+        o.U32(ob.persistent); o.I32(ob.parent); o.I32(ob.mask);
+        for (int w = 8; w <= 19; ++w) o.U32(0);  // physics words, no vertices
+        int types = 13;
+        for (const auto& e : ob.events) if (e.type + 1 > types) types = e.type + 1;
+        std::vector<std::vector<Event>> byType(static_cast<size_t>(types), std::vector<Event>{});
+        for (const auto& e : ob.events) byType[size_t(e.type)].push_back(e);
+        WriteList(o, byType, [&](const std::vector<Event>& evs, size_t) {
+          WriteList(o, evs, [&](const Event& e, size_t) {
+            o.I32(e.subtype);
+            WriteActionList(o, e.code);
+          });
+        });
+      });
+    } else if (t == "ROOM") {
+      WriteList(o, g.rooms, [&](const Room& r, size_t) {
+        o.Str(r.name); o.StrOrNull(r.caption);
+        o.I32(r.w); o.I32(r.h); o.I32(r.speed); o.U32(r.persistent); o.U32(r.colour); o.U32(r.showColour);
+        o.I32(r.code); o.U16(r.flags); o.U16(0);
+        int lb = o.NewLabel(), lv = o.NewLabel(), li = o.NewLabel(), lt = o.NewLabel();
+        o.Ref(lb); o.Ref(lv); o.Ref(li); o.Ref(lt);
+        o.U32(0);  // physics
+        o.U32(0); o.U32(0); o.U32(640); o.U32(480);
+        o.F32(0); o.F32(10.0f); o.F32(0.1f);
+        o.Place(lb);
+        std::vector<RoomBackground> bgs(r.bgs, r.bgs + 8);
+        WriteList(o, bgs, [&](const RoomBackground& b, size_t) {
+          o.U32(b.visible); o.U32(b.foreground); o.I32(b.index); o.I32(b.x); o.I32(b.y);
+          o.U32(b.htile); o.U32(b.vtile); o.I32(b.hspeed); o.I32(b.vspeed); o.U32(b.stretch);
+        });
+        o.Place(lv);
+        std::vector<RoomView> views(r.views, r.views + 8);
+        WriteList(o, views, [&](const RoomView& v, size_t) {
+          o.U32(v.visible); o.I32(v.x); o.I32(v.y); o.I32(v.w); o.I32(v.h);
+          o.I32(v.px); o.I32(v.py); o.I32(v.pw); o.I32(v.ph);
+          o.I32(v.hborder); o.I32(v.vborder); o.I32(v.hspeed); o.I32(v.vspeed); o.I32(v.follow);
+        });
+        o.Place(li);
+        WriteList(o, r.instances, [&](const RoomInstance& in, size_t) {
+          o.I32(in.x); o.I32(in.y); o.I32(in.object); o.I32(in.id); o.I32(in.code);
+          o.F32(in.xscale); o.F32(in.yscale); o.U32(in.colour); o.F32(in.rotation); o.I32(in.preCode);
+        });
+        o.Place(lt);
+        WriteList(o, r.tiles, [&](const RoomTile& tl, size_t) {
+          o.I32(tl.x); o.I32(tl.y); o.I32(tl.bg); o.I32(tl.left); o.I32(tl.top); o.I32(tl.w); o.I32(tl.h);
+          o.I32(tl.depth); o.I32(tl.id); o.F32(tl.xscale); o.F32(tl.yscale); o.U32(tl.colour);
+        });
+      });
+    } else if (t == "DAFL") {
+      // empty chunk
+    } else if (t == "TPAG") {
+      o.U32(uint32_t(packed.items.size()));
+      for (size_t i = 0; i < packed.items.size(); ++i) o.Ref(tpag[i]);
+      for (size_t i = 0; i < packed.items.size(); ++i) {
+        const auto& it = packed.items[i];
+        o.Align(4);
+        o.Place(tpag[i]);
+        int16_t f[11] = {int16_t(it.x), int16_t(it.y), int16_t(it.w), int16_t(it.h), 0, 0,
+                         int16_t(it.w), int16_t(it.h), int16_t(it.w), int16_t(it.h), int16_t(it.page)};
+        for (int16_t v : f) o.U16(uint16_t(v));
+      }
+    } else if (t == "STRG") {
+      const auto strings = o.stringOrder;
+      o.U32(uint32_t(strings.size()));
+      std::vector<int> entry;
+      for (size_t i = 0; i < strings.size(); ++i) { entry.push_back(o.NewLabel()); o.Ref(entry.back()); }
+      for (size_t i = 0; i < strings.size(); ++i) {
+        o.Align(4);
+        o.Place(entry[i]);
+        o.U32(uint32_t(strings[i].size()));
+        o.Place(o.StringLabel(strings[i]));
+        o.Bytes(strings[i].data(), strings[i].size());
+        o.U8(0);
+      }
+    } else if (t == "TXTR") {
+      o.U32(uint32_t(packed.pages.size()));
+      std::vector<int> rec, img;
+      for (size_t i = 0; i < packed.pages.size(); ++i) { rec.push_back(o.NewLabel()); img.push_back(o.NewLabel()); o.Ref(rec.back()); }
+      for (size_t i = 0; i < packed.pages.size(); ++i) { o.Place(rec[i]); o.U32(0); o.Ref(img[i]); }
+      for (size_t i = 0; i < packed.pages.size(); ++i) {
+        std::vector<uint8_t> png;
+        if (!EncodePng(packed.pages[i], png)) { err = "PNG encoding failed"; return false; }
+        o.Align(8);
+        o.Place(img[i]);
+        o.Bytes(png.data(), png.size());
+      }
+    } else if (t == "AUDO") {
+      WriteList(o, g.sounds, [&](const Sound& s, size_t) {
+        o.U32(uint32_t(s.data.size()));
+        o.Bytes(s.data.data(), s.data.size());
+      });
+    }
+    o.Align(4);
+    o.EndChunk(at);
+  }
+  o.Patch32(4, uint32_t(o.Pos() - 8));
+  if (!o.Resolve(err)) return false;
+  result = std::move(o.b);
+  return true;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& err) {
+  std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) { err = path + ": cannot open for writing"; return false; }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    err = path + ": write failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zbb

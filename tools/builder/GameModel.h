@@ -1,0 +1,178 @@
+// In-memory model of a game-data file before it is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zbb {
+
+// One RGBA picture (pixels as 0xAABBGGRR, row by row).
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t At(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+struct Header {
+  uint8_t debug = 1;
+  uint8_t version = 16;
+  std::string name = "MorvelEditor";
+  std::string config = "Default";
+  std::string displayName = "MorvelEditor";
+  uint32_t lastInstanceId = 100000;
+  uint32_t lastTileId = 10000000;
+  uint32_t gameId = 0;
+  uint32_t major = 1;
+  int32_t width = 384, height = 216;
+  uint32_t infoFlags = 0x8D0;
+  uint64_t featureFlags = 4;  // bit 2: gamepads are scanned
+  std::vector<int32_t> roomOrder;  // empty: rooms in index order
+};
+
+struct Options {
+  uint64_t flags = 0xCC7A24;  // bit 2 (new audio) on
+  std::vector<std::pair<std::string, std::string>> constants = {
+      {"@@SleepMargin", "0"}, {"@@DrawColour", "4294967295"}};
+};
+
+struct Sprite {
+  std::string name;
+  int w = 1, h = 1, xo = 0, yo = 0;
+  int bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  bool bboxGiven = false;
+  int bboxMode = 0;
+  int collisionKind = 1;  // 1 precise, 2 rotated rectangle, 0 rectangle
+  std::string maskKind = "precise";
+  bool transparent = true, smooth = false, preload = true;
+  std::vector<Image> frames;
+};
+
+struct Background {
+  std::string name;
+  bool transparent = false, smooth = false, preload = true;
+  Image image;  // w == 0: no texture entry
+};
+
+struct PathPoint { float x, y, speed; };
+struct Path {
+  std::string name;
+  int kind = 0;
+  bool closed = false;
+  int precision = 4;
+  std::vector<PathPoint> points;
+};
+
+struct Script {
+  std::string name;
+  int32_t code = -1;
+};
+
+struct TimelineMoment { int32_t time; int32_t code; };
+struct Timeline {
+  std::string name;
+  std::vector<TimelineMoment> moments;
+};
+
+struct Event {
+  int type = 0, subtype = 0;
+  int32_t code = -1;
+};
+
+struct Object {
+  std::string name;
+  int32_t sprite = -1, mask = -1, depth = 0, parent = -100;
+  bool visible = true, solid = false, persistent = false;
+  std::vector<Event> events;
+};
+
+struct RoomBackground {
+  bool visible = false, foreground = false;
+  int32_t index = -1, x = 0, y = 0;
+  bool htile = true, vtile = true;
+  int32_t hspeed = 0, vspeed = 0;
+  bool stretch = false;
+};
+struct RoomView {
+  bool visible = false;
+  int32_t x = 0, y = 0, w = 640, h = 480, px = 0, py = 0, pw = 640, ph = 480;
+  int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1, follow = -1;
+};
+struct RoomInstance {
+  int32_t x = 0, y = 0, object = -1, id = 0, code = -1;
+  float xscale = 1, yscale = 1;
+  uint32_t colour = 0xFFFFFFFF;
+  float rotation = 0;
+  int32_t preCode = -1;
+};
+struct RoomTile {
+  int32_t x = 0, y = 0, bg = -1, left = 0, top = 0, w = 0, h = 0, depth = 0, id = 0;
+  float xscale = 1, yscale = 1;
+  uint32_t colour = 0xFFFFFFFF;
+};
+struct Room {
+  std::string name, caption;
+  int32_t w = 640, h = 480, speed = 30;
+  bool persistent = false;
+  uint32_t colour = 0;
+  bool showColour = true;
+  int32_t code = -1;
+  uint16_t flags = 0;
+  RoomBackground bgs[8];
+  RoomView views[8];
+  std::vector<RoomInstance> instances;
+  std::vector<RoomTile> tiles;
+};
+
+struct Sound {
+  std::string name;
+  std::string ext = ".ogg";
+  std::string file;
+  uint32_t kind = 103;
+  float volume = 1.0f;
+  int32_t group = 0;
+  std::string recipe;
+  std::vector<uint8_t> data;  // encoded file bytes (may be empty)
+};
+
+struct Shader {
+  std::string name;
+  uint32_t type = 1;
+  std::string sources[8];
+  std::vector<std::string> attributes;
+};
+
+// One variable-table entry of the link record: id >= 0 game variable, -1 built-in.
+struct LinkVariable { std::string name; int32_t id; };
+
+struct Game {
+  Header header;
+  Options options;
+  std::vector<Sprite> sprites;
+  std::vector<Background> backgrounds;
+  std::vector<Path> paths;
+  std::vector<Script> scripts;
+  std::vector<int32_t> globalInit;  // GLOB code indices
+  std::vector<Timeline> timelines;
+  std::vector<Object> objects;
+  std::vector<Room> rooms;
+  std::vector<Sound> sounds;
+  std::vector<std::string> audioGroups;
+  std::vector<Shader> shaders;
+  // Link record tables made from the same sources.
+  std::vector<std::string> codeNames;
+  std::vector<LinkVariable> variables;
+  int32_t globalCount = 0, instanceCount = 0;
+  std::vector<std::string> functions;
+
+  // Index of a code entry by name, appending it when new.
+  int32_t CodeIndex(const std::string& name) {
+    for (size_t i = 0; i < codeNames.size(); ++i)
+      if (codeNames[i] == name) return int32_t(i);
+    codeNames.push_back(name);
+    return int32_t(codeNames.size() - 1);
+  }
+};
+
+}  // namespace zbb

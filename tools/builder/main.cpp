@@ -1,0 +1,40 @@
+// Game-data builder: reads the asset sources and writes the data file and link tables.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/builder/FormWriter.h"
+#include "tools/builder/LinkSource.h"
+#include "tools/builder/SoundSynth.h"
+#include "tools/builder/SourceReader.h"
+
+int main(int argc, char** argv) {
+  std::string src, out, link;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--sources")) src = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--link-cpp")) link = argv[i + 1];
+    else { std::fprintf(stderr, "unknown option %s\n", argv[i]); return 2; }
+  }
+  if (src.empty() || out.empty()) {
+    std::fprintf(stderr, "usage: zb_builder --sources DIR --out FILE [--link-cpp FILE]\n");
+    return 2;
+  }
+  zbb::Game game;
+  std::string err;
+  std::vector<uint8_t> bytes;
+  if (!zbb::ReadSources(src, game, err) || !zbb::SynthesiseSounds(game, err) ||
+      !zbb::WriteGameData(game, bytes, err) || !zbb::WriteFileBytes(out, bytes, err)) {
+    std::fprintf(stderr, "zb_builder: %s\n", err.c_str());
+    return 1;
+  }
+  if (!link.empty()) {
+    std::string text = zbb::LinkSource(game);
+    std::vector<uint8_t> b(text.begin(), text.end());
+    if (!zbb::WriteFileBytes(link, b, err)) {
+      std::fprintf(stderr, "zb_builder: %s\n", err.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
