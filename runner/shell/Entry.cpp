@@ -1,9 +1,49 @@
-// Process entry of the runner.
+// Process entry of the runner: joins the shell to the execution core.
+#include "platform/sys/StackTrace.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Console.h"
+#include "runner/shell/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/Runner.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+// The core's debug console writes through the shell's.
+struct ShellDebugConsole : tagIConsole {
+  void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+    char buf[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    DebugConsole("%s", buf);
+  }
+};
+ShellDebugConsole g_shellDebugConsole;
+
+char* CaptureNativeTrace() {
+  std::string text;
+  for (const auto& name : zb::sys::CaptureStackNames(2, 32)) text += name + "\n";
+  return strdup(text.c_str());
+}
+
+void ApplySwitches(const CommandLine& cl) {
+  g_HeadlessFlag = cl.sw.headless;
+  g_TraceSwitch = cl.sw.trace;
+  g_VMTraceSwitch = cl.sw.vmTrace;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   g_ShowErrorTrace = Shell_ErrorTraceHook;
+  g_DebugConsole = &g_shellDebugConsole;
+  g_CaptureNativeTrace = CaptureNativeTrace;
+  g_ShellApplySwitches = ApplySwitches;
   return Shell_Main(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "runner/shell/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GameSwitch.h"
+#include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/LoadSave.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/SupportFile.h"
@@ -16,6 +17,7 @@
 
 std::string g_CommandLineText;
 CommandLine g_CommandLine;
+void (*g_ShellApplySwitches)(const CommandLine& cl) = nullptr;
 
 namespace {
 constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionBuild = 999, kVersionRevision = 32908;
@@ -33,6 +35,7 @@ int RunPass() {
   cl.gamePath = Shell_DefaultGamePath();
   cl.gamePathSet = !cl.gamePath.empty();
   cl.Parse(g_CommandLineText);
+  if (g_ShellApplySwitches) g_ShellApplySwitches(cl);
   if (cl.sw.headless) zb::sys::InstallCrashHandlers(true, nullptr);
   if (cl.sw.testNoWait) zb::sys::SetVirtualClock(true, 0);
   if (cl.gamePathSet && !cl.gamePath.empty()) cl.gamePath = zb::sys::AbsolutePath(cl.gamePath);
@@ -40,6 +43,7 @@ int RunPass() {
   g_ErrorReport.noDialog = cl.sw.headless;
   if (cl.sw.showErrorsCleared) g_ErrorReport.showErrors = false;
   Temp_InitDirectory();
+  Window_InitViewSlots();
 
   std::printf("\n***************************************\n*     Tamsil Runner v%d.%d(%d)[r%d]    *\n"
               "***************************************\t \n",

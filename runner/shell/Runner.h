@@ -9,6 +9,9 @@
 extern std::string g_CommandLineText;
 extern CommandLine g_CommandLine;
 
+// Called after each parse so the execution core can take its switches (null: none).
+extern void (*g_ShellApplySwitches)(const CommandLine& cl);
+
 // "data.win" beside the program when it opens for reading; else empty.
 std::string Shell_DefaultGamePath();
 // The game's folder: beside the -game file when one is given, else beside the program.
