@@ -1,0 +1,133 @@
+// The device and the frame: start-up, clears, present, screen reads, resets and the null device.
+#include "GfxFixture.h"
+
+#include "runner/graphics_api/ColourConvert.h"
+#include "runner/graphics_api/TBitmap.h"
+
+#include <memory>
+
+using namespace zb::gfx;
+
+using Frame = GfxTest;
+
+TEST_F(Frame, StartUpMakesTheWhiteTextureAndStates) {
+    ASSERT_NE(g_WhiteTexture, nullptr);
+    EXPECT_EQ(g_WhiteTexture->texture->Pixels()[0], 0xFFFFFFFFu);
+    EXPECT_EQ(g_GfxDevice->GetRenderState(RS_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(g_GfxDevice->GetRenderState(RS_SRCBLEND), BLEND_SRCALPHA);
+    EXPECT_EQ(g_GfxDevice->GetRenderState(RS_LIGHTING), 0u);
+    EXPECT_EQ(g_GfxDevice->GetSamplerState(0, SS_MAGFILTER), FILTER_POINT);
+    EXPECT_TRUE(GfxLog::Has("Graphics initialisation end...\n"));
+    int w, h;
+    GR_D3D_GetScreenSize(&w, &h);
+    EXPECT_EQ(w, 16);
+}
+
+TEST_F(Frame, ClearsOnlyInsideAFrameAndPresentShowsTheFrame) {
+    GR_D3D_Clear(0x0000FF, 1.0f, 0, 1);
+    EXPECT_EQ(Px(0, 0), 0u);  // outside a frame: nothing
+    int shown = 0;
+    GR_D3D_SetPresentHook([&](const FrameView& f) {
+        ++shown;
+        EXPECT_EQ(f.width, 16);
+    });
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, 1);  // script red, opaque
+    DrawQuad(g_WhiteTexture, 4, 4, 8, 8, 0xFF00FF00u);
+    EXPECT_TRUE(GR_D3D_EndFrame(true));
+    EXPECT_EQ(shown, 1);
+    FrameView f = GR_D3D_PresentedFrame();
+    ASSERT_NE(f.pixels, nullptr);
+    EXPECT_EQ(f.pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(f.pixels[5 * 16 + 5], 0xFF00FF00u);
+    EXPECT_EQ(g_GRFrameStats.drawCalls, 1u);
+    GR_D3D_SetPresentHook(nullptr);
+}
+
+TEST_F(Frame, ScreenReadsAreLimitedToTheViewArea) {
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    GR_D3D_Clear(0xFF000000u, 1.0f, 0, 1);
+    DrawQuad(g_WhiteTexture, 0, 0, 1, 1, 0xFF112233u);
+    BatchFlush();
+    EXPECT_EQ(GR_D3D_GetPixel(0, 0), 0x332211u | 0xFF000000u);
+    // The view area is (-1, -1) to (16, 16): 17 wide.
+    std::unique_ptr<TBitmap> b(GR_D3D_GrabScreenRect(0, 0, 100, 4));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetWidth(), 16);
+    EXPECT_EQ(b->GetHeight(), 4);
+    uint8_t* row = nullptr;
+    int stride = 0;
+    b->Lock(0, &row, &stride);
+    EXPECT_EQ(row[0], 0x33);
+    EXPECT_EQ(GR_D3D_GrabScreenRect(40, 0, 4, 4), nullptr);
+    GR_D3D_EndFrame(false);
+}
+
+TEST_F(Frame, ManualClearsDrawAndRestoreStates) {
+    g_Display.manualClears = true;
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    GR_SetBlendMode(1);
+    float before[16];
+    GR_D3D_GetTransform(kSlotProjection, before);
+    GR_D3D_Clear(0xFF00FF00u, 1.0f, 0, 3);
+    EXPECT_EQ(Px(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(Px(15, 15), 0xFF00FF00u);
+    EXPECT_EQ(g_States.GetRenderState(7), 2u);
+    EXPECT_EQ(g_States.GetRenderState(12), 1u);
+    float after[16];
+    GR_D3D_GetTransform(kSlotProjection, after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]);
+    EXPECT_TRUE(g_Transform.halfPixel);
+    GR_D3D_EndFrame(false);
+    g_Display.manualClears = false;
+}
+
+TEST_F(Frame, ResetAppliesPendingSizeAndFullScreenSwitch) {
+    g_GRWindow.desktopSize = [](int* w, int* h) {
+        *w = 64;
+        *h = 48;
+    };
+    g_Display.pendingW = 32;
+    g_Display.pendingH = 24;
+    ASSERT_TRUE(GR_D3D_ResetAfterDisplayChange());
+    EXPECT_EQ(g_GfxDevice->BackBufferWidth(), 32);
+    EXPECT_EQ(g_Display.pendingW, -1);
+    int w, h;
+    GR_D3D_GetScreenSize(&w, &h);
+    EXPECT_EQ(w, 32);
+    GR_Window_SetFullscreen(true);
+    EXPECT_EQ(g_Display.displayChangeCountdown, 1);
+    EXPECT_EQ(g_Display.returnW, 32);
+    ASSERT_TRUE(GR_D3D_ResetAfterDisplayChange());
+    EXPECT_EQ(g_GfxDevice->BackBufferWidth(), 64);
+    EXPECT_TRUE(g_Display.fullscreenNow);
+    // Leaving full screen with a frame open ends it, resets and reopens it.
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    EXPECT_TRUE(GR_D3D_LeaveFullscreen());
+    EXPECT_EQ(g_Display.inFrame, 1);
+    EXPECT_EQ(g_GfxDevice->BackBufferWidth(), 32);
+    GR_D3D_EndFrame(false);
+    g_GRWindow = GRWindowHooks{};
+}
+
+TEST_F(Frame, MultisampleLevels) {
+    GR_D3D_SetMultisample(8);
+    EXPECT_EQ(g_Display.requestedMultisample, 8);
+    GR_D3D_SetMultisample(3);
+    EXPECT_EQ(g_Display.requestedMultisample, 0);
+}
+
+struct NullFrame : GfxTest {
+    void SetUp() override { Start(GRDeviceKind::Null); }
+};
+
+TEST_F(NullFrame, TheNullDeviceRunsFramesWithoutPixels) {
+    EXPECT_TRUE(g_GfxDevice->IsNull());
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    GR_D3D_Clear(0xFFFFFFFFu, 1.0f, 0, 1);
+    DrawQuad(g_WhiteTexture, 0, 0, 4, 4);
+    EXPECT_TRUE(GR_D3D_EndFrame(true));
+    EXPECT_EQ(g_GRFrameStats.drawCalls, 1u);
+    EXPECT_EQ(GR_D3D_PresentedFrame().pixels[0], 0u);
+    EXPECT_EQ(GR_D3D_PresentedFrame().width, 16);
+}
