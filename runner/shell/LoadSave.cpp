@@ -135,12 +135,13 @@ std::string LoadSave_SaveFileName(const std::string& name) {
   bool listed = ListMatch(g_writeList, full);
   std::string rest, out;
   bool mapped = true;
-  if (InFolder(full, zb::sys::CurrentDirectory(), rest)) {
+  // The save area is tried first: here it usually lies below the current folder (the home folder).
+  if (InFolder(full, prefix, rest)) {
+    out = full;
+  } else if (InFolder(full, zb::sys::CurrentDirectory(), rest)) {
     out = prefix + rest;
   } else if (!g_workingDirectory.empty() && InFolder(full, g_workingDirectory, rest)) {
     out = prefix + rest;
-  } else if (InFolder(full, prefix, rest)) {
-    out = full;
   } else {
     mapped = false;
   }

@@ -9,6 +9,7 @@
 
 int32_t g_DisplayChangeCountdown = 0;
 int32_t g_PendingClientW = 0, g_PendingClientH = 0;
+bool g_AllowFullscreenSwitch = true;
 
 namespace {
 std::deque<zb::window::Event> g_queued;
@@ -34,7 +35,14 @@ void WindowInput_ResetFirstSize() { g_firstSizeSeen = false; }
 void Shell_HandleWindowEvent(const zb::window::Event& e) {
   using zb::window::EventType;
   switch (e.type) {
-    case EventType::KeyDown: KeyEvent(e.vk, true, e.repeat); break;
+    case EventType::KeyDown:
+      KeyEvent(e.vk, true, e.repeat);
+      if (e.vk == 13 && !e.repeat && g_AllowFullscreenSwitch &&
+          (zb::window::IsKeyHeld(164) || zb::window::IsKeyHeld(165))) {
+        zb::window::SetFullscreen(!zb::window::IsFullscreen());
+        g_DisplayChangeCountdown = 1;
+      }
+      break;
     case EventType::KeyUp: KeyEvent(e.vk, false, false); break;
     case EventType::Char: IO_OnChar(e.unit); break;
     case EventType::MouseMove: IO_OnMouseMove(e.x, e.y); break;

@@ -11,3 +11,5 @@ void ProcessMessages();
 extern int32_t g_DisplayChangeCountdown;
 extern int32_t g_PendingClientW, g_PendingClientH;
 void WindowInput_ResetFirstSize();
+// Alt+Enter toggles full screen when the game allows switching.
+extern bool g_AllowFullscreenSwitch;

@@ -129,3 +129,15 @@ TEST_F(LoadSaveFixture, WriteReadDeleteInTheSaveArea) {
   EXPECT_TRUE(LoadSave_ReadBundleFile("empty.txt", empty));
   EXPECT_TRUE(empty.empty());
 }
+
+TEST(LoadSaveHome, SaveAreaBelowTheCurrentFolderKeepsItsNames) {
+  ShellTempDir home;
+  ScopedEnv xdg("XDG_DATA_HOME", home.path + "/.local/share");
+  ScopedCwd cwd(home.path);
+  LoadSave_Reset();
+  LoadSave_SetGameName("G");
+  std::string inArea = home.path + "/.local/share/G/slot1.sav";
+  EXPECT_EQ(LoadSave_SaveFileName(inArea), inArea);
+  EXPECT_EQ(LoadSave_SaveFileName("slot1.sav"), inArea);
+  LoadSave_Reset();
+}

@@ -70,6 +70,18 @@ TEST(WindowInput, ModifiersAndQuit) {
   Shell_HandleWindowEvent(r);
   EXPECT_EQ(g_DisplayChangeCountdown, 10);
   EXPECT_EQ(g_PendingClientW, 800);
+
+  // Alt+Enter asks for a full-screen switch (a device reset next frame).
+  g_DisplayChangeCountdown = 0;
+  zb::window::InjectEvent(key(EventType::KeyDown, 164));
+  zb::window::InjectEvent(key(EventType::KeyDown, 13));
+  ProcessMessages();
+  EXPECT_EQ(g_DisplayChangeCountdown, 1);
+  g_DisplayChangeCountdown = 0;
+  zb::window::InjectEvent(key(EventType::KeyUp, 164));
+  zb::window::InjectEvent(key(EventType::KeyDown, 13));
+  ProcessMessages();
+  EXPECT_EQ(g_DisplayChangeCountdown, 0);
   IO_End();
   zb::window::Shutdown();
 }
