@@ -169,6 +169,8 @@ void* MemoryManager::Alloc(uint32_t size, const char* /*file*/, int /*line*/, bo
       uint32_t blockSize = 0;
       if (void* block = AllocPooled(size, &blockSize)) {
         if (clear) std::memset(block, 0, blockSize);
+        // The sanitizer build only lets the requested bytes be touched.
+        ZB_POISON(static_cast<char*>(block) + size, blockSize - size);
         return block;
       }
     }
@@ -194,7 +196,8 @@ void* MemoryManager::Realloc(void* p, uint32_t size, const char* file, int line)
   if (!p) return size == 0 ? nullptr : Alloc(size, file, line, true);
   std::lock_guard<std::recursive_mutex> guard(Lock());
   uint32_t oldSize;
-  if (CBucketBase* pool = FindPool(p)) {
+  CBucketBase* pool = FindPool(p);
+  if (pool) {
     oldSize = pool->BlockSize();
   } else if (IsHeapBlock(p)) {
     oldSize = Word(reinterpret_cast<uintptr_t>(p) - kHeapHeader);
@@ -202,9 +205,13 @@ void* MemoryManager::Realloc(void* p, uint32_t size, const char* file, int line)
     g_MemoryDebugConsole("Why are we reallocing a block that we didn't alloc?!\n");
     return nullptr;
   }
-  if (oldSize >= size) return p;
+  if (oldSize >= size) {
+    if (pool) ZB_UNPOISON(p, size);
+    return p;
+  }
   void* block = Alloc(size, file, line, true);
   if (!block) return nullptr;
+  if (pool) ZB_UNPOISON(p, oldSize);
   std::memcpy(block, p, oldSize);
   Free(p);
   return block;

@@ -41,6 +41,11 @@ class MemoryManager {
   static uint32_t PooledBlockSize(const void* p);
 };
 
+// Code_Main's own wrappers.
+inline void* Code_AllocMemory(uint32_t size) { return MemoryManager::Alloc(size, "Code_Main", 1293, false); }
+inline void* Code_ReallocMemory(void* p, uint32_t size) { return MemoryManager::Realloc(p, size, "Code_Main", 1298); }
+inline void Code_FreeMemory(void* p) { MemoryManager::Free(p); }
+
 // Allocation labels; they record nothing.
 inline void MemoryTag_Begin(const char* /*label*/) {}
 inline void MemoryTag_End() {}
@@ -120,6 +125,11 @@ class CBucket : public CBucketBase {
 
   bool FreeBlock(void* block) override {
     if (!Registered && !OwnsBlock(block)) return false;
+#if defined(ZB_SANITIZE)
+    // The first byte of a block in use is addressable: freeing a free block reports here.
+    (void)*static_cast<volatile char*>(block);
+    ZB_UNPOISON(block, BlockSizeT);
+#endif
     *static_cast<void**>(block) = freeList;
     ZB_POISON(block, BlockSizeT);
     freeList = block;

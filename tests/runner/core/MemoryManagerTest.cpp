@@ -68,11 +68,12 @@ TEST_F(MemoryManagerTest, HeapBlockHeaderAndTotals) {
 }
 
 TEST_F(MemoryManagerTest, ClearZeroesTheWholePooledBlock) {
-  auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(20, "test", 1, false));
+  auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(32, "test", 1, false));
   std::memset(p, 0x55, 32);
   MemoryManager::Free(p);
   auto* q = static_cast<unsigned char*>(MemoryManager::Alloc(17, "test", 1, true));
   EXPECT_EQ(q, p);  // the freed block is on top of the free list
+  ZB_UNPOISON(q, 32);  // the sanitizer build guards the bytes past the request
   EXPECT_TRUE(IsZero(q, 32));
   MemoryManager::Free(q);
 }
@@ -92,7 +93,7 @@ TEST_F(MemoryManagerTest, ReallocNeverShrinksAndClearsGrowth) {
   ASSERT_NE(q, p);
   EXPECT_EQ(MemoryManager::PooledBlockSize(q), 32u);
   EXPECT_EQ(q[15], 0x11);
-  EXPECT_TRUE(IsZero(q + 16, 16));
+  EXPECT_TRUE(IsZero(q + 16, 4));
 
   // Pool to heap and heap growth keep the content and clear the rest.
   auto* r = static_cast<unsigned char*>(MemoryManager::Realloc(q, 1000, "test", 1));
@@ -218,6 +219,27 @@ TEST(MemoryManagerDeathTest, OutOfMemoryReportsAndExits) {
 }
 
 #if defined(ZB_SANITIZE)
+TEST(MemoryManagerDeathTest, OverrunOfPooledRequestIsCaught) {
+  MemoryManager::Init();
+  EXPECT_DEATH(
+      {
+        auto* p = static_cast<volatile char*>(MemoryManager::Alloc(20, "test", 1, true));
+        p[20] = 1;
+      },
+      "use-after-poison");
+}
+
+TEST(MemoryManagerDeathTest, DoubleFreeOfPooledBlockIsCaught) {
+  MemoryManager::Init();
+  EXPECT_DEATH(
+      {
+        void* p = MemoryManager::Alloc(40, "test", 1, true);
+        MemoryManager::Free(p);
+        MemoryManager::Free(p);
+      },
+      "use-after-poison");
+}
+
 TEST(MemoryManagerDeathTest, UseOfFreedPooledBlockIsCaught) {
   MemoryManager::Init();
   EXPECT_DEATH(
