@@ -7,8 +7,8 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Helpers.h"
-#include "runner/core/Code/Code_OpenMap.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Platform/Hash.h"
 
 bool g_InstanceNotFound = false;
 QbObjectBase* g_GlobalObject = nullptr;
@@ -19,7 +19,8 @@ ShowMessageBoxFn g_ShowMessageBox = nullptr;
 namespace {
 BuiltinVariable s_Builtins[BUILTIN_VARIABLE_LIMIT];
 int32_t s_BuiltinCount = 0;
-OpenMap<TextKeyTraits, int32_t>* s_BuiltinNames = nullptr;
+// Names are compared as texts, not only by hash.
+CHashMapOpen<HashTextKey, int32_t>* s_BuiltinNames = nullptr;
 
 uint8_t* s_GlobalDefined = nullptr;
 int32_t s_GlobalDefinedCount = 0;
@@ -387,7 +388,7 @@ bool Variable_DeleteInScope(int32_t id, int32_t arrayIndex) {
 
 void Variable_BuiltIn_Init() {
   Variable_BuiltIn_Free();
-  s_BuiltinNames = new OpenMap<TextKeyTraits, int32_t>(128);
+  s_BuiltinNames = new CHashMapOpen<HashTextKey, int32_t>(128);
 }
 
 bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter setter) {
@@ -395,7 +396,7 @@ bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter 
     if (g_ShowMessageBox) g_ShowMessageBox("INTERNAL ERROR: Adding too many variables");
     return false;
   }
-  if (!s_BuiltinNames) s_BuiltinNames = new OpenMap<TextKeyTraits, int32_t>(128);
+  if (!s_BuiltinNames) s_BuiltinNames = new CHashMapOpen<HashTextKey, int32_t>(128);
   BuiltinVariable& r = s_Builtins[s_BuiltinCount];
   std::free(r.name);
   r.name = String_Duplicate(name);
@@ -403,7 +404,7 @@ bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter 
   r.setter = setter;
   r.canSet = setter != nullptr;
   // Keys point at the record's own copy so that the map outlives the caller's text.
-  s_BuiltinNames->Insert(r.name, s_BuiltinCount);
+  s_BuiltinNames->Insert2(r.name, s_BuiltinCount);
   ++s_BuiltinCount;
   return true;
 }

@@ -5,10 +5,10 @@
 
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Helpers.h"
-#include "runner/core/Code/Code_OpenMap.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Platform/Hash.h"
 
 const char* g_RunningCodeName = nullptr;
 
@@ -71,12 +71,13 @@ struct CodeLocals {
 NameArray s_GlobalNames;
 NameArray s_InstanceNames;
 NameArray s_NamedVariables;
-OpenMap<TextKeyTraits, int32_t>* s_NameToSlot = nullptr;
+using NameMapType = CHashMapOpen<HashTextKey, int32_t>;
+NameMapType* s_NameToSlot = nullptr;
 CodeLocals* s_CodeLocals = nullptr;
 int32_t s_CodeLocalsCount = 0;
 
-OpenMap<TextKeyTraits, int32_t>& NameMap() {
-  if (!s_NameToSlot) s_NameToSlot = new OpenMap<TextKeyTraits, int32_t>(128);
+NameMapType& NameMap() {
+  if (!s_NameToSlot) s_NameToSlot = new NameMapType(128);
   return *s_NameToSlot;
 }
 
@@ -86,7 +87,7 @@ void EnterSlotName(const char* name, int32_t slot) {
     *v = slot;
     return;
   }
-  NameMap().Insert(String_Duplicate(name), slot);
+  NameMap().Insert2(String_Duplicate(name), slot);
 }
 
 const CodeLocals* FindCodeLocals(const char* codeName) {
@@ -99,7 +100,8 @@ const CodeLocals* FindCodeLocals(const char* codeName) {
 void FreeNameMap() {
   if (!s_NameToSlot) return;
   int32_t cursor = 0;
-  while (auto* e = s_NameToSlot->FindNext(&cursor)) std::free(const_cast<char*>(e->key));
+  const char* key = nullptr;
+  while (s_NameToSlot->FindNext(&cursor, &key)) std::free(const_cast<char*>(key));
   delete s_NameToSlot;
   s_NameToSlot = nullptr;
 }
@@ -121,7 +123,7 @@ void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount) {
   s_GlobalNames.used = globalCount;
   s_InstanceNames.Reset(instanceCount);
   FreeNameMap();
-  s_NameToSlot = new OpenMap<TextKeyTraits, int32_t>(128);
+  s_NameToSlot = new NameMapType(128);
 }
 
 void Variable_FreeNameTables() {
@@ -287,7 +289,7 @@ const char* Variable_NameOfSlot(const char* codeName, int32_t scope, int32_t id)
     if (s_NameToSlot) {
       for (int32_t i = s_NameToSlot->capacity - 1; i >= 0; --i) {
         auto& e = s_NameToSlot->entries[i];
-        if (OpenMap<TextKeyTraits, int32_t>::Used(e) && e.value == s) return e.key;
+        if (NameMapType::Used(e) && e.value == s) return e.key;
       }
     }
     return unknown;
@@ -297,8 +299,9 @@ const char* Variable_NameOfSlot(const char* codeName, int32_t scope, int32_t id)
 
 const char* Variable_NameAt(int32_t ordinal, int32_t* slot) {
   if (!s_NameToSlot) return nullptr;
-  auto* e = s_NameToSlot->NameAt(ordinal);
-  if (!e) return nullptr;
-  if (slot) *slot = e->value;
-  return e->key;
+  const char* key = nullptr;
+  int32_t* value = s_NameToSlot->NameAt(ordinal, &key);
+  if (!value) return nullptr;
+  if (slot) *slot = *value;
+  return key;
 }

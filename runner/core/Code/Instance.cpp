@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "runner/core/Code/Code_ChainMap.h"
+#include "runner/core/Platform/Hash.h"
 #include "runner/core/Code/Code_Runner.h"
 
 int32_t g_InstanceVariableCount = 0;
@@ -95,8 +95,8 @@ void CObject_RemoveInstance(CObject* object, CInstance* inst) {
   for (CObject* o = object; o; o = o->parent) o->recursive.Remove(inst);
 }
 
-static ChainMap<CObject*>& ObjectMap() {
-  static ChainMap<CObject*> map(512);
+static CHashMap<CObject*>& ObjectMap() {
+  static CHashMap<CObject*> map(512);
   return map;
 }
 
@@ -104,7 +104,7 @@ void Object_Register(CObject* object) {
   ObjectMap().Remove(object->index);
   ObjectMap().Insert(object->index, object);
 }
-void Object_ClearAll() { ObjectMap().Clear(); }
+void Object_ClearAll() { ObjectMap().Clear(HASH_KEEP_VALUE); }
 CObject* Object_Find(int32_t index) { return ObjectMap().Find(index); }
 bool Object_Exists(int32_t index) { return Object_Find(index) != nullptr; }
 const char* Object_Name(int32_t index) {
@@ -125,8 +125,8 @@ const SpriteGeometry* Sprite_Geometry(int32_t index) {
 
 // ---------------------------------------------------------------- id map
 
-static ChainMap<CInstance*>& IdMap() {
-  static ChainMap<CInstance*> map(512);
+static CHashMap<CInstance*>& IdMap() {
+  static CHashMap<CInstance*> map(512);
   return map;
 }
 
@@ -140,15 +140,15 @@ CInstance* CInstance_FindByIdFast(int32_t id) {
 }
 
 void CInstance_DeleteAll() {
-  ChainMap<CInstance*>& map = IdMap();
+  CHashMap<CInstance*>& map = IdMap();
   for (;;) {
-    ChainMap<CInstance*>::Iterator it;
+    CHashMap<CInstance*>::Iterator it;
     CInstance* inst = map.IteratorBegin(&it);
     if (!inst) break;
     map.Remove(inst->id);
     delete inst;
   }
-  map.Clear();
+  map.Clear(HASH_KEEP_VALUE);
 }
 
 // ---------------------------------------------------------------- CInstance

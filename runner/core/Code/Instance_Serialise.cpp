@@ -200,9 +200,9 @@ void CInstance::Assign(CInstance* other, bool add) {
     // Assign is used on new instances; a map already present is released rather than lost.
     if (propertyMap) {
       int32_t cursor = 0;
-      while (PropertyMap::Entry* e = propertyMap->FindNext(&cursor)) {
-        Cell_Release(e->value);
-        ValueCell_Free(e->value);
+      while (RValue** cell = propertyMap->FindNext(&cursor, nullptr)) {
+        Cell_Release(*cell);
+        ValueCell_Free(*cell);
       }
       delete propertyMap;
       propertyMap = nullptr;

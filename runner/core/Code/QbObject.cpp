@@ -144,9 +144,9 @@ QbObjectBase::QbObjectBase(int32_t count, uint32_t unset)
 static void FreePropertyMap(PropertyMap*& map) {
   if (!map) return;
   int32_t cursor = 0;
-  while (PropertyMap::Entry* e = map->FindNext(&cursor)) {
-    Cell_Release(e->value);
-    ValueCell_Free(e->value);
+  while (RValue** cell = map->FindNext(&cursor, nullptr)) {
+    Cell_Release(*cell);
+    ValueCell_Free(*cell);
   }
   delete map;
   map = nullptr;
@@ -180,7 +180,7 @@ RValue* QbObjectBase::GetSlot(int32_t id) {
   cell->int64Value = 0;
   cell->flags = 0;
   cell->kind = unsetKind;
-  propertyMap->Insert(id, cell);
+  propertyMap->Insert2(id, cell);
   return cell;
 }
 
@@ -243,11 +243,12 @@ void QbObjectBase::CopyProperties(QbObjectBase* source) {
   propertyMap = new PropertyMap(8);
   if (!source->propertyMap) return;
   int32_t cursor = 0;
-  while (PropertyMap::Entry* e = source->propertyMap->FindNext(&cursor)) {
+  int32_t key = 0;
+  while (RValue** from = source->propertyMap->FindNext(&cursor, &key)) {
     RValue* cell = ValueCell_Alloc();
-    Cell_CopyInto(cell, e->value);
+    Cell_CopyInto(cell, *from);
     if ((cell->kind & VALUE_KIND_MASK) == VALUE_OBJECT && cell->obj) GC_NoteReference(this, cell->obj);
-    propertyMap->Insert(e->key, cell);
+    propertyMap->Insert2(key, cell);
   }
 }
 
@@ -365,7 +366,7 @@ void GC_MarkObject(QbObjectBase* o, uint32_t* bitmap, int32_t entryCount) {
   if (o->prototype) GC_MarkObject(o->prototype, bitmap, entryCount);
   if (o->propertyMap) {
     int32_t cursor = 0;
-    while (PropertyMap::Entry* e = o->propertyMap->FindNext(&cursor)) GC_MarkValue(e->value, bitmap, entryCount);
+    while (RValue** cell = o->propertyMap->FindNext(&cursor, nullptr)) GC_MarkValue(*cell, bitmap, entryCount);
   }
   if (o->slots)
     for (int32_t i = 0; i < o->slotCount; ++i) GC_MarkValue(&o->slots[i], bitmap, entryCount);

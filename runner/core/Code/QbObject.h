@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-#include "runner/core/Code/Code_OpenMap.h"
 #include "runner/core/Code/RValue.h"
+#include "runner/core/Platform/Hash.h"
 
 struct CInstance;
 struct CScript;
 struct CCode;
 
-using PropertyMap = OpenMap<IntKeyTraits, RValue*>;
+using PropertyMap = CHashMapOpen<HashIntKey, RValue*>;
 
 // Hooks of the script object model; their signatures belong to it.
 using ObjectHookFn = void (*)();

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "runner/core/Code/Code_ChainMap.h"
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Instance.h"
 
@@ -63,20 +62,4 @@ TEST(CodeHelpers, SetStringCopyMakesItsOwnRecord) {
   RValue_Clear(&v);
 }
 
-TEST(CodeHelpers, ChainedMapIteration) {
-  ChainMap<int*> map(8);
-  ChainMap<int*>::Iterator it;
-  EXPECT_EQ(map.IteratorBegin(&it), nullptr);
-  EXPECT_EQ(it.bucket, -1);
-  int a = 1, b = 2, c = 3;
-  map.Insert(9, &a);  // bucket 1
-  map.Insert(1, &b);  // bucket 1, after 9
-  map.Insert(3, &c);
-  std::vector<int> seen;
-  for (int* v = map.IteratorBegin(&it); v; v = map.IteratorNext(&it)) seen.push_back(*v);
-  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-  map.Insert(9, &c);  // a second node with the same key
-  EXPECT_TRUE(map.Remove(9));
-  EXPECT_EQ(map.Find(9), &c);
-  EXPECT_EQ(CInstance_FindByIdFast(-1), nullptr);
-}
+TEST(CodeHelpers, InstanceLookupOfNegativeIds) { EXPECT_EQ(CInstance_FindByIdFast(-1), nullptr); }

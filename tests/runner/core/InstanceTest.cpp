@@ -245,3 +245,13 @@ TEST(ObjectBase, PropertiesOfNonExtensibleObjectsAreIgnoredAndCopiesShareStrings
   EXPECT_EQ(s.str->refCount, 2);
   RValue_Clear(&s);
 }
+
+TEST(InstanceIdMap, DeleteAllEmptiesTheMap) {
+  int32_t before = InstanceIdMap_Count();
+  for (int32_t id = 300000; id < 300003; ++id) InstanceIdMap_Add(new CInstance(0, 0, id, -1, false));
+  EXPECT_EQ(InstanceIdMap_Count(), before + 3);
+  EXPECT_NE(CInstance_FindByIdFast(300001), nullptr);
+  CInstance_DeleteAll();
+  EXPECT_EQ(InstanceIdMap_Count(), 0);
+  EXPECT_EQ(CInstance_FindByIdFast(300001), nullptr);
+}
