@@ -172,6 +172,14 @@ bool ShowErrorDialog(const std::string& text, bool canIgnore) {
   }
 }
 
+void Shell_PrintCrashContext() {
+  ErrorContext ctx;
+  if (!g_ErrorReportHooks.getContext || !g_ErrorReportHooks.getContext(ctx)) return;
+  for (const auto& frame : ctx.stack) std::printf("%s\n", frame.first.c_str());
+  if (ctx.codeRunning && !ctx.sourceText.empty()) std::printf("Failing function is\n%s", ctx.sourceText.c_str());
+  std::fflush(stdout);
+}
+
 void Shell_ErrorTraceHook(const char* text, int kind) { ShowErrorTrace(text, kind != 0); }
 
 void FatalErrorHandler(int errorType, const char* file, int line, const char* module) {

@@ -18,6 +18,7 @@ struct ErrorContext {
   std::string scriptName;          // found in the debug information; empty: none
   int line = 0;
   std::string sourceLine;          // "<unknown source line>" when it cannot be read
+  std::string sourceText;          // the whole source of the running code, when known
   std::vector<std::pair<std::string, int>> stack;  // innermost first; line -1: none
   std::string shaderName;
   bool fragmentShaderFailed = false;
@@ -57,5 +58,8 @@ std::string ErrorDialog_LayoutText(const std::string& text);
 std::string ErrorReport_Build(const char* text, bool fatal, const ErrorContext& ctx);
 // The execution core's reporting hook (kind != 0: fatal).
 void Shell_ErrorTraceHook(const char* text, int kind);
+// What a headless crash prints before the exception line: the script call stack and
+// the failing code's source.
+void Shell_PrintCrashContext();
 // Crash-handler report of headless runs for a C runtime error.
 [[noreturn]] void FatalErrorHandler(int errorType, const char* file, int line, const char* module);

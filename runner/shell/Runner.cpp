@@ -36,7 +36,7 @@ int RunPass() {
   cl.gamePathSet = !cl.gamePath.empty();
   cl.Parse(g_CommandLineText);
   if (g_ShellApplySwitches) g_ShellApplySwitches(cl);
-  if (cl.sw.headless) zb::sys::InstallCrashHandlers(true, nullptr);
+  if (cl.sw.headless) zb::sys::InstallCrashHandlers(true, Shell_PrintCrashContext);
   if (cl.sw.testNoWait) zb::sys::SetVirtualClock(true, 0);
   if (cl.gamePathSet && !cl.gamePath.empty()) cl.gamePath = zb::sys::AbsolutePath(cl.gamePath);
   Console_Configure(cl.sw.outputFile, cl.sw.debugOutputFile, cl.sw.headless);

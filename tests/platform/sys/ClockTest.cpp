@@ -36,3 +36,40 @@ TEST(SaveRoot, XdgDataHomeOrHomeDefault) {
   if (oldXdg.empty()) unsetenv("XDG_DATA_HOME"); else setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
   if (oldHome.empty()) unsetenv("HOME"); else setenv("HOME", oldHome.c_str(), 1);
 }
+
+#include "platform/sys/StackTrace.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+TEST(CrashHandler, HeadlessCrashPrintsAndExitsWithOne) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    InstallCrashHandlers(true, [] { (void)!write(1, "stack here\n", 11); });
+    raise(SIGSEGV);
+    _exit(7);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 1);
+  EXPECT_EQ(out.rfind("\nException detected during headless!\nZBL stack frame is!\nstack here\nException happened code=", 0), 0u)
+      << out;
+}
+
+TEST(StackNames, CaptureGivesNames) {
+  auto names = CaptureStackNames(0, 8);
+  ASSERT_FALSE(names.empty());
+  EXPECT_FALSE(names[0].empty());
+}
