@@ -139,14 +139,20 @@ std::vector<uint8_t> SpriteMask(const Sprite& s) {
   std::vector<uint8_t> m(size_t(rowBytes) * s.h, 0);
   auto set = [&](int x, int y) { m[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8)); };
   bool precise = s.maskKind == "precise";
+  int l = s.bbox[0], t = s.bbox[1], r = s.bbox[2], b = s.bbox[3];
+  int cx = (l + r) / 2, cy = (t + b) / 2;
+  float rx = float(cx - l) + 0.5f, ry = float(cy - t) + 0.5f;
   for (int y = 0; y < s.h; ++y)
     for (int x = 0; x < s.w; ++x) {
       bool solid = false;
       if (precise) {
         for (const auto& f : s.frames)
           if (x < f.w && y < f.h && (f.At(x, y) >> 24) >= 1) solid = true;
-      } else {
-        solid = x >= s.bbox[0] && x <= s.bbox[2] && y >= s.bbox[1] && y <= s.bbox[3];
+      } else if (x >= l && x <= r && y >= t && y <= b) {
+        float dx = (x - cx) / rx, dy = (y - cy) / ry;
+        if (s.maskKind == "ellipse") solid = dx * dx + dy * dy < 1;
+        else if (s.maskKind == "diamond") solid = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) < 1;
+        else solid = true;
       }
       if (solid) set(x, y);
     }
