@@ -31,9 +31,11 @@ function(zb_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Tests find their fixtures through these (compiled in, and ZB_SOURCE_DIR also in the environment).
+  target_compile_definitions(${name} PRIVATE ZB_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}" ZB_BINARY_DIR_PATH="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZB_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # zb_add_bench(name SOURCES a.cpp LIBS lib1)
