@@ -1,5 +1,6 @@
 // Values: release, copy construction, copy assignment, strings and kind names.
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Platform/MemoryManager.h"
 
@@ -184,6 +185,16 @@ TEST_F(ValueTest, KindNames) {
     v.kind = c.kind;
     EXPECT_STREQ(RValue_KindName(&v), c.name) << c.kind;
   }
+}
+
+TEST_F(ValueTest, FunctionReferencesAreMethods) {
+  RValue f = RValue_Undefined();
+  RValue_NewFunctionRef(&f);
+  RValue o = RValue_Undefined();
+  RValue_NewObject(&o);
+  ASSERT_EQ(f.Kind(), uint32_t(VALUE_OBJECT));
+  EXPECT_STREQ(RValue_KindName(&f), "method");
+  EXPECT_STREQ(RValue_KindName(&o), "object");
 }
 
 TEST_F(ValueTest, SetStringReplacesAndCopies) {
