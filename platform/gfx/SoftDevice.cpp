@@ -51,7 +51,7 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 uint32_t PackC(const double c[4]) {
     uint32_t r = 0;
     for (int i = 0; i < 4; ++i) {
-        double v = std::floor(c[i] + 0.5);
+        double v = soft::Floor(c[i] + 0.5);
         v = std::clamp(v, 0.0, 255.0);
         r |= uint32_t(v) << (24 - 8 * i);
     }
@@ -338,8 +338,8 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
     const SVert* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        X[i] = int64_t(std::floor(v[i]->x * 256.0 + 0.5));
-        Y[i] = int64_t(std::floor(v[i]->y * 256.0 + 0.5));
+        X[i] = int64_t(soft::Floor(v[i]->x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(v[i]->y * 256.0 + 0.5));
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
@@ -432,17 +432,41 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
     }
     soft::SpanFn span = soft::SelectSpan(texMode, colMode, cx.simple);
 
+    // Each edge's bound on a row is floor(K / D), stepped exactly from row to row.
+    struct Walk {
+        int64_t q, r, D, qs, rs, K, stepK;
+        int dir;  // 1 right bound, -1 left bound, 0 horizontal edge
+    } w[3];
+    for (int i = 0; i < 3; ++i) {
+        const Edge& ed = e[i];
+        Walk& k = w[i];
+        k.K = ed.dx * (y0 * 256 - ed.ay) + ed.dy * ed.ax + ed.bias;
+        k.stepK = 256 * ed.dx;
+        k.dir = ed.dy > 0 ? 1 : (ed.dy < 0 ? -1 : 0);
+        if (k.dir != 0) {
+            k.D = 256 * (ed.dy > 0 ? ed.dy : -ed.dy);
+            k.q = FloorDiv(k.K, k.D);
+            k.r = k.K - k.q * k.D;
+            k.qs = FloorDiv(k.stepK, k.D);
+            k.rs = k.stepK - k.qs * k.D;
+        }
+    }
     for (int64_t y = y0; y <= y1; ++y) {
-        int64_t py = y * 256, lo = x0, hi = x1;
+        int64_t lo = x0, hi = x1;
         bool empty = false;
-        for (const Edge& ed : e) {
-            int64_t K = ed.dx * (py - ed.ay) + ed.dy * ed.ax + ed.bias;
-            if (ed.dy > 0) {
-                hi = std::min(hi, FloorDiv(K, 256 * ed.dy));
-            } else if (ed.dy < 0) {
-                lo = std::max(lo, CeilDiv(-K, -256 * ed.dy));
-            } else if (K < 0) {
-                empty = true;
+        for (Walk& k : w) {
+            if (k.dir > 0) hi = std::min(hi, k.q);
+            else if (k.dir < 0) lo = std::max(lo, -k.q);
+            else if (k.K < 0) empty = true;
+            if (k.dir != 0) {
+                k.q += k.qs;
+                k.r += k.rs;
+                if (k.r >= k.D) {
+                    k.r -= k.D;
+                    ++k.q;
+                }
+            } else {
+                k.K += k.stepK;
             }
         }
         if (!empty && lo <= hi) span(cx, t, int(y), int(lo), int(hi));

@@ -110,16 +110,20 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     const double px = double(xa) - t.ox, py = double(y) - t.oy;
     int64_t U = 0, V = 0;
     if constexpr (TexMode != 0) {
-        U = int64_t(std::floor((t.u0 + t.dudx * px + t.dudy * py) * 65536.0));
-        V = int64_t(std::floor((t.v0 + t.dvdx * px + t.dvdy * py) * 65536.0));
+        U = int64_t(Floor((t.u0 + t.dudx * px + t.dudy * py) * 65536.0));
+        V = int64_t(Floor((t.v0 + t.dvdx * px + t.dvdy * py) * 65536.0));
     }
     int32_t C[4] = {};
     if constexpr (ColMode == 2) {
         for (int i = 0; i < 4; ++i) {
             double v = t.c0[i] + t.dcdx[i] * px + t.dcdy[i] * py;
             v = std::clamp(v, -1.0, 256.0);
-            C[i] = int32_t(std::floor(v * 65536.0));
+            C[i] = int32_t(Floor(v * 65536.0));
         }
+    }
+    const uint32_t* texRow = nullptr;  // point sampling along one texel row
+    if constexpr (TexMode == 1) {
+        if (t.dV == 0) texRow = c.tex + size_t(ClampI(int(V >> 16), c.th)) * size_t(c.tw);
     }
     uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
     float* zp = (!Simple && c.depth) ? c.depth + size_t(y) * size_t(c.pitch) + size_t(xa) : nullptr;
@@ -127,6 +131,8 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
         uint32_t col;
         if constexpr (TexMode == 3) {
             col = t.linear ? SampleLinear(c, U, V) : SamplePoint(c, U, V);
+        } else if constexpr (TexMode == 1) {
+            col = texRow ? texRow[ClampI(int(U >> 16), c.tw)] : Fetch<1>(c, U, V);
         } else {
             col = Fetch<TexMode>(c, U, V);
         }

@@ -53,11 +53,32 @@ struct Tri {
     int32_t dC[4] = {};          // 16.16 colour steps per pixel
 };
 
+// floor for values well inside the int64 range (the hot paths never see others).
+inline double Floor(double x) {
+    double t = double(int64_t(x));
+    return t > x ? t - 1.0 : t;
+}
+
 inline uint32_t Div255(uint32_t x) { return (x + 127) / 255; }
+
+// Four 8-bit channels in 16-bit lanes: B, R, G, A from the bottom.
+inline uint64_t Spread(uint32_t c) {
+    uint64_t v = c;
+    return (v | (v << 24)) & 0x00FF00FF00FF00FFull;
+}
+inline uint32_t Pack(uint64_t x) { return uint32_t(x & 0x00FF00FFu) | (uint32_t(x >> 24) & 0xFF00FF00u); }
+// round(x / 255) in every lane, exact for lane values up to 255 * 255.
+inline uint64_t Div255Lanes(uint64_t x) {
+    x += 0x0080008000800080ull;
+    return ((x + ((x >> 8) & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
+}
 
 inline uint32_t Modulate(uint32_t a, uint32_t b) {
     uint32_t r = 0;
-    for (int s = 0; s < 32; s += 8) r |= Div255(((a >> s) & 0xFF) * ((b >> s) & 0xFF)) << s;
+    for (int s = 0; s < 32; s += 8) {
+        uint32_t t = ((a >> s) & 0xFF) * ((b >> s) & 0xFF) + 128;
+        r |= ((t + (t >> 8)) >> 8) << s;
+    }
     return r;
 }
 
@@ -76,14 +97,16 @@ inline int WrapCoord(int i, int n, uint32_t mode) {
     return i < 0 ? 0 : (i >= n ? n - 1 : i);
 }
 
+// Bilinear weights (256 - fx, fx) x (256 - fy, fy); each channel is the weighted sum >> 16.
 inline uint32_t Lerp2D(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
-    uint32_t r = 0;
-    for (int s = 0; s < 32; s += 8) {
-        uint32_t top = ((c00 >> s) & 0xFF) * (256 - fx) + ((c10 >> s) & 0xFF) * fx;
-        uint32_t bot = ((c01 >> s) & 0xFF) * (256 - fx) + ((c11 >> s) & 0xFF) * fx;
-        r |= ((top * (256 - fy) + bot * fy) >> 16) << s;
-    }
-    return r;
+    uint64_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+    auto rb = [](uint32_t c) { return uint64_t(c & 0x00FF0000u) << 16 | (c & 0xFFu); };
+    auto ag = [](uint32_t c) { return uint64_t(c & 0xFF000000u) << 8 | ((c >> 8) & 0xFFu); };
+    uint64_t RB = (rb(c00) * w00 + rb(c10) * w10 + rb(c01) * w01 + rb(c11) * w11) >> 16;
+    uint64_t AG = (ag(c00) * w00 + ag(c10) * w10 + ag(c01) * w01 + ag(c11) * w11) >> 16;
+    RB &= 0x000000FF000000FFull;
+    AG &= 0x000000FF000000FFull;
+    return uint32_t(RB >> 16) | uint32_t(RB) | uint32_t(AG >> 8) | uint32_t(AG) << 8;
 }
 
 // Point sample at 16.16 texel coordinates (U, V) with the context's addressing.
@@ -123,10 +146,7 @@ inline uint32_t BlendNormal(uint32_t s, uint32_t d) {
     uint32_t a = s >> 24;
     if (a == 255) return s;
     if (a == 0) return d;
-    uint32_t ia = 255 - a, r = 0;
-    for (int sh = 0; sh < 32; sh += 8)
-        r |= Div255(((s >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * ia) << sh;
-    return r;
+    return Pack(Div255Lanes(Spread(s) * a + Spread(d) * (255 - a)));
 }
 
 uint32_t BlendGeneric(const Ctx& c, uint32_t s, uint32_t d);
