@@ -137,7 +137,7 @@ void ObjectTable_Remove(QbObjectBase* object) {
 
 QbObjectBase::QbObjectBase(int32_t count, uint32_t unset)
     : slotCount(count), slotCapacity(count), gcMarkEpoch(g_GCEpoch), gcCreateEpoch(g_GCEpoch), unsetKind(unset) {
-  if (g_VMTraceSwitch && g_CaptureNativeTrace) creationTrace = g_CaptureNativeTrace();
+  if (g_VMTraceSwitch) creationTrace = g_CaptureNativeTrace ? g_CaptureNativeTrace() : MemoryManager::CaptureBackTrace();
   if (creationTrace) creationScript = "";
 }
 

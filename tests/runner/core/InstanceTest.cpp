@@ -1,5 +1,7 @@
 // Instance records, object switches, the object table, pooled records, value cells and collection marks.
 #include "ExecFixture.h"
+#include "runner/core/Code/Code_Helpers.h"
+#include "runner/core/Code/Code_Runner.h"
 
 using namespace exec_test;
 
@@ -254,4 +256,17 @@ TEST(InstanceIdMap, DeleteAllEmptiesTheMap) {
   CInstance_DeleteAll();
   EXPECT_EQ(InstanceIdMap_Count(), 0);
   EXPECT_EQ(CInstance_FindByIdFast(300001), nullptr);
+}
+
+TEST(ObjectBase, TraceSwitchRecordsTheCreationStack) {
+  g_CaptureNativeTrace = [] { return String_Duplicate("2: caller - 0x1\r\n"); };
+  g_VMTraceSwitch = true;
+  QbObjectBase traced(0, VALUE_UNSET);
+  g_VMTraceSwitch = false;
+  QbObjectBase plain(0, VALUE_UNSET);
+  g_CaptureNativeTrace = nullptr;
+  ASSERT_NE(traced.creationTrace, nullptr);
+  EXPECT_STREQ(traced.creationTrace, "2: caller - 0x1\r\n");
+  EXPECT_STREQ(traced.creationScript, "");
+  EXPECT_EQ(plain.creationTrace, nullptr);
 }
