@@ -264,7 +264,7 @@ void SoftDevice::FetchVertex(const uint8_t* base, const VertexLayout& l, int i, 
 bool SoftDevice::Inside(const CVert& v) const {
     if (!(v.w > 1e-12)) return false;
     for (int i = 0; i < 7; ++i)
-        if (i != 2 && planes_[i].Dist(v) < 0) return false;
+        if (i != 2 && !(planes_[i].Dist(v) >= 0)) return false;  // NaN is outside
     return true;
 }
 
@@ -319,7 +319,11 @@ void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32
     for (size_t i = 1; i + 1 < sv.size(); ++i) TriangleScreen(sv[0], sv[i], sv[i + 1], flatColour);
 }
 
+// Screen positions the rasteriser accepts: finite and inside the guard band (with slack for clipping error).
+static bool Rasterisable(const SVert& v) { return std::fabs(v.x) <= 2 * kGuard && std::fabs(v.y) <= 2 * kGuard; }
+
 void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
+    if (!Rasterisable(a) || !Rasterisable(b) || !Rasterisable(c)) return;
     uint32_t fill = renderStates_[RS_FILLMODE];
     if (fill == FILL_POINT || fill == FILL_WIREFRAME) {
         // Culling still applies to the outline of a face.
@@ -398,8 +402,8 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
         double foot = std::max({std::fabs(t.dudx), std::fabs(t.dvdx), std::fabs(t.dudy), std::fabs(t.dvdy)});
         uint32_t filter = foot > 1.0 ? cx.minFilter : cx.magFilter;
         t.linear = filter == FILTER_LINEAR;
-        t.dU = int64_t(std::llround(t.dudx * 65536.0));
-        t.dV = int64_t(std::llround(t.dvdx * 65536.0));
+        t.dU = soft::FloorToInt(t.dudx * 65536.0 + 0.5);
+        t.dV = soft::FloorToInt(t.dvdx * 65536.0 + 0.5);
         double uMin = std::min({v[0]->u, v[1]->u, v[2]->u}) * tw, uMax = std::max({v[0]->u, v[1]->u, v[2]->u}) * tw;
         double vMin = std::min({v[0]->v, v[1]->v, v[2]->v}) * th, vMax = std::max({v[0]->v, v[1]->v, v[2]->v}) * th;
         double m = t.linear ? 0.5 : 0.0;
@@ -422,7 +426,7 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
             colMode = 2;
             for (int k = 0; k < 4; ++k) {
                 plane(v[0]->c[k], v[1]->c[k], v[2]->c[k], t.c0[k], t.dcdx[k], t.dcdy[k]);
-                t.dC[k] = int32_t(std::llround(t.dcdx[k] * 65536.0));
+                t.dC[k] = int32_t(std::clamp<int64_t>(soft::FloorToInt(t.dcdx[k] * 65536.0 + 0.5), -(1 << 30), 1 << 30));
             }
         }
     }
@@ -478,7 +482,7 @@ void SoftDevice::Pixel(int x, int y, const SVert& s) {
     if (x < c.clipL || x >= c.clipR || y < c.clipT || y >= c.clipB) return;
     uint32_t col = 0xFFFFFFFFu;
     if (c.tex) {
-        int64_t U = int64_t(std::floor(s.u * c.tw * 65536.0)), V = int64_t(std::floor(s.v * c.th * 65536.0));
+        int64_t U = soft::FloorToInt(s.u * c.tw * 65536.0), V = soft::FloorToInt(s.v * c.th * 65536.0);
         col = c.magFilter == FILTER_LINEAR ? soft::SampleLinear(c, U, V) : soft::SamplePoint(c, U, V);
     }
     if (!c.tex || c.modulate) col = c.tex ? soft::Modulate(col, PackC(s.c)) : PackC(s.c);
@@ -489,6 +493,7 @@ void SoftDevice::Pixel(int x, int y, const SVert& s) {
 // Lines follow the diamond-exit rule: a pixel is lit when the line leaves the diamond
 // around its centre, so the first pixel is drawn and the last is not.
 void SoftDevice::LineScreen(const SVert& a, const SVert& b) {
+    if (!Rasterisable(a) || !Rasterisable(b)) return;
     double dx = b.x - a.x, dy = b.y - a.y;
     if (dx == 0 && dy == 0) return;
     bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -541,7 +546,7 @@ void SoftDevice::Line(const CVert& a, const CVert& b) {
 void SoftDevice::Point(const CVert& a) {
     if (!Inside(a)) return;
     SVert s;
-    if (!ToScreen(a, s)) return;
+    if (!ToScreen(a, s) || !Rasterisable(s)) return;
     Pixel(int(std::ceil(s.x - 0.5)), int(std::ceil(s.y - 0.5)), s);
 }
 

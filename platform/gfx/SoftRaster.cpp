@@ -110,15 +110,15 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     const double px = double(xa) - t.ox, py = double(y) - t.oy;
     int64_t U = 0, V = 0;
     if constexpr (TexMode != 0) {
-        U = int64_t(Floor((t.u0 + t.dudx * px + t.dudy * py) * 65536.0));
-        V = int64_t(Floor((t.v0 + t.dvdx * px + t.dvdy * py) * 65536.0));
+        U = FloorToInt((t.u0 + t.dudx * px + t.dudy * py) * 65536.0);
+        V = FloorToInt((t.v0 + t.dvdx * px + t.dvdy * py) * 65536.0);
     }
     int32_t C[4] = {};
     if constexpr (ColMode == 2) {
         for (int i = 0; i < 4; ++i) {
             double v = t.c0[i] + t.dcdx[i] * px + t.dcdy[i] * py;
             v = std::clamp(v, -1.0, 256.0);
-            C[i] = int32_t(Floor(v * 65536.0));
+            C[i] = int32_t(FloorToInt(v * 65536.0));
         }
     }
     const uint32_t* texRow = nullptr;  // point sampling along one texel row

@@ -55,9 +55,13 @@ struct Tri {
 
 // floor for values well inside the int64 range (the hot paths never see others).
 inline double Floor(double x) {
+    if (!(x > -4.0e18 && x < 4.0e18)) return x > 0 ? 4.0e18 : -4.0e18;  // NaN and huge values are pinned
     double t = double(int64_t(x));
     return t > x ? t - 1.0 : t;
 }
+
+// floor(v) as an integer, pinned to a safe range.
+inline int64_t FloorToInt(double v) { return int64_t(Floor(v)); }
 
 inline uint32_t Div255(uint32_t x) { return (x + 127) / 255; }
 

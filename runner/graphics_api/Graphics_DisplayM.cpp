@@ -209,6 +209,9 @@ bool GR_D3D_Reset() {
         restyle = true;
     }
     GR_D3D_PopAllRenderTargets();
+    // A multisample level the device does not offer is dropped (this device offers none).
+    int level = d.requestedMultisample;
+    if (level != 0 && !(d.multisampleMask & uint32_t(level))) d.requestedMultisample = 0;
     int w = d.pendingW >= 0 ? d.pendingW : d.backW;
     int h = d.pendingW >= 0 ? d.pendingH : d.backH;
     if (d.fullscreenWanted) {
@@ -304,7 +307,8 @@ bool GR_D3D_EndFrame(bool present) {
     if (g_GROptions.manualVsync && d.vsync && d.displayChangeCountdown != 1) {
         double period = 16666.666;
         int64_t now = NowMicros();
-        if (d.lastPresent < 0) d.lastPresent = now;
+        bool hadLast = d.lastPresent >= 0;
+        if (!hadLast) d.lastPresent = now;
         int64_t elapsed = now - d.lastPresent;
         double rate = g_GROptions.targetFrameRate > 0 ? g_GROptions.targetFrameRate : 60.0;
         int64_t frameTime = int64_t(1000000.0 / rate);
@@ -314,8 +318,10 @@ bool GR_D3D_EndFrame(bool present) {
         }
         int64_t previous = d.lastPresent;
         d.lastPresent = NowMicros();
-        d.correction += frameTime - (now - previous);
-        d.correction = std::clamp<int64_t>(d.correction, -int64_t(period), int64_t(period));
+        if (hadLast) {
+            d.correction += frameTime - (now - previous);
+            d.correction = std::clamp<int64_t>(d.correction, -int64_t(period), int64_t(period));
+        }
     }
     bool ok = true;
     if (present) ok = GR_D3D_Present();

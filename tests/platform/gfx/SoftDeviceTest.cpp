@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,18 @@ TEST_F(SoftDevice, HugeTrianglesAreClippedNotOverflowed) {
     dev->Draw(Prim::TriangleList, kWV, v.data(), 1);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(Px(x, y), 0xFFFFFFFFu) << x << "," << y;
+    // Vertices that are not numbers draw nothing.
+    dev->Clear(CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<WV> bad = {{nan, 0, 0.5f, 0xFFFFFFFFu, 0, 0}, {8, 0, 0.5f, 0xFFFFFFFFu, 0, 0},
+                           {0, inf, 0.5f, 0xFFFFFFFFu, 0, 0}, {nan, nan, nan, 0xFFFFFFFFu, nan, nan}};
+    dev->Draw(Prim::TriangleList, kWV, bad.data(), 1);
+    dev->Draw(Prim::LineStrip, kWV, bad.data(), 3);
+    dev->Draw(Prim::PointList, kWV, bad.data(), 4);
+    std::vector<SV> badS = {P(nan, 0), P(4, 4), P(0, inf)};
+    DrawTris(badS);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(Px(x, y), 0xFF000000u) << x << "," << y;
 }
 
 TEST_F(SoftDevice, RenderTargetsSwitchAndReadBack) {

@@ -115,6 +115,41 @@ TEST_F(Frame, MultisampleLevels) {
     EXPECT_EQ(g_Display.requestedMultisample, 8);
     GR_D3D_SetMultisample(3);
     EXPECT_EQ(g_Display.requestedMultisample, 0);
+    GR_D3D_SetMultisample(4);
+    ASSERT_TRUE(GR_D3D_Reset());
+    EXPECT_EQ(g_Display.requestedMultisample, 0);  // not offered: dropped at the reset
+}
+
+TEST_F(Frame, ManualSyncNeedsDesktopComposition) {
+    GR_D3D_Shutdown();
+    g_GROptions.manualVsync = true;
+    g_GROptions.desktopComposition = false;
+    g_Display = GRDisplay{};
+    ASSERT_TRUE(GR_D3D_CreateDevice(nullptr, 8, 8, 2));
+    EXPECT_FALSE(g_GROptions.manualVsync);
+    EXPECT_TRUE(g_Display.vsync);
+}
+
+TEST_F(Frame, ManualSyncPacesFramesWithTheClock) {
+    int64_t now = 1000000, slept = 0;
+    g_GRWindow.timeMicros = [&] { return now; };
+    g_GRWindow.sleepMicros = [&](int64_t us) {
+        slept += us;
+        now += us;
+    };
+    g_GROptions.manualVsync = true;
+    g_Display.vsync = true;
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    GR_D3D_EndFrame(true);  // first frame: sets the last present time
+    EXPECT_EQ(slept, 16666 - 15000);
+    slept = 0;
+    now += 1000;  // 1 ms of work
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    GR_D3D_EndFrame(true);
+    // Frame time 16,666 us: sleep 16,666 - 0.9 * 16,666.666 - 1,000 + correction (0).
+    EXPECT_EQ(slept, 666);
+    EXPECT_EQ(g_Display.correction, 16666 - 1000);
+    g_GRWindow = GRWindowHooks{};
 }
 
 struct NullFrame : GfxTest {
