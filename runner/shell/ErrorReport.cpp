@@ -164,7 +164,7 @@ bool ShowErrorDialog(const std::string& text, bool canIgnore) {
     }
     if (pressed == clearId) {
       hasText = false;
-      current = " ";
+      current.assign(1, ' ');
       continue;
     }
     // No box could be shown (or it was closed): as Abort when Ignore is not offered.

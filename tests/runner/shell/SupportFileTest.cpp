@@ -26,7 +26,7 @@ TEST(SupportFile, NameParts) {
   std::string s = "dir\\";
   File_StripTrailingBackslash(s);
   EXPECT_EQ(s, "dir");
-  s = "\\";
+  s.assign(1, '\\');
   File_StripTrailingBackslash(s);
   EXPECT_EQ(s, "\\");
   s = "dir/";
