@@ -2,6 +2,7 @@
 import palart as P
 
 UPDATES = {}
+MAKER = "objects"
 
 
 def frames_from(texts, w, h, auto_outline=True, outline_key="O"):
@@ -68,7 +69,7 @@ def transpose(pic):
 
 def save(sprite, frames, pal, folder="objects"):
     fn = "%s/%s.pal" % (folder, sprite[4:])
-    P.write_pal(fn, frames, pal, "%s (made by tools/art/%s.py)" % (sprite, "objects"))
+    P.write_pal(fn, frames, pal, "%s (made by tools/art/%s.py)" % (sprite, MAKER))
     UPDATES[sprite] = "pal:" + fn
 
 
