@@ -39,8 +39,7 @@ class GroupTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        dir = ::testing::TempDir() + "zb_groups_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
-        std::string cmd = dir;
+        dir = ::testing::TempDir() + "zb_groups_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         Audio_Host().bundleFileName = [this](const std::string& n) { return dir + "_" + n; };
         auto wav = MakeWav(std::vector<int16_t>(48000, 16384), 1, 48000);
         AudioGroup_Load({"audiogroup_default", "sfx", "broken", "missing"});
