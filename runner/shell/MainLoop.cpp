@@ -2,8 +2,11 @@
 #include "runner/shell/MainLoop.h"
 
 #include "runner/shell/FrameTiming.h"
+#include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/WindowInput.h"
+
+#include <cstring>
 
 int32_t MainLoop(const FrameHooks& h) {
   if (h.profilerBegin) h.profilerBegin();
@@ -53,4 +56,19 @@ int32_t MainLoop(const FrameHooks& h) {
   speed = h.roomSpeed ? h.roomSpeed() : nullptr;
   if (!speed) return 60;
   return *speed < 1 ? 1 : *speed;
+}
+
+int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames) {
+  int64_t frames = 0;
+  while (g_RunningFlag == 1) {
+    if (testFrames >= 0 && frames >= testFrames) {
+      g_RunningFlag = 0;
+      break;
+    }
+    std::memcpy(g_PointerBlockCopy, g_PointerBlock, sizeof g_PointerBlockCopy);
+    MainLoop(hooks);
+    ++frames;
+    ProcessMessages();
+  }
+  return frames;
 }

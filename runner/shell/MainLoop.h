@@ -30,3 +30,7 @@ struct FrameHooks {
 
 // Runs one frame; returns the frame-rate target for the next one.
 int32_t MainLoop(const FrameHooks& hooks);
+
+// The main loop of a pass: while running, copies the pointer block, runs a frame and
+// pumps messages. With `testFrames` >= 0 it stops after that many frames. Returns the frame count.
+int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames);

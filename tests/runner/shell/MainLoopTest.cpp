@@ -6,6 +6,7 @@
 #include "runner/shell/RunState.h"
 #include "runner/shell/WindowInput.h"
 #include "runner/shell/ErrorReport.h"
+#include "runner/shell/IO_Main.h"
 #include "platform/sys/Clock.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,17 @@ TEST_F(LoopFixture, StoppedRunningFlagPausedDebuggerAndDisplayCountdown) {
   g_speed = 0;
   MainLoop(h);
   EXPECT_EQ(g_speed, 1);  // corrected in the room
+}
+
+TEST_F(LoopFixture, MainLoopStopsAfterTestFramesAndOnQuit) {
+  FrameHooks h = Hooks();
+  g_PointerBlock[0] = PointerRecord{0x80000003u, 7, 8, 0, 0};
+  EXPECT_EQ(RunMainLoop(h, 5), 5);
+  EXPECT_EQ(g_RunningFlag, 0);
+  EXPECT_EQ(g_PointerBlockCopy[0].x, 7);  // the frame's copy of the pointer block
+  g_RunningFlag = 1;
+  g_stepSetsRoom = kRoomChangeEndGame;
+  EXPECT_EQ(RunMainLoop(h, -1), 1);
 }
 
 TEST(GameSwitch, SwitchAndReturnCommandLines) {
