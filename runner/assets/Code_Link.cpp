@@ -73,8 +73,8 @@ int32_t Link_FunctionIndex(const char* name) {
 void Link_BindBeforeWalk() {
   s_LinkError.clear();
   Assets_InstallServices();
-  if (!g_LinkRecordPresent) return;
-  const LoaderLinkRecord& r = g_LinkRecord;
+  if (!g_LoaderLinkPresent) return;
+  const LoaderLinkRecord& r = g_LoaderLink;
   int32_t globals = r.globalCount > 0 ? r.globalCount : 0;
   int32_t instances = r.instanceCount > 0 ? r.instanceCount : 0;
   if (g_GlobalObject) globals = g_GlobalVariableCount;
@@ -89,8 +89,8 @@ void Link_BindBeforeWalk() {
 }
 
 bool Link_BindAfterWalk() {
-  if (!g_LinkRecordPresent) return true;
-  const LoaderLinkRecord& r = g_LinkRecord;
+  if (!g_LoaderLinkPresent) return true;
+  const LoaderLinkRecord& r = g_LoaderLink;
   if (r.variables)
     for (int32_t i = 0; r.variables[i]; ++i) r.variables[i]->id = Variable_FindOrAddId(r.variables[i]->name);
   bool ok = true;

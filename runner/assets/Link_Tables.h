@@ -22,3 +22,9 @@ extern const int32_t g_LinkCodeCount;
 extern const char* const g_LinkCodeNames[];
 extern LinkVariablePair* g_LinkVariables[];
 extern LinkFunctionPair* g_LinkFunctions[];
+
+struct LoaderLinkRecord;
+struct LinkRecord;
+// Defined by the generated source: fills both views of the link record
+// (the stack-trace head and the embedded data are the program's to set).
+void Link_FillRecord(LoaderLinkRecord* loader, LinkRecord* code);

@@ -10,9 +10,11 @@
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Main.h"
 
-EventCodeRunner g_EventCodeRunner = nullptr;
+EventCodeRunner g_EventCodeRunner = Event_RunCode;
 bool g_ObjectSpriteMarker = false;
+bool g_ActionRelative = false;
 
 namespace {
 std::vector<std::unique_ptr<ObjectRecord>> s_Objects;
@@ -35,12 +37,27 @@ void CEvent::LoadActions(FormView& f, uint64_t list) {
     if (action == 0) FormView::Fail("an event whose first action is missing");
     codeIndex = f.I32(uint64_t(action) + 32);
   }
+  delete code;
+  code = new CCode(codeIndex, 0);
   text = "";
 }
 
+CEvent::~CEvent() { delete code; }
+
+bool Event_RunCode(const CEvent& e, CInstance* self, CInstance* other) {
+  RValue result = RValue_Undefined();
+  bool ok = Code_Execute(self, other, e.code, &result, 0);
+  RValue_Clear(&result);
+  return ok;
+}
+
 bool CEvent::Execute(CInstance* self, CInstance* other) {
-  if (!g_EventCodeRunner || codeIndex < 0) return true;
-  return g_EventCodeRunner(codeIndex, self, other);
+  // The action library's relative flag is cleared while the handler runs.
+  bool relative = g_ActionRelative;
+  g_ActionRelative = false;
+  bool ok = g_EventCodeRunner ? g_EventCodeRunner(*this, self, other) : true;
+  g_ActionRelative = relative;
+  return ok;
 }
 
 ObjectRecord::ObjectRecord() {

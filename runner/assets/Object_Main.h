@@ -8,15 +8,21 @@
 #include "runner/core/Code/Code_GameData.h"
 
 struct CInstance;
+struct CCode;
+class CEvent;
 
-// Runs a code entry for (self, other); installed by the code side. False on failure.
-using EventCodeRunner = bool (*)(int32_t codeIndex, CInstance* self, CInstance* other);
+// Runs a handler's code for (self, other); by default through the code table. False on failure.
+using EventCodeRunner = bool (*)(const CEvent& event, CInstance* self, CInstance* other);
 extern EventCodeRunner g_EventCodeRunner;
+bool Event_RunCode(const CEvent& event, CInstance* self, CInstance* other);
 
 // One handler: the code entry of its first action.
 class CEvent {
  public:
-  virtual ~CEvent() = default;
+  CEvent() = default;
+  CEvent(const CEvent&) = delete;
+  CEvent& operator=(const CEvent&) = delete;
+  virtual ~CEvent();
   // Reads the action list at an offset: the handler takes word 8 of the first action.
   void LoadActions(FormView& form, uint64_t actionList);
   bool Compile() { return true; }
@@ -24,6 +30,7 @@ class CEvent {
   bool Loaded() const { return text != nullptr; }
 
   int32_t codeIndex = -1;
+  CCode* code = nullptr;
   const char* text = nullptr;
 };
 
@@ -67,5 +74,7 @@ struct CollisionPair {
 };
 const std::vector<CollisionPair>& Object_CollisionPairs();
 
+// The relative flag of the drag-and-drop action being run (cleared while a handler runs).
+extern bool g_ActionRelative;
 // A runner-wide marker collected from bit 31 of object sprite words.
 extern bool g_ObjectSpriteMarker;

@@ -23,8 +23,8 @@
 
 GameHeader g_Header;
 bool g_RunInWindow = false;
-LoaderLinkRecord g_LinkRecord;
-bool g_LinkRecordPresent = false;
+LoaderLinkRecord g_LoaderLink;
+bool g_LoaderLinkPresent = false;
 FormView g_Form;
 int32_t g_LastInstanceId = 0;
 int32_t g_LastTileId = 0;

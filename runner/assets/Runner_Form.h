@@ -53,8 +53,8 @@ struct LoaderLinkRecord {
   LinkFunctionPair** functions = nullptr;
   const char* const* codeNames = nullptr;
 };
-extern LoaderLinkRecord g_LinkRecord;
-extern bool g_LinkRecordPresent;
+extern LoaderLinkRecord g_LoaderLink;
+extern bool g_LoaderLinkPresent;
 
 // Console lines of the loader: 0 debug, 1 error, 2 release console.
 using LoaderLogFn = void (*)(int console, const char* text);

@@ -6,17 +6,13 @@
 
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Main.h"
 
-namespace {
-std::vector<int32_t> s_CodeHandles;
+CCode* RoomCode_Get(int32_t handle) { return Code_Get(handle); }
+int32_t RoomCode_Index(int32_t handle) {
+  CCode* c = Code_Get(handle);
+  return c ? c->index : -1;
 }
-
-int32_t RoomCode_Add(int32_t codeIndex) {
-  s_CodeHandles.push_back(codeIndex);
-  return int32_t(s_CodeHandles.size()) - 1;
-}
-int32_t RoomCode_Index(int32_t h) { return h >= 0 && h < int32_t(s_CodeHandles.size()) ? s_CodeHandles[size_t(h)] : -1; }
-void RoomCode_Clear() { s_CodeHandles.clear(); }
 
 CRoom::CRoom() {
   for (auto& b : backgrounds) b = new RoomBackground;
@@ -72,6 +68,7 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   colour = f.U32(r + 24);
   showColour = f.U32(r + 28) != 0;
   creationCode = f.I32(r + 32);
+  creationCodeEntry = creationCode != -1 ? Code_Get(Code_Add(creationCode, 0)) : nullptr;
   uint32_t flags = f.U32(r + 36);
   viewsEnabled = (flags & 1) != 0;
   clearViewFrame = (flags & 2) != 0;
@@ -147,8 +144,8 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
     for (uint32_t i = 0; i < ni; ++i) {
       auto* rec = reinterpret_cast<RoomInstanceRecord*>(f.Ptr(f.ListItem(il, i), 40, "a room instance"));
       if (!rec) FormView::Fail("room " + name + " has an empty instance entry");
-      rec->creationCode = RoomCode_Add(rec->creationCode);
-      rec->preCreateCode = RoomCode_Add(rec->preCreateCode);
+      rec->creationCode = Code_Add(rec->creationCode, 0);
+      rec->preCreateCode = Code_Add(rec->preCreateCode, 0);
       instanceRecords.push_back(rec);
     }
   }

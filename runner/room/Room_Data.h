@@ -8,6 +8,7 @@
 #include "runner/assets/Form_Reader.h"
 
 struct CInstance;
+struct CCode;
 
 struct RoomBackground {
   bool visible = false;
@@ -62,11 +63,11 @@ struct RoomTileRecord {
 };
 static_assert(sizeof(RoomTileRecord) == 48, "RoomTileRecord is 48 bytes");
 
-// Code handles written over the code words of room instance records: a 32-bit
-// handle in the record's word, the code index in this table.
-int32_t RoomCode_Add(int32_t codeIndex);
+// The code entry of a handle written over an instance record's code word
+// (a position in the code table, Code_Add); null for an empty entry.
+CCode* RoomCode_Get(int32_t handle);
+// Its code index, -1 for an empty entry.
 int32_t RoomCode_Index(int32_t handle);
-void RoomCode_Clear();
 
 class CRoom {
  public:
@@ -97,6 +98,7 @@ class CRoom {
   bool clearDisplay = false;
   RoomView* views[8];
   int32_t creationCode = -1;  // code index, -1 none
+  CCode* creationCodeEntry = nullptr;  // shared with copies, not owned
   bool physics = false;
   int32_t gravityX = 0, gravityY = 0;
   float pixelsToMetres = 0;

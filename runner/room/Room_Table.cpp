@@ -30,7 +30,6 @@ bool Room_Load(FormView& f, uint64_t c, uint32_t length) {
   if (length < 4) FormView::Fail("ROOM chunk is shorter than its count");
   s_Rooms.clear();
   s_Names.clear();
-  RoomCode_Clear();
   uint32_t n = f.ListCount(c);
   s_Rooms.resize(n);
   s_Names.resize(n);
@@ -60,7 +59,6 @@ void Room_FreeTable() {
   s_Rooms.clear();
   s_Names.clear();
   s_Order.clear();
-  RoomCode_Clear();
 }
 
 void Room_Free() { Room_FreeTable(); }

@@ -36,15 +36,15 @@ class LinkTest : public ::testing::Test {
     funcTable[0] = &funcs[0];
     funcTable[1] = &funcs[1];
     funcTable[2] = nullptr;
-    g_LinkRecord = LoaderLinkRecord{};
-    g_LinkRecord.globalCount = 1;
-    g_LinkRecord.instanceCount = 3;
-    g_LinkRecord.variables = varTable;
-    g_LinkRecord.functions = funcTable;
-    g_LinkRecordPresent = true;
+    g_LoaderLink = LoaderLinkRecord{};
+    g_LoaderLink.globalCount = 1;
+    g_LoaderLink.instanceCount = 3;
+    g_LoaderLink.variables = varTable;
+    g_LoaderLink.functions = funcTable;
+    g_LoaderLinkPresent = true;
   }
   void TearDown() override {
-    g_LinkRecordPresent = false;
+    g_LoaderLinkPresent = false;
     g_RuntimeErrorHook = nullptr;
     g_ErrorFlag = false;
     UnloadGameData();

@@ -18,8 +18,8 @@ std::vector<std::string> g_Errors;
 zbb::Game g_Game;
 int g_Recurse = 0;
 
-bool RecordCode(int32_t code, CInstance* self, CInstance* other) {
-  g_Ran.push_back({g_Game.codeNames[size_t(code)], g_CurrentEvent.object});
+bool RecordCode(const CEvent& e, CInstance* self, CInstance* other) {
+  g_Ran.push_back({g_Game.codeNames[size_t(e.codeIndex)], g_CurrentEvent.object});
   if (g_Recurse > 0) {
     --g_Recurse;
     PerformEvent(self, other, self->objectIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
@@ -41,7 +41,7 @@ class ObjectEventTest : public ::testing::Test {
   }
   void TearDown() override {
     for (CInstance* i : made) delete i;
-    g_EventCodeRunner = nullptr;
+    g_EventCodeRunner = Event_RunCode;
     g_RuntimeErrorHook = nullptr;
     g_ErrorFlag = false;
     g_DispatchEnv = {[] { return false; }, [] { return false; }};
@@ -122,8 +122,8 @@ TEST_F(ObjectEventTest, PerEventListsNameDescendants) {
 
 TEST_F(ObjectEventTest, EventInheritedClimbsOneAncestorAtATime) {
   CInstance* g = Make(2);
-  g_EventCodeRunner = [](int32_t code, CInstance* self, CInstance* other) {
-    g_Ran.push_back({g_Game.codeNames[size_t(code)], g_CurrentEvent.object});
+  g_EventCodeRunner = [](const CEvent& e, CInstance* self, CInstance* other) {
+    g_Ran.push_back({g_Game.codeNames[size_t(e.codeIndex)], g_CurrentEvent.object});
     Event_Inherited(self, other);
     return true;
   };

@@ -1,6 +1,7 @@
 // Stored rooms read from the ROOM chunk, the room table and the room order.
 #include <gtest/gtest.h>
 
+#include "runner/core/Code/Code_Main.h"
 #include "runner/room/Room_Table.h"
 #include "tests/runner/assets/GameDataFixture.h"
 
@@ -9,6 +10,7 @@ namespace {
 class RoomDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_CodeEnabled = true;
     game = fixture::MiniGame();
     bytes = fixture::Build(game);
     ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
@@ -34,6 +36,8 @@ TEST_F(RoomDataTest, RoomFieldsAndFlags) {
   EXPECT_FALSE(logo->physics);
   EXPECT_EQ(logo->creationCode, -1);
   EXPECT_EQ(Room_Data(1)->creationCode, game.CodeIndex("zbl_RoomCC_rm_title_9_Create"));
+  ASSERT_NE(Room_Data(1)->creationCodeEntry, nullptr);
+  EXPECT_EQ(Room_Data(1)->creationCodeEntry->index, Room_Data(1)->creationCode);
   EXPECT_TRUE(logo->views[0]->visible);
   EXPECT_FLOAT_EQ(logo->views[0]->viewW, 384);
   EXPECT_EQ(logo->views[1]->hborder, 32);

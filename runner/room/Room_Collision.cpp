@@ -1,0 +1,325 @@
+// The collision tree of instances: filing boxes, the check and refresh lists, and the legacy and tree collision passes.
+#include "runner/room/Room_Collision.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Object_Main.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
+#include "runner/room/Room_Data.h"
+
+namespace {
+
+constexpr uint8_t kObjectCollisions = 16;
+
+// Circular list with a sentinel head; each instance carries its own link for the list.
+struct MarkList {
+  InstanceLink head;
+  MarkList() { head.MakeLone(); head.instance = nullptr; }
+  bool Empty() const { return head.next == &head; }
+  void PushHead(InstanceLink* l) {
+    Unlink(l);
+    l->next = head.next;
+    l->previous = &head;
+    head.next->previous = l;
+    head.next = l;
+    l->owner = this;
+  }
+  static void Unlink(InstanceLink* l) {
+    if (!l->owner) return;
+    l->previous->next = l->next;
+    l->next->previous = l->previous;
+    l->MakeLone();
+  }
+  void Clear() {
+    while (!Empty()) Unlink(head.next);
+  }
+  int32_t Count() const {
+    int32_t n = 0;
+    for (const InstanceLink* l = head.next; l != &head; l = l->next) ++n;
+    return n;
+  }
+};
+
+InstanceTree* s_Tree = nullptr;
+MarkList s_Check;
+MarkList s_Refresh;
+std::unordered_map<CInstance*, InstanceTree::Rect> s_Filed;
+int32_t s_Pass = 0;
+int32_t s_BoxesTested = 0;
+int32_t s_PairsCollided = 0;
+struct FoundPair {
+  CInstance* query;
+  CInstance* hit;
+};
+std::vector<FoundPair> s_Pairs;
+
+InstanceTree& Tree() {
+  if (!s_Tree) s_Tree = new InstanceTree;
+  return *s_Tree;
+}
+
+InstanceTree::Rect BoxOf(const CInstance* i) {
+  InstanceTree::Rect r;
+  r.min[0] = std::min(i->bboxLeft, i->bboxRight);
+  r.max[0] = std::max(i->bboxLeft, i->bboxRight);
+  r.min[1] = std::min(i->bboxTop, i->bboxBottom);
+  r.max[1] = std::max(i->bboxTop, i->bboxBottom);
+  return r;
+}
+
+bool CollisionsEnabled(const CInstance* i) { return i->object && (i->object->flags & kObjectCollisions); }
+
+// Removes the instance's entry under the rectangle, then under the cover of the whole tree.
+void RemoveWithRetry(CInstance* inst, const InstanceTree::Rect& r) {
+  InstanceTree& t = Tree();
+  if (t.Remove(r.min, r.max, inst)) return;
+  InstanceTree::Rect all = t.RootCover();
+  t.Remove(all.min, all.max, inst);
+}
+
+void FileInstance(CInstance* inst) {
+  InstanceTree::Rect r = BoxOf(inst);
+  Tree().Insert(r.min, r.max, inst);
+  s_Filed[inst] = r;
+}
+
+// Recomputes the box from the skeleton pose, or from the sprite mask.
+void RecomputeBox(CInstance* inst) {
+  if (inst->skeleton && g_Skeleton.boundingBox) {
+    BBox b;
+    if (g_Skeleton.boundingBox(inst->skeleton, &b, int32_t(inst->imageIndex), inst->x, inst->y, inst->imageXScale,
+                               inst->imageYScale, inst->imageAngle)) {
+      inst->bboxLeft = b.left;
+      inst->bboxTop = b.top;
+      inst->bboxRight = b.right;
+      inst->bboxBottom = b.bottom;
+      inst->bboxDirty = 0;
+      return;
+    }
+  }
+  inst->Compute_BoundingBox(false);
+}
+
+bool HasCollisionEvent(const CInstance* self, int32_t otherObject) {
+  int32_t owner;
+  return FindEventWithParents(self->objectIndex, 4, otherObject, &owner) != nullptr;
+}
+
+void PutBack(CInstance* i) {
+  i->SetPosition(i->xPrevious, i->yPrevious);
+  i->pathPosition = i->pathPositionPrevious;
+}
+
+// The events of one colliding pair, with the solid rule around them.
+void PerformPair(CInstance* a, CInstance* b) {
+  if (a->solid || b->solid) {
+    PutBack(a);
+    PutBack(b);
+  }
+  EventPerformOnInstance(a, b, 4, b->objectIndex);
+  EventPerformOnInstance(b, a, 4, a->objectIndex);
+  if (a->solid || b->solid) {
+    a->AdvancePath();
+    b->AdvancePath();
+    a->SetPosition(float(double(a->x) + double(a->hspeed)), float(double(a->y) + double(a->vspeed)));
+    b->SetPosition(float(double(b->x) + double(b->hspeed)), float(double(b->y) + double(b->vspeed)));
+    if (a->CollisionInstance(b, true)) {
+      PutBack(a);
+      PutBack(b);
+    }
+  }
+}
+
+bool Skipped(const CInstance* i, int64_t stamp) { return i->marked || i->deactivated || i->createStamp > stamp; }
+
+void LegacyPass() {
+  for (const CollisionPair& p : Object_CollisionPairs()) {
+    if (!p.active || !p.objectA || !p.objectB) continue;
+    if (!p.objectA->recursive.first) continue;
+    int64_t stamp = g_InstanceCreateCounter++;
+    for (ObjectInstanceNode* na = p.objectA->recursive.first; na; na = na->next) {
+      CInstance* a = na->instance;
+      if (!a || Skipped(a, stamp)) continue;
+      for (ObjectInstanceNode* nb = p.objectB->recursive.first; nb; nb = nb->next) {
+        CInstance* b = nb->instance;
+        if (!b || Skipped(b, stamp) || a->marked) continue;
+        if (a->CollisionInstance(b, true)) PerformPair(a, b);
+      }
+    }
+  }
+}
+
+bool QueryCallback(CInstance* h, void* context) {
+  CInstance* q = static_cast<CInstance*>(context);
+  ++s_BoxesTested;
+  if (h == q) return true;
+  if (!HasCollisionEvent(h, q->objectIndex) && !HasCollisionEvent(q, h->objectIndex)) return true;
+  if (h->collisionStamp == s_Pass) return true;
+  s_Pairs.push_back({q, h});
+  return true;
+}
+
+bool AnimatedPreciseMask(const CInstance* q) {
+  if (!q->preciseCollision) return false;
+  const SpriteGeometry* g = Sprite_Geometry(q->MaskSprite());
+  return g && g->frameCount >= 2;
+}
+
+void TreePass() {
+  s_Pairs.clear();
+  CollisionUpdateTree();
+  MarkList aside;
+  InstanceLink* l = s_Check.head.next;
+  while (l != &s_Check.head) {
+    InstanceLink* next = l->next;
+    CInstance* q = l->instance;
+    if (!q->Active()) {
+      MarkList::Unlink(l);
+      l = next;
+      continue;
+    }
+    InstanceTree::Rect r = BoxOf(q);
+    Tree().Search(r.min, r.max, QueryCallback, q);
+    MarkList::Unlink(l);
+    if (AnimatedPreciseMask(q) && aside.head.next != l) aside.PushHead(l);
+    q->collisionStamp = s_Pass;
+    l = next;
+  }
+  ++s_Pass;
+  s_BoxesTested = 0;
+  s_PairsCollided = 0;
+  s_Check.Clear();
+  while (!aside.Empty()) s_Check.PushHead(aside.head.next);
+  for (size_t i = 0; i < s_Pairs.size(); ++i) {
+    CInstance* a = s_Pairs[i].query;
+    CInstance* b = s_Pairs[i].hit;
+    if (a->CollisionInstance(b, true) && !a->deactivated && !b->deactivated) {
+      ++s_PairsCollided;
+      CollisionMarkForCheck(b);
+      PerformPair(a, b);
+    }
+  }
+}
+
+}  // namespace
+
+InstanceTree* Collision_Tree() { return s_Tree; }
+bool Collision_TreeOn() { return g_SpatialTreeMode; }
+
+void CollisionResetTree() {
+  delete s_Tree;
+  s_Tree = new InstanceTree;
+  s_Filed.clear();
+  s_Check.Clear();
+  s_Refresh.Clear();
+}
+
+void CollisionDropTree() {
+  delete s_Tree;
+  s_Tree = nullptr;
+  s_Filed.clear();
+}
+
+void CollisionInsertInstance(CInstance* inst) {
+  if (!Collision_TreeOn() || !inst) return;
+  Tree();
+  inst->Compute_BoundingBox(false);
+  CollisionUpdateInstance(inst, nullptr);
+  CollisionMarkForCheck(inst);
+}
+
+void CollisionMarkDirty(CInstance* inst) {
+  if (!Collision_TreeOn() || !inst) return;
+  s_Refresh.PushHead(&inst->treeDirtyLink);
+  s_Check.PushHead(&inst->collisionLink);
+}
+
+void CollisionMarkForCheck(CInstance* inst) {
+  if (!Collision_TreeOn() || !inst) return;
+  s_Check.PushHead(&inst->collisionLink);
+}
+
+void CollisionUpdateInstance(CInstance* inst, const int oldBox[4]) {
+  if (!Collision_TreeOn() || !inst || inst->marked || inst->deactivated || !CollisionsEnabled(inst)) return;
+  Tree();
+  auto it = s_Filed.find(inst);
+  if (it != s_Filed.end()) {
+    InstanceTree::Rect old = it->second;
+    if (oldBox) {
+      old.min[0] = std::min(oldBox[0], oldBox[2]);
+      old.max[0] = std::max(oldBox[0], oldBox[2]);
+      old.min[1] = std::min(oldBox[1], oldBox[3]);
+      old.max[1] = std::max(oldBox[1], oldBox[3]);
+    }
+    RemoveWithRetry(inst, old);
+  }
+  FileInstance(inst);
+}
+
+void CollisionRemoveInstance(CInstance* inst) {
+  if (!inst) return;
+  if (Collision_TreeOn() && s_Tree) {
+    auto it = s_Filed.find(inst);
+    if (it != s_Filed.end()) {
+      RemoveWithRetry(inst, BoxOf(inst));
+      s_Filed.erase(it);
+    }
+  }
+  // Off both lists even when the tree is off: a deleted instance must never stay linked.
+  MarkList::Unlink(&inst->collisionLink);
+  MarkList::Unlink(&inst->treeDirtyLink);
+}
+
+void CollisionUpdateTree() {
+  InstanceLink* l = s_Refresh.head.next;
+  while (l != &s_Refresh.head) {
+    InstanceLink* next = l->next;
+    CInstance* inst = l->instance;
+    if (inst->Active()) {
+      RecomputeBox(inst);
+      CollisionUpdateInstance(inst, nullptr);
+    }
+    MarkList::Unlink(l);
+    l = next;
+  }
+}
+
+void CollisionRebuildTree() {
+  delete s_Tree;
+  s_Tree = new InstanceTree;
+  s_Filed.clear();
+  if (!g_CurrentRoom) return;
+  for (CInstance* i = g_CurrentRoom->activeHead; i; i = i->nextActive) {
+    if (!i->Active() || !CollisionsEnabled(i)) continue;
+    if (i->bboxDirty) RecomputeBox(i);
+    FileInstance(i);
+  }
+}
+
+bool CollisionSkipInstance(CInstance*) { return false; }
+
+void HandleCollisionEvents() {
+  if (Collision_TreeOn()) TreePass();
+  else LegacyPass();
+}
+
+int32_t Collision_Query(int32_t left, int32_t top, int32_t right, int32_t bottom, CollisionQueryFn fn, void* context) {
+  if (!s_Tree) return 0;
+  CollisionUpdateTree();
+  int lo[2] = {std::min(left, right), std::min(top, bottom)};
+  int hi[2] = {std::max(left, right), std::max(top, bottom)};
+  return s_Tree->Search(lo, hi, fn, context);
+}
+
+bool Collision_OnCheckList(const CInstance* inst) { return inst->collisionLink.owner == &s_Check; }
+bool Collision_OnRefreshList(const CInstance* inst) { return inst->treeDirtyLink.owner == &s_Refresh; }
+int32_t Collision_CheckListCount() { return s_Check.Count(); }
+int32_t Collision_RefreshListCount() { return s_Refresh.Count(); }
+int32_t Collision_PassNumber() { return s_Pass; }
+int32_t Collision_BoxesTested() { return s_BoxesTested; }
+int32_t Collision_PairsCollided() { return s_PairsCollided; }

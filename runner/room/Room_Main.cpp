@@ -1,0 +1,567 @@
+// Live rooms: instances in their lists and the id map, copying a stored room into a live one, tiles and record edits.
+#include "runner/room/Room_Main.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
+#include "runner/room/Room_Collision.h"
+
+int32_t g_DestroyedInstanceCount = 0;
+RoomLayerHooks g_RoomLayers = {};
+
+namespace {
+
+constexpr int32_t kTreeRebuildLimit = 250;
+
+// Record entries this module made for a room: the edited or copied instance and tile tables.
+struct OwnedTables {
+  std::unique_ptr<std::vector<RoomInstanceRecord>> instances;
+  std::unique_ptr<std::vector<RoomTileRecord>> tiles;
+};
+std::unordered_map<const CRoom*, OwnedTables>& Owned() {
+  static std::unordered_map<const CRoom*, OwnedTables> map;
+  return map;
+}
+
+uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+uint32_t RecordWord(const CRoom* room, int32_t word) {
+  uint32_t v = 0;
+  if (room->record) std::memcpy(&v, room->record + 4 * word, 4);
+  return v;
+}
+
+void UnlinkFrom(CInstance*& head, CInstance*& tail, int32_t& count, CInstance* inst) {
+  if (inst->previousActive) inst->previousActive->nextActive = inst->nextActive;
+  else if (head == inst) head = inst->nextActive;
+  if (inst->nextActive) inst->nextActive->previousActive = inst->previousActive;
+  else if (tail == inst) tail = inst->previousActive;
+  inst->nextActive = nullptr;
+  inst->previousActive = nullptr;
+  --count;
+}
+
+bool InList(const CInstance* head, const CInstance* inst) {
+  for (const CInstance* i = head; i; i = i->nextActive)
+    if (i == inst) return true;
+  return false;
+}
+
+void LayerOff(CRoom* room, CInstance* inst) {
+  if (g_RoomLayers.removeInstance) g_RoomLayers.removeInstance(room, inst);
+}
+
+// The table pointers of a room's instance records now point into `entries`, which the room keeps.
+void AdoptInstanceTable(CRoom* room, std::unique_ptr<std::vector<RoomInstanceRecord>> entries) {
+  room->instanceRecords.clear();
+  for (RoomInstanceRecord& r : *entries) room->instanceRecords.push_back(&r);
+  room->hasInstanceTable = true;
+  Owned()[room].instances = std::move(entries);
+}
+
+void AdoptTileTable(CRoom* room, std::unique_ptr<std::vector<RoomTileRecord>> entries) {
+  room->tileRecords.clear();
+  for (RoomTileRecord& r : *entries) room->tileRecords.push_back(&r);
+  Owned()[room].tiles = std::move(entries);
+}
+
+RoomTile TileFromRecord(const RoomTileRecord& r) {
+  RoomTile t;
+  t.x = float(r.x);
+  t.y = float(r.y);
+  t.background = r.background;
+  t.left = r.left;
+  t.top = r.top;
+  t.width = r.width;
+  t.height = r.height;
+  t.depth = float(r.depth);
+  t.id = r.id;
+  t.xscale = r.xscale;
+  t.yscale = r.yscale;
+  t.blend = r.colour & 0xFFFFFF;
+  t.alpha = float(r.colour >> 24) / 255.0f;
+  t.visible = 1;
+  return t;
+}
+
+void TileBox(const RoomTile& t, float* left, float* top, float* right, float* bottom) {
+  *left = t.x;
+  *right = t.x + float(t.width) * t.xscale;
+  if (*right < *left) std::swap(*left, *right);
+  *top = t.y;
+  *bottom = t.y + float(t.height) * t.yscale;
+  if (*bottom < *top) std::swap(*top, *bottom);
+}
+
+bool TileContains(const RoomTile& t, float px, float py) {
+  float l, tp, r, b;
+  TileBox(t, &l, &tp, &r, &b);
+  return l <= px && px < r && tp <= py && py < b;
+}
+
+void ReleaseTilesIfEmpty(CRoom* room) {
+  if (room->tiles.empty()) std::vector<RoomTile>().swap(room->tiles);
+}
+
+template <class Pred>
+void RemoveTilesIf(CRoom* room, Pred pred) {
+  std::vector<RoomTile>& t = room->tiles;
+  size_t j = 0;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (!pred(t[i])) t[j++] = t[i];
+  t.resize(j);
+  ReleaseTilesIfEmpty(room);
+}
+
+// An instance made from one record entry of the source room (room start).
+CInstance* InstanceFromRecord(CRoom* room, const RoomInstanceRecord& rec) {
+  CInstance* inst = new CInstance(float(rec.x), float(rec.y), rec.id, rec.objectIndex, true);
+  inst->creationCode = RoomCode_Get(rec.creationCode);
+  inst->preCreationCode = RoomCode_Get(rec.preCreateCode);
+  inst->SetImageXScale(rec.xscale);
+  inst->SetImageYScale(rec.yscale);
+  inst->SetImageAngle(rec.rotation);
+  inst->imageBlend = SwapRedBlue(rec.colour & 0xFFFFFF);
+  inst->imageAlpha = float(rec.colour >> 24) / 255.0f;
+  g_CurrentEvent.object = inst->objectIndex;
+  inst->CreatePhysicsBody();
+  if (g_RoomLayers.placeFromRecord) g_RoomLayers.placeFromRecord(room, inst);
+  CRoom_AddActiveByDepth(room, inst);
+  InstanceIdMap_Add(inst);
+  CollisionInsertInstance(inst);
+  return inst;
+}
+
+CInstance* FirstActive() { return g_CurrentRoom ? g_CurrentRoom->activeHead : nullptr; }
+CInstance* FirstDeactivated() { return g_CurrentRoom ? g_CurrentRoom->deactivatedHead : nullptr; }
+void RefileByDepth(CInstance* inst) {
+  CRoom* room = g_CurrentRoom;
+  if (!room) return;
+  if (InList(room->activeHead, inst)) UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, inst);
+  CRoom_AddActiveByDepth(room, inst);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lists
+
+void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst) {
+  ++room->activeCount;
+  const float d = inst->depth;
+  inst->filedDepth = d;
+  for (CInstance* node = room->activeTail; node; node = node->previousActive) {
+    if (node->filedDepth > d) continue;
+    inst->previousActive = node;
+    inst->nextActive = node->nextActive;
+    if (node->nextActive) node->nextActive->previousActive = inst;
+    else room->activeTail = inst;
+    node->nextActive = inst;
+    return;
+  }
+  inst->previousActive = nullptr;
+  inst->nextActive = room->activeHead;
+  if (room->activeHead) room->activeHead->previousActive = inst;
+  else room->activeTail = inst;
+  room->activeHead = inst;
+}
+
+void CRoom_AppendDeactivated(CRoom* room, CInstance* inst) {
+  inst->nextActive = nullptr;
+  inst->previousActive = room->deactivatedTail;
+  if (room->deactivatedTail) room->deactivatedTail->nextActive = inst;
+  else room->deactivatedHead = inst;
+  room->deactivatedTail = inst;
+  ++room->deactivatedCount;
+}
+
+// ---------------------------------------------------------------- instances
+
+CInstance* CRoom_AddInstance(CRoom* room, float x, float y, int32_t objectIndex) {
+  int32_t id = ++g_LastInstanceId;
+  CInstance* inst = new CInstance(x, y, id, objectIndex, true);
+  inst->CreatePhysicsBody();
+  CRoom_AddActiveByDepth(room, inst);
+  InstanceIdMap_Add(inst);
+  if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, inst);
+  CollisionInsertInstance(inst);
+  return inst;
+}
+
+CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex) {
+  int32_t id = ++g_LastInstanceId;
+  CInstance* inst = new CInstance(x, y, id, objectIndex, true);
+  inst->depth = float(depth);
+  inst->CreatePhysicsBody();
+  CRoom_AddActiveByDepth(room, inst);
+  InstanceIdMap_Add(inst);
+  if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, inst);
+  CollisionInsertInstance(inst);
+  return inst;
+}
+
+void CRoom_DeleteInstance(CRoom* room, CInstance* inst) {
+  LayerOff(room, inst);
+  InstanceIdMap_Remove(inst->id);
+  if (inst->deactivated && InList(room->deactivatedHead, inst))
+    UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, inst);
+  else
+    UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, inst);
+  delete inst;
+}
+
+void CRoom_RemoveMarkedInstances(CRoom* room) {
+  bool dropped = false;
+  if (Collision_TreeOn() && g_DestroyedInstanceCount > kTreeRebuildLimit) {
+    CollisionDropTree();
+    dropped = true;
+  }
+  for (CInstance* i = room->activeHead; i;) {
+    CInstance* next = i->nextActive;
+    if (i->marked) {
+      g_DepthChangeList.Remove(i);
+      CRoom_DeleteInstance(room, i);
+    }
+    i = next;
+  }
+  if (dropped) CollisionRebuildTree();
+  g_DestroyedInstanceCount = 0;
+}
+
+void CRoom_DeleteAllInstances(CRoom* room) {
+  while (CInstance* i = room->activeHead) {
+    LayerOff(room, i);
+    InstanceIdMap_Remove(i->id);
+    UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, i);
+    Room_ForgetPendingInstance(i);
+    delete i;
+  }
+}
+
+void CRoom_DeleteAllDeactivated(CRoom* room) {
+  while (CInstance* i = room->deactivatedHead) {
+    LayerOff(room, i);
+    InstanceIdMap_Remove(i->id);
+    UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, i);
+    delete i;
+  }
+}
+
+void CRoom_UnlinkInstance(CRoom* room, CInstance* inst) {
+  if (InList(room->activeHead, inst)) UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, inst);
+  else if (InList(room->deactivatedHead, inst))
+    UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, inst);
+}
+
+void CRoom_SyncActivation(CRoom* room) {
+  for (CInstance* i = room->deactivatedHead; i;) {
+    CInstance* next = i->nextActive;
+    if (!i->deactivated) {
+      UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, i);
+      CRoom_AddActiveByDepth(room, i);
+      if (i->object) CObject_AddInstance(i->object, i);
+    }
+    i = next;
+  }
+  for (CInstance* i = room->activeHead; i;) {
+    CInstance* next = i->nextActive;
+    if (i->deactivated) {
+      UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, i);
+      CRoom_AppendDeactivated(room, i);
+      if (i->object) CObject_RemoveInstance(i->object, i);
+    }
+    i = next;
+  }
+}
+
+void CRoom_CleanUpPersistent(CRoom* room) {
+  for (CInstance* i = room->activeHead; i;) {
+    CInstance* next = i->nextActive;
+    if (i->persistent) EventPerformOnInstance(i, i, 12, 0);
+    i = next;
+  }
+}
+
+void CRoom_Destroy(CRoom* room) {
+  if (!room) return;
+  CRoom* saved = g_CurrentRoom;
+  g_CurrentRoom = room;
+  if (g_Header.version2) {
+    for (CInstance* i = room->activeHead; i;) {
+      CInstance* next = i->nextActive;
+      if (!i->marked && !i->deactivated && !i->persistent) EventPerformOnInstance(i, i, 12, 0);
+      i = next;
+    }
+  }
+  CRoom_DeleteAllInstances(room);
+  CRoom_DeleteAllDeactivated(room);
+  CRoom_FreeOwnedRecords(room);
+  delete room;
+  g_CurrentRoom = saved == room ? nullptr : saved;
+}
+
+// ---------------------------------------------------------------- copying
+
+void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
+  if (clearFirst) {
+    CRoom_DeleteAllInstances(room);
+    CRoom_DeleteAllDeactivated(room);
+    room->Clear();
+  }
+  if (!src) return;
+  if (room->ownRecords) {
+    room->InitNew();  // own record of the new-room shape; keeps the flag
+    int32_t speed = int32_t(RecordWord(src, 4));
+    std::memcpy(room->record + 16, &speed, 4);
+  }
+  room->caption = src->caption;
+  room->hasCaption = src->hasCaption;
+  room->width = src->width;
+  room->height = src->height;
+  room->speed = src->speed;
+  room->persistent = src->persistent;
+  room->colour = src->colour;
+  room->showColour = src->showColour;
+  room->creationCode = src->creationCode;
+  room->creationCodeEntry = src->creationCodeEntry;
+  room->physics = src->physics;
+  room->gravityX = src->gravityX;
+  room->gravityY = src->gravityY;
+  room->pixelsToMetres = src->pixelsToMetres;
+  for (int i = 0; i < 8; ++i) *room->backgrounds[i] = *src->backgrounds[i];
+  room->viewsEnabled = src->viewsEnabled;
+  room->clearViewFrame = src->clearViewFrame;
+  room->clearDisplay = src->clearDisplay;
+  for (int i = 0; i < 8; ++i) {
+    int32_t surface = room->views[i]->surfaceId;
+    *room->views[i] = *src->views[i];
+    room->views[i]->surfaceId = surface;
+    room->views[i]->cameraId = -1;  // cameras belong to the version-2 runtime
+  }
+  room->recordVersion = src->recordVersion;
+  room->layersList = src->layersList;
+  if (g_RoomLayers.copyLayers) g_RoomLayers.copyLayers(room, src);
+
+  if (room->ownRecords) {
+    auto inst = std::make_unique<std::vector<RoomInstanceRecord>>();
+    if (RecordWord(src, 12) != 0 && src->hasInstanceTable)
+      for (const RoomInstanceRecord* r : src->instanceRecords) inst->push_back(*r);
+    auto tiles = std::make_unique<std::vector<RoomTileRecord>>();
+    if (RecordWord(src, 13) != 0)
+      for (const RoomTileRecord* r : src->tileRecords) tiles->push_back(*r);
+    AdoptInstanceTable(room, std::move(inst));
+    AdoptTileTable(room, std::move(tiles));
+  } else {
+    room->record = src->record;
+    room->recordBase = src->recordBase;
+    room->instanceRecords = src->instanceRecords;
+    room->hasInstanceTable = src->hasInstanceTable;
+    room->tileRecords = src->tileRecords;
+  }
+
+  if (fromRecord && src->record) {
+    bool hasTiles = RecordWord(src, 13) != 0;
+    if (src->hasInstanceTable) {
+      room->createdIds.clear();
+      room->createdIds.reserve(src->instanceRecords.size());
+      for (const RoomInstanceRecord* r : src->instanceRecords) {
+        if (r->objectIndex < 0) continue;
+        CInstance* inst = InstanceFromRecord(room, *r);
+        room->createdIds.push_back(inst->id);
+      }
+    }
+    room->tiles.clear();
+    if (hasTiles) {
+      room->tiles.reserve(src->tileRecords.size());
+      for (const RoomTileRecord* r : src->tileRecords) room->tiles.push_back(TileFromRecord(*r));
+    }
+    ReleaseTilesIfEmpty(room);
+  } else if (!room->ownRecords) {
+    room->tiles = src->tiles;
+  }
+
+  for (CInstance* s = src->activeHead; s; s = s->nextActive) {
+    CInstance* copy = new CInstance(s->x, s->y, s->id, s->objectIndex, false);
+    copy->Assign(s, true);
+    CRoom_AddActiveByDepth(room, copy);
+    InstanceIdMap_Add(copy);
+  }
+  for (CInstance* s = src->deactivatedHead; s; s = s->nextActive) {
+    CInstance* copy = new CInstance(s->x, s->y, s->id, s->objectIndex, false);
+    copy->Assign(s, false);
+    copy->deactivated = 1;
+    CRoom_AppendDeactivated(room, copy);
+    InstanceIdMap_Add(copy);
+  }
+}
+
+// ---------------------------------------------------------------- tiles
+
+int32_t CRoom_NewTile(CRoom* room, const RoomTile& tile) {
+  std::vector<RoomTile>& t = room->tiles;
+  if (t.size() == t.capacity()) t.reserve(t.capacity() + 10);
+  t.push_back(tile);
+  t.back().id = ++g_LastTileId;
+  room->lastTileIndex = int32_t(t.size()) - 1;
+  return room->lastTileIndex;
+}
+
+int32_t CRoom_FindTile(CRoom* room, int32_t id) {
+  const std::vector<RoomTile>& t = room->tiles;
+  int32_t last = room->lastTileIndex;
+  if (last >= 0 && last < int32_t(t.size()) && t[size_t(last)].id == id) return last;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].id == id) {
+      room->lastTileIndex = int32_t(i);
+      return int32_t(i);
+    }
+  }
+  return -1;
+}
+
+void CRoom_DeleteTile(CRoom* room, int32_t index) {
+  if (index < 0 || index >= int32_t(room->tiles.size())) return;
+  room->tiles.erase(room->tiles.begin() + index);
+  ReleaseTilesIfEmpty(room);
+}
+
+void CRoom_DeleteTilesAtDepth(CRoom* room, float depth) {
+  RemoveTilesIf(room, [depth](const RoomTile& t) { return t.depth == depth; });
+}
+
+void CRoom_DeleteTilesAt(CRoom* room, float depth, float x, float y) {
+  RemoveTilesIf(room, [=](const RoomTile& t) { return t.depth == depth && TileContains(t, x, y); });
+}
+
+void CRoom_HideTilesAtDepth(CRoom* room, float depth) {
+  for (RoomTile& t : room->tiles)
+    if (t.depth == depth) t.visible = 0;
+}
+
+void CRoom_ShowTilesAtDepth(CRoom* room, float depth) {
+  for (RoomTile& t : room->tiles)
+    if (t.depth == depth) t.visible = 1;
+}
+
+void CRoom_ShiftTilesAtDepth(CRoom* room, float depth, float dx, float dy) {
+  for (RoomTile& t : room->tiles) {
+    if (t.depth != depth) continue;
+    t.x += dx;
+    t.y += dy;
+  }
+}
+
+void CRoom_SetTilesDepth(CRoom* room, float oldDepth, float newDepth) {
+  for (RoomTile& t : room->tiles)
+    if (t.depth == oldDepth) t.depth = newDepth;
+}
+
+int32_t CRoom_FindTileAt(CRoom* room, float depth, float x, float y) {
+  float best = 3.4028235e38f;
+  int32_t found = -1;
+  const std::vector<RoomTile>& tiles = room->tiles;
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    const RoomTile& t = tiles[i];
+    if (t.depth != depth || !TileContains(t, x, y)) continue;
+    float l, tp, r, b;
+    TileBox(t, &l, &tp, &r, &b);
+    float cx = (l + r) * 0.5f - x, cy = (tp + b) * 0.5f - y;
+    float d = cx * cx + cy * cy;
+    if (d < best) {
+      best = d;
+      found = int32_t(i);
+    }
+  }
+  return found;
+}
+
+void CRoom_SortTiles(CRoom* room) {
+  std::vector<RoomTile>& t = room->tiles;
+  bool ordered = true;
+  for (size_t i = 1; i < t.size() && ordered; ++i)
+    if (t[i].depth > t[i - 1].depth) ordered = false;
+  if (ordered) return;
+  for (size_t i = 1; i < t.size(); ++i) {
+    RoomTile cur = t[i];
+    size_t j = i;
+    while (j > 0 && t[j - 1].depth < cur.depth) {
+      t[j] = t[j - 1];
+      --j;
+    }
+    t[j] = cur;
+  }
+}
+
+// ---------------------------------------------------------------- stored rooms
+
+int32_t CRoom_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex) {
+  auto entries = std::make_unique<std::vector<RoomInstanceRecord>>();
+  entries->reserve(room->instanceRecords.size() + 1);
+  for (const RoomInstanceRecord* r : room->instanceRecords) entries->push_back(*r);
+  RoomInstanceRecord r{};
+  r.x = int32_t(x);
+  r.y = int32_t(y);
+  r.objectIndex = objectIndex;
+  r.id = ++g_LastInstanceId;
+  r.creationCode = -1;
+  r.xscale = 1.0f;
+  r.yscale = 1.0f;
+  r.colour = 0xFFFFFFFF;
+  r.rotation = 0;
+  r.preCreateCode = -1;
+  entries->push_back(r);
+  AdoptInstanceTable(room, std::move(entries));
+  return r.id;
+}
+
+int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
+                      float x, float y, int32_t depth, float xscale, float yscale, uint32_t colour) {
+  auto entries = std::make_unique<std::vector<RoomTileRecord>>();
+  entries->reserve(room->tileRecords.size() + 1);
+  for (const RoomTileRecord* r : room->tileRecords) entries->push_back(*r);
+  RoomTileRecord r{};
+  r.x = int32_t(x);
+  r.y = int32_t(y);
+  r.background = background;
+  r.left = left;
+  r.top = top;
+  r.width = width;
+  r.height = height;
+  r.depth = depth;
+  r.id = ++g_LastTileId;
+  r.xscale = xscale;
+  r.yscale = yscale;
+  r.colour = colour;
+  entries->push_back(r);
+  AdoptTileTable(room, std::move(entries));
+  return r.id;
+}
+
+void CRoom_ClearTileRecords(CRoom* room) { AdoptTileTable(room, std::make_unique<std::vector<RoomTileRecord>>()); }
+
+void CRoom_FreeOwnedRecords(CRoom* room) {
+  auto it = Owned().find(room);
+  if (it == Owned().end()) return;
+  room->instanceRecords.clear();
+  room->tileRecords.clear();
+  room->hasInstanceTable = false;
+  Owned().erase(it);
+}
+
+// ---------------------------------------------------------------- services
+
+void Room_InstallServices() {
+  g_Room.firstActive = FirstActive;
+  g_Room.firstDeactivated = FirstDeactivated;
+  g_Room.collisionMarkDirty = CollisionMarkDirty;
+  g_Room.spatialTreeRemove = CollisionRemoveInstance;
+  g_Room.spatialTreeReinsert = CollisionMarkDirty;
+  g_Room.refileByDepth = RefileByDepth;
+  g_RoomDelete = CRoom_Destroy;
+}

@@ -1,0 +1,62 @@
+// Live rooms: instance creation and deletion, activation lists, copying a stored room, tiles and stored-room edits.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/room/Room_Data.h"
+
+struct CInstance;
+
+// Instances destroyed since the last removal pass (the destroy built-ins add to it).
+extern int32_t g_DestroyedInstanceCount;
+
+// Hooks of the layer system (version-2 runtime); null entries do nothing.
+struct RoomLayerHooks {
+  void (*addInstance)(CRoom* room, CInstance* inst);     // onto the layer for its depth
+  void (*removeInstance)(CRoom* room, CInstance* inst);  // off its layer
+  void (*placeFromRecord)(CRoom* room, CInstance* inst); // onto the layer whose element holds its id
+  void (*copyLayers)(CRoom* target, CRoom* source);
+};
+extern RoomLayerHooks g_RoomLayers;
+
+// Instances of a live room.
+CInstance* CRoom_AddInstance(CRoom* room, float x, float y, int32_t objectIndex);
+CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex);
+void CRoom_DeleteInstance(CRoom* room, CInstance* inst);
+void CRoom_RemoveMarkedInstances(CRoom* room);
+void CRoom_DeleteAllInstances(CRoom* room);
+void CRoom_DeleteAllDeactivated(CRoom* room);
+void CRoom_UnlinkInstance(CRoom* room, CInstance* inst);
+void CRoom_SyncActivation(CRoom* room);
+void CRoom_CleanUpPersistent(CRoom* room);
+// Files an instance in the active list after every instance of equal or lower depth.
+void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst);
+void CRoom_AppendDeactivated(CRoom* room, CInstance* inst);
+// Deletes a live room with its instances (the room-state array's delete hook).
+void CRoom_Destroy(CRoom* room);
+// Copies a room into this one (room start, room_assign, room_duplicate).
+void CRoom_Assign(CRoom* room, CRoom* source, bool clearFirst, bool fromRecord);
+
+// Tiles of a live room.
+int32_t CRoom_NewTile(CRoom* room, const RoomTile& tile);
+int32_t CRoom_FindTile(CRoom* room, int32_t id);
+void CRoom_DeleteTile(CRoom* room, int32_t index);
+void CRoom_DeleteTilesAtDepth(CRoom* room, float depth);
+void CRoom_DeleteTilesAt(CRoom* room, float depth, float x, float y);
+void CRoom_HideTilesAtDepth(CRoom* room, float depth);
+void CRoom_ShowTilesAtDepth(CRoom* room, float depth);
+void CRoom_ShiftTilesAtDepth(CRoom* room, float depth, float dx, float dy);
+void CRoom_SetTilesDepth(CRoom* room, float oldDepth, float newDepth);
+int32_t CRoom_FindTileAt(CRoom* room, float depth, float x, float y);
+void CRoom_SortTiles(CRoom* room);
+
+// Stored rooms edited by script.
+int32_t CRoom_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex);
+int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
+                      float x, float y, int32_t depth, float xscale, float yscale, uint32_t colour);
+void CRoom_ClearTileRecords(CRoom* room);
+// Releases the record entries this module made for a room (call before the room is deleted).
+void CRoom_FreeOwnedRecords(CRoom* room);
+
+// Points the core's room services (instance lists, tree marks, depth re-filing) at the current room.
+void Room_InstallServices();
