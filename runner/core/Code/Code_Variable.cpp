@@ -25,12 +25,8 @@ CHashMapOpen<HashTextKey, int32_t>* s_BuiltinNames = nullptr;
 uint8_t* s_GlobalDefined = nullptr;
 int32_t s_GlobalDefinedCount = 0;
 
-// The value cell of a slot; null for an id that is not a slot id or lies past a slot array.
-RValue* SlotCell(QbObjectBase* o, int32_t slot) {
-  if (slot < 0) return nullptr;
-  if (o->slots && slot >= o->slotCapacity) return nullptr;
-  return o->GetSlot(slot);
-}
+// The value cell of a slot; null for an id that is not a slot id.
+RValue* SlotCell(QbObjectBase* o, int32_t slot) { return slot < 0 ? nullptr : o->GetSlot(slot); }
 
 bool IsBuiltinId(int32_t id) { return uint32_t(id) < 10000u; }
 

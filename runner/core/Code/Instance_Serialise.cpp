@@ -142,15 +142,11 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   if (n != g_InstanceVariableCount)
     g_DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
   for (int32_t s = 0; s < n; ++s) {
-    RValue* cell = slots && s >= slotCapacity ? nullptr : GetSlot(s);
-    RValue scratch;
-    RValue* target = cell ? cell : &scratch;
-    uint32_t keepFlags = target == cell ? cell->flags : 0;
-    if (cell) Cell_Release(cell);
-    target->flags = keepFlags;
-    bool ok = RValue_ReadFromBuffer(target, b);
-    if (!cell) Cell_Release(&scratch);  // beyond a slot array: read and dropped
-    if (!ok) return false;
+    RValue* cell = GetSlot(s);
+    uint32_t keepFlags = cell->flags;
+    Cell_Release(cell);
+    cell->flags = keepFlags;
+    if (!RValue_ReadFromBuffer(cell, b)) return false;
   }
   return true;
 }

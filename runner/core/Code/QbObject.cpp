@@ -173,7 +173,8 @@ QbObjectBase::~QbObjectBase() {
 }
 
 RValue* QbObjectBase::GetSlot(int32_t id) {
-  if (slots) return &slots[id];
+  if (slots && id >= 0 && id < slotCapacity) return &slots[id];
+  // Ids past a slot array (a property added by name) live in the property map.
   if (!propertyMap) propertyMap = new PropertyMap(8);
   if (RValue** found = propertyMap->FindValue(id)) return *found;
   RValue* cell = ValueCell_Alloc();

@@ -270,3 +270,17 @@ TEST(ObjectBase, TraceSwitchRecordsTheCreationStack) {
   EXPECT_STREQ(traced.creationScript, "");
   EXPECT_EQ(plain.creationTrace, nullptr);
 }
+
+TEST(ObjectBase, SlotIdsPastASlotArrayLiveInThePropertyMap) {
+  Variable_InitNameTables(1, 3);
+  for (int32_t s = 0; s < 3; ++s) Variable_RegisterName(("game_var_" + std::to_string(s)).c_str(), TARGET_SELF, s);
+  QbObjectBase* o = QbObjectBase_Alloc(2, VALUE_UNSET, true);
+  o->AddReal("a_name_no_game_variable_has", 4, 7);
+  int32_t slot = Variable_FindSlot(o, "a_name_no_game_variable_has");
+  ASSERT_GE(slot, 2);
+  EXPECT_NE(o->propertyMap, nullptr);
+  EXPECT_EQ(o->GetSlot(slot)->real, 4);
+  EXPECT_EQ(o->GetSlot(1), &o->slots[1]);
+  QbObjectBase::Free(o);
+  QbObjectBase_DeletePooled();
+}
