@@ -6,6 +6,7 @@
 #include "runner/shell/Console.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
+#include "runner/shell/WindowInput.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -33,6 +34,14 @@ std::string Printf(const char* format, ...) {
   va_end(b);
   s.resize(n > 0 ? size_t(n) : 0);
   return s;
+}
+
+void LeaveFullscreen() {
+  if (g_ErrorReportHooks.leaveFullscreen) {
+    g_ErrorReportHooks.leaveFullscreen();
+  } else if (zb::window::IsFullscreen()) {
+    zb::window::SetFullscreen(false);
+  }
 }
 
 int TrailingNumber(const std::string& name) {
@@ -96,7 +105,7 @@ void ShowError(const char* textIn, bool fatal) {
   std::string text = textIn ? textIn : "";
   bool abort = g_ErrorReport.abortOnAllErrors ? true : fatal;
   if (!g_ErrorReport.noDialog) {
-    if (g_ErrorReportHooks.leaveFullscreen) g_ErrorReportHooks.leaveFullscreen();
+    LeaveFullscreen();
     if (g_ErrorReport.showErrors) {
       if (abort) {
         ShowErrorDialog(text, false);
@@ -140,12 +149,16 @@ std::string ErrorDialog_LayoutText(const std::string& text) {
 }
 
 bool ShowErrorDialog(const std::string& text, bool canIgnore) {
-  if (g_ErrorReportHooks.leaveFullscreen) g_ErrorReportHooks.leaveFullscreen();
+  LeaveFullscreen();
   std::string shown = ErrorDialog_LayoutText(text);
   if (g_ErrorReportHooks.debuggerTakesError && g_ErrorReportHooks.debuggerTakesError(shown)) return false;
   for (int i = 0; i < 2; ++i) {
     zb::sys::SleepUs(100000);
-    if (g_ErrorReportHooks.pumpMessages) g_ErrorReportHooks.pumpMessages();
+    if (g_ErrorReportHooks.pumpMessages) {
+      g_ErrorReportHooks.pumpMessages();
+    } else {
+      ProcessMessages();
+    }
   }
   std::vector<std::string> buttons = {"Abort"};
   if (canIgnore) buttons.push_back("Ignore");

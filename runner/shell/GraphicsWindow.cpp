@@ -20,6 +20,7 @@ namespace {
 std::string g_caption;
 int g_cursor = 0;
 uint32_t g_colour = 0xFF000000u;
+int g_baseW = 0, g_baseH = 0;
 int g_minW = 0, g_maxW = 0, g_minH = 0, g_maxH = 0;
 
 int Round(float v) { return int(std::lrintf(v)); }
@@ -304,6 +305,13 @@ int Window_GetClientHeight() {
   int w, h;
   Window_GetClientSize(w, h);
   return h;
+}
+
+int Window_GetBaseWidth() { return g_baseW; }
+int Window_GetBaseHeight() { return g_baseH; }
+void Window_SetBaseSize(int w, int h) {
+  g_baseW = w;
+  g_baseH = h;
 }
 
 void Window_SetMinWidth(int v) { g_minW = v; ApplyLimits(); }

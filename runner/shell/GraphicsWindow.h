@@ -71,6 +71,10 @@ void Window_SetMaxWidth(int v);
 void Window_SetMinHeight(int v);
 void Window_SetMaxHeight(int v);
 extern int32_t g_WindowRequestedW, g_WindowRequestedH;
+// The game's default window size, recorded when the window is created.
+int Window_GetBaseWidth();
+int Window_GetBaseHeight();
+void Window_SetBaseSize(int w, int h);
 
 // Cursor: the value is stored; -22..0 pick from the cursor table.
 void Window_SetCursor(int value);

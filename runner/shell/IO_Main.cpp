@@ -1,6 +1,7 @@
 // Keyboard and mouse state, virtual keys and the input recording file.
 #include "runner/shell/IO_Main.h"
 
+#include "platform/window/Window.h"
 #include "runner/shell/IniFile.h"
 #include "runner/shell/LoadSave.h"
 
@@ -365,7 +366,8 @@ void IO_TransferPending() {
     p.wheelDown = s.wheelDown[0];
   }
   int cx = 0, cy = 0;
-  if (g_IOHooks.cursorScreenPosition && g_IOHooks.cursorScreenPosition(cx, cy)) {
+  auto cursor = g_IOHooks.cursorScreenPosition ? g_IOHooks.cursorScreenPosition : zb::window::GetCursorScreenPosition;
+  if (cursor(cx, cy)) {
     s.cursorScreen[0] = cx;
     s.cursorScreen[1] = cy;
   }
@@ -373,7 +375,7 @@ void IO_TransferPending() {
   s.mouseY[0] = s.mouseCopyY = g_PointerBlock[0].y = p.mouseY;
   g_PointerBlock[0].fourth = 0;
   for (int k = 160; k <= 161; ++k) {
-    bool held = g_IOHooks.isKeyHeld && g_IOHooks.isKeyHeld(k);
+    bool held = g_IOHooks.isKeyHeld ? g_IOHooks.isKeyHeld(k) : zb::window::IsKeyHeld(k);
     if (held) {
       p.keyPressed[k] = s.keyDown[k] != 1;
       p.keyDown[k] = 1;

@@ -75,7 +75,8 @@ extern int32_t g_IOTypedLength;
 extern PointerRecord g_PointerBlock[kPointerRecords];      // written by message handling
 extern PointerRecord g_PointerBlockCopy[kPointerRecords];  // the frame's copy
 
-// Platform and neighbour hooks (null: identity transform, no gamepads, no constants).
+// Platform and neighbour hooks (null: identity transform, no gamepads, no constants,
+// the platform window's cursor position and polled keys).
 struct IOHooks {
   void (*windowToGui)(int x, int y, int& gx, int& gy) = nullptr;
   void (*gamepadUpdate)() = nullptr;

@@ -60,6 +60,7 @@ int32_t MainLoop(const FrameHooks& h) {
 
 int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames) {
   int64_t frames = 0;
+  if (!g_FrameTiming.pump) g_FrameTiming.pump = ProcessMessages;
   while (g_RunningFlag == 1) {
     if (testFrames >= 0 && frames >= testFrames) {
       g_RunningFlag = 0;

@@ -11,6 +11,7 @@ bool Window_Create(int width, int height, const std::string& caption, uint32_t o
   bool keepAspect = (optionFlags & kOptionKeepAspect) != 0;
   bool borderless = (optionFlags & kOptionBorderless) != 0;
   g_WindowEnv.keepAspect = keepAspect;
+  Window_SetBaseSize(width, height);
   g_WindowCursorVisible = (optionFlags & kOptionShowCursor) != 0;
   if (headless) {
     g_WindowEnv.clientW = width;
