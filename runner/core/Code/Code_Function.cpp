@@ -6,6 +6,7 @@
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_GameData.h"
+#include "runner/core/Code/QbObject.h"
 
 const FunctionRecord* g_CurrentBuiltin = nullptr;
 RValue* g_CurrentArguments = nullptr;
@@ -121,4 +122,10 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
   g_CurrentBuiltinName = savedName;
   if (copy != inlineArgs) std::free(copy);
   return result;
+}
+
+QbObjectBase* AllocLocalsObject(int32_t slots) {
+  QbObjectBase* locals = new QbObjectBase(slots, VALUE_UNSET);
+  locals->className = "Locals";
+  return locals;
 }

@@ -41,5 +41,9 @@ extern const char* g_CurrentBuiltinName;
 extern RValue* g_CurrentArguments;
 extern int32_t g_CurrentArgumentCount;
 
+// A locals object of a script call: `slots` unset cells, class name "Locals".
+struct QbObjectBase;
+QbObjectBase* AllocLocalsObject(int32_t slots);
+
 // Calls built-in `index` with argc values; the result is released first and returned.
 RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index, RValue** args);

@@ -73,6 +73,10 @@ bool Variable_GetInScope(int32_t id, int32_t arrayIndex, RValue* out);
 void Variable_SetInScope(int32_t id, int32_t arrayIndex, RValue* value);
 bool Variable_DeleteInScope(int32_t id, int32_t arrayIndex);
 
+// Accessor pairs of the script model are read and written through these (null: model absent).
+extern bool (*g_AccessorGetHook)(QbObjectBase* pair, QbObjectBase* scope, RValue* out);
+extern void (*g_AccessorSetHook)(QbObjectBase* pair, QbObjectBase* scope, RValue* value);
+
 // Built-in variable registry.
 void Variable_BuiltIn_Init();
 bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter setter);
