@@ -29,6 +29,12 @@ AudioHost MakeDefaultHost() {
     h.createBuffer = [](size_t) { return -1; };
     h.showError = [](const std::string& t) { Sound_Log("%s\n", t.c_str()); };
     h.setDebugOverlayFlags = [](uint32_t) {};
+    h.drawTextOutlined = [](float, float, uint32_t, uint32_t, const std::string&) {};
+    h.drawRect = [](float, float, float, float, uint32_t) {};
+    h.textWidth = [](const std::string& t) { return 8.0f * static_cast<float>(t.size()); };
+    h.lineHeight = [] { return 16.0f; };
+    h.createDsMap = [](const AudioMap&) { return -1; };
+    h.showErrorTrace = [](const std::string& t) { Sound_Log("%s\n", t.c_str()); };
     return h;
 }
 

@@ -39,6 +39,15 @@ struct AudioHost {
     std::function<void(const std::string& text)> showError;
     // The debug overlay's flags word.
     std::function<void(uint32_t flags)> setDebugOverlayFlags;
+    // The debug overlay's drawing helpers (colours 0xAARRGGBB) and its font metrics.
+    std::function<void(float x, float y, uint32_t outline, uint32_t colour, const std::string& text)> drawTextOutlined;
+    std::function<void(float x, float y, float w, float h, uint32_t colour)> drawRect;
+    std::function<float(const std::string& text)> textWidth;
+    std::function<float()> lineHeight;
+    // Makes a new ds map of the given entries and returns its index (-1 when maps are not available).
+    std::function<int(const AudioMap& map)> createDsMap;
+    // The runtime-error reporter with a call-stack trace.
+    std::function<void(const std::string& text)> showErrorTrace;
 };
 
 // The host in use; every member has a working default (files relative to the current folder,

@@ -155,6 +155,8 @@ public:
     bool SyncGroupIsPlaying(int g);
     float SyncGroupPosition(int g);
     void SetDebugGroup(int g) { debugSyncGroup = g; }
+    // The sync-group debug display (overlay bit 0x20).
+    void DrawSyncDebug();
     void Update(std::vector<AudioVoice*>& voices);
     COggSyncThread* SyncGroup(int g);
     bool IsStreamBusy(const AudioSound* sound);
@@ -165,6 +167,11 @@ public:
     int totalChannels = 0;
     int debugSyncGroup = -1;
 };
+
+// The mixer debug display (overlay bit 0x10); draws nothing without a current context.
+void AudioDebug_Draw();
+// The overlay's sync-debug hook: hands the drawing to the audio system's Ogg layer.
+void Audio_DrawSyncDebug();
 
 // Decodes a whole in-memory Ogg sound into a new mixer buffer; 0 on failure.
 ALuint DecompressOgg(AudioSound* sound);
