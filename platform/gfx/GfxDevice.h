@@ -171,6 +171,16 @@ struct DeviceStats {
 };
 
 // The device. One draw call takes a primitive type, a vertex layout and the vertices.
+//
+// Raster rules (those of Direct3D 9): pixel (i, j) is sampled at the integer point (i, j),
+// which is why 2D callers shift by half a pixel. Triangles are snapped to 1/256 pixel and
+// cover a sample strictly inside or on a top or left edge, so shared edges are drawn once.
+// Lines light the pixels whose diamond they leave (first pixel in, last pixel out); a point
+// lights the pixel whose sample lies in the unit square around it (left and top edges in).
+// Colour = texture x vertex colour (modulate); no texture reads as opaque white. Blending
+// and modulation round each channel to nearest (x / 255). Attributes are perspective
+// correct when w differs across a triangle. Stencil states are kept but not tested, and
+// there is no fixed-function lighting.
 class Device {
 public:
     virtual ~Device() = default;

@@ -28,6 +28,7 @@ struct SVert {
     double c[4];
     double u, v;
     double fog;
+    double q;  // 1 / w
 };
 
 CVert Lerp(const CVert& a, const CVert& b, double t) {
@@ -274,6 +275,7 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
         s.y = v.y;
         s.z = v.z;
         s.fog = wFog_ ? v.w : v.z;
+        s.q = 1.0;
     } else {
         if (!(v.w > 1e-12)) return false;
         double iw = 1.0 / v.w;
@@ -281,6 +283,7 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
         s.y = viewport_.y + (1.0 - v.y * iw) * viewport_.height * 0.5;
         s.z = viewport_.minZ + v.z * iw * (viewport_.maxZ - viewport_.minZ);
         s.fog = wFog_ ? v.w : s.z;
+        s.q = iw;
     }
     for (int i = 0; i < 4; ++i) s.c[i] = v.c[i];
     s.u = v.u;
@@ -435,6 +438,21 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
         plane(v[0]->fog, v[1]->fog, v[2]->fog, t.f0, t.dfdx, t.dfdy);
     }
     soft::SpanFn span = soft::SelectSpan(texMode, colMode, cx.simple);
+    if (!(v[0]->q == v[1]->q && v[1]->q == v[2]->q)) {
+        // Perspective: attributes over w and 1 / w are linear on screen.
+        double q[3] = {v[0]->q, v[1]->q, v[2]->q};
+        plane(q[0], q[1], q[2], t.q0, t.dqdx, t.dqdy);
+        if (cx.tex) {
+            double tw = cx.tw, th = cx.th;
+            plane(v[0]->u * tw * q[0], v[1]->u * tw * q[1], v[2]->u * tw * q[2], t.u0, t.dudx, t.dudy);
+            plane(v[0]->v * th * q[0], v[1]->v * th * q[1], v[2]->v * th * q[2], t.v0, t.dvdx, t.dvdy);
+        }
+        if (colMode == 2)
+            for (int k = 0; k < 4; ++k)
+                plane(v[0]->c[k] * q[0], v[1]->c[k] * q[1], v[2]->c[k] * q[2], t.c0[k], t.dcdx[k], t.dcdy[k]);
+        t.colMode = colMode;
+        span = soft::SpanPerspective;
+    }
 
     // Each edge's bound on a row is floor(K / D), stepped exactly from row to row.
     struct Walk {
@@ -520,6 +538,7 @@ void SoftDevice::LineScreen(const SVert& a, const SVert& b) {
         for (int k = 0; k < 4; ++k) s.c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
         s.u = a.u + (b.u - a.u) * t;
         s.v = a.v + (b.v - a.v) * t;
+        s.q = a.q + (b.q - a.q) * t;
         double minor = xMajor ? s.y : s.x;
         int64_t j = int64_t(std::ceil(minor - 0.5));
         if (j < INT32_MIN || j > INT32_MAX) continue;

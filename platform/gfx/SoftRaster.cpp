@@ -174,6 +174,39 @@ SpanFn PickCol(int colMode, bool simple) {
 
 } // namespace
 
+void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    const double py = double(y) - t.oy;
+    uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
+    float* zp = (!c.simple && c.depth) ? c.depth + size_t(y) * size_t(c.pitch) + size_t(xa) : nullptr;
+    for (int x = xa; x <= xb; ++x, ++d, zp = zp ? zp + 1 : nullptr) {
+        const double px = double(x) - t.ox;
+        double q = t.q0 + t.dqdx * px + t.dqdy * py;
+        if (!(q > 0)) continue;
+        double iq = 1.0 / q;
+        uint32_t col = 0xFFFFFFFFu;
+        if (c.tex) {
+            int64_t U = FloorToInt((t.u0 + t.dudx * px + t.dudy * py) * iq * 65536.0);
+            int64_t V = FloorToInt((t.v0 + t.dvdx * px + t.dvdy * py) * iq * 65536.0);
+            col = t.linear ? SampleLinear(c, U, V) : SamplePoint(c, U, V);
+        }
+        if (t.colMode == 1) {
+            col = c.tex ? Modulate(col, t.flat) : t.flat;
+        } else if (t.colMode == 2) {
+            uint32_t v = 0;
+            for (int i = 0; i < 4; ++i) {
+                double ch = std::clamp((t.c0[i] + t.dcdx[i] * px + t.dcdy[i] * py) * iq, 0.0, 255.0);
+                v |= uint32_t(ch) << (24 - 8 * i);
+            }
+            col = c.tex ? Modulate(col, v) : v;
+        }
+        if (c.simple) {
+            *d = c.blend ? BlendNormal(col, *d) : col;
+        } else {
+            OutputGeneric(c, d, zp, col, t.z0 + t.dzdx * px + t.dzdy * py, t.f0 + t.dfdx * px + t.dfdy * py);
+        }
+    }
+}
+
 SpanFn SelectSpan(int texMode, int colMode, bool simple) {
     switch (texMode) {
     case 0: return PickCol<0>(colMode, simple);

@@ -47,7 +47,9 @@ struct Tri {
     double c0[4] = {}, dcdx[4] = {}, dcdy[4] = {};                   // a, r, g, b in 0..255
     double z0 = 0, dzdx = 0, dzdy = 0;
     double f0 = 0, dfdx = 0, dfdy = 0;  // fog distance
+    double q0 = 1, dqdx = 0, dqdy = 0;  // 1 / w; the other planes hold attribute / w when perspective
     uint32_t flat = 0xFFFFFFFFu;
+    int colMode = 0;
     bool linear = false;
     int64_t dU = 0, dV = 0;      // 16.16 texel steps per pixel
     int32_t dC[4] = {};          // 16.16 colour steps per pixel
@@ -174,5 +176,7 @@ using SpanFn = void (*)(const Ctx&, const Tri&, int y, int xa, int xb);
 // Span shader for texture mode (0 none, 1 point clamp, 2 linear clamp, 3 any addressing),
 // colour mode (0 none, 1 flat, 2 interpolated) and the simple output path.
 SpanFn SelectSpan(int texMode, int colMode, bool simple);
+// Span shader of perspective triangles: attributes divided by the interpolated 1 / w per pixel.
+void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb);
 
 } // namespace zb::gfx::soft

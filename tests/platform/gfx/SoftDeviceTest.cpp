@@ -366,6 +366,24 @@ TEST_F(SoftDevice, TransformedQuadWithHalfPixelProjection) {
     EXPECT_EQ(Px(2, 2), 0xFF000010u);
 }
 
+TEST_F(SoftDevice, PerspectiveTexturingDividesByW) {
+    // w = z; a strip from depth 1 (left edge) to depth 3 (right edge) fills the 8 x 8 target.
+    float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0};
+    dev->SetTransform(TransformSlot::Projection, proj);
+    Texture* t = dev->CreateTexture(2, 1, false);
+    t->Pixels()[0] = 0xFFFF0000u;
+    t->Pixels()[1] = 0xFF0000FFu;
+    dev->SetTexture(0, t);
+    std::vector<WV> v = {{-1, 1, 1, 0xFFFFFFFFu, 0, 0}, {3, 3, 3, 0xFFFFFFFFu, 1, 0},
+                         {3, -3, 3, 0xFFFFFFFFu, 1, 1}, {3, -3, 3, 0xFFFFFFFFu, 1, 1},
+                         {-1, -1, 1, 0xFFFFFFFFu, 0, 1}, {-1, 1, 1, 0xFFFFFFFFu, 0, 0}};
+    dev->Draw(Prim::TriangleList, kWV, v.data(), 2);
+    // u = 0.5 lies at screen x = 6, not at the middle (x = 4) as affine mapping would put it.
+    EXPECT_EQ(Px(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(Px(5, 3), 0xFFFF0000u);
+    EXPECT_EQ(Px(7, 4), 0xFF0000FFu);
+}
+
 TEST_F(SoftDevice, HugeTrianglesAreClippedNotOverflowed) {
     DrawTris({P(-1e9f, -1e9f), P(3e9f, -1e9f), P(-1e9f, 3e9f)});
     EXPECT_EQ(Px(7, 0), 0xFFFFFFFFu);
