@@ -231,4 +231,28 @@ std::string GetEnv(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+bool HasEnv(const char* name) { return std::getenv(name) != nullptr; }
+void SetEnv(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+void UnsetEnv(const char* name) { unsetenv(name); }
+
+std::string MakeTempDirectory(const std::string& prefix) {
+  std::string base = GetEnv("TMPDIR");
+  if (base.empty()) base = "/tmp";
+  std::string tmpl = base + "/" + prefix + "XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const char* p = mkdtemp(buf.data());
+  return p ? std::string(p) : std::string();
+}
+
+bool SetReadOnly(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return chmod(path.c_str(), st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool MakeSymlink(const std::string& target, const std::string& link) {
+  return symlink(target.c_str(), link.c_str()) == 0;
+}
+
 }  // namespace zb::sys

@@ -48,5 +48,12 @@ std::string ExecutablePath();                   // full path of the running prog
 // lexically, no trailing '/' (except the root).
 std::string AbsolutePath(const std::string& path);
 std::string GetEnv(const char* name);           // empty when unset
+bool HasEnv(const char* name);
+void SetEnv(const char* name, const std::string& value);
+void UnsetEnv(const char* name);
+// A new empty folder under the temporary folder, named from `prefix`; empty on failure.
+std::string MakeTempDirectory(const std::string& prefix);
+bool SetReadOnly(const std::string& path);       // clears every write bit
+bool MakeSymlink(const std::string& target, const std::string& link);
 
 }  // namespace zb::sys

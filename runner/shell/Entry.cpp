@@ -30,7 +30,9 @@ ShellDebugConsole g_shellDebugConsole;
 char* CaptureNativeTrace() {
   std::string text;
   for (const auto& name : zb::sys::CaptureStackNames(2, 32)) text += name + "\n";
-  return strdup(text.c_str());
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
 }
 
 void ApplySwitches(const CommandLine& cl) {

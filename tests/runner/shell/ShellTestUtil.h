@@ -4,17 +4,12 @@
 #include "platform/sys/Files.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 struct ShellTempDir {
   std::string path;
-  ShellTempDir() {
-    char tmpl[] = "/tmp/zbshellXXXXXX";
-    const char* p = mkdtemp(tmpl);
-    path = p ? p : "";
-  }
+  ShellTempDir() : path(zb::sys::MakeTempDirectory("zbshell")) {}
   ~ShellTempDir() {
     if (!path.empty()) zb::sys::DeleteTree(path);
   }
@@ -45,13 +40,12 @@ struct ScopedEnv {
   std::string name, old;
   bool had;
   ScopedEnv(const char* n, const std::string& v) : name(n) {
-    const char* o = std::getenv(n);
-    had = o != nullptr;
-    old = o ? o : "";
-    setenv(n, v.c_str(), 1);
+    had = zb::sys::HasEnv(n);
+    old = zb::sys::GetEnv(n);
+    zb::sys::SetEnv(n, v);
   }
   ~ScopedEnv() {
-    if (had) setenv(name.c_str(), old.c_str(), 1);
-    else unsetenv(name.c_str());
+    if (had) zb::sys::SetEnv(name.c_str(), old);
+    else zb::sys::UnsetEnv(name.c_str());
   }
 };

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 TEST(SupportFile, NameParts) {
   struct Case { const char* name; const char* dir; const char* file; const char* ext; };
@@ -41,7 +40,7 @@ TEST(SupportFile, FoldersCreateAndDelete) {
   EXPECT_FALSE(Directory_CreatePath(""));
   EXPECT_FALSE(Directory_Create(t / "one"));  // exists already
   WriteText(t / "one/two/ro.txt", "x");
-  chmod((t / "one/two/ro.txt").c_str(), 0444);
+  zb::sys::SetReadOnly(t / "one/two/ro.txt");
   WriteText(t / "one/a.txt", "x");
   EXPECT_FALSE(File_Exists(t / "one"));
   EXPECT_FALSE(Directory_Exists(t / "one/a.txt"));

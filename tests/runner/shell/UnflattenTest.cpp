@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 TEST(Unflatten, MovesInsideTheGameFolderOnly) {
   ShellTempDir game, outside;
@@ -13,13 +11,13 @@ TEST(Unflatten, MovesInsideTheGameFolderOnly) {
   WriteText(game / "plain.txt", "p");
   WriteText(game / ".hidden@x", "h");
   WriteText(game / "ro@x", "r");
-  chmod((game / "ro@x").c_str(), 0444);
+  zb::sys::SetReadOnly(game / "ro@x");
   WriteText(game / "..@escape", "e");        // spells a folder above the game folder
   WriteText(game / "a@..@..@escape2", "e");
   WriteText(game / "@lead", "l");
   WriteText(game / "trail@", "t");
   WriteText(game / "a@@b", "d");
-  ASSERT_EQ(symlink(outside.path.c_str(), (game / "out").c_str()), 0);
+  ASSERT_TRUE(zb::sys::MakeSymlink(outside.path, game / "out"));
   WriteText(game / "out@planted", "s");      // would pass through a symlink to elsewhere
   WriteText(game / "keep@same", "new");
   ASSERT_TRUE(zb::sys::MakeDirectories(game / "keep"));
