@@ -12,16 +12,18 @@ bool IsSkip(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || 
 }  // namespace
 
 IniFile::IniFile(const std::string& name, bool load) : name_(name), hasName_(true) {
-  if (load) {
-    std::vector<uint8_t> data;
-    bool ok = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, data)
-                                            : LoadSave_ReadBundleFile(name, data);
-    if (ok) {
-      text_.assign(data.begin(), data.end());
-      hasText_ = true;
-    }
-  }
+  // With `load` the file is read here; otherwise the parse reads it by name. Both end parsed.
+  if (load) ReadByName();
   Load();
+}
+
+bool IniFile::ReadByName() {
+  std::vector<uint8_t> data;
+  bool ok = LoadSave_SaveFileExists(name_) ? LoadSave_ReadSaveFile(name_, data) : LoadSave_ReadBundleFile(name_, data);
+  if (!ok) return false;
+  text_.assign(data.begin(), data.end());
+  hasText_ = true;
+  return true;
 }
 
 bool IniFile::OpenFromString(const std::string& text) {
@@ -104,7 +106,7 @@ bool IniFile::ReadKey(IniKey& key) {
 }
 
 bool IniFile::Load() {
-  if (!hasText_) return false;
+  if (!hasText_ && !(hasName_ && ReadByName())) return false;
   pos_ = 0;
   line_ = 0;
   if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;

@@ -44,6 +44,7 @@ class IniFile {
 
  private:
   bool Load();
+  bool ReadByName();
   void SkipBlanks();
   bool ReadSection(std::string& name);
   bool ReadKey(IniKey& key);

@@ -107,6 +107,8 @@ TEST(IniFile, FilesInTheSaveAreaAndBundle) {
   EXPECT_EQ(ReadText(game / "conf.ini"), "[a]\nk=bundle\n");  // the bundle copy is never written
   IniFile again("conf.ini", true);  // the save area copy wins
   EXPECT_EQ(again.ReadString("a", "k", ""), "saved");
+  IniFile byParse("conf.ini", false);  // the parse reads the file itself
+  EXPECT_EQ(byParse.ReadString("a", "k", ""), "saved");
   IniFile missing("nothere.ini", true);
   EXPECT_TRUE(missing.Sections().empty());
   EXPECT_EQ(missing.ReadString("a", "k", "def"), "def");
