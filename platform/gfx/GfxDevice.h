@@ -179,8 +179,8 @@ struct DeviceStats {
 // lights the pixel whose sample lies in the unit square around it (left and top edges in).
 // Colour = texture x vertex colour (modulate); no texture reads as opaque white. Blending
 // and modulation round each channel to nearest (x / 255). Attributes are perspective
-// correct when w differs across a triangle. Stencil states are kept but not tested, and
-// there is no fixed-function lighting.
+// correct when w differs across a triangle. Alpha test, then stencil, then depth; there
+// is no fixed-function lighting.
 class Device {
 public:
     virtual ~Device() = default;

@@ -181,6 +181,17 @@ void SoftDevice::BuildCtx() {
     c.minZ = viewport_.minZ;
     c.maxZ = viewport_.maxZ;
     c.depth = zOn ? DepthOf(target_) : nullptr;
+    bool stencilOn = rs[RS_STENCILENABLE] != 0;
+    if (stencilOn && !target_->stencil_)
+        target_->stencil_.reset(new uint8_t[size_t(target_->Width()) * size_t(target_->Height())]());
+    c.stencil = stencilOn ? target_->stencil_.get() : nullptr;
+    c.stencilFunc = rs[RS_STENCILFUNC];
+    c.stencilRef = rs[RS_STENCILREF];
+    c.stencilMask = rs[RS_STENCILMASK];
+    c.stencilWriteMask = rs[RS_STENCILWRITEMASK];
+    c.stencilFail = rs[RS_STENCILFAIL];
+    c.stencilZFail = rs[RS_STENCILZFAIL];
+    c.stencilPass = rs[RS_STENCILPASS];
     uint32_t m = rs[RS_COLORWRITEENABLE];
     c.writeMask = ((m & 1) ? 0x00FF0000u : 0) | ((m & 2) ? 0x0000FF00u : 0) | ((m & 4) ? 0x000000FFu : 0) |
                   ((m & 8) ? 0xFF000000u : 0);
@@ -193,7 +204,7 @@ void SoftDevice::BuildCtx() {
     c.flatShade = rs[RS_SHADEMODE] == SHADE_FLAT;
     bool normalBlend = c.srcBlend == BLEND_SRCALPHA && c.dstBlend == BLEND_INVSRCALPHA &&
                        (!sep || (rs[RS_SRCBLENDALPHA] == BLEND_SRCALPHA && rs[RS_DESTBLENDALPHA] == BLEND_INVSRCALPHA));
-    c.simple = !zOn && !c.alphaTest && !c.fog && c.writeMask == 0xFFFFFFFFu && (!c.blend || normalBlend);
+    c.simple = !zOn && !stencilOn && !c.alphaTest && !c.fog && c.writeMask == 0xFFFFFFFFu && (!c.blend || normalBlend);
 
     if (transformsDirty_) {
         double wv[16];
@@ -505,7 +516,7 @@ void SoftDevice::Pixel(int x, int y, const SVert& s) {
     }
     if (!c.tex || c.modulate) col = c.tex ? soft::Modulate(col, PackC(s.c)) : PackC(s.c);
     size_t idx = size_t(y) * size_t(c.pitch) + size_t(x);
-    soft::OutputGeneric(c, c.dst + idx, c.depth ? c.depth + idx : nullptr, col, s.z, s.fog);
+    soft::OutputGeneric(c, idx, col, s.z, s.fog);
 }
 
 // Lines follow the diamond-exit rule: a pixel is lit when the line leaves the diamond

@@ -126,8 +126,8 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
         if (t.dV == 0) texRow = c.tex + size_t(ClampI(int(V >> 16), c.th)) * size_t(c.tw);
     }
     uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
-    float* zp = (!Simple && c.depth) ? c.depth + size_t(y) * size_t(c.pitch) + size_t(xa) : nullptr;
-    for (int x = xa; x <= xb; ++x, ++d) {
+    size_t idx = size_t(y) * size_t(c.pitch) + size_t(xa);
+    for (int x = xa; x <= xb; ++x, ++d, ++idx) {
         uint32_t col;
         if constexpr (TexMode == 3) {
             col = t.linear ? SampleLinear(c, U, V) : SamplePoint(c, U, V);
@@ -145,8 +145,7 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
             *d = c.blend ? BlendNormal(col, *d) : col;
         } else {
             double dx = double(x) - t.ox;
-            OutputGeneric(c, d, zp, col, t.z0 + t.dzdx * dx + t.dzdy * py, t.f0 + t.dfdx * dx + t.dfdy * py);
-            if (zp) ++zp;
+            OutputGeneric(c, idx, col, t.z0 + t.dzdx * dx + t.dzdy * py, t.f0 + t.dfdx * dx + t.dfdy * py);
         }
         if constexpr (TexMode != 0) {
             U += t.dU;
@@ -177,8 +176,8 @@ SpanFn PickCol(int colMode, bool simple) {
 void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     const double py = double(y) - t.oy;
     uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
-    float* zp = (!c.simple && c.depth) ? c.depth + size_t(y) * size_t(c.pitch) + size_t(xa) : nullptr;
-    for (int x = xa; x <= xb; ++x, ++d, zp = zp ? zp + 1 : nullptr) {
+    size_t idx = size_t(y) * size_t(c.pitch) + size_t(xa);
+    for (int x = xa; x <= xb; ++x, ++d, ++idx) {
         const double px = double(x) - t.ox;
         double q = t.q0 + t.dqdx * px + t.dqdy * py;
         if (!(q > 0)) continue;
@@ -202,7 +201,7 @@ void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb) {
         if (c.simple) {
             *d = c.blend ? BlendNormal(col, *d) : col;
         } else {
-            OutputGeneric(c, d, zp, col, t.z0 + t.dzdx * px + t.dzdy * py, t.f0 + t.dfdx * px + t.dfdy * py);
+            OutputGeneric(c, idx, col, t.z0 + t.dzdx * px + t.dzdy * py, t.f0 + t.dfdx * px + t.dfdy * py);
         }
     }
 }

@@ -22,7 +22,7 @@ struct Ctx {
     uint32_t magFilter = FILTER_POINT, minFilter = FILTER_POINT;
     bool modulate = true;
 
-    bool simple = true;  // no depth, alpha test or fog; full write mask; plain or normal blend
+    bool simple = true;  // no depth, stencil, alpha test or fog; full write mask; plain or normal blend
     bool blend = false;
     uint32_t srcBlend = BLEND_ONE, dstBlend = BLEND_ZERO;
     uint32_t srcBlendA = BLEND_ONE, dstBlendA = BLEND_ZERO;
@@ -33,6 +33,9 @@ struct Ctx {
     uint32_t zFunc = CMP_LESSEQUAL;
     float minZ = 0.0f, maxZ = 1.0f;
     uint32_t writeMask = 0xFFFFFFFFu;  // channel mask in pixel form
+    uint8_t* stencil = nullptr;        // set while the stencil test is on
+    uint32_t stencilFunc = CMP_ALWAYS, stencilRef = 0, stencilMask = 0xFF, stencilWriteMask = 0xFF;
+    uint32_t stencilFail = 1, stencilZFail = 1, stencilPass = 1;
     bool fog = false;
     uint32_t fogMode = FOG_LINEAR;
     double fogStart = 0.0, fogEnd = 1.0, fogDensity = 1.0;
@@ -79,13 +82,15 @@ inline uint64_t Div255Lanes(uint64_t x) {
     return ((x + ((x >> 8) & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
 }
 
+inline uint32_t Mul8(uint32_t a, uint32_t b) {
+    uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Channel by channel a × b / 255, rounded to nearest.
 inline uint32_t Modulate(uint32_t a, uint32_t b) {
-    uint32_t r = 0;
-    for (int s = 0; s < 32; s += 8) {
-        uint32_t t = ((a >> s) & 0xFF) * ((b >> s) & 0xFF) + 128;
-        r |= ((t + (t >> 8)) >> 8) << s;
-    }
-    return r;
+    return Mul8(a >> 24, b >> 24) << 24 | Mul8((a >> 16) & 0xFF, (b >> 16) & 0xFF) << 16 |
+           Mul8((a >> 8) & 0xFF, (b >> 8) & 0xFF) << 8 | Mul8(a & 0xFF, b & 0xFF);
 }
 
 inline int WrapCoord(int i, int n, uint32_t mode) {
@@ -158,14 +163,44 @@ inline uint32_t BlendNormal(uint32_t s, uint32_t d) {
 uint32_t BlendGeneric(const Ctx& c, uint32_t s, uint32_t d);
 uint32_t ApplyFog(const Ctx& c, uint32_t col, double dist);
 
-// Depth, alpha test, fog, blend and write mask for one pixel.
-inline void OutputGeneric(const Ctx& c, uint32_t* d, float* zp, uint32_t col, double z, double fogDist) {
+inline uint8_t StencilOp(uint32_t op, uint8_t v, uint8_t ref) {
+    switch (op) {
+    case 2: return 0;
+    case 3: return ref;
+    case 4: return v == 255 ? 255 : uint8_t(v + 1);
+    case 5: return v == 0 ? 0 : uint8_t(v - 1);
+    case 6: return uint8_t(~v);
+    case 7: return uint8_t(v + 1);
+    case 8: return uint8_t(v - 1);
+    default: return v;
+    }
+}
+
+inline void StencilWrite(const Ctx& c, uint8_t* sp, uint32_t op) {
+    uint8_t v = StencilOp(op, *sp, uint8_t(c.stencilRef));
+    uint8_t m = uint8_t(c.stencilWriteMask);
+    *sp = uint8_t((*sp & ~m) | (v & m));
+}
+
+// Alpha test, stencil, depth, fog, blend and write mask for the pixel at index `i` of the target.
+inline void OutputGeneric(const Ctx& c, size_t i, uint32_t col, double z, double fogDist) {
     if (c.alphaTest && !Compare(c.alphaFunc, double(col >> 24), double(c.alphaRef & 0xFF))) return;
-    if (zp != nullptr) {
+    uint8_t* sp = c.stencil ? c.stencil + i : nullptr;
+    if (sp && !Compare(c.stencilFunc, double(c.stencilRef & c.stencilMask & 0xFF), double(*sp & c.stencilMask))) {
+        StencilWrite(c, sp, c.stencilFail);
+        return;
+    }
+    if (c.depth) {
+        float* zp = c.depth + i;
         float zf = float(std::clamp(z, double(c.minZ), double(c.maxZ)));
-        if (c.zTest && !Compare(c.zFunc, zf, *zp)) return;
+        if (c.zTest && !Compare(c.zFunc, zf, *zp)) {
+            if (sp) StencilWrite(c, sp, c.stencilZFail);
+            return;
+        }
         if (c.zWrite) *zp = zf;
     }
+    if (sp) StencilWrite(c, sp, c.stencilPass);
+    uint32_t* d = c.dst + i;
     if (c.fog) col = ApplyFog(c, col, fogDist);
     if (c.blend) col = BlendGeneric(c, col, *d);
     *d = (col & c.writeMask) | (*d & ~c.writeMask);

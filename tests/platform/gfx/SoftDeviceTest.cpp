@@ -323,6 +323,35 @@ TEST_F(SoftDevice, AlphaTestDepthTestAndWriteMask) {
     EXPECT_EQ(Px(0, 4), 0xFF220000u);
 }
 
+TEST_F(SoftDevice, StencilMasksLaterDrawing) {
+    dev->Clear(CLEAR_STENCIL, 0, 1.0f, 0);
+    dev->SetRenderState(RS_STENCILENABLE, 1);
+    dev->SetRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    dev->SetRenderState(RS_STENCILPASS, 3);  // replace
+    dev->SetRenderState(RS_STENCILREF, 1);
+    dev->SetRenderState(RS_COLORWRITEENABLE, 0);  // stencil only
+    DrawTris(Quad(1, 1, 3, 3));
+    dev->SetRenderState(RS_COLORWRITEENABLE, 0xF);
+    dev->SetRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    dev->SetRenderState(RS_STENCILPASS, 4);  // increment, saturating
+    dev->SetRenderState(RS_STENCILFAIL, 2);  // zero
+    DrawTris(Quad(0, 0, 4, 4, 0xFF00FF00u));
+    EXPECT_EQ(Cover().substr(0, 36),
+              "........\n"
+              ".##.....\n"
+              ".##.....\n"
+              "........\n");
+    // The passing pixels now hold 2: drawing with reference 1 again passes nowhere.
+    dev->SetRenderState(RS_STENCILFAIL, 1);  // keep
+    DrawTris(Quad(0, 0, 4, 4, 0xFFFF0000u));
+    EXPECT_EQ(Px(1, 1), 0xFF00FF00u);
+    dev->SetRenderState(RS_STENCILREF, 2);
+    DrawTris(Quad(0, 0, 4, 4, 0xFF0000FFu));
+    EXPECT_EQ(Px(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(dev->GetRenderTarget()->Stencil()[1 * 8 + 1], 3);
+    EXPECT_EQ(dev->GetRenderTarget()->Stencil()[0], 0);
+}
+
 TEST_F(SoftDevice, ScissorAndViewportLimitDrawingAndClears) {
     dev->SetRenderState(RS_SCISSORTESTENABLE, 1);
     dev->SetScissorRect(Rect{2, 2, 4, 4});
