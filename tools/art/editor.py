@@ -209,7 +209,7 @@ def outlined(img, col=(20, 16, 32, 255)):
 KEYS = [chr(c) for c in range(33, 127) if chr(c) not in "#."]
 
 
-def save_rgba(sprite, frames, folder="editor"):
+def save_rgba(sprite, frames, folder="editor", maker="editor"):
     """Quantises the frames to at most len(KEYS) colours and writes a palette file."""
     d = TABLE[sprite]
     assert len(frames) == d["frames"], (sprite, len(frames), d["frames"])
@@ -240,7 +240,7 @@ def save_rgba(sprite, frames, folder="editor"):
                     p.px[y][x] = key_of[mapping[c]]
         pics.append(p)
     fn = "%s/%s.pal" % (folder, sprite[4:])
-    P.write_pal(fn, pics, pal, "%s (made by tools/art/editor.py)" % sprite)
+    P.write_pal(fn, pics, pal, "%s (made by tools/art/%s.py)" % (sprite, maker))
     UPDATES[sprite] = "pal:" + fn
 
 

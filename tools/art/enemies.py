@@ -238,7 +238,7 @@ def plants():
     heads = [art(t) for t in PLANT_HEAD]
     stem = art(STEM)
     tall = place(16, 32, [(stem, 1, 20), (heads[0], 1, 1)])
-    short = place(16, 25, [(art(STEM.split("\n", 4)[-1] if False else "\n".join(P.rows_of(STEM)[3:])), 1, 17), (heads[1], 1, 2)])
+    short = place(16, 25, [(art("\n".join(P.rows_of(STEM)[3:])), 1, 17), (heads[1], 1, 2)])
     for suf, pal in (("", PLANT_PAL), ("_red", RED_PAL)):
         save("spr_piranhaplant" + suf, [tall], pal)
         side = rot_cw(tall)

@@ -414,7 +414,7 @@ yyzzzzzzzyy
             sy = int(y * 16 / h)
             p.px[top + y] = full.px[sy][:]
         return p
-    save("spr_flipblock", [full, squash(10), squash(4), squash(10).copy() if False else flipv(squash(10))], flip)
+    save("spr_flipblock", [full, squash(10), squash(4), flipv(squash(10))], flip)
 
     # M-block, P-platform
     mb = overlay(block(), P.from_rows(P.rows_of("""
@@ -492,7 +492,7 @@ def coins():
     gold = dict(o="#6a3e08", a="#ffc82a", b="#d8901a", c="#fff2a0", d="#e8a020")
     save("spr_coin", frames, gold)
     save("spr_pcoin", frames, dict(o="#14306a", a="#5a9aff", b="#2a64d0", c="#d8e8ff", d="#3a7ae8"))
-    save("spr_coinhud", [P.crop(overlay(P.Pic(16, 16), coin(4.5)), 3, 4, 14, 8)] if False else [hud_coin()], gold, "ui")
+    save("spr_coinhud", [hud_coin()], gold, "ui")
     # frozen coin
     ice = block()
     ice = overlay(ice, swap(coin(4.5), {"o": "O", "a": "A", "b": "B", "c": "C", "d": "D"}), 0, 0)
