@@ -1,9 +1,18 @@
 // Script table, global initialisation code list and the 32-bit name hash.
 #include "runner/assets/Script_Main.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/assets/Runner_Form.h"
 
 namespace {
 std::vector<std::unique_ptr<CScript>> s_Scripts;
@@ -57,6 +66,81 @@ int32_t Script_Find(const char* name) {
   return -1;
 }
 const std::vector<int32_t>& Script_GlobalInitCode() { return s_GlobalInit; }
+
+CScript::~CScript() { delete code; }
+
+bool CScript::Compile() {
+  if (g_LinkRecord) {
+    if (codeIndex >= 0 && codeIndex < g_LinkRecord->codeCount) entry = &g_LinkRecord->codes[codeIndex];
+    return entry != nullptr;
+  }
+  if (!g_Header.bytecodePresent) return false;
+  delete code;
+  code = new CCode(codeIndex, 0);
+  return true;
+}
+
+namespace {
+const char* NoPendingText() { return ""; }
+void IgnorePendingText(const char*) {}
+}  // namespace
+ScriptErrorText g_ScriptErrorText = {NoPendingText, IgnorePendingText};
+
+namespace {
+void RunScriptSimple(int32_t index, CInstance* self, CInstance* other) {
+  RValue result = RValue_Undefined();
+  Script_Perform(index, self, other, 0, &result, nullptr);
+  RValue_Clear(&result);
+}
+}  // namespace
+
+ScriptRunnerFn g_ScriptRunner = RunScriptSimple;
+
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
+                    ScriptArguments* args) {
+  RValue* savedArgs = g_CurrentArguments;
+  int32_t savedCount = g_CurrentArgumentCount;
+  CScript* s = Script_Data(index);
+  if (!s) return false;
+  bool ok = true;
+  if (!s->code || !s->code->compiled) {
+    g_CurrentArgumentCount = argc;
+    g_CurrentArguments = args ? args->values : nullptr;
+    if (s->code) {
+      ok = Code_Evaluate(self, other, s->code, result, argc);
+      if (!ok) {
+        char text[1024];
+        std::snprintf(text, sizeof text, "In script %s:\n%s", s->name, g_ScriptErrorText.get());
+        g_ScriptErrorText.set(text);
+      }
+    } else if (s->entry && s->entry->function) {
+      s->entry->function(self, other);
+    }
+    if (args && args->values)
+      for (int32_t i = 0; i < argc; ++i) RValue_Clear(&args->values[i]);
+  }
+  g_CurrentArguments = savedArgs;
+  g_CurrentArgumentCount = savedCount;
+  return ok;
+}
+
+bool Script_Prepare() {
+  for (size_t i = 0; i < s_Scripts.size(); ++i) {
+    CScript* s = s_Scripts[i].get();
+    if (s && !s->Compile()) {
+      ShowRuntimeError("COMPILATION ERROR in Script: %s\n%s", s->name, g_ScriptErrorText.get());
+      return false;
+    }
+  }
+  for (int32_t index : s_GlobalInit) {
+    CCode code(index, 0);
+    RValue scratch = RValue_Undefined();
+    CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
+    Code_Execute(global, global, &code, &scratch, 0);
+    RValue_Clear(&scratch);
+  }
+  return true;
+}
 
 uint32_t HashBytes(const void* data, uint64_t len, uint32_t seed) {
   const uint8_t* p = static_cast<const uint8_t*>(data);

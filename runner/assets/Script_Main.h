@@ -5,14 +5,46 @@
 #include <vector>
 
 #include "runner/assets/Form_Reader.h"
+#include "runner/core/Code/RValue.h"
+
+struct CInstance;
+struct CCode;
+struct LinkCodeEntry;
 
 class CScript {
  public:
-  virtual ~CScript() = default;
+  virtual ~CScript();
+  // Binds the script to its code-table pair (compiled) or a code entry (bytecode); false with neither.
+  bool Compile();
+  CCode* GetCode() const { return code; }
+
+  CCode* code = nullptr;
+  const LinkCodeEntry* entry = nullptr;
   int32_t codeIndex = -1;
   const char* name = "";
   uint32_t flags = 0;
 };
+
+// Arguments handed to a script: capacity and the values.
+struct ScriptArguments {
+  int32_t capacity;
+  RValue* values;
+};
+
+// Runs script `index`; the argument values belong to the call and are undefined afterwards.
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
+                    ScriptArguments* arguments);
+// Compiles every script and runs the global initialisation code; false on the first failure.
+bool Script_Prepare();
+// Runs a script with no arguments (time line moments); set to Script_Perform's simple form.
+// The execution core's pending runtime-error text (read for messages, replaced by script failures).
+struct ScriptErrorText {
+  const char* (*get)();
+  void (*set)(const char* text);
+};
+extern ScriptErrorText g_ScriptErrorText;
+using ScriptRunnerFn = void (*)(int32_t index, CInstance* self, CInstance* other);
+extern ScriptRunnerFn g_ScriptRunner;
 
 bool Script_Load(FormView& form, uint64_t chunk, uint32_t length);
 bool Script_LoadGlob(FormView& form, uint64_t chunk, uint32_t length);

@@ -58,8 +58,14 @@ inline zbb::Game MiniGame() {
 
   zbb::Timeline tl;
   tl.name = "tl_main";
-  tl.moments = {{0, g.CodeIndex("zbl_Timeline_tl_main_0")}, {5, g.CodeIndex("zbl_Timeline_tl_main_5")}};
+  tl.moments = {{0, g.CodeIndex("zbl_Timeline_tl_main_0")},
+                {1, g.CodeIndex("zbl_Timeline_tl_main_1")},
+                {5, g.CodeIndex("zbl_Timeline_tl_main_5")}};
   g.timelines.push_back(tl);
+  zbb::Timeline back;
+  back.name = "tl_back";
+  back.moments = {{5, g.CodeIndex("zbl_Timeline_tl_back_5")}, {10, g.CodeIndex("zbl_Timeline_tl_back_10")}};
+  g.timelines.push_back(back);
 
   zbb::Object parent;
   parent.name = "obj_parent";
@@ -81,6 +87,7 @@ inline zbb::Game MiniGame() {
   grand.events = {{3, 0, g.CodeIndex("zbl_Object_obj_grand_Step_0")}};
   zbb::Object other;
   other.name = "obj_other";
+  other.events = {{7, 0, g.CodeIndex("zbl_Object_obj_other_Other_0")}};
   zbb::Object otherChild;
   otherChild.name = "obj_otherchild";
   otherChild.parent = 3;

@@ -108,8 +108,8 @@ TEST_F(LoaderTest, PathsScriptsTimelinesAndSounds) {
   EXPECT_EQ(Script_Data(0)->codeIndex, 0);
   CTimeLine* t = TimeLine_Get(0);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->GetCount(), 2);
-  EXPECT_EQ(t->GetMomentTime(1), 5);
+  EXPECT_EQ(t->GetCount(), 3);
+  EXPECT_EQ(t->GetMomentTime(2), 5);
   ASSERT_EQ(SoundChunk_Records().size(), 1u);
   EXPECT_STREQ(SoundChunk_Records()[0].name, "snd_jump");
   EXPECT_EQ(SoundChunk_Records()[0].kind, 103u);

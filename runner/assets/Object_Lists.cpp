@@ -1,0 +1,295 @@
+// The event stages of a game step that walk the per-event object lists, and the target iterator.
+#include "runner/assets/Object_Lists.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Object_Main.h"
+#include "runner/assets/Script_Main.h"
+#include "runner/assets/Sprite_Main.h"
+#include "runner/assets/TimeLine_Main.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/room/Room_Data.h"
+
+namespace {
+CRoom* NoRoom() { return nullptr; }
+
+// Runs fn for every instance of the objects listed under (type, subtype) that the stage visits.
+template <class F>
+void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn) {
+  const auto& list = Object_EventList(type, subtype);
+  for (size_t k = 0; k < list.size(); ++k) {
+    ObjectRecord* o = Object_Data(list[k]);
+    if (!o) continue;
+    for (ObjectInstanceNode* n = o->instances.first; n;) {
+      ObjectInstanceNode* next = n->next;
+      CInstance* inst = n->instance;
+      if (!Stage_Skips(inst, stage)) fn(inst);
+      n = next;
+    }
+  }
+}
+
+bool HasShape(const CInstance* i) { return Sprite_Exists(i->spriteIndex) || Sprite_Exists(i->maskIndex); }
+void RefreshBox(CInstance* i) {
+  if (i->bboxDirty) i->Compute_BoundingBox(true);
+}
+
+// A view's box and, when rotated, its corners.
+struct ViewArea {
+  float left, top, right, bottom;
+  bool rotated;
+  float cx, cy, halfW, halfH, angle;  // rotated rectangle
+};
+
+ViewArea MakeArea(const RoomView& v) {
+  ViewArea a{};
+  if (v.angle > 0.0001f) {
+    a.rotated = true;
+    a.cx = v.viewX + v.viewW / 2;
+    a.cy = v.viewY + v.viewH / 2;
+    a.halfW = v.viewW / 2;
+    a.halfH = v.viewH / 2;
+    a.angle = v.angle * 3.1415927f / 180.0f;
+    float c = std::cos(a.angle), s = std::sin(a.angle);
+    float xs[4], ys[4];
+    const float dx[4] = {-a.halfW, a.halfW, a.halfW, -a.halfW}, dy[4] = {-a.halfH, -a.halfH, a.halfH, a.halfH};
+    for (int k = 0; k < 4; ++k) {
+      xs[k] = a.cx + dx[k] * c - dy[k] * s;
+      ys[k] = a.cy + dx[k] * s + dy[k] * c;
+    }
+    a.left = std::floor(*std::min_element(xs, xs + 4));
+    a.right = std::ceil(*std::max_element(xs, xs + 4));
+    a.top = std::floor(*std::min_element(ys, ys + 4));
+    a.bottom = std::ceil(*std::max_element(ys, ys + 4));
+  } else {
+    a.left = std::round(v.viewX);
+    a.top = std::round(v.viewY);
+    a.right = std::round(v.viewX + v.viewW);
+    a.bottom = std::round(v.viewY + v.viewH);
+  }
+  return a;
+}
+
+// Whether a point lies inside the rotated rectangle.
+bool InsideRotated(const ViewArea& a, float x, float y) {
+  float c = std::cos(-a.angle), s = std::sin(-a.angle);
+  float dx = x - a.cx, dy = y - a.cy;
+  float lx = dx * c - dy * s, ly = dx * s + dy * c;
+  return std::fabs(lx) <= a.halfW && std::fabs(ly) <= a.halfH;
+}
+
+int CornersInside(const ViewArea& a, const CInstance* i) {
+  float xs[2] = {float(i->bboxLeft), float(i->bboxRight)}, ys[2] = {float(i->bboxTop), float(i->bboxBottom)};
+  int n = 0;
+  for (float x : xs)
+    for (float y : ys) n += InsideRotated(a, x, y);
+  return n;
+}
+}  // namespace
+
+CurrentRoomFn g_StageRoom = NoRoom;
+
+int64_t Stage_Begin() { return g_InstanceCreateCounter++; }
+bool Stage_Skips(const CInstance* i, int64_t stage) { return i->marked || i->deactivated || i->createStamp > stage; }
+
+void HandleAlarms() {
+  for (int32_t a = 0; a < 12; ++a) {
+    int64_t stage = Stage_Begin();
+    VisitListed(2, a, stage, [a](CInstance* i) {
+      if (i->alarm[a] < 0) return;
+      --i->alarm[a];
+      if (i->alarm[a] == 0) EventPerformOnInstance(i, i, 2, a);
+    });
+  }
+}
+
+void PerformStepEvent(int32_t subtype) {
+  int64_t stage = Stage_Begin();
+  VisitListed(3, subtype, stage, [subtype](CInstance* i) { EventPerformOnInstance(i, i, 3, subtype); });
+}
+
+void HandleOtherEvents() {
+  CRoom* room = g_StageRoom();
+  if (!room) return;
+  float w = float(room->width), h = float(room->height);
+  int64_t stage = Stage_Begin();
+  VisitListed(7, 0, stage, [&](CInstance* i) {
+    bool inside;
+    if (!HasShape(i)) {
+      inside = i->x >= 0 && i->x <= w && i->y >= 0 && i->y <= h;
+    } else {
+      RefreshBox(i);
+      inside = i->bboxRight >= 0 && i->bboxLeft <= w && i->bboxBottom >= 0 && i->bboxTop <= h;
+    }
+    if (inside) {
+      i->wasOutside = 0;
+    } else {
+      if (!i->wasOutside) EventPerformOnInstance(i, i, 7, 0);
+      i->wasOutside = 1;
+    }
+  });
+  stage = Stage_Begin();
+  VisitListed(7, 1, stage, [&](CInstance* i) {
+    bool fire;
+    if (!HasShape(i)) {
+      fire = !(i->x >= 0 && i->x <= w && i->y >= 0 && i->y <= h);
+    } else {
+      RefreshBox(i);
+      fire = !(i->bboxLeft >= 0 && i->bboxRight <= w && i->bboxTop >= 0 && i->bboxBottom <= h);
+    }
+    if (fire) EventPerformOnInstance(i, i, 7, 1);
+  });
+  if (!room->viewsEnabled) return;
+  ViewArea areas[8];
+  for (int v = 0; v < 8; ++v) areas[v] = MakeArea(*room->views[v]);
+  for (int v = 0; v < 8; ++v) {
+    if (!room->views[v]->visible) continue;
+    const ViewArea& a = areas[v];
+    stage = Stage_Begin();
+    VisitListed(7, 40 + v, stage, [&](CInstance* i) {
+      bool outside;
+      if (!HasShape(i)) {
+        outside = a.rotated ? !InsideRotated(a, i->x, i->y)
+                            : (i->x < a.left || i->x > a.right || i->y < a.top || i->y > a.bottom);
+      } else {
+        RefreshBox(i);
+        outside = i->bboxRight < a.left || i->bboxLeft > a.right || i->bboxBottom < a.top || i->bboxTop > a.bottom;
+        if (!outside && a.rotated) outside = CornersInside(a, i) == 0 && !InsideRotated(a, i->x, i->y);
+      }
+      if (outside) EventPerformOnInstance(i, i, 7, 40 + v);
+    });
+  }
+  for (int v = 0; v < 8; ++v) {
+    if (!room->views[v]->visible) continue;
+    const ViewArea& a = areas[v];
+    stage = Stage_Begin();
+    VisitListed(7, 50 + v, stage, [&](CInstance* i) {
+      if (!HasShape(i)) return;
+      RefreshBox(i);
+      bool overlap = !(i->bboxRight < a.left || i->bboxLeft > a.right || i->bboxBottom < a.top || i->bboxTop > a.bottom);
+      if (!overlap) return;
+      bool fire;
+      if (a.rotated) {
+        int n = CornersInside(a, i);
+        fire = n > 0 && n < 4;
+      } else {
+        fire = !(i->bboxRight < a.right && i->bboxLeft > a.left && i->bboxBottom < a.bottom && i->bboxTop > a.top);
+      }
+      if (fire) EventPerformOnInstance(i, i, 7, 50 + v);
+    });
+  }
+}
+
+void PerformAsyncEvent(int32_t s) {
+  bool accepted = (s >= 60 && s <= 64) || (s >= 67 && s <= 75 && s != 68);
+  if (s == 65 || s == 66 || !accepted) return;
+  int64_t stage = Stage_Begin();
+  VisitListed(7, s, stage, [s](CInstance* i) { PerformEvent(i, i, i->objectIndex, 7, s); });
+}
+
+void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t line, int32_t moment) {
+  if (g_DispatchEnv.roomChangePending()) return;
+  CTimeLine* t = TimeLine_Get(line);
+  if (!t) return;
+  const TimeLineHandler* h = t->GetEvent(moment);
+  if (!h || h->Empty()) return;
+  EventContext saved = g_CurrentEvent;
+  g_CurrentEvent = {line, 100000, t->GetMomentTime(moment)};
+  if (h->IsScript()) {
+    if (g_ScriptRunner) g_ScriptRunner(h->script, self, other);
+  } else {
+    h->event->Execute(self, other);
+  }
+  g_CurrentEvent = saved;
+}
+
+void HandleTimeLines() {
+  int64_t stage = Stage_Begin();
+  for (CInstance* i = Room_FirstActive(); i;) {
+    CInstance* next = i->nextActive;
+    CTimeLine* t = TimeLine_Get(i->timelineIndex);
+    if (!Stage_Skips(i, stage) && i->timelineRunning && i->timelineIndex >= 0 && t && t->GetCount() > 0) {
+      float p = i->timelinePosition, s = i->timelineSpeed, n;
+      if (s > 0) {
+        int32_t a = t->FirstAtOrAfter(p);
+        n = p + s;
+        int32_t b = t->FirstAtOrAfter(n);
+        for (int32_t m = a; m < b; ++m) TimeLine_PerformMoment(i, i, i->timelineIndex, m);
+      } else if (s == 0) {
+        int32_t a = t->FirstAtOrAfter(i->timelinePrevPosition);
+        n = p;
+        int32_t b = t->FirstAtOrAfter(n);
+        for (int32_t m = a; m < b; ++m) TimeLine_PerformMoment(i, i, i->timelineIndex, m);
+      } else {
+        int32_t a = t->LastAtOrBefore(p);
+        n = p + s;
+        int32_t b = t->FirstAtOrAfter(n);
+        for (int32_t m = a; m > b; --m) TimeLine_PerformMoment(i, i, i->timelineIndex, m);
+      }
+      if (i->timelinePosition == p) i->timelinePosition = n;
+      i->timelinePrevPosition = p;
+      if (i->timelineLoop) {
+        // The moment list may have been changed by a moment: look again.
+        if (CTimeLine* tl = TimeLine_Get(i->timelineIndex); tl && tl->GetCount() > 0) {
+          float last = float(tl->GetMomentTime(tl->GetCount() - 1));
+          if (s >= 0 && i->timelinePosition > last) i->timelinePosition = 0;
+          else if (s < 0 && i->timelinePosition < 0) i->timelinePosition = last;
+        }
+      }
+    }
+    i = next;
+  }
+}
+
+CInstanceIterator::CInstanceIterator(int32_t t, CInstance* self, CInstance* other) : target(t), state(0) {
+  if (t == -1 || t == -2) {
+    current = t == -1 ? self : other;
+    state = current ? 1 : 0;
+  } else if (t == -3) {
+    current = Room_FirstActive();
+    state = current ? 2 : 0;
+  } else if (t >= 100000) {
+    current = CInstance_FindByIdFast(t);
+    state = current ? 1 : 0;
+  } else if (t >= 0 && Object_Data(t)) {
+    node = Object_Data(t)->recursive.first;
+    state = 3;
+    if (node) current = node->instance;
+    else FromPending();
+  }
+}
+
+void CInstanceIterator::FromPending() {
+  // After the object's list: the pending object-change list, then the pending activations.
+  if (state == 3) { state = 4; pendingIndex = 0; }
+  while (state == 4 || state == 5) {
+    InstanceArray& list = state == 4 ? g_ObjectChangeList : g_PendingActivationList;
+    while (pendingIndex < list.count) {
+      CInstance* i = list.items[pendingIndex++];
+      if (i && i->objectIndex == target) { current = i; return; }
+    }
+    if (state == 4) { state = 5; pendingIndex = 0; }
+    else state = 0;
+  }
+  current = nullptr;
+}
+
+void CInstanceIterator::Next() {
+  switch (state) {
+    case 1: state = 0; current = nullptr; break;
+    case 2:
+      current = current ? current->nextActive : nullptr;
+      if (!current) state = 0;
+      break;
+    case 3:
+      node = node ? node->next : nullptr;
+      if (node) current = node->instance;
+      else FromPending();
+      break;
+    case 4:
+    case 5: FromPending(); break;
+    default: current = nullptr; break;
+  }
+}

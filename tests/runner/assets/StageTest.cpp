@@ -1,0 +1,167 @@
+// The per-step event stages: alarms, steps, outside-room events and time lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Object_Lists.h"
+#include "runner/assets/Object_Main.h"
+#include "runner/assets/TimeLine_Main.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/room/Room_Table.h"
+#include "tests/runner/assets/GameDataFixture.h"
+
+namespace {
+
+std::vector<std::string> g_Ran;
+zbb::Game g_Game;
+std::vector<CInstance*> g_Active;
+std::function<void(CInstance*)> g_OnRun;
+
+CInstance* FirstActive() { return g_Active.empty() ? nullptr : g_Active.front(); }
+
+class StageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_Game = fixture::MiniGame();
+    bytes = fixture::Build(g_Game);
+    ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+    BuildObjectEventLists();
+    g_Ran.clear();
+    g_OnRun = nullptr;
+    g_EventCodeRunner = [](const CEvent& e, CInstance* self, CInstance*) {
+      g_Ran.push_back(g_Game.codeNames[size_t(e.codeIndex)]);
+      if (g_OnRun) g_OnRun(self);
+      return true;
+    };
+    g_Room.firstActive = FirstActive;
+    g_StageRoom = [] { return Room_Data(0); };  // 768 x 216
+  }
+  void TearDown() override {
+    for (CInstance* i : g_Active) delete i;
+    g_Active.clear();
+    g_Room.firstActive = nullptr;
+    g_StageRoom = [] { return static_cast<CRoom*>(nullptr); };
+    g_EventCodeRunner = Event_RunCode;
+    UnloadGameData();
+  }
+  CInstance* Make(int32_t object, float x = 0, float y = 0) {
+    auto* i = new CInstance(x, y, 100000 + int32_t(g_Active.size()), object, true);
+    if (!g_Active.empty()) g_Active.back()->nextActive = i;
+    g_Active.push_back(i);
+    return i;
+  }
+  std::vector<uint8_t> bytes;
+};
+
+TEST_F(StageTest, AlarmsCountDownAndFireAtZero) {
+  CInstance* a = Make(1);  // obj_child inherits alarm 3
+  a->alarm[3] = 2;
+  a->alarm[4] = 1;  // no handler: left alone
+  HandleAlarms();
+  EXPECT_EQ(a->alarm[3], 1);
+  EXPECT_TRUE(g_Ran.empty());
+  HandleAlarms();
+  EXPECT_EQ(a->alarm[3], 0);
+  ASSERT_EQ(g_Ran.size(), 1u);
+  EXPECT_EQ(g_Ran[0], "zbl_Object_obj_parent_Alarm_3");
+  HandleAlarms();  // 0 becomes -1 without firing
+  EXPECT_EQ(a->alarm[3], -1);
+  HandleAlarms();
+  EXPECT_EQ(a->alarm[3], -1);
+  EXPECT_EQ(g_Ran.size(), 1u);
+  EXPECT_EQ(a->alarm[4], 1);
+}
+
+TEST_F(StageTest, InstancesMadeDuringAStageMissIt) {
+  Make(0);
+  g_OnRun = [this](CInstance*) {
+    if (g_Active.size() < 2) Make(0);
+  };
+  PerformStepEvent(0);
+  EXPECT_EQ(g_Ran.size(), 1u);  // the new instance gets no step in this stage
+  g_OnRun = nullptr;
+  PerformStepEvent(0);
+  EXPECT_EQ(g_Ran.size(), 3u);
+}
+
+TEST_F(StageTest, OutsideRoomFiresOncePerLeaving) {
+  CInstance* i = Make(3, 768, 10);  // obj_other: no sprite; x = room width is inside
+  HandleOtherEvents();
+  EXPECT_TRUE(g_Ran.empty());
+  i->x = 800;
+  for (int k = 0; k < 5; ++k) HandleOtherEvents();
+  EXPECT_EQ(g_Ran.size(), 1u);
+  i->x = 10;
+  HandleOtherEvents();
+  i->y = -5;
+  HandleOtherEvents();
+  HandleOtherEvents();
+  EXPECT_EQ(g_Ran.size(), 2u);
+}
+
+TEST_F(StageTest, TimeLineMomentsBySpeed) {
+  CInstance* i = Make(3);
+  i->timelineIndex = 0;  // moments 0, 1, 5
+  i->timelineRunning = 1;
+  i->timelineSpeed = 1;
+  std::vector<size_t> counts;
+  for (int step = 0; step < 6; ++step) {
+    HandleTimeLines();
+    counts.push_back(g_Ran.size());
+  }
+  EXPECT_EQ(counts, (std::vector<size_t>{1, 2, 2, 2, 2, 3}));
+  EXPECT_EQ(g_Ran[2], "zbl_Timeline_tl_main_5");
+  EXPECT_FLOAT_EQ(i->timelinePosition, 6);
+}
+
+TEST_F(StageTest, TimeLineMomentSettingThePositionWins) {
+  CInstance* i = Make(3);
+  i->timelineIndex = 0;
+  i->timelineRunning = 1;
+  i->timelineSpeed = 1;
+  g_OnRun = [](CInstance* self) { self->timelinePosition = 10; };
+  HandleTimeLines();
+  EXPECT_FLOAT_EQ(i->timelinePosition, 10);
+  EXPECT_FLOAT_EQ(i->timelinePrevPosition, 0);
+}
+
+TEST_F(StageTest, TimeLineBackwardsAndLooping) {
+  CInstance* i = Make(3);
+  i->timelineIndex = 1;  // moments 5, 10
+  i->timelineRunning = 1;
+  i->timelineSpeed = -10;
+  i->timelinePosition = 12;
+  HandleTimeLines();  // from 12 to 2: moment 10 runs, moment 5 (first at or after 2) does not
+  ASSERT_EQ(g_Ran.size(), 1u);
+  EXPECT_EQ(g_Ran[0], "zbl_Timeline_tl_back_10");
+  g_Ran.clear();
+  i->timelineIndex = 0;
+  i->timelineSpeed = 1;
+  i->timelineLoop = 1;
+  i->timelinePosition = 5;
+  HandleTimeLines();  // runs moment 5; 6 is beyond the last moment: back to 0
+  EXPECT_EQ(g_Ran.size(), 1u);
+  EXPECT_FLOAT_EQ(i->timelinePosition, 0);
+}
+
+TEST_F(StageTest, IteratorTargets) {
+  CInstance* a = Make(0);
+  CInstance* b = Make(1);
+  CInstance* c = Make(2);
+  auto collect = [&](int32_t target) {
+    std::vector<CInstance*> v;
+    for (CInstanceIterator it(target, a, b); it.Current(); it.Next()) v.push_back(it.Current());
+    return v;
+  };
+  EXPECT_EQ(collect(-1), (std::vector<CInstance*>{a}));
+  EXPECT_EQ(collect(-2), (std::vector<CInstance*>{b}));
+  EXPECT_EQ(collect(-3), (std::vector<CInstance*>{a, b, c}));
+  EXPECT_EQ(collect(0), (std::vector<CInstance*>{a, b, c}));  // with descendants
+  EXPECT_EQ(collect(1), (std::vector<CInstance*>{b, c}));
+  EXPECT_TRUE(collect(-4).empty());
+  EXPECT_TRUE(collect(99).empty());
+}
+
+}  // namespace
