@@ -24,8 +24,12 @@ void Unlink(InstanceLink* l) {
 InstanceLink* WithCollect_Head() { return &s_Head; }
 
 void WithCollect_Clear() {
-  if (s_Head.next != &s_Head) s_Head.next->MakeLone();
-  if (s_Head.previous != &s_Head) s_Head.previous->MakeLone();
+  // Every node is made lone, not only the ends, so that none keeps a stale owner.
+  for (InstanceLink* l = s_Head.next; l != &s_Head;) {
+    InstanceLink* next = l->next;
+    l->MakeLone();
+    l = next;
+  }
   s_Head.next = &s_Head;
   s_Head.previous = &s_Head;
 }

@@ -163,3 +163,20 @@ TEST_F(With, NestedStatementsRestoreTheOuterPass) {
   EXPECT_EQ(other, nullptr);
   EXPECT_EQ(pairs, (std::vector<std::pair<CInstance*, CInstance*>>{{b1, a2}, {b1, a1}}));
 }
+
+TEST_F(With, ClearingTheCollectListFreesEveryNode) {
+  AddObject(0, "obj");
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(0);
+  CInstance* c = Spawn(0);
+  WithCollect_Add(a);
+  WithCollect_Add(b);
+  WithCollect_Add(c);
+  EXPECT_EQ(WithCollect_Count(), 3);
+  EXPECT_TRUE(WithCollect_AddCheck(b));  // moved to the end
+  WithCollect_Clear();
+  EXPECT_EQ(WithCollect_Count(), 0);
+  for (CInstance* i : {a, b, c}) EXPECT_EQ(i->withCollectLink.owner, nullptr);
+  EXPECT_FALSE(WithCollect_AddCheck(b));
+  WithCollect_Clear();
+}
