@@ -823,8 +823,15 @@ Img.copy = clone
 
 # ---------------------------------------------------------------- catalogue icons
 
-def icon_of(sprite, frame=0, flipx=False, flipy=False, alpha=255, letters="", arrow_dir=None, margin=0):
-    img = thumb(sprite_frame(sprite, frame), 16, margin, flipx, flipy)
+def icon_of(sprite, frame=0, flipx=False, flipy=False, alpha=255, letters="", arrow_dir=None, margin=0, crop=None):
+    src = sprite_frame(sprite, frame)
+    if crop:
+        part = Img(crop[2], crop[3])
+        for y in range(crop[3]):
+            for x in range(crop[2]):
+                part.px[y][x] = src.get(crop[0] + x, crop[1] + y)
+        src = part
+    img = thumb(src, 16, margin, flipx, flipy)
     if alpha < 255:
         img = with_alpha(img, alpha)
     if letters:
@@ -902,7 +909,8 @@ def control_icons():
 
 BLOCK_ICONS = [
     ("spr_qblock", {}), ("spr_qblock", dict(letters="MC")), ("spr_qblock", dict(letters="MM")), ("spr_qblock", dict(letters="CC")),
-    ("spr_qblock", dict(alpha=150)), ("spr_qblock_triple", {}), ("spr_qblock_triple", dict(alpha=150)), ("spr_qblock_spiked", {}),
+    ("spr_qblock", dict(alpha=150)), ("spr_qblock_triple", dict(crop=(0, 0, 32, 16))),
+    ("spr_qblock_triple", dict(crop=(0, 0, 32, 16), alpha=150)), ("spr_qblock_spiked", {}),
     ("spr_qblock_winged", {}), ("spr_block_bump", {}), ("spr_brick", {}), ("spr_bluebrick", {}), ("spr_greenbrick", {}),
     ("spr_bombbrick", {}), ("spr_bomb", {}), ("spr_flipblock", {}), ("spr_noteblock", {}), ("spr_noteblock", dict(alpha=150)),
     ("spr_noteblock_yellow", {}), ("spr_noteblock_yellow", dict(alpha=150)), ("spr_noteblock_warp", {}),
@@ -918,7 +926,8 @@ ITEM_ICONS = [
     ("spr_poutline", {}), ("spr_quicksand2", {}),
     "blowpipe_top", "blowpipe_bottom", "blowpipe_left", "blowpipe_right",
     ("spr_walltriangle_r", {}), ("spr_walltriangle_ir", {}), ("spr_walltriangle_l", {}), ("spr_walltriangle_il", {}),
-    ("spr_flippers_top", {}), ("spr_flippers_bottom", {}), ("spr_flippers_left", {}), ("spr_flippers_right", {}),
+    ("spr_flippers_top", dict(arrow_dir="up")), ("spr_flippers_bottom", dict(arrow_dir="down")),
+    ("spr_flippers_left", dict(arrow_dir="left")), ("spr_flippers_right", dict(arrow_dir="right")),
     ("spr_fallingspike", {}), ("spr_vase", {}), ("spr_door_inside", dict(letters="H")), ("spr_security_light", {}),
     ("spr_door_inside", dict(letters="S")), ("spr_morvel_pipe", {}), ("spr_morvel_pipe", dict(frame=1)),
     ("spr_morvel_pipe", dict(frame=2)),
