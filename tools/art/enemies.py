@@ -8,7 +8,7 @@ UPDATES = {}
 
 
 def save(sprite, frames, pal):
-    _save(sprite, frames, pal, "enemies")
+    _save(sprite, frames, pal, "enemies", "enemies")
 
 
 def art(text):
@@ -897,6 +897,5 @@ def build():
 
 if __name__ == "__main__":
     import objects
-    objects.MAKER = "enemies"
     build()
     P.set_art(objects.UPDATES)

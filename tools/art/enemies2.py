@@ -6,11 +6,10 @@ import objects
 from objects import overlay, shift, mirror, flipv, swap
 from enemies import art, place, rot_cw
 
-objects.MAKER = "enemies2"
 
 
 def save(sprite, frames, pal):
-    objects.save(sprite, frames, pal, "enemies")
+    objects.save(sprite, frames, pal, "enemies", "enemies2")
 
 
 EYE = dict(w="#ffffff", e="#1c1426")

@@ -7,13 +7,12 @@ import players
 from objects import overlay, shift, mirror, flipv, swap
 from enemies import art, place, rot_cw
 
-objects.MAKER = "items"
 
 EYE = dict(w="#ffffff", e="#1c1426")
 
 
 def save(sprite, frames, pal, folder="items"):
-    objects.save(sprite, frames, pal, folder)
+    objects.save(sprite, frames, pal, folder, "items")
 
 
 def fill(w, h, fn):

@@ -4,14 +4,13 @@ import math
 import palart as P
 import objects
 
-objects.MAKER = "masks"
 
 MASK = dict(m="#ff40c0a0", M="#c0208080")
 SLOPE = dict(a="#b08050", b="#8a6038", c="#d8b080")
 
 
 def save(sprite, frames, pal, folder="masks"):
-    objects.save(sprite, frames, pal, folder)
+    objects.save(sprite, frames, pal, folder, "masks")
 
 
 def shape(w, h, inside, edge_key="M", key="m"):

@@ -2,7 +2,6 @@
 import palart as P
 
 UPDATES = {}
-MAKER = "objects"
 
 
 def frames_from(texts, w, h, auto_outline=True, outline_key="O"):
@@ -67,9 +66,9 @@ def transpose(pic):
     return p
 
 
-def save(sprite, frames, pal, folder="objects"):
+def save(sprite, frames, pal, folder="objects", maker="objects"):
     fn = "%s/%s.pal" % (folder, sprite[4:])
-    P.write_pal(fn, frames, pal, "%s (made by tools/art/%s.py)" % (sprite, MAKER))
+    P.write_pal(fn, frames, pal, "%s (made by tools/art/%s.py)" % (sprite, maker))
     UPDATES[sprite] = "pal:" + fn
 
 

@@ -6,11 +6,10 @@ import objects
 from objects import overlay, shift, mirror, flipv, swap
 from enemies import art, place, rot_cw
 
-objects.MAKER = "scenery"
 
 
 def save(sprite, frames, pal, folder="scenery"):
-    objects.save(sprite, frames, pal, folder)
+    objects.save(sprite, frames, pal, folder, "scenery")
 
 
 def fill(w, h, fn):
