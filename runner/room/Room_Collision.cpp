@@ -52,6 +52,7 @@ std::unordered_map<CInstance*, InstanceTree::Rect> s_Filed;
 int32_t s_Pass = 0;
 int32_t s_BoxesTested = 0;
 int32_t s_PairsCollided = 0;
+int32_t s_Rebuilds = 0;
 struct FoundPair {
   CInstance* query;
   CInstance* hit;
@@ -290,6 +291,7 @@ void CollisionUpdateTree() {
 }
 
 void CollisionRebuildTree() {
+  ++s_Rebuilds;
   delete s_Tree;
   s_Tree = new InstanceTree;
   s_Filed.clear();
@@ -323,3 +325,4 @@ int32_t Collision_RefreshListCount() { return s_Refresh.Count(); }
 int32_t Collision_PassNumber() { return s_Pass; }
 int32_t Collision_BoxesTested() { return s_BoxesTested; }
 int32_t Collision_PairsCollided() { return s_PairsCollided; }
+int32_t Collision_RebuildCount() { return s_Rebuilds; }

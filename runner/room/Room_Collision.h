@@ -40,3 +40,5 @@ int32_t Collision_RefreshListCount();
 int32_t Collision_PassNumber();
 int32_t Collision_BoxesTested();
 int32_t Collision_PairsCollided();
+// Rebuilds since start (CollisionRebuildTree calls).
+int32_t Collision_RebuildCount();
