@@ -457,21 +457,25 @@ hhj.............
 .hh.............
 """),
     # back view for climbing
-    "climbL": (2, """
+    "climbL": (0, """
 ....hh..........
 ....hh..........
 ....jj..........
 ....jj..........
-...jj...........
-...jj...........
+....jj..........
+....jj..........
+....jj..........
+....jj..........
 """),
-    "climbR": (2, """
+    "climbR": (0, """
 ...........hh...
 ...........hh...
 ...........jj...
 ...........jj...
-............jj..
-............jj..
+...........jj...
+...........jj...
+...........jj...
+...........jj...
 """),
     "sideL": (19, """
 ...jj...........
@@ -544,11 +548,27 @@ def layer(spec, dx=0, dy=0):
     return {(x + 8 + dx, y + top + dy): k for (x, y), k in P.parse(rows).items()}
 
 
-def head_cells(name, view, dx=0, dy=0, blink=False):
+def narrow(cells, width):
+    """Squeezes a back-view head to at most width columns by dropping evenly spaced columns."""
+    xs = sorted({x for x, _ in cells})
+    drop = set()
+    extra = len(xs) - width
+    if extra > 0:
+        step = len(xs) / float(extra + 1)
+        drop = {xs[int(step * (i + 1))] for i in range(extra)}
+    keep = [x for x in xs if x not in drop]
+    newx = {x: i for i, x in enumerate(keep)}
+    off = int(round(15.5 - (len(keep) - 1) / 2.0))
+    return {(newx[x] + off, y): k for (x, y), k in cells.items() if x in newx}
+
+
+def head_cells(name, view, dx=0, dy=0, blink=False, squeeze=None):
     hd = HEADS[name]
     rows = P.rows_of(hd["rows"])
     P.check_width(rows, 18, name + " head")
     cells = {(x + 7 + dx, y + hd["top"] + dy): k for (x, y), k in P.parse(rows).items()}
+    if squeeze:
+        cells = narrow(cells, squeeze)
     ex, ey = hd["eye"]
     ex += dx
     ey += dy
@@ -590,8 +610,8 @@ POSES = {
     "jump":    [dict(legs="jump", back="back", front="up")],
     "runjump": [dict(legs="runjump", back="spreadback", front="spread", hx=1, tx=1)],
     "skid":    [dict(legs="skid", back=None, front="skid", hx=-2, tx=-1)],
-    "climb":   [dict(legs="climb0", torso="back", view="back", front=("climbL", "sideR"), hy=1),
-                dict(legs="climb1", torso="back", view="back", front=("climbR", "sideL"), hy=1)],
+    "climb":   [dict(legs="climb0", torso="back", view="back", back="climbL", front="sideR", hy=2),
+                dict(legs="climb1", torso="back", view="back", back="climbR", front="sideL", hy=2)],
     "swim":    [dict(legs="swim0", back="back", front="swimdown", hx=1, tx=1),
                 dict(legs="swim1", back="swimdown", front="back", hx=1, tx=1, hy=-1, ty=-1)],
     "hold":    [dict(legs="stand", back="holdback", front="hold"),
@@ -608,7 +628,7 @@ POSES = {
 }
 
 
-def compose(name, pose):
+def compose(name, pose, squeeze=None):
     pic = P.Pic(32, 32)
     tx, ty = pose.get("tx", 0), pose.get("ty", 0)
     hx, hy = pose.get("hx", 0), pose.get("hy", 0)
@@ -620,7 +640,7 @@ def compose(name, pose):
     torso = pose.get("torso", "front")
     if torso:
         P.paint(pic, layer(TORSO_BACK if torso == "back" else TORSO, tx, ty))
-    P.paint(pic, head_cells(name, view, hx, hy, pose.get("blink", False)), ring="O", ring_over=True)
+    P.paint(pic, head_cells(name, view, hx, hy, pose.get("blink", False), squeeze), ring="O", ring_over=True)
     leaf = HEADS[name]["leaf"]
     del leaf
     front = pose.get("front")
@@ -730,8 +750,9 @@ def build():
     for name in ORDER:
         pal = PALETTES[name]
         for slot in SLOTS:
-            frames = [compose(name, pose) for pose in POSES[slot]]
-            if slot == "climb" and name in NARROW_CLIMB:
+            narrow_climb = slot == "climb" and name in NARROW_CLIMB
+            frames = [compose(name, pose, 14 if narrow_climb else None) for pose in POSES[slot]]
+            if narrow_climb:
                 frames = [P.crop(f, 8, 0, 16, 32) for f in frames]
             fn = "player/%s_%s.pal" % (name, slot)
             P.write_pal(fn, frames, pal, "%s, %s (made by tools/art/players.py)" % (name, slot))
