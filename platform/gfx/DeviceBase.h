@@ -38,6 +38,10 @@ public:
     void SetTexture(int stage, Texture* texture) override;
     Texture* GetTexture(int stage) const override;
     void SetTextureModulate(bool on) override { modulate_ = on; }
+    void SetPixelProgram(PixelProgramFn fn, void* user) override {
+        program_ = fn;
+        programUser_ = user;
+    }
 
     bool Present() override;
     FrameView PresentedFrame() const override;
@@ -61,6 +65,8 @@ protected:
     uint32_t samplerStates_[kMaxSamplers][SS_COUNT];
     Texture* stages_[kMaxSamplers] = {};
     bool modulate_ = true;
+    PixelProgramFn program_ = nullptr;
+    void* programUser_ = nullptr;
     std::unique_ptr<uint32_t[]> front_;
     int frontW_ = 0, frontH_ = 0;
     std::function<void(const FrameView&)> presentHook_;

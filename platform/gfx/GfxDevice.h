@@ -156,6 +156,23 @@ private:
     std::unique_ptr<uint8_t[]> stencil_; // made on first use of stencil
 };
 
+// What a pixel program is given for each covered pixel.
+struct PixelInput {
+    int x = 0, y = 0;
+    uint32_t diffuse = 0xFFFFFFFFu;  // interpolated vertex colour (ARGB)
+    float u = 0, v = 0;              // stage-0 texture coordinates
+    float z = 0;                     // depth
+    const void* stages = nullptr;    // for SampleStage
+};
+
+// A native pixel program standing in for a compiled pixel shader: returns the colour that
+// goes on to the alpha, stencil and depth tests and blending.
+using PixelProgramFn = uint32_t (*)(const PixelInput& in, void* user);
+
+// Samples the texture bound at `stage` (0 to 7) with that stage's filter and addressing;
+// opaque white when none is bound. For use inside pixel programs.
+uint32_t SampleStage(const PixelInput& in, int stage, float u, float v);
+
 // What the window layer reads to show the last presented frame.
 struct FrameView {
     const uint32_t* pixels = nullptr;
@@ -216,6 +233,8 @@ public:
     virtual Texture* GetTexture(int stage) const = 0;
     // Stage 0: texture × vertex colour when on, the texture alone when off.
     virtual void SetTextureModulate(bool on) = 0;
+    // A pixel program replaces texturing and modulation for later draws (null: the fixed pipeline).
+    virtual void SetPixelProgram(PixelProgramFn fn, void* user) = 0;
 
     // Clears the whole current target (inside the scissor rectangle when enabled).
     virtual void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;

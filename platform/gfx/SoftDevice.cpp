@@ -164,6 +164,17 @@ void SoftDevice::BuildCtx() {
     c.magFilter = samplerStates_[0][SS_MAGFILTER];
     c.minFilter = samplerStates_[0][SS_MINFILTER];
     c.modulate = modulate_;
+    c.program = program_;
+    c.programUser = programUser_;
+    for (int i = 0; i < kMaxSamplers; ++i) {
+        Texture* st = stages_[i];
+        c.stages.tex[i] = st ? st->Pixels() : nullptr;
+        c.stages.w[i] = st ? st->Width() : 0;
+        c.stages.h[i] = st ? st->Height() : 0;
+        c.stages.addrU[i] = samplerStates_[i][SS_ADDRESSU];
+        c.stages.addrV[i] = samplerStates_[i][SS_ADDRESSV];
+        c.stages.filter[i] = samplerStates_[i][SS_MAGFILTER];
+    }
     c.blend = rs[RS_ALPHABLENDENABLE] != 0;
     c.srcBlend = rs[RS_SRCBLEND];
     c.dstBlend = rs[RS_DESTBLEND];
@@ -449,7 +460,20 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
         plane(v[0]->fog, v[1]->fog, v[2]->fog, t.f0, t.dfdx, t.dfdy);
     }
     soft::SpanFn span = soft::SelectSpan(texMode, colMode, cx.simple);
-    if (!(v[0]->q == v[1]->q && v[1]->q == v[2]->q)) {
+    if (cx.program) {
+        // Planes of 1 / w and of attributes over w, uv in texture units.
+        double q[3] = {v[0]->q, v[1]->q, v[2]->q};
+        plane(q[0], q[1], q[2], t.q0, t.dqdx, t.dqdy);
+        plane(v[0]->u * q[0], v[1]->u * q[1], v[2]->u * q[2], t.u0, t.dudx, t.dudy);
+        plane(v[0]->v * q[0], v[1]->v * q[1], v[2]->v * q[2], t.v0, t.dvdx, t.dvdy);
+        for (int k = 0; k < 4; ++k)
+            plane(v[0]->c[k] * q[0], v[1]->c[k] * q[1], v[2]->c[k] * q[2], t.c0[k], t.dcdx[k], t.dcdy[k]);
+        plane(v[0]->z, v[1]->z, v[2]->z, t.z0, t.dzdx, t.dzdy);
+        plane(v[0]->fog, v[1]->fog, v[2]->fog, t.f0, t.dfdx, t.dfdy);
+        t.flat = cx.flatShade ? flatColour : 0;
+        t.colMode = cx.flatShade ? 1 : 2;
+        span = soft::SpanProgram;
+    } else if (!(v[0]->q == v[1]->q && v[1]->q == v[2]->q)) {
         // Perspective: attributes over w and 1 / w are linear on screen.
         double q[3] = {v[0]->q, v[1]->q, v[2]->q};
         plane(q[0], q[1], q[2], t.q0, t.dqdx, t.dqdy);
@@ -509,6 +533,18 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
 void SoftDevice::Pixel(int x, int y, const SVert& s) {
     const Ctx& c = ctx_;
     if (x < c.clipL || x >= c.clipR || y < c.clipT || y >= c.clipB) return;
+    if (c.program) {
+        PixelInput in;
+        in.x = x;
+        in.y = y;
+        in.diffuse = PackC(s.c);
+        in.u = float(s.u);
+        in.v = float(s.v);
+        in.z = float(s.z);
+        in.stages = &c.stages;
+        soft::OutputGeneric(c, size_t(y) * size_t(c.pitch) + size_t(x), c.program(in, c.programUser), s.z, s.fog);
+        return;
+    }
     uint32_t col = 0xFFFFFFFFu;
     if (c.tex) {
         int64_t U = soft::FloorToInt(s.u * c.tw * 65536.0), V = soft::FloorToInt(s.v * c.th * 65536.0);

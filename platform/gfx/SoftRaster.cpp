@@ -206,6 +206,35 @@ void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     }
 }
 
+void SpanProgram(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    const double py = double(y) - t.oy;
+    uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
+    size_t idx = size_t(y) * size_t(c.pitch) + size_t(xa);
+    PixelInput in;
+    in.y = y;
+    in.stages = &c.stages;
+    for (int x = xa; x <= xb; ++x, ++d, ++idx) {
+        const double px = double(x) - t.ox;
+        double q = t.q0 + t.dqdx * px + t.dqdy * py;
+        if (!(q > 0)) continue;
+        double iq = 1.0 / q;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            double ch = std::clamp((t.c0[i] + t.dcdx[i] * px + t.dcdy[i] * py) * iq, 0.0, 255.0);
+            v |= uint32_t(ch) << (24 - 8 * i);
+        }
+        in.x = x;
+        in.diffuse = t.colMode == 1 ? t.flat : v;
+        in.u = float((t.u0 + t.dudx * px + t.dudy * py) * iq);
+        in.v = float((t.v0 + t.dvdx * px + t.dvdy * py) * iq);
+        double z = t.z0 + t.dzdx * px + t.dzdy * py;
+        in.z = float(z);
+        uint32_t col = c.program(in, c.programUser);
+        if (c.simple) *d = c.blend ? BlendNormal(col, *d) : col;
+        else OutputGeneric(c, idx, col, z, t.f0 + t.dfdx * px + t.dfdy * py);
+    }
+}
+
 SpanFn SelectSpan(int texMode, int colMode, bool simple) {
     switch (texMode) {
     case 0: return PickCol<0>(colMode, simple);
@@ -216,3 +245,20 @@ SpanFn SelectSpan(int texMode, int colMode, bool simple) {
 }
 
 } // namespace zb::gfx::soft
+
+namespace zb::gfx {
+
+uint32_t SampleStage(const PixelInput& in, int stage, float u, float v) {
+    const auto* st = static_cast<const soft::StageTable*>(in.stages);
+    if (!st || stage < 0 || stage >= kMaxSamplers || !st->tex[stage]) return 0xFFFFFFFFu;
+    soft::Ctx c;
+    c.tex = st->tex[stage];
+    c.tw = st->w[stage];
+    c.th = st->h[stage];
+    c.addrU = st->addrU[stage];
+    c.addrV = st->addrV[stage];
+    int64_t U = soft::FloorToInt(double(u) * c.tw * 65536.0), V = soft::FloorToInt(double(v) * c.th * 65536.0);
+    return st->filter[stage] == FILTER_LINEAR ? soft::SampleLinear(c, U, V) : soft::SamplePoint(c, U, V);
+}
+
+} // namespace zb::gfx

@@ -9,6 +9,13 @@
 
 namespace zb::gfx::soft {
 
+// The textures and sampler states of every stage, for pixel programs.
+struct StageTable {
+    const uint32_t* tex[kMaxSamplers] = {};
+    int w[kMaxSamplers] = {}, h[kMaxSamplers] = {};
+    uint32_t addrU[kMaxSamplers] = {}, addrV[kMaxSamplers] = {}, filter[kMaxSamplers] = {};
+};
+
 // Everything a pixel needs, captured once per draw call.
 struct Ctx {
     uint32_t* dst = nullptr;
@@ -41,6 +48,9 @@ struct Ctx {
     double fogStart = 0.0, fogEnd = 1.0, fogDensity = 1.0;
     uint32_t fogColour = 0;
     bool flatShade = false;
+    PixelProgramFn program = nullptr;
+    void* programUser = nullptr;
+    StageTable stages;
 };
 
 // Triangle set-up: attribute planes in pixel space from an origin.
@@ -213,5 +223,7 @@ using SpanFn = void (*)(const Ctx&, const Tri&, int y, int xa, int xb);
 SpanFn SelectSpan(int texMode, int colMode, bool simple);
 // Span shader of perspective triangles: attributes divided by the interpolated 1 / w per pixel.
 void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb);
+// Span shader that runs the pixel program (uv planes in texture units, colour planes always set).
+void SpanProgram(const Ctx& c, const Tri& t, int y, int xa, int xb);
 
 } // namespace zb::gfx::soft

@@ -413,6 +413,38 @@ TEST_F(SoftDevice, PerspectiveTexturingDividesByW) {
     EXPECT_EQ(Px(7, 4), 0xFF0000FFu);
 }
 
+// Reads stage 1 and swaps red and blue; the user pointer counts the calls.
+uint32_t SwapProgram(const PixelInput& in, void* user) {
+    ++*static_cast<int*>(user);
+    uint32_t t = SampleStage(in, 1, in.u, in.v);
+    return (t & 0xFF00FF00u) | (t >> 16 & 0xFF) | (t & 0xFF) << 16;
+}
+
+uint32_t DiffuseProgram(const PixelInput& in, void*) { return in.x == 1 ? 0xFF123456u : in.diffuse; }
+
+TEST_F(SoftDevice, PixelProgramsReplaceTheFixedPipeline) {
+    Texture* t = dev->CreateTexture(2, 1, false);
+    t->Pixels()[0] = 0xFF102030u;
+    t->Pixels()[1] = 0xFF405060u;
+    dev->SetTexture(1, t);
+    int calls = 0;
+    dev->SetPixelProgram(SwapProgram, &calls);
+    DrawTris(Quad(0, 0, 4, 1, 0xFF000000u, 0, 0, 1, 1));
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(Px(0, 0), 0xFF302010u);
+    EXPECT_EQ(Px(3, 0), 0xFF605040u);
+    dev->SetPixelProgram(DiffuseProgram, nullptr);
+    DrawTris(Quad(0, 1, 3, 2, 0xFFABCDEFu));
+    std::vector<SV> pts = {P(5, 5, 0xFF0000FFu)};
+    dev->Draw(Prim::PointList, kSV, pts.data(), 1);
+    EXPECT_EQ(Px(0, 1), 0xFFABCDEFu);
+    EXPECT_EQ(Px(1, 1), 0xFF123456u);
+    EXPECT_EQ(Px(5, 5), 0xFF0000FFu);
+    dev->SetPixelProgram(nullptr, nullptr);
+    DrawTris(Quad(0, 1, 3, 2, 0xFF00FF00u));
+    EXPECT_EQ(Px(1, 1), 0xFF00FF00u);
+}
+
 TEST_F(SoftDevice, HugeTrianglesAreClippedNotOverflowed) {
     DrawTris({P(-1e9f, -1e9f), P(3e9f, -1e9f), P(-1e9f, 3e9f)});
     EXPECT_EQ(Px(7, 0), 0xFFFFFFFFu);
