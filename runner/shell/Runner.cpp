@@ -8,10 +8,14 @@
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GameSwitch.h"
 #include "runner/shell/GraphicsWindow.h"
+#include "runner/shell/IO_Main.h"
+#include "runner/shell/MainLoop.h"
+#include "runner/shell/StartUp.h"
 #include "runner/shell/LoadSave.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/SupportFile.h"
 #include "runner/shell/Unflatten.h"
+#include "runner/shell/WindowInput.h"
 
 #include <cstdio>
 
@@ -20,8 +24,6 @@ CommandLine g_CommandLine;
 void (*g_ShellApplySwitches)(const CommandLine& cl) = nullptr;
 
 namespace {
-constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionBuild = 999, kVersionRevision = 32908;
-
 std::string FolderOf(const std::string& path) {
   size_t cut = path.rfind('/');
   if (cut == std::string::npos) return zb::sys::CurrentDirectory();
@@ -42,32 +44,39 @@ int RunPass() {
   Console_Configure(cl.sw.outputFile, cl.sw.debugOutputFile, cl.sw.headless);
   g_ErrorReport.noDialog = cl.sw.headless;
   if (cl.sw.showErrorsCleared) g_ErrorReport.showErrors = false;
+  // The subsystem initialisers of the shell.
   Temp_InitDirectory();
   Window_InitViewSlots();
-
-  std::printf("\n***************************************\n*     Tamsil Runner v%d.%d(%d)[r%d]    *\n"
-              "***************************************\t \n",
-              kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);
-  std::fflush(stdout);
+  g_RunningFlag = 0;
+  g_QuitReceived = 0;
+  ProcessMessages();
 
   if (!cl.gamePathSet || cl.gamePath.empty()) {
-    ErrorConsole("No game data: there is no data.win beside the program, no -game file was given, "
-                 "and this program carries no game data of its own.\n");
-    return 1;
-  }
-  FILE* f = std::fopen(cl.gamePath.c_str(), "rb");
-  if (!f || !zb::sys::FileExists(cl.gamePath)) {
+    if (!g_StartUpHooks.loadGameData) {
+      Shell_PrintBanner();
+      ErrorConsole("No game data: there is no data.win beside the program, no -game file was given, "
+                   "and this program carries no game data of its own.\n");
+      return 1;
+    }
+  } else {
+    FILE* f = std::fopen(cl.gamePath.c_str(), "rb");
     if (f) std::fclose(f);
-    ErrorConsole("No game data: cannot open the game file '%s'.\n", cl.gamePath.c_str());
-    ErrorConsole("Failed to load the game\n");
-    return 1;
+    if (!f || !zb::sys::FileExists(cl.gamePath)) {
+      Shell_PrintBanner();
+      ErrorConsole("No game data: cannot open the game file '%s'.\n", cl.gamePath.c_str());
+      return 1;
+    }
+    LoadSave_SetGamePath(cl.gamePath);
   }
-  std::fclose(f);
-  LoadSave_SetGamePath(cl.gamePath);
-  ErrorConsole("Game data '%s' found, but the game loader is not part of this build yet.\n",
-               cl.gamePath.c_str());
-  ErrorConsole("Failed to load the game\n");
-  return 1;
+  bool started = StartUp(cl);
+  RunMainLoop(g_StartUpHooks.frame, cl.sw.testFrames);
+  if (g_StartUpHooks.endGame) g_StartUpHooks.endGame();
+  IO_End();
+  if (g_StartUpHooks.runEnd) g_StartUpHooks.runEnd();
+  Window_PostQuit();
+  if (g_StartUpHooks.shutDown) g_StartUpHooks.shutDown();
+  // A failed start or an abort ends the process with an error code.
+  return (!started || g_ErrorReport.abortFlag) ? 1 : 0;
 }
 }  // namespace
 
@@ -89,12 +98,6 @@ std::string Shell_GameFolder(const std::string& commandLineText) {
   return exe.empty() ? std::string() : FolderOf(exe);
 }
 
-std::string Shell_Banner() {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "Tamsil Runner v%d.%d(%d)[r%d]", kVersionMajor, kVersionMinor, kVersionBuild,
-                kVersionRevision);
-  return buf;
-}
 
 int Shell_Main(int argc, char** argv) {
   g_CommandLineText = JoinArguments(argc, argv);
@@ -106,6 +109,6 @@ int Shell_Main(int argc, char** argv) {
     PrepareGameSwitch(g_CommandLineText, g_CommandLine.sw.exitGame);
     LoadSave_ResetGlobals();
     g_FirstRunFlag = 0;
-  } while (g_RestartFlag && code == 0);
+  } while (g_RestartFlag);
   return code;
 }

@@ -16,7 +16,5 @@ extern void (*g_ShellApplySwitches)(const CommandLine& cl);
 std::string Shell_DefaultGamePath();
 // The game's folder: beside the -game file when one is given, else beside the program.
 std::string Shell_GameFolder(const std::string& commandLineText);
-// The start-up banner line.
-std::string Shell_Banner();
 // Runs the process: returns the exit code.
 int Shell_Main(int argc, char** argv);

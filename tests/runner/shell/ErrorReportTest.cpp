@@ -22,6 +22,8 @@ struct ErrorFixture : ::testing::Test {
     g_release.clear();
     g_ConsoleTap = Tap;
     zb::window::Init(true);
+    std::vector<zb::window::Event> stale;
+    zb::window::PollEvents(stale);
   }
   void TearDown() override {
     g_ConsoleTap = nullptr;

@@ -50,6 +50,8 @@ struct LoopFixture : ::testing::Test {
     g_speed = 30;
     g_stepSetsRoom = kRoomChangeNone;
     g_paused = false;
+    ProcessMessages();
+    ProcessMessages();  // drop quits that earlier passes left queued
     g_RunningFlag = 1;
     g_NewRoom = kRoomChangeNone;
     g_DisplayChangeCountdown = 0;

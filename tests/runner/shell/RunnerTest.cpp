@@ -1,5 +1,6 @@
 // Tests of the process entry: game data lookup and the exit code without game data.
 #include "runner/shell/Runner.h"
+#include "runner/shell/StartUp.h"
 #include "runner/shell/WindowInput.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
@@ -45,6 +46,7 @@ TEST(WindowInput, ModifiersAndQuit) {
   EXPECT_TRUE(IO_Key_Check(16));
   EXPECT_FALSE(IO_Key_Check(161));  // the sides of shift come from polling only
 
+  ProcessMessages();  // drain what earlier passes left queued
   g_RunningFlag = 1;
   zb::window::InjectEvent(key(EventType::KeyDown, 'A'));
   zb::window::InjectEvent(key(EventType::Quit, 0));
