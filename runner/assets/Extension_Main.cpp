@@ -1,0 +1,118 @@
+// Extension packages: constants, bound functions, init and final functions and calls by id.
+#include "runner/assets/Extension_Main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/assets/Code_Constant.h"
+#include "runner/assets/Option_Main.h"
+#include "runner/assets/Script_Main.h"
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Instance.h"
+
+NativeCallLayer g_NativeCalls = {nullptr, nullptr, nullptr};
+
+namespace {
+std::vector<int32_t> s_Handles;
+std::vector<int32_t> s_Kinds;
+std::vector<const CExtensionFunction*> s_Functions;
+std::vector<bool> s_Ignored;  // per package: the maker's own package
+
+const CExtensionFunction* FindInPackage(const CExtensionPackage& p, const std::string& name) {
+  for (const auto& f : p.files)
+    for (const auto& fn : f.functions)
+      if (fn.name == name) return &fn;
+  return nullptr;
+}
+
+// Runs the init or final function of every file; false at the first failure when `stop`.
+bool RunFileFunctions(bool init, bool stop) {
+  const auto& packages = Extension_Packages();
+  bool ok = true;
+  for (size_t p = 0; p < packages.size(); ++p) {
+    if (p < s_Ignored.size() && s_Ignored[p]) continue;
+    for (const auto& file : packages[p].files) {
+      const std::string& name = init ? file.initFunction : file.finalFunction;
+      if (name.empty()) continue;
+      CInstance scratch(0, 0, 0, -1, false);
+      int32_t script = Script_Find(name.c_str());
+      RValue result = RValue_Undefined();
+      if (script >= 0) {
+        if (!Script_Perform(script, &scratch, &scratch, 0, &result, nullptr)) {
+          ShowRuntimeError("%s", g_ScriptErrorText.get());
+          ok = false;
+        }
+      } else if (const CExtensionFunction* fn = FindInPackage(packages[p], name)) {
+        Extension_CallFunction(fn->id, 0, nullptr, &result);
+      } else {
+        ShowRuntimeError(init ? "Could not locate initialization function %s" : "Could not locate finalization function %s",
+                         name.c_str());
+        ok = false;
+      }
+      RValue_Clear(&result);
+      if (!ok && stop) return false;
+    }
+  }
+  return ok;
+}
+}  // namespace
+
+bool Extension_Prepare() {
+  const auto& packages = Extension_Packages();
+  s_Ignored.assign(packages.size(), false);
+  int32_t highest = -1;
+  for (size_t p = 0; p < packages.size(); ++p) {
+    if (packages[p].name == "Tamsil") {
+      s_Ignored[p] = true;
+      continue;
+    }
+    for (const auto& file : packages[p].files)
+      for (const auto& fn : file.functions)
+        if (fn.id > highest) highest = fn.id;
+  }
+  s_Handles.assign(size_t(highest + 1), -1);
+  s_Kinds.assign(size_t(highest + 1), -1);
+  s_Functions.assign(size_t(highest + 1), nullptr);
+  for (size_t p = 0; p < packages.size(); ++p) {
+    if (s_Ignored[p]) continue;
+    for (const auto& file : packages[p].files)
+      for (const auto& fn : file.functions) {
+        if (fn.id < 0) continue;
+        s_Functions[size_t(fn.id)] = &fn;
+        bool text[16];
+        for (int a = 0; a < 16; ++a) text[a] = fn.argumentTypes[a] == 1;
+        int32_t handle = g_NativeCalls.define
+                             ? g_NativeCalls.define(file.fileName.c_str(), fn.externalName.c_str(),
+                                                    fn.callConvention == 12 ? 0 : 1, fn.returnType == 1,
+                                                    fn.argumentCount, text)
+                             : -1;
+        s_Handles[size_t(fn.id)] = handle;
+        s_Kinds[size_t(fn.id)] = 0;
+      }
+  }
+  return true;
+}
+
+bool Extension_RunInitFunctions() { return RunFileFunctions(true, true); }
+void Extension_RunFinalFunctions() { RunFileFunctions(false, false); }
+
+bool Extension_CallFunction(int32_t id, int32_t argc, RValue* args, RValue* result) {
+  if (id < 0 || id >= int32_t(s_Kinds.size())) return false;
+  int32_t kind = s_Kinds[size_t(id)];
+  if (kind == 0) {
+    if (g_NativeCalls.call) g_NativeCalls.call(s_Handles[size_t(id)], argc, args, result);
+    return true;
+  }
+  if (kind == 2) {
+    if (g_NativeCalls.callScriptFunction) g_NativeCalls.callScriptFunction(id, argc, args, result);
+    return true;
+  }
+  return false;
+}
+
+int32_t Extension_TableSize() { return int32_t(s_Kinds.size()); }
+const CExtensionFunction* Extension_Function(int32_t id) {
+  return id >= 0 && id < int32_t(s_Functions.size()) ? s_Functions[size_t(id)] : nullptr;
+}
