@@ -2,6 +2,7 @@
 import math
 
 import palart as P
+import objects
 from objects import overlay, shift, mirror, flipv, swap, transpose, save as _save
 
 UPDATES = {}
@@ -43,22 +44,22 @@ def rot_ccw(pic):
 # ---------------------------------------------------------------- shelled walkers
 
 TURTLE = """
-........ssss....
-.......ssssss...
-.......sswwes...
-.......sswees...
-.......ssssssm..
+.........w...w..
+.........e...e..
+.........s...s..
+.........s...s..
+........ssssss..
+.......sssssssm.
+.......ssssssss.
 ........sssss...
-...aaaa..ss.....
-..axxaaa.css....
-.axaaxxaacss....
-.axaaaaxacss....
-axaaaaaxacc.....
-axxaaaxxacc.....
-aaaxxxxaacc.....
-baaaaaaaacc.....
-.bbaaaaabcc.....
-.wwwwwwwwww.....
+..........ss....
+.........css....
+........ccss....
+........ccs.....
+........cc......
+........cc......
+.......ccc......
+.......cc.......
 """
 TURTLE_LEGS = ["""
 ...ss..ss...
@@ -70,9 +71,9 @@ TURTLE_LEGS = ["""
 ..fff.fff...
 """]
 TURTLE_PAL = dict(O="#10200e", s="#f2c87a", w="#ffffff", e="#1c1426", m="#8a4a2a", f="#d8843a",
-                  a="#3aa04a", x="#1e6a2a", b="#2a5a1a", c="#f4eed8")
-COLOURS = {"": ("#3aa04a", "#1e6a2a", "#2a5a1a"), "_red": ("#e04a3a", "#8a1e1a", "#6a1a14"),
-           "_hyper": ("#3a7ae8", "#1e3a8a", "#14285a")}
+                  a="#3aa04a", x="#1e6a2a", b="#2a5a1a", c="#f4eed8", y="#9ae08a")
+COLOURS = {"": ("#3aa04a", "#1e6a2a", "#2a5a1a", "#9ae08a"), "_red": ("#e04a3a", "#8a1e1a", "#6a1a14", "#ffa090"),
+           "_hyper": ("#3a7ae8", "#1e3a8a", "#14285a", "#a0c8ff")}
 
 WING = ["""
 ..ww....
@@ -90,7 +91,8 @@ wwwwww..
 
 
 def walkers():
-    body = art(TURTLE)
+    shell = swap(objects.spiral_disc(11), {"c": "y"})
+    body = overlay(art(TURTLE), shell, 0, 5)
     legs = [art(t) for t in TURTLE_LEGS]
     frames = []
     for i in range(2):
@@ -99,8 +101,8 @@ def walkers():
     flap = []
     for i in range(4):
         flap.append(place(16, 32, [(legs[i % 2], 1, 28), (body, 0, 13 + (i % 2)), (wing[i // 2 if i < 2 else (3 - i)], 0, 12 + (i % 2))]))
-    for suf, (a, x, b) in COLOURS.items():
-        pal = dict(TURTLE_PAL, a=a, x=x, b=b)
+    for suf, (a, x, b, y) in COLOURS.items():
+        pal = dict(TURTLE_PAL, a=a, x=x, b=b, y=y)
         save("spr_koopa" + suf, frames, pal)
         save("spr_parakoopa" + suf, flap, pal)
     # climbing the net, seen from behind
@@ -121,15 +123,17 @@ ss.axxaaxaass
 ....ss..ss...
 ...fff..fff..
 """.replace("ss.axxaaxaass", "ssaxxaaxaass"))
+    back = overlay(back, swap(objects.spiral_disc(9), {"c": "y"}), 2, 4)
     net = []
     for i in range(2):
         b = back.copy()
         if i:
             b = mirror(b)
-        net.append(place(16, 32, [(b, 2, 15 - i)]))
-    turn = [place(16, 32, [(back, 2, 15)]), place(16, 32, [(swap(back, {"x": "a"}), 2, 15)])]
-    for suf, (a, x, b) in COLOURS.items():
-        pal = dict(TURTLE_PAL, a=a, x=x, b=b)
+        net.append(place(16, 32, [(b, 2, 15 - i), (art("w..w\ns..s\ns..s"), 6 + (1 if i else 0), 12 - i)]))
+    stalk = art("w..w\ns..s\ns..s")
+    turn = [place(16, 32, [(back, 2, 15), (stalk, 6, 12)]), place(16, 32, [(swap(back, {"x": "a"}), 2, 15), (stalk, 6, 12)])]
+    for suf, (a, x, b, y) in COLOURS.items():
+        pal = dict(TURTLE_PAL, a=a, x=x, b=b, y=y)
         save("spr_netkoopa" + suf, net, pal)
     save("spr_netkoopa2", [mirror(net[0]), mirror(net[1])], dict(TURTLE_PAL))
     save("spr_netkoopaturn", turn, dict(TURTLE_PAL))
@@ -168,7 +172,7 @@ wwww......
     save("spr_koopa_parts", [place(10, 20, [(art(t), 0, 7)]) for t in bits], TURTLE_PAL)
 
     # bony walker: a skeleton of the shelled walker
-    bone = swap(body, {"s": "g", "a": "g", "x": "h", "b": "h", "c": "g", "w": "k", "e": "r", "m": "h"})
+    bone = swap(body, {"s": "g", "a": "g", "x": "h", "b": "h", "c": "g", "y": "g", "w": "k", "e": "r", "m": "h"})
     legsb = [swap(l, {"s": "g", "f": "h"}) for l in legs]
     dry = [place(16, 32, [(legsb[i], 1, 28), (bone, 0, 13 + i)]) for i in range(2)]
     dpal = dict(O="#1e1a24", g="#ece6d6", h="#a8a090", k="#3a3444", r="#ff5a4a")
@@ -219,15 +223,15 @@ aaaaaaaaaaaaaa
 """]
 STEM = """
 ......gg......
-.....ggh......
-ll...gg...ll..
-lll..hgg.lll..
-.lll.gg.lll...
-..llggglll....
-...lgghl......
-.....gg.......
-.....hgg......
-.....gg.......
+.mm...gh...mm.
+lllm..gg..mlll
+llllm.ghmllll.
+.llllmgglllll.
+...lllghlll...
+......gg......
+......gh......
+......gg......
+......gh......
 """
 PLANT_PAL = dict(O="#10200e", a="#3aa04a", w="#d8f4c0", m="#ffffff", k="#5a1a24", g="#5ab84a", h="#2e7a2a",
                  l="#4aa83a")
@@ -237,7 +241,8 @@ RED_PAL = dict(PLANT_PAL, a="#e04a3a", w="#ffd0c0")
 def plants():
     heads = [art(t) for t in PLANT_HEAD]
     stem = art(STEM)
-    tall = place(16, 32, [(stem, 1, 20), (heads[0], 1, 1)])
+    stalk = art("\n".join(["......gh......"] * 9))
+    tall = place(16, 32, [(stalk, 1, 12), (stem, 1, 21), (heads[0], 1, 1)])
     short = place(16, 25, [(art("\n".join(P.rows_of(STEM)[3:])), 1, 17), (heads[1], 1, 2)])
     for suf, pal in (("", PLANT_PAL), ("_red", RED_PAL)):
         save("spr_piranhaplant" + suf, [tall], pal)
@@ -266,7 +271,7 @@ aaaaaaaaaaaaaaaa
 .aaaaaaaaaaaaaa.
 ..aaaaaaaaaaaa..
 """)
-    fire = place(18, 32, [(stem, 2, 20), (fhead, 1, 2)])
+    fire = place(18, 32, [(stalk, 2, 12), (stem, 2, 21), (fhead, 1, 2)])
     fpal = dict(PLANT_PAL, o="#ffb02a")
     save("spr_firepiranha", [fire], fpal)
     save("spr_firepiranha_side", [rot_cw(fire)], fpal)

@@ -169,12 +169,16 @@ yyyyyyyyyyy
 ...kkkk...
 """, dict(s="#ff9a3a", k="#26222e", l="#8a8aa0")),
         "spr_shellblock": ("""
-...gggg....
-..gghhgg...
-.gghgghhg..
-.ghhgghhgg.
-wwwwwwwwwww
-""", dict(g="#3aa04a", h="#7ad86a", w="#f4f0dc")),
+...gggg...
+.gghhhhgg.
+.ghggggghg
+ghgghhgghg
+ghghgghghg
+ghghhhghgg
+ghgggghgg.
+.ghhhhhgg.
+..ggggg...
+""", dict(g="#2a7a3a", h="#7ad86a")),
         "spr_switchblock": ("""
 ..ttttttt..
 .tuuuuuuut.
@@ -523,15 +527,15 @@ def powerups():
 ................
 ................
 ................
-......cccc......
-....cccaaaaa....
-...ccaaaaaaaa...
-..caaaaaaaaaaa..
-..caaaaaaaaaaab.
-.cddddddddddddb.
-.caaaaaaaaaaaab.
-.baaaaaaaaaaaab.
-..bbbbbbbbbbbb..
+.......cc.......
+.....ccaadd.....
+....caadaaad....
+...cadaaadaaa...
+..cadaaadaaadb..
+..adaaadaaadaab.
+.cdaaadaaadaaab.
+.baaadaaadaaabb.
+..b.bb.bb.bb.b..
 ....ssssssss....
 ....swesswes....
 ....swesswes....
@@ -544,10 +548,10 @@ def powerups():
     base = P.from_rows(rows, 16, 19)
     P.outline(base)
     base = shift(base, 0, 0)
-    variants = [("#e8443a", "#ff9a8a", "#a82420", "#ffffff"),
-                ("#3a8ae8", "#9ac8ff", "#1e56a8", "#ffe04a"),
-                ("#4ab04a", "#a8e89a", "#2a7a2a", "#ffffff"),
-                ("#a85ad8", "#dab0ff", "#6e2ea0", "#ffd0f0")]
+    variants = [("#f08a2a", "#ffd08a", "#b0561a", "#ffe8a0"),
+                ("#2ab0a8", "#9af0e0", "#1a706a", "#e0fff8"),
+                ("#e86aa8", "#ffc0e0", "#a83a70", "#fff0f8"),
+                ("#9a7ae8", "#d8c8ff", "#5e46a8", "#f0e8ff")]
     frames = []
     pal = dict(O="#2a1a1a", s="#fff0d8", t="#d8c0a0", w="#ffffff", e="#1c1426")
     for i, (a, c, b, d) in enumerate(variants):
@@ -969,49 +973,51 @@ pppppqqpppppqqppppppp.
 
 # ---------------------------------------------------------------- shells
 
-SHELL = """
-................
-................
-................
-.....aaaaaa.....
-...aaxxaaxxaa...
-..axxccxxccxxa..
-..axcaaxcaaxca..
-.aaxaaaxaaaxaaa.
-.axxaaxxaaxxaaa.
-.aaaxxaaaxxaaaa.
-.bbbbbbbbbbbbbb.
-.wwwwwwwwwwwwww.
-..wwwwwwwwwwww..
-................
-................
-................
-"""
+def spiral_disc(size, turn=0.0):
+    """A round spiral shell seen from the side, size x size; turn rotates the spiral (radians)."""
+    import math
+    p = P.Pic(size, size)
+    c = (size - 1) / 2.0
+    r = size / 2.0 - 0.3
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x - c, y - c
+            d = math.hypot(dx, dy)
+            if d > r:
+                continue
+            ang = (math.atan2(dy, dx) + turn) % (2 * math.pi)
+            # distance to the nearest arm of an Archimedean spiral d = k * (ang + 2 pi n)
+            k = r / (2.2 * math.pi)
+            t = (d / k - ang) / (2 * math.pi)
+            off = abs(t - round(t))
+            if d > r - 1.0:
+                key = "b"
+            elif off < 0.13:
+                key = "x"
+            elif off < 0.3 and dy < 0:
+                key = "c"
+            else:
+                key = "a"
+            p.px[y][x] = key
+    return p
 
 
 def shells():
-    base = P.from_rows(P.rows_of(SHELL))
-    # spin: the pattern slides round the dome
-    def spin(i):
-        p = base.copy()
-        for y in range(3, 10):
-            row = p.px[y]
-            inside = [x for x in range(16) if row[x] in ("a", "x", "c")]
-            if not inside:
-                continue
-            vals = [row[x] for x in inside]
-            k = (i * 2) % len(vals)
-            vals = vals[k:] + vals[:k]
-            for x, v in zip(inside, vals):
-                row[x] = v
+    import math
+    frames = []
+    for i in range(4):
+        p = P.Pic(16, 16)
+        p = overlay(p, spiral_disc(13, i * math.pi / 2), 1, 2)
         P.outline(p)
-        return p
-    frames = [spin(i) for i in range(4)]
-    for i in range(1, 4):
-        if frames[i].rows() == frames[i - 1].rows():
-            frames[i] = overlay(frames[i], P.from_rows(["c"]), 4 + i, 5)
-    down = [flipv(f) for f in frames]
-    down = [shift(f, 0, 3) for f in down]
+        frames.append(p)
+    # lying on its back: the shell's mouth shows on top
+    down = []
+    for f in frames:
+        d = flipv(f)
+        for x in range(5, 11):
+            d.put(x, 3, "w")
+            d.put(x, 4, "w")
+        down.append(d)
     common = dict(O="#10200e", w="#f4eed8")
     for suffix, a, x, c, b in (("", "#3aa04a", "#1e6a2a", "#9ae08a", "#2a5a1a"),
                                ("_red", "#e04a3a", "#8a1e1a", "#ffa090", "#6a1a14"),
@@ -1023,7 +1029,6 @@ def shells():
     for r in (3, 5, 7, 9):
         p = P.Pic(21, 20)
         for i in range(8):
-            import math
             ang = i * math.pi / 4
             for t in range(r - 2, r + 1):
                 x = int(round(10 + t * math.cos(ang)))

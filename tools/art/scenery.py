@@ -500,18 +500,18 @@ kkkkkkkkkkkkkkk
                                         O="#000000", k="#2a2a38", w="#ffffff", x="#f4eed8", g="#3aa04a"))
     icemor = objects.block()
     shroom = P.from_rows(P.rows_of("""
-....CCCC....
-..CCCAAAAA..
-.CAAAAAAAAA.
-CDDDDDDDDDDB
-.BBBBBBBBBB.
+.....CC.....
+...CAADD....
+..CADAAADA..
+.CDAAADAAADB
+.BB.BB.BB.B.
 ...ssssss...
 ...swsswe...
 ...ssssss...
 """))
     icemor = overlay(icemor, shroom, 2, 4)
-    save("spr_icemorvel", [icemor], dict(o="#1e4a6a", c="#f0fcff", a="#a8e0f8", b="#6ab0d8", n="#d0f0ff", A="#e8443a",
-                                         B="#a82420", C="#ff9a8a", D="#ffffff", s="#fff0d8", w="#ffffff", e="#1c1426"))
+    save("spr_icemorvel", [icemor], dict(o="#1e4a6a", c="#f0fcff", a="#a8e0f8", b="#6ab0d8", n="#d0f0ff", A="#f08a2a",
+                                         B="#b0561a", C="#ffd08a", D="#ffe8a0", s="#fff0d8", w="#ffffff", e="#1c1426"))
     # jellyfish-like electric floater
     jel = []
     for k in range(6):
