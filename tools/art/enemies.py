@@ -316,7 +316,7 @@ xaaayaaayaaaa...
 
 def crawlers():
     sp = [place(16, 16, [(art(t), 0, 5)]) for t in SPINY]
-    spal = dict(O="#2a0e0a", x="#f4eed8", a="#e04a3a", b="#9a2420", y="#ff9a8a", s="#f2c87a", w="#ffffff", e="#1c1426",
+    spal = dict(O="#0a1e1a", x="#fff0a0", a="#2a9a8a", b="#1a6a5a", y="#8ae8d8", s="#f2c87a", w="#ffffff", e="#1c1426",
                 f="#c86a2a")
     save("spr_spiney", sp, spal)
     ball = art("""
