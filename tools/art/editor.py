@@ -861,8 +861,12 @@ CHARS = ["durian", "blackberry", "cashew", "raspberry", "pistachio", "tangerine"
 
 def control_icons():
     f = [head_icon(c) for c in CHARS]
-    f.append(icon_of("spr_flag_zovivu"))
-    f.append(icon_of("spr_goalpost"))
+    for post in ("spr_checkpoint", "spr_goalpost"):
+        pic = sprite_frame(post)
+        both = Img(26, pic.h)
+        both.blit(pic, 0, 0)
+        both.blit(sprite_frame("spr_flag_zovivu"), 10, 16)
+        f.append(thumb(both))
     auto = from_ascii("""
 ................
 ................

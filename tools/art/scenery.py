@@ -374,28 +374,31 @@ aaaaaaaaa
     save("spr_endmarker", [place(16, 16, [(art("rrrrrrrrr\nrwwrrrwwr\nrrwwrwwrr\nrrrwwwrrr\nrrwwrwwrr\nrwwrrrwwr\nrrrrrrrrr"), 3, 4)])], mp, "markers")
     save("spr_speedmarker", [place(16, 16, [(art("a...a....\naa..aa...\naaa.aaa..\naaaaaaaa.\naaa.aaa..\naa..aa...\na...a...."), 3, 4)])], mp, "markers")
 
-    # flags and posts
-    post = fill(16, 48, lambda x, y: ("g" if 6 <= x <= 8 and y >= 6 else None))
-    post = overlay(post, art("..yyy..\n.yyyyy.\nyywyyyy\n.yyyyy.\n..yyy.."), 4, 1)
-    post = overlay(post, art("nnnnnnnnnnn\nNNNNNNNNNNN"), 2, 46)
-    P.outline(post)
-    fp = dict(O="#1a1428", g="#c8c8d4", y="#ffd83a", w="#ffffff", n="#8a5a2a", N="#5a3a1a", r="#e8443a", e="#4ab04a", b="#4a8ae8")
-    save("spr_checkpoint", [post], fp)
-    goal = fill(16, 64, lambda x, y: ("g" if (x in (1, 2, 13, 14) and y >= 4) else None))
-    goal = overlay(goal, art("bbbbbbbbbbbbbbbb\nbwbwbwbwbwbwbwbw\nbbbbbbbbbbbbbbbb"), 0, 2)
-    goal = overlay(goal, art("nnnnnnnnnnnnnnnn\nNNNNNNNNNNNNNNNN"), 0, 62)
-    P.outline(goal)
-    save("spr_goalpost", [goal], fp)
+    # flags and posts: the flag picture is drawn 10 pixels right of the post's left edge and 16 below its top,
+    # so the poles stand in columns 8 and 9 and the cloth hangs from them
+    fp = dict(O="#1a1428", g="#c8c8d4", G="#8a8a9a", y="#ffd83a", w="#ffffff", n="#8a5a2a", N="#5a3a1a", r="#e8443a",
+              e="#4ab04a", b="#4a8ae8")
+
+    def pole(h, top):
+        p = fill(16, h, lambda x, y: (("g" if x == 8 else "G") if x in (8, 9) and y >= 5 else None))
+        p = overlay(p, art(top), 5, 0)
+        p = overlay(p, art(".nnnnnnnnnnnn.\nNNNNNNNNNNNNNN"), 1, h - 2)
+        P.outline(p)
+        return p
+    save("spr_checkpoint", [pole(48, ".yyyy.\nyywyyy\nyyyyyy\nyyyyyy\n.yyyy.")], fp)
+    save("spr_goalpost", [pole(64, "..y...\n.yyy..\nyywyyy\n.yyy..\n..y...\n..y...")], fp)
 
     def flag(colour, k):
         p = P.Pic(16, 16)
-        for y in range(0, 16):
-            p.put(0, y, "g")
-        for x in range(1, 14):
-            wave = int(round(1.2 * math.sin((x + k * 2) * 0.7)))
-            for y in range(2, 9):
-                p.put(x, y + wave, colour if (y != 5) else "w")
+        for x in range(0, 13):
+            wave = int(round(1.2 * math.sin((x + k * 2) * 0.7))) if x > 1 else 0
+            for y in range(2, 10):
+                p.put(x, y + wave, "w" if y in (5, 6) and 3 <= x <= 10 else colour)
         P.outline(p)
+        # the edge that touches the pole stays open
+        for y in range(16):
+            if p.px[y][0] == "O":
+                p.px[y][0] = None
         return p
     save("spr_flag_zovivu", [flag("r", k) for k in range(4)], fp)
     save("spr_flag_zazev", [flag("e", k) for k in range(4)], fp)
