@@ -163,6 +163,7 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
     g_Display.screenH = std::min(height, ch);
     bool ok = GR_D3D_CreateDevice(window, g_Display.screenW, g_Display.screenH, flags);
     GR_Transform_Reset();
+    if (g_GRWindow.clearTextureTable) g_GRWindow.clearTextureTable();
     g_States.Reset();
     for (int s = 0; s < kSamplerCount; ++s) g_Remembered.interpolation[s] = g_Display.linearInterpolation ? 1 : 0;
     GR_D3D_RestoreStates();

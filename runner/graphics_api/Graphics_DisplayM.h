@@ -42,6 +42,7 @@ struct GRWindowHooks {
     std::function<void(int64_t micros)> sleepMicros;
     std::function<void()> freeAllSurfaces;       // the surface table's release
     std::function<void()> freeFrozenBuffers;     // frozen script vertex buffers
+    std::function<void()> clearTextureTable;     // the texture table, cleared at start-up
 };
 extern GRWindowHooks g_GRWindow;
 
