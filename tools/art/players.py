@@ -171,21 +171,27 @@ PALETTES = {
     "rhubarb":    dict(a="#e04a6a", b="#a82c4c", c="#ff9ab2", x="#8a2040", k="#4a5a7c", j="#303c58", p="#c8a070", q="#9a7a4e",
                        f="#3a3038", g="#262028", h="#fff4f0", i="#e0ccc8", O="#2a1018", r="#ffb4c4", l="#58b444", m="#2e7c28", n="#4e3a22"),
 }
+def lighten(colour, t=0.3):
+    c = colour.lstrip("#")
+    rgb = [int(c[i:i + 2], 16) for i in (0, 2, 4)]
+    return "#" + "".join("%02x" % int(v + (255 - v) * t) for v in rgb)
+
+
 for pal in PALETTES.values():
-    pal.update(e="#1c1426", w="#ffffff")
+    pal.update(e="#1c1426", w="#ffffff", K=lighten(pal["k"]), F=lighten(pal["f"]), P=lighten(pal["p"], 0.2))
 
 ORDER = ["durian", "blackberry", "cashew", "raspberry", "pistachio", "tangerine", "gooseberry", "rhubarb"]
 NARROW_CLIMB = {"durian", "cashew", "pistachio", "gooseberry"}  # characters 1, 3, 5, 7: 16 by 32 climb
 
 # Body layers: (top canvas row, rows 16 wide at canvas columns 8..23).
 TORSO = (18, """
-.....kkkkkk.....
-....kkkkkkkk....
-....kkkkkkkk....
-....kkkkkkkk....
-....kkkkkkkk....
-....pppppppp....
-....pppppppp....
+.....KKKKKk.....
+....KKkkkkkk....
+....Kkkkkkkk....
+....kkkkkkkj....
+....kkkkkkjj....
+....qqqqqqqq....
+....PPpppppp....
 """)
 
 TORSO_BACK = (18, """
@@ -636,7 +642,10 @@ def compose(name, pose, squeeze=None):
     back = pose.get("back")
     if back:
         P.paint(pic, layer(ARMS[back], tx, ty))
-    P.paint(pic, layer(LEGS[pose["legs"]], 0, 0))
+    legs = layer(LEGS[pose["legs"]], 0, 0)
+    # light the top edge of the front shoe
+    legs.update({(x, y): "F" for (x, y), k in list(legs.items()) if k == "f" and legs.get((x, y - 1)) != "f"})
+    P.paint(pic, legs)
     torso = pose.get("torso", "front")
     if torso:
         P.paint(pic, layer(TORSO_BACK if torso == "back" else TORSO, tx, ty))
