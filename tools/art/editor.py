@@ -140,6 +140,9 @@ MINI = {
     "J": "..#|..#|..#|#.#|.#.", "L": "#..|#..|#..|#..|###", "M": "#.#|###|###|#.#|#.#", "N": "#.#|###|###|###|#.#",
     "P": "##.|#.#|##.|#..|#..", "S": ".##|#..|.#.|..#|##.", "T": "###|.#.|.#.|.#.|.#.", "l": "#..|#..|#..|#..|.##",
     "R": "##.|#.#|##.|#.#|#.#", "?": "##.|..#|.#.|...|.#.", "X": "#.#|#.#|.#.|#.#|#.#",
+    "0": "###|#.#|#.#|#.#|###", "1": ".#.|##.|.#.|.#.|###", "2": "##.|..#|.#.|#..|###", "3": "##.|..#|.#.|..#|##.",
+    "4": "#.#|#.#|###|..#|..#", "5": "###|#..|##.|..#|##.", "6": ".##|#..|###|#.#|###", "7": "###|..#|.#.|.#.|.#.",
+    "8": "###|#.#|###|#.#|###", "9": "###|#.#|###|..#|##.",
 }
 
 
@@ -1145,10 +1148,17 @@ def single_sheets():
     for e in MODIFIER_ICONS[:n]:
         frames.append(modifier_special(e) if isinstance(e, str) else icon_of(e[0], **e[1]))
     save_rgba("spr_editor_modifier_icons", frames)
-    music = [from_ascii(TOP_ICONS[7], ICON_PAL)] * TABLE["spr_editor_music_icons"]["frames"]
-    save_rgba("spr_editor_music_icons", [clone(m) for m in music])
-    bg = [from_ascii(TOP_ICONS[8], ICON_PAL)] * TABLE["spr_editor_background_icons"]["frames"]
-    save_rgba("spr_editor_background_icons", [clone(b) for b in bg])
+    # one icon per tune and per background; when there are several, each carries its number
+    for sprite, art in (("spr_editor_music_icons", TOP_ICONS[7]), ("spr_editor_background_icons", TOP_ICONS[8])):
+        n = TABLE[sprite]["frames"]
+        frames = []
+        for i in range(n):
+            img = from_ascii(art, ICON_PAL)
+            if n > 1:
+                text = str(i + 1)
+                mark(img, text, 16 - 4 * len(text), 10)
+            frames.append(img)
+        save_rgba(sprite, frames)
 
 
 def build():
