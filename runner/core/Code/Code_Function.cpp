@@ -7,13 +7,12 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Code/Value_Args.h"
 
 const FunctionRecord* g_CurrentBuiltin = nullptr;
 RValue* g_CurrentArguments = nullptr;
 int32_t g_CurrentArgumentCount = 0;
 ExtensionFindFn g_ExtensionFind = nullptr;
-// Weak: the argument getters of the value module own the definition.
-__attribute__((weak)) const char* g_CurrentBuiltinName = "<unknown>";
 
 namespace {
 FunctionRecord* s_Table = nullptr;
@@ -115,11 +114,16 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
   for (int32_t i = 0; i < argc; ++i) std::memcpy(&copy[i], args[i], sizeof(RValue));
   const FunctionRecord* savedRecord = g_CurrentBuiltin;
   const char* savedName = g_CurrentBuiltinName;
+  int32_t savedArgc = g_CurrentBuiltinArgCount;
+  int32_t textMark = Arg_TextMark();
   g_CurrentBuiltin = record;
   g_CurrentBuiltinName = record->name;
+  g_CurrentBuiltinArgCount = argc;
   record->function(*result, self, other, argc, copy);
+  Arg_TextRelease(textMark);
   g_CurrentBuiltin = savedRecord;
   g_CurrentBuiltinName = savedName;
+  g_CurrentBuiltinArgCount = savedArgc;
   if (copy != inlineArgs) std::free(copy);
   return result;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runner/core/Code/RValue.h"
+#include "runner/core/Code/Value_Args.h"
 
 struct CInstance;
 
@@ -37,7 +38,6 @@ extern ExtensionFindFn g_ExtensionFind;
 
 // The built-in being run, and the arguments of the running script.
 extern const FunctionRecord* g_CurrentBuiltin;
-extern const char* g_CurrentBuiltinName;
 extern RValue* g_CurrentArguments;
 extern int32_t g_CurrentArgumentCount;
 

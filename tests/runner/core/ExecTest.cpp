@@ -32,8 +32,16 @@ void F_Name(RValue& result, CInstance* self, CInstance* other, int32_t, RValue*)
   g_SeenName += std::string("/") + g_CurrentBuiltinName;
   result = r;
 }
-void F_Fail(RValue&, CInstance*, CInstance*, int32_t, RValue*) {
-  ShowRuntimeError("%s argument %d incorrect type (%s) expecting a Number", g_CurrentBuiltinName, 1, "string");
+// Reads a number argument: the getter reports a wrong kind under this built-in's name.
+void F_Fail(RValue& result, CInstance*, CInstance*, int32_t, RValue* args) { result = RValue_Real(Arg_GetReal(args, 0)); }
+// Reads a number as text: a made text that the call releases afterwards.
+void F_Text(RValue& result, CInstance*, CInstance*, int32_t, RValue* args) { RValue::SetString(&result, Arg_GetString(args, 0)); }
+// Calls test_fail from inside itself.
+int32_t g_FailIndexForNested = -1;
+void F_Outer(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args) {
+  RValue* pass[1] = {&args[0]};
+  CallBuiltinByIndex(self, other, &result, argc, g_FailIndexForNested, pass);
+  result = RValue_Real(Arg_GetReal(args, 0));
 }
 
 void RegisterOnce() {
@@ -41,10 +49,12 @@ void RegisterOnce() {
   Function_Add("test_add", F_Add, -1, 0);
   Function_Add("test_name", F_Name, 0, 1);
   Function_Add("test_fail", F_Fail, 1, 0);
+  Function_Add("test_outer", F_Outer, 1, 0);
   StackTrace_RegisterBuiltins();
   Function_Find("test_add", &g_AddIndex);
   Function_Find("test_name", &g_NameIndex);
   Function_Find("test_fail", &g_FailIndex);
+  g_FailIndexForNested = g_FailIndex;
 }
 
 // Script: hp of self += argument0 through a built-in; returns the new hp.
@@ -330,15 +340,39 @@ TEST_F(Exec, CallBuiltinByIndexReleasesTheResultAndNamesTheRunningBuiltin) {
   EXPECT_EQ(g_SeenName, "test_name/test_name");  // restored after the nested call
   EXPECT_EQ(g_CurrentBuiltin, nullptr);
 
-  CallBuiltinByIndex(nullptr, nullptr, &result, 0, g_FailIndex, none);
+  RValue text = RValue_Undefined();  // the wrong kind for a number
+  RValue* textArg[1] = {&text};
+  CallBuiltinByIndex(nullptr, nullptr, &result, 1, g_FailIndex, textArg);
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "test_fail argument 1 incorrect type (string) expecting a Number");
+  EXPECT_EQ(Errors()[0].rfind("test_fail argument 1 incorrect type (undefined) expecting a Number", 0), 0u) << Errors()[0];
+  // Called from inside another built-in, each names itself.
+  Errors().clear();
+  int32_t outer = -1;
+  ASSERT_TRUE(Function_Find("test_outer", &outer));
+  CallBuiltinByIndex(nullptr, nullptr, &result, 1, outer, textArg);
+  ASSERT_EQ(Errors().size(), 2u);
+  EXPECT_EQ(Errors()[0].rfind("test_fail argument 1", 0), 0u) << Errors()[0];
+  EXPECT_EQ(Errors()[1].rfind("test_outer argument 1", 0), 0u) << Errors()[1];
 
   Errors().clear();
   CallBuiltinByIndex(nullptr, nullptr, &result, 0, Function_Count(), none);
   CallBuiltinByIndex(nullptr, nullptr, &result, 0, -1, none);
   EXPECT_EQ(Errors().size(), 2u);
   EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(Exec, TextsMadeForArgumentsLiveOnlyForTheCall) {
+  Function_Add("test_text", F_Text, 1, 0);
+  int32_t index = -1;
+  ASSERT_TRUE(Function_Find("test_text", &index));
+  RValue number = RValue_Real(12), result = RValue_Undefined();
+  RValue* args[1] = {&number};
+  int32_t mark = Arg_TextMark();
+  CallBuiltinByIndex(nullptr, nullptr, &result, 1, index, args);
+  EXPECT_STREQ(RValue_GetText(&result), "12");
+  EXPECT_EQ(Arg_TextMark(), mark);
+  EXPECT_EQ(g_CurrentBuiltinArgCount, 0);
+  RValue_Clear(&result);
 }
 
 TEST(FunctionRegistry, LookupGrowthAndReplacement) {
