@@ -138,6 +138,12 @@ def main():
             continue
         count += 1
         errors += check_sprite(name, d)
+    used = {os.path.normpath(d["art"][4:]) for d in table.values() if d.get("art", "").startswith("pal:")}
+    for root, _, files in os.walk(P.ART_DIR):
+        for f in files:
+            rel = os.path.normpath(os.path.relpath(os.path.join(root, f), P.ART_DIR))
+            if f.endswith(".pal") and rel not in used:
+                errors.append("%s: no sprite uses this picture" % rel)
     for e in errors:
         print(e)
     print("%d palette sprites checked, %d problems" % (count, len(errors)))

@@ -419,7 +419,7 @@ yyzzzzzzzyy
         return p
     save("spr_flipblock", [full, squash(10), squash(4), flipv(squash(10))], flip)
 
-    # M-block, P-platform
+    # M-block
     mb = overlay(block(), P.from_rows(P.rows_of("""
 kk.....kk
 kkk...kkk
@@ -430,19 +430,6 @@ kk.....kk
 kk.....kk
 """)), 3, 4)
     save("spr_mblock", [mb], dict(o="#1e1e24", c="#d8d8e0", a="#9a9aa8", b="#62626e", n="#44444e", k="#2a2a34"))
-    pp = P.Pic(16, 16)
-    for i in range(16):
-        if i % 2 == 0:
-            for x, y in ((i, 0), (i, 15), (0, i), (15, i)):
-                pp.put(x, y, "a")
-    pp = overlay(pp, P.from_rows(P.rows_of("""
-aaaa.
-a...a
-aaaa.
-a....
-a....
-""")), 6, 5)
-    save("spr_pplatform", [pp], dict(a="#5a8ae8"))
 
     # ice
     ice = dict(o="#1e4a6a", c="#f0fcff", a="#a8e0f8", b="#6ab0d8", n="#d0f0ff", s="#ffffff")
