@@ -149,6 +149,10 @@ AudioState& Audio_State();
 // ---- Sound records, loading and start-up ----
 void Audio_Load(const std::vector<AudioSoundEntry>& entries);
 void Audio_WAVs(const std::vector<AudioBlob>& list, int group);
+// Reads an "AUDO" list at `listOffset` of `base` (offsets count from `base`): a u32 count, that many
+// u32 offsets, each to a u32 length and the bytes. Entries of offset 0, or that would leave the
+// `baseSize` bytes, are left empty; false when the list itself does not fit.
+bool Audio_ParseAudoList(const uint8_t* base, size_t baseSize, size_t listOffset, std::vector<AudioBlob>* out);
 void Audio_Init();
 void Audio_Prepare();
 void AudioSound_Prepare(AudioSound* sound, int group);

@@ -45,20 +45,10 @@ uint32_t U32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Reads the "AUDO" list of a group file; entries that leave the file are left empty.
+// Checks the group file's header and reads its "AUDO" list; entries that leave the file are left empty.
 bool ParseGroupFile(const std::vector<uint8_t>& f, std::vector<AudioBlob>* out) {
-    if (f.size() < 20 || U32(&f[12]) == 0 || memcmp(&f[8], "AUDO", 4) != 0) return false;
-    uint32_t count = U32(&f[16]);
-    if (count > (f.size() - 20) / 4) return false;
-    out->assign(count, AudioBlob());
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t off = U32(&f[20 + 4 * i]);
-        if (off == 0 || off > f.size() - 4) continue;
-        uint32_t len = U32(&f[off]);
-        if (len > f.size() - off - 4) continue;
-        (*out)[i] = AudioBlob{&f[off + 4], len};
-    }
-    return true;
+    if (f.size() < 16 || U32(&f[12]) == 0 || memcmp(&f[8], "AUDO", 4) != 0) return false;
+    return Audio_ParseAudoList(f.data(), f.size(), 16, out);
 }
 
 bool GroupHasActiveVoice(int g) {

@@ -94,6 +94,26 @@ void Audio_WAVs(const std::vector<AudioBlob>& list, int group) {
     }
 }
 
+bool Audio_ParseAudoList(const uint8_t* base, size_t size, size_t at, std::vector<AudioBlob>* out) {
+    auto u32 = [base](size_t o) {
+        return static_cast<uint32_t>(base[o]) | (static_cast<uint32_t>(base[o + 1]) << 8) |
+               (static_cast<uint32_t>(base[o + 2]) << 16) | (static_cast<uint32_t>(base[o + 3]) << 24);
+    };
+    out->clear();
+    if (!base || at > size || size - at < 4) return false;
+    uint32_t count = u32(at);
+    if (count > (size - at - 4) / 4) return false;
+    out->assign(count, AudioBlob());
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t off = u32(at + 4 + 4 * static_cast<size_t>(i));
+        if (off == 0 || off > size - 4) continue;
+        uint32_t len = u32(off);
+        if (len > size - off - 4) continue;
+        (*out)[i] = AudioBlob{base + off + 4, len};
+    }
+    return true;
+}
+
 void AudioSound_Prepare(AudioSound* s, int group) {
     auto& st = Audio_State();
     if (st.noAudio || !s || !s->data) return;

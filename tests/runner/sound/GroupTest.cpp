@@ -134,3 +134,27 @@ TEST_F(AudioTest, DebugDisplayFlags) {
     Audio_Debug(0);
     EXPECT_EQ(flags, (std::vector<uint32_t>{32, 0, 16, 0}));
 }
+
+TEST(AudoList, EntriesThatLeaveTheDataAreEmpty) {
+    std::vector<uint8_t> f(8, 0);  // the list starts at 8
+    Put32(f, 4);
+    size_t first = f.size() + 16;
+    Put32(f, static_cast<uint32_t>(first));
+    Put32(f, 0);
+    Put32(f, 0xFFFFFFF0u);
+    Put32(f, static_cast<uint32_t>(first + 7));  // length runs past the end
+    Put32(f, 3);
+    f.insert(f.end(), {'a', 'b', 'c'});
+    Put32(f, 100);
+    std::vector<AudioBlob> out;
+    ASSERT_TRUE(Audio_ParseAudoList(f.data(), f.size(), 8, &out));
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].length, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out[0].bytes), 3), "abc");
+    EXPECT_EQ(out[1].bytes, nullptr);
+    EXPECT_EQ(out[2].bytes, nullptr);
+    EXPECT_EQ(out[3].bytes, nullptr);
+    EXPECT_FALSE(Audio_ParseAudoList(f.data(), f.size(), f.size() - 2, &out));
+    std::vector<uint8_t> huge = {0, 0, 0, 0x40};  // a count far beyond the data
+    EXPECT_FALSE(Audio_ParseAudoList(huge.data(), huge.size(), 0, &out));
+}
