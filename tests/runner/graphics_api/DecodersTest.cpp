@@ -168,6 +168,17 @@ TEST_F(Decoders, PngScaleHalvesWhileItCan) {
     EXPECT_EQ(h, 1);
 }
 
+TEST_F(Decoders, TextureScaleNeverDividesByZero) {
+    GR_Texture_SetGlobalScale(0);
+    EXPECT_EQ(g_TextureGlobalScale, 1);
+    g_TextureGlobalScale = 0;  // even when set behind the setter's back
+    auto png = MakePng(4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<uint8_t>(32, 1));
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPNG_GetSize(png.data(), png.size(), &w, &h, true));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(DecodePng(png, &w, &h, true).size(), 8u);
+}
+
 TEST_F(Decoders, HalveBoxAveragesFourPixels) {
     uint32_t px[4] = {0x00000000u, 0x04040404u, 0x08080808u, 0x0F0F0F0Fu};
     Pixels_HalveBox(1, 1, px, 2, 2, px);
@@ -282,5 +293,12 @@ TEST_F(Decoders, BuiltInImagesAreFoundByIndex) {
     EXPECT_EQ(none->texture, nullptr);
     DeviceTexture_Free(none);
     DeviceTexture_Free(t);
+    // A table whose count or offsets run past its size is read only as far as it goes.
+    std::vector<uint8_t> bad = {200, 0, 0, 0, 16, 0, 0, 0, 0xF0, 0xFF, 0, 0};
+    InternalImages_Set(bad.data(), bad.size());
+    DeviceTexture* none2 = DeviceTexture_CreateFromInternalImage(0);
+    ASSERT_NE(none2, nullptr);
+    EXPECT_EQ(none2->texture, nullptr);
+    DeviceTexture_Free(none2);
     InternalImages_Set(nullptr, 0);
 }

@@ -179,3 +179,17 @@ TEST_F(OnDemand, FlushedTexturesAreMadeAgainFromTheirCopy) {
     DeviceTexture_Free(t);
     DeviceTexture_Free(r);
 }
+
+TEST_F(OnDemand, UnreadablePngHeadersGiveAnEmptyRecord) {
+    // Data with a PNG signature but no readable header.
+    std::vector<uint8_t> junk = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0};
+    DeviceTexture* bad = DeviceTexture_CreateFromImage(junk.data(), junk.size(), nullptr, 0);
+    ASSERT_NE(bad, nullptr);  // a 1 x 1 record whose header could not be read
+    EXPECT_TRUE(GfxLog::Has("an error occured"));
+    EXPECT_EQ(bad->width, 1);
+    DeviceTexture_Bind(0, bad);  // cannot be made: the stage is unbound
+    EXPECT_EQ(g_GfxDevice->GetTexture(0), nullptr);
+    DeviceTexture_Free(bad);
+    const uint8_t notImage[] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(DeviceTexture_CreateFromImage(notImage, sizeof(notImage), nullptr, 0), nullptr);
+}
