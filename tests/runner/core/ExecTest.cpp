@@ -264,6 +264,7 @@ TEST_F(Exec, GlobalsKeepAttributesAndUnsetBuiltinNamesGiveFunctionObjects) {
   ASSERT_EQ(out.Kind(), VALUE_OBJECT);
   EXPECT_EQ(out.obj->objectKind, OBJECT_KIND_FUNCTION);
   EXPECT_EQ(static_cast<CScriptRef*>(out.obj)->native, F_Add);
+  EXPECT_STREQ(RValue_KindName(&out), "method");
   QbObjectBase::Free(out.obj);
 
   EXPECT_FALSE(Variable_Global_IsDefined(99999));
