@@ -200,6 +200,18 @@ def blasters():
         # accent stripe
         for x in range(body[0][0] + 1, body[0][1] - 1):
             p.put(x, y0 + 2, accent)
+        # muzzle ring and a sight on top
+        mx = body[0][1] + barrel[0] - 1
+        for y in range(y0 + 1, y0 + 1 + barrel[1]):
+            p.put(mx, y, "h")
+        if y0 > 0:
+            p.put(body[0][1] - 2, y0 - 1, "k")
+        # trigger guard under the body, in front of the grip
+        gy = y0 + body[1]
+        if gy + 1 < h - 1:
+            for x in range(grip_x + 3, grip_x + 6):
+                p.put(x, gy + 1, "k")
+            p.put(grip_x + 5, gy, "k")
         if extra:
             p = overlay(p, extra[0], extra[1], extra[2])
         P.outline(p)
