@@ -771,18 +771,21 @@ def effects():
         return fill(w, h, lambda x, y: (shade if y >= h - 2 else col))
     save("spr_healthbar_red", [bar(182, 7, "r", "R")], dict(r="#e8443a", R="#9a2420"), "ui")
     save("spr_healthbar_gray", [bar(182, 7, "g", "G")], dict(g="#8a94a8", G="#4a5468"), "ui")
+    # the health bar is drawn at (4, 3) inside the frame, the ammunition bar (frame 1 only) at (4, 15)
     hb = []
     for k in range(2):
+        ph = 13 if k == 0 else 25
         p = P.Pic(190, 25)
-        for y in range(25):
+        for y in range(ph):
             for x in range(190):
-                cx, cy = min(x, 189 - x), min(y, 24 - y)
+                cx, cy = min(x, 189 - x), min(y, ph - 1 - y)
                 if cx == 0 and cy == 0:
                     continue
-                p.px[y][x] = "k" if (cx == 0 or cy == 0) else ("h" if (cx == 1 or cy == 1) else ("d" if k == 0 else "D"))
-        for y in range(9, 16):
-            for x in range(4, 186):
-                p.px[y][x] = "k"
+                p.px[y][x] = "k" if (cx == 0 or cy == 0) else ("h" if (cx == 1 or cy == 1) else "d")
+        for top in ((3,) if k == 0 else (3, 15)):
+            for y in range(top - 1, top + 8):
+                for x in range(3, 187):
+                    p.px[y][x] = "k"
         hb.append(p)
     save("spr_healthbar", hb, dict(k="#0c0f1c", h="#93aee0", d="#1a2036", D="#3a1a2a"), "ui")
 
