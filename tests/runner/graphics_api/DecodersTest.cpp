@@ -302,3 +302,25 @@ TEST_F(Decoders, BuiltInImagesAreFoundByIndex) {
     DeviceTexture_Free(none2);
     InternalImages_Set(nullptr, 0);
 }
+
+struct DecodersOnDemand : GfxTest {
+    void SetUp() override { Start(GRDeviceKind::Software, true); }
+};
+
+TEST_F(DecodersOnDemand, PngIsSizedFromItsHeaderAndDecodedWhenBound) {
+    auto png = MakePng(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<uint8_t>(24, 0x7E));
+    DeviceTexture* t = DeviceTexture_CreateFromImage(png.data(), png.size(), nullptr, kTexFormatA8R8G8B8);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 3);
+    EXPECT_EQ(t->height, 2);
+    EXPECT_EQ(t->texture, nullptr);
+    png.assign(png.size(), 0);  // the record keeps its own copy
+    DeviceTexture_Bind(0, t);
+    ASSERT_NE(t->texture, nullptr);
+    EXPECT_EQ(g_GfxDevice->GetTexture(0), t->texture);
+    EXPECT_EQ(t->texture->Pixels()[5], 0x7E7E7E7Eu);
+    DeviceTexture_Flush(t);
+    DeviceTexture_Prefetch(t);
+    EXPECT_EQ(t->texture->Pixels()[0], 0x7E7E7E7Eu);
+    DeviceTexture_Free(t);
+}
