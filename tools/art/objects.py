@@ -450,35 +450,40 @@ kk.....kk
 
 # ---------------------------------------------------------------- coins
 
-def coins():
-    def coin(width):
-        """An upright disc of the given half-width drawn around column 7.5."""
-        p = P.Pic(16, 16)
-        cx = 7.5
-        for y in range(1, 15):
-            dy = (y - 7.5) / 6.8
-            if abs(dy) > 1:
-                continue
-            half = width * (1 - dy * dy) ** 0.5
-            for x in range(16):
-                dx = x - cx
-                if abs(dx) <= half + 0.25:
-                    edge = abs(dx) > half - 1.0 or abs(dy) > 0.9
-                    if edge:
-                        k = "o"
-                    elif dx < -half + 2.2:
-                        k = "c"
-                    elif dx > half - 2.2:
-                        k = "b"
-                    elif width > 4 and abs(dx) < 1.2 and abs(y - 7.5) < 3.6:
-                        k = "d"
-                    else:
-                        k = "a"
-                    p.px[y][x] = k
-        return p
+def coin(width):
+    """An upright disc of the given half-width drawn around column 7.5."""
+    p = P.Pic(16, 16)
+    cx = 7.5
+    for y in range(1, 15):
+        dy = (y - 7.5) / 6.8
+        if abs(dy) > 1:
+            continue
+        half = width * (1 - dy * dy) ** 0.5
+        for x in range(16):
+            dx = x - cx
+            if abs(dx) <= half + 0.25:
+                edge = abs(dx) > half - 1.0 or abs(dy) > 0.9
+                if edge:
+                    k = "o"
+                elif dx < -half + 2.2:
+                    k = "c"
+                elif dx > half - 2.2:
+                    k = "b"
+                elif width > 4 and abs(dx) < 1.2 and abs(y - 7.5) < 3.6:
+                    k = "d"
+                else:
+                    k = "a"
+                p.px[y][x] = k
+    return p
 
+
+def coin_frames():
     f0, f1, f2 = coin(6.5), coin(4.5), coin(1.3)
-    frames = [f0, f1, f2, mirror(f1)]
+    return [f0, f1, f2, mirror(f1)]
+
+
+def coins():
+    frames = coin_frames()
     gold = dict(o="#6a3e08", a="#ffc82a", b="#d8901a", c="#fff2a0", d="#e8a020")
     save("spr_coin", frames, gold)
     save("spr_pcoin", frames, dict(o="#14306a", a="#5a9aff", b="#2a64d0", c="#d8e8ff", d="#3a7ae8"))

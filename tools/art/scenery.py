@@ -716,13 +716,14 @@ def effects():
                                         else ("t" if math.hypot(x - (w - 1) / 2, y - (w - 1) / 2) < w / 2 - 1.5 - r_off else None)))
     bp = dict(u="#c8ecffd0", t="#a8d8ff40", w="#ffffff")
     bc = []
+    coin = objects.coin_frames()
     for k in range(4):
-        b = bubble(32, 0.5 * (k % 2))
+        b = overlay(bubble(32, 0.5 * (k % 2)), coin[k], 8, 8)
         b.put(9, 7, "w")
         b.put(8, 8, "w")
         b.put(10 + k, 7, "w") if k else None
         bc.append(b)
-    save("spr_bubblecoin", bc, bp, "effects")
+    save("spr_bubblecoin", bc, dict(bp, o="#6a3e08", a="#ffc82a", b="#d8901a", c="#fff2a0", d="#e8a020"), "effects")
     save("spr_bubbleitem", [bubble(32), bubble(32, 1)], bp, "effects")
 
     # points
