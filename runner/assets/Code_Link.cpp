@@ -222,9 +222,48 @@ void PathPosition(int32_t i, double t, double* x, double* y, double* s) {
   if (CPath* p = Path_Data(i)) p->GetPosition(float(t), &fx, &fy, &fs);
   *x = fx; *y = fy; *s = fs;
 }
+
+const SpriteGeometry* SpriteGeometryOf(int32_t index) {
+  CSprite* s = Sprite_Data(index);
+  if (!s) return nullptr;
+  // Each sprite keeps its own copy, so two answers can be held at once.
+  SpriteGeometry& g = s->geometry;
+  g = SpriteGeometry{s->bboxLeft, s->bboxTop, s->bboxRight, s->bboxBottom, s->xOrigin, s->yOrigin, s->frameCount,
+                     s->masksReady ? int32_t(s->masks.size()) : s->dataMaskCount, s->precise, s->rotatedRect, s->kind,
+                     nullptr};
+  return &g;
+}
+SpriteBox Box(const BBox& b) { return {b.left, b.top, b.right, b.bottom}; }
+bool MaskPoint(int32_t sprite, const MaskPose& p, int32_t px, int32_t py) {
+  CSprite* s = Sprite_Data(sprite);
+  return s && s->PreciseCollisionPoint(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, px, py);
+}
+bool MaskRect(int32_t sprite, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  CSprite* s = Sprite_Data(sprite);
+  return s && s->PreciseCollisionRectangle(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, {x1, y1, x2, y2});
+}
+bool MaskEllipse(int32_t sprite, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  CSprite* s = Sprite_Data(sprite);
+  return s && s->PreciseCollisionEllipse(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, {x1, y1, x2, y2});
+}
+bool MaskLine(int32_t sprite, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  CSprite* s = Sprite_Data(sprite);
+  return s && s->PreciseCollisionLine(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, x1, y1, x2, y2);
+}
+bool MaskMask(int32_t sprite, const MaskPose& p, int32_t other, const MaskPose& q) {
+  CSprite* s = Sprite_Data(sprite);
+  return s && s->PreciseCollisionSprite(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, Sprite_Data(other),
+                                        q.frame, Box(q.box), q.x, q.y, q.xscale, q.yscale, q.angle);
+}
 }  // namespace
 
 void Assets_InstallServices() {
+  g_GameData.spriteData = SpriteGeometryOf;
+  g_GameData.maskTestPoint = MaskPoint;
+  g_GameData.maskTestRect = MaskRect;
+  g_GameData.maskTestEllipse = MaskEllipse;
+  g_GameData.maskTestLine = MaskLine;
+  g_GameData.maskTestMask = MaskMask;
   g_GameData.scriptFind = FindScript;
   g_GameData.scriptName = NameOfScript;
   g_GameData.pathExists = PathExists;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/assets/Form_Reader.h"
+#include "runner/core/Code/Code_GameData.h"
 
 struct TPageEntry;
 
@@ -72,6 +73,7 @@ class CSprite {
   int32_t kind = 0;  // 0 bitmap, 1 vector, 2 skeleton
   uint64_t vectorData = 0;    // file offset of vector data (kind 1)
   uint64_t skeletonData = 0;  // file offset of the five skeleton words (kind 2)
+  SpriteGeometry geometry{};   // the fields the execution core reads, refreshed on each query
 
  private:
   int32_t MaskIndex(int32_t frame) const;

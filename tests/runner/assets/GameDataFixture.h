@@ -32,7 +32,9 @@ inline zbb::Game MiniGame() {
   zbb::Image f = Solid(32, 32, 0);
   f.px[0] = 0xFF0000FF;      // (0, 0) solid
   f.px[32 * 5 + 9] = 0xFF00FF00;  // (9, 5) solid
-  s.frames = {f, Solid(32, 32, 0xFFFFFFFF)};
+  zbb::Image f1 = Solid(32, 32, 0);
+  f1.px[32 * 31 + 31] = 0xFFFFFFFF;  // (31, 31) solid in frame 1 only
+  s.frames = {f, f1};
   g.sprites.push_back(s);
   zbb::Sprite r = s;
   r.name = "spr_rot";

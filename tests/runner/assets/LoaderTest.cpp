@@ -77,8 +77,9 @@ TEST_F(LoaderTest, SpriteRecordsAndMasks) {
   ASSERT_TRUE(s->masksReady);
   EXPECT_EQ(s->masks[0][0], 1);
   EXPECT_EQ(s->masks[0][5 * 32 + 9], 1);
-  // The union of both frames: frame 1 is opaque everywhere.
+  // The union of both frames.
   EXPECT_EQ(s->masks[0][31 * 32 + 31], 1);
+  EXPECT_EQ(s->masks[0][1], 0);
   EXPECT_EQ(s->GetTexture(-1), s->GetTexture(1));
 }
 
@@ -176,6 +177,33 @@ TEST(ScriptHashTest, MurmurKnownValues) {
   EXPECT_EQ(HashBytes("", 0, 0), 0u);
   EXPECT_EQ(HashString("hello"), 0x248bfa47u);
   EXPECT_EQ(HashBytes("hello", 5, 1), 0xbb4abcadu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, PreciseTestsThroughTheCoreServices) {
+  const SpriteGeometry* g = Sprite_Geometry(0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->originX, 16);
+  EXPECT_EQ(g->frameCount, 2);
+  EXPECT_TRUE(g->precise);
+  EXPECT_NE(Sprite_Geometry(1), g);
+  // Sprite 0 at (100, 50): frame pixel (0, 0) is solid, (5, 0) is not; origin (16, 0).
+  MaskPose pose{0, {84, 50, 115, 81}, 100, 50, 1, 1, 0};
+  EXPECT_TRUE(g_GameData.maskTestPoint(0, pose, 84, 50));
+  EXPECT_FALSE(g_GameData.maskTestPoint(0, pose, 89, 50));
+  EXPECT_TRUE(g_GameData.maskTestRect(0, pose, 92, 54, 94, 56));  // holds pixel (9, 5)
+  EXPECT_FALSE(g_GameData.maskTestRect(0, pose, 86, 52, 90, 53));
+  EXPECT_TRUE(g_GameData.maskTestLine(0, pose, 80, 55, 100, 55));
+  // Against sprite 1 (solid everywhere) placed over pixel (9, 5) only.
+  // Sprite 1's mask is its box (1, 2)-(30, 31): its pixel (5, 5) lies under (93, 55).
+  MaskPose other{0, {93, 55, 93, 55}, 104, 50, 1, 1, 0};
+  EXPECT_TRUE(g_GameData.maskTestMask(0, pose, 1, other));
+  other.box = {94, 55, 94, 55};
+  other.x = 105;
+  EXPECT_FALSE(g_GameData.maskTestMask(0, pose, 1, other));
 }
 
 }  // namespace
