@@ -1,5 +1,4 @@
 # Draws the editor's windows, bars and buttons and builds its icon sheets from the game's own pictures.
-import math
 import os
 
 import palart as P
@@ -764,12 +763,10 @@ def warp_icons():
     door = from_ascii(DOOR, ICON_PAL)
     lock = from_ascii(LOCK, ICON_PAL)
     frames = []
-    frames.append(arrow(pipe.copy() if hasattr(pipe, "copy") else clone(pipe), "down", 5, 6))
+    frames.append(arrow(clone(pipe), "down", 5, 6))
     frames.append(arrow(flip_y(pipe), "up", 5, 5))
-    left = rot90(rot90(rot90(pipe)))
     frames.append(arrow(flip_x(rot90(pipe)), "right", 5, 5))
     frames.append(arrow(rot90(pipe), "left", 5, 5))
-    del left
     frames.append(clone(door))
     d = clone(door)
     d.blit(lock, 4, 6)
@@ -1013,7 +1010,6 @@ def special(name):
         return arrow(clone(img), wind, 5, 5, ink=rgba("#d8f4ff"), edge=rgba("#1e4a6a"))
     if name.startswith("expand"):
         img = icon_of("spr_flipblock")
-        small = thumb(sprite_frame("spr_flipblock"), 6)
         for ax in name.split("_")[1]:
             if ax == "h":
                 arrow(img, "left", 0, 5)
@@ -1021,7 +1017,6 @@ def special(name):
             else:
                 arrow(img, "up", 5, 0)
                 arrow(img, "down", 5, 11)
-        del small
         return img
     if name.startswith("lamp"):
         col = {"r": "#e8443a", "g": "#4ab04a", "b": "#4a8ae8"}[name[5]]

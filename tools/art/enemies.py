@@ -3,7 +3,7 @@ import math
 
 import palart as P
 import objects
-from objects import overlay, shift, mirror, flipv, swap, transpose, save as _save
+from objects import overlay, shift, mirror, flipv, swap, save as _save
 
 UPDATES = {}
 
@@ -654,25 +654,6 @@ xaaaccccccccaammmx.
     save("spr_urchin_parts", [place(26, 28, [(art(t), 10, 11)]) for t in ("aaaa\nawwa\naaaa", "x.x.x\n.x.x.")],
          dict(O="#1a0a2a", a="#6a3aa8", x="#2a1a4a", w="#ffffff"))
 
-    crab = [art("""
-c..........c
-cc........cc
-.cc.aaaa.cc.
-..aaaaaaaa..
-.aawaaaawaa.
-.aaaaaaaaaa.
-..a.a..a.a..
-.a..a..a..a.
-"""), art("""
-cc........cc
-.c........c.
-.cc.aaaa.cc.
-..aaaaaaaa..
-.aawaaaawaa.
-.aaaaaaaaaa.
-..a.a..a.a..
-..a.a..a.a..
-""")]
     # small biting plant ("nipper"): a round head with teeth on a stub
     nip = [art("""
 ..aaaaaa..
@@ -698,7 +679,6 @@ mkmkmkmkmk
     save("spr_nipper", [place(16, 16, [(n, 3, 6)]) for n in nip], PLANT_PAL)
     save("spr_nipper_jump", [place(16, 16, [(n, 3, 3)]) for n in nip], PLANT_PAL)
     save("spr_nipper_parts", [place(16, 10, [(art(t), 5, 2)]) for t in ("aaaa\nawaa", "mkmk\n.kk.")], PLANT_PAL)
-    del crab
 
 
 # ---------------------------------------------------------------- stone, fire and sparks

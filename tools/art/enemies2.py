@@ -3,7 +3,7 @@ import math
 
 import palart as P
 import objects
-from objects import overlay, shift, mirror, flipv, swap
+from objects import overlay, mirror, flipv, swap
 from enemies import art, place, rot_cw
 
 

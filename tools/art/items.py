@@ -4,8 +4,8 @@ import math
 import palart as P
 import objects
 import players
-from objects import overlay, shift, mirror, flipv, swap
-from enemies import art, place, rot_cw
+from objects import overlay, mirror, swap
+from enemies import art, place
 
 
 EYE = dict(w="#ffffff", e="#1c1426")

@@ -579,7 +579,6 @@ def head_cells(name, view, dx=0, dy=0, blink=False, squeeze=None):
     ex += dx
     ey += dy
     if view == "side":
-        eyes = [(ex, ey)]
         if blink:
             cells.update({(ex, ey + 2): "e", (ex + 1, ey + 2): "e"})
         else:
@@ -589,7 +588,6 @@ def head_cells(name, view, dx=0, dy=0, blink=False, squeeze=None):
         cells[(ex - 3, ey + 3)] = "r"
         cells[(ex + 2, ey + 4)] = "e"
         cells[(ex + 3, ey + 4)] = "e"
-        del eyes
     elif view == "front":
         cx = 16 + dx
         for x0 in (cx - 5, cx + 2):
@@ -650,8 +648,6 @@ def compose(name, pose, squeeze=None):
     if torso:
         P.paint(pic, layer(TORSO_BACK if torso == "back" else TORSO, tx, ty))
     P.paint(pic, head_cells(name, view, hx, hy, pose.get("blink", False), squeeze), ring="O", ring_over=True)
-    leaf = HEADS[name]["leaf"]
-    del leaf
     front = pose.get("front")
     if front:
         for arm in (front if isinstance(front, tuple) else (front,)):

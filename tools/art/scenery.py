@@ -3,7 +3,7 @@ import math
 
 import palart as P
 import objects
-from objects import overlay, shift, mirror, flipv, swap
+from objects import overlay, shift, flipv, swap
 from enemies import art, place, rot_cw
 
 
@@ -352,9 +352,8 @@ kkkkkkkk
     sides = fill(16, 32, lambda x, y: "O" if x in (0, 15) else ("c" if x == 2 else ("b" if x >= 12 else "a")))
     save("spr_warpsides", [sides], dict(O="#0a2a0e", a="#3ab85a", b="#20803a", c="#a8f0b8"), "markers")
     # markers for paths
-    def mark_icon(shape, col):
-        p = place(16, 16, [(art(shape), 3, 3)])
-        return p
+    def mark_icon(shape):
+        return place(16, 16, [(art(shape), 3, 3)])
     mp = dict(O="#1a1428", a="#ffe04a", r="#e8443a", g="#4ab04a", b="#4a8ae8", w="#ffffff")
     up = """
 ....a....
@@ -367,8 +366,8 @@ aaaaaaaaa
 ...aaa...
 ...aaa...
 """
-    save("spr_up", [mark_icon(up, "a")], mp, "markers")
-    save("spr_down", [flipv(mark_icon(up, "a"))], mp, "markers")
+    save("spr_up", [mark_icon(up)], mp, "markers")
+    save("spr_down", [flipv(mark_icon(up))], mp, "markers")
     save("spr_left", [place(16, 16, [(rot_cw(rot_cw(rot_cw(art(up)))), 3, 3)])], mp, "markers")
     save("spr_right", [place(16, 16, [(rot_cw(art(up)), 3, 3)])], mp, "markers")
     save("spr_endmarker", [place(16, 16, [(art("rrrrrrrrr\nrwwrrrwwr\nrrwwrwwrr\nrrrwwwrrr\nrrwwrwwrr\nrwwrrrwwr\nrrrrrrrrr"), 3, 4)])], mp, "markers")
@@ -555,7 +554,6 @@ def lights():
         p = P.Pic(16, 16)
         for y in range(16):
             for x in range(16):
-                h = 11 + (1 if k % 2 else 0)
                 top = 2 + ((k * 3) % 3)
                 if y < top or y > 12:
                     continue
@@ -565,7 +563,6 @@ def lights():
                 dx = abs(x - 7.5 - sway)
                 if dx < half:
                     p.px[y][x] = colour[0] if dx < half * 0.35 and t > 0.4 else (colour[1] if dx < half * 0.7 else colour[2])
-                del h
         return p
     fp = dict(y="#fff6b0", o="#ffb02a", r="#e84a1a", k="#5a5a6a", K="#3a3a48", w="#c8a060", b="#b07ae8", B="#6a3ad0",
               p="#e8d0ff", O="#1a1428")
