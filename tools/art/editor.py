@@ -301,10 +301,6 @@ def windows():
     tops = []
     for n in range(7):
         img = panel(334, 22, fill=UI["inner"])
-        for y in range(4, 18):
-            for x in range(4, 334 - 4 - 24 * n - 2):
-                if y == 4:
-                    img.put(x, y, UI["dark"])
         for k in range(n):
             x0 = 312 - 24 * (n - 1 - k)
             slot(img, x0 - 1, 0, 24, 22)
@@ -956,7 +952,7 @@ ENEMY_ICONS = [
     ("spr_koopa", {}), ("spr_koopa_red", {}), ("spr_koopa_hyper", {}), ("spr_parakoopa", {}), ("spr_parakoopa_red", {}),
     ("spr_parakoopa_hyper", {}), ("spr_parakoopa", dict(letters="J")), ("spr_rex", {}), ("spr_spike", {}), ("spr_hoopster", {}),
     ("spr_ninji_red", {}), ("spr_cheepcheep", {}), ("spr_greencheep", {}), ("spr_spikedcheep", {}), ("spr_urchin", {}),
-    ("spr_torpedolaunch", {}), ("spr_porchupuffer", {}), ("spr_fishbone", {}), ("spr_blooper", {}), ("spr_nipper", {}),
+    ("spr_torpedoted", {}), ("spr_porchupuffer", {}), ("spr_fishbone", {}), ("spr_blooper", {}), ("spr_nipper", {}),
     ("spr_montymole_dirt", {}), ("spr_lakitu", {}), ("spr_vulcanolotus", {}), ("spr_dinotorch", {}), ("spr_firesnake", {}),
     ("spr_pokey", {}), ("spr_panser_green", {}), ("spr_hammerbro", {}), ("spr_bombbro", {}), ("spr_flyingbro", {}),
     ("spr_chargingchuck_paused", {}), ("spr_warbro_m", {}), ("spr_warbro_l", {}), ("spr_warbro_m", dict(letters="P")),
