@@ -38,13 +38,9 @@ void ClientSize(int* w, int* h) {
     }
 }
 
+// The desktop size from the window layer; without one the sizes are left as they are.
 void DesktopSize(int* w, int* h) {
-    if (g_GRWindow.desktopSize) {
-        g_GRWindow.desktopSize(w, h);
-    } else {
-        *w = 8192;
-        *h = 8192;
-    }
+    if (g_GRWindow.desktopSize) g_GRWindow.desktopSize(w, h);
 }
 
 int64_t NowMicros() {
@@ -384,7 +380,7 @@ void GR_D3D_ApplyPendingWindowSize() {
 }
 
 void GR_D3D_SetScreenSize(int width, int height) {
-    int dw, dh;
+    int dw = width, dh = height;
     DesktopSize(&dw, &dh);
     width = std::min(width, dw);
     height = std::min(height, dh);
