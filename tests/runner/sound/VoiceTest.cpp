@@ -1,4 +1,6 @@
 // Voices: allocation and stealing, deferred stops, fades, pitch, positions, queries and the channel count.
+#include <cmath>
+
 #include "tests/runner/sound/AudioFixture.h"
 
 namespace {
@@ -162,15 +164,21 @@ TEST_F(AudioTest, StreamedTrackPositionPastTheEndIsTheLength) {
     Start({Entry("short", 102, 0)}, {ReadFileBytes(TestOgg("short_stereo_5000.ogg"))});
     int id = Audio_PlaySimpleSound(0, 1.0f, 0);
     AudioVoice* v = Audio_FindVoice(id);
-    ASSERT_TRUE(WaitFor([&] { return SrcInt(v, AL_BUFFERS_QUEUED) == 2; }));
-    device->Render(4000);  // 4000 output frames = 3675 input frames at 44.1 kHz
-    EXPECT_NEAR(Audio_GetTrackPos(id), 3675.0f / 44100.0f, 2e-4);
-    device->Render(1200);  // into the 904-frame second buffer; processed 1 -> past 5000? not yet
-    ASSERT_TRUE(WaitFor([&] { return Audio_State().ogg->GetChannel(v->sourceIndex, -1)->buffersPlayed == 1; }));
-    v->looping = 0;
+    ASSERT_TRUE(WaitFor([&] { return SrcInt(v, AL_BUFFERS_QUEUED) == 2 && SrcInt(v, AL_SOURCE_STATE) == AL_PLAYING; }));
+    device->Render(1600);  // 1600 output frames step 1600 x 15052 / 16384 = 1469.9 input frames
+    EXPECT_NEAR(Audio_GetTrackPos(id), 1469.0f / 44100.0f, 1e-6);
+    // Hold the stream thread at its next cycle so that the drained source stays as the mixer left it:
+    // two processed buffers count 2 x 4,096 frames, past the 5,000-frame length.
+    COggThread* t = Audio_State().ogg->threads[static_cast<size_t>(v->sourceIndex % 4)];
+    t->Lock();
+    for (int i = 0; i < 4; ++i) device->Render(1600);
+    EXPECT_EQ(SrcInt(v, AL_BUFFERS_PROCESSED), 2);
     float len = Audio_GetLength(0);
     EXPECT_NEAR(len, 5000.0f / 44100.0f, 1e-6);
-    EXPECT_LE(Audio_GetTrackPos(id), len);
+    EXPECT_EQ(Audio_GetTrackPos(id), len);
+    v->looping = 1;
+    EXPECT_NEAR(Audio_GetTrackPos(id), std::fmod(8192.0f / 44100.0f, len), 1e-6);
+    t->Unlock();
 }
 
 TEST_F(AudioTest, PauseResumeAndStopAll) {
