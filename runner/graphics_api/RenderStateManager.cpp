@@ -8,8 +8,8 @@
 
 using namespace zb::gfx;
 
+GRRememberedStates g_Remembered;  // before g_States, whose constructor resets it
 CRenderStateManager g_States;
-GRRememberedStates g_Remembered;
 
 namespace {
 
