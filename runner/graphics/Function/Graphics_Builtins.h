@@ -1,0 +1,54 @@
+// Shared helpers of the drawing built-in families and their registration routines.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/RValue.h"
+#include "runner/core/Code/Value_Args.h"
+
+class CRoom;
+
+#define GR_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+#define GR_UNUSED (void)result, (void)self, (void)other, (void)argc, (void)args
+
+namespace grb {
+inline float F(RValue* a, int32_t n, int k) { return Arg_GetFloat(a, n, k); }
+inline int32_t I(RValue* a, int32_t n, int k) { return Arg_GetInt32(a, n, k); }
+inline bool B(RValue* a, int32_t n, int k) { return Arg_GetBool(a, n, k); }
+// "> 0" flags: read as a real, true above 0.
+inline bool Positive(RValue* a, int32_t n, int k) { return Arg_GetReal(a, n, k) > 0.0; }
+void SetReal(RValue& r, double v);
+void SetBool(RValue& r, bool v);
+void SetPtr(RValue& r, intptr_t p);
+// A new one-row array holding n reals in order.
+void CreateArrayOfReals(RValue& r, int n, const double* values);
+} // namespace grb
+
+// The room being run (null when none); its size bounds the tiled forms and it holds the tiles.
+using GRCurrentRoomFn = CRoom* (*)();
+extern GRCurrentRoomFn g_GR_CurrentRoom;
+// The instance being drawn by draw_self (null outside it).
+extern CInstance* g_GR_DrawingInstance;
+// Draw events enabled (draw_enable_drawevent), vector-sprite antialiasing switch and level.
+extern bool g_DrawEventsEnabled;
+extern bool g_SwfAAEnabled;
+extern float g_SwfAALevel;
+
+void Function_Sprite_Draw_Init();
+void Function_Shape_Init();
+void Function_Texture_Init();
+void Function_Tile_Init();
+void Function_Surface_Init();
+void Function_Shader_Init();
+// All drawing families above.
+void Function_Graphics_Init();
+
+// Typed entries for generated code.
+void F_DrawSprite(CInstance* self, int32_t sprite, int32_t subimg, float x, float y);
+void F_DrawSpriteExt(CInstance* self, int32_t sprite, int32_t subimg, float x, float y, float xs, float ys, float rot,
+                     int32_t colour, float alpha);
+int32_t F_MakeColourRGB(int32_t r, int32_t g, int32_t b);
+void F_DrawSetBlendMode(int32_t mode);
+bool F_SurfaceSetTarget(int32_t id);
+void F_ShaderSetUniformF(int32_t handle, int count, const float values[4]);

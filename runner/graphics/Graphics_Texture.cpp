@@ -1,0 +1,578 @@
+// The texture table, texture-page items and the textured-quad drawers.
+#include "runner/graphics/Graphics_Texture.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "runner/assets/Asset_Chunks.h"
+#include "runner/assets/Background_Main.h"
+#include "runner/assets/Sprite_Main.h"
+#include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics_api/Batch.h"
+#include "runner/graphics_api/TexturesM.h"
+#include "runner/graphics_api/Transforms.h"
+
+std::vector<TexturePage*> g_TexturePages;
+bool g_CornerIdMode = false;
+bool g_SurfaceDepthBuffer = true;
+
+namespace {
+
+struct QuadVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(QuadVertex) == 24, "quad vertex is 24 bytes");
+
+// Corner ids in bit 0 of blue and bit 0 of red.
+uint32_t WithId(uint32_t c, int id) {
+    c &= ~0x00010001u;
+    if (id & 1) c |= 0x1u;
+    if (id & 2) c |= 0x10000u;
+    return c;
+}
+
+TexturePage* Live(int32_t id) {
+    if (id < 0 || id >= int32_t(g_TexturePages.size())) return nullptr;
+    TexturePage* p = g_TexturePages[size_t(id)];
+    return (p && p->loaded) ? p : nullptr;
+}
+
+TexturePage* PageOf(TPageEntry* e) { return e ? Live(e->tp) : nullptr; }
+
+void FixTarget(TPageEntry* e) {
+    if (e->cropWidth == 0) e->cropWidth = 1;
+    if (e->cropHeight == 0) e->cropHeight = 1;
+}
+
+// Rotates local corner (px, py) about the anchor.
+struct Rot {
+    bool on;
+    float s, c;
+    void Apply(float x, float y, float px, float py, float* ox, float* oy) const {
+        if (!on) {
+            *ox = x + px;
+            *oy = y + py;
+        } else {
+            *ox = x + c * px + s * py;
+            *oy = y - s * px + c * py;
+        }
+    }
+};
+
+Rot MakeRot(float angle, float threshold) {
+    Rot r{false, 0.0f, 1.0f};
+    if (std::fabs(angle) >= threshold) {
+        r.on = true;
+        r.s = std::sin(angle);
+        r.c = std::cos(angle);
+    }
+    return r;
+}
+
+QuadVertex* Alloc(TexturePage* p, int n, int kind = 4) {
+    return static_cast<QuadVertex*>(BatchAllocVerts(kind, p->texture, 24, n));
+}
+
+// Writes the quad TL, TR, BR, BR, BL, TL from local corners.
+void WriteQuad(TexturePage* p, float x, float y, float l, float t, float r, float b, const Rot& rot, float u0,
+               float v0, float u1, float v1, const uint32_t col[4], bool ids) {
+    float cx[4], cy[4];
+    rot.Apply(x, y, l, t, &cx[0], &cy[0]);
+    rot.Apply(x, y, r, t, &cx[1], &cy[1]);
+    rot.Apply(x, y, r, b, &cx[2], &cy[2]);
+    rot.Apply(x, y, l, b, &cx[3], &cy[3]);
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    static const int order[6] = {0, 1, 2, 2, 3, 0};
+    QuadVertex* v = Alloc(p, 6);
+    if (!v) return;
+    float z = g_Transform.depth;
+    for (int i = 0; i < 6; ++i) {
+        int k = order[i];
+        uint32_t c = ids ? WithId(col[k], k) : col[k];
+        v[i] = {cx[k], cy[k], z, c, us[k], vs[k]};
+    }
+}
+
+uint32_t AlphaRounded(float alpha) {
+    float a = alpha * 255.0f;
+    if (a < 0) a = 0;
+    if (a > 255) a = 255;
+    return uint32_t(std::nearbyint(a));
+}
+
+uint32_t AlphaTruncated(float alpha) {
+    int a = int(alpha * 255.0f);
+    if (a < 0) a = 0;
+    if (a > 255) a = 255;
+    return uint32_t(a);
+}
+
+uint32_t Pack(int32_t colour, uint32_t alphaByte) {
+    uint32_t c = uint32_t(colour);
+    return alphaByte << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+int32_t DefaultLoader(const uint8_t* data, uint64_t size, uint32_t flags) {
+    return GR_Texture_LoadFromData(data, size_t(size), flags);
+}
+
+} // namespace
+
+uint32_t GR_Colour_ToARGB(int32_t colour, float alpha) { return Pack(colour, AlphaTruncated(alpha)); }
+
+int32_t GR_Texture_AllocSlot() {
+    for (size_t i = 0; i < g_TexturePages.size(); ++i) {
+        TexturePage*& p = g_TexturePages[i];
+        if (!p) p = new TexturePage;
+        if (!p->loaded) {
+            *p = TexturePage{};
+            return int32_t(i);
+        }
+    }
+    g_TexturePages.push_back(new TexturePage);
+    return int32_t(g_TexturePages.size() - 1);
+}
+
+namespace {
+int32_t Fill(DeviceTexture* dt, int width, int height) {
+    int32_t id = GR_Texture_AllocSlot();
+    TexturePage* p = g_TexturePages[size_t(id)];
+    p->texture = dt;
+    p->width = uint16_t(width);
+    p->height = uint16_t(height);
+    p->texelW = (dt && dt->width > 0) ? 1.0f / float(dt->width) : 1.0f;
+    p->texelH = (dt && dt->height > 0) ? 1.0f / float(dt->height) : 1.0f;
+    p->loaded = 1;
+    return id;
+}
+} // namespace
+
+int32_t GR_Texture_CreateEmpty(int width, int height, bool renderTarget, bool second, int formatKind) {
+    uint32_t usage = 0;
+    if (renderTarget) {
+        usage = 2;
+        if (second) usage |= 8;
+        if (g_SurfaceDepthBuffer) usage |= 4;
+    }
+    uint32_t format = formatKind == 1 ? 12u : formatKind == 2 ? 13u : 6u;
+    DeviceTexture* dt = DeviceTexture_Create(width, height, usage, format);
+    return Fill(dt, width, height);
+}
+
+int32_t GR_Texture_AddDeviceTexture(DeviceTexture* texture, int width, int height) {
+    int32_t id = Fill(texture, width, height);
+    TexturePage* p = g_TexturePages[size_t(id)];
+    p->texelW = width > 0 ? 1.0f / float(width) : 1.0f;
+    p->texelH = height > 0 ? 1.0f / float(height) : 1.0f;
+    return id;
+}
+
+int32_t GR_Texture_Create(int width, int height, const uint8_t* data, size_t size) {
+    DeviceTexture* dt;
+    DeviceTextureInfo info;
+    if (width > 0 && height > 0 && size == size_t(width) * size_t(height) * 4)
+        dt = DeviceTexture_CreateFromPixels(reinterpret_cast<const uint32_t*>(data), width, height, &info);
+    else
+        dt = DeviceTexture_CreateFromImage(data, size, &info, 6);
+    return Fill(dt, width, height);
+}
+
+int32_t GR_Texture_LoadFromData(const uint8_t* data, size_t size, uint32_t flags) {
+    DeviceTextureInfo info;
+    DeviceTexture* dt = DeviceTexture_CreateFromImage(data, size, &info, 6);
+    if (dt && flags) dt->flags |= 0;  // the keep mark is the device texture's own business
+    int w = dt ? info.width : 0, h = dt ? info.height : 0;
+    return Fill(dt, w, h);
+}
+
+int32_t GR_Texture_CreateFromAlphaMap(int width, int height, const uint8_t* alpha) {
+    if (width < 1 || height < 1 || !alpha) return -1;
+    std::vector<uint32_t> px(size_t(width) * size_t(height));
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(alpha[i]) << 24 | 0xFFFFFFu;
+    DeviceTexture* dt = DeviceTexture_Create(width, height, 0, 6);
+    if (!dt || !DeviceTexture_Update(dt, 0, width, height, px.data())) {
+        if (dt) DeviceTexture_Free(dt);
+        return -1;
+    }
+    return Fill(dt, width, height);
+}
+
+void GR_Texture_ClearTable() {
+    for (TexturePage* p : g_TexturePages) delete p;
+    g_TexturePages.clear();
+}
+
+bool GR_Texture_Exists(int32_t id) { return Live(id) != nullptr; }
+
+void GR_Texture_Free(int32_t id) {
+    TexturePage* p = Live(id);
+    if (!p) return;
+    if (p->texture) DeviceTexture_Free(p->texture);
+    p->texture = nullptr;
+    p->loaded = 0;
+}
+
+float GR_Texture_GetUVWidth(int32_t id) {
+    TexturePage* p = Live(id);
+    return p ? float(p->width) * p->texelW : 1.0f;
+}
+
+float GR_Texture_GetUVHeight(int32_t id) {
+    TexturePage* p = Live(id);
+    return p ? float(p->height) * p->texelH : 1.0f;
+}
+
+void GR_Texture_Preload(int32_t id) {
+    if (TexturePage* p = Live(id)) DeviceTexture_PreLoad(p->texture);
+}
+
+void GR_Texture_SetPriority(int32_t id, int priority) {
+    if (TexturePage* p = Live(id)) DeviceTexture_SetPriority(p->texture, priority);
+}
+
+DeviceTexture* GR_Texture_GetDeviceTexture(int32_t id) {
+    TexturePage* p = Live(id);
+    return p ? p->texture : nullptr;
+}
+
+TexturePage* GR_Texture_Page(int32_t id) { return Live(id); }
+
+void GR_Texture_Flush(bool force) {
+    for (DeviceTexture* t = g_DeviceTextures; t; t = t->next)
+        if (force || !(t->flags & kTexDefaultPool)) DeviceTexture_Flush(t);
+}
+
+void GR_Texture_FreeAll() {
+    for (TexturePage* p : g_TexturePages)
+        if (p && p->loaded) {
+            if (p->texture) DeviceTexture_Free(p->texture);
+            p->texture = nullptr;
+            p->loaded = 0;
+        }
+    GR_Surface_ForgetAll();
+    GR_Texture_ClearTable();
+}
+
+void GR_Texture_InstallLoader() { g_TextureCreate = DefaultLoader; }
+
+TPageEntry* GR_EmbeddedImage_Find(const char* name, bool ignoreCase) {
+    if (!name) return nullptr;
+    for (const EmbeddedImage& e : EmbeddedImages()) {
+        if (!e.name) continue;
+        if (ignoreCase ? strcasecmp(e.name, name) == 0 : std::strcmp(e.name, name) == 0) return e.entry;
+    }
+    return nullptr;
+}
+
+bool GR_Handle_IsTextureId(intptr_t handle) { return handle == -1 || (handle >= 0 && handle <= intptr_t(g_TexturePages.size())); }
+
+TPageEntry* GR_Handle_ToEntry(intptr_t handle) {
+    if (GR_Handle_IsTextureId(handle)) return nullptr;
+    auto* want = reinterpret_cast<TPageEntry*>(handle);
+    for (int32_t i = 0; i < TPage_Count(); ++i)
+        if (TPage_Entry(i) == want) return want;
+    for (int32_t s = 0; s < Sprite_Number(); ++s)
+        if (CSprite* sp = Sprite_Data(s))
+            for (TPageEntry* e : sp->entries)
+                if (e == want) return want;
+    for (int32_t b = 0; b < Background_Number(); ++b)
+        if (CBackground* bg = Background_Data(b))
+            if (bg->entry == want) return want;
+    for (const EmbeddedImage& e : EmbeddedImages())
+        if (e.entry == want) return want;
+    return nullptr;
+}
+
+// ---- drawers ----
+
+bool GR_Texture_Draw(int32_t id, float x, float y) {
+    TexturePage* p = Live(id);
+    if (!p) return false;
+    uint32_t c = (uint32_t(g_DrawAlphaByte) << 24) | 0xFFFFFFu;
+    const uint32_t col[4] = {c, c, c, c};
+    WriteQuad(p, x, y, 0, 0, float(p->width), float(p->height), Rot{false, 0, 1}, 0, 0, float(p->width) * p->texelW,
+              float(p->height) * p->texelH, col, g_CornerIdMode);
+    return true;
+}
+
+bool GR_Texture_DrawTPE(TPageEntry* e, float x, float y) {
+    TexturePage* p = PageOf(e);
+    if (!p) return false;
+    FixTarget(e);
+    uint32_t c = (uint32_t(g_DrawAlphaByte) << 24) | 0xFFFFFFu;
+    const uint32_t col[4] = {c, c, c, c};
+    WriteQuad(p, x + float(e->xOffset), y + float(e->yOffset), 0, 0, float(e->cropWidth), float(e->cropHeight),
+              Rot{false, 0, 1}, float(e->x) * p->texelW, float(e->y) * p->texelH, float(e->x + e->w) * p->texelW,
+              float(e->y + e->h) * p->texelH, col, g_CornerIdMode);
+    return true;
+}
+
+bool GR_Texture_DrawPosTPE(TPageEntry* e, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                           float y4, int32_t colour, float alpha) {
+    TexturePage* p = PageOf(e);
+    if (!p) return false;
+    FixTarget(e);
+    uint32_t c = GR_Colour_ToARGB(colour, alpha);
+    const uint32_t col[4] = {c, c, c, c};
+    const float pts[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+    GR_Texture_DrawQuad(p->texture, pts, float(e->x) * p->texelW, float(e->y) * p->texelH,
+                        float(e->x + e->w) * p->texelW, float(e->y + e->h) * p->texelH, col);
+    return true;
+}
+
+bool GR_Texture_DrawExt(int32_t id, float xo, float yo, float x, float y, float xs, float ys, float angle,
+                        int32_t colour, float alpha) {
+    TexturePage* p = Live(id);
+    if (!p) return false;
+    if (p->width == 0 || p->height == 0) {
+        p->width = 8;
+        p->height = 8;
+        p->texelW = p->texelH = 0.125f;
+    }
+    float l = -xs * xo, t = -ys * yo;
+    float r = l + xs * float(p->width), b = t + ys * float(p->height);
+    uint32_t c = GR_Colour_ToARGB(colour, alpha);
+    const uint32_t col[4] = {c, c, c, c};
+    WriteQuad(p, x, y, l, t, r, b, MakeRot(angle, 0.001f), 0, 0, float(p->width) * p->texelW,
+              float(p->height) * p->texelH, col, false);
+    return true;
+}
+
+bool GR_Texture_DrawExtTPE(TPageEntry* e, float xo, float yo, float x, float y, float xs, float ys, float angle,
+                           int32_t colour, float alpha) {
+    TexturePage* p = PageOf(e);
+    if (!p) return false;
+    FixTarget(e);
+    float l = -xs * (xo - float(e->xOffset)), t = -ys * (yo - float(e->yOffset));
+    float r = l + xs * float(e->cropWidth), b = t + ys * float(e->cropHeight);
+    uint32_t c = GR_Colour_ToARGB(colour, alpha);
+    const uint32_t col[4] = {c, c, c, c};
+    WriteQuad(p, x, y, l, t, r, b, MakeRot(angle, 0.001f), float(e->x) * p->texelW, float(e->y) * p->texelH,
+              float(e->x + e->w) * p->texelW, float(e->y + e->h) * p->texelH, col, g_CornerIdMode);
+    return true;
+}
+
+bool GR_Texture_DrawPart(int32_t id, float left, float top, float w, float h, float x, float y, float xs, float ys,
+                         float angle, int32_t colour, float alpha) {
+    TexturePage* p = Live(id);
+    if (!p) return false;
+    uint32_t c = GR_Colour_ToARGB(colour, alpha);
+    const uint32_t col[4] = {c, c, c, c};
+    WriteQuad(p, x, y, 0, 0, w * xs, h * ys, MakeRot(angle, 0.001f), left * p->texelW, top * p->texelH,
+              (left + w) * p->texelW, (top + h) * p->texelH, col, false);
+    return true;
+}
+
+namespace {
+// Steps 1 to 3 of the item part drawers: clips the part to the cropped image's top-left.
+struct PartClip {
+    float x, y, w, h, hoff, voff, s, c;
+};
+PartClip ClipPart(TPageEntry* e, float left, float top, float w, float h, float x, float y, float xs, float ys,
+                  float angle) {
+    PartClip k{x, y, w, h, 0, 0, std::sin(angle), std::cos(angle)};
+    if (float(e->xOffset) > left) {
+        float d = float(e->xOffset) - left;
+        k.x += std::trunc(d * k.c * xs);
+        k.y -= std::trunc(d * k.s * ys);
+        k.w -= d;
+        k.hoff = 0;
+    } else {
+        k.hoff = left - float(e->xOffset);
+    }
+    if (float(e->yOffset) > top) {
+        float d = float(e->yOffset) - top;
+        k.x += std::trunc(d * k.s * xs);
+        k.y += std::trunc(d * k.c * ys);
+        k.h -= d;
+        k.voff = 0;
+    } else {
+        k.voff = top - float(e->yOffset);
+    }
+    return k;
+}
+} // namespace
+
+bool GR_Texture_DrawPartTPE(TPageEntry* e, float left, float top, float w, float h, float x, float y, float xs,
+                            float ys, float angle, int32_t colour, float alpha) {
+    TexturePage* p = PageOf(e);
+    if (!p) return false;
+    FixTarget(e);
+    PartClip k = ClipPart(e, left, top, w, h, x, y, xs, ys, angle);
+    if (k.hoff + k.w > float(e->cropWidth)) k.w = float(e->cropWidth) - k.hoff;
+    if (k.voff + k.h > float(e->cropHeight)) k.h = float(e->cropHeight) - k.voff;
+    if (k.w <= 0 || k.h <= 0) return true;
+    float rx = float(e->w) / float(e->cropWidth), ry = float(e->h) / float(e->cropHeight);
+    float u0 = (float(e->x) + rx * k.hoff) * p->texelW;
+    float u1 = (float(e->x) + rx * k.hoff + rx * k.w) * p->texelW;
+    float v0 = (float(e->y) + ry * k.voff) * p->texelH;
+    float v1 = (float(e->y) + ry * k.voff + ry * k.h) * p->texelH;
+    Rot rot = MakeRot(angle, 0.001f);
+    float cx[4], cy[4];
+    float r = k.w * xs, b = k.h * ys;
+    rot.Apply(k.x, k.y, 0, 0, &cx[0], &cy[0]);
+    rot.Apply(k.x, k.y, r, 0, &cx[1], &cy[1]);
+    rot.Apply(k.x, k.y, r, b, &cx[2], &cy[2]);
+    rot.Apply(k.x, k.y, 0, b, &cx[3], &cy[3]);
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    uint32_t c = GR_Colour_ToARGB(colour, alpha);
+    static const int order[6] = {0, 1, 3, 1, 2, 3};
+    QuadVertex* v = Alloc(p, 6);
+    if (!v) return true;
+    for (int i = 0; i < 6; ++i) {
+        int q = order[i];
+        v[i] = {cx[q], cy[q], g_Transform.depth, g_CornerIdMode ? WithId(c, q) : c, us[q], vs[q]};
+    }
+    return true;
+}
+
+bool GR_Texture_DrawGeneral(int32_t id, float left, float top, float w, float h, float x, float y, float xs,
+                            float ys, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha) {
+    TexturePage* p = Live(id);
+    if (!p) return false;
+    uint32_t a = AlphaTruncated(alpha);
+    const uint32_t col[4] = {Pack(c1, a), Pack(c2, a), Pack(c3, a), Pack(c4, a)};
+    WriteQuad(p, x, y, 0, 0, w * xs, h * ys, MakeRot(angle, 0.0001f), left * p->texelW, top * p->texelH,
+              (left + w) * p->texelW, (top + h) * p->texelH, col, false);
+    return true;
+}
+
+bool GR_Texture_DrawGeneralTPE(TPageEntry* e, float left, float top, float w, float h, float x, float y, float xs,
+                               float ys, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha) {
+    TexturePage* p = PageOf(e);
+    if (!p) return false;
+    FixTarget(e);
+    PartClip k = ClipPart(e, left, top, w, h, x, y, xs, ys, angle);
+    if (k.w > float(e->cropWidth)) k.w = float(e->cropWidth);
+    if (k.h > float(e->cropHeight)) k.h = float(e->cropHeight);
+    Rot rot = MakeRot(angle, 0.0001f);
+    float pts[8];
+    float r = k.w * xs, b = k.h * ys;
+    rot.Apply(k.x, k.y, 0, 0, &pts[0], &pts[1]);
+    rot.Apply(k.x, k.y, r, 0, &pts[2], &pts[3]);
+    rot.Apply(k.x, k.y, r, b, &pts[4], &pts[5]);
+    rot.Apply(k.x, k.y, 0, b, &pts[6], &pts[7]);
+    uint32_t a = AlphaRounded(alpha);
+    const uint32_t col[4] = {Pack(c1, a), Pack(c2, a), Pack(c3, a), Pack(c4, a)};
+    GR_Texture_DrawQuad(p->texture, pts, (float(e->x) + k.hoff) * p->texelW, (float(e->y) + k.voff) * p->texelH,
+                        (float(e->x) + k.hoff + k.w) * p->texelW, (float(e->y) + k.voff + k.h) * p->texelH, col);
+    return true;
+}
+
+void GR_Texture_DrawQuad(DeviceTexture* tex, const float pts[8], float u0, float v0, float u1, float v1,
+                         const uint32_t colours[4]) {
+    auto* v = static_cast<QuadVertex*>(BatchAllocVerts(4, tex, 24, 6));
+    if (!v) return;
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    static const int order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) {
+        int k = order[i];
+        uint32_t c = g_CornerIdMode ? WithId(colours[k], k) : colours[k];
+        v[i] = {pts[2 * k], pts[2 * k + 1], g_Transform.depth, c, us[k], vs[k]};
+    }
+}
+
+namespace {
+// Start of a tiled run: x rounded, wrapped to one step before the view edge.
+float TileStart(float pos, int step, bool tiled, float viewStart) {
+    int s = int(std::nearbyint(pos));
+    if (tiled) {
+        s = s % step;
+        if (s > 0) s -= step;
+        while (viewStart > float(s + step)) s += step;
+    }
+    return float(s);
+}
+} // namespace
+
+bool GR_Texture_DrawTiled(int32_t id, float xo, float yo, float x, float y, float xs, float ys, bool htiled,
+                          bool vtiled, float vl, float vt, float vw, float vh, int32_t colour, float alpha) {
+    TexturePage* p = Live(id);
+    if (!p) return false;
+    int tw = int(float(p->width) * xs), th = int(float(p->height) * ys);
+    if (tw < 1 || th < 1) return false;
+    float sx = TileStart(x, tw, htiled, vl);
+    if (vl + vw <= sx) return true;
+    float sy = TileStart(y, th, vtiled, vt);
+    uint32_t c = Pack(colour, AlphaRounded(alpha));
+    float u1 = float(p->width) * p->texelW, v1 = float(p->height) * p->texelH;
+    float w = float(p->width) * xs, h = float(p->height) * ys;
+    for (float cx = sx;; cx += float(tw)) {
+        for (float ry = sy; vt + vh > ry; ry += float(th)) {
+            float l = cx - xs * xo, t = ry - ys * yo;
+            auto* v = static_cast<QuadVertex*>(BatchAllocVerts(6, p->texture, 24, 4));
+            if (v) {
+                float z = g_Transform.depth;
+                v[0] = {l, t, z, c, 0, 0};
+                v[1] = {l + w, t, z, c, u1, 0};
+                v[2] = {l + w, t + h, z, c, u1, v1};
+                v[3] = {l, t + h, z, c, 0, v1};
+            }
+            if (!vtiled) break;
+        }
+        if (!htiled || !(vl + vw > cx + float(tw))) break;
+    }
+    return true;
+}
+
+bool GR_Texture_DrawTiledTPE(TPageEntry* e, float xo, float yo, float x, float y, float xs, float ys, bool htiled,
+                             bool vtiled, int32_t, int32_t, int32_t, int32_t, int32_t colour, float alpha) {
+    TexturePage* p = PageOf(e);
+    if (!p) return false;
+    if (xs < 0.0001f || ys < 0.0001f) return false;
+    FixTarget(e);
+    if (!htiled && !vtiled) return GR_Texture_DrawExtTPE(e, xo, yo, x, y, xs, ys, 0, colour, alpha);
+    GR_UpdateCullArea();
+    const GRArea& a = g_Transform.viewArea;
+    float tw = float(e->oWidth) * xs, th = float(e->oHeight) * ys;
+    if (tw <= 0 || th <= 0) return false;
+    float cw = tw, ch = th;
+    if (htiled) {
+        cw = ((float(a.right - a.left) + tw - 1) / tw + 2) * tw;
+        x = std::fmod(x - float(a.left), tw) + float(a.left) - tw;
+    }
+    if (vtiled) {
+        ch = ((float(a.bottom - a.top) + th - 1) / th + 2) * th;
+        y = std::fmod(y - float(a.top), th) + float(a.top) - th;
+    }
+    int cols = int(cw / tw), rows = int(ch / th);
+    if (rows < 1 || cols < 1) return true;
+    uint32_t c = GR_Colour_ToARGB(colour, alpha);
+    uint32_t ids[4] = {c, c, c, c};  // BL, TL, TR, BR
+    if (g_CornerIdMode)
+        for (int i = 0; i < 4; ++i) ids[i] = WithId(c, i);
+    float u0 = float(e->x) * p->texelW, u1 = float(e->x + e->w) * p->texelW;
+    float v0 = float(e->y) * p->texelH, v1 = float(e->y + e->h) * p->texelH;
+    float qw = float(e->cropWidth) * xs, qh = float(e->cropHeight) * ys;
+    long remaining = long(cols) * long(rows) * 6;
+    QuadVertex* v = nullptr;
+    int left = 0;
+    float z = g_Transform.depth;
+    for (int r = 0; r < rows; ++r) {
+        for (int col = 0; col < cols; ++col) {
+            if (left == 0) {
+                long n = std::min<long>(BatchMaxVerts(), remaining);
+                if (n > 6) n -= n % 6;
+                v = Alloc(p, int(n));
+                left = int(n);
+                if (!v) return true;
+            }
+            float l = x + float(e->xOffset) * xs + float(col) * tw;
+            float t = y + float(e->yOffset) * ys + float(r) * th;
+            v[0] = {l, t + qh, z, ids[0], u0, v1};
+            v[1] = {l, t, z, ids[1], u0, v0};
+            v[2] = {l + qw, t, z, ids[2], u1, v0};
+            v[3] = {l + qw, t, z, ids[2], u1, v0};
+            v[4] = {l + qw, t + qh, z, ids[3], u1, v1};
+            v[5] = {l, t + qh, z, ids[0], u0, v1};
+            v += 6;
+            left -= 6;
+            remaining -= 6;
+        }
+    }
+    return true;
+}
