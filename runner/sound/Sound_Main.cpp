@@ -20,6 +20,7 @@ std::vector<CSound*> g_sounds;
 std::vector<std::string> g_names;
 std::vector<SoundSlot> g_slots;
 bool g_initialised = false;
+bool g_silentHardware = false;  // the null device started under the no-audio switch
 float g_master = 1.0f;
 float g_musicStep = 0.0f;
 int32_t g_musicSteps = 0;
@@ -220,6 +221,10 @@ bool Sound_Prepare() {
         g_currentMusic.clear();
         alutInit(nullptr, nullptr);
         if (ALenum e = alGetError()) Sound_Log("AL Error : %08x(%d)\n", e, e);
+    } else {
+        // Without audio the mixer still runs, silently, on the null device (media commands use it).
+        alcSetDeviceKind(ALCDeviceKind::Null);
+        g_silentHardware = alutInit(nullptr, nullptr);
     }
     g_slots.clear();
     Audio_Init();
@@ -251,6 +256,11 @@ void SoundHardware_Tick() {
 }
 
 void SoundHardware_Quit() {
+    if (g_silentHardware) {
+        MCI_CloseAll();
+        alutExit();
+        g_silentHardware = false;
+    }
     if (NoAudio() || !g_initialised) return;
     Audio_Quit();
     MCI_CloseAll();

@@ -46,7 +46,7 @@ protected:
         for (auto& b : blobs) list.push_back(AudioBlob{b.data(), static_cast<uint32_t>(b.size())});
         Wave_Init(list);
         Sound_Prepare();
-        device = static_cast<ALCdevice_manual*>(alutGetDevice());
+        device = dynamic_cast<ALCdevice_manual*>(alutGetDevice());
     }
     std::string mp3;
 };
@@ -199,4 +199,18 @@ TEST_F(LegacyTest, CdFunctionsWithADrive) {
     EXPECT_EQ(sent[sent.size() - 2], "play cdaudio from 2:2:5");
     EXPECT_EQ(sent.back(), "set cdaudio time format tmsf");
     EXPECT_EQ(MCI_Command("status cdaudio mode"), "playing");
+}
+
+TEST_F(LegacyTest, NoAudioRunsTheNullDevice) {
+    Audio_State().noAudio = true;
+    Prepare({Legacy("sfx", 0, ".wav", 0)}, {MakeWav(std::vector<int16_t>(100, 1), 1, 48000)});
+    ASSERT_NE(alutGetDevice(), nullptr);
+    EXPECT_STREQ(alutGetDevice()->KindName(), "null");
+    EXPECT_FALSE(Audio_State().newAudio);
+    EXPECT_EQ(Sound_Get(0)->handle, 0);
+    EXPECT_EQ(Sound_SlotSample(0), nullptr);  // nothing is loaded
+    SoundHardware_Quit();
+    EXPECT_EQ(alutGetDevice(), nullptr);
+    alcSetDeviceKind(ALCDeviceKind::Manual);
+    Audio_State().noAudio = false;
 }
