@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Code_Link.h"
 #include "runner/assets/Font_Main.h"
+#include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Language_Manager.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Option_Main.h"
@@ -223,6 +225,36 @@ bool GameData_LoadFile(const char* path) {
 
 const std::string& GameData_LastError() { return s_LastError; }
 const char* GameData_Name() { return s_Name.c_str(); }
+
+bool RunnerLoadGame(const char* gamePath) {
+  std::string path = gamePath ? gamePath : "";
+  Loader_Log(0, "RunnerLoadGame: %s\n", path.c_str());
+  Loader_Log(0, "QbT Game launching. Game file: %s\n", path.c_str());
+  // The debug companion: the game file's name with ".qbdebug" for its extension.
+  static std::vector<uint8_t> s_Debug;
+  s_Debug.clear();
+  DebugInfo_PreScan(nullptr, 0);
+  size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && !g_LoaderLink.data) {
+    std::ifstream in(path.substr(0, dot) + ".qbdebug", std::ios::binary);
+    if (in) {
+      s_Debug.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      DebugInfo_PreScan(s_Debug.data(), s_Debug.size());
+    }
+  }
+  Loader_Log(0, "Reading File %s\n", path.c_str());
+  if (g_LoaderLink.data) {
+    GameData_SetSource(g_LoaderLink.data, g_LoaderLink.size, path.empty() ? "embedded game data" : path.c_str());
+  } else if (path.empty() || !GameData_LoadFile(path.c_str())) {
+    if (path.empty()) s_LastError = "no game file given";
+    return false;
+  }
+  if (s_SourceSize >= 4 && (std::memcmp(s_Source, "FORM", 4) == 0 || std::memcmp(s_Source, "MROF", 4) == 0))
+    Loader_Log(0, "IFF wad found\n");
+  return true;
+}
+
+bool GetHeaderInformation() { return GetHeaderInformation(s_Source, s_SourceSize); }
 
 bool GetHeaderInformation(const uint8_t* data, uint64_t size) {
   FormView f{const_cast<uint8_t*>(data), size};

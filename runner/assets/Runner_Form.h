@@ -91,6 +91,11 @@ bool GameData_LoadFile(const char* path);
 const std::string& GameData_LastError();
 const char* GameData_Name();
 
+// Finds the game data: the embedded data of the link record, else the file at gamePath
+// (already mapped by the shell); reads the ".qbdebug" companion beside it. False without data.
+bool RunnerLoadGame(const char* gamePath);
+// Pre-scan of the header of the current source.
+bool GetHeaderInformation();
 // Pre-scan of the header before the window exists; false when the container is bad.
 bool GetHeaderInformation(const uint8_t* data, uint64_t size);
 // Header fields during the walk; true.

@@ -121,3 +121,34 @@ TEST(BadInputPrescan, UnreadableFileNamesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunnerLoadGameTest, FileEmbeddedAndMissing) {
+  Bytes b = fixture::Build(fixture::MiniGame());
+  std::string path = ::testing::TempDir() + "zb_runnerload.win";
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+  }
+  g_LoaderLink = LoaderLinkRecord{};
+  ASSERT_TRUE(RunnerLoadGame(path.c_str()));
+  EXPECT_STREQ(GameData_Name(), path.c_str());
+  EXPECT_TRUE(GetHeaderInformation());
+  EXPECT_TRUE(LoadGameData()) << GameData_LastError();
+  UnloadGameData();
+  std::remove(path.c_str());
+  EXPECT_FALSE(RunnerLoadGame(path.c_str()));
+  EXPECT_FALSE(RunnerLoadGame(""));
+  // Embedded data wins over any file.
+  g_LoaderLink.data = b.data();
+  g_LoaderLink.size = b.size();
+  EXPECT_TRUE(RunnerLoadGame("/nowhere/game.win"));
+  EXPECT_TRUE(LoadGameData()) << GameData_LastError();
+  UnloadGameData();
+  g_LoaderLink = LoaderLinkRecord{};
+}
+
+}  // namespace
