@@ -63,7 +63,39 @@ class Canvas:
                         self.put(ox + x * scale + dx, oy + y * scale + dy, c)
 
 
+def reduce_colours(canvas, limit):
+    """Merges the closest pairs of colours (the rarer into the commoner) until at most LIMIT remain."""
+    count = {}
+    for row in canvas.px:
+        for c in row:
+            if c[3]:
+                count[c] = count.get(c, 0) + 1
+    target = {c: c for c in count}
+    live = list(count)
+    while len(live) > limit:
+        best = None
+        for i in range(len(live)):
+            a = live[i]
+            for j in range(i + 1, len(live)):
+                b = live[j]
+                d = sum((a[k] - b[k]) ** 2 for k in range(4))
+                if best is None or d < best[0]:
+                    best = (d, a, b)
+        _, a, b = best
+        keep, drop = (a, b) if count[a] >= count[b] else (b, a)
+        count[keep] += count[drop]
+        live.remove(drop)
+        for c, t in target.items():
+            if t == drop:
+                target[c] = keep
+    for row in canvas.px:
+        for x, c in enumerate(row):
+            if c[3]:
+                row[x] = target[c]
+
+
 def write_pal(canvas, path, title):
+    reduce_colours(canvas, len(KEYS))
     colours = {}
     for row in canvas.px:
         for c in row:

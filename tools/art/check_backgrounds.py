@@ -1,0 +1,84 @@
+# Checks the backgrounds' palette pictures against backgrounds.txt and counts the title room's scenery tiles.
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from backgrounds_pal import ART_DIR, ROOT, background_sizes  # noqa: E402
+
+TITLE_ROOM = os.path.join(ROOT, "assets", "rooms", "01_rm_title.txt")
+TITLE_SCENERY = 556
+
+
+def check_pal(path, w, h):
+    """Reads a picture the way the builder does; returns a list of faults."""
+    faults = []
+    pal = {}
+    frames = []
+    with open(path, "rb") as f:
+        data = f.read()
+    for no, raw in enumerate(data.split(b"\n"), 1):
+        text = raw.decode("latin-1")
+        if text.endswith("\r"):
+            text = text[:-1]
+        if not text or text[0] == "#":
+            continue
+        if text == "frame":
+            frames.append(0)
+            continue
+        if not frames:
+            if len(text) != 10 or text[1] != " " or not re.fullmatch(r"[0-9a-fA-F]{8}", text[2:]):
+                faults.append("%d: palette line must be 'c RRGGBBAA'" % no)
+            else:
+                pal[text[0]] = text[2:]
+            continue
+        if len(text) != w:
+            faults.append("%d: row is %d wide, not %d" % (no, len(text), w))
+        if frames[-1] >= h:
+            faults.append("%d: frame has more than %d rows" % (no, h))
+        bad = set(text) - set(pal)
+        if bad:
+            faults.append("%d: characters not in palette: %s" % (no, "".join(sorted(bad))))
+        frames[-1] += 1
+    if len(frames) != 1:
+        faults.append("%d frames, expected 1" % len(frames))
+    elif frames[0] != h:
+        faults.append("frame is %d rows high, not %d" % (frames[0], h))
+    return faults
+
+
+def count_title_tiles():
+    n = 0
+    with open(TITLE_ROOM) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0] == "tile" and parts[1] == "bg_tiles":
+                n += 1
+    return n
+
+
+def main():
+    errors = 0
+    pals = 0
+    for name, (w, h, art) in background_sizes().items():
+        if not art.startswith("pal:"):
+            continue
+        pals += 1
+        path = os.path.join(ART_DIR, art[4:])
+        if not os.path.exists(path):
+            print("%s: %s is missing" % (name, path))
+            errors += 1
+            continue
+        for fault in check_pal(path, w, h):
+            print("%s: %s:%s" % (name, art[4:], fault))
+            errors += 1
+    tiles = count_title_tiles()
+    if tiles != TITLE_SCENERY:
+        print("rm_title: %d scenery tiles of bg_tiles, expected %d" % (tiles, TITLE_SCENERY))
+        errors += 1
+    print("%d palette backgrounds checked, %d title scenery tiles, %d faults" % (pals, tiles, errors))
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
