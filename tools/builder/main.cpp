@@ -7,6 +7,7 @@
 #include "tools/builder/LinkSource.h"
 #include "tools/builder/SoundSynth.h"
 #include "tools/builder/SourceReader.h"
+#include "tools/builder/synth/VorbisSynth.h"
 
 int main(int argc, char** argv) {
   std::string src, out, link;
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zb_builder --sources DIR --out FILE [--link-cpp FILE]\n");
     return 2;
   }
+  zbb::InstallVorbisSynth();
   zbb::Game game;
   std::string err;
   std::vector<uint8_t> bytes;

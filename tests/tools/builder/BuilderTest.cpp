@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runner/assets/Asset_Chunks.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Path_Main.h"
 #include "runner/assets/Runner_Form.h"
@@ -166,6 +167,15 @@ TEST(BuilderOutput, TheProgramWritesBothFiles) {
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_GT(fs::file_size(dir / "data.win"), 100u);
   EXPECT_GT(fs::file_size(dir / "link.cpp"), 100u);
+  // The program synthesises its sounds: every audio entry is an Ogg stream.
+  ASSERT_TRUE(GameData_LoadFile((dir / "data.win").string().c_str()));
+  ASSERT_TRUE(LoadGameData()) << GameData_LastError();
+  ASSERT_EQ(AudioDataChunk_Records().size(), 2u);
+  for (const auto& a : AudioDataChunk_Records()) {
+    ASSERT_GT(a.length, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.data), 4), "OggS");
+  }
+  UnloadGameData();
   std::string bad = exe + " --sources " + (dir / "missing").string() + " --out " + (dir / "x.win").string() + " 2>/dev/null";
   EXPECT_NE(std::system(bad.c_str()), 0);
   fs::remove_all(dir);
