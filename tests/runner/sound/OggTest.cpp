@@ -227,3 +227,34 @@ TEST_F(AudioTest, SyncGroups) {
     EXPECT_EQ(Audio_SyncGroupGetTrackPos(g), -1.0f);
     EXPECT_FALSE(Audio_SyncGroupIsPlaying(g));
 }
+
+// One looping 48 kHz mono sound in a sync group at gain 1: the group's mix is the decoded data,
+// and its unpanned source plays it unchanged, wrapping at the sound's own length.
+TEST_F(AudioTest, SyncGroupPlaysItsSoundSampleForSample) {
+    auto bytes = ReadFileBytes(TestOgg("tone_mono_48k.ogg"));
+    int ch = 0;
+    auto ref = DecodeAll(bytes, &ch);
+    ASSERT_EQ(ref.size(), 20000u);
+    Start({Entry("loop", 102, 0)}, {bytes});
+    int g = Audio_CreateSyncGroup(1);
+    ASSERT_EQ(Audio_PlayInSyncGroup(g, 0), 0);
+    Audio_StartSyncGroup(g);
+    COggSyncThread* grp = Audio_State().ogg->SyncGroup(g);
+    ALCcontext_struct* ctx = alcGetCurrentContext();
+    auto ready = [&] {
+        std::lock_guard<std::recursive_mutex> l(ctx->lock);
+        ALsource_struct* s = AL_FindSource(ctx, grp->source);
+        return s->state == static_cast<uint32_t>(AL_PLAYING) && s->gain == 1.0f && s->buffersQueued == 2 &&
+               s->buffersProcessed == 0;
+    };
+    size_t frame = 0;
+    for (int block = 0; block < 16; ++block) {
+        ASSERT_TRUE(WaitFor(ready)) << block;
+        const auto& out = device->Render(1600);
+        for (int i = 0; i < 1600; ++i, ++frame) {
+            int16_t want = std::max<int16_t>(-32767, ref[frame % ref.size()]);
+            ASSERT_EQ(out[2 * i], want) << "frame " << frame;
+            ASSERT_EQ(out[2 * i + 1], want) << "frame " << frame;
+        }
+    }
+}
