@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     }
     std::string dir = argv[1];
     bool ok = WriteOgg(dir + "/tone_mono_48k.ogg", 1, 48000, 20000, 440.0) &&
+              WriteOgg(dir + "/tone_mono_48k_short.ogg", 1, 48000, 13000, 660.0) &&
               WriteOgg(dir + "/tone_stereo_44k.ogg", 2, 44100, 44100, 330.0) &&
               WriteOgg(dir + "/short_stereo_5000.ogg", 2, 44100, 5000, 500.0) &&
               WriteOgg(dir + "/mono_44100.ogg", 1, 44100, 44100, 250.0) &&

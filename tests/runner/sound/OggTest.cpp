@@ -258,3 +258,37 @@ TEST_F(AudioTest, SyncGroupPlaysItsSoundSampleForSample) {
         }
     }
 }
+
+// Two looping sounds of 20,000 and 13,000 frames in one group: each wraps at its own length.
+TEST_F(AudioTest, SyncGroupSoundsWrapAtTheirOwnLengths) {
+    auto a = ReadFileBytes(TestOgg("tone_mono_48k.ogg"));
+    auto b = ReadFileBytes(TestOgg("tone_mono_48k_short.ogg"));
+    int ch = 0;
+    auto refA = DecodeAll(a, &ch);
+    auto refB = DecodeAll(b, &ch);
+    ASSERT_EQ(refB.size(), 13000u);
+    Start({Entry("a", 102, 0), Entry("b", 102, 1)}, {a, b});
+    int g = Audio_CreateSyncGroup(1);
+    Audio_PlayInSyncGroup(g, 0);
+    Audio_PlayInSyncGroup(g, 1);
+    Audio_StartSyncGroup(g);
+    COggSyncThread* grp = Audio_State().ogg->SyncGroup(g);
+    ALCcontext_struct* ctx = alcGetCurrentContext();
+    auto ready = [&] {
+        std::lock_guard<std::recursive_mutex> l(ctx->lock);
+        ALsource_struct* s = AL_FindSource(ctx, grp->source);
+        return s->state == static_cast<uint32_t>(AL_PLAYING) && s->gain == 1.0f && s->buffersQueued == 2 &&
+               s->buffersProcessed == 0;
+    };
+    size_t frame = 0;
+    for (int block = 0; block < 20; ++block) {
+        ASSERT_TRUE(WaitFor(ready)) << block;
+        const auto& out = device->Render(1600);
+        for (int i = 0; i < 1600; ++i, ++frame) {
+            int sum = refA[frame % refA.size()] + refB[frame % refB.size()];
+            int16_t want = static_cast<int16_t>(std::min(32767, std::max(-32767, sum)));
+            ASSERT_EQ(out[2 * i], want) << "frame " << frame;
+        }
+    }
+    EXPECT_TRUE(Audio_SyncGroupIsPlaying(g));
+}
