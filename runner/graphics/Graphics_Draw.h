@@ -14,7 +14,8 @@ void GR_Draw_SetAlpha(float alpha);
 uint32_t GR_Draw_GetColour();
 float GR_Draw_GetAlpha();
 int32_t GR_MakeColour(int32_t r, int32_t g, int32_t b);
-void GR_Draw_Clear(uint32_t deviceColour);
+// Colour words are script colours with the alpha byte on top (0xAABBGGRR).
+void GR_Draw_Clear(uint32_t colourWord);
 void GR_Draw_ClearAlpha(uint32_t colourWord, float alpha);
 void GR_Draw_SetCirclePrecision(int32_t steps);
 

@@ -65,10 +65,11 @@ GR_BUILTIN(F_DrawGetAlphaTest) { GR_UNUSED; SetReal(result, GR_GetAlphaTest() ? 
 GR_BUILTIN(F_DrawSetAlphaTestRef) { GR_UNUSED; GR_SetAlphaTestRef(uint32_t(I(args, argc, 0))); }
 GR_BUILTIN(F_DrawGetAlphaTestRef) { GR_UNUSED; SetReal(result, double(GR_GetAlphaTestRef())); }
 
-GR_BUILTIN(F_DrawClear) { GR_UNUSED; GR_Draw_Clear(GR_Colour_ToARGB_Byte(I(args, argc, 0), 255)); }
+// The clear takes the script colour with the alpha byte on top.
+GR_BUILTIN(F_DrawClear) { GR_UNUSED; GR_Draw_Clear((uint32_t(I(args, argc, 0)) & 0xFFFFFFu) | 0xFF000000u); }
 GR_BUILTIN(F_DrawClearAlpha) {
     GR_UNUSED;
-    GR_Draw_ClearAlpha(GR_Colour_ToARGB_Byte(I(args, argc, 0), 0), F(args, argc, 1));
+    GR_Draw_ClearAlpha(uint32_t(I(args, argc, 0)) & 0xFFFFFFu, F(args, argc, 1));
 }
 GR_BUILTIN(F_DrawEnableDrawEvent) { GR_UNUSED; g_DrawEventsEnabled = B(args, argc, 0); }
 GR_BUILTIN(F_DrawEnableSwfAA) { GR_UNUSED; g_SwfAAEnabled = B(args, argc, 0); }
