@@ -250,6 +250,25 @@ int32_t Object_Add() {
   return i;
 }
 
+void Object_Delete(int32_t index) {
+  ObjectRecord* o = Object_Data(index);
+  if (!o) return;
+  // The core's map forgets every definition; the others are entered again.
+  Object_ClearAll();
+  s_Objects[size_t(index)].reset();
+  for (auto& r : s_Objects)
+    if (r) Object_Register(r.get());
+  Object_LinkParents();
+}
+
+void Object_ClearInstanceLists() {
+  for (auto& o : s_Objects)
+    if (o) {
+      o->instances.Clear();
+      o->recursive.Clear();
+    }
+}
+
 bool Object_Prepare() {
   Loader_Log(0, "Preparing %d objects:\n", Object_Number());
   for (auto& o : s_Objects) {

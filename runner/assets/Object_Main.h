@@ -60,6 +60,9 @@ ObjectRecord* Object_Data(int32_t index);
 int32_t Object_Find(const char* name);
 int32_t Object_Number();
 int32_t Object_Add();
+void Object_Delete(int32_t index);
+// Empties both instance lists of every object.
+void Object_ClearInstanceLists();
 bool Object_Prepare();
 
 // Objects that handle (type, subtype), directly or through an ancestor.

@@ -1,9 +1,12 @@
 // Path records: polyline building (straight and smooth), length, time and positions; the path table.
 #include "runner/assets/Path_Main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+
+#include "runner/core/Code/Code_Error.h"
 
 namespace {
 std::vector<std::unique_ptr<CPath>> s_Paths;
@@ -137,6 +140,79 @@ void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
   *speed = a.speed + (b.speed - a.speed) * k;
 }
 
+void CPath::Reverse() {
+  if (points.size() < 2) return;
+  std::reverse(points.begin(), points.end());
+  Rebuild();
+}
+
+void CPath::Shift(float dx, float dy) {
+  for (auto& p : points) {
+    p.x += dx;
+    p.y += dy;
+  }
+  Rebuild();
+}
+
+void CPath::Center(float* cx, float* cy) const {
+  if (points.empty()) {
+    *cx = *cy = 0;
+    return;
+  }
+  float minX = 1e8f, minY = 1e8f, maxX = -1e8f, maxY = -1e8f;
+  for (const auto& p : points) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  *cx = (minX + maxX) / 2;
+  *cy = (minY + maxY) / 2;
+}
+
+void CPath::Mirror() {
+  float cx, cy;
+  Center(&cx, &cy);
+  for (auto& p : points) p.x = 2 * cx - p.x;
+  Rebuild();
+}
+
+void CPath::Flip() {
+  float cx, cy;
+  Center(&cx, &cy);
+  for (auto& p : points) p.y = 2 * cy - p.y;
+  Rebuild();
+}
+
+void CPath::Rotate(float degrees) {
+  float cx, cy;
+  Center(&cx, &cy);
+  float a = degrees * 3.1415927f / 180.0f, c = std::cos(a), s = std::sin(a);
+  for (auto& p : points) {
+    float x = p.x - cx, y = p.y - cy;
+    p.x = cx + c * x + s * y;
+    p.y = cy + c * y - s * x;
+  }
+  Rebuild();
+}
+
+void CPath::Rescale(float xs, float ys) {
+  float cx, cy;
+  Center(&cx, &cy);
+  for (auto& p : points) {
+    p.x = cx + (p.x - cx) * xs;
+    p.y = cy + (p.y - cy) * ys;
+  }
+  Rebuild();
+}
+
+void CPath::Append(const CPath* other) {
+  if (!other || other->points.empty()) return;
+  std::vector<PathPoint> add = other->points;  // the other path may be this one
+  points.insert(points.end(), add.begin(), add.end());
+  Rebuild();
+}
+
 bool Path_Load(FormView& f, uint64_t c, uint32_t length) {
   if (length < 4) FormView::Fail("PATH chunk is shorter than its count");
   Path_FreeTable();
@@ -163,6 +239,37 @@ int32_t Path_Number() { return int32_t(s_Paths.size()); }
 bool Path_Exists(int32_t i) { return i >= 0 && i < int32_t(s_Paths.size()) && s_Paths[size_t(i)]; }
 const char* Path_Name(int32_t i) { return Path_Exists(i) ? s_Names[size_t(i)].c_str() : "<undefined>"; }
 CPath* Path_Data(int32_t i) { return i >= 0 && i < int32_t(s_Paths.size()) ? s_Paths[size_t(i)].get() : nullptr; }
+int32_t Path_New() {
+  int32_t i = int32_t(s_Paths.size());
+  s_Paths.push_back(std::make_unique<CPath>());
+  s_Names.push_back("__newpath" + std::to_string(i));
+  return i;
+}
+
+int32_t Path_Duplicate(int32_t index) {
+  if (!Path_Exists(index)) return -1;
+  int32_t i = Path_New();
+  s_Paths[size_t(i)]->Assign(*s_Paths[size_t(index)]);
+  return i;
+}
+
+bool Path_Assign(int32_t destination, int32_t source) {
+  if (!Path_Exists(source) || destination < 0 || destination >= int32_t(s_Paths.size())) return false;
+  if (destination == source) {
+    ShowRuntimeError("ERROR: Can not assign a path to itself!");
+    return false;
+  }
+  if (!s_Paths[size_t(destination)]) s_Paths[size_t(destination)] = std::make_unique<CPath>();
+  s_Paths[size_t(destination)]->Assign(*s_Paths[size_t(source)]);
+  return true;
+}
+
+bool Path_Delete(int32_t index) {
+  if (!Path_Exists(index)) return false;
+  s_Paths[size_t(index)].reset();
+  return true;
+}
+
 int32_t Path_Find(const char* name) {
   if (!name) return -1;
   for (size_t i = 0; i < s_Paths.size(); ++i)

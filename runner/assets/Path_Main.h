@@ -34,6 +34,14 @@ class CPath {
   void SetKind(int32_t k);
   void SetClosed(bool c);
   void SetPrecision(int32_t p);
+  void Reverse();
+  void Shift(float dx, float dy);
+  void Center(float* cx, float* cy) const;
+  void Mirror();
+  void Flip();
+  void Rotate(float degrees);
+  void Rescale(float xs, float ys);
+  void Append(const CPath* other);
   const std::vector<PathPolyPoint>& Polyline() const { return poly; }
 
  private:
@@ -57,3 +65,8 @@ bool Path_Exists(int32_t index);
 const char* Path_Name(int32_t index);
 CPath* Path_Data(int32_t index);
 int32_t Path_Find(const char* name);
+int32_t Path_New();
+int32_t Path_Duplicate(int32_t index);
+// False for a bad source or destination; assigning a path to itself is reported as an error.
+bool Path_Assign(int32_t destination, int32_t source);
+bool Path_Delete(int32_t index);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runner/assets/Asset_Chunks.h"
+#include "runner/core/Code/Code_Error.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Path_Main.h"
@@ -204,6 +205,50 @@ TEST_F(LoaderTest, PreciseTestsThroughTheCoreServices) {
   other.box = {94, 55, 94, 55};
   other.x = 105;
   EXPECT_FALSE(g_GameData.maskTestMask(0, pose, 1, other));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathTableTest, TransformsAndTableOperations) {
+  Path_FreeTable();
+  int32_t a = Path_New();
+  EXPECT_EQ(a, 0);
+  EXPECT_STREQ(Path_Name(a), "__newpath0");
+  CPath* p = Path_Data(a);
+  p->SetClosed(false);
+  p->AddPoint(0, 0, 100);
+  p->AddPoint(10, 0, 100);
+  float cx, cy;
+  p->Center(&cx, &cy);
+  EXPECT_FLOAT_EQ(cx, 5);
+  p->Rotate(90);  // counter-clockwise on screen: (0,0)-(10,0) becomes (5,5)-(5,-5)
+  EXPECT_NEAR(p->GetPoint(0).x, 5, 1e-5);
+  EXPECT_NEAR(p->GetPoint(0).y, 5, 1e-5);
+  p->Reverse();
+  EXPECT_NEAR(p->GetPoint(0).y, -5, 1e-5);
+  p->Rescale(2, 2);
+  EXPECT_NEAR(p->GetLength(), 20, 1e-4);
+  int32_t b = Path_Duplicate(a);
+  EXPECT_EQ(Path_Data(b)->GetNumber(), 2);
+  p->Append(p);
+  EXPECT_EQ(p->GetNumber(), 4);
+  std::vector<std::string> errors;
+  static std::vector<std::string>* sink = &errors;
+  g_RuntimeErrorHook = [](const char* t) { sink->push_back(t); };
+  EXPECT_FALSE(Path_Assign(a, a));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "ERROR: Can not assign a path to itself!");
+  g_RuntimeErrorHook = nullptr;
+  g_ErrorFlag = false;
+  EXPECT_TRUE(Path_Assign(b, a));
+  EXPECT_EQ(Path_Data(b)->GetNumber(), 4);
+  EXPECT_TRUE(Path_Delete(a));
+  EXPECT_FALSE(Path_Exists(a));
+  EXPECT_FALSE(Path_Assign(b, a));
+  EXPECT_EQ(Path_New(), 2);  // indices are not reused
+  Path_FreeTable();
 }
 
 }  // namespace
