@@ -341,6 +341,18 @@ DECOR = {
         "...oWWWWWWWWo...", "...oWooWWooWo...", "...oWooWWooWo...", "...oWWWooWWWo...",
         "....oWWWWWWo....", ".....oWoWoo.....", "..o..oooooo..o..", ".oWoooooooooooWo",
     ],
+    "post": [
+        "......oooo......", ".....olhmdo.....", "......oooo......", "......olmo......",
+        "......olmo......", "......olmo......", "......olmo......", "......olmo......",
+        "......olmo......", "......olmo......", "......olmo......", "......olmo......",
+        "......olmo......", ".....oolmoo.....", "....olllmmdo....", "...oooooooooo...",
+    ],
+    "sconce": [
+        "................", "................", "................", "................",
+        "................", "................", "................", "................",
+        "...oooooooooo...", "...olhhhhlldo...", "....ollllddo....", ".....olmmdo.....",
+        "......olmo......", "......olmo......", ".....oolmoo.....", "....oooooooo....",
+    ],
     "lamp": [
         ".......oo.......", ".......oo.......", ".......oo.......", "......oooo......",
         ".....oYYYYo.....", "....oYWWWWYo....", "....oYWWWWYo....", "....oYYWWYYo....",
@@ -381,10 +393,10 @@ SPIKES = [
     "oooooooooooooooo", "hmmmmmmmmmmmmmmd", "hddddddddddddddd", "oooooooooooooooo",
 ]
 QUICKSAND_TOP = [
-    "................", "................", "................", "................",
-    "................", "................", "................", "................",
-    "................", "......qq........", "qq..qqQQqq...qqq", "QQqqQQQQQQqqqQQQ",
+    "qqqqqqqqqqqqqqqq", "qqQqqqqqqqqQqqqq", "QQQQqqqQQQQQQqqQ", "QQQQQQQQQQQQQQQQ",
     "QQQQQQsQQQQQQQQQ", "QQsQQQQQQQQsQQQQ", "QQQQQQQQQQQQQQQQ", "QQQQQQQQsQQQQQQQ",
+    "QQQQQQQQQQQQQSQQ", "QQQQSQQQQQQQQQQQ", "QQQQQQQQQQQQQQQQ", "QQQQQQQQQQsQQQQQ",
+    "QsQQQQQQQQQQQQQQ", "QQQQQQQQQQQQQQQQ", "QQQQQQSQQQQQQQQQ", "QQQQQQQQQQQQQQsQ",
 ]
 QUICKSAND = [
     "QQQQQQQQQQQQQQQQ", "QQsQQQQQQQQQsQQQ", "QQQQQQQSQQQQQQQQ", "QQQQQQQQQQQQQQQQ",
@@ -528,6 +540,8 @@ def draw_solid(cv, ox, oy, tx, ty, mat, pal, mask=None, surface=True, edges=True
                     cv.put(ox + x, oy + top + d, pal.c[ch])
     if not edges:
         return
+    if ty < 16 and tx < 30 and tx % 10 > 2:
+        return
     for y in range(16):
         if not (solid_like(tx - 1, ty) and same(-1, 0)) and ok(0, y) and not (surface and top_open and y < 3):
             cv.put(ox, oy + y, pal.c["o"])
@@ -567,12 +581,15 @@ def draw_ledge(cv, ox, oy, tx, ty, mat, pal):
                     continue
                 cv.put(ox + x, oy + y, pal.c[ch])
     # rounded ends where the ledge stops
-    if letter(tx - 1, ty) != "C":
+    terrain = ty < 16 and tx < 30
+    left_end = (tx % 10, ty % 8) == (8, 0) if terrain else letter(tx - 1, ty) != "C"
+    right_end = (tx % 10, ty % 8) == (9, 0) if terrain else letter(tx + 1, ty) != "C"
+    if left_end:
         for (x, y) in ((0, 0), (0, 1), (1, 0), (0, 5), (0, 6), (1, 6), (0, 4)):
             cv.put(ox + x, oy + y, (0, 0, 0, 0))
         for y in range(2, 5):
             cv.put(ox, oy + y, pal.c["o"])
-    if letter(tx + 1, ty) != "C":
+    if right_end:
         for (x, y) in ((15, 0), (15, 1), (14, 0), (15, 5), (15, 6), (14, 6), (15, 4)):
             cv.put(ox + x, oy + y, (0, 0, 0, 0))
         for y in range(2, 5):
@@ -582,20 +599,39 @@ def draw_ledge(cv, ox, oy, tx, ty, mat, pal):
 # Background pieces of the A-only block (rows 28 to 39, columns 0 to 15), by row pair.
 DECOR_ROWS = [
     ("water", None), ("quicksand", None), ("cloud", None), ("grass", ["bush_l", "bush_r", "tuft", "flower", "mushroom", "rock", "fence", "sign"]),
-    ("castle", ["window", "banner", "chain", "lamp", "skull", "grate", "window", "banner"]),
-    ("dark", ["grass", "desert", "snow", "cave", "castle", "metal", "wood", "redbrick"]),
+    ("castle", ["window", "banner", "chain", "lamp", "skull", "grate", "post", "sconce"]),
+    ("dark", ["sandbrick", "bluebrick", "redbrick", "greybrick", "crate", "iceblock", "wood", "metal"]),
 ]
 
 
 def draw_back(cv, ox, oy, tx, ty, mat, top):
     """A darkened back-wall cell of a material, for the back tile layer."""
-    pal = Palette(mat, dark=0.5)
+    pal = Palette(mat, dark=0.42)
     draw_template(cv, ox, oy, FILL[MATS[mat]["fill"]], pal)
     if top:
         for d, brow in enumerate(TOP[MATS[mat]["top"]]):
             for x, ch in enumerate(brow):
                 if ch != "_":
                     cv.put(ox + x, oy + d, pal.c[ch])
+
+
+CLOUD_PUFFS = [(12, 21, 9), (27, 14, 12), (42, 12, 10), (53, 20, 9), (36, 21, 10), (20, 22, 9)]
+
+
+def cloud_inside(X, Y):
+    if not (0 <= X < 64 and 0 <= Y < 30):
+        return False
+    return any((X - cx) ** 2 + (Y - cy) ** 2 <= r * r for cx, cy, r in CLOUD_PUFFS) and Y <= 28
+
+
+def cloud_pixel(X, Y):
+    if not cloud_inside(X, Y):
+        return None
+    if not all(cloud_inside(X + dx, Y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+        return hexrgb("8aa4cc")
+    if not cloud_inside(X, Y + 3) or not cloud_inside(X - 2, Y + 2):
+        return hexrgb("c8daf0")
+    return FIXED["W"]
 
 
 def draw_decor_block(cv, ox, oy, tx, ty):
@@ -614,32 +650,20 @@ def draw_decor_block(cv, ox, oy, tx, ty):
         if tx % 4 == 1 and not top:
             cv.put(ox + 5, oy + 6, FIXED["S"])
     elif pair == "cloud":
-        # four-cell clouds: left, middle, middle, right
-        part = tx % 4
-        pal = Palette("snow")
-        pal.c["o"] = hexrgb("8aa4cc")
-        pal.c["c"] = hexrgb("c8daf0")
-        rows = CLOUD if top else [r[::-1] for r in CLOUD[::-1]]
-        if part in (1, 2):
-            rows = [("W" * 16) if (top and y > 6) or (not top and y < 9) else r for y, r in enumerate(rows)]
-            rows = [r if not (top and y in (5, 6)) else "oWWWWWWWWWWWWWWo"[1:] + "W" for y, r in enumerate(rows)]
-            if top:
-                rows[3] = "................"
-                rows[4] = "oooooooooooooooo" if part == 1 else "..oooooooooooo.."
-                rows[5] = "WWWWWWWWWWWWWWWW"
-                rows[6] = "WWWWWWWWWWWWWWWW"
-            else:
-                rows[11] = "cccccccccccccccc"
-                rows[12] = "oooooooooooooooo"
-                rows[13] = "................"
-        elif part == 3:
-            rows = [r[::-1] for r in rows]
-        draw_template(cv, ox, oy, rows, pal)
+        # four-cell clouds, two rows high, cut from one puffy shape
+        X0, Y0 = (tx % 4) * 16, (0 if top else 16)
+        for y in range(16):
+            for x in range(16):
+                c = cloud_pixel(X0 + x, Y0 + y)
+                if c:
+                    cv.put(ox + x, oy + y, c)
     elif pair == "dark":
         draw_back(cv, ox, oy, tx, ty, sub[tx // 2], top and tx % 2 == 0)
     else:
         name = sub[tx // 2]
         pal = Palette("grass" if pair == "grass" else "castle")
+        if name in ("post", "sconce"):
+            pal = Palette("metal")
         if pair == "castle" and not top:
             draw_back(cv, ox, oy, tx, ty, "castle", False)
         draw_template(cv, ox, oy, DECOR[name], pal)
