@@ -15,6 +15,7 @@
 
 int32_t g_DestroyedInstanceCount = 0;
 RoomLayerHooks g_RoomLayers = {};
+PhysicsWorldCopyFn g_PhysicsWorldCopy = nullptr;
 
 namespace {
 
@@ -52,6 +53,12 @@ bool InList(const CInstance* head, const CInstance* inst) {
   for (const CInstance* i = head; i; i = i->nextActive)
     if (i == inst) return true;
   return false;
+}
+
+// Takes the id out of the map only when the map holds this very instance under it (an unregistered
+// copy with the same id, as a read save state has, must not unmap the live instance).
+void IdMapRemove(CInstance* inst) {
+  if (CInstance_FindByIdFast(inst->id) == inst) InstanceIdMap_Remove(inst->id);
 }
 
 void LayerOff(CRoom* room, CInstance* inst) {
@@ -208,7 +215,7 @@ CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth
 
 void CRoom_DeleteInstance(CRoom* room, CInstance* inst) {
   LayerOff(room, inst);
-  InstanceIdMap_Remove(inst->id);
+  IdMapRemove(inst);
   if (inst->deactivated && InList(room->deactivatedHead, inst))
     UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, inst);
   else
@@ -237,7 +244,7 @@ void CRoom_RemoveMarkedInstances(CRoom* room) {
 void CRoom_DeleteAllInstances(CRoom* room) {
   while (CInstance* i = room->activeHead) {
     LayerOff(room, i);
-    InstanceIdMap_Remove(i->id);
+    IdMapRemove(i);
     UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, i);
     Room_ForgetPendingInstance(i);
     delete i;
@@ -247,7 +254,7 @@ void CRoom_DeleteAllInstances(CRoom* room) {
 void CRoom_DeleteAllDeactivated(CRoom* room) {
   while (CInstance* i = room->deactivatedHead) {
     LayerOff(room, i);
-    InstanceIdMap_Remove(i->id);
+    IdMapRemove(i);
     UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, i);
     delete i;
   }
@@ -344,6 +351,7 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
     room->views[i]->surfaceId = surface;
     room->views[i]->cameraId = -1;  // cameras belong to the version-2 runtime
   }
+  if (src->physicsWorld && g_PhysicsWorldCopy) room->physicsWorld = g_PhysicsWorldCopy(src->physicsWorld);
   room->recordVersion = src->recordVersion;
   room->layersList = src->layersList;
   if (g_RoomLayers.copyLayers) g_RoomLayers.copyLayers(room, src);
@@ -564,4 +572,5 @@ void Room_InstallServices() {
   g_Room.spatialTreeReinsert = CollisionMarkDirty;
   g_Room.refileByDepth = RefileByDepth;
   g_RoomDelete = CRoom_Destroy;
+  g_DispatchEnv.currentRoomPersistent = [] { return g_CurrentRoom && g_CurrentRoom->persistent; };
 }

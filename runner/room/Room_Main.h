@@ -6,6 +6,7 @@
 #include "runner/room/Room_Data.h"
 
 struct CInstance;
+struct IBuffer;
 
 // Instances destroyed since the last removal pass (the destroy built-ins add to it).
 extern int32_t g_DestroyedInstanceCount;
@@ -19,8 +20,14 @@ struct RoomLayerHooks {
   bool (*layerIsStatic)(int32_t layerId);                         // exists and was not made automatically
   void (*addToLayer)(CRoom* room, CInstance* inst, int32_t layerId);  // when that layer exists
   void (*depthChanged)(CRoom* room, CInstance* inst);               // moves it to a layer of its depth
+  void (*writeLayers)(CRoom* room, IBuffer* buffer);                // count, then each layer record
+  bool (*readLayer)(CRoom* room, IBuffer* buffer);                  // one layer record
 };
 extern RoomLayerHooks g_RoomLayers;
+
+// The physics subsystem's copy of a room's world (room_assign of a physics room); null: not copied.
+using PhysicsWorldCopyFn = void* (*)(void* world);
+extern PhysicsWorldCopyFn g_PhysicsWorldCopy;
 
 // Instances of a live room.
 CInstance* CRoom_AddInstance(CRoom* room, float x, float y, int32_t objectIndex);
@@ -39,6 +46,10 @@ void CRoom_AppendDeactivated(CRoom* room, CInstance* inst);
 void CRoom_Destroy(CRoom* room);
 // Copies a room into this one (room start, room_assign, room_duplicate).
 void CRoom_Assign(CRoom* room, CRoom* source, bool clearFirst, bool fromRecord);
+
+// Save-game state of a room (caption to deactivated instances). Reading fails on a record cut short.
+void CRoom_Serialise(CRoom* room, IBuffer* buffer);
+bool CRoom_DeSerialise(CRoom* room, IBuffer* buffer, bool registerInstances);
 
 // Tiles of a live room.
 int32_t CRoom_NewTile(CRoom* room, const RoomTile& tile);
@@ -61,5 +72,6 @@ void CRoom_ClearTileRecords(CRoom* room);
 // Releases the record entries this module made for a room (call before the room is deleted).
 void CRoom_FreeOwnedRecords(CRoom* room);
 
-// Points the core's room services (instance lists, tree marks, depth re-filing) at the current room.
+// Points the core's room services (instance lists, tree marks, depth re-filing) and the event
+// dispatch's persistent-room test at the current room, and sets the room-state delete hook.
 void Room_InstallServices();

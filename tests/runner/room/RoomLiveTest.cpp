@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/IBuffer.h"
 #include "runner/room/Room_Table.h"
 #include "tests/runner/room/RoomTestSupport.h"
 
@@ -324,6 +325,56 @@ TEST_F(RoomLiveTest, DuplicateGetsItsOwnCopiesOfTheTables) {
   EXPECT_EQ(dup->width, 768);
   EXPECT_EQ(dup->activeHead, nullptr);  // no instances made
   CRoom_Destroy(dup);
+}
+
+// ---------------------------------------------------------------- save state
+
+TEST_F(RoomLiveTest, StateRoundTripsThroughABuffer) {
+  ObjectRecord* o = AddObject();
+  room->width = 320;
+  room->persistent = true;
+  room->backgrounds[3]->x = 12.5f;
+  room->views[2]->viewX = 10.75f;  // written as whole pixels
+  room->views[2]->portW = 99;
+  for (int i = 0; i < 10; ++i) CRoom_NewTile(room, MakeTile(float(i), 0, 16, 16, 5));
+  CInstance* a = CRoom_AddInstance(room, 3, 4, o->index);
+  CInstance* d = CRoom_AddInstance(room, 5, 6, o->index);
+  d->deactivated = 1;
+  CRoom_SyncActivation(room);
+  MemoryBuffer buffer;
+  CRoom_Serialise(room, &buffer);
+  int32_t size = buffer.Position();
+
+  int32_t lastTile = g_LastTileId;
+  CRoom* read = new CRoom();
+  buffer.Seek(0, 0);
+  ASSERT_TRUE(CRoom_DeSerialise(read, &buffer, false));
+  EXPECT_EQ(buffer.Position(), size);
+  EXPECT_EQ(g_LastTileId, lastTile);
+  EXPECT_EQ(read->caption, "\x04");  // a room without a caption
+  EXPECT_EQ(read->width, 320);
+  EXPECT_TRUE(read->persistent);
+  EXPECT_FLOAT_EQ(read->backgrounds[3]->x, 12.5f);
+  EXPECT_FLOAT_EQ(read->views[2]->viewX, 10);
+  EXPECT_EQ(read->views[2]->portW, 99);
+  ASSERT_EQ(read->tiles.size(), 10u);
+  EXPECT_EQ(read->tiles[9].id, room->tiles[9].id);
+  ASSERT_EQ(read->activeCount, 1);
+  EXPECT_EQ(read->activeHead->id, a->id);
+  EXPECT_FLOAT_EQ(read->activeHead->x, 3);
+  ASSERT_EQ(read->deactivatedCount, 1);
+  EXPECT_EQ(read->deactivatedHead->id, d->id);
+  EXPECT_EQ(CInstance_FindByIdFast(a->id), a);  // not registered
+  // Read instances are not in the id map; deleting the room leaves the map alone.
+  CRoom_Destroy(read);
+  EXPECT_EQ(CInstance_FindByIdFast(a->id), a);
+
+  // A record cut short, or one claiming more tiles than bytes, is refused.
+  MemoryBuffer cut;
+  cut.data.assign(buffer.data.begin(), buffer.data.begin() + size / 2);
+  CRoom* bad = new CRoom();
+  EXPECT_FALSE(CRoom_DeSerialise(bad, &cut, false));
+  CRoom_Destroy(bad);
 }
 
 }  // namespace
