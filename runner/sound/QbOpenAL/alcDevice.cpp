@@ -109,7 +109,7 @@ void ALCdevice_sdl::OpenPlayback(const char* name) {
     zb::platform::AudioOutSpec spec;
     spec.frequency = static_cast<int>(frequency);
     spec.channels = Channels();
-    spec.frames = static_cast<int>(updateSize);
+    spec.frames = 1024;  // a power of two suits every driver; Fill mixes whole blocks of the update size
     out_ = zb::platform::AudioOut_Open(chosen, spec, &SdlFill, this, &why);
     if (!out_) {
         Sound_Log("Unable to create audio output device for device \"%s\"\n", chosen.empty() ? "default" : chosen.c_str());
