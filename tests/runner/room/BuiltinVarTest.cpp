@@ -10,6 +10,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Platform/Hash.h"
+#include "runner/room/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "tests/runner/room/RoomTestSupport.h"
 
@@ -327,6 +328,35 @@ TEST_F(BuiltinVarTest, PhysicsVariables) {
   EXPECT_DOUBLE_EQ(s_set[0], 3);
   EXPECT_NEAR(s_set[1], 2 * 0.1 * 60, 1e-6);
   EXPECT_EQ(Get(self, "phy_collision_x", 0).Kind(), VALUE_UNDEFINED);  // no contact point
+
+  // Each setter hands the body its value in world units.
+  struct Case {
+    const char* name;
+    double write;
+    int32_t prop;
+    double a, b;
+  } cases[] = {
+      {"phy_rotation", 180, PHY_ANGLE, double(3.1415927f), 0},
+      {"phy_position_x", 50, PHY_POSITION_X, 5, 0},
+      {"phy_position_y", 70, PHY_POSITION_X, 0, 7},
+      {"phy_angular_velocity", 90, PHY_ANGULAR_VELOCITY, double(3.1415927f) / 2, 0},
+      {"phy_linear_velocity_x", 10, PHY_VELOCITY_X, 1, 4},
+      {"phy_linear_velocity_y", 10, PHY_VELOCITY_X, 3, 1},
+      {"phy_speed_x", 1, PHY_VELOCITY_X, 6, 4},
+      {"phy_angular_damping", 0.5, PHY_ANGULAR_DAMPING, 0.5, 0},
+      {"phy_linear_damping", 0.25, PHY_LINEAR_DAMPING, 0.25, 0},
+      {"phy_bullet", 0.6, PHY_BULLET, 1, 0},
+      {"phy_fixed_rotation", 0.4, PHY_FIXED_ROTATION, 0, 0},
+      {"phy_active", 1, PHY_ACTIVE, 1, 0},
+  };
+  for (const Case& c : cases) {
+    s_prop = -1;
+    s_set[0] = s_set[1] = 0;
+    EXPECT_TRUE(SetReal(self, c.name, c.write)) << c.name;
+    EXPECT_EQ(s_prop, c.prop) << c.name;
+    EXPECT_NEAR(s_set[0], c.a, 1e-5) << c.name;
+    EXPECT_NEAR(s_set[1], c.b, 1e-5) << c.name;
+  }
 }
 
 TEST_F(BuiltinVarTest, ScriptArguments) {
@@ -403,6 +433,22 @@ TEST_F(BuiltinVarTest, RoomVariablesAndTheirErrors) {
   EXPECT_EQ(room->backgrounds[1]->blend, 0xFFFFFFFFu);
   EXPECT_TRUE(g_RunnerState.showLives);
   EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(BuiltinVarTest, RoomAndSpriteRequests) {
+  int32_t index = Room_Add();
+  g_RunnerState.transitionKind = 3;
+  EXPECT_TRUE(SetReal(self, "room", index + 0.2));
+  EXPECT_EQ(g_BuiltinState.pendingRoomChange, index);
+  EXPECT_EQ(g_RunnerState.transitionKind, 0);
+  EXPECT_TRUE(Errors().empty());
+  g_CurrentRoomIndex = index;
+  EXPECT_DOUBLE_EQ(GetReal(self, "room"), index);
+  g_CurrentRoomIndex = -1;
+  Room_FreeTable();
+  EXPECT_TRUE(SetReal(self, "sprite_index", 0));
+  EXPECT_DOUBLE_EQ(GetReal(self, "sprite_index"), 0);
+  EXPECT_TRUE(self->bboxDirty);
 }
 
 TEST_F(BuiltinVarTest, TextVariables) {
