@@ -4,6 +4,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/SaveRoot.h"
+#include "runner/shell/WindowInput.h"
 
 #include <vector>
 
@@ -53,8 +54,7 @@ bool ExecuteShell(const std::string& file, const std::string& parameters, const 
 bool Process_Execute(const std::string& program, const std::string& arguments, const std::string& folder,
                      bool wait, void (*pump)()) {
   if (program.empty()) return false;
-  std::function<void()> whileWaiting;
-  if (pump) whileWaiting = pump;
+  std::function<void()> whileWaiting = pump ? pump : ProcessMessages;
   return zb::sys::SpawnProcess(program, SplitArguments(arguments), folder, wait, whileWaiting).started;
 }
 
