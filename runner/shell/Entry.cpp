@@ -3,6 +3,7 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Random.h"
 #include "runner/shell/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/Runner.h"
@@ -39,6 +40,7 @@ void ApplySwitches(const CommandLine& cl) {
   g_HeadlessFlag = cl.sw.headless;
   g_TraceSwitch = cl.sw.trace;
   g_VMTraceSwitch = cl.sw.vmTrace;
+  if (cl.sw.testSeedGiven) Random_SetSeed(uint32_t(cl.sw.testSeed));
 }
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include "runner/shell/WindowInput.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 StartUpHooks g_StartUpHooks;
 bool g_DebuggerPaused = false;
@@ -58,7 +60,11 @@ void Run_StartGame(const CommandLine& cl) {
 
 bool Run_Start(const CommandLine& cl) {
   const StartUpHooks& h = g_StartUpHooks;
-  if (h.seedRandom) h.seedRandom();
+  if (h.seedRandom) {
+    h.seedRandom();
+  } else {
+    std::srand(cl.sw.testSeedGiven ? unsigned(cl.sw.testSeed) : unsigned(std::time(nullptr)));
+  }
   if (!h.loadGameData || !h.loadGameData()) {
     ErrorConsole("Failed to load the game\n");
     return false;
