@@ -12,6 +12,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Collision.h"
+#include "runner/room/Room_Table.h"
 
 int32_t g_DestroyedInstanceCount = 0;
 RoomLayerHooks g_RoomLayers = {};
@@ -572,5 +573,6 @@ void Room_InstallServices() {
   g_Room.spatialTreeReinsert = CollisionMarkDirty;
   g_Room.refileByDepth = RefileByDepth;
   g_RoomDelete = CRoom_Destroy;
+  g_RoomAssign = CRoom_Assign;
   g_DispatchEnv.currentRoomPersistent = [] { return g_CurrentRoom && g_CurrentRoom->persistent; };
 }

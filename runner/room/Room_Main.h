@@ -73,5 +73,5 @@ void CRoom_ClearTileRecords(CRoom* room);
 void CRoom_FreeOwnedRecords(CRoom* room);
 
 // Points the core's room services (instance lists, tree marks, depth re-filing) and the event
-// dispatch's persistent-room test at the current room, and sets the room-state delete hook.
+// dispatch's persistent-room test at the current room, and sets the room-state delete and room-copy hooks.
 void Room_InstallServices();

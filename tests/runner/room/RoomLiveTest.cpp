@@ -327,6 +327,24 @@ TEST_F(RoomLiveTest, DuplicateGetsItsOwnCopiesOfTheTables) {
   CRoom_Destroy(dup);
 }
 
+TEST_F(RoomLiveTest, RoomTableDuplicateCopiesThroughTheLiveRoomCode) {
+  ObjectRecord* o = AddObject();
+  int32_t source = Room_Add();
+  CRoom_AddInstanceRecord(Room_Data(source), 4, 5, o->index);
+  Room_Data(source)->width = 1000;
+  int32_t copy = Room_Duplicate(source);
+  ASSERT_EQ(copy, source + 1);
+  CRoom* dup = Room_Data(copy);
+  EXPECT_TRUE(dup->ownRecords);
+  EXPECT_EQ(dup->width, 1000);
+  ASSERT_EQ(dup->instanceRecords.size(), 1u);
+  EXPECT_EQ(dup->instanceRecords[0]->x, 4);
+  EXPECT_NE(dup->instanceRecords[0], Room_Data(source)->instanceRecords[0]);
+  CRoom_FreeOwnedRecords(Room_Data(source));
+  CRoom_FreeOwnedRecords(dup);
+  Room_FreeTable();
+}
+
 // ---------------------------------------------------------------- save state
 
 TEST_F(RoomLiveTest, StateRoundTripsThroughABuffer) {
