@@ -563,6 +563,29 @@ void CRoom_FreeOwnedRecords(CRoom* room) {
   Owned().erase(it);
 }
 
+// ---------------------------------------------------------------- validation
+
+namespace {
+bool ListValid(const CInstance* head, const CInstance* tail, int32_t count, bool active) {
+  int32_t n = 0;
+  const CInstance* prev = nullptr;
+  for (const CInstance* i = head; i; prev = i, i = i->nextActive) {
+    if (i->previousActive != prev || ++n > count) return false;
+    if (active && prev && prev->filedDepth > i->filedDepth) return false;
+    if (!active && !i->deactivated) return false;
+  }
+  return prev == tail && n == count;
+}
+}  // namespace
+
+bool CRoom_Validate(const CRoom* room) {
+  if (!ListValid(room->activeHead, room->activeTail, room->activeCount, true)) return false;
+  if (!ListValid(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, false)) return false;
+  for (const CInstance* i = room->activeHead; i; i = i->nextActive)
+    if (CInstance_FindByIdFast(i->id) != i) return false;
+  return true;
+}
+
 // ---------------------------------------------------------------- services
 
 void Room_InstallServices() {

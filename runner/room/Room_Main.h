@@ -72,6 +72,9 @@ void CRoom_ClearTileRecords(CRoom* room);
 // Releases the record entries this module made for a room (call before the room is deleted).
 void CRoom_FreeOwnedRecords(CRoom* room);
 
+// Structure check of a room's lists: links both ways, counts, filed-depth order, flags and the id map.
+bool CRoom_Validate(const CRoom* room);
+
 // Points the core's room services (instance lists, tree marks, depth re-filing) and the event
 // dispatch's persistent-room test at the current room, and sets the room-state delete and room-copy hooks.
 void Room_InstallServices();

@@ -165,6 +165,7 @@ TEST_F(CollisionTest, TreeFollowsInstancesAsTheyMoveAndGo) {
   EXPECT_EQ(Collision_RefreshListCount(), 0);
   EXPECT_TRUE(Collision_Tree()->Valid());
   EXPECT_EQ(Collision_Tree()->Count(), room->activeCount);
+  EXPECT_TRUE(CRoom_Validate(room));
 }
 
 TEST_F(CollisionTest, ManyDestroyedInstancesRebuildTheTreeOnce) {

@@ -64,6 +64,7 @@ TEST_F(RoomLiveTest, EnteringCreatesRecordInstancesInOrderWithTheirIds) {
 
   CRoom_Assign(room, stored, false, true);
 
+  EXPECT_TRUE(CRoom_Validate(room));
   EXPECT_EQ(room->createdIds, (std::vector<int32_t>{100000, 100002, 100003}));
   // Active list by depth (b at -5 first), equal depths in creation order.
   EXPECT_EQ(ActiveIds(room), (std::vector<int32_t>{100002, 100000, 100003}));
@@ -140,6 +141,24 @@ TEST_F(RoomLiveTest, AddDeleteAndFindById) {
   EXPECT_EQ(g_DepthChangeList.count, 0);
   EXPECT_EQ(ActiveIds(room), (std::vector<int32_t>{c->id}));
   EXPECT_EQ(room->activeCount, 1);
+  EXPECT_TRUE(CRoom_Validate(room));
+}
+
+TEST_F(RoomLiveTest, ValidatorCatchesBrokenLists) {
+  ObjectRecord* o = AddObject();
+  CInstance* a = CRoom_AddInstance(room, 0, 0, o->index);
+  CInstance* b = CRoom_AddInstance(room, 0, 0, o->index);
+  ASSERT_TRUE(CRoom_Validate(room));
+  ++room->activeCount;
+  EXPECT_FALSE(CRoom_Validate(room));
+  --room->activeCount;
+  b->filedDepth = -1;  // out of depth order
+  EXPECT_FALSE(CRoom_Validate(room));
+  b->filedDepth = a->filedDepth;
+  InstanceIdMap_Remove(a->id);
+  EXPECT_FALSE(CRoom_Validate(room));
+  InstanceIdMap_Add(a);
+  EXPECT_TRUE(CRoom_Validate(room));
 }
 
 TEST_F(RoomLiveTest, ActivationMovesInstancesBetweenLists) {
@@ -151,6 +170,7 @@ TEST_F(RoomLiveTest, ActivationMovesInstancesBetweenLists) {
   EXPECT_EQ(ActiveIds(room), (std::vector<int32_t>{a->id}));
   EXPECT_EQ(room->deactivatedHead, b);
   EXPECT_EQ(room->deactivatedCount, 1);
+  EXPECT_TRUE(CRoom_Validate(room));
   EXPECT_EQ(o->instances.first->instance, a);
   EXPECT_EQ(o->instances.first->next, nullptr);
   // Still in the id map while deactivated; deleting it takes it from the deactivated list.
@@ -164,6 +184,7 @@ TEST_F(RoomLiveTest, ActivationMovesInstancesBetweenLists) {
   CRoom_DeleteInstance(room, a);
   EXPECT_EQ(room->deactivatedHead, nullptr);
   EXPECT_EQ(room->deactivatedCount, 0);
+  EXPECT_TRUE(CRoom_Validate(room));
 }
 
 TEST_F(RoomLiveTest, AssigningALiveRoomCopiesItsInstancesWithTheirIds) {
