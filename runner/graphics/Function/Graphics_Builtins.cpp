@@ -1,13 +1,14 @@
 // Result helpers shared by the drawing built-ins, and the registration of all their families.
 #include "runner/graphics/Function/Graphics_Builtins.h"
 
+#include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Draw.h"
 
 namespace {
-CRoom* NoRoom() { return nullptr; }
+CRoom* RunRoom() { return g_CurrentRoom; }
 } // namespace
 
-GRCurrentRoomFn g_GR_CurrentRoom = NoRoom;
+GRCurrentRoomFn g_GR_CurrentRoom = RunRoom;
 CInstance* g_GR_DrawingInstance = nullptr;
 bool g_DrawEventsEnabled = true;
 bool g_SwfAAEnabled = false;

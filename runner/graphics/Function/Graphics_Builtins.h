@@ -25,7 +25,7 @@ void SetPtr(RValue& r, intptr_t p);
 void CreateArrayOfReals(RValue& r, int n, const double* values);
 } // namespace grb
 
-// The room being run (null when none); its size bounds the tiled forms and it holds the tiles.
+// The room being run (null when none; by default the core's run room); its size bounds the tiled forms.
 using GRCurrentRoomFn = CRoom* (*)();
 extern GRCurrentRoomFn g_GR_CurrentRoom;
 // The instance being drawn by draw_self (null outside it).

@@ -1,0 +1,326 @@
+// The frame draw and the per-frame view update (views drawn from their own rectangles).
+#include "runner/graphics/Graphics_Frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/graphics/Function/Graphics_Builtins.h"
+#include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Room.h"
+#include "runner/graphics/Graphics_Shader.h"
+#include "runner/graphics/Graphics_Sprite.h"
+#include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics_api/Batch.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/Matrix.h"
+#include "runner/graphics_api/RenderStateManager.h"
+#include "runner/graphics_api/Transforms.h"
+#include "runner/room/Room_Data.h"
+#include "runner/room/Room_Main.h"
+
+GRApplicationSurface g_AppSurface;
+GRGuiState g_Gui;
+GRFrameHooks g_GRFrameHooks;
+float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
+int32_t g_CurrentView = 0;
+
+namespace {
+
+int WindowW() { return g_GfxDevice ? g_GfxDevice->BackBufferWidth() : 0; }
+int WindowH() { return g_GfxDevice ? g_GfxDevice->BackBufferHeight() : 0; }
+
+GRViewRect ViewRectFromArea() {
+    const GRArea& a = g_Transform.viewArea;
+    return GRViewRect{a.left, a.top, a.right, a.bottom};
+}
+
+void PrepareApplicationSurface() {
+    GRApplicationSurface& a = g_AppSurface;
+    if (a.enabled) {
+        if (!a.enabledLastFrame) {
+            g_ApplicationSurfaceWidth = a.requestedW;
+            g_ApplicationSurfaceHeight = a.requestedH;
+        }
+        if (!GR_Surface_Exists(g_ApplicationSurfaceId)) {
+            int w = g_ApplicationSurfaceWidth > 0 ? g_ApplicationSurfaceWidth : WindowW();
+            int h = g_ApplicationSurfaceHeight > 0 ? g_ApplicationSurfaceHeight : WindowH();
+            int32_t id = GR_Surface_Create(w, h, -1);
+            g_ApplicationSurfaceId = id >= 0 ? id : kNoApplicationSurface;
+            g_ApplicationSurfaceWidth = w;
+            g_ApplicationSurfaceHeight = h;
+        }
+        if (g_ApplicationSurfaceResizePending) {
+            g_ApplicationSurfaceResizePending = false;
+            if (GR_Surface_Resize(g_ApplicationSurfaceId, g_ApplicationSurfaceWantedW, g_ApplicationSurfaceWantedH)) {
+                g_ApplicationSurfaceWidth = g_ApplicationSurfaceWantedW;
+                g_ApplicationSurfaceHeight = g_ApplicationSurfaceWantedH;
+            }
+        }
+    } else {
+        g_ApplicationSurfaceWidth = WindowW();
+        g_ApplicationSurfaceHeight = WindowH();
+        if (GR_Surface_Exists(g_ApplicationSurfaceId)) GR_Surface_Free(g_ApplicationSurfaceId, true);
+        g_ApplicationSurfaceId = kNoApplicationSurface;
+    }
+    a.enabledLastFrame = a.enabled;
+}
+
+bool AppSurfaceOn() { return g_AppSurface.enabled && GR_Surface_Exists(g_ApplicationSurfaceId); }
+
+void WholeWindow() {
+    GR_D3D_SetViewport(0, 0, WindowW(), WindowH());
+    GR_D3D_SetView(0, 0, float(WindowW()), float(WindowH()), 0);
+}
+
+void DrawViews(CRoom* room) {
+    if (room->clearViewFrame) GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
+    for (int v = 0; v < 8; ++v) {
+        RoomView* view = room->views[v];
+        if (!view || !view->visible) continue;
+        g_CurrentView = v;
+        float savedX = g_PortScaleX, savedY = g_PortScaleY;
+        bool ownSurface = view->surfaceId != -1 && GR_Surface_Exists(view->surfaceId);
+        if (ownSurface) {
+            BatchFlush();
+            GR_Surface_SetTarget(0, view->surfaceId);
+            GR_D3D_SetViewport(0, 0, GR_Surface_GetWidth(view->surfaceId), GR_Surface_GetHeight(view->surfaceId));
+        } else {
+            GR_D3D_SetViewport(int(float(view->portX) * g_PortScaleX), int(float(view->portY) * g_PortScaleY),
+                               int(float(view->portW) * g_PortScaleX), int(float(view->portH) * g_PortScaleY));
+        }
+        GR_D3D_SetView(view->viewX, view->viewY, view->viewW, view->viewH, view->angle);
+        GR_Draw_RoomContent(room, ViewRectFromArea());
+        if (ownSurface) GR_Surface_ResetTarget();
+        g_PortScaleX = savedX;
+        g_PortScaleY = savedY;
+    }
+    BatchFlush();
+}
+
+void DrawCursor() {
+    if (!g_GRFrameHooks.cursorSprite) return;
+    int32_t spr = g_GRFrameHooks.cursorSprite();
+    CSprite* s = Sprite_Data(spr);
+    if (!s) return;
+    float m[16];
+    Matrix_Identity(m);
+    m[12] = -float(WindowW()) / 2;
+    m[13] = -float(WindowH()) / 2;
+    m[14] = 16000;
+    GR_D3D_SetTransform(kSlotView, m);
+    int mx = 0, my = 0;
+    if (g_GRFrameHooks.mousePosition) g_GRFrameHooks.mousePosition(&mx, &my);
+    int64_t step = g_GRFrameHooks.stepCount ? g_GRFrameHooks.stepCount() : 0;
+    bool saved = g_SpriteCullingOff;
+    g_SpriteCullingOff = true;
+    Sprite_Draw(s, int32_t(step), float(mx), float(my), 1, 1, 0, 0xFFFFFF, 1);
+    g_SpriteCullingOff = saved;
+}
+
+} // namespace
+
+void GR_UpdateViews(CRoom* room) {
+    if (!room) return;
+    if (!room->viewsEnabled) {
+        for (int v = 0; v < 8; ++v)
+            if (g_GRFrameHooks.clearViewPort) g_GRFrameHooks.clearViewPort(v);
+        return;
+    }
+    float minL = 999999, minT = 999999, maxR = -999999, maxB = -999999;
+    for (int v = 0; v < 8; ++v) {
+        RoomView* view = room->views[v];
+        if (!view || !view->visible) {
+            if (g_GRFrameHooks.clearViewPort) g_GRFrameHooks.clearViewPort(v);
+            continue;
+        }
+        if (view->followObject >= 0) {
+            CInstance* target = nullptr;
+            for (CInstance* i = room->activeHead; i && !target; i = i->nextActive) {
+                if (i->marked || i->deactivated) continue;
+                if (view->followObject >= 100000 ? i->id == view->followObject : i->objectIndex == view->followObject)
+                    target = i;
+            }
+            if (target) {
+                float ix = std::floor(target->x), iy = std::floor(target->y);
+                auto follow = [](float pos, float size, float border, float at) {
+                    if (2 * border >= size) return at - size / 2;
+                    if (at - border < pos) return at - border;
+                    if (at + border > pos + size) return at + border - size;
+                    return pos;
+                };
+                float nx = follow(view->viewX, view->viewW, float(view->hborder), ix);
+                float ny = follow(view->viewY, view->viewH, float(view->vborder), iy);
+                if (nx < 0) nx = 0;
+                if (nx + view->viewW > float(room->width)) nx = float(room->width) - view->viewW;
+                if (ny < 0) ny = 0;
+                if (ny + view->viewH > float(room->height)) ny = float(room->height) - view->viewH;
+                if (view->hspeed >= 0) nx = std::clamp(nx, view->viewX - float(view->hspeed), view->viewX + float(view->hspeed));
+                if (view->vspeed >= 0) ny = std::clamp(ny, view->viewY - float(view->vspeed), view->viewY + float(view->vspeed));
+                view->viewX = nx;
+                view->viewY = ny;
+            }
+        }
+        if (g_GRFrameHooks.clearViewPort) g_GRFrameHooks.clearViewPort(v);
+        if (g_GRFrameHooks.setViewPort)
+            g_GRFrameHooks.setViewPort(v, view->portX, view->portY, view->portW, view->portH, view->viewX, view->viewY,
+                                       view->viewW, view->viewH, view->angle);
+        minL = std::min(minL, float(view->portX));
+        minT = std::min(minT, float(view->portY));
+        maxR = std::max(maxR, float(view->portX + view->portW));
+        maxB = std::max(maxB, float(view->portY + view->portH));
+    }
+    // Ports that span nothing keep the scale at 1 rather than dividing by zero.
+    g_PortScaleX = maxR > minL ? float(g_ApplicationSurfaceWidth) / (maxR - minL) : 1.0f;
+    g_PortScaleY = maxB > minT ? float(g_ApplicationSurfaceHeight) / (maxB - minT) : 1.0f;
+}
+
+void GR_DrawApplicationSurface(int32_t id, int x, int y, int w, int h, bool keepAspect, bool setStates) {
+    BatchFlush();
+    SurfaceRecord* r = GR_Surface_Get(id);
+    if (!r || !GR_Texture_GetDeviceTexture(r->textureId)) return;
+    if (setStates) {
+        g_GfxDevice->SetRenderState(zb::gfx::RS_ZENABLE, 0);
+        g_GfxDevice->SetRenderState(zb::gfx::RS_CULLMODE, zb::gfx::CULL_NONE);
+        g_GfxDevice->SetRenderState(zb::gfx::RS_LIGHTING, 0);
+        g_GfxDevice->SetRenderState(zb::gfx::RS_FOGENABLE, 0);
+        g_GfxDevice->SetRenderState(zb::gfx::RS_ALPHABLENDENABLE, 0);
+        g_GfxDevice->SetRenderState(zb::gfx::RS_ALPHATESTENABLE, 0);
+        g_GfxDevice->SetRenderState(zb::gfx::RS_STENCILENABLE, 0);
+    }
+    float dx = float(x), dy = float(y), dw = float(w), dh = float(h);
+    int32_t sw = GR_Surface_GetWidth(id), sh = GR_Surface_GetHeight(id);
+    if (keepAspect && sw > 0 && sh > 0) {
+        float a = float(sw) / float(sh);
+        if (dh > dw / a) {
+            float nh = float(sh) / float(sw) * dw;
+            dy += (dh - nh) / 2;
+            dh = nh;
+        } else if (dh < dw / a) {
+            float nw = dh * a;
+            dx += (dw - nw) / 2;
+            dw = nw;
+        }
+    }
+    GR_Surface_DrawStretched(id, dx, dy, dw, dh, 0xFFFFFF, 1);
+    BatchFlush();
+    if (setStates) g_States.ForceAll();
+}
+
+void GR_GUI_ComputeMatrices(float view[16], float inverse[16], float* xs, float* ys, float* xo, float* yo) {
+    int winW = WindowW(), winH = WindowH();
+    bool app = g_AppSurface.enabled && GR_Surface_Exists(g_ApplicationSurfaceId);
+    float guiW = g_Gui.width > 0 ? g_Gui.width : float(app ? g_ApplicationSurfaceWidth : winW);
+    float guiH = g_Gui.height > 0 ? g_Gui.height : float(app ? g_ApplicationSurfaceHeight : winH);
+    float dispW = float(winW), dispH = float(winH);
+    if (app && g_Display.keepAspect && g_ApplicationSurfaceHeight > 0) {
+        float a = float(g_ApplicationSurfaceWidth) / float(g_ApplicationSurfaceHeight);
+        if (dispH > dispW / a) dispH = dispW / a;
+        else if (dispH < dispW / a) dispW = dispH * a;
+    }
+    if (!g_Gui.maximise) {
+        *xs = guiW > 0 ? dispW / guiW : 1.0f;
+        *ys = guiH > 0 ? dispH / guiH : 1.0f;
+        *xo = -std::floor(dispW / 2);
+        *yo = -std::floor(dispH / 2);
+    } else {
+        *xs = g_Gui.xscale;
+        *ys = g_Gui.yscale;
+        *xo = -std::floor(float(winW) / 2) + (g_Gui.xoffset != 2147483648.0 ? float(g_Gui.xoffset) : 0.0f);
+        *yo = -std::floor(float(winH) / 2) + (g_Gui.yoffset != 2147483648.0 ? float(g_Gui.yoffset) : 0.0f);
+    }
+    Matrix_Identity(view);
+    view[0] = *xs;
+    view[5] = *ys;
+    view[12] = *xo;
+    view[13] = *yo;
+    view[14] = 1;
+    Matrix_Identity(inverse);
+    inverse[0] = 1 / *xs;
+    inverse[5] = 1 / *ys;
+    inverse[12] = -(float(winW) / 2 + *xo) / *xs;
+    inverse[13] = -(float(winH) / 2 + *yo) / *ys;
+    inverse[14] = -1;
+}
+
+void GR_GUI_SetView() {
+    float view[16], xs, ys, xo, yo;
+    GR_GUI_ComputeMatrices(view, g_Gui.inverse, &xs, &ys, &xo, &yo);
+    GR_D3D_SetTransform(kSlotView, view);
+    float hw = float(WindowW()) / 2, hh = float(WindowH()) / 2;
+    g_Transform.viewArea = GRArea{int(std::floor((-hw - xo) / xs)), int(std::floor((-hh - yo) / ys)),
+                                  int(std::ceil((hw - xo) / xs)), int(std::ceil((hh - yo) / ys))};
+    GR_InvalidateCullArea();
+}
+
+void GR_GUI_Begin() {
+    GR_D3D_SetViewport(0, 0, WindowW(), WindowH());
+    float proj[16];
+    Matrix_BuildOrtho(proj, float(WindowW()), -(float(g_Transform.yFlip) * float(WindowH())), 1, 32000);
+    GR_D3D_SetTransform(kSlotProjection, proj);
+    GR_GUI_SetView();
+}
+
+void GR_Draw_Frame() {
+    CRoom* room = g_GR_CurrentRoom();
+    PrepareApplicationSurface();
+    WholeWindow();
+    g_PortScaleX = g_PortScaleY = 1.0f;
+    GRViewRect window{0, 0, WindowW(), WindowH()};
+    bool clearFlag = room && room->clearDisplay && g_AppSurface.enabled;
+    bool cleared = GR_PerformPreDrawEvent(room, window, 8, 76, clearFlag);
+    bool clearDue = clearFlag && !cleared;
+    bool app = AppSurfaceOn();
+    if (app) GR_Surface_SetTarget(0, g_ApplicationSurfaceId);
+    if (room) {
+        GR_UpdateViews(room);
+        CRoom_SortTiles(room);
+        if (room->viewsEnabled) {
+            DrawViews(room);
+        } else {
+            g_CurrentView = 0;
+            BatchFlush();
+            GR_D3D_SetViewport(0, 0, app ? g_ApplicationSurfaceWidth : WindowW(),
+                               app ? g_ApplicationSurfaceHeight : WindowH());
+            GR_D3D_SetView(0, 0, float(room->width), float(room->height), 0);
+            GR_Draw_RoomContent(room, ViewRectFromArea());
+        }
+    }
+    if (app) GR_Surface_ResetTarget();
+    WholeWindow();
+    bool was3D = g_Transform.mode3D;
+    float savedPX = g_PortScaleX, savedPY = g_PortScaleY;
+    g_PortScaleX = g_PortScaleY = 1.0f;
+    if (clearDue) GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
+    GR_PerformDrawEvent(room, window, 8, 77);
+    GR_Shader_FlushCapture();
+    if (GR_Surface_StackDepth() != 0) {
+        GR_ReportError("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+        // Pop what was left so that the next frame starts with an empty stack and the window as target.
+        GR_Surface_UnwindStack();
+        return;
+    }
+    g_PortScaleX = savedPX;
+    g_PortScaleY = savedPY;
+    if (app && g_AppSurface.drawAutomatically)
+        GR_DrawApplicationSurface(g_ApplicationSurfaceId, 0, 0, WindowW(), WindowH(), g_Display.keepAspect, true);
+    bool perspective = g_Remembered.perspectiveWanted;
+    GR_D3D_Set3DMode(false);
+    F_D3DSetDepth(0);
+    g_GUIPassRunning = true;
+    GR_GUI_Begin();
+    GRViewRect gui = ViewRectFromArea();
+    GR_PerformDrawEvent(room, gui, 8, 74);
+    GR_PerformDrawEvent(room, gui, 8, 64);
+    GR_PerformDrawEvent(room, gui, 8, 75);
+    g_GUIPassRunning = false;
+    DrawCursor();
+    BatchFlush();
+    GR_Shader_FlushCapture();
+    GR_D3D_Set3DMode(was3D);
+    g_Remembered.perspectiveWanted = perspective;
+    g_CurrentView = 0;
+}

@@ -1,0 +1,48 @@
+// The frame draw: Pre-Draw, the room through each view into the application surface, Post-Draw, the GUI and the cursor.
+#pragma once
+
+#include <cstdint>
+
+class CRoom;
+
+struct GRApplicationSurface {
+    bool enabled = true;
+    bool enabledLastFrame = true;
+    int32_t requestedW = -1, requestedH = -1;
+    bool drawAutomatically = true;
+};
+extern GRApplicationSurface g_AppSurface;
+// Wanted size of a pending application-surface resize (surface_resize).
+extern int32_t g_ApplicationSurfaceWantedW;
+extern int32_t g_ApplicationSurfaceWantedH;
+extern bool g_ApplicationSurfaceResizePending;
+
+// GUI size (-1: the application surface's, or the window's) and maximise mode.
+struct GRGuiState {
+    float width = -1, height = -1;
+    bool maximise = false;
+    float xscale = 1, yscale = 1;
+    double xoffset = 2147483648.0, yoffset = 2147483648.0;
+    float inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+extern GRGuiState g_Gui;
+
+// What the frame needs of the shell (all may be left empty).
+struct GRFrameHooks {
+    int32_t (*cursorSprite)() = nullptr;            // -1 none
+    void (*mousePosition)(int* x, int* y) = nullptr; // window pixels
+    int64_t (*stepCount)() = nullptr;
+    void (*clearViewPort)(int view) = nullptr;
+    void (*setViewPort)(int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
+                        float angle) = nullptr;
+};
+extern GRFrameHooks g_GRFrameHooks;
+extern float g_PortScaleX, g_PortScaleY;
+extern int32_t g_CurrentView;
+
+void GR_Draw_Frame();
+void GR_UpdateViews(CRoom* room);
+void GR_DrawApplicationSurface(int32_t id, int x, int y, int w, int h, bool keepAspect, bool setStates);
+void GR_GUI_ComputeMatrices(float view[16], float inverse[16], float* xs, float* ys, float* xo, float* yo);
+void GR_GUI_SetView();
+void GR_GUI_Begin();

@@ -1,0 +1,23 @@
+// Room content for one view: clear, Draw Begin, backgrounds, instances and tiles by depth, Draw End; draw events.
+#pragma once
+
+#include <cstdint>
+
+struct CInstance;
+class CRoom;
+
+struct GRViewRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The window colour of the game's options (0xBBGGRR), used by the Pre-Draw clear.
+extern uint32_t g_GR_WindowColour;
+
+void GR_Draw_RoomContent(CRoom* room, const GRViewRect& view);
+void GR_PerformDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int32_t subtype);
+// Returns whether it cleared the target (with the window colour, once, just before the first handler).
+bool GR_PerformPreDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int32_t subtype, bool clear);
+// The default drawing of one instance (its Draw event, else its sprite).
+void GR_Draw_Instance(CInstance* inst);
+void GR_Draw_DepthSorted(CRoom* room, const GRViewRect& view);
+void GR_Draw_InstancesOnly(CRoom* room);
