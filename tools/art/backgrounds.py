@@ -225,18 +225,21 @@ def pillars(cv, every, width, colour, seed):
                 cv.put((x0 + dx) % cv.w, y, c)
 
 
-def leaves(cv, seed, count, colours, y0, y1, rmin, rmax):
+def leaves(cv, seed, count, colours, y0, y1, rmin, rmax, frame=0, frames=1):
     rnd = random.Random(seed)
     cs = [hexrgb(c) for c in colours]
     for _ in range(count):
         cx, cy, r = rnd.randrange(cv.w), rnd.randrange(y0, y1), rnd.randint(rmin, rmax)
+        phase = rnd.random() * TAU
+        cx += int(round(1.6 * math.sin(phase + TAU * frame / frames)))
+        cy += int(round(0.8 * math.cos(phase + TAU * frame / frames)))
         for y in range(cy - r, cy + r + 1):
             for x in range(cx - r, cx + r + 1):
                 d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
                 if d <= r:
                     light = (x - cx) * -0.5 + (y - cy) * -0.8
                     k = 1 if light < r * 0.3 else 2
-                    if d > r - 1.5:
+                    if d > r - 1.5 or (d < r - 3 and (x * 5 + y * 3 + (x * y) % 7) % 11 == 0):
                         k = 0
                     cv.put(x % cv.w, y % cv.h, cs[k])
 
@@ -323,20 +326,33 @@ def bg_castle(cv):
     speckle(cv, 8, 900, [hexrgb("3a0e10"), hexrgb("7a2a28")], keep=lambda c: c[0] > 60)
 
 
+def haze(cv, y0, y1, colours):
+    """A band of haze from Y0 to Y1 whose last row meets row 0 when the picture repeats."""
+    cs = ramp(colours, 8)
+    for y in range(y0, y1):
+        c = cs[min(7, (y - y0) * 8 // (y1 - y0))]
+        for x in range(cv.w):
+            cv.put(x, y, c)
+
+
+# The title shows the desert and the snow repeated from rows 144 and 192 down, the levels from row 0:
+# both read well when the rows below the ground are a haze that runs into the sky at the top.
 def bg_desert(cv):
-    sky(cv, ["f0a050", "f8d890", "9ad0f0"][::-1], 14, 0, 150)
-    sun = (190, 70)
-    for y in range(40, 100):
-        for x in range(160, 220):
+    sky(cv, ["f6d49a", "f0b070", "e89058"], 10, 0, 64)
+    sun = (190, 34)
+    for y in range(10, 60):
+        for x in range(165, 215):
             d = ((x - sun[0]) ** 2 + (y - sun[1]) ** 2) ** 0.5
-            if d < 18:
+            if d < 16:
                 cv.put(x, y, hexrgb("fff4c0"))
-            elif d < 22:
-                cv.put(x, y, hexrgb("fbe6a4"))
-    ridge(cv, 150, [(10, 1, 0.3), (6, 3, 1.2)], hexrgb("d8a062"), hexrgb("f0c282"))
-    ridge(cv, 180, [(8, 2, 2.0), (5, 5, 0.2)], hexrgb("c08044"), hexrgb("e0a866"))
-    ridge(cv, 215, [(6, 3, 1.0), (3, 7, 0.4)], hexrgb("a86a36"), hexrgb("c88a50"))
-    speckle(cv, 9, 500, [hexrgb("94582c")], 0, 200, 256, 56)
+            elif d < 19:
+                cv.put(x, y, hexrgb("fbe2a0"))
+    ridge(cv, 62, [(6, 1, 0.3), (4, 3, 1.2), (2, 7, 0.1)], hexrgb("d89a60"), hexrgb("f0c282"))
+    ridge(cv, 84, [(6, 2, 2.0), (4, 5, 0.2)], hexrgb("c48448"), hexrgb("e0a866"))
+    ridge(cv, 112, [(8, 3, 1.0), (3, 7, 0.4)], hexrgb("a86a36"), hexrgb("c88a50"))
+    speckle(cv, 9, 300, [hexrgb("94582c")], 0, 120, 256, 24)
+    haze(cv, 144, 256, ["c89060", "e8b880", "f4d098", "f6d49a"])
+    speckle(cv, 19, 160, [hexrgb("fbe6b8")], 0, 144, 256, 112)
 
 
 def bg_desertbrick(cv):
@@ -354,12 +370,13 @@ def bg_crypt(cv):
 
 
 def bg_snow(cv):
-    sky(cv, ["4a6aa8", "9cc0e8"], 12, 0, 170)
-    clouds(cv, 12, 4, 20, 90, hexrgb("e8f0fa"), hexrgb("b8c8e4"), (8, 16))
-    ridge(cv, 130, [(30, 2, 0.5), (12, 5, 1.0)], hexrgb("6a80b0"), hexrgb("8a9ecc"), snow=(120, 14, hexrgb("f0f6ff")))
-    ridge(cv, 185, [(14, 3, 2.0), (6, 7, 0.3)], hexrgb("c8d8f0"), hexrgb("ffffff"))
-    ridge(cv, 225, [(8, 4, 0.6), (4, 9, 1.3)], hexrgb("e4eefa"), hexrgb("ffffff"))
-    speckle(cv, 12, 260, [hexrgb("ffffff")], 0, 0, 256, 170)
+    sky(cv, ["c8dcf2", "9cc0e8", "86b0e0"], 10, 0, 120)
+    clouds(cv, 12, 4, 14, 60, hexrgb("f4f8fe"), hexrgb("c4d4ec"), (8, 14))
+    ridge(cv, 92, [(26, 2, 0.5), (10, 5, 1.0)], hexrgb("6a80b0"), hexrgb("8a9ecc"), snow=(84, 14, hexrgb("f0f6ff")))
+    ridge(cv, 140, [(12, 3, 2.0), (5, 7, 0.3)], hexrgb("c8d8f0"), hexrgb("ffffff"))
+    ridge(cv, 170, [(7, 4, 0.6), (3, 9, 1.3)], hexrgb("e4eefa"), hexrgb("ffffff"))
+    haze(cv, 192, 256, ["dce8f8", "d4e4f6", "ccdef4", "c8dcf2"])
+    speckle(cv, 12, 420, [hexrgb("ffffff")])
 
 
 def bg_coldstorage(cv):
@@ -410,10 +427,11 @@ def bg_ghosthouse(cv):
 
 
 def ice(cv, k):
-    tops = ["0a1a3a", "10305a", "1a4a7a", "2a6a9a", "4a8aba", "6aaad8"]
-    sky(cv, [tops[k], "a8d8f8"], 12)
-    rnd = random.Random(20 + k)
-    # icicle columns and crystal spikes in two layers
+    """Frame K of six of the ice cave: the same cave each frame, its glints move."""
+    sky(cv, ["10305a", "4a8aba", "a8d8f8"], 12)
+    rnd = random.Random(20)
+    tips = []
+    # icicles hanging from the top and crystal spikes rising from the floor, in two layers
     for layer, col, hi in ((0, "7ab4e0", 0.5), (1, "c8e8fa", 0.8)):
         for _ in range(6 + layer * 3):
             x0 = rnd.randrange(256)
@@ -424,17 +442,30 @@ def ice(cv, k):
                 for x in range(int(-half), int(half) + 1):
                     c = hexrgb(col) if x < 0 else shade(hexrgb(col), -0.15)
                     cv.put((x0 + x) % 256, y, c)
+            tips.append((x0, 256 - h))
             for y in range(0, h // 2):
                 half = w * (h // 2 - y) / (h // 2) / 3
                 for x in range(int(-half), int(half) + 1):
                     cv.put((x0 + 64 + x) % 256, y, hexrgb(col))
+            tips.append(((x0 + 64) % 256, h // 2))
+    # glints: each crystal tip flashes in its own frame, small sparkles drift down
+    for i, (x, y) in enumerate(tips):
+        if i % 6 == k:
+            for d in range(-3, 4):
+                cv.put((x + d) % 256, y + 4, hexrgb("ffffff"))
+                cv.put(x, y + 4 + d, hexrgb("ffffff"))
+    srnd = random.Random(21)
+    for _ in range(40):
+        x, y = srnd.randrange(256), srnd.randrange(256)
+        cv.put(x, (y + k * 3) % 256, hexrgb("e8f6ff"))
 
 
-def forest(cv, seed, sky_cols, leaf_sets, trunk_cols, depth):
+def forest(cv, seed, sky_cols, leaf_sets, trunk_cols, frame):
+    """Frame FRAME of three of a forest: the leaves sway, the rest stays."""
     sky(cv, sky_cols, 10)
-    trunks(cv, seed, 3 + depth, trunk_cols)
+    trunks(cv, seed, 5, trunk_cols)
     for i, cols in enumerate(leaf_sets):
-        leaves(cv, seed + i, 26 + depth * 6, cols, 0, 150 + i * 40, 14 - i * 2, 30 - i * 4)
+        leaves(cv, seed + i, 34 - i * 4, cols, 0, 150 + i * 40, 14 - i * 2, 30 - i * 4, frame, 3)
     ridge(cv, 228, [(6, 3, 0.2), (3, 8, 1.0)], hexrgb(leaf_sets[-1][0]), hexrgb(leaf_sets[-1][2]))
 
 
@@ -546,8 +577,8 @@ BACKDROPS = {
 for _k in range(6):
     BACKDROPS["bg_ice_%d" % _k] = (lambda k: lambda cv: ice(cv, k))(_k)
 for _k in range(3):
-    BACKDROPS["bg_leaves_%d" % _k] = (lambda k: lambda cv: forest(cv, 40 + k, ["7ab0e0", "c8e4f0"], GREEN[: k + 1][::-1] if k else GREEN[:1], ["2a1a10", "4a2e1a", "6a4226"], k))(_k)
-    BACKDROPS["bg_leaves_red_%d" % _k] = (lambda k: lambda cv: forest(cv, 50 + k, ["e0a070", "f8d8a0"], RED[: k + 1][::-1] if k else RED[:1], ["2a1410", "4a2418", "6a3620"], k))(_k)
+    BACKDROPS["bg_leaves_%d" % _k] = (lambda k: lambda cv: forest(cv, 40, ["7ab0e0", "c8e4f0"], GREEN, ["2a1a10", "4a2e1a", "6a4226"], k))(_k)
+    BACKDROPS["bg_leaves_red_%d" % _k] = (lambda k: lambda cv: forest(cv, 50, ["e0a070", "f8d8a0"], RED, ["2a1410", "4a2418", "6a3620"], k))(_k)
 
 
 # ---------------------------------------------------------------- lettering and logos
