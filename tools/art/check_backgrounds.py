@@ -47,14 +47,28 @@ def check_pal(path, w, h):
     return faults
 
 
-def count_title_tiles():
+def title_tiles():
+    """Counts the title room's bg_tiles records; returns the count and the faults of their fields."""
     n = 0
+    faults = []
     with open(TITLE_ROOM) as f:
-        for line in f:
+        for no, line in enumerate(f, 1):
             parts = line.split()
-            if len(parts) >= 2 and parts[0] == "tile" and parts[1] == "bg_tiles":
-                n += 1
-    return n
+            if len(parts) < 2 or parts[0] != "tile" or parts[1] != "bg_tiles":
+                continue
+            n += 1
+            kv = dict(p.split("=", 1) for p in parts[2:] if "=" in p)
+            try:
+                left, top, w, h, depth = (int(kv[k]) for k in ("left", "top", "w", "h", "depth"))
+                int(kv["x"]), int(kv["y"])
+            except (KeyError, ValueError):
+                faults.append("%d: tile record lacks a field" % no)
+                continue
+            if (w, h) != (16, 16) or left % 16 or top % 16 or not (0 <= left < 640 and 0 <= top < 640):
+                faults.append("%d: not one 16 x 16 cell of the tile set" % no)
+            if depth not in (8, 9, 11):
+                faults.append("%d: depth %d is not 8, 9 or 11" % (no, depth))
+    return n, faults
 
 
 def main():
@@ -72,7 +86,10 @@ def main():
         for fault in check_pal(path, w, h):
             print("%s: %s:%s" % (name, art[4:], fault))
             errors += 1
-    tiles = count_title_tiles()
+    tiles, faults = title_tiles()
+    for fault in faults:
+        print("rm_title:%s" % fault)
+        errors += 1
     if tiles != TITLE_SCENERY:
         print("rm_title: %d scenery tiles of bg_tiles, expected %d" % (tiles, TITLE_SCENERY))
         errors += 1
