@@ -37,8 +37,9 @@ GR_BUILTIN(F_MakeColourHSV) {
 }
 
 GR_BUILTIN(F_ColourGetRed) { GR_UNUSED; SetReal(result, double(I(args, argc, 0) % 256)); }
-GR_BUILTIN(F_ColourGetGreen) { GR_UNUSED; SetReal(result, double((I(args, argc, 0) / 256) % 256)); }
-GR_BUILTIN(F_ColourGetBlue) { GR_UNUSED; SetReal(result, double((I(args, argc, 0) / 65536) % 256)); }
+// Shifted with the sign kept, so that -1 gives -1 for every channel.
+GR_BUILTIN(F_ColourGetGreen) { GR_UNUSED; SetReal(result, double((I(args, argc, 0) >> 8) % 256)); }
+GR_BUILTIN(F_ColourGetBlue) { GR_UNUSED; SetReal(result, double((I(args, argc, 0) >> 16) % 256)); }
 GR_BUILTIN(F_ColourGetHue) { GR_UNUSED; SetReal(result, double(ColourToHSV(uint32_t(I(args, argc, 0))).b[0])); }
 GR_BUILTIN(F_ColourGetSaturation) { GR_UNUSED; SetReal(result, double(ColourToHSV(uint32_t(I(args, argc, 0))).b[1])); }
 GR_BUILTIN(F_ColourGetValue) { GR_UNUSED; SetReal(result, double(ColourToHSV(uint32_t(I(args, argc, 0))).b[2])); }
