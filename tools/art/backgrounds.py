@@ -553,16 +553,19 @@ def bg_fort(cv):
 
 
 def bg_bonus(cv):
+    """The main menu's backdrop (drawn once, untiled): a soft checkerboard with twinkling stars, any size."""
     cs = ramp(["2a1a5a", "4a2a8a"], 2)
-    for y in range(256):
-        for x in range(256):
-            cv.put(x, y, cs[((x // 32) + (y // 32)) % 2])
+    for y in range(cv.h):
+        for x in range(cv.w):
+            c = cs[((x // 32) + (y // 32)) % 2]
+            cv.put(x, y, shade(c, -0.25 * (y * 8 // cv.h) / 8))
     rnd = random.Random(35)
-    for _ in range(24):
-        cx, cy = rnd.randrange(256), rnd.randrange(256)
-        for d in range(-3, 4):
-            cv.put((cx + d) % 256, cy, hexrgb("f8e070"))
-            cv.put(cx, (cy + d) % 256, hexrgb("f8e070"))
+    for _ in range(cv.w * cv.h // 2700):
+        cx, cy = rnd.randrange(cv.w), rnd.randrange(cv.h)
+        arm = rnd.choice((2, 3))
+        for d in range(-arm, arm + 1):
+            cv.put((cx + d) % cv.w, cy, hexrgb("f8e070"))
+            cv.put(cx, (cy + d) % cv.h, hexrgb("f8e070"))
         cv.put(cx, cy, hexrgb("ffffff"))
 
 
