@@ -214,6 +214,20 @@ CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth
   return inst;
 }
 
+CInstance* CRoom_AddInstanceOnLayer(CRoom* room, float x, float y, int32_t layerId, int32_t objectIndex) {
+  int32_t depth = 0;
+  if (!g_RoomLayers.layerDepth || !g_RoomLayers.layerDepth(room, layerId, &depth)) return nullptr;
+  int32_t id = ++g_LastInstanceId;
+  CInstance* inst = new CInstance(x, y, id, objectIndex, true);
+  inst->depth = float(depth);
+  inst->CreatePhysicsBody();
+  CRoom_AddActiveByDepth(room, inst);
+  InstanceIdMap_Add(inst);
+  if (g_RoomLayers.addToLayer) g_RoomLayers.addToLayer(room, inst, layerId);
+  CollisionInsertInstance(inst);
+  return inst;
+}
+
 void CRoom_DeleteInstance(CRoom* room, CInstance* inst) {
   LayerOff(room, inst);
   IdMapRemove(inst);

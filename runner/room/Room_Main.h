@@ -20,6 +20,7 @@ struct RoomLayerHooks {
   bool (*layerIsStatic)(int32_t layerId);                         // exists and was not made automatically
   void (*addToLayer)(CRoom* room, CInstance* inst, int32_t layerId);  // when that layer exists
   void (*depthChanged)(CRoom* room, CInstance* inst);               // moves it to a layer of its depth
+  bool (*layerDepth)(CRoom* room, int32_t layerId, int32_t* depth);  // false when no such layer
   void (*writeLayers)(CRoom* room, IBuffer* buffer);                // count, then each layer record
   bool (*readLayer)(CRoom* room, IBuffer* buffer);                  // one layer record
 };
@@ -32,6 +33,8 @@ extern PhysicsWorldCopyFn g_PhysicsWorldCopy;
 // Instances of a live room.
 CInstance* CRoom_AddInstance(CRoom* room, float x, float y, int32_t objectIndex);
 CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex);
+// On the layer given instead of the layer for its depth; null when there is no such layer.
+CInstance* CRoom_AddInstanceOnLayer(CRoom* room, float x, float y, int32_t layerId, int32_t objectIndex);
 void CRoom_DeleteInstance(CRoom* room, CInstance* inst);
 void CRoom_RemoveMarkedInstances(CRoom* room);
 void CRoom_DeleteAllInstances(CRoom* room);

@@ -144,6 +144,29 @@ TEST_F(RoomLiveTest, AddDeleteAndFindById) {
   EXPECT_TRUE(CRoom_Validate(room));
 }
 
+TEST_F(RoomLiveTest, AddingOnALayerTakesItsDepth) {
+  ObjectRecord* o = AddObject(0, 50);
+  EXPECT_EQ(CRoom_AddInstanceOnLayer(room, 0, 0, 3, o->index), nullptr);  // no layer system
+  static int32_t s_placedOn;
+  s_placedOn = -1;
+  g_RoomLayers.layerDepth = [](CRoom*, int32_t id, int32_t* depth) {
+    *depth = -200;
+    return id == 3;
+  };
+  g_RoomLayers.addToLayer = [](CRoom*, CInstance*, int32_t id) { s_placedOn = id; };
+  int32_t before = g_LastInstanceId;
+  EXPECT_EQ(CRoom_AddInstanceOnLayer(room, 0, 0, 4, o->index), nullptr);
+  EXPECT_EQ(g_LastInstanceId, before);  // nothing created
+  CInstance* first = CRoom_AddInstance(room, 0, 0, o->index);
+  CInstance* on = CRoom_AddInstanceOnLayer(room, 1, 2, 3, o->index);
+  g_RoomLayers = RoomLayerHooks{};
+  ASSERT_NE(on, nullptr);
+  EXPECT_FLOAT_EQ(on->depth, -200);
+  EXPECT_EQ(s_placedOn, 3);
+  EXPECT_EQ(room->activeHead, on);
+  EXPECT_EQ(on->nextActive, first);
+}
+
 TEST_F(RoomLiveTest, ValidatorCatchesBrokenLists) {
   ObjectRecord* o = AddObject();
   CInstance* a = CRoom_AddInstance(room, 0, 0, o->index);
