@@ -118,7 +118,7 @@ bool EmbeddedImages_Load(FormView& f, uint64_t c, uint32_t length) {
   s_Embedded.clear();
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t name = f.U32(c + 8 + 8 * uint64_t(i)), entry = f.U32(c + 12 + 8 * uint64_t(i));
-    s_Embedded.push_back({f.Str(name), reinterpret_cast<TPageEntry*>(f.Ptr(entry, 22, "an embedded image"))});
+    s_Embedded.push_back({f.Str(name), reinterpret_cast<TPageEntry*>(f.Record(entry, 22, 2, "an embedded image"))});
   }
   return true;
 }

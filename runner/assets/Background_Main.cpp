@@ -28,7 +28,7 @@ bool CBackground::LoadFromChunk(FormView& f, uint64_t r, bool version2) {
   transparent = f.U32(r + 4) != 0;
   smooth = f.U32(r + 8) != 0;
   preload = f.U32(r + 12) != 0;
-  entry = reinterpret_cast<TPageEntry*>(f.Ptr(f.U32(r + 16), 22, "a texture-page item"));
+  entry = reinterpret_cast<TPageEntry*>(f.Record(f.U32(r + 16), 22, 2, "a texture-page item"));
   if (entry) {
     width = entry->oWidth;
     height = entry->oHeight;

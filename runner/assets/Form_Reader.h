@@ -56,6 +56,11 @@ struct FormView {
     Need(ref, n, what);
     return base + ref;
   }
+  // A reference to a record used in place through a typed pointer: also aligned for it.
+  uint8_t* Record(uint32_t ref, uint64_t n, uint32_t align, const char* what) const {
+    if (ref % align != 0) Fail(std::string(what) + " at offset " + std::to_string(ref) + " is not aligned");
+    return Ptr(ref, n, what);
+  }
   // A string reference: the length word before it, the characters and a NUL inside the file.
   const char* Str(uint32_t ref) const {
     if (ref == 0) return nullptr;

@@ -130,7 +130,7 @@ void KeepTPag(FormView& f, uint64_t c, uint32_t len) {
   uint32_t n = f.ListCount(c);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t ref = f.ListItem(c, i);
-    s_TPages.push_back(reinterpret_cast<TPageEntry*>(f.Ptr(ref, sizeof(TPageEntry), "a texture-page item")));
+    s_TPages.push_back(reinterpret_cast<TPageEntry*>(f.Record(ref, sizeof(TPageEntry), 2, "a texture-page item")));
   }
 }
 

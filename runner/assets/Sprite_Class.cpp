@@ -92,7 +92,7 @@ bool CSprite::LoadFromChunk(FormView& f, uint64_t r, bool version2) {
     if (uint64_t(count) * 4 > f.size - at) FormView::Fail("sprite frame list is longer than the file");
     frameCount = int32_t(count);
     for (uint32_t i = 0; i < count; ++i)
-      entries.push_back(reinterpret_cast<TPageEntry*>(f.Ptr(f.U32(at + 4 * uint64_t(i)), 22, "a texture-page item")));
+      entries.push_back(reinterpret_cast<TPageEntry*>(f.Record(f.U32(at + 4 * uint64_t(i)), 22, 2, "a texture-page item")));
     at += 4 * uint64_t(count);
     int32_t m = f.I32(at);
     if (m > 0) {

@@ -142,7 +142,7 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   } else {
     hasInstanceTable = true;
     for (uint32_t i = 0; i < ni; ++i) {
-      auto* rec = reinterpret_cast<RoomInstanceRecord*>(f.Ptr(f.ListItem(il, i), 40, "a room instance"));
+      auto* rec = reinterpret_cast<RoomInstanceRecord*>(f.Record(f.ListItem(il, i), 40, 4, "a room instance"));
       if (!rec) FormView::Fail("room " + name + " has an empty instance entry");
       rec->creationCode = Code_Add(rec->creationCode, 0);
       rec->preCreateCode = Code_Add(rec->preCreateCode, 0);
@@ -152,7 +152,7 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   uint32_t tl = f.U32(r + 52);
   uint32_t nt = tl ? f.ListCount(tl) : 0;
   for (uint32_t i = 0; i < nt; ++i) {
-    auto* rec = reinterpret_cast<RoomTileRecord*>(f.Ptr(f.ListItem(tl, i), 48, "a room tile"));
+    auto* rec = reinterpret_cast<RoomTileRecord*>(f.Record(f.ListItem(tl, i), 48, 4, "a room tile"));
     if (!rec) FormView::Fail("room " + name + " has an empty tile entry");
     tileRecords.push_back(rec);
   }

@@ -152,3 +152,36 @@ TEST(RunnerLoadGameTest, FileEmbeddedAndMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged words anywhere in the file: every load ends with true or a message, never
+// a read outside the data (the sanitizer build checks every access).
+TEST(BadInputMutation, RandomWordsNeverEscapeTheFile) {
+  const Bytes clean = fixture::Build(fixture::MiniGame());
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  int refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    Bytes b = clean;
+    int edits = 1 + int(next() % 3);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = 8 + (next() % (b.size() - 12)) / 4 * 4;
+      uint32_t kind = next() % 4;
+      uint32_t v = kind == 0 ? next() : kind == 1 ? uint32_t(b.size()) - (next() % 64) : kind == 2 ? 0xFFFFFFFFu : next() % 64;
+      fixture::PutWord(b, at, v);
+    }
+    GameData_SetSource(b.data(), b.size(), "mutated.win");
+    if (!LoadGameData()) {
+      ++refused;
+      EXPECT_EQ(GameData_LastError().rfind("mutated.win: ", 0), 0u);
+    }
+    UnloadGameData();
+  }
+  EXPECT_GT(refused, 50);
+}
+
+}  // namespace
