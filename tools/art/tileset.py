@@ -608,7 +608,7 @@ def draw_back(cv, ox, oy, tx, ty, mat, top):
     """A darkened back-wall cell of a material, for the back tile layer."""
     pal = Palette(mat, dark=0.42)
     draw_template(cv, ox, oy, FILL[MATS[mat]["fill"]], pal)
-    if top:
+    if top and MATS[mat]["top"] != "hazard":
         for d, brow in enumerate(TOP[MATS[mat]["top"]]):
             for x, ch in enumerate(brow):
                 if ch != "_":
@@ -726,6 +726,10 @@ def draw_plain(cv, ox, oy, tx, ty, mat, pal):
         if ly == 2 or (5 <= ly <= 6 and 3 <= lx <= 5) or (lx, ly) == (1, 5):
             draw_back(cv, ox, oy, tx, ty, mat, False)
             return
+    if is_back(tx, ty):
+        # outside the terrain groups most free cells are back wall, the rest decorations
+        draw_back(cv, ox, oy, tx, ty, mat, not is_back(tx, ty - 1) or region(tx, ty - 1) != region(tx, ty))
+        return
     decor = MATS[mat]["decor"]
     name = decor[(tx * 7 + ty * 3) % len(decor)]
     if ty < 16 and tx < 30 and ly == 7:
@@ -735,12 +739,19 @@ def draw_plain(cv, ox, oy, tx, ty, mat, pal):
         if letter(tx - 1, ty) == "A" and DECOR_CHOICE.get((tx - 1, ty)) == "bush_l":
             name = "bush_r"
     DECOR_CHOICE[(tx, ty)] = name
-    if name in ("window", "banner", "grate") and mat in ("castle", "cave", "metal"):
+    if not (ty < 16 and tx < 30):
         draw_back(cv, ox, oy, tx, ty, mat, False)
     draw_template(cv, ox, oy, DECOR[name], pal)
 
 
 DECOR_CHOICE = {}
+
+
+def is_back(tx, ty):
+    """Free cells outside the terrain groups that show back wall rather than a decoration."""
+    if not (0 <= tx < 40 and 0 <= ty < 40) or (ty < 16 and tx < 30) or material(tx, ty) == "decor":
+        return False
+    return letter(tx, ty) == "A" and not partner(tx, ty) and (tx * 7 + ty * 5 + (tx * ty) % 4) % 3 != 0
 
 
 def build():
