@@ -306,8 +306,10 @@ void CollisionRebuildTree() {
 bool CollisionSkipInstance(CInstance*) { return false; }
 
 void HandleCollisionEvents() {
+  Profiler_Push(6, 0);  // "HandleCollision"
   if (Collision_TreeOn()) TreePass();
   else LegacyPass();
+  Profiler_Pop();
 }
 
 int32_t Collision_Query(int32_t left, int32_t top, int32_t right, int32_t bottom, CollisionQueryFn fn, void* context) {
