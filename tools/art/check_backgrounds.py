@@ -47,6 +47,46 @@ def check_pal(path, w, h):
     return faults
 
 
+def read_pixels(path):
+    """The picture of a one-frame palette file as rows of alpha values."""
+    pal, rows, framed = {}, [], False
+    with open(path, "rb") as f:
+        for raw in f.read().decode("latin-1").split("\n"):
+            if not raw or raw[0] == "#":
+                continue
+            if raw == "frame":
+                framed = True
+            elif not framed:
+                pal[raw[0]] = int(raw[2:], 16) & 0xff
+            else:
+                rows.append([pal[c] for c in raw])
+    return rows
+
+
+def check_tile_shapes():
+    """Slope cells are opaque exactly inside their collision shape, solid cells all over, one-way tops on top."""
+    import tileset
+    faults = []
+    alpha = read_pixels(os.path.join(ART_DIR, "bg_tiles.pal"))
+    for ty in range(40):
+        for tx in range(40):
+            if tileset.material(tx, ty) == "decor":
+                continue
+            ch = tileset.letter(tx, ty)
+            p = tileset.partner(tx, ty)
+            kind, right = (p, True) if p else (ch, False)
+            cell = [[alpha[ty * 16 + y][tx * 16 + x] > 0 for x in range(16)] for y in range(16)]
+            if kind in "IJKLMNOP":
+                want = [[tileset.shape(kind, x, y, right) for x in range(16)] for y in range(16)]
+                if cell != want:
+                    faults.append("cell (%d, %d) %s: picture differs from the slope's shape" % (tx, ty, kind))
+            elif kind == "B" and not all(all(r) for r in cell):
+                faults.append("cell (%d, %d) B: solid cell with clear pixels" % (tx, ty))
+            elif kind == "C" and not all(cell[y][x] for y in range(1, 4) for x in range(2, 14)):
+                faults.append("cell (%d, %d) C: one-way top without a top edge" % (tx, ty))
+    return faults
+
+
 def title_tiles():
     """Counts the title room's bg_tiles records; returns the count and the faults of their fields."""
     n = 0
@@ -86,6 +126,9 @@ def main():
         for fault in check_pal(path, w, h):
             print("%s: %s:%s" % (name, art[4:], fault))
             errors += 1
+    for fault in check_tile_shapes():
+        print("bg_tiles: " + fault)
+        errors += 1
     tiles, faults = title_tiles()
     for fault in faults:
         print("rm_title:%s" % fault)

@@ -545,10 +545,12 @@ def draw_solid(cv, ox, oy, tx, ty, mat, pal, mask=None, surface=True, edges=True
     for y in range(16):
         if not (solid_like(tx - 1, ty) and same(-1, 0)) and ok(0, y) and not (surface and top_open and y < 3):
             cv.put(ox, oy + y, pal.c["o"])
-            cv.put(ox + 1, oy + y, pal.c["d"])
+            if ok(1, y):
+                cv.put(ox + 1, oy + y, pal.c["d"])
         if not (solid_like(tx + 1, ty) and same(1, 0)) and ok(15, y) and not (surface and top_open and y < 3):
             cv.put(ox + 15, oy + y, pal.c["o"])
-            cv.put(ox + 14, oy + y, pal.c["d"])
+            if ok(14, y):
+                cv.put(ox + 14, oy + y, pal.c["d"])
     if not (letter(tx, ty + 1) in "BGHC" and same(0, 1)) and mask is None:
         for x in range(16):
             cv.put(ox + x, oy + 15, pal.c["o"])
