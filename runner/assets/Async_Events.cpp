@@ -1,0 +1,86 @@
+// The asynchronous event stage: polling producers, progress events and finished requests.
+#include "runner/assets/Async_Events.h"
+
+#include "runner/assets/Object_Lists.h"
+
+AsyncServices g_AsyncServices = {};
+int32_t g_AsyncLoadMap = -1;
+
+namespace {
+HTTP_REQ_CONTEXT* s_Head = nullptr;
+
+void PerformWithMap(int32_t subtype, int32_t map) {
+  g_AsyncLoadMap = map;
+  PerformAsyncEvent(subtype);
+  if (map >= 0 && g_AsyncServices.destroyMap) g_AsyncServices.destroyMap(map);
+  g_AsyncLoadMap = -1;
+}
+}  // namespace
+
+std::mutex& Http_Mutex() {
+  static std::mutex m;
+  return m;
+}
+
+void Async_LinkRequest(HTTP_REQ_CONTEXT* r, bool atTail) {
+  std::lock_guard<std::mutex> lock(Http_Mutex());
+  r->next = nullptr;
+  if (!atTail || !s_Head) {
+    r->next = s_Head;
+    s_Head = r;
+    return;
+  }
+  HTTP_REQ_CONTEXT* p = s_Head;
+  while (p->next) p = p->next;
+  p->next = r;
+}
+
+int32_t Async_RequestCount() {
+  std::lock_guard<std::mutex> lock(Http_Mutex());
+  int32_t n = 0;
+  for (HTTP_REQ_CONTEXT* p = s_Head; p; p = p->next) ++n;
+  return n;
+}
+
+int32_t Http_ProgressMap(HTTP_REQ_CONTEXT* r, void*, int32_t* mapId) {
+  *mapId = g_AsyncServices.progressMap ? g_AsyncServices.progressMap(r->id, r->url.c_str(), r->contentLength, r->received)
+                                       : -1;
+  return 62;
+}
+
+void ProcessAsyncEvents() {
+  if (g_AsyncServices.pollExtensionCallbacks) g_AsyncServices.pollExtensionCallbacks();
+  if (g_AsyncServices.reapHttpThreads) g_AsyncServices.reapHttpThreads();
+  std::lock_guard<std::mutex> lock(Http_Mutex());
+  if (g_AsyncServices.lockDataStructures) g_AsyncServices.lockDataStructures();
+  HTTP_REQ_CONTEXT* prev = nullptr;
+  for (HTTP_REQ_CONTEXT* r = s_Head; r;) {
+    if (!r->active) {
+      prev = r;
+      r = r->next;
+      continue;
+    }
+    if (r->poll) r->poll(r);
+    if (r->status == 3 && r->process) {
+      int32_t map = -1;
+      int32_t subtype = Http_ProgressMap(r, r->argument, &map);
+      PerformWithMap(subtype, map);
+    } else if (r->status == 7) {
+      // Unlink, complete, clean up, then start again at the head.
+      if (prev) prev->next = r->next;
+      else s_Head = r->next;
+      int32_t map = -1;
+      int32_t subtype = r->process ? r->process(r, r->argument, &map) : 0;
+      if (subtype >= 60) PerformWithMap(subtype, map);
+      else if (map >= 0 && g_AsyncServices.destroyMap) g_AsyncServices.destroyMap(map);
+      if (r->cleanup) r->cleanup(r);
+      delete r;
+      prev = nullptr;
+      r = s_Head;
+      continue;
+    }
+    prev = r;
+    r = r->next;
+  }
+  if (g_AsyncServices.unlockDataStructures) g_AsyncServices.unlockDataStructures();
+}

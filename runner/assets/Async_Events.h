@@ -1,0 +1,47 @@
+// Asynchronous results: the request list that background work completes and the stage that turns them into events.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// One asynchronous request (HTTP, dialog, loaded image ...); producers derive from it or fill it.
+struct HTTP_REQ_CONTEXT {
+  virtual ~HTTP_REQ_CONTEXT() = default;
+  HTTP_REQ_CONTEXT* next = nullptr;
+  int32_t active = 1;
+  int32_t status = 1;  // 3 in progress with data, 7 finished
+  // Builds the event's map (into *mapId) and returns the event subtype.
+  int32_t (*process)(HTTP_REQ_CONTEXT* request, void* argument, int32_t* mapId) = nullptr;
+  void (*cleanup)(HTTP_REQ_CONTEXT* request) = nullptr;
+  void (*poll)(HTTP_REQ_CONTEXT* request) = nullptr;
+  void* argument = nullptr;
+  std::string url;
+  int32_t id = 0;
+  int64_t received = 0;
+  int64_t contentLength = -1;
+};
+
+// "HttpMutex": guards the request list.
+std::mutex& Http_Mutex();
+// Links a request at the head (or the tail) of the list; takes the lock itself.
+void Async_LinkRequest(HTTP_REQ_CONTEXT* request, bool atTail);
+int32_t Async_RequestCount();
+
+// The map services of the data structures and the producers polled first.
+struct AsyncServices {
+  void (*pollExtensionCallbacks)();
+  void (*reapHttpThreads)();
+  void (*lockDataStructures)();
+  void (*unlockDataStructures)();
+  // The progress map of a request in progress ("id", "status" 1, "url", "contentLength", "sizeDownloaded").
+  int32_t (*progressMap)(int32_t id, const char* url, int64_t contentLength, int64_t received);
+  void (*destroyMap)(int32_t map);
+};
+extern AsyncServices g_AsyncServices;
+// The map that async_load reads while an asynchronous event runs; -1 otherwise.
+extern int32_t g_AsyncLoadMap;
+
+// Builds the progress map of a request in progress; returns 62.
+int32_t Http_ProgressMap(HTTP_REQ_CONTEXT* request, void* argument, int32_t* mapId);
+void ProcessAsyncEvents();
