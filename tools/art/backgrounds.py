@@ -1,4 +1,5 @@
 # Draws the level backdrops, the title logo, the logo room's pictures and the editor grid as palette files.
+# Run: python3 -B tools/art/backgrounds.py [NAME ...] [--png] (previews go to /tmp/bgprev_NAME.png).
 import math
 import os
 import random

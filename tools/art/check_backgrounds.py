@@ -1,4 +1,5 @@
 # Checks the backgrounds' palette pictures against backgrounds.txt and counts the title room's scenery tiles.
+# Run: python3 -B tools/art/check_backgrounds.py; exits 1 and lists the faults when anything is wrong.
 import os
 import re
 import sys

@@ -1,4 +1,5 @@
 # Composes the level tile set bg_tiles (40 x 40 cells of 16 px) from hand-drawn cell templates and the collision letters.
+# Run: python3 -B tools/art/tileset.py [--png PREVIEW.png]; then tools/art/check_backgrounds.py.
 import os
 import sys
 

@@ -1,4 +1,5 @@
 # Lays out the title room's four scenes in bg_tiles cells and rewrites the scenery block of 01_rm_title.txt.
+# Run: python3 -B tools/art/title_scenery.py; it replaces only the lines between the BEGIN and END scenery comments.
 import os
 import sys
 
