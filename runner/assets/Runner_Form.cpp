@@ -181,7 +181,11 @@ bool DispatchChunk(FormView& f, const uint8_t* tag, uint64_t c, uint32_t len) {
   else if (is("EMBI")) EmbeddedImages_Load(f, c, len);
   else if (is("CODE")) ReadCodeChunk(f, c, len);
   else if (is("FUNC")) LinkFunctionRefs(f, c, len);
-  else if (is("VARI") || is("STRG") || is("DAFL") || is("HELP") || is("RASP") || is("PSPS") || is("STAT")) {}
+  else if (is("VARI")) {
+    // Linked here, on this load's copy, rather than in the pre-scan over the source.
+    if (!LinkVariableRefs(f, c, len)) FormView::Fail("VARI chunk is shorter than 32 bytes");
+  }
+  else if (is("STRG") || is("DAFL") || is("HELP") || is("RASP") || is("PSPS") || is("STAT")) {}
   else return false;
   return true;
 }

@@ -7,6 +7,8 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "tests/runner/assets/GameDataFixture.h"
 
+#include <cstring>
+
 namespace {
 
 std::vector<std::string> g_Errors;
@@ -91,6 +93,97 @@ TEST(BytecodeTest, OldOpcodesAreRenumbered) {
   EXPECT_EQ((code[0] >> 8) & 0xFF, 0x53u - 16);  // comparison kind from the old top byte
   EXPECT_EQ(code[1], 7u);                   // operand untouched
   EXPECT_EQ(code[2] >> 24, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// Appends CODE, VARI and FUNC chunks holding one code entry of two instructions.
+struct BytecodeFile {
+  std::vector<uint8_t> b;
+  uint64_t code = 0;  // offset of the first instruction
+  void W(uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); }
+  void Patch(uint64_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+  uint32_t Str(const char* s) {
+    W(uint32_t(std::strlen(s)));
+    uint32_t at = uint32_t(b.size());
+    b.insert(b.end(), s, s + std::strlen(s) + 1);
+    while (b.size() % 4) b.push_back(0);
+    return at;
+  }
+  uint64_t Begin(const char* tag) {
+    b.insert(b.end(), tag, tag + 4);
+    W(0);
+    return b.size();
+  }
+  void End(uint64_t data) { Patch(data - 4, uint32_t(b.size() - data)); }
+
+  BytecodeFile(std::vector<uint8_t> base, const char* varName, int32_t slot) : b(std::move(base)) {
+    uint64_t c = Begin("CODE");
+    W(1);
+    W(uint32_t(b.size() + 4));
+    uint64_t entry = b.size();
+    W(0); W(16); W(0); W(8); W(0);  // word 3: bytecode 8 bytes after word 3
+    code = b.size();
+    W(0x45050000u); W(0);  // push with a 4-byte operand: the variable chain
+    W(0x59020000u); W(0);  // call with a 4-byte operand: the function chain
+    (void)entry;
+    End(c);
+    uint64_t v = Begin("VARI");
+    uint32_t name = 0;
+    uint64_t rec = b.size();
+    W(1); W(1); W(0);
+    W(0); W(uint32_t(-1)); W(uint32_t(slot)); W(1); W(uint32_t(code));
+    W(0); W(0); W(0); W(0); W(0);
+    name = Str(varName);
+    Patch(rec + 12, name);
+    End(v);
+    uint64_t fn = Begin("FUNC");
+    W(1);
+    uint64_t frec = b.size();
+    W(0); W(1); W(uint32_t(code + 8));
+    W(0);  // code-locals table: no entries
+    Patch(frec, Str("scr_one"));
+    End(fn);
+    Patch(4, uint32_t(b.size() - 8));
+  }
+};
+
+class BytecodeLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Variable_FreeNameTables();
+    g_Errors.clear();
+    g_RuntimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
+  }
+  void TearDown() override {
+    g_RuntimeErrorHook = nullptr;
+    g_ErrorFlag = false;
+    UnloadGameData();
+  }
+};
+
+TEST_F(BytecodeLinkTest, ChainsReceiveIdsAndIndices) {
+  BytecodeFile f(fixture::Build(fixture::MiniGame()), "hp", 0);
+  GameData_SetSource(f.b.data(), f.b.size(), "code.win");
+  ASSERT_TRUE(LoadGameData()) << GameData_LastError();
+  uint32_t var, fn;
+  std::memcpy(&var, g_Form.base + f.code + 4, 4);
+  std::memcpy(&fn, g_Form.base + f.code + 12, 4);
+  EXPECT_EQ(var & 0x0FFFFFFF, 100000u);  // instance slot 0
+  EXPECT_EQ(fn, 100000u);                // script 0
+  EXPECT_TRUE(g_Errors.empty());
+  // The source keeps its chain words: a restart links the same way.
+  EXPECT_EQ(fixture::Word(f.b, f.code + 4), 0u);
+}
+
+TEST_F(BytecodeLinkTest, AnUnknownVariableFailsTheLoad) {
+  BytecodeFile f(fixture::Build(fixture::MiniGame()), "nope", -6);
+  GameData_SetSource(f.b.data(), f.b.size(), "code.win");
+  EXPECT_FALSE(LoadGameData());
+  ASSERT_EQ(g_Errors.size(), 1u);
+  EXPECT_EQ(g_Errors[0], "Error on load\nUnable to find variable nope");
 }
 
 }  // namespace
