@@ -139,6 +139,12 @@ def main():
         count += 1
         errors += check_sprite(name, d)
     used = {os.path.normpath(d["art"][4:]) for d in table.values() if d.get("art", "").startswith("pal:")}
+    # Background pictures are checked by check_backgrounds.py.
+    with open(os.path.join(P.ART_DIR, "..", "backgrounds.txt")) as bg:
+        for line in bg:
+            for field in line.split():
+                if field.startswith("art=pal:"):
+                    used.add(os.path.normpath(field[8:]))
     for root, _, files in os.walk(P.ART_DIR):
         for f in files:
             rel = os.path.normpath(os.path.relpath(os.path.join(root, f), P.ART_DIR))
