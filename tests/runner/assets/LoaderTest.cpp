@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "runner/assets/Asset_Chunks.h"
+#include "runner/assets/Language_Manager.h"
+#include "runner/room/Room_Table.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Option_Main.h"
@@ -249,6 +251,88 @@ TEST(PathTableTest, TransformsAndTableOperations) {
   EXPECT_FALSE(Path_Assign(b, a));
   EXPECT_EQ(Path_New(), 2);  // indices are not reused
   Path_FreeTable();
+}
+
+}  // namespace
+
+namespace {
+
+// A minimal file: a header of the given bytecode version with a room order, then extra chunks.
+std::vector<uint8_t> MinimalFile(uint8_t version, int orderWord, const std::vector<int32_t>& order,
+                                 const std::vector<std::pair<std::string, std::vector<uint32_t>>>& more = {}) {
+  std::vector<uint8_t> b = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+  auto word = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
+  auto chunk = [&](const std::string& tag, const std::vector<uint32_t>& words) {
+    b.insert(b.end(), tag.begin(), tag.end());
+    word(uint32_t(words.size() * 4));
+    for (uint32_t w : words) word(w);
+  };
+  std::vector<uint32_t> gen(size_t(orderWord) + 1 + order.size(), 0);
+  gen[0] = uint32_t(version) << 8;
+  gen[size_t(orderWord)] = uint32_t(order.size());
+  for (size_t i = 0; i < order.size(); ++i) gen[size_t(orderWord) + 1 + i] = uint32_t(order[i]);
+  chunk("GEN8", gen);
+  for (const auto& m : more) chunk(m.first, m.second);
+  uint32_t len = uint32_t(b.size() - 8);
+  std::memcpy(&b[4], &len, 4);
+  return b;
+}
+
+struct VersionCase {
+  uint8_t version;
+  int orderWord;
+};
+class HeaderVersionTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(HeaderVersionTest, RoomOrderWordAndFeatureFlags) {
+  // Below version 8 the order overlaps the name words: entries of 0 leave them empty.
+  bool old = GetParam().version < 8;
+  std::vector<int32_t> order = old ? std::vector<int32_t>{0, 0, 0} : std::vector<int32_t>{2, 0, 1};
+  auto b = MinimalFile(GetParam().version, GetParam().orderWord, order, {{"ZZZZ", {}}});
+  ASSERT_TRUE(GetHeaderInformation(b.data(), b.size()));
+  if (GetParam().version < 12) EXPECT_EQ(g_Header.featureFlags, ~0ull);
+  else EXPECT_EQ(g_Header.featureFlags, 0ull);
+  // The empty unknown chunk is skipped like any chunk of length 0.
+  ASSERT_TRUE(fixture::Load(b)) << GameData_LastError();
+  EXPECT_EQ(g_Header.bytecodeVersion, GetParam().version);
+  ASSERT_EQ(Room_OrderCount(), 3);
+  EXPECT_EQ(Room_First(), order.front());
+  EXPECT_EQ(Room_Last(), order.back());
+  UnloadGameData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, HeaderVersionTest,
+                         ::testing::Values(VersionCase{7, 9}, VersionCase{9, 25}, VersionCase{10, 26},
+                                           VersionCase{11, 28}, VersionCase{12, 30}, VersionCase{13, 31},
+                                           VersionCase{16, 32}));
+
+TEST(LanguageTest, TablesOfTexts) {
+  // LANG: format word, 2 languages, 3 entries; the text references point at strings placed after.
+  std::vector<uint32_t> lang = {1, 2, 3};
+  auto b0 = MinimalFile(16, 32, {0});
+  uint32_t base = uint32_t(b0.size()) + 8;  // where the LANG data will start
+  uint32_t words = 3 + 3 + 2 * (3 + 2);
+  uint32_t strAt = base + words * 4 + 4;  // first string's characters ("x" strings: 4 + 4 bytes each)
+  for (uint32_t i = 0; i < 3 + 2 * 5; ++i) lang.push_back(strAt + 8 * i);
+  for (uint32_t i = 0; i < 3 + 2 * 5; ++i) {
+    lang.push_back(1);
+    lang.push_back('a' + i);
+  }
+  auto b = MinimalFile(16, 32, {0}, {{"LANG", lang}});
+  ASSERT_TRUE(fixture::Load(b)) << GameData_LastError();
+  EXPECT_EQ(Language_Count(), 2);
+  EXPECT_EQ(Language_EntryCount(), 3);
+  EXPECT_EQ(Language_Current(), 0);
+  EXPECT_STREQ(Language_EntryName(2), "c");
+  ASSERT_NE(Language_Get(1), nullptr);
+  EXPECT_STREQ(Language_Get(1)->name, "i");
+  EXPECT_STREQ(Language_Get(1)->texts[2], "m");
+  UnloadGameData();
+  auto empty = MinimalFile(16, 32, {0}, {{"LANG", {1, 1, 0}}});
+  ASSERT_TRUE(fixture::Load(empty));
+  EXPECT_EQ(Language_Count(), 0);
+  EXPECT_EQ(Language_Current(), -1);
+  UnloadGameData();
 }
 
 }  // namespace
