@@ -1,6 +1,7 @@
 // Loading builder-made game data: header, options, asset records and texture pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "runner/assets/Asset_Chunks.h"
@@ -267,7 +268,8 @@ std::vector<uint8_t> MinimalFile(uint8_t version, int orderWord, const std::vect
     word(uint32_t(words.size() * 4));
     for (uint32_t w : words) word(w);
   };
-  std::vector<uint32_t> gen(size_t(orderWord) + 1 + order.size(), 0);
+  // At least the 32 header words every version's reader keeps.
+  std::vector<uint32_t> gen(std::max<size_t>(size_t(orderWord) + 1 + order.size(), 32), 0);
   gen[0] = uint32_t(version) << 8;
   gen[size_t(orderWord)] = uint32_t(order.size());
   for (size_t i = 0; i < order.size(); ++i) gen[size_t(orderWord) + 1 + i] = uint32_t(order[i]);
