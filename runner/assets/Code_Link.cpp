@@ -73,7 +73,10 @@ int32_t Link_FunctionIndex(const char* name) {
 void Link_BindBeforeWalk() {
   s_LinkError.clear();
   Assets_InstallServices();
-  if (!g_LoaderLinkPresent) return;
+  if (!g_LoaderLinkPresent) {
+    if (!g_GlobalObject) Variable_Global_Create(0, 0);
+    return;
+  }
   const LoaderLinkRecord& r = g_LoaderLink;
   int32_t globals = r.globalCount > 0 ? r.globalCount : 0;
   int32_t instances = r.instanceCount > 0 ? r.instanceCount : 0;
