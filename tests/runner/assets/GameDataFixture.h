@@ -89,7 +89,9 @@ inline zbb::Game MiniGame() {
   grand.events = {{3, 0, g.CodeIndex("zbl_Object_obj_grand_Step_0")}};
   zbb::Object other;
   other.name = "obj_other";
-  other.events = {{7, 0, g.CodeIndex("zbl_Object_obj_other_Other_0")}};
+  other.events = {{7, 0, g.CodeIndex("zbl_Object_obj_other_Other_0")},
+                  {7, 1, g.CodeIndex("zbl_Object_obj_other_Other_1")},
+                  {7, 40, g.CodeIndex("zbl_Object_obj_other_Other_40")}};
   zbb::Object otherChild;
   otherChild.name = "obj_otherchild";
   otherChild.parent = 3;

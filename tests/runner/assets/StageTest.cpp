@@ -1,6 +1,7 @@
 // The per-step event stages: alarms, steps, outside-room events and time lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,19 +87,35 @@ TEST_F(StageTest, InstancesMadeDuringAStageMissIt) {
   EXPECT_EQ(g_Ran.size(), 3u);
 }
 
+size_t CountOf(const char* name) { return size_t(std::count(g_Ran.begin(), g_Ran.end(), std::string(name))); }
+
 TEST_F(StageTest, OutsideRoomFiresOncePerLeaving) {
   CInstance* i = Make(3, 768, 10);  // obj_other: no sprite; x = room width is inside
   HandleOtherEvents();
-  EXPECT_TRUE(g_Ran.empty());
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_0"), 0u);
   i->x = 800;
   for (int k = 0; k < 5; ++k) HandleOtherEvents();
-  EXPECT_EQ(g_Ran.size(), 1u);
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_0"), 1u);
+  // Outside the room the boundary event fires every step.
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_1"), 5u);
   i->x = 10;
   HandleOtherEvents();
   i->y = -5;
   HandleOtherEvents();
   HandleOtherEvents();
-  EXPECT_EQ(g_Ran.size(), 2u);
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_0"), 2u);
+}
+
+TEST_F(StageTest, OutsideViewFiresEveryStep) {
+  // Room 0 has views enabled; view 0 shows (0, 0)-(384, 216).
+  CInstance* i = Make(3, 384, 100);  // on the view's right edge: inside
+  HandleOtherEvents();
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_40"), 0u);
+  i->x = 500;
+  HandleOtherEvents();
+  HandleOtherEvents();
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_40"), 2u);
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_1"), 0u);  // still inside the room
 }
 
 TEST_F(StageTest, TimeLineMomentsBySpeed) {
