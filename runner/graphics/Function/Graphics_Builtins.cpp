@@ -46,4 +46,5 @@ void Function_Graphics_Init() {
     Function_Tile_Init();
     Function_Surface_Init();
     Function_Shader_Init();
+    Function_Camera_Init();
 }
