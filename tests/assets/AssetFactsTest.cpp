@@ -272,6 +272,48 @@ TEST_F(AssetFacts, EveryFactHolds) {
   EXPECT_EQ(failed, 0) << failed << " of " << facts.size() << " facts do not hold";
 }
 
+// Beyond the facts: every reference the loaded tables hold points inside its table.
+TEST_F(AssetFacts, EveryReferenceResolves) {
+  for (int32_t i = 0; i < Object_Number(); ++i) {
+    ObjectRecord* o = Object_Data(i);
+    ASSERT_NE(o, nullptr) << "object " << i;
+    EXPECT_TRUE(o->spriteIndex == -1 || Sprite_Exists(o->spriteIndex)) << o->name << " sprite " << o->spriteIndex;
+    EXPECT_TRUE(o->maskIndex == -1 || Sprite_Exists(o->maskIndex)) << o->name << " mask " << o->maskIndex;
+    EXPECT_TRUE(o->parentIndex == -1 || Object_Data(o->parentIndex)) << o->name << " parent " << o->parentIndex;
+  }
+  for (int32_t i = 0; i < Sprite_Number(); ++i) {
+    CSprite* s = Sprite_Data(i);
+    ASSERT_NE(s, nullptr) << "sprite " << i;
+    ASSERT_EQ(s->entries.size(), size_t(s->frameCount)) << s->name;
+    for (TPageEntry* e : s->entries) {
+      ASSERT_NE(e, nullptr) << s->name;
+      EXPECT_EQ(e->oWidth, s->width) << s->name;
+      EXPECT_EQ(e->oHeight, s->height) << s->name;
+    }
+  }
+  for (int32_t i = 0; i < Background_Number(); ++i)
+    EXPECT_NE(Background_Data(i)->entry, nullptr) << Background_Name(i);
+  // Sounds carry their encoded audio.
+  const auto& audio = AudioDataChunk_Records();
+  for (const SoundChunkRecord& s : SoundChunk_Records()) {
+    ASSERT_NE(s.name, nullptr);
+    ASSERT_TRUE(s.audioIndex >= 0 && size_t(s.audioIndex) < audio.size()) << s.name << " audio " << s.audioIndex;
+    const AudioDataRecord& a = audio[size_t(s.audioIndex)];
+    EXPECT_TRUE(a.data && a.length > 4 && std::string(reinterpret_cast<const char*>(a.data), 4) == "OggS") << s.name;
+  }
+  // Room instances name loaded objects; instance ids count up from 100001 over the rooms in order.
+  int32_t nextId = 100001;
+  for (int32_t r = 0; r < Room_Number(); ++r) {
+    CRoom* room = Room_Data(r);
+    ASSERT_NE(room, nullptr) << "room " << r;
+    for (const RoomInstanceRecord* in : room->instanceRecords) {
+      EXPECT_NE(Object_Data(in->objectIndex), nullptr) << room->name << " instance " << in->id;
+      EXPECT_EQ(in->id, nextId++) << room->name;
+    }
+    for (const RoomTileRecord* t : room->tileRecords) EXPECT_TRUE(Background_Exists(t->background)) << room->name << " tile " << t->id;
+  }
+}
+
 // The checker itself: unknown kinds and fields, missing names and wrong values all fail; true facts pass.
 TEST_F(AssetFacts, CheckerRefusesWhatItCannotConfirm) {
   struct Case {
