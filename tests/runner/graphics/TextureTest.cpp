@@ -202,3 +202,31 @@ TEST_F(Textures, GlobalScaleNeverBecomesZero) {
     EXPECT_TRUE(Reports::Lines().empty());
     EXPECT_EQ(g_TextureGlobalScale, 4);
 }
+
+namespace {
+uint32_t White(int, int) { return 0xFFFFFFFFu; }
+} // namespace
+
+TEST_F(Textures, CornerIdsMarkTheLowBitsOfRedAndBlue) {
+    int32_t page = MakePage(16, 16, White);
+    TPageEntry e{0, 0, 16, 16, 0, 0, 16, 16, 16, 16, int16_t(page)};
+    // At 3.5 the top-left corner falls exactly on pixel (3, 3)'s sample, which then takes that vertex's colour.
+    EXPECT_TRUE(GR_Texture_DrawPartTPE(&e, 0, 0, 16, 16, 3.5f, 3.5f, 1, 1, 0, 0xFFFFFF, 1));
+    EXPECT_EQ(Px(3, 3), 0xFFFFFFFFu);
+    g_CornerIdMode = true;
+    EXPECT_TRUE(GR_Texture_DrawPartTPE(&e, 0, 0, 16, 16, 3.5f, 3.5f, 1, 1, 0, 0xFFFFFF, 1));
+    EXPECT_EQ(Px(3, 3), 0xFFFEFFFEu);  // id 0: the low bits of red and blue cleared
+    g_CornerIdMode = false;
+}
+
+TEST_F(Textures, TiledItemCoversTheViewArea) {
+    int32_t page = MakePage(4, 4, Quadrants);
+    TPageEntry e{2, 0, 2, 2, 1, 1, 2, 2, 4, 4, int16_t(page)};  // a red 2 x 2 crop inside a 4 x 4 frame
+    EXPECT_TRUE(GR_Texture_DrawTiledTPE(&e, 0, 0, 0, 0, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    // Every 4 x 4 cell of the view holds the crop at offset (1, 1).
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            bool in = (x % 4 == 1 || x % 4 == 2) && (y % 4 == 1 || y % 4 == 2);
+            EXPECT_EQ(Px(x, y), in ? kRedARGB : kBlack) << x << "," << y;
+        }
+}
