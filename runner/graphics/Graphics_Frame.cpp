@@ -266,6 +266,8 @@ void GR_GUI_Begin() {
 
 void GR_Draw_Frame() {
     CRoom* room = g_GR_CurrentRoom();
+    // A shader left set by the last frame draws through its effect again from here.
+    GR_Shader_ResumeCapture();
     PrepareApplicationSurface();
     WholeWindow();
     g_PortScaleX = g_PortScaleY = 1.0f;
@@ -296,9 +298,9 @@ void GR_Draw_Frame() {
     g_PortScaleX = g_PortScaleY = 1.0f;
     if (clearDue) GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
     GR_PerformDrawEvent(room, window, 8, 77);
-    GR_Shader_FlushCapture();
     if (GR_Surface_StackDepth() != 0) {
         GR_ReportError("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+        GR_Shader_SuspendCapture();
         // Pop what was left so that the next frame starts with an empty stack and the window as target.
         GR_Surface_UnwindStack();
         return;
@@ -319,7 +321,7 @@ void GR_Draw_Frame() {
     g_GUIPassRunning = false;
     DrawCursor();
     BatchFlush();
-    GR_Shader_FlushCapture();
+    GR_Shader_SuspendCapture();
     GR_D3D_Set3DMode(was3D);
     g_Remembered.perspectiveWanted = perspective;
     g_CurrentView = 0;

@@ -359,8 +359,12 @@ void F_ShaderReset() {
     if (s_Changed) Shader_Commit();
 }
 
-void GR_Shader_FlushCapture() {
-    if (!s_Capture.active) return;
+bool GR_Shader_SuspendCapture() {
+    if (!s_Capture.active) return false;
     EndCapture(s_Current);
-    if (s_Current && s_Current->compiled) BeginCapture();
+    return true;
+}
+
+void GR_Shader_ResumeCapture() {
+    if (!s_Capture.active && s_Current && s_Current->compiled) BeginCapture();
 }

@@ -55,5 +55,7 @@ bool Shader_SetUniformFArray(int32_t handle, int count, const float* values);
 bool Shader_SetUniformMatrix(int32_t handle, int count, const float* matrices);
 void F_ShaderSet(int32_t index);
 void F_ShaderReset();
-// Finishes the pixels drawn so far under the current shader (before presenting or reading back).
-void GR_Shader_FlushCapture();
+// Finishes the pixels drawn so far under the current shader (before presenting, reading back or changing
+// the render target); true when a capture was running. Resume starts capturing again on the current target.
+bool GR_Shader_SuspendCapture();
+void GR_Shader_ResumeCapture();

@@ -8,6 +8,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/GraphicsLog.h"
 #include "runner/graphics_api/Transforms.h"
@@ -43,6 +44,7 @@ const GRArea& Visible() {
 }
 
 bool Outside(float cx, float cy, float r) {
+    if (g_SpriteCullingOff) return false;
     const GRArea& a = Visible();
     return cy + r < float(a.top) || cy - r > float(a.bottom) || cx + r < float(a.left) || cx - r > float(a.right);
 }

@@ -73,3 +73,19 @@ TEST_F(Shaders, CommittingAFailedShaderReportsItsError) {
     EXPECT_TRUE(Reports::Has("FATAL:shader compiler not available"));
     F_ShaderReset();
 }
+
+TEST_F(Shaders, TargetChangesUnderAShaderKeepTheEffectOnBothTargets) {
+    int32_t s = GR_Surface_Create(4, 4, -1);
+    GR_Draw_SetColour(0x0000FF);  // red
+    F_ShaderSet(invert);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+    GR_Draw_Rectangle(0, 0, 1, 1, false);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    GR_Draw_Rectangle(10, 10, 11, 11, false);
+    F_ShaderReset();
+    EXPECT_EQ(g_GfxDevice->GetRenderTarget(), g_GfxDevice->BackBuffer());
+    EXPECT_EQ(GR_D3D_RenderTargetDepth(), 0);
+    EXPECT_EQ(Px(10, 10), 0xFF00FFFFu);
+    EXPECT_EQ(Px(12, 12), kBlack);
+    EXPECT_EQ(Call("surface_getpixel", {R(s), R(0), R(0)}).real, double(0xFFFF00));  // cyan as a script colour
+}
