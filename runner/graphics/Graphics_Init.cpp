@@ -1,0 +1,27 @@
+// Start-up and shutdown of the drawing layer.
+#include "runner/graphics/Graphics_Init.h"
+
+#include "runner/assets/Runner_Form.h"
+#include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Shader.h"
+#include "runner/graphics/Graphics_Support.h"
+#include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/TexturesM.h"
+
+void GR_Graphics_Start() {
+    GR_Texture_ClearTable();
+    GR_Texture_InstallLoader();
+    DeviceTexture_SetWadContains(Wad_ContainsPointer);
+    Graphics_InitDefaults();
+    g_GRWindow.freeAllSurfaces = GR_Surface_FreeAll;
+}
+
+void GR_Graphics_Shutdown() {
+    Shader_Clear();
+    g_CameraManager.Free();
+    GR_Surface_UnwindStack();
+    GR_Surface_FreeAll();
+    GR_Texture_FreeAll();
+}
