@@ -3,9 +3,9 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Console.h"
-#include "runner/core/Code/Random.h"
 #include "runner/shell/Console.h"
 #include "runner/shell/ErrorReport.h"
+#include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/Runner.h"
 
 #include <cstdarg>
@@ -36,18 +36,12 @@ char* CaptureNativeTrace() {
   return out;
 }
 
-void ApplySwitches(const CommandLine& cl) {
-  g_HeadlessFlag = cl.sw.headless;
-  g_TraceSwitch = cl.sw.trace;
-  g_VMTraceSwitch = cl.sw.vmTrace;
-  if (cl.sw.testSeedGiven) Random_SetSeed(uint32_t(cl.sw.testSeed));
-}
 }  // namespace
 
 int main(int argc, char** argv) {
   g_ShowErrorTrace = Shell_ErrorTraceHook;
   g_DebugConsole = &g_shellDebugConsole;
   g_CaptureNativeTrace = CaptureNativeTrace;
-  g_ShellApplySwitches = ApplySwitches;
+  Game_InstallRunner();
   return Shell_Main(argc, argv);
 }

@@ -52,7 +52,7 @@ int RunPass() {
   ProcessMessages();
 
   if (!cl.gamePathSet || cl.gamePath.empty()) {
-    if (!g_StartUpHooks.loadGameData) {
+    if (!g_StartUpHooks.hasGameData || !g_StartUpHooks.hasGameData()) {
       Shell_PrintBanner();
       ErrorConsole("No game data: there is no data.win beside the program, no -game file was given, "
                    "and this program carries no game data of its own.\n");

@@ -10,6 +10,7 @@ struct CommandLine;
 // What start-up needs from the loader, the graphics and the game; null entries are skipped,
 // except loadGameData: without it the game cannot load.
 struct StartUpHooks {
+  bool (*hasGameData)() = nullptr;              // game data built into the program
   void (*createErrorForm)() = nullptr;
   void (*pooledAllocation)() = nullptr;
   bool (*runnerLoadGame)(const std::string& gamePath) = nullptr;  // result not looked at

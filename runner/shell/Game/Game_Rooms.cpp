@@ -1,0 +1,246 @@
+// Room transitions: room end and start in their event order, persistent instances and rooms, restart and end of the game.
+#include "runner/shell/Game/Game_Rooms.h"
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/RValue.h"
+#include "runner/core/Code/Random.h"
+#include "runner/room/Room_Collision.h"
+#include "runner/room/Room_Main.h"
+#include "runner/room/Room_Table.h"
+#include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/Game/Game_Step.h"
+#include "runner/shell/RunState.h"
+
+#include <vector>
+
+RoomTransitionHooks g_RoomHooks;
+
+namespace {
+std::vector<CInstance*> s_Carried;
+
+bool RunCode(CCode* code, CInstance* self, CInstance* other) {
+  if (!code) return true;
+  if (g_RoomHooks.runCode) return g_RoomHooks.runCode(code, self, other);
+  RValue result = RValue_Undefined();
+  bool ok = Code_Execute(self, other, code, &result, 0);
+  RValue_Clear(&result);
+  return ok;
+}
+
+void FreeMarked() {
+  if (g_CurrentRoom) CRoom_RemoveMarkedInstances(g_CurrentRoom);
+}
+
+void SetCurrent(int32_t index, CRoom* room) {
+  g_CurrentRoomIndex = index;
+  SetRunRoom(room);
+}
+
+void DeleteCarried() {
+  for (CInstance* c : s_Carried) delete c;
+  s_Carried.clear();
+}
+
+// A carried copy enters the room: into an instance of the same id, or as a new instance.
+void PlaceCarried(CRoom* room, CInstance* copy) {
+  CInstance* existing = nullptr;
+  for (CInstance* i = room->activeHead; i; i = i->nextActive)
+    if (i->id == copy->id) existing = i;
+  if (existing) {
+    existing->Assign(copy, true);
+    existing->RecreatePhysicsBody();
+    existing->carriedOver = 1;
+    existing->layerId = -1;
+    if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, existing);
+    return;
+  }
+  CInstance* inst = new CInstance(copy->x, copy->y, copy->id, copy->objectIndex, false);
+  inst->Assign(copy, true);
+  inst->RecreatePhysicsBody();
+  CRoom_AddActiveByDepth(room, inst);
+  InstanceIdMap_Add(inst);
+  CollisionInsertInstance(inst);
+  inst->layerId = -1;
+  inst->onLayer = 0;
+  if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, inst);
+  inst->carriedOver = 1;
+}
+
+void RunRoomCreationCode(CRoom* room) {
+  CCode* code = room->creationCodeEntry;
+  if (!code) return;
+  if (g_RoomHooks.gcEnabled && g_RoomHooks.gcEnabled() && g_RoomHooks.globalObject) {
+    CInstance* global = g_RoomHooks.globalObject();
+    RunCode(code, global, global);
+  } else {
+    CInstance* temp = new CInstance(0, 0, 0, 0, false);
+    RunCode(code, temp, temp);
+    delete temp;
+  }
+  if (g_RoomHooks.headlessAfterRoomCode) g_RoomHooks.headlessAfterRoomCode();
+}
+}  // namespace
+
+int32_t Game_CarriedCount() { return int32_t(s_Carried.size()); }
+
+CRoom* Game_RoomState(int32_t index) {
+  if (index < 0 || index >= g_RoomList.length || !g_RoomList.storage) return nullptr;
+  return g_RoomList.storage[index];
+}
+
+void FreeCarriedInstances() { DeleteCarried(); }
+
+void EndRoom(bool gameEnd) {
+  CRoom* room = g_CurrentRoom;
+  if (!room) return;
+  FreeMarked();
+  int32_t remembered = g_NewRoom;
+  g_NewRoom = kRoomChangeNone;
+  PerformEventAll(7, 5);
+  FreeMarked();
+  if (gameEnd) {
+    for (CInstance* i = room->activeHead; i;) {
+      CInstance* next = i->nextActive;
+      if (i->persistent && !i->marked && !i->deactivated) EventPerformOnInstance(i, i, 12, 0);
+      i = next;
+    }
+    PerformEventAll(7, 3);
+    FreeMarked();
+  }
+  g_NewRoom = remembered;
+  if (g_RoomHooks.clearVirtualKeys) g_RoomHooks.clearVirtualKeys();
+  DeleteCarried();
+  s_Carried.reserve(10);
+  for (CInstance* i = room->activeHead; i; i = i->nextActive) {
+    if (!i->persistent || i->marked || i->deactivated) continue;
+    CInstance* copy = new CInstance(i->x, i->y, i->id, i->objectIndex, false);
+    copy->Assign(i, false);
+    s_Carried.push_back(copy);
+    i->marked = 1;
+    ++g_DestroyedInstanceCount;
+  }
+  FreeMarked();
+  if (room->persistent) {
+    for (CInstance* i = room->activeHead; i; i = i->nextActive) {
+      if (i->marked || i->deactivated || i->persistent) continue;
+      if (i->object) CObject_RemoveInstance(i->object, i);
+      if (g_RoomLayers.removeInstance) g_RoomLayers.removeInstance(room, i);
+      if (CInstance_FindByIdFast(i->id) == i) InstanceIdMap_Remove(i->id);
+    }
+    CollisionResetTree();
+  } else {
+    if (g_RoomDelete) g_RoomDelete(room);
+    if (g_CurrentRoomIndex >= 0 && g_CurrentRoomIndex < g_RoomList.length)
+      g_RoomList.storage[g_CurrentRoomIndex] = nullptr;
+    SetCurrent(g_CurrentRoomIndex, nullptr);
+  }
+  g_PendingActivationList.Clear();
+}
+
+void StartRoom(int32_t index, bool gameStart) {
+  g_NewRoom = kRoomChangeNone;
+  if (gameStart && g_RoomHooks.clearInput) g_RoomHooks.clearInput();
+  if (g_RoomHooks.clearEffects) g_RoomHooks.clearEffects();
+  if (index + 1 > g_RoomList.length) g_RoomList.SetLength(index + 1);
+  CRoom* room = g_RoomList.storage[index];
+  bool isNew = room == nullptr;
+  if (isNew) {
+    room = new CRoom();
+    g_RoomList.storage[index] = room;
+    SetCurrent(index, room);
+    CRoom_Assign(room, Room_Data(index), false, true);
+  } else {
+    SetCurrent(index, room);
+    for (CInstance* i = room->activeHead; i; i = i->nextActive) {
+      if (i->object) CObject_AddInstance(i->object, i);
+      InstanceIdMap_Add(i);
+    }
+    CollisionRebuildTree();
+  }
+  if (!Collision_Tree()) CollisionResetTree();
+  if (g_RoomHooks.sizeWindowForRoom) g_RoomHooks.sizeWindowForRoom(room);
+  for (CInstance* copy : s_Carried) {
+    PlaceCarried(room, copy);
+    delete copy;
+  }
+  s_Carried.clear();
+  if (isNew) {
+    std::vector<int32_t> ids;
+    ids.swap(room->createdIds);
+    for (int32_t id : ids) {
+      CInstance* inst = CInstance_FindByIdFast(id);
+      if (!inst) continue;
+      if (inst->carriedOver) {
+        inst->carriedOver = 0;
+        continue;
+      }
+      if (inst->marked) continue;
+      EventPerformOnInstance(inst, inst, 14, 0);
+      RunCode(inst->preCreationCode, inst, inst);
+      EventPerformOnInstance(inst, inst, 0, 0);
+      RunCode(inst->creationCode, inst, inst);
+      inst->created = 1;
+    }
+  }
+  FreeMarked();
+  if (gameStart) {
+    PerformEventAll(7, 2);
+    FreeMarked();
+  }
+  if (isNew) RunRoomCreationCode(room);
+  PerformEventAll(7, 4);
+  FreeMarked();
+}
+
+void SwitchRoom(int32_t index) {
+  if (g_RoomHooks.recordSwitch) g_RoomHooks.recordSwitch(Room_Name(index));
+  EndRoom(false);
+  StartRoom(index, false);
+}
+
+void RestartGame() {
+  if (g_RoomHooks.rebuildEventLists) g_RoomHooks.rebuildEventLists();
+  g_RunnerState.score = 0;
+  g_RunnerState.lives = -1;
+  g_RunnerState.cursorSprite = -1;
+  g_RunnerState.transitionKind = 0;
+  g_StepCounter = 0;
+  if (g_RoomHooks.extensionsInit && !g_RoomHooks.extensionsInit()) return;
+  if (g_RoomHooks.defaultCursor) g_RoomHooks.defaultCursor();
+  for (int32_t i = 0; i < g_RoomList.length; ++i)
+    if (g_RoomList.storage[i] && g_RoomDelete) g_RoomDelete(g_RoomList.storage[i]);
+  g_RoomList.SetLength(0);
+  g_RoomList.SetLength(Room_Number());
+  SetCurrent(-1, nullptr);
+  DeleteCarried();
+  if (!(g_RoomHooks.debuggerWantsWait && g_RoomHooks.debuggerWantsWait())) {
+    int32_t first = Room_First();
+    g_NewRoom = first;
+    if (first >= 0 && Room_Exists(first)) {
+      StartRoom(first, true);
+      if (g_NewRoom >= 0) SwitchRoom(g_NewRoom);
+    }
+  }
+  if (g_RoomHooks.memoryReport) g_RoomHooks.memoryReport();
+}
+
+void EndGame() {
+  EndRoom(true);
+  for (int32_t i = 0; i < g_RoomList.length; ++i) {
+    CRoom* r = g_RoomList.storage[i];
+    g_RoomList.storage[i] = nullptr;
+    if (r && g_RoomDelete) g_RoomDelete(r);
+  }
+  g_RoomList.SetLength(0);
+  SetCurrent(-1, nullptr);
+  IO_ForgetMouseStates();
+  if (g_RoomHooks.extensionsFinal && !g_RoomHooks.extensionsFinal()) return;
+  if (g_RoomHooks.defaultCursor) g_RoomHooks.defaultCursor();
+  if (g_RoomHooks.stopAllSounds) g_RoomHooks.stopAllSounds();
+  if (g_RoomHooks.resetDrawState) g_RoomHooks.resetDrawState();
+  if (g_RoomHooks.resetRenderStates) g_RoomHooks.resetRenderStates();
+  CollisionResetTree();
+  if (g_RoomHooks.collectGarbage) g_RoomHooks.collectGarbage();
+}

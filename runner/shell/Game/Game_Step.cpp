@@ -1,0 +1,154 @@
+// The game step in its fixed order of stages, the settling of instance changes, animation and motion.
+#include "runner/shell/Game/Game_Step.h"
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Object_Lists.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
+#include "runner/room/Room_Collision.h"
+#include "runner/room/Room_Main.h"
+#include "runner/shell/RunState.h"
+
+StepHooks g_StepHooks;
+int64_t g_StepDelta = 0;
+int64_t g_LastStepTime = 0;
+int32_t g_StepCounter = 0;
+
+namespace {
+bool Stop() { return g_NewRoom != kRoomChangeNone; }
+
+// Settles the stage's changes; true when the step must stop.
+bool FlushAndCheck() {
+  FlushInstanceChanges();
+  return Stop();
+}
+}  // namespace
+
+void ClearInstanceChanges() {
+  g_ObjectChangeList.Clear();
+  g_DepthChangeList.Clear();
+}
+
+void ApplyObjectChanges() {
+  for (int32_t k = 0; k < g_ObjectChangeList.count; ++k) g_ObjectChangeList.items[k]->Relink();
+  g_ObjectChangeList.Clear();
+}
+
+void ApplyDepthChanges() {
+  CRoom* room = g_CurrentRoom;
+  if (room) {
+    for (int32_t k = 0; k < g_DepthChangeList.count; ++k) {
+      CInstance* inst = g_DepthChangeList.items[k];
+      if (!inst->deactivated) CRoom_UnlinkInstance(room, inst);
+    }
+    for (int32_t k = 0; k < g_DepthChangeList.count; ++k) {
+      CInstance* inst = g_DepthChangeList.items[k];
+      if (!inst->deactivated) CRoom_AddActiveByDepth(room, inst);
+    }
+  }
+  g_DepthChangeList.Clear();
+}
+
+void FlushInstanceChanges() {
+  if (g_PendingActivationList.count > 0) {
+    if (g_CurrentRoom) CRoom_SyncActivation(g_CurrentRoom);
+    g_PendingActivationList.Clear();
+  }
+  if (g_ObjectChangeList.count > 0) ApplyObjectChanges();
+  if (g_DepthChangeList.count > 0) ApplyDepthChanges();
+}
+
+void AdvanceAnimation(CInstance* inst) {
+  double index = double(inst->imageIndex) + double(inst->imageSpeed);
+  inst->imageIndex = float(index);
+  int32_t n = Sprite_Exists(inst->spriteIndex) ? inst->GetImageNumber() : 0;
+  if (int64_t(inst->imageIndex) >= n) {
+    inst->imageIndex = float(double(inst->imageIndex) - n);
+  } else if (inst->imageIndex < 0) {
+    inst->imageIndex = float(double(inst->imageIndex) + n);
+  } else {
+    return;
+  }
+  EventPerformOnInstance(inst, inst, 7, 7);
+}
+
+bool UpdateMotion(bool anyOnPath) {
+  CRoom* room = g_CurrentRoom;
+  if (room && room->physicsWorld && g_StepHooks.stepPhysicsWorld && g_StepHooks.stepPhysicsWorld(room, anyOnPath))
+    return true;
+  int64_t stage = Stage_Begin();
+  for (CInstance* i = Room_FirstActive(); i;) {
+    CInstance* next = i->nextActive;
+    i->ApplyFrictionAndGravity();
+    if (i->AdvancePath() && i->createStamp <= stage) EventPerformOnInstance(i, i, 7, 8);
+    i->SetPosition(float(double(i->x) + double(i->hspeed)), float(double(i->y) + double(i->vspeed)));
+    i = next;
+  }
+  return false;
+}
+
+void DoStep() {
+  const StepHooks& h = g_StepHooks;
+  int64_t now = h.nowMicros ? h.nowMicros() : g_LastStepTime;
+  g_StepDelta = now - g_LastStepTime;
+  g_LastStepTime = now;
+  if (h.collectGarbage) h.collectGarbage();
+  if (h.restoreRenderStates) h.restoreRenderStates();
+  if (h.processQueuedLoad) h.processQueuedLoad();
+  if (h.ioStartStep) h.ioStartStep();
+  if (h.freezeWhenInactive && h.freezeWhenInactive()) return;
+
+  bool anyTimeline = false, anyOnPath = false;
+  for (CInstance* i = Room_FirstActive(); i;) {
+    CInstance* next = i->nextActive;
+    i->xPrevious = i->x;
+    i->yPrevious = i->y;
+    i->SetPathPositionPrevious(i->pathPosition);
+    AdvanceAnimation(i);
+    anyTimeline = anyTimeline || i->timelineRunning;
+    anyOnPath = anyOnPath || i->pathIndex >= 0;
+    i = next;
+  }
+  PerformStepEvent(1);
+  if (FlushAndCheck()) return;
+  if (h.networkWork) h.networkWork();
+  if (FlushAndCheck()) return;
+  if (anyTimeline) {
+    HandleTimeLines();
+    if (FlushAndCheck()) return;
+  }
+  HandleAlarms();
+  if (FlushAndCheck()) return;
+  HandleKeyboardEvents();
+  if (FlushAndCheck()) return;
+  if (h.joystickEvents) h.joystickEvents();
+  if (FlushAndCheck()) return;
+  HandleMouseEvents();
+  if (FlushAndCheck()) return;
+  PerformStepEvent(0);
+  if (FlushAndCheck()) return;
+  bool physicsStepped = UpdateMotion(anyOnPath);
+  if (FlushAndCheck()) return;
+  HandleOtherEvents();
+  if (FlushAndCheck()) return;
+  if (h.asyncEvents) h.asyncEvents();
+  if (FlushAndCheck()) return;
+  if (!physicsStepped) {
+    HandleCollisionEvents();
+    if (FlushAndCheck()) return;
+  }
+  PerformStepEvent(2);
+  if (FlushAndCheck()) return;
+  if (h.particles) h.particles();
+
+  if (g_CurrentRoom) CRoom_RemoveMarkedInstances(g_CurrentRoom);
+  if (!h.drawEventEnabled || h.drawEventEnabled()) {
+    if (h.drawFrame) h.drawFrame();
+    FlushInstanceChanges();
+  }
+  if (g_CurrentRoom) g_CurrentRoom->ScrollBackgrounds();
+  FlushInstanceChanges();
+  ++g_StepCounter;
+}

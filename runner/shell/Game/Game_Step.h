@@ -1,0 +1,53 @@
+// The game step: its stages in order, settling instance changes, animation, motion and the input event stages.
+#pragma once
+
+#include <cstdint>
+
+struct CInstance;
+class CRoom;
+
+// What the step calls in other subsystems; null entries are skipped.
+struct StepHooks {
+  int64_t (*nowMicros)() = nullptr;           // the runner's clock
+  void (*collectGarbage)() = nullptr;
+  void (*restoreRenderStates)() = nullptr;
+  void (*processQueuedLoad)() = nullptr;      // a queued save-game restore
+  void (*ioStartStep)() = nullptr;            // input at the start of the step
+  bool (*freezeWhenInactive)() = nullptr;     // the game option, with the window not active
+  void (*networkWork)() = nullptr;
+  void (*joystickEvents)() = nullptr;
+  void (*gestures)() = nullptr;
+  bool (*stepPhysicsWorld)(CRoom* room, bool anyOnPath) = nullptr;  // false: no world
+  void (*asyncEvents)() = nullptr;
+  void (*particles)() = nullptr;
+  bool (*drawEventEnabled)() = nullptr;       // draw_enable_drawevent; true when null
+  void (*drawFrame)() = nullptr;
+  bool windowVisible = true;
+  bool version2 = false;
+};
+extern StepHooks g_StepHooks;
+
+// Step delta (microseconds), last step time and the count of completed steps.
+extern int64_t g_StepDelta;
+extern int64_t g_LastStepTime;
+extern int32_t g_StepCounter;
+
+void DoStep();
+void FlushInstanceChanges();
+void ApplyObjectChanges();
+void ApplyDepthChanges();
+void ClearInstanceChanges();
+void AdvanceAnimation(CInstance* inst);
+bool UpdateMotion(bool anyOnPath);
+
+// The input event stages and their passes.
+void HandleKeyboardEvents();
+void HandleMouseEvents();
+void IO_PerformKeyboardEvent(int32_t subtype);
+void IO_PerformKeyPressEvent(int32_t subtype);
+void IO_PerformKeyReleaseEvent(int32_t subtype);
+void IO_PerformMouseEvent(int32_t subtype);
+void IO_PerformMouseEventAtMouse(int32_t subtype);
+void IO_PerformMouseEnterLeave();
+// Forgets every instance's mouse-inside state (end of the game).
+void IO_ForgetMouseStates();

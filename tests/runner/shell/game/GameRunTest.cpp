@@ -1,0 +1,270 @@
+// The running game through the whole shell: start-up, the order of the step's stages, room transitions,
+// alarms, keyboard events from recorded input and deterministic playback.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
+#include "runner/room/Room_Table.h"
+#include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/Game/Game_Rooms.h"
+#include "runner/shell/Game/Game_Run.h"
+#include "runner/shell/Game/Game_Step.h"
+#include "runner/shell/IO_Main.h"
+#include "runner/shell/Runner.h"
+#include "runner/shell/RunState.h"
+#include "tools/builder/FormWriter.h"
+
+namespace {
+
+std::vector<std::string> g_Log;
+int g_Frame = 0;  // counts Begin Step events of obj_logger
+// What a test does when an event runs: (event name, instance).
+std::function<void(const std::string&, CInstance*)> g_React;
+
+const char* TypeName(int type, int sub) {
+  switch (type) {
+    case 0: return "Create";
+    case 2: return "Alarm";
+    case 3: return sub == 0 ? "Step" : sub == 1 ? "BeginStep" : "EndStep";
+    case 5: return "Keyboard";
+    case 7:
+      switch (sub) {
+        case 2: return "GameStart";
+        case 3: return "GameEnd";
+        case 4: return "RoomStart";
+        case 5: return "RoomEnd";
+        default: return "Other";
+      }
+    case 8: return "Draw";
+    case 9: return "KeyPress";
+    case 10: return "KeyRelease";
+    case 12: return "CleanUp";
+    case 14: return "PreCreate";
+    default: return "?";
+  }
+}
+
+void LogEvent(CInstance* self, CInstance*) {
+  int type = g_CurrentEvent.type, sub = g_CurrentEvent.subtype;
+  std::string name = TypeName(type, sub);
+  if (type == 2 || type == 5 || type == 9 || type == 10) name += ":" + std::to_string(sub);
+  if (type == 3 && sub == 1 && self->objectIndex == 0) ++g_Frame;
+  std::string entry = std::string(self->objectIndex == 0 ? "L" : "P") + std::to_string(self->id) + " " + name;
+  g_Log.push_back(entry);
+  if (g_React) g_React(name, self);
+}
+
+void RoomCode(CInstance*, CInstance*) { g_Log.push_back("RoomCode " + std::to_string(g_CurrentRoomIndex)); }
+
+// obj_logger (0) and obj_keeper (1, persistent) log every event they handle; rm_a holds one of each,
+// rm_b holds a logger; rm_b has a creation code.
+zbb::Game LogGame() {
+  zbb::Game g;
+  const std::vector<std::pair<int, int>> events = {{0, 0}, {14, 0}, {3, 1}, {2, 0}, {5, 65}, {5, 0}, {5, 1},
+                                                   {9, 65}, {9, 0}, {9, 1}, {10, 65}, {10, 0}, {10, 1}, {3, 0}, {3, 2}, {8, 0}, {7, 2}, {7, 3},
+                                                   {7, 4}, {7, 5}, {12, 0}};
+  for (const char* name : {"obj_logger", "obj_keeper"}) {
+    zbb::Object o;
+    o.name = name;
+    o.persistent = std::string(name) == "obj_keeper";
+    for (auto [t, s] : events)
+      o.events.push_back({t, s, g.CodeIndex("zbl_Object_" + std::string(name) + "_" + std::to_string(t) + "_" +
+                                            std::to_string(s))});
+    g.objects.push_back(o);
+  }
+  zbb::Room a;
+  a.name = "rm_a";
+  a.speed = 30;
+  zbb::RoomInstance in;
+  in.object = 0; in.id = 100001;
+  a.instances.push_back(in);
+  in.object = 1; in.id = 100002;
+  a.instances.push_back(in);
+  zbb::Room b;
+  b.name = "rm_b";
+  b.code = g.CodeIndex("zbl_RoomCC_rm_b_Create");
+  in.object = 0; in.id = 100003;
+  b.instances.push_back(in);
+  g.rooms = {a, b};
+  g.header.lastInstanceId = 100003;
+  return g;
+}
+
+class GameRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game = LogGame();
+    std::vector<uint8_t> bytes;
+    std::string err;
+    ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+    dir = std::filesystem::temp_directory_path() / ("zb_gamerun_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    gameFile = (dir / "game.win").string();
+    FILE* f = std::fopen(gameFile.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    codes.assign(game.codeNames.size(), LinkCodeEntry{nullptr, nullptr});
+    for (size_t i = 0; i < codes.size(); ++i) {
+      codes[i].name = game.codeNames[i].c_str();
+      codes[i].function = game.codeNames[i].rfind("zbl_RoomCC", 0) == 0 ? RoomCode : LogEvent;
+    }
+    record = LinkRecord{codes.data(), int32_t(codes.size()), nullptr, 0, nullptr};
+    g_LinkRecord = &record;
+    Game_InstallRunner();
+    g_Log.clear();
+    g_Frame = 0;
+    g_React = nullptr;
+  }
+  void TearDown() override {
+    g_React = nullptr;
+    g_LinkRecord = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  // Runs the whole program on the test game; returns the exit code.
+  int Run(const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-game", gameFile};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    g_Log.clear();
+    g_Frame = 0;
+    return Shell_Main(int(argv.size()), argv.data());
+  }
+  // The log entries of one instance.
+  std::vector<std::string> Of(const std::string& who) const {
+    std::vector<std::string> out;
+    for (const auto& e : g_Log)
+      if (e.rfind(who + " ", 0) == 0) out.push_back(e.substr(who.size() + 1));
+    return out;
+  }
+  zbb::Game game;
+  std::filesystem::path dir;
+  std::string gameFile;
+  std::vector<LinkCodeEntry> codes;
+  LinkRecord record{};
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(GameRunTest, StartUpAndOneStepRunTheStagesInOrder) {
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  // Start of the game, one step, then the end of the game when the frames ran out.
+  Lines expect = {"PreCreate", "Create", "GameStart", "RoomStart", "BeginStep", "Keyboard:0", "KeyPress:0",
+                  "KeyRelease:0", "Step", "EndStep", "Draw", "RoomEnd", "GameEnd"};
+  EXPECT_EQ(Of("L100001"), expect);
+  Lines keeper = {"PreCreate", "Create", "GameStart", "RoomStart", "BeginStep", "Keyboard:0", "KeyPress:0",
+                  "KeyRelease:0", "Step", "EndStep", "Draw", "RoomEnd", "CleanUp", "GameEnd"};
+  EXPECT_EQ(Of("P100002"), keeper);
+  // Stages run object by object: both Begin Steps come before either Step.
+  auto pos = [&](const std::string& e) { return std::find(g_Log.begin(), g_Log.end(), e) - g_Log.begin(); };
+  EXPECT_LT(pos("P100002 BeginStep"), pos("L100001 Step"));
+}
+
+TEST_F(GameRunTest, AlarmsFireWhenTheyReachZeroBeforeTheStep) {
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e == "Create" && self->objectIndex == 0) self->alarm[0] = 2;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  Lines steps;
+  for (const auto& e : Of("L100001"))
+    if (e == "BeginStep" || e == "Alarm:0" || e == "Step") steps.push_back(e);
+  Lines expect = {"BeginStep", "Step", "BeginStep", "Alarm:0", "Step", "BeginStep", "Step"};
+  EXPECT_EQ(steps, expect);
+}
+
+TEST_F(GameRunTest, RoomChangeStopsTheStepAndMovesPersistentInstances) {
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e == "BeginStep" && self->objectIndex == 0 && g_Frame == 2 && g_CurrentRoomIndex == 0) g_NewRoom = 1;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  Lines logger = {"PreCreate", "Create", "GameStart", "RoomStart", "BeginStep", "Keyboard:0", "KeyPress:0",
+                  "KeyRelease:0", "Step", "EndStep", "Draw", "BeginStep", "RoomEnd"};
+  EXPECT_EQ(Of("L100001"), logger);
+  // Once the change is pending the keeper's Begin Step of the same stage is not performed; it travels
+  // to rm_b keeping its id, with Room Start but no Create there.
+  Lines keeper = Of("P100002");
+  ASSERT_GE(keeper.size(), 15u);
+  EXPECT_EQ(Lines(keeper.begin() + 11, keeper.begin() + 15), (Lines{"RoomEnd", "RoomStart", "BeginStep", "Keyboard:0"}));
+  EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "Create"), 1);
+  // rm_b: its instance is created, then the room's creation code, then Room Start for all.
+  Lines fresh = Of("L100003");
+  ASSERT_GE(fresh.size(), 3u);
+  EXPECT_EQ(Lines(fresh.begin(), fresh.begin() + 3), (Lines{"PreCreate", "Create", "RoomStart"}));
+  auto it = std::find(g_Log.begin(), g_Log.end(), "RoomCode 1");
+  ASSERT_NE(it, g_Log.end());
+  EXPECT_EQ(*(it - 1), "L100003 Create");
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("L100003 GameStart")), 0);
+}
+
+TEST_F(GameRunTest, EndAndRestartCodes) {
+  struct Case {
+    int32_t code;
+    int exit;
+    int starts;  // Game Start events of the logger of rm_a
+    int steps;   // Begin Step events of that logger
+  };
+  for (Case c : {Case{kRoomChangeEndGame, 0, 1, 2}, Case{kRoomChangeRestart, 0, 2, 4}, Case{kRoomChangeAbort, 0, 1, 2}}) {
+    g_React = [c](const std::string& e, CInstance* self) {
+      if (e == "Step" && self->objectIndex == 0 && g_Frame == 2) g_NewRoom = c.code;
+    };
+    ASSERT_EQ(Run({"-testframes", "4"}), c.exit) << c.code;
+    Lines log = Of("L100001");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "GameStart"), c.starts) << c.code;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "BeginStep"), c.steps) << c.code;
+    // The stopped step ran no End Step; the game ended once per start.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "GameEnd"), c.starts) << c.code;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "EndStep"), c.steps - 1) << c.code;
+  }
+}
+
+TEST_F(GameRunTest, MissingGameFileExitsWithAnError) {
+  gameFile = (dir / "absent.win").string();
+  EXPECT_EQ(Run({"-testframes", "1"}), 1);
+  EXPECT_TRUE(g_Log.empty());
+}
+
+// Keys injected while recording come back from the recording: the same events in the same steps, twice.
+TEST_F(GameRunTest, RecordedInputDrivesKeyboardEventsAndPlaysBackTheSame) {
+  std::string rec = (dir / "input.rec").string();
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e != "EndStep" || self->objectIndex != 0) return;
+    if (g_Frame == 1) IO_OnKeyDown(65, false);
+    if (g_Frame == 3) IO_OnKeyUp(65);
+    if (g_Frame == 5) {  // pressed and released between two steps
+      IO_OnKeyDown(65, false);
+      IO_OnKeyUp(65);
+    }
+    self->x = float(Random_UInt(1000));
+  };
+  ASSERT_EQ(Run({"-testframes", "7", "-testseed", "5", "-record", rec}), 0);
+  Lines recorded = g_Log;
+  Lines keys;
+  int step = 0;
+  for (const auto& e : Of("L100001")) {
+    if (e == "BeginStep") ++step;
+    if (e.find(":65") != std::string::npos) keys.push_back(std::to_string(step) + " " + e);
+  }
+  Lines expect = {"2 Keyboard:65", "2 KeyPress:65", "3 Keyboard:65", "4 KeyRelease:65",
+                  "6 Keyboard:65", "6 KeyPress:65", "6 KeyRelease:65"};
+  EXPECT_EQ(keys, expect);
+  // Played back without any key injected.
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e == "EndStep" && self->objectIndex == 0) self->x = float(Random_UInt(1000));
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(Run({"-testframes", "7", "-testseed", "5", "-playback", rec}), 0);
+    EXPECT_EQ(g_Log, recorded) << pass;
+  }
+}
+
+}  // namespace
