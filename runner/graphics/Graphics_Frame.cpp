@@ -41,7 +41,7 @@ GRViewRect ViewRectFromArea() {
 void PrepareApplicationSurface() {
     GRApplicationSurface& a = g_AppSurface;
     if (a.enabled) {
-        if (!a.enabledLastFrame) {
+        if (!a.enabledLastFrame && a.requestedW > 0 && a.requestedH > 0) {
             g_ApplicationSurfaceWidth = a.requestedW;
             g_ApplicationSurfaceHeight = a.requestedH;
         }

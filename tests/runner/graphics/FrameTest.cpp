@@ -85,3 +85,19 @@ TEST_F(Frames, ApplicationSurfaceResizeWaitsForTheFrame) {
     EXPECT_EQ(GR_Surface_GetWidth(app), 16);
     EXPECT_EQ(GR_Surface_GetHeight(app), 8);
 }
+
+TEST_F(Frames, DisabledApplicationSurfaceIsFreedAndComesBackAtItsRequestedSize) {
+    GR_Draw_Frame();
+    int32_t first = g_ApplicationSurfaceId;
+    g_AppSurface.requestedW = 16;
+    g_AppSurface.requestedH = 16;
+    g_AppSurface.enabled = false;
+    GR_Draw_Frame();
+    EXPECT_FALSE(GR_Surface_Exists(first));
+    EXPECT_EQ(g_ApplicationSurfaceId, kNoApplicationSurface);
+    EXPECT_EQ(BackPx(31, 31), 0xFF00FF00u);  // the room drawn straight into the window
+    g_AppSurface.enabled = true;
+    GR_Draw_Frame();
+    EXPECT_TRUE(GR_Surface_Exists(g_ApplicationSurfaceId));
+    EXPECT_EQ(GR_Surface_GetWidth(g_ApplicationSurfaceId), 16);
+}
