@@ -178,6 +178,21 @@ void GR_UpdateViews(CRoom* room) {
     g_PortScaleY = maxB > minT ? float(g_ApplicationSurfaceHeight) / (maxB - minT) : 1.0f;
 }
 
+void GR_SetWindowSizeForRoom(CRoom* room) {
+    if (!room) return;
+    int w = room->width, h = room->height;
+    if (room->viewsEnabled) {
+        w = h = 8;
+        for (RoomView* v : room->views)
+            if (v && v->visible) {
+                w = std::max(w, v->portX + v->portW);
+                h = std::max(h, v->portY + v->portH);
+            }
+    }
+    // The device cuts the size to the desktop's; only a change of the recorded size resizes.
+    if (w != g_Display.screenW || h != g_Display.screenH) GR_D3D_SetScreenSize(w, h);
+}
+
 void GR_DrawApplicationSurface(int32_t id, int x, int y, int w, int h, bool keepAspect, bool setStates) {
     BatchFlush();
     SurfaceRecord* r = GR_Surface_Get(id);

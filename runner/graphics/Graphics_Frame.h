@@ -42,6 +42,8 @@ extern int32_t g_CurrentView;
 
 void GR_Draw_Frame();
 void GR_UpdateViews(CRoom* room);
+// At room start and after a load: the window takes the size of the room or of its enabled views' ports.
+void GR_SetWindowSizeForRoom(CRoom* room);
 void GR_DrawApplicationSurface(int32_t id, int x, int y, int w, int h, bool keepAspect, bool setStates);
 void GR_GUI_ComputeMatrices(float view[16], float inverse[16], float* xs, float* ys, float* xo, float* yo);
 void GR_GUI_SetView();

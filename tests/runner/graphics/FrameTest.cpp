@@ -101,3 +101,20 @@ TEST_F(Frames, DisabledApplicationSurfaceIsFreedAndComesBackAtItsRequestedSize) 
     EXPECT_TRUE(GR_Surface_Exists(g_ApplicationSurfaceId));
     EXPECT_EQ(GR_Surface_GetWidth(g_ApplicationSurfaceId), 16);
 }
+
+TEST_F(Frames, WindowSizeFollowsTheVisiblePorts) {
+    room->width = 20;
+    room->height = 12;
+    GR_SetWindowSizeForRoom(room.get());
+    EXPECT_EQ(g_Display.screenW, 20);
+    EXPECT_EQ(g_Display.screenH, 12);
+    room->viewsEnabled = true;
+    room->views[1]->visible = true;
+    room->views[1]->portX = 4;
+    room->views[1]->portW = 24;
+    room->views[1]->portY = 0;
+    room->views[1]->portH = 2;
+    GR_SetWindowSizeForRoom(room.get());
+    EXPECT_EQ(g_Display.screenW, 28);
+    EXPECT_EQ(g_Display.screenH, 8);  // at least 8
+}
