@@ -1,12 +1,14 @@
 // Cameras: creation defaults, target following with borders, speeds and the room clamp, lookup and the built-ins.
 #include "DrawFixture.h"
 
+#include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Support.h"
 #include "runner/room/Room_Data.h"
 #include "runner/room/Room_Main.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -135,4 +137,37 @@ TEST_F(Cameras, ViewVariablesReadViewZeroOutOfRange) {
     EXPECT_FALSE(room->views[1]->visible);
     Call("view_set_visible", {R(1), R(0.6)});
     EXPECT_TRUE(room->views[1]->visible);
+}
+
+TEST_F(Cameras, SavedFormRoundTripsAndStopsAtTheEnd) {
+    CCamera* a = g_CameraManager.CreateCameraFromView(10, 20, 300, 200, 4, 5, 6, 7, 3);
+    float view[16];
+    std::memcpy(view, a->view, sizeof view);
+    a->angle = 30;
+    a->beginScript = 9;
+    g_CameraManager.CreateCamera();
+    g_CameraManager.DestroyCamera(1);
+    CCamera* c = g_CameraManager.CreateCamera();
+    c->viewX = -4;
+    MemoryBuffer buf;
+    g_CameraManager.Serialise(&buf);
+    g_CameraManager.Clear();
+    buf.Seek(0, 0);
+    g_CameraManager.Deserialise(&buf);
+    ASSERT_EQ(g_CameraManager.Count(), 2);
+    CCamera* r = g_CameraManager.GetCamera(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->viewW, 300.0f);
+    EXPECT_EQ(r->angle, 30.0f);
+    EXPECT_EQ(r->target, 3);
+    EXPECT_EQ(r->beginScript, 9);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(r->view[i], view[i]) << i;
+    ASSERT_NE(g_CameraManager.GetCamera(2), nullptr);
+    EXPECT_EQ(g_CameraManager.GetCamera(2)->viewX, -4.0f);
+    // A count larger than the data reads what is there and stops.
+    MemoryBuffer cut;
+    Buffer_WriteInt32Item(&cut, 1000000);
+    cut.Seek(0, 0);
+    g_CameraManager.Deserialise(&cut);
+    EXPECT_EQ(g_CameraManager.Count(), 0);
 }
