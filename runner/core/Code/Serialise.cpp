@@ -191,7 +191,11 @@ void RValue_WriteToBuffer(const RValue* v, IBuffer* b) {
       b->WriteString(v->str ? v->str->text : nullptr);
       break;
     case VALUE_ARRAY:
-      if (!v->arr) break;
+      // The reader always takes a row count, so a null record is written as no rows.
+      if (!v->arr) {
+        Buffer_WriteInt32Item(b, 0);
+        break;
+      }
       Buffer_WriteInt32Item(b, v->arr->rowCount);
       for (int32_t r = 0; r < v->arr->rowCount; ++r) {
         const RefArrayRow& row = v->arr->rows[r];

@@ -192,3 +192,26 @@ TEST(Serial, TruncatedAndHostileRecordsAreRefused) {
     RValue_Clear(&v);  // whatever was read is a valid value
   }
 }
+
+// An array value whose record is null is written with no rows, so that what follows it reads back.
+TEST(Serial, NullArrayRecordKeepsTheValuesAfterIt) {
+  RValue empty = RValue_Undefined();
+  empty.kind = VALUE_ARRAY;
+  empty.arr = nullptr;
+  RValue after = RValue_Real(5);
+  MemoryBuffer b;
+  RValue_WriteToBuffer(&empty, &b);
+  RValue_WriteToBuffer(&after, &b);
+  b.Seek(0, 0);
+  RValue first = RValue_Undefined();
+  RValue second = RValue_Undefined();
+  ASSERT_TRUE(RValue_ReadFromBuffer(&first, &b));
+  ASSERT_TRUE(RValue_ReadFromBuffer(&second, &b));
+  EXPECT_EQ(first.Kind(), VALUE_ARRAY);
+  ASSERT_NE(first.arr, nullptr);
+  EXPECT_EQ(first.arr->rowCount, 0);
+  EXPECT_EQ(second.Kind(), VALUE_REAL);
+  EXPECT_EQ(second.real, 5);
+  EXPECT_EQ(b.BytesLeft(), 0);
+  RValue_Clear(&first);
+}
