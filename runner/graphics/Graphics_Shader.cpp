@@ -147,6 +147,9 @@ void Composite(zb::gfx::Texture* t, const std::vector<uint32_t>& px, uint32_t sr
 void BeginCapture() {
     zb::gfx::Texture* target = CurrentTargetTexture();
     if (!target || !g_GfxDevice || g_GfxDevice->IsNull()) return;
+    // The device may have been shut down and made again since the scratch target was made.
+    if (s_Capture.scratch && !DeviceTexture_FromHandle(reinterpret_cast<uintptr_t>(s_Capture.scratch)))
+        s_Capture.scratch = nullptr;
     if (!s_Capture.scratch || s_Capture.scratch->width != target->Width() ||
         s_Capture.scratch->height != target->Height()) {
         if (s_Capture.scratch) DeviceTexture_Free(s_Capture.scratch);
@@ -202,7 +205,8 @@ void Shader_Clear() {
     s_Changed = false;
     for (ShaderRecord* s : s_Shaders) delete s;
     s_Shaders.clear();
-    if (s_Capture.scratch) DeviceTexture_Free(s_Capture.scratch);
+    if (s_Capture.scratch && DeviceTexture_FromHandle(reinterpret_cast<uintptr_t>(s_Capture.scratch)))
+        DeviceTexture_Free(s_Capture.scratch);
     s_Capture = Capture{};
 }
 
