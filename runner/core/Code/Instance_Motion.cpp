@@ -90,6 +90,9 @@ void CInstance::SetVSpeed(float v) {
 }
 
 void CInstance::SetDirection(float d) {
+  // Stepping by 360 never ends for infinities or values whose spacing exceeds 360;
+  // those are reduced at once (the result is the same remainder).
+  if (!(std::fabs(d) < 360.0f * 65536.0f)) d = std::fmod(d, 360.0f);
   while (d < 0) d += 360;
   while (d > 360) d -= 360;
   direction = std::fmod(d, 360.0f);

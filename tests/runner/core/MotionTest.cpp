@@ -76,6 +76,41 @@ TEST_F(Motion, SpeedDirectionAndComponentsStayConsistent) {
   EXPECT_EQ(i->vspeed, 0);
 }
 
+// Direction and speed turned into components and back give the same motion.
+TEST_F(Motion, DirectionAndSpeedRoundTripThroughTheComponents) {
+  CInstance* a = Spawn(2);
+  CInstance* b = Spawn(2);
+  for (float d : {0.0f, 30.0f, 45.0f, 90.0f, 135.5f, 180.0f, 200.25f, 270.0f, 300.0f, 359.5f}) {
+    a->SetSpeed(0);
+    a->SetDirection(d);
+    a->SetSpeed(4);
+    b->hspeed = b->vspeed = 99;
+    b->SetHSpeed(a->hspeed);
+    b->SetVSpeed(a->vspeed);
+    EXPECT_NEAR(b->direction, d, 1e-3) << d;
+    EXPECT_NEAR(b->speed, 4, 1e-5) << d;
+    b->SetDirection(b->direction);
+    EXPECT_NEAR(b->hspeed, a->hspeed, 1e-5) << d;
+    EXPECT_NEAR(b->vspeed, a->vspeed, 1e-5) << d;
+  }
+}
+
+// Directions too large to step down by 360 (or infinite) still end; finite ones wrap into 0..360.
+TEST_F(Motion, HugeAndInfiniteDirectionsDoNotHang) {
+  CInstance* i = Spawn(2);
+  for (float d : {1e20f, -1e12f, 3.0e10f, 360.0f * 70000.0f + 90.0f}) {
+    i->SetDirection(d);
+    EXPECT_GE(i->direction, 0) << d;
+    EXPECT_LT(i->direction, 360) << d;
+  }
+  i->SetDirection(360.0f * 70000.0f + 90.0f);
+  EXPECT_EQ(i->direction, 90);
+  i->SetDirection(INFINITY);
+  EXPECT_TRUE(std::isnan(i->direction));
+  i->SetDirection(-INFINITY);
+  EXPECT_TRUE(std::isnan(i->direction));
+}
+
 TEST_F(Motion, FrictionStopsWithoutFlippingAndGravityAddsMotion) {
   CInstance* i = Spawn(2);
   for (float s : {0.3f, -0.3f}) {
