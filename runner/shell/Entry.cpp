@@ -38,10 +38,17 @@ char* CaptureNativeTrace() {
 
 }  // namespace
 
+#ifdef ZB_EMBEDDED_GAME_DATA
+void Game_UseEmbeddedData();
+#endif
+
 int main(int argc, char** argv) {
   g_ShowErrorTrace = Shell_ErrorTraceHook;
   g_DebugConsole = &g_shellDebugConsole;
   g_CaptureNativeTrace = CaptureNativeTrace;
+#ifdef ZB_EMBEDDED_GAME_DATA
+  Game_UseEmbeddedData();
+#endif
   Game_InstallRunner();
   return Shell_Main(argc, argv);
 }

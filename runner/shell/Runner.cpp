@@ -4,6 +4,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/StackTrace.h"
+#include "platform/window/Window.h"
 #include "runner/shell/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GameSwitch.h"
@@ -45,6 +46,7 @@ int RunPass() {
   g_ErrorReport.noDialog = cl.sw.headless;
   if (cl.sw.showErrorsCleared) g_ErrorReport.showErrors = false;
   // The subsystem initialisers of the shell.
+  zb::window::Init(cl.sw.headless);
   Temp_InitDirectory();
   Window_InitViewSlots();
   g_RunningFlag = 0;
@@ -106,6 +108,7 @@ int Shell_Main(int argc, char** argv) {
   int code = 0;
   do {
     code = RunPass();
+    zb::window::Shutdown();
     PrepareGameSwitch(g_CommandLineText, g_CommandLine.sw.exitGame);
     LoadSave_ResetGlobals();
     g_FirstRunFlag = 0;
