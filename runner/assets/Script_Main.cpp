@@ -67,6 +67,14 @@ int32_t Script_Find(const char* name) {
 }
 const std::vector<int32_t>& Script_GlobalInitCode() { return s_GlobalInit; }
 
+CScript* Script_FindSameCode(const char* name) {
+  CScript* named = Script_Data(Script_Find(name));
+  if (!named || !named->entry || !named->entry->function) return nullptr;
+  for (auto& s : s_Scripts)
+    if (s && s->entry && s->entry->function == named->entry->function) return s.get();
+  return nullptr;
+}
+
 CScript::~CScript() { delete code; }
 
 bool CScript::Compile() {

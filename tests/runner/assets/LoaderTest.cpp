@@ -338,3 +338,34 @@ TEST(LanguageTest, TablesOfTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionLayouts, OlderLayoutAndRefusedVersion) {
+  std::vector<uint32_t> old(36, 0);
+  old[2] = 1;   // new audio
+  old[4] = 0;   // cursor hidden
+  old[8] = 0x123456;
+  old[22] = 1;  // freeze when inactive
+  old[32] = 1;  // errors always abort
+  auto b = MinimalFile(16, 32, {0}, {{"OPTN", old}});
+  ASSERT_TRUE(fixture::Load(b)) << GameData_LastError();
+  EXPECT_TRUE(g_Options.newAudio);
+  EXPECT_FALSE(g_Options.showCursor);
+  EXPECT_EQ(g_Options.windowColour, 0x123456u);
+  EXPECT_TRUE(g_Options.freezeWhenInactive);
+  EXPECT_TRUE(g_Options.errorsAlwaysAbort);
+  UnloadGameData();
+  // The newer layout with a version other than 2 sets nothing.
+  std::vector<uint32_t> v3(16, 0);
+  v3[0] = 0x80000000u;
+  v3[1] = 3;
+  v3[2] = 4;  // new audio bit
+  auto c = MinimalFile(16, 32, {0}, {{"OPTN", v3}});
+  ASSERT_TRUE(fixture::Load(c)) << GameData_LastError();
+  EXPECT_FALSE(g_Options.newAudio);
+  EXPECT_TRUE(g_Options.showCursor);
+  UnloadGameData();
+}
+
+}  // namespace

@@ -96,6 +96,8 @@ TEST_F(PrepareTest, ScriptPerformTakesTheArguments) {
   EXPECT_EQ(args[1].kind, VALUE_UNDEFINED);  // the call owns and releases its arguments
   EXPECT_EQ(g_CurrentArgumentCount, 0);
   EXPECT_FALSE(Script_Perform(7, nullptr, nullptr, 0, &result, nullptr));
+  EXPECT_EQ(Script_FindSameCode("scr_two"), Script_Data(1));
+  EXPECT_EQ(Script_FindSameCode("scr_one"), nullptr);  // no native function bound
 }
 
 TEST(IniOptions, DefaultSectionKeys) {
