@@ -187,6 +187,33 @@ TEST_F(Exec, WritesToAllTargetsAndTheMissingInstanceMessages) {
   EXPECT_EQ(Errors()[0], "Unable to find any instance for object index '-3'");
 }
 
+// Object names that the missing-variable messages quote, by target.
+TEST_F(Exec, TargetObjectNamesForMessages) {
+  AddObject(1, "obj_coin");
+  AddObject(2, "obj_block");
+  EXPECT_STREQ(Variable_TargetObjectName(TARGET_ALL), "<unknown_object>");
+  EXPECT_TRUE(g_InstanceNotFound);
+  g_InstanceNotFound = false;
+  CInstance* a = Spawn(2);
+  CInstance* b = Spawn(1);
+  struct Case {
+    int32_t target;
+    const char* name;
+  } cases[] = {
+      {TARGET_ALL, "obj_block"},       {1, "obj_coin"},
+      {7, "<undefined>"},              {b->id, "obj_coin"},
+      {100999, "<unknown_object>"},    {TARGET_SELF, "<unknown_object>"},
+      {TARGET_NOONE, "<unknown_object>"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(Variable_TargetObjectName(c.target), c.name) << c.target;
+  EXPECT_FALSE(g_InstanceNotFound);
+  b->marked = 1;
+  EXPECT_STREQ(Variable_TargetObjectName(b->id), "<unknown_object>");
+  a->deactivated = 1;
+  EXPECT_STREQ(Variable_TargetObjectName(TARGET_ALL), "<unknown_object>");
+  EXPECT_TRUE(g_InstanceNotFound);
+}
+
 namespace {
 float g_X = 0;
 bool GetX(CInstance* inst, int32_t, RValue* out) {
