@@ -43,6 +43,7 @@ const char* TypeName(int type, int sub) {
         case 5: return "RoomEnd";
         default: return "Other";
       }
+    case 6: return "Mouse";
     case 8: return "Draw";
     case 9: return "KeyPress";
     case 10: return "KeyRelease";
@@ -55,7 +56,7 @@ const char* TypeName(int type, int sub) {
 void LogEvent(CInstance* self, CInstance*) {
   int type = g_CurrentEvent.type, sub = g_CurrentEvent.subtype;
   std::string name = TypeName(type, sub);
-  if (type == 2 || type == 5 || type == 9 || type == 10) name += ":" + std::to_string(sub);
+  if (type == 2 || type == 5 || type == 6 || type == 9 || type == 10) name += ":" + std::to_string(sub);
   if (type == 3 && sub == 1 && self->objectIndex == 0) ++g_Frame;
   std::string entry = std::string(self->objectIndex == 0 ? "L" : "P") + std::to_string(self->id) + " " + name;
   g_Log.push_back(entry);
@@ -70,7 +71,8 @@ zbb::Game LogGame() {
   zbb::Game g;
   const std::vector<std::pair<int, int>> events = {{0, 0}, {14, 0}, {3, 1}, {2, 0}, {5, 65}, {5, 0}, {5, 1},
                                                    {9, 65}, {9, 0}, {9, 1}, {10, 65}, {10, 0}, {10, 1}, {3, 0}, {3, 2}, {8, 0}, {7, 2}, {7, 3},
-                                                   {7, 4}, {7, 5}, {12, 0}};
+                                                   {7, 4}, {7, 5}, {12, 0}, {6, 50}, {6, 12}, {6, 53}, {6, 13}, {6, 56},
+                                                   {6, 60}, {6, 61}};
   for (const char* name : {"obj_logger", "obj_keeper"}) {
     zbb::Object o;
     o.name = name;
@@ -102,12 +104,20 @@ class GameRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     game = LogGame();
+    dir = std::filesystem::temp_directory_path() / ("zb_gamerun_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir);
+    gameFile = (dir / "game.win").string();
+    Write();
+    Game_InstallRunner();
+    g_Log.clear();
+    g_Frame = 0;
+    g_React = nullptr;
+  }
+  // Writes the game to its file and links its code.
+  void Write() {
     std::vector<uint8_t> bytes;
     std::string err;
     ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
-    dir = std::filesystem::temp_directory_path() / ("zb_gamerun_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    gameFile = (dir / "game.win").string();
     FILE* f = std::fopen(gameFile.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -119,10 +129,6 @@ class GameRunTest : public ::testing::Test {
     }
     record = LinkRecord{codes.data(), int32_t(codes.size()), nullptr, 0, nullptr};
     g_LinkRecord = &record;
-    Game_InstallRunner();
-    g_Log.clear();
-    g_Frame = 0;
-    g_React = nullptr;
   }
   void TearDown() override {
     g_React = nullptr;
@@ -265,6 +271,78 @@ TEST_F(GameRunTest, RecordedInputDrivesKeyboardEventsAndPlaysBackTheSame) {
     ASSERT_EQ(Run({"-testframes", "7", "-testseed", "5", "-playback", rec}), 0);
     EXPECT_EQ(g_Log, recorded) << pass;
   }
+}
+
+TEST_F(GameRunTest, RoomGotoInTheFirstRoomsCreateSwitchesAtOnce) {
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e == "Create" && self->objectIndex == 0 && g_CurrentRoomIndex == 0) g_NewRoom = 1;
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  // rm_a gets no Game Start and no Room Start, but its Room End; rm_b gets Room Start, no Game Start.
+  EXPECT_EQ(Of("L100001"), (Lines{"PreCreate", "Create", "RoomEnd"}));
+  Lines fresh = Of("L100003");
+  ASSERT_GE(fresh.size(), 4u);
+  EXPECT_EQ(Lines(fresh.begin(), fresh.begin() + 4), (Lines{"PreCreate", "Create", "RoomStart", "BeginStep"}));
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("P100002 GameStart")), 0);
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("L100003 GameStart")), 0);
+}
+
+TEST_F(GameRunTest, APersistentRoomKeepsItsInstancesWhenEnteredAgain) {
+  game.rooms[0].persistent = true;
+  Write();
+  float seenX = -1;
+  g_React = [&seenX](const std::string& e, CInstance* self) {
+    if (self->objectIndex != 0) return;
+    if (e == "Create") self->x = 7;
+    if (e == "BeginStep" && g_Frame == 1 && g_CurrentRoomIndex == 0) self->x = 42;
+    if (e == "BeginStep" && g_Frame == 2 && g_CurrentRoomIndex == 0) g_NewRoom = 1;
+    if (e == "BeginStep" && g_Frame == 3 && g_CurrentRoomIndex == 1) g_NewRoom = 0;
+    if (e == "RoomStart" && self->id == 100001) seenX = self->x;
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  Lines log = Of("L100001");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Create"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "RoomStart"), 2);
+  EXPECT_EQ(seenX, 42.0f);
+  // rm_b is not persistent: entered once, its instance made once; the room code ran once.
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("RoomCode 1")), 1);
+}
+
+TEST_F(GameRunTest, GlobalMouseEventsFollowTheButtonsAndTheWheel) {
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e != "EndStep" || self->objectIndex != 0) return;
+    if (g_Frame == 1) IO_OnMouseDown(1, 5, 5);
+    if (g_Frame == 2) IO_OnMouseUp(1, 5, 5);
+    if (g_Frame == 3) IO_OnWheelUp();
+  };
+  ASSERT_EQ(Run({"-testframes", "5"}), 0);
+  Lines mouse;
+  int step = 0;
+  for (const auto& e : Of("L100001")) {
+    if (e == "BeginStep") ++step;
+    if (e.rfind("Mouse", 0) == 0) mouse.push_back(std::to_string(step) + " " + e);
+  }
+  Lines expect = {"2 Mouse:50", "2 Mouse:12", "2 Mouse:53", "3 Mouse:13", "3 Mouse:56", "4 Mouse:60"};
+  EXPECT_EQ(mouse, expect);
+}
+
+// The last presented frame is written as a PNG of the window's size.
+TEST_F(GameRunTest, TestShotWritesTheLastFrame) {
+  game.header.width = 320;
+  game.header.height = 200;
+  Write();
+  std::string shot = (dir / "shot.png").string();
+  ASSERT_EQ(Run({"-testframes", "2", "-testshot", shot}), 0);
+  FILE* f = std::fopen(shot.c_str(), "rb");
+  ASSERT_TRUE(f) << "no shot written";
+  unsigned char head[24] = {};
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  ASSERT_EQ(n, sizeof head);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+  auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  EXPECT_EQ(be32(16), 320);
+  EXPECT_EQ(be32(20), 200);
 }
 
 }  // namespace
