@@ -49,6 +49,7 @@ int RunPass() {
   zb::window::Init(cl.sw.headless);
   Temp_InitDirectory();
   Window_InitViewSlots();
+  if (g_StartUpHooks.initSubsystems) g_StartUpHooks.initSubsystems();
   g_RunningFlag = 0;
   g_QuitReceived = 0;
   ProcessMessages();
@@ -111,6 +112,7 @@ int Shell_Main(int argc, char** argv) {
     zb::window::Shutdown();
     PrepareGameSwitch(g_CommandLineText, g_CommandLine.sw.exitGame);
     LoadSave_ResetGlobals();
+    if (g_StartUpHooks.resetGlobals) g_StartUpHooks.resetGlobals();
     g_FirstRunFlag = 0;
   } while (g_RestartFlag);
   return code;

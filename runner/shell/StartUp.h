@@ -11,6 +11,8 @@ struct CommandLine;
 // except loadGameData: without it the game cannot load.
 struct StartUpHooks {
   bool (*hasGameData)() = nullptr;              // game data built into the program
+  void (*initSubsystems)() = nullptr;           // the other subsystems' initialisers of a pass
+  void (*resetGlobals)() = nullptr;             // end of a pass, after the switch is prepared
   void (*createErrorForm)() = nullptr;
   void (*pooledAllocation)() = nullptr;
   bool (*runnerLoadGame)(const std::string& gamePath) = nullptr;  // result not looked at

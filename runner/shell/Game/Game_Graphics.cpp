@@ -11,6 +11,7 @@
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/MainWindow.h"
 
@@ -22,6 +23,7 @@ bool GameGfx_Init(const CommandLine& cl) {
   g_GROptions.device = wantPixels ? GRDeviceKind::Software : GRDeviceKind::Null;
   g_GRWindow.clientSize = [](int* w, int* h) { Window_GetClientSize(*w, *h); };
   GR_Texture_InstallLoader();
+  g_GRFrameHooks.stepCount = [] { return int64_t(g_StepCounter); };
   g_PrepareServices.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
   bool ok = InitGraphicsAndTextures();
   if (ok && !cl.sw.headless)

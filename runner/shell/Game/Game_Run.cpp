@@ -3,6 +3,7 @@
 
 #include "platform/sys/Clock.h"
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Object_Lists.h"
 #include "runner/assets/Object_Main.h"
@@ -22,6 +23,7 @@
 #include "runner/shell/CommandLine.h"
 #include "runner/shell/Console.h"
 #include "runner/shell/ErrorReport.h"
+#include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/Game/Game_Rooms.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/IO_Main.h"
@@ -154,8 +156,17 @@ void Game_InstallRunner() {
   g_StepHooks.restoreRenderStates = RestoreStates;
   g_StepHooks.ioStartStep = IO_StartStep;
   g_StepHooks.drawFrame = DrawFrame;
+  g_StepHooks.freezeWhenInactive = [] {
+    return g_Options.freezeWhenInactive && !Cl().sw.headless && !Window_HasFocus();
+  };
 
   g_RoomHooks.clearInput = IO_Clear;
+  g_RoomHooks.extensionsInit = Extension_RunInitFunctions;
+  g_RoomHooks.extensionsFinal = [] {
+    Extension_RunFinalFunctions();
+    return true;
+  };
+  g_RoomHooks.defaultCursor = [] { Window_SetCursor(g_Options.showCursor ? 0 : -1); };
   g_RoomHooks.clearVirtualKeys = IO_VirtualKey_ClearAll;
   g_RoomHooks.rebuildEventLists = BuildObjectEventLists;
   g_RoomHooks.recordSwitch = RecordSwitch;
@@ -169,11 +180,13 @@ void Game_InstallRunner() {
   h.createWindow = CreateWindow;
   h.initGraphics = InitGraphics;
   h.beginFrame = BeginFrame;
-  h.loadGameData = [] {
+  h.initSubsystems = [] {
+    InitCaptions();
     Variable_BuiltIn_RegisterAll();
     ClearInstanceChanges();
-    return LoadGameData();
   };
+  h.resetGlobals = Runner_ResetGlobals;
+  h.loadGameData = LoadGameData;
   h.prepareGame = PrepareGame;
   h.restartGame = RestartGame;
   h.setLastStepTime = [] { g_LastStepTime = Now(); };

@@ -9,6 +9,7 @@
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
+#include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/RunState.h"
 
 StepHooks g_StepHooks;
@@ -94,6 +95,7 @@ void DoStep() {
   int64_t now = h.nowMicros ? h.nowMicros() : g_LastStepTime;
   g_StepDelta = now - g_LastStepTime;
   g_LastStepTime = now;
+  g_BuiltinState.deltaTime = g_StepDelta;
   if (h.collectGarbage) h.collectGarbage();
   if (h.restoreRenderStates) h.restoreRenderStates();
   if (h.processQueuedLoad) h.processQueuedLoad();
