@@ -38,6 +38,7 @@ void GameGfx_BeginFrame() { GR_D3D_StartFrame(); }
 void GameGfx_EndFrame(bool present) { GR_D3D_EndFrame(present); }
 void GameGfx_DrawFrame() { GR_Draw_Frame(); }
 void GameGfx_RestoreStates() { GR_D3D_RestoreStates(); }
+void GameGfx_SizeWindowForRoom(CRoom* room) { GR_SetWindowSizeForRoom(room); }
 void GameGfx_Shutdown() {
   GR_D3D_SetPresentHook(nullptr);
   GR_Surface_FreeAll();
@@ -69,6 +70,7 @@ void GameGfx_BeginFrame() {}
 void GameGfx_EndFrame(bool) {}
 void GameGfx_DrawFrame() {}
 void GameGfx_RestoreStates() {}
+void GameGfx_SizeWindowForRoom(CRoom*) {}
 void GameGfx_Shutdown() {}
 bool GameGfx_WriteShot(const std::string&) { return false; }
 #endif

@@ -161,6 +161,9 @@ void Game_InstallRunner() {
   };
 
   g_RoomHooks.clearInput = IO_Clear;
+  g_RoomHooks.sizeWindowForRoom = [](CRoom* room) {
+    if (s_GraphicsUp) GameGfx_SizeWindowForRoom(room);
+  };
   g_RoomHooks.extensionsInit = Extension_RunInitFunctions;
   g_RoomHooks.extensionsFinal = [] {
     Extension_RunFinalFunctions();

@@ -5,6 +5,7 @@
 #include <string>
 
 struct CommandLine;
+class CRoom;
 
 // Fills the shell's start-up and frame hooks; call once before Shell_Main.
 void Game_InstallRunner();
@@ -16,6 +17,7 @@ void GameGfx_BeginFrame();
 void GameGfx_EndFrame(bool present);
 void GameGfx_DrawFrame();
 void GameGfx_RestoreStates();
+void GameGfx_SizeWindowForRoom(CRoom* room);
 void GameGfx_Shutdown();
 // Writes the last presented frame as a PNG file; false when there is none or it cannot be written.
 bool GameGfx_WriteShot(const std::string& file);
