@@ -5,7 +5,9 @@
 #include "runner/core/Code/Console.h"
 #include "runner/shell/Console.h"
 #include "runner/shell/ErrorReport.h"
+#ifdef ZB_SHELL_HAS_GAME
 #include "runner/shell/Game/Game_Run.h"
+#endif
 #include "runner/shell/Runner.h"
 
 #include <cstdarg>
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
 #ifdef ZB_EMBEDDED_GAME_DATA
   Game_UseEmbeddedData();
 #endif
+#ifdef ZB_SHELL_HAS_GAME
   Game_InstallRunner();
+#endif
   return Shell_Main(argc, argv);
 }
