@@ -12,6 +12,7 @@
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
+#include "runner/room/Room_Main.h"
 #include "runner/room/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/Game/Game_Rooms.h"
@@ -37,6 +38,7 @@ const char* TypeName(int type, int sub) {
     case 5: return "Keyboard";
     case 7:
       switch (sub) {
+        case 7: return "AnimationEnd";
         case 2: return "GameStart";
         case 3: return "GameEnd";
         case 4: return "RoomStart";
@@ -343,6 +345,65 @@ TEST_F(GameRunTest, TestShotWritesTheLastFrame) {
   auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
   EXPECT_EQ(be32(16), 320);
   EXPECT_EQ(be32(20), 200);
+}
+
+// An instance made in a Step event gets no Step in that step, but End Step; a deactivated instance
+// drops out of the later stages of the same step.
+TEST_F(GameRunTest, InstancesMadeOrDeactivatedDuringAStage) {
+  int32_t made = -1;
+  g_React = [&made](const std::string& e, CInstance* self) {
+    if (e != "Step" || self->objectIndex != 0 || g_Frame != 1 || made >= 0) return;
+    CInstance* inst = CRoom_AddInstance(g_CurrentRoom, 0, 0, 0);
+    made = inst->id;
+    EventPerformOnInstance(inst, inst, 0, 0);
+    CInstance* keeper = CInstance_FindByIdFast(100002);
+    keeper->SetDeactivated(true);
+    g_PendingActivationList.Add(keeper);
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  ASSERT_GT(made, 0);
+  Lines fresh = Of("L" + std::to_string(made));
+  ASSERT_GE(fresh.size(), 3u);
+  EXPECT_EQ(Lines(fresh.begin(), fresh.begin() + 3), (Lines{"Create", "EndStep", "Draw"}));
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), "Step"), 1);  // in the second step only
+  Lines keeper = Of("P100002");
+  EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "Step"), 0);
+  EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "EndStep"), 0);
+  EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "BeginStep"), 1);
+}
+
+// image_index advances by image_speed and wraps at the frame count with Animation End; without a
+// sprite every step wraps.
+TEST_F(GameRunTest, AnimationAdvancesAndWrapsWithAnimationEnd) {
+  zbb::Sprite spr;
+  spr.name = "spr_four";
+  spr.w = spr.h = 2;
+  zbb::Image frame;
+  frame.w = frame.h = 2;
+  frame.px.assign(4, 0xFFFFFFFF);
+  spr.frames = {frame, frame, frame, frame};
+  game.sprites.push_back(spr);
+  zbb::Object anim;
+  anim.name = "obj_anim";
+  anim.sprite = 0;
+  anim.events = {{3, 1, game.CodeIndex("zbl_Object_obj_anim_3_1")}, {7, 7, game.CodeIndex("zbl_Object_obj_anim_7_7")}};
+  game.objects.push_back(anim);
+  zbb::RoomInstance in;
+  in.object = 2;
+  in.id = 100004;
+  game.rooms[0].instances.push_back(in);
+  game.objects[0].events.push_back({7, 7, game.CodeIndex("zbl_Object_obj_logger_7_7")});
+  Write();
+  std::vector<float> seen;
+  g_React = [&seen](const std::string& e, CInstance* self) {
+    if (self->id == 100004 && e == "BeginStep") seen.push_back(self->imageIndex);
+  };
+  ASSERT_EQ(Run({"-testframes", "5"}), 0);
+  EXPECT_EQ(seen, (std::vector<float>{1, 2, 3, 0, 1}));
+  Lines anims = Of("P100004");
+  EXPECT_EQ(std::count(anims.begin(), anims.end(), "AnimationEnd"), 1);
+  Lines logger = Of("L100001");
+  EXPECT_EQ(std::count(logger.begin(), logger.end(), "AnimationEnd"), 5);
 }
 
 }  // namespace
