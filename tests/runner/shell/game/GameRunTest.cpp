@@ -18,6 +18,7 @@
 #include "runner/shell/Game/Game_Rooms.h"
 #include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/Game/Game_Step.h"
+#include "runner/shell/Console.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"
@@ -235,10 +236,46 @@ TEST_F(GameRunTest, EndAndRestartCodes) {
   }
 }
 
-TEST_F(GameRunTest, MissingGameFileExitsWithAnError) {
-  gameFile = (dir / "absent.win").string();
-  EXPECT_EQ(Run({"-testframes", "1"}), 1);
-  EXPECT_TRUE(g_Log.empty());
+std::vector<std::pair<ConsoleKind, std::string>> g_Lines;
+
+TEST_F(GameRunTest, StartUpFailuresExitWithTheirMessage) {
+  g_ConsoleTap = [](ConsoleKind k, const std::string& t) { g_Lines.emplace_back(k, t); };
+  std::string garbage = (dir / "garbage.win").string();
+  FILE* f = std::fopen(garbage.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fputs("FORM but not a game", f);
+  std::fclose(f);
+  struct Case {
+    std::string file, message;
+  };
+  for (const Case& c : {Case{(dir / "absent.win").string(), "No game data: cannot open the game file"},
+                        Case{garbage, "Failed to load the game\n"}}) {
+    g_Lines.clear();
+    gameFile = c.file;
+    EXPECT_EQ(Run({"-testframes", "1"}), 1) << c.file;
+    EXPECT_TRUE(g_Log.empty());
+    bool found = false;
+    for (const auto& [kind, text] : g_Lines) found = found || (kind == ConsoleKind::Error && text.find(c.message) == 0);
+    EXPECT_TRUE(found) << c.message;
+  }
+  g_ConsoleTap = nullptr;
+}
+
+TEST_F(GameRunTest, StartUpProgressLinesInOrder) {
+  g_ConsoleTap = [](ConsoleKind k, const std::string& t) { g_Lines.emplace_back(k, t); };
+  g_Lines.clear();
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  g_ConsoleTap = nullptr;
+  const Lines order = {"Create Error Form\n", "Get Resolution\n", "Create Window\n", "Init Graphics\n",
+                       "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n",
+                       "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n",
+                       "Create Score Form\n", "Create Load Form\n", "Do The Work\n", "PrepareGame()\n",
+                       "Run_Start\n", "**********************************.\n", "Entering main loop.\n",
+                       "**********************************.\n"};
+  Lines seen;
+  for (const auto& [kind, text] : g_Lines)
+    if (kind == ConsoleKind::Debug && std::find(order.begin(), order.end(), text) != order.end()) seen.push_back(text);
+  EXPECT_EQ(seen, order);
 }
 
 // Keys injected while recording come back from the recording: the same events in the same steps, twice.
