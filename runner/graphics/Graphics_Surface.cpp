@@ -293,19 +293,6 @@ TBitmap* GR_Surface_GetPixels(int32_t id, int x, int y, int width, int height) {
     return b;
 }
 
-const uint32_t* GR_Bitmap_Row(TBitmap* bitmap, int row) {
-    if (!bitmap) return nullptr;
-    uint8_t* addr = nullptr;
-    int stride = 0;
-    bitmap->Lock(row, &addr, &stride);
-    bitmap->Unlock();
-    return reinterpret_cast<const uint32_t*>(addr);
-}
-
-void GR_Bitmap_Free(TBitmap* bitmap) {
-    delete bitmap;
-}
-
 void GR_Surface_Draw(int32_t id, float x, float y) {
     if (SurfaceRecord* r = GR_Surface_Get(id)) GR_Texture_Draw(r->textureId, x, y);
 }

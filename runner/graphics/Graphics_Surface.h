@@ -39,9 +39,6 @@ void GR_Surface_FreeAll();
 // Empties the table without releasing textures (the texture table's shutdown releases them).
 void GR_Surface_ForgetAll();
 TBitmap* GR_Surface_GetPixels(int32_t id, int x, int y, int width, int height);
-// Row access and release of such a bitmap, for callers that cannot include the bitmap header.
-const uint32_t* GR_Bitmap_Row(TBitmap* bitmap, int row);
-void GR_Bitmap_Free(TBitmap* bitmap);
 // Depth of the target stack in words (14 per pushed frame) and the current target of a slot.
 int32_t GR_Surface_StackDepth();
 int32_t GR_Surface_CurrentTarget(int slot);

@@ -413,10 +413,10 @@ void CBitmap32::Stretch(int newW, int newH) {
     dataSize_ = newW * newH * 4;
 }
 
-BBox* CBitmap32::GetBBox() const {
-    auto* b = new BBox{0, 0, 0, 0};
+BitmapBBox* CBitmap32::GetBBox() const {
+    auto* b = new BitmapBBox{0, 0, 0, 0};
     if (!valid_ || width_ <= 0 || height_ <= 0) return b;
-    *b = BBox{width_ - 1, height_ - 1, 0, 0};
+    *b = BitmapBBox{width_ - 1, height_ - 1, 0, 0};
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x)
             if (pixels_[size_t(y) * size_t(width_) + size_t(x)] >> 24) {

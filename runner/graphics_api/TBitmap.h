@@ -75,7 +75,7 @@ struct BitmapLoader : IBitmapLoader {
     TBitmap* GetFrame(int index) const override;
 };
 
-struct BBox {
+struct BitmapBBox {
     int left, top, right, bottom;
 };
 
@@ -109,7 +109,7 @@ public:
     }
     void SetAlphaFrom(const CBitmap32& other);
     void Stretch(int newW, int newH);
-    BBox* GetBBox() const;
+    BitmapBBox* GetBBox() const;
     TBitmap* ToTBitmap() const;
     void RemoveBack();
     void BleedTransparent();

@@ -1,6 +1,10 @@
 // Surfaces: ids, the target stack with its saved viewport, drawing a surface, pixel reads and the unbalanced stack.
 #include "DrawFixture.h"
 
+#include <memory>
+
+#include "runner/graphics_api/TBitmap.h"
+
 
 using Surfaces = DrawTest;
 
@@ -94,15 +98,18 @@ TEST_F(Surfaces, GetPixelsOutsideIsTransparentBlack) {
     ASSERT_TRUE(GR_Surface_SetTarget(0, s));
     GR_Draw_Clear(0xFF00FF00u);  // green
     ASSERT_TRUE(GR_Surface_ResetTarget());
-    TBitmap* b = GR_Surface_GetPixels(s, -2, 0, 4, 1);
+    std::unique_ptr<TBitmap> b(GR_Surface_GetPixels(s, -2, 0, 4, 1));
     ASSERT_NE(b, nullptr);
-    const uint32_t* px = GR_Bitmap_Row(b, 0);
-    ASSERT_NE(px, nullptr);
+    uint8_t* row = nullptr;
+    int stride = 0;
+    b->Lock(0, &row, &stride);
+    b->Unlock();
+    ASSERT_NE(row, nullptr);
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(row);
     EXPECT_EQ(px[0], 0u);
     EXPECT_EQ(px[1], 0u);
     EXPECT_EQ(px[2], 0xFF00FF00u);
     EXPECT_EQ(px[3], 0xFF00FF00u);
-    GR_Bitmap_Free(b);
 }
 
 TEST_F(Surfaces, BuiltinsReadPixelsAndCheckSizes) {

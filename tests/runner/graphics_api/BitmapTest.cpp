@@ -44,7 +44,7 @@ TEST(CBitmap32, StretchRepeatsPixels) {
 TEST(CBitmap32, BoundingBoxOfAlpha) {
     std::vector<uint32_t> px(10 * 8, 0);
     auto empty = Make(10, 8, px);
-    std::unique_ptr<BBox> box(empty->GetBBox());
+    std::unique_ptr<BitmapBBox> box(empty->GetBBox());
     EXPECT_EQ(box->left, 9);
     EXPECT_EQ(box->top, 7);
     EXPECT_EQ(box->right, 0);
