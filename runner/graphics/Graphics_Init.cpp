@@ -3,6 +3,7 @@
 
 #include "runner/assets/Runner_Form.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Layers.h"
 #include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Surface.h"
@@ -19,6 +20,8 @@ void GR_Graphics_Start() {
 }
 
 void GR_Graphics_Shutdown() {
+    GR_LayerList_FreeAll();
+    GR_Layers_Reset();
     Shader_Clear();
     g_CameraManager.Free();
     GR_Surface_UnwindStack();

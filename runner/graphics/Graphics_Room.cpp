@@ -6,13 +6,23 @@
 
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Object_Main.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/assets/Script_Main.h"
+#include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Layers.h"
+#include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Sprite.h"
+#include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics/Graphics_Tilemap.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
 #include "runner/room/Room_Data.h"
 
@@ -59,7 +69,219 @@ void DrawTile(const RoomTile& t, const GRViewRect& v) {
                         float(t.height), t.x, t.y, t.xscale, t.yscale, int32_t(t.blend), t.alpha);
 }
 
+LayerList* RoomLayers(CRoom* room) {
+    LayerList* list = (room && g_GR_Layers.roomLayers) ? g_GR_Layers.roomLayers(room) : nullptr;
+    return (list && list->last) ? list : nullptr;
+}
+
+CLayer* FindLayer(LayerList* list, int32_t id) {
+    for (CLayer* l = list ? list->first : nullptr; l; l = l->next)
+        if (l->id == id) return l;
+    return nullptr;
+}
+
+// Script colour with its red and blue bytes exchanged (both directions).
+int32_t SwapRB(uint32_t c) { return int32_t((c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu)); }
+
+bool BoxMeetsView(float x, float y, float w, float h, float xs, float ys, const GRViewRect& v) {
+    float x0 = x, x1 = x + w * xs, y0 = y, y1 = y + h * ys;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    return !(x1 < float(v.left) || x0 > float(v.right) || y1 < float(v.top) || y0 > float(v.bottom));
+}
+
+// A sprite-element colour fill of the whole target (clip space, identity transforms, no culling).
+void FillTarget(uint32_t blend, float alpha) {
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float saved[3][16];
+    const int slots[3] = {kSlotWorld, kSlotView, kSlotProjection};
+    for (int i = 0; i < 3; ++i) GR_D3D_GetTransform(slots[i], saved[i]);
+    BatchFlush();
+    for (int slot : slots) GR_D3D_SetTransform(slot, kIdentity);
+    g_States.PushStates();
+    g_States.SetRenderState(8, 0);
+    uint32_t c = GR_Colour_ToARGB(int32_t(blend & 0xFFFFFFu), alpha);
+    const float xs[4] = {-1, -1, 1, 1}, ys[4] = {-1, 1, -1, 1};
+    if (Shader_Current()) {
+        struct V { float x, y, z; uint32_t c; float u, v; };
+        auto* v = static_cast<V*>(BatchAllocVerts(5, g_WhiteTexture, 24, 4));
+        if (v)
+            for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 1.0f, c, xs[i] > 0 ? 1.0f : 0.0f, ys[i] > 0 ? 0.0f : 1.0f};
+    } else {
+        struct V { float x, y, z; uint32_t c; };
+        auto* v = static_cast<V*>(BatchAllocVerts(5, g_WhiteTexture, 16, 4));
+        if (v)
+            for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 1.0f, c};
+    }
+    BatchFlush();
+    bool halfPixel = g_Transform.halfPixel;
+    g_Transform.halfPixel = false;
+    for (int i = 0; i < 3; ++i) GR_D3D_SetTransform(slots[i], saved[i]);
+    g_Transform.halfPixel = halfPixel;
+    g_States.PopStates();
+}
+
+void DrawOldTile(const LayerOldTile& t, const CLayer* layer, const GRViewRect& view) {
+    if (!t.visible) return;
+    CSprite* s = Sprite_Data(t.spriteIndex);
+    if (!s || !BoxMeetsView(t.x, t.y, float(t.width), float(t.height), t.xscale, t.yscale, view)) return;
+    Sprite_DrawPart(s, 0, float(t.left), float(t.top), float(t.width), float(t.height), t.x + layer->x,
+                    t.y + layer->y, t.xscale, t.yscale, int32_t(t.blend & 0xFFFFFFu), t.alpha);
+}
+
+bool Drawable(const CInstance* i) { return !Skipped(i) && Object_Data(i->objectIndex); }
+
+// The event on the instance elements of one layer; the walk stops at the first deactivated instance.
+void LayerEvent(CLayer* l, int32_t type, int32_t subtype) {
+    GR_Layer_SetShader(l->shader);
+    GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
+    for (CLayerElement* e = l->first; e;) {
+        CLayerElement* next = e->next;
+        if (e->kind == kLayerInstance) {
+            CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
+            if (i && i->deactivated) break;
+            if (!Skipped(i) && HasEvent(i, type, subtype)) PerformEvent(i, i, i->objectIndex, type, subtype);
+        }
+        e = next;
+    }
+    GR_Layer_RunScript(l->id, l->endScript, 8, 0);
+    GR_Layer_ResetShader(l->shader);
+}
+
+// The single-object single-instance path of a layered room; true when it decided the call.
+bool SingleInstanceEvent(LayerList* list, int32_t type, int32_t subtype) {
+    const std::vector<int32_t>& objects = Object_EventList(type, subtype);
+    CInstance* only = nullptr;
+    int32_t instances = 0;
+    for (int32_t o : objects) {
+        ObjectRecord* rec = Object_Data(o);
+        if (!rec) continue;
+        for (ObjectInstanceNode* n = rec->instances.first; n; n = n->next) {
+            only = n->instance;
+            ++instances;
+        }
+    }
+    if (instances == 0) return true;
+    if (objects.size() != 1 || instances != 1) return false;
+    CLayer* l = FindLayer(list, only->layerId);
+    if (!l || !l->visible) return true;
+    GR_Layer_SetShader(l->shader);
+    GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
+    if (!Skipped(only)) PerformEvent(only, only, only->objectIndex, type, subtype);
+    GR_Layer_RunScript(l->id, l->endScript, 8, 0);
+    GR_Layer_ResetShader(l->shader);
+    return true;
+}
+
 } // namespace
+
+void GR_Layer_SetShader(int32_t shader) {
+    if (shader != -1) F_ShaderSet(shader);
+}
+
+void GR_Layer_ResetShader(int32_t shader) {
+    if (shader != -1) F_ShaderReset();
+}
+
+void GR_Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t subtype) {
+    if (script == -1) return;
+    CInstance* self = g_Header.scriptObjectModel ? reinterpret_cast<CInstance*>(g_GlobalObject) : g_LayerScriptInstance;
+    if (!self) return;
+    EventContext saved = g_CurrentEvent;
+    g_CurrentEvent = EventContext{layerId, type, subtype};
+    RValue result = RValue_Undefined();
+    Script_Perform(script, self, self, 0, &result, nullptr);
+    RValue_Clear(&result);
+    g_CurrentEvent = saved;
+}
+
+void GR_Layer_DrawBackground(const GRViewRect& view, const CLayer* layer, const CLayerBackgroundElement* e) {
+    const CLayerBackgroundData* d = e ? e->data : nullptr;
+    if (!d || !d->visible) return;
+    CSprite* s = Sprite_Data(d->spriteIndex);
+    if (!s) {
+        FillTarget(d->blend, d->alpha);
+        return;
+    }
+    float xs = d->xscale, ys = d->yscale;
+    CRoom* room = g_GR_CurrentRoom ? g_GR_CurrentRoom() : nullptr;
+    if (d->stretch && room && s->width > 0 && s->height > 0) {
+        xs = float(room->width) / float(s->width);
+        ys = float(room->height) / float(s->height);
+    }
+    int32_t ox = s->xOrigin, oy = s->yOrigin;
+    s->xOrigin = s->yOrigin = 0;
+    Sprite_DrawTiled(s, int32_t(d->imageIndex), layer->x, layer->y, xs, ys, d->htiled, d->vtiled, float(view.left),
+                     float(view.top), float(view.right - view.left), float(view.bottom - view.top),
+                     int32_t(d->blend & 0xFFFFFFu), d->alpha);
+    s->xOrigin = ox;
+    s->yOrigin = oy;
+}
+
+void GR_Layer_DrawInstance(const CLayerInstanceElement* e) {
+    CInstance* i = e ? e->instance : nullptr;
+    if (i && Drawable(i)) GR_Draw_Instance(i);
+}
+
+void GR_Layer_DrawOldTiles(const GRViewRect& view, const CLayer* layer, const CLayerOldTilesElement* e) {
+    for (const LayerOldTileBlock* b = e ? e->first : nullptr; b; b = b->next)
+        for (int32_t k = 0; k < std::min(b->count, 32); ++k) DrawOldTile(b->tiles[k], layer, view);
+}
+
+void GR_Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* e) {
+    CSprite* s = e ? Sprite_Data(e->spriteIndex) : nullptr;
+    if (!s) return;
+    Sprite_Draw(s, int32_t(e->imageIndex), e->x + layer->x, e->y + layer->y, e->xscale, e->yscale, e->angle,
+                int32_t(e->blend & 0xFFFFFFu), e->alpha);
+}
+
+void GR_Layer_DrawTile(const GRViewRect& view, const CLayer* layer, const CLayerTileElement* e) {
+    if (!e || !e->visible) return;
+    CSprite* s = Sprite_Data(e->spriteIndex);
+    if (!s || !BoxMeetsView(e->x, e->y, float(e->width), float(e->height), e->xscale, e->yscale, view)) return;
+    Sprite_DrawPart(s, 0, float(e->left), float(e->top), float(e->width), float(e->height), e->x + layer->x,
+                    e->y + layer->y, e->xscale, e->yscale, SwapRB(e->blend) & 0xFFFFFF, e->alpha);
+}
+
+void GR_Layer_DrawAll(CRoom* room, const GRViewRect& view) {
+    if (!room) return;
+    LayerList* list = RoomLayers(room);
+    if (!list) {
+        BatchFlush();
+        return;
+    }
+    for (CLayer* l = list->last; l; l = l->previous) {
+        if (!l->visible) continue;
+        F_D3DSetDepth(float(g_LayerForceDepth ? g_LayerForcedDepth : l->depth));
+        GR_Layer_SetShader(l->shader);
+        GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
+        for (CLayerElement* e = l->first; e;) {
+            CLayerElement* next = e->next;
+            switch (e->kind) {
+            case kLayerBackground: GR_Layer_DrawBackground(view, l, static_cast<CLayerBackgroundElement*>(e)); break;
+            case kLayerInstance: {
+                auto* ie = static_cast<CLayerInstanceElement*>(e);
+                if (ie->instance && ie->instance->deactivated) next = nullptr;
+                else GR_Layer_DrawInstance(ie);
+                break;
+            }
+            case kLayerOldTiles: GR_Layer_DrawOldTiles(view, l, static_cast<CLayerOldTilesElement*>(e)); break;
+            case kLayerSprite: GR_Layer_DrawSprite(l, static_cast<CLayerSpriteElement*>(e)); break;
+            case kLayerTilemap: GR_Tilemap_Draw(view, l, static_cast<CTilemap*>(e), 0, 0, 0); break;
+            case kLayerParticles:
+                if (g_GR_Layers.drawParticleSystem)
+                    g_GR_Layers.drawParticleSystem(static_cast<CLayerParticleElement*>(e)->systemId);
+                break;
+            case kLayerTile: GR_Layer_DrawTile(view, l, static_cast<CLayerTileElement*>(e)); break;
+            default: break;
+            }
+            e = next;
+        }
+        GR_Layer_RunScript(l->id, l->endScript, 8, 0);
+        GR_Layer_ResetShader(l->shader);
+    }
+    BatchFlush();
+}
 
 void GR_Draw_Instance(CInstance* inst) {
     if (Skipped(inst)) return;
@@ -123,6 +345,11 @@ void GR_Draw_RoomContent(CRoom* room, const GRViewRect& view) {
     if (room->showColour) flags |= 1u;
     if (flags) GR_D3D_Clear((room->colour & 0xFFFFFFu) | 0xFF000000u, 1.0f, 0, flags | 2u | 4u);
     GR_PerformDrawEvent(room, view, 8, 72);
+    if (RoomLayers(room)) {
+        GR_Layer_DrawAll(room, view);
+        GR_PerformDrawEvent(room, view, 8, 73);
+        return;
+    }
     F_D3DSetDepth(12000.0f);
     DrawBackgrounds(room, view, false);
     if (!room->tiles.empty() || !Highest(room)) GR_Draw_DepthSorted(room, view);
@@ -135,6 +362,12 @@ void GR_Draw_RoomContent(CRoom* room, const GRViewRect& view) {
 
 void GR_PerformDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int32_t subtype) {
     SetViewArea(view);
+    if (LayerList* list = RoomLayers(room)) {
+        if (!g_LayerScriptInstance && SingleInstanceEvent(list, type, subtype)) return;
+        for (CLayer* l = list->last; l; l = l->previous)
+            if (l->visible) LayerEvent(l, type, subtype);
+        return;
+    }
     for (CInstance* i = Highest(room); i;) {
         CInstance* next = Lower(i);
         if (!Skipped(i) && HasEvent(i, type, subtype)) PerformEvent(i, i, i->objectIndex, type, subtype);
@@ -145,6 +378,31 @@ void GR_PerformDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int3
 bool GR_PerformPreDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int32_t subtype, bool clear) {
     SetViewArea(view);
     bool cleared = false;
+    if (LayerList* list = RoomLayers(room)) {
+        for (CLayer* l = list->last; l; l = l->previous) {
+            if (!l->visible) continue;
+            GR_Layer_SetShader(l->shader);
+            GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
+            for (CLayerElement* e = l->first; e;) {
+                CLayerElement* next = e->next;
+                if (e->kind == kLayerInstance) {
+                    CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
+                    if (i && i->deactivated) break;
+                    if (!Skipped(i) && HasEvent(i, type, subtype)) {
+                        if (clear && !cleared) {
+                            GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
+                            cleared = true;
+                        }
+                        PerformEvent(i, i, i->objectIndex, type, subtype);
+                    }
+                }
+                e = next;
+            }
+            GR_Layer_RunScript(l->id, l->endScript, 8, 0);
+            GR_Layer_ResetShader(l->shader);
+        }
+        return cleared;
+    }
     for (CInstance* i = Highest(room); i;) {
         CInstance* next = Lower(i);
         if (!Skipped(i) && HasEvent(i, type, subtype)) {

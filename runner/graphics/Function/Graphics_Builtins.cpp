@@ -47,4 +47,5 @@ void Function_Graphics_Init() {
     Function_Surface_Init();
     Function_Shader_Init();
     Function_Camera_Init();
+    Function_Tilemap_Init();
 }

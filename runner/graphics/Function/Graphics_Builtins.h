@@ -42,6 +42,7 @@ void Function_Tile_Init();
 void Function_Surface_Init();
 void Function_Shader_Init();
 void Function_Camera_Init();
+void Function_Tilemap_Init();
 // All drawing families above.
 void Function_Graphics_Init();
 

@@ -1,0 +1,159 @@
+// Layered rooms: layer order by depth, visibility, background, sprite, tile and instance elements.
+#include "DrawFixture.h"
+
+#include <memory>
+
+#include "runner/assets/Sprite_Class.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/graphics/Graphics_Layers.h"
+#include "runner/graphics/Graphics_Room.h"
+#include "runner/room/Room_Data.h"
+
+namespace {
+
+uint32_t Bands(int x, int) { return x < 4 ? kRedARGB : kBlueARGB; }
+constexpr uint32_t kGreenARGB = 0xFF00FF00u;
+
+CRoom* s_Room = nullptr;
+
+struct LayerDraw : DrawTest {
+    std::unique_ptr<CRoom> room;
+    TPageEntry items[2];
+    int32_t spr = -1;
+    GRCurrentRoomFn savedRoom = nullptr;
+
+    void SetUp() override {
+        DrawTest::SetUp();
+        room = std::make_unique<CRoom>();
+        room->width = room->height = kSize;
+        room->showColour = false;
+        s_Room = room.get();
+        savedRoom = g_GR_CurrentRoom;
+        g_GR_CurrentRoom = [] { return s_Room; };
+        int32_t page = MakePage(8, 4, Bands);
+        items[0] = TPageEntry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(page)};  // red
+        items[1] = TPageEntry{4, 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(page)};  // blue
+        spr = Sprite_New();
+        CSprite* s = Sprite_Data(spr);
+        s->frameCount = 2;
+        s->entries = {&items[0], &items[1]};
+        s->width = s->height = 4;
+    }
+    void TearDown() override {
+        GR_LayerList_Free(room.get());
+        g_GR_CurrentRoom = savedRoom;
+        GR_Layers_Reset();
+        DrawTest::TearDown();
+    }
+    CLayer* Layer(int32_t depth, float x = 0, float y = 0) {
+        auto* l = new CLayer;
+        l->id = depth;
+        l->depth = depth;
+        l->x = x;
+        l->y = y;
+        GR_LayerList_Insert(room.get(), l);
+        return l;
+    }
+    // A background element without a sprite: fills the target.
+    void Fill(CLayer* l, uint32_t scriptColour) {
+        auto* e = new CLayerBackgroundElement;
+        e->data = new CLayerBackgroundData;
+        e->data->blend = scriptColour;
+        GR_LayerList_AddElement(l, e, true);
+    }
+    CLayerSpriteElement* SpriteAt(CLayer* l, float x, float y, float frame) {
+        auto* e = new CLayerSpriteElement;
+        e->spriteIndex = spr;
+        e->x = x;
+        e->y = y;
+        e->imageIndex = frame;
+        GR_LayerList_AddElement(l, e, true);
+        return e;
+    }
+    void Draw() { GR_Draw_RoomContent(room.get(), GRViewRect{0, 0, kSize, kSize}); }
+};
+
+} // namespace
+
+TEST_F(LayerDraw, DeeperLayersFirstAndInvisibleLayersSkipped) {
+    CLayer* front = Layer(0, 2, 0);
+    CLayer* back = Layer(100);
+    CLayer* hidden = Layer(-10);
+    hidden->visible = false;
+    Fill(hidden, 0x00FF00);
+    SpriteAt(front, 4, 4, 1.7f);  // blue frame, at the layer's offset
+    Fill(back, 0x0000FF);         // script red
+    Draw();
+    ExpectRect(kBlueARGB, 6, 4, 9, 7);
+    EXPECT_EQ(Px(0, 0), kRedARGB);
+    EXPECT_EQ(Px(31, 31), kRedARGB);
+}
+
+TEST_F(LayerDraw, OfTwoLayersAtOneDepthTheEarlierIsOnTop) {
+    Fill(Layer(5), 0x0000FF);  // red, inserted first
+    Fill(Layer(5), 0xFF0000);  // blue, inserted later: drawn first
+    Draw();
+    EXPECT_EQ(Px(16, 16), kRedARGB);
+}
+
+TEST_F(LayerDraw, TiledBackgroundIgnoresTheSpriteOrigin) {
+    CSprite* s = Sprite_Data(spr);
+    s->xOrigin = s->yOrigin = 2;
+    CLayer* l = Layer(0, 0, 8);
+    auto* e = new CLayerBackgroundElement;
+    e->data = new CLayerBackgroundData;
+    e->data->spriteIndex = spr;
+    e->data->imageIndex = 1;
+    e->data->htiled = true;
+    e->data->blend = 0xFFFFFF;
+    GR_LayerList_AddElement(l, e, true);
+    Draw();
+    ExpectRect(kBlueARGB, 0, 8, 31, 11);
+    EXPECT_EQ(s->xOrigin, 2);
+    EXPECT_EQ(s->yOrigin, 2);
+}
+
+TEST_F(LayerDraw, TileElementsAreCulledAndUseTheirStoredBlend) {
+    CLayer* l = Layer(0, 10, 0);
+    auto* t = new CLayerTileElement;
+    t->spriteIndex = spr;
+    t->left = 1;
+    t->width = 2;
+    t->height = 4;
+    t->blend = 0xFFFFFF;
+    GR_LayerList_AddElement(l, t, true);
+    auto* hidden = new CLayerTileElement(*t);
+    hidden->visible = false;
+    hidden->x = 20;
+    GR_LayerList_AddElement(l, hidden, true);
+    auto* outside = new CLayerTileElement(*t);
+    outside->x = 40;  // its own box misses the view even though the layer's offset is added when drawn
+    outside->visible = true;
+    GR_LayerList_AddElement(l, outside, true);
+    Draw();
+    ExpectRect(kRedARGB, 10, 0, 11, 3);
+}
+
+TEST_F(LayerDraw, ADeactivatedInstanceEndsItsLayersWalk) {
+    CLayer* l = Layer(0);
+    CInstance inst(0, 0, 1, -1, false);
+    inst.deactivated = 1;
+    auto* ie = new CLayerInstanceElement;
+    ie->instance = &inst;
+    GR_LayerList_AddElement(l, ie, true);
+    SpriteAt(l, 0, 0, 0);
+    SpriteAt(Layer(10), 8, 8, 0);  // another layer still draws
+    Draw();
+    EXPECT_EQ(Px(1, 1), kBlack);
+    ExpectRect(kRedARGB, 8, 8, 11, 11);
+    ie->instance = nullptr;
+}
+
+TEST_F(LayerDraw, ARoomWithoutLayersKeepsTheLegacyDraw) {
+    room->showColour = true;
+    room->colour = 0x00FF00;
+    Draw();
+    EXPECT_EQ(Px(0, 0), kGreenARGB);
+    GR_Layer_DrawAll(room.get(), GRViewRect{0, 0, kSize, kSize});  // no layers: only a flush
+    EXPECT_EQ(Px(0, 0), kGreenARGB);
+}
