@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "runner/assets/Script_Main.h"
 #include "runner/core/Code/Instance.h"
 
 namespace {
@@ -39,9 +40,16 @@ void FreeList(LayerList* list) {
     delete list;
 }
 
+void PerformScript(int32_t script, CInstance* self) {
+    RValue result = RValue_Undefined();
+    Script_Perform(script, self, self, 0, &result, nullptr);
+    RValue_Clear(&result);
+}
+
 } // namespace
 
-GRLayerServices g_GR_Layers = {OwnLayers, OwnElementById, nullptr};
+GRLayerServices g_GR_Layers = {OwnLayers, OwnElementById, nullptr, PerformScript};
+GRParticleServices g_GR_Particles = {nullptr, nullptr, nullptr};
 bool g_LayerForceDepth = false;
 int32_t g_LayerForcedDepth = 0;
 uint32_t g_TileGlobalMask = 0x7FFFFFFFu;

@@ -8,7 +8,6 @@
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
-#include "runner/assets/Script_Main.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Code_Variable.h"
@@ -189,9 +188,7 @@ void GR_Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t s
     if (!self) return;
     EventContext saved = g_CurrentEvent;
     g_CurrentEvent = EventContext{layerId, type, subtype};
-    RValue result = RValue_Undefined();
-    Script_Perform(script, self, self, 0, &result, nullptr);
-    RValue_Clear(&result);
+    if (g_GR_Layers.performScript) g_GR_Layers.performScript(script, self);
     g_CurrentEvent = saved;
 }
 
@@ -305,27 +302,52 @@ void GR_Draw_Instance(CInstance* inst) {
                 inst->imageAngle, colour, inst->imageAlpha);
 }
 
-void GR_Draw_DepthSorted(CRoom* room, const GRViewRect& view) {
+namespace {
+
+constexpr float kNoParticles = -1e9f;
+
+float ParticlesMaxDepth() { return g_GR_Particles.maxDepth ? g_GR_Particles.maxDepth() : kNoParticles; }
+
+// Instances, visible tiles (when asked) and automatically drawn particle systems merged by descending depth.
+void MergeByDepth(CRoom* room, const GRViewRect& view, bool withTiles) {
     CInstance* inst = Highest(room);
     const std::vector<RoomTile>& tiles = room->tiles;
-    size_t t = 0;
+    size_t t = withTiles ? 0 : tiles.size();
+    float particles = ParticlesMaxDepth();
+    auto depthOf = [withTiles](float d) {
+        if (withTiles) SetDepth(d);
+        else if (g_Transform.mode3D) F_D3DSetDepth(d);
+    };
     for (;;) {
         while (inst && Skipped(inst)) inst = Lower(inst);
         while (t < tiles.size() && !tiles[t].visible) ++t;
         bool haveTile = t < tiles.size();
-        if (!inst && !haveTile) break;
-        if (haveTile && (!inst || tiles[t].depth > inst->depth)) {
-            SetDepth(tiles[t].depth);
+        bool haveParticles = particles > -1e8f;
+        if (!inst && !haveTile && !haveParticles) break;
+        if (haveParticles && (!inst || particles > inst->depth) && (!haveTile || particles >= tiles[t].depth)) {
+            depthOf(particles);
+            if (g_GR_Particles.drawAtDepth) g_GR_Particles.drawAtDepth(particles);
+            particles = g_GR_Particles.nextDepthBelow ? g_GR_Particles.nextDepthBelow(particles) : kNoParticles;
+        } else if (haveTile && (!inst || tiles[t].depth > inst->depth)) {
+            depthOf(tiles[t].depth);
             DrawTile(tiles[t], view);
             ++t;
-        } else {
+        } else if (inst) {
             CInstance* next = Lower(inst);
-            SetDepth(inst->depth);
+            depthOf(inst->depth);
             GR_Draw_Instance(inst);
             inst = next;
+        } else {
+            break;
         }
     }
 }
+
+} // namespace
+
+void GR_Draw_DepthSorted(CRoom* room, const GRViewRect& view) { MergeByDepth(room, view, true); }
+
+void GR_Draw_DepthSortedNoTiles(CRoom* room, const GRViewRect& view) { MergeByDepth(room, view, false); }
 
 void GR_Draw_InstancesOnly(CRoom* room) {
     for (CInstance* i = Highest(room); i;) {
@@ -353,6 +375,7 @@ void GR_Draw_RoomContent(CRoom* room, const GRViewRect& view) {
     F_D3DSetDepth(12000.0f);
     DrawBackgrounds(room, view, false);
     if (!room->tiles.empty() || !Highest(room)) GR_Draw_DepthSorted(room, view);
+    else if (ParticlesMaxDepth() > -1e8f) GR_Draw_DepthSortedNoTiles(room, view);
     else GR_Draw_InstancesOnly(room);
     F_D3DSetDepth(-12000.0f);
     DrawBackgrounds(room, view, true);

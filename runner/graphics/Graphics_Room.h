@@ -25,7 +25,9 @@ void GR_PerformDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int3
 bool GR_PerformPreDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int32_t subtype, bool clear);
 // The default drawing of one instance (its Draw event, else its sprite).
 void GR_Draw_Instance(CInstance* inst);
+// Instances, tiles and particle systems merged by depth (the second form without tiles).
 void GR_Draw_DepthSorted(CRoom* room, const GRViewRect& view);
+void GR_Draw_DepthSortedNoTiles(CRoom* room, const GRViewRect& view);
 void GR_Draw_InstancesOnly(CRoom* room);
 
 // Layered rooms: every visible layer from the deepest, its scripts, shader and elements.

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Object_Main.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Graphics_Layers.h"
@@ -15,6 +17,8 @@ uint32_t Bands(int x, int) { return x < 4 ? kRedARGB : kBlueARGB; }
 constexpr uint32_t kGreenARGB = 0xFF00FF00u;
 
 CRoom* s_Room = nullptr;
+// What ran, in order: "begin L", "end L" for layer scripts (L the event object they saw), "gui I" for handlers.
+std::vector<std::string> s_Ran;
 
 struct LayerDraw : DrawTest {
     std::unique_ptr<CRoom> room;
@@ -156,4 +160,93 @@ TEST_F(LayerDraw, ARoomWithoutLayersKeepsTheLegacyDraw) {
     EXPECT_EQ(Px(0, 0), kGreenARGB);
     GR_Layer_DrawAll(room.get(), GRViewRect{0, 0, kSize, kSize});  // no layers: only a flush
     EXPECT_EQ(Px(0, 0), kGreenARGB);
+}
+
+namespace {
+
+struct LayerEvents : LayerDraw {
+    int32_t obj = -1;
+    std::vector<std::unique_ptr<CInstance>> insts;
+    EventCodeRunner savedRunner = nullptr;
+    GRLayerServices savedLayers{};
+
+    void SetUp() override {
+        LayerDraw::SetUp();
+        s_Ran.clear();
+        obj = Object_Add();
+        ObjectRecord* rec = Object_Data(obj);
+        rec->events[8].resize(78);
+        rec->events[8][64] = new CEvent;
+        rec->events[8][64]->text = "gui";
+        BuildObjectEventLists();
+        savedRunner = g_EventCodeRunner;
+        g_EventCodeRunner = [](const CEvent&, CInstance* self, CInstance*) {
+            s_Ran.push_back("gui " + std::to_string(self->id));
+            return true;
+        };
+        savedLayers = g_GR_Layers;
+        g_GR_Layers.performScript = [](int32_t script, CInstance* self) {
+            EXPECT_EQ(self, g_LayerScriptInstance);
+            EXPECT_EQ(g_CurrentEvent.type, 8);
+            s_Ran.push_back((script == 1 ? "begin " : "end ") + std::to_string(g_CurrentEvent.object));
+        };
+    }
+    void TearDown() override {
+        for (auto& i : insts) i->layerId = -1;
+        insts.clear();
+        g_EventCodeRunner = savedRunner;
+        g_GR_Layers = savedLayers;
+        Object_Free();
+        LayerDraw::TearDown();
+    }
+    CInstance* OnLayer(CLayer* l) {
+        insts.push_back(std::make_unique<CInstance>(0.0f, 0.0f, 100 + int32_t(insts.size()), obj, true));
+        CInstance* i = insts.back().get();
+        i->visible = 1;
+        i->layerId = l->id;
+        auto* e = new CLayerInstanceElement;
+        e->instance = i;
+        e->instanceId = i->id;
+        GR_LayerList_AddElement(l, e, true);
+        return i;
+    }
+    void Gui() { GR_PerformDrawEvent(room.get(), GRViewRect{0, 0, kSize, kSize}, 8, 64); }
+};
+
+} // namespace
+
+TEST_F(LayerEvents, TheOnlyInstanceOfTheOnlyHandlerUsesItsOwnLayer) {
+    CLayer* l = Layer(7);
+    Fill(Layer(3), 0);  // another layer: not visited on this path
+    OnLayer(l);
+    Gui();
+    EXPECT_EQ(s_Ran, std::vector<std::string>{"gui 100"});
+    l->visible = false;
+    s_Ran.clear();
+    Gui();
+    EXPECT_TRUE(s_Ran.empty());
+}
+
+TEST_F(LayerEvents, LayerScriptsRunAroundTheEventEvenWithoutHandlersOnTheLayer) {
+    CLayer* scripted = Layer(50);
+    GR_Layer_SetScripts(scripted, 1, 2);
+    ASSERT_NE(g_LayerScriptInstance, nullptr);
+    CLayer* front = Layer(0);
+    OnLayer(front);
+    CLayer* hidden = Layer(-5);
+    hidden->visible = false;
+    OnLayer(hidden);
+    Gui();
+    EXPECT_EQ(s_Ran, (std::vector<std::string>{"begin 50", "end 50", "gui 100"}));
+}
+
+TEST_F(LayerEvents, ScriptsBracketTheLayersElementsWhenDrawn) {
+    CLayer* l = Layer(4);
+    GR_Layer_SetScripts(l, 1, 2);
+    SpriteAt(l, 0, 0, 0);
+    g_LayerForceDepth = true;
+    g_LayerForcedDepth = 9;
+    Draw();  // Draw Begin, the elements and Draw End each run the layer's scripts
+    EXPECT_EQ(s_Ran, (std::vector<std::string>{"begin 4", "end 4", "begin 4", "end 4", "begin 4", "end 4"}));
+    ExpectRect(kRedARGB, 0, 0, 3, 3);
 }

@@ -3,6 +3,7 @@
 
 #include "runner/assets/Sprite_Class.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/graphics/Graphics_Layers.h"
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/room/Room_Data.h"
 #include "runner/room/Room_Main.h"
@@ -91,4 +92,56 @@ TEST_F(RoomDraw, RoomColourClearsTheView) {
     room->colour = 0xFF0000;  // blue
     Draw();
     EXPECT_EQ(Px(0, 0), kBlueARGB);
+}
+
+namespace {
+
+// Particle systems at fixed depths, each drawing a green 4 x 4 square at (10, 10).
+std::vector<float> s_SystemDepths;
+std::vector<float> s_DrawnAt;
+float SystemsMax() { return s_SystemDepths.empty() ? -1e9f : s_SystemDepths.front(); }
+float SystemsBelow(float d) {
+    for (float s : s_SystemDepths)
+        if (s < d) return s;
+    return -1e9f;
+}
+void SystemsDraw(float d) {
+    s_DrawnAt.push_back(d);
+    GR_Draw_SetColour(0x00FF00);
+    GR_Draw_Rectangle(10, 10, 13, 13, false);
+}
+
+struct ParticleMerge : RoomDraw {
+    void SetUp() override {
+        RoomDraw::SetUp();
+        s_DrawnAt.clear();
+        g_GR_Particles = GRParticleServices{SystemsMax, SystemsBelow, SystemsDraw};
+    }
+    void TearDown() override {
+        g_GR_Particles = GRParticleServices{};
+        RoomDraw::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(ParticleMerge, SystemsTakeTheirPlaceAmongInstancesByDepth) {
+    constexpr uint32_t kGreen = 0xFF00FF00u;
+    s_SystemDepths = {20, 10};
+    Add(10, 10, 10, 0);  // red, at the depth of the second system: the instance goes first
+    Draw();
+    EXPECT_EQ(s_DrawnAt, (std::vector<float>{20, 10}));
+    EXPECT_EQ(Px(11, 11), kGreen);
+
+    s_DrawnAt.clear();
+    s_SystemDepths = {30};
+    Draw();
+    EXPECT_EQ(s_DrawnAt, std::vector<float>{30});
+    EXPECT_EQ(Px(11, 11), kRedARGB);
+}
+
+TEST_F(ParticleMerge, ARoomWithNothingElseStillDrawsItsSystems) {
+    s_SystemDepths = {5, -5};
+    Draw();
+    EXPECT_EQ(s_DrawnAt, (std::vector<float>{5, -5}));
 }
