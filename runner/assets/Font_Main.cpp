@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Asset_Services.h"
+
 namespace {
 std::vector<FontRecord> s_Fonts;
 std::vector<std::string> s_Names;
@@ -47,4 +49,16 @@ int32_t Font_Find(const char* name) {
   for (size_t i = 0; i < s_Fonts.size(); ++i)
     if (s_Used[i] && s_Names[i] == name) return int32_t(i);
   return -1;
+}
+
+void Font_InitTextures() {
+  if (!g_AssetServices.fontTexture) return;
+  for (int32_t i = 0; i < Font_Number(); ++i)
+    if (Font_Exists(i)) g_AssetServices.fontTexture(i);
+}
+
+void Font_FreeTextures() {
+  if (!g_AssetServices.fontFreeTexture) return;
+  for (int32_t i = 0; i < Font_Number(); ++i)
+    if (Font_Exists(i)) g_AssetServices.fontFreeTexture(i);
 }

@@ -19,3 +19,6 @@ bool Font_Exists(int32_t index);
 const char* Font_Name(int32_t index);
 const FontRecord* Font_Record(int32_t index);
 int32_t Font_Find(const char* name);
+// Texture of every font, made and freed through the font services (graphics start-up and shutdown).
+void Font_InitTextures();
+void Font_FreeTextures();

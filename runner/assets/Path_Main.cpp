@@ -1,6 +1,10 @@
 // Path records: polyline building (straight and smooth), length, time and positions; the path table.
 #include "runner/assets/Path_Main.h"
 
+#include <cmath>
+
+#include "runner/assets/Asset_Services.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -72,6 +76,32 @@ PathPoint CPath::GetPoint(int32_t i) const {
   if (i < 0 || i >= int32_t(points.size())) return {0, 0, 1};
   return points[size_t(i)];
 }
+std::vector<float> CPath::DrawVertices(float x, float y, bool absolute) const {
+  std::vector<float> xy;
+  float dx = x, dy = y;
+  if (!absolute) {
+    float sx, sy, ss;
+    GetPosition(0.0f, &sx, &sy, &ss);
+    dx = x - sx;
+    dy = y - sy;
+  }
+  auto n = int32_t(std::nearbyint(length / 4.0f));
+  if (n <= 0) return xy;
+  if (closed) ++n;
+  for (int32_t i = 0; i < n; ++i) {
+    float px, py, ps;
+    GetPosition(float(i) / float(n), &px, &py, &ps);
+    xy.push_back(px + dx);
+    xy.push_back(py + dy);
+  }
+  return xy;
+}
+
+void CPath::Draw(float x, float y, bool absolute) const {
+  std::vector<float> xy = DrawVertices(x, y, absolute);
+  if (!xy.empty() && g_AssetServices.lineStrip) g_AssetServices.lineStrip(xy.data(), int(xy.size() / 2));
+}
+
 void CPath::SetKind(int32_t k) { kind = k > 1 ? 0 : k; Rebuild(); }
 void CPath::SetClosed(bool c) { closed = c; Rebuild(); }
 void CPath::SetPrecision(int32_t p) { precision = p < 0 ? 0 : p > 8 ? 8 : p; Rebuild(); }

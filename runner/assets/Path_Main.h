@@ -43,6 +43,10 @@ class CPath {
   void Rescale(float xs, float ys);
   void Append(const CPath* other);
   const std::vector<PathPolyPoint>& Polyline() const { return poly; }
+  // The strip's vertices (x, y pairs) for drawing at (x, y); absolute uses the points as they are.
+  std::vector<float> DrawVertices(float x, float y, bool absolute) const;
+  // Draws the path as a line strip in the current draw colour.
+  void Draw(float x, float y, bool absolute) const;
 
  private:
   void Rebuild();

@@ -5,17 +5,21 @@
 #include <cmath>
 
 #include "runner/assets/Runner_Form.h"
+#include "runner/graphics_api/TBitmap.h"
 
 namespace {
 constexpr float kPi = 3.1415927f;
 }
 
 CSprite::CSprite() { Clear(); }
-CSprite::~CSprite() = default;
+CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear() {
   masks.clear();
   masksReady = false;
+  FreeOwnedEntries();
+  frames.clear();
+  FreeTextures();
   textures.clear();
   entries.clear();
   ownsTextureEntries = false;
@@ -124,7 +128,11 @@ void CSprite::SetBBoxMode(int32_t mode) {
   ComputeBoundingBox();
 }
 
-void CSprite::SetPrecise(bool p) { precise = p; }
+void CSprite::SetPrecise(bool p) {
+  if (p == precise) return;
+  precise = p;
+  if (kind == 0) BuildMasksFromImages();
+}
 
 void CSprite::ComputeBoundingBox() {
   ComputeRadius();
@@ -133,6 +141,32 @@ void CSprite::ComputeBoundingBox() {
   // unless the mode asks for the full image.
   if (!transparent || bboxMode == 1) { bboxLeft = 0; bboxTop = 0; bboxRight = width - 1; bboxBottom = height - 1; }
   if (frameCount == 0) { bboxLeft = bboxTop = bboxRight = bboxBottom = 0; }
+  if (kind != 0 || frames.empty()) return;
+  bboxLeft = width - 1; bboxTop = height - 1; bboxRight = 0; bboxBottom = 0;
+  for (const auto& f : frames) {
+    if (!f) continue;
+    std::unique_ptr<BitmapBBox> b(f->GetBBox());
+    bboxLeft = std::min(bboxLeft, b->left);
+    bboxTop = std::min(bboxTop, b->top);
+    bboxRight = std::max(bboxRight, b->right);
+    bboxBottom = std::max(bboxBottom, b->bottom);
+  }
+}
+
+void CSprite::BuildMasksFromImages() {
+  FreeMasks();
+  if (!precise || !transparent || frameCount <= 0 || kind != 0 || UsesDataEntries() || frames.empty()) return;
+  masks.assign(frames.size(), std::vector<uint8_t>(size_t(width) * size_t(height), 0));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const CBitmap32* f = frames[i].get();
+    if (!f || !f->IsValid()) continue;
+    const uint32_t* px = f->GetData(nullptr);
+    int32_t w = std::min(width, f->GetWidth()), h = std::min(height, f->GetHeight());
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        masks[i][size_t(y) * size_t(width) + size_t(x)] = px[size_t(y) * size_t(f->GetWidth()) + size_t(x)] >= 0x01000000u;
+  }
+  masksReady = true;
 }
 
 void CSprite::FreeMasks() {
@@ -153,33 +187,83 @@ void CSprite::UnpackMasks() {
   masksReady = true;
 }
 
-void CSprite::SetCollisionMask(bool separate, int32_t mode, const int32_t rect[4], int32_t maskKind, uint32_t) {
+namespace {
+// Pixel (x, y) of a frame image, 0 outside it or without an image.
+uint32_t FramePixel(const CBitmap32* f, int32_t x, int32_t y) {
+  if (!f || !f->IsValid() || x >= f->GetWidth() || y >= f->GetHeight()) return 0;
+  return f->GetData(nullptr)[size_t(y) * size_t(f->GetWidth()) + size_t(x)];
+}
+}  // namespace
+
+void CSprite::SetCollisionMask(bool separate, int32_t mode, const int32_t rect[4], int32_t maskKind, uint32_t tolerance) {
   if (kind != 0) return;
   FreeMasks();
+  if (UsesDataEntries()) return;  // game-data masks are unpacked again on use
   separateMasks = separate;
-  if (!entries.empty() && !ownsTextureEntries) return;  // game-data masks are unpacked again on use
+  auto frame = [&](int32_t i) { return size_t(i) < frames.size() ? frames[size_t(i)].get() : nullptr; };
+  auto passes = [&](uint32_t p) { return (p & 0xFF000000u) > tolerance; };
   int32_t l = 0, t = 0, r = width - 1, b = height - 1;
-  if (mode == 2) {
+  if (mode == 0) {
+    l = width; t = height; r = -1; b = -1;
+    for (int32_t i = 0; i < frameCount; ++i)
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+          if (passes(FramePixel(frame(i), x, y))) {
+            l = std::min(l, x); t = std::min(t, y); r = std::max(r, x); b = std::max(b, y);
+          }
+    if (r < 0) l = t = r = b = 0;
+    if (ownsTextureEntries) TrimOwnedEntries();
+  } else if (mode == 2) {
     l = std::clamp(rect[0], 0, width - 1); t = std::clamp(rect[1], 0, height - 1);
     r = std::clamp(rect[2], 0, width - 1); b = std::clamp(rect[3], 0, height - 1);
   }
   bboxLeft = l; bboxTop = t; bboxRight = r; bboxBottom = b;
-  masks.assign(size_t(frameCount), std::vector<uint8_t>(size_t(width) * size_t(height), 0));
+  masks.assign(size_t(std::max(frameCount, 0)), std::vector<uint8_t>(size_t(width) * size_t(height), 0));
   int32_t cx = (l + r) / 2, cy = (t + b) / 2;
   float rx = float(cx - l) + 0.5f, ry = float(cy - t) + 0.5f;
-  for (auto& m : masks)
-    for (int32_t y = t; y <= b; ++y)
-      for (int32_t x = l; x <= r; ++x) {
-        bool on = maskKind == 1;
-        if (maskKind == 2 && rx > 0 && ry > 0) {
-          float dx = (x - cx) / rx, dy = (y - cy) / ry;
-          on = dx * dx + dy * dy < 1;
-        } else if (maskKind == 3 && rx > 0 && ry > 0) {
-          on = std::fabs((x - cx) / rx) + std::fabs((y - cy) / ry) < 1;
+  for (int32_t i = 0; i < frameCount; ++i) {
+    std::vector<uint8_t>& m = masks[size_t(i)];
+    if (maskKind == 0) {
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) m[size_t(y) * width + x] = passes(FramePixel(frame(i), x, y));
+    } else {
+      for (int32_t y = t; y <= b; ++y)
+        for (int32_t x = l; x <= r; ++x) {
+          bool on = maskKind == 1;
+          if (maskKind == 2 && rx > 0 && ry > 0) {
+            float dx = float(x - cx) / rx, dy = float(y - cy) / ry;
+            on = dx * dx + dy * dy < 1;
+          } else if (maskKind == 3 && rx > 0 && ry > 0) {
+            on = std::fabs(float(x - cx) / rx) + std::fabs(float(y - cy) / ry) < 1;
+          }
+          m[size_t(y) * width + x] = on;
         }
-        m[size_t(y) * width + x] = on;
-      }
+    }
+    if (!separate && i > 0)
+      for (size_t k = 0; k < m.size(); ++k) m[k] = m[k] | masks[0][k];
+  }
   masksReady = true;
+}
+
+void CSprite::TrimOwnedEntries() {
+  for (size_t i = 0; i < ownedEntries.size() && i < frames.size(); ++i) {
+    TPageEntry* e = ownedEntries[i].get();
+    std::unique_ptr<BitmapBBox> bb(frames[i] ? frames[i]->GetBBox() : nullptr);
+    bool any = false;
+    if (frames[i])
+      for (int32_t y = 0; y < frames[i]->GetHeight() && !any; ++y)
+        for (int32_t x = 0; x < frames[i]->GetWidth() && !any; ++x) any = FramePixel(frames[i].get(), x, y) >= 0x01000000u;
+    if (!any) {
+      e->xOffset = e->yOffset = 0;
+      e->cropWidth = e->cropHeight = 1;
+      continue;
+    }
+    int16_t w = int16_t(bb->right - bb->left + 1), h = int16_t(bb->bottom - bb->top + 1);
+    e->x = e->xOffset = int16_t(bb->left);
+    e->y = e->yOffset = int16_t(bb->top);
+    e->w = e->cropWidth = w;
+    e->h = e->cropHeight = h;
+  }
 }
 
 TPageEntry* CSprite::GetTexture(int32_t frame) const {
@@ -192,7 +276,12 @@ TPageEntry* CSprite::GetTexture(int32_t frame) const {
 
 SpriteBox CSprite::GetFrameBBox(int32_t frame) const {
   SpriteBox b{0, 0, 0, 0};
-  if (frame < 0 || frame >= int32_t(entries.size()) || !entries[size_t(frame)]) return b;
+  if (frame < 0 || frame >= frameCount) return b;
+  if (entries.empty() && size_t(frame) < frames.size() && frames[size_t(frame)]) {
+    std::unique_ptr<BitmapBBox> fb(frames[size_t(frame)]->GetBBox());
+    return {fb->left, fb->top, fb->right, fb->bottom};
+  }
+  if (frame >= int32_t(entries.size()) || !entries[size_t(frame)]) return b;
   const TPageEntry* e = entries[size_t(frame)];
   return {e->xOffset, e->yOffset, e->xOffset + e->w, e->yOffset + e->h};
 }

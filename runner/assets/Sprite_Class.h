@@ -1,13 +1,20 @@
 // CSprite: a sprite's frames, bounding box, collision masks and precise collision tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "runner/assets/Form_Reader.h"
 #include "runner/core/Code/Code_GameData.h"
 
 struct TPageEntry;
+class CBitmap32;
+class IBitmap;
+struct TBitmap;
+class IBitmapLoader;
 
 // Inclusive pixel rectangle in room coordinates.
 struct SpriteBox {
@@ -31,9 +38,40 @@ class CSprite {
   void FreeMasks();
   // Collision mask generator over frame masks (kinds 0 precise, 1 rectangle, 2 ellipse, 3 diamond).
   void SetCollisionMask(bool separate, int32_t bboxMode, const int32_t rect[4], int32_t kind, uint32_t tolerance);
-  // The frame's texture-page item (game-data sprites), or null; frame taken modulo the count.
+  // Masks from the frame images (precise and transparent sprites with own frames).
+  void BuildMasksFromImages();
+  // The frame's texture-page item (game-data or own), or null; frame taken modulo the count.
   TPageEntry* GetTexture(int32_t frame) const;
   SpriteBox GetFrameBBox(int32_t frame) const;
+  // A copy of the frame image, or null (caller deletes).
+  TBitmap* GetFrameImage(int32_t frame) const;
+
+  // Textures and texture-page items of frames made at run time.
+  bool UsesDataEntries() const { return !entries.empty() && !ownsTextureEntries; }
+  void CreateTexturesFromImages();
+  void FreeTextures();
+  void MakeOwnTextureEntries();
+  void FreeOwnedEntries();
+
+  // Frames made at run time.
+  bool LoadFromFile(const std::string& path, int32_t imageCount, bool precise, bool removeBack, bool smooth,
+                    bool preload, int32_t xo, int32_t yo, bool keepAlpha);
+  bool LoadFromPNG(const uint8_t* data, size_t size, int32_t imageCount, bool precise, bool removeBack, bool smooth,
+                   int32_t xo, int32_t yo, bool keepAlpha);
+  bool LoadFromJPEG(const uint8_t* data, size_t size, int32_t imageCount, bool precise, bool removeBack, bool smooth,
+                    int32_t xo, int32_t yo, bool keepAlpha);
+  bool LoadFromGIF(const uint8_t* data, size_t size, int32_t imageCount, bool precise, bool removeBack, bool smooth,
+                   int32_t xo, int32_t yo, bool keepAlpha);
+  bool LoadFromImage(const uint32_t* pixels, int32_t w, int32_t h, int32_t imageCount, bool precise, bool removeBack,
+                     bool smooth, int32_t xo, int32_t yo, bool keepAlpha);
+  void LoadStrip(IBitmapLoader* loader, bool removeBack, bool smooth, int32_t imageCount, bool keepAlpha);
+  void CreateFromScreen(IBitmap* image, bool precise, bool removeBack, bool smooth, bool preload, int32_t xo,
+                        int32_t yo, bool keepAlpha);
+  void AddFromScreen(IBitmap* image, bool removeBack, bool smooth, bool keepAlpha);
+  void Merge(CSprite* source);
+  void SetAlphaFromSprite(CSprite* source);
+  void Assign(const CSprite* source);
+  bool ReadFramesFromTextures();
 
   bool PreciseCollisionPoint(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys, float angle,
                              int32_t px, int32_t py);
@@ -64,6 +102,8 @@ class CSprite {
   std::vector<std::vector<uint8_t>> masks;
   std::vector<int32_t> textures;
   std::vector<TPageEntry*> entries;
+  std::vector<std::unique_ptr<CBitmap32>> frames;         // frame images (sprites made at run time)
+  std::vector<std::unique_ptr<TPageEntry>> ownedEntries;  // entries this sprite made
   const char* name = nullptr;
   int32_t index = -1;
   int32_t dataMaskCount = 0;
@@ -76,6 +116,8 @@ class CSprite {
   SpriteGeometry geometry{};   // the fields the execution core reads, refreshed on each query
 
  private:
+  void AfterNewFrames();
+  void TrimOwnedEntries();
   int32_t MaskIndex(int32_t frame) const;
   bool Solid(int32_t mask, float u, float v) const;
 };

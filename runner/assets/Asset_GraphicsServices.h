@@ -1,0 +1,41 @@
+// Binds the asset services to the drawing layer; included by whoever links both (the shell, tests).
+#pragma once
+
+#include <vector>
+
+#include "runner/assets/Asset_Services.h"
+#include "runner/assets/Background_Main.h"
+#include "runner/assets/Font_Main.h"
+#include "runner/assets/Game_Prepare.h"
+#include "runner/assets/Sprite_Main.h"
+#include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics_api/ColourConvert.h"
+#include "runner/graphics_api/TexturesM.h"
+
+// Textures from the texture table, path strips through the primitive drawer, and the three texture
+// makers of graphics start-up. Call before InitGraphicsAndTextures.
+inline void Asset_UseGraphicsServices() {
+  AssetServices& s = g_AssetServices;
+  s.textureFromBitmap = GR_Texture_CreateFromBitmap;
+  s.textureFree = GR_Texture_Free;
+  s.texturePreload = GR_Texture_Preload;
+  s.textureRead = [](int32_t id, int x, int y, int w, int h, std::vector<uint32_t>& out) {
+    DeviceTexture* t = GR_Texture_GetDeviceTexture(id);
+    if (!t || w <= 0 || h <= 0) return false;
+    uint32_t* px = GR_Texture_ReadPixels2(t, x, y, w, h);
+    if (!px) return false;
+    out.assign(px, px + size_t(w) * size_t(h));
+    GR_FreePixelBlock(px);
+    return true;
+  };
+  s.maxTextureSize = DeviceTexture_MaxSize;
+  s.lineStrip = [](const float* xy, int count) {
+    GR_Prim_Begin(3, -1);  // line strip
+    for (int i = 0; i < count; ++i) GR_Prim_Vertex(xy[2 * i], xy[2 * i + 1]);
+    GR_Prim_End();
+  };
+  g_PrepareServices.backgroundTextures = Background_InitTextures;
+  g_PrepareServices.spriteTextures = Sprite_InitTextures;
+  g_PrepareServices.fontTextures = Font_InitTextures;
+}

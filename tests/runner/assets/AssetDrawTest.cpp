@@ -1,0 +1,282 @@
+// Game data built by the builder, loaded, given device textures and drawn with the sprite and path drawers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runner/assets/Asset_GraphicsServices.h"
+#include "runner/assets/Path_Main.h"
+#include "runner/core/Code/Code_Error.h"
+#include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Sprite.h"
+#include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics_api/Batch.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/TBitmap.h"
+#include "tests/runner/assets/GameDataFixture.h"
+#include "tools/builder/FormWriter.h"
+
+namespace {
+
+// Builder pixels are 0xAABBGGRR; the device target holds 0xAARRGGBB.
+constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kClear = 0x00000000;
+constexpr uint32_t kRedT = 0xFFFF0000, kGreenT = 0xFF00FF00, kBlueT = 0xFF0000FF, kBlack = 0xFF000000;
+
+// An 8 x 4 frame: left half red, right half green, with a blue pixel at (1, 1).
+zbb::Image Palette() {
+  zbb::Image img = fixture::Solid(8, 4, kRed);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 4; x < 8; ++x) img.px[size_t(y) * 8 + x] = kGreen;
+  img.px[1 * 8 + 1] = kBlue;
+  return img;
+}
+
+zbb::Game TinyGame() {
+  zbb::Game g;
+  zbb::Sprite s;
+  s.name = "spr_palette";
+  s.w = 8; s.h = 4; s.xo = 2; s.yo = 1;
+  s.bbox[0] = 0; s.bbox[1] = 0; s.bbox[2] = 7; s.bbox[3] = 3;
+  s.frames = {Palette()};
+  g.sprites.push_back(s);
+  zbb::Background b;
+  b.name = "bg_two";
+  b.image = fixture::Solid(6, 3, kBlue);
+  g.backgrounds.push_back(b);
+  zbb::Path p;
+  p.name = "pth_line";
+  p.closed = false;
+  p.points = {{0, 0, 100}, {20, 0, 100}};
+  g.paths.push_back(p);
+  zbb::Room r;
+  r.name = "rm_one";
+  r.w = 32; r.h = 32;
+  g.rooms = {r};
+  return g;
+}
+
+struct AssetDrawTest : ::testing::Test {
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> errors;
+  static AssetDrawTest* current;
+
+  void SetUp() override {
+    current = this;
+    g_ShowErrorTrace = [](const char* text, int) { current->errors.push_back(text); };
+    g_GROptions = GROptions{};
+    g_Display = GRDisplay{};
+    ASSERT_TRUE(GR_D3D_Init(nullptr, 32, 32, 0));
+    GR_Texture_ClearTable();
+    GR_Texture_InstallLoader();
+    Graphics_InitDefaults();
+    GR_Draw_SetAlpha(1.0f);
+    GR_Draw_SetColour(0xFFFFFF);
+    Asset_UseGraphicsServices();
+    ASSERT_TRUE(InitGraphicsAndTextures());
+    bytes = fixture::Build(TinyGame());
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(fixture::Load(bytes));
+    ASSERT_TRUE(GR_D3D_StartFrame());
+    GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+  }
+  void TearDown() override {
+    UnloadGameData();
+    Sprite_FreeTable();
+    Background_FreeTable();
+    GR_Surface_UnwindStack();
+    GR_Texture_FreeAll();
+    GR_D3D_EndFrame(false);
+    GR_D3D_Shutdown();
+    g_AssetServices = AssetServices{};
+    g_ShowErrorTrace = nullptr;
+  }
+  uint32_t Px(int x, int y) {
+    BatchFlush();
+    zb::gfx::Texture* t = g_GfxDevice->GetRenderTarget();
+    return t->Pixels()[y * t->Width() + x];
+  }
+  // The 8 x 4 palette frame drawn with its top-left corner at (x0, y0).
+  void ExpectPalette(int x0, int y0) {
+    EXPECT_EQ(Px(x0, y0), kRedT);
+    EXPECT_EQ(Px(x0 + 3, y0 + 3), kRedT);
+    EXPECT_EQ(Px(x0 + 1, y0 + 1), kBlueT);
+    EXPECT_EQ(Px(x0 + 4, y0), kGreenT);
+    EXPECT_EQ(Px(x0 + 7, y0 + 3), kGreenT);
+    EXPECT_EQ(Px(x0 + 8, y0), kBlack);
+    EXPECT_EQ(Px(x0, y0 + 4), kBlack);
+    if (x0 > 0) {
+      EXPECT_EQ(Px(x0 - 1, y0), kBlack);
+    }
+  }
+  std::string WritePng(const zbb::Image& img, const char* name) {
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(zbb::EncodePng(img, png));
+    std::string path = std::string(::testing::TempDir()) + name;
+    std::string err;
+    EXPECT_TRUE(zbb::WriteFileBytes(path, png, err)) << err;
+    return path;
+  }
+};
+AssetDrawTest* AssetDrawTest::current = nullptr;
+
+TEST_F(AssetDrawTest, LoadedSpriteDrawsItsPagePixels) {
+  CSprite* s = Sprite_Data(Sprite_Find("spr_palette"));
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->GetTexture(0), nullptr);
+  EXPECT_TRUE(GR_Texture_Exists(s->GetTexture(0)->tp));
+  Sprite_Draw(s, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+  ExpectPalette(8, 9);  // origin (2, 1)
+}
+
+TEST_F(AssetDrawTest, LoadedBackgroundDraws) {
+  CBackground* b = Background_Data(Background_Find("bg_two"));
+  ASSERT_NE(b, nullptr);
+  Background_Draw(b, 3, 4);
+  EXPECT_EQ(Px(3, 4), kBlueT);
+  EXPECT_EQ(Px(8, 6), kBlueT);
+  EXPECT_EQ(Px(9, 6), kBlack);
+  EXPECT_EQ(Px(3, 7), kBlack);
+}
+
+TEST_F(AssetDrawTest, SpriteAddedFromAFileDrawsEachFrame) {
+  zbb::Image strip = fixture::Solid(24, 4, kRed);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 8; x < 16; ++x) strip.px[size_t(y) * 24 + x] = kGreen;
+  std::string path = WritePng(strip, "strip.png");
+  int32_t before = Sprite_Number();
+  int32_t i = Sprite_Add(path.c_str(), 3, false, false, false, false, 0, 0);
+  ASSERT_EQ(i, before);
+  CSprite* s = Sprite_Data(i);
+  EXPECT_STREQ(Sprite_Name(i), ("__newsprite" + std::to_string(i)).c_str());
+  EXPECT_EQ(Sprite_Find(Sprite_Name(i)), i);
+  ASSERT_EQ(s->frameCount, 3);
+  EXPECT_EQ(s->width, 8);
+  EXPECT_TRUE(s->preload);  // always set for loaded images
+  EXPECT_TRUE(s->ownsTextureEntries);
+  Sprite_Draw(s, 1, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  Sprite_Draw(s, 2, 0, 10, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_EQ(Px(0, 0), kGreenT);
+  EXPECT_EQ(Px(7, 3), kGreenT);
+  EXPECT_EQ(Px(0, 10), kRedT);
+  EXPECT_EQ(Px(8, 0), kBlack);
+
+  // Graphics start-up again (as after a device reset) makes the same textures anew.
+  int32_t old = s->textures[0];
+  Sprite_InitTextures();
+  EXPECT_EQ(int32_t(s->textures.size()), 3);
+  EXPECT_EQ(s->entries[0]->tp, s->textures[0]);
+  EXPECT_FALSE(old >= 0 && GR_Texture_Exists(old) && old != s->textures[0] && old != s->textures[1] &&
+               old != s->textures[2]);
+}
+
+TEST_F(AssetDrawTest, MissingAndUndecodableFiles) {
+  int32_t n = Sprite_Number();
+  EXPECT_EQ(Sprite_Add("/nonexistent/x.png", 1, false, false, false, false, 0, 0), -1);
+  std::string junk = std::string(::testing::TempDir()) + "junk.png";
+  std::string err;
+  ASSERT_TRUE(zbb::WriteFileBytes(junk, {0xFF, 0xD8, 0xFF, 1, 2, 3}, err));
+  EXPECT_EQ(Sprite_Add(junk.c_str(), 1, false, false, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Number(), n);
+  EXPECT_EQ(Sprite_Add("http://example.invalid/a.png", 1, false, false, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Number(), n);
+  // A background from an undecodable file still gets its slot, without an image.
+  int32_t b = Background_Add(junk.c_str(), false, false, false);
+  ASSERT_GE(b, 0);
+  EXPECT_EQ(Background_Data(b)->image, nullptr);
+}
+
+TEST_F(AssetDrawTest, DuplicateOfAGameDataSpriteReadsItsFramesBack) {
+  int32_t src = Sprite_Find("spr_palette");
+  int32_t i = Sprite_Duplicate(src);
+  ASSERT_GT(i, src);
+  CSprite* s = Sprite_Data(i);
+  ASSERT_EQ(s->frames.size(), 1u);
+  EXPECT_TRUE(s->ownsTextureEntries);
+  EXPECT_NE(s->entries[0], Sprite_Data(src)->entries[0]);
+  EXPECT_FALSE(s->masksReady);  // a copy of a game-data sprite has no masks until they are built
+  const uint32_t* px = s->frames[0]->GetData(nullptr);
+  EXPECT_EQ(px[0], kRedT);
+  EXPECT_EQ(px[1 * 8 + 1], kBlueT);
+  EXPECT_EQ(px[7], kGreenT);
+  Sprite_Draw(s, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+  ExpectPalette(8, 9);
+}
+
+TEST_F(AssetDrawTest, MergeAndAlphaNeedDuplicatedSprites) {
+  int32_t data = Sprite_Find("spr_palette");
+  int32_t empty = Sprite_New();
+  Sprite_Data(empty)->Merge(Sprite_Data(data));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "sprite_merge() requires the source sprite to have been duplicated");
+  Sprite_Data(data)->Merge(Sprite_Data(Sprite_Duplicate(data)));
+  EXPECT_EQ(errors.back(), "sprite_merge() requires the destination sprite to have been duplicated");
+  Sprite_Data(data)->SetAlphaFromSprite(Sprite_Data(Sprite_Duplicate(data)));
+  EXPECT_EQ(errors.back(), "sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
+  Sprite_Data(Sprite_Duplicate(data))->SetAlphaFromSprite(Sprite_Data(data));
+  EXPECT_EQ(errors.back(), "sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated");
+
+  // Into an empty sprite: the source's frames and size.
+  int32_t copy = Sprite_Duplicate(data);
+  size_t errorsBefore = errors.size();
+  CSprite* e = Sprite_Data(empty);
+  e->Merge(Sprite_Data(copy));
+  e->Merge(Sprite_Data(copy));
+  EXPECT_EQ(errors.size(), errorsBefore);
+  EXPECT_EQ(e->frameCount, 2);
+  EXPECT_EQ(e->width, 8);
+  Sprite_Draw(e, 1, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+  ExpectPalette(10, 10);
+}
+
+TEST_F(AssetDrawTest, DuplicatedBackgroundKeepsItsDrawnSize) {
+  int32_t src = Background_Find("bg_two");
+  int32_t i = Background_Duplicate(src);
+  CBackground* b = Background_Data(i);
+  ASSERT_NE(b->image, nullptr);
+  EXPECT_EQ(b->image->GetWidth(), 6);
+  EXPECT_TRUE(b->ownsEntry);
+  EXPECT_EQ(b->entry->cropWidth, Background_Data(src)->entry->cropWidth);
+  EXPECT_STREQ(Background_Name(i), ("__newbackground" + std::to_string(i)).c_str());
+  Background_Draw(b, 0, 0);
+  EXPECT_EQ(Px(5, 2), kBlueT);
+  EXPECT_EQ(Px(6, 2), kBlack);
+}
+
+TEST_F(AssetDrawTest, OversizeBackgroundBecomesARedPlaceholder) {
+  std::vector<std::string> log;
+  static std::vector<std::string>* sink;
+  sink = &log;
+  LoaderLogFn saved = g_LoaderLog;
+  g_LoaderLog = [](int, const char* t) { sink->push_back(t); };
+  g_AssetServices.maxTextureSize = [] { return 16; };
+  std::vector<uint32_t> px(20 * 3, 0xFF00FF00);
+  CBackground b;
+  b.LoadFromPixels(px.data(), 20, 3, false, false, false, true);
+  g_LoaderLog = saved;
+  EXPECT_EQ(b.width, 16);
+  ASSERT_NE(b.image, nullptr);
+  EXPECT_EQ(b.image->GetWidth(), 16);
+  EXPECT_EQ(b.image->GetData(nullptr)[0], 0xFFFF0000u);
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Error creating background: image width or height exceeds maximum texture size of 16\n"),
+            log.end());
+}
+
+TEST_F(AssetDrawTest, PathDrawsALineStripInTheDrawColour) {
+  CPath* p = Path_Data(Path_Find("pth_line"));
+  ASSERT_NE(p, nullptr);
+  GR_Draw_SetColour(0x0000FF);  // red
+  p->Draw(5, 20, false);        // length 20: five vertices at t = 0 .. 0.8, x 5 .. 21
+  int lit = 0, rows = 0;
+  for (int y = 0; y < 32; ++y) {
+    int inRow = 0;
+    for (int x = 0; x < 32; ++x) inRow += Px(x, y) == kRedT;
+    lit += inRow;
+    rows += inRow > 0;
+  }
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(lit, 16);  // four segments of 4 pixels; the point at t = 1 is not drawn
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Sprites with frame images made at run time: masks, the collision-mask generator, copies, strips and paths.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "runner/assets/Path_Main.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/assets/Sprite_Class.h"
+#include "runner/graphics_api/TBitmap.h"
+
+namespace {
+
+// A sprite of n frames of w x h pixels, all clear, with its own (texture-less) entries.
+std::unique_ptr<CSprite> Blank(int w, int h, int n) {
+  auto s = std::make_unique<CSprite>();
+  s->width = w;
+  s->height = h;
+  s->frameCount = n;
+  std::vector<uint32_t> px(size_t(w) * size_t(h), 0);
+  for (int i = 0; i < n; ++i) s->frames.emplace_back(CBitmap32::FromARGB(px.data(), w, h));
+  s->CreateTexturesFromImages();
+  s->MakeOwnTextureEntries();
+  return s;
+}
+
+void Put(CSprite& s, int frame, int x, int y, uint32_t argb) {
+  s.frames[size_t(frame)]->GetData(nullptr)[size_t(y) * size_t(s.width) + size_t(x)] = argb;
+}
+
+bool MaskAt(const CSprite& s, int frame, int x, int y) { return s.masks[size_t(frame)][size_t(y) * s.width + x] != 0; }
+
+TEST(SpriteFrames, EllipseMaskOnAFiveByFiveBox) {
+  auto s = Blank(5, 5, 1);
+  const int32_t rect[4] = {0, 0, 4, 4};
+  s->SetCollisionMask(true, 1, rect, 2, 0);
+  ASSERT_TRUE(s->masksReady);
+  for (int x = 0; x < 5; ++x) EXPECT_TRUE(MaskAt(*s, 0, x, 2)) << x;
+  EXPECT_FALSE(MaskAt(*s, 0, 0, 0));
+  EXPECT_FALSE(MaskAt(*s, 0, 4, 0));
+  EXPECT_FALSE(MaskAt(*s, 0, 0, 4));
+  EXPECT_FALSE(MaskAt(*s, 0, 4, 4));
+}
+
+TEST(SpriteFrames, AutomaticBoxAndPreciseMaskFollowTheTolerance) {
+  auto s = Blank(6, 4, 1);
+  Put(*s, 0, 3, 2, 0x01FFFFFF);  // alpha 1
+  Put(*s, 0, 1, 1, 0x00FFFFFF);  // alpha 0
+  const int32_t rect[4] = {0, 0, 0, 0};
+  s->SetCollisionMask(true, 0, rect, 0, 0);
+  EXPECT_EQ(s->bboxLeft, 3);
+  EXPECT_EQ(s->bboxTop, 2);
+  EXPECT_EQ(s->bboxRight, 3);
+  EXPECT_EQ(s->bboxBottom, 2);
+  int solid = 0;
+  for (uint8_t b : s->masks[0]) solid += b;
+  EXPECT_EQ(solid, 1);
+  EXPECT_TRUE(MaskAt(*s, 0, 3, 2));
+  // The own entry is trimmed to the frame's opaque pixels.
+  EXPECT_EQ(s->entries[0]->xOffset, 3);
+  EXPECT_EQ(s->entries[0]->yOffset, 2);
+  EXPECT_EQ(s->entries[0]->cropWidth, 1);
+  // A tolerance at 254 x 2^24 admits only alpha 255: nothing qualifies here.
+  s->SetCollisionMask(true, 0, rect, 0, 254u << 24);
+  EXPECT_EQ(s->bboxRight, 0);
+  EXPECT_FALSE(MaskAt(*s, 0, 3, 2));
+}
+
+TEST(SpriteFrames, SharedMasksUniteWithFrameZero) {
+  auto s = Blank(4, 4, 3);
+  Put(*s, 0, 0, 0, 0xFF000000);
+  Put(*s, 2, 3, 3, 0xFF000000);
+  const int32_t rect[4] = {0, 0, 3, 3};
+  s->SetCollisionMask(false, 1, rect, 0, 0);
+  EXPECT_TRUE(MaskAt(*s, 1, 0, 0));
+  EXPECT_TRUE(MaskAt(*s, 2, 0, 0));
+  EXPECT_TRUE(MaskAt(*s, 2, 3, 3));
+  EXPECT_FALSE(MaskAt(*s, 1, 3, 3));
+  s->SetCollisionMask(true, 1, rect, 0, 0);
+  EXPECT_FALSE(MaskAt(*s, 1, 0, 0));
+}
+
+TEST(SpriteFrames, MasksFromImagesNeedPreciseAndTransparent) {
+  auto s = Blank(3, 3, 2);
+  Put(*s, 1, 1, 1, 0x01000000);
+  s->precise = true;
+  s->transparent = true;
+  s->BuildMasksFromImages();
+  ASSERT_TRUE(s->masksReady);
+  EXPECT_TRUE(MaskAt(*s, 1, 1, 1));
+  EXPECT_FALSE(MaskAt(*s, 0, 1, 1));
+  s->SetPrecise(false);
+  EXPECT_FALSE(s->masksReady);
+  s->transparent = false;
+  s->SetPrecise(true);
+  EXPECT_FALSE(s->masksReady);
+}
+
+TEST(SpriteFrames, BoundingBoxWidensOverFrameImages) {
+  auto s = Blank(8, 8, 2);
+  Put(*s, 0, 2, 5, 0xFF000000);
+  Put(*s, 1, 6, 1, 0xFF000000);
+  s->bboxMode = 1;
+  s->SetBBoxMode(0);
+  EXPECT_EQ(s->bboxLeft, 2);
+  EXPECT_EQ(s->bboxTop, 1);
+  EXPECT_EQ(s->bboxRight, 6);
+  EXPECT_EQ(s->bboxBottom, 5);
+}
+
+TEST(SpriteFrames, StripsCutFramesAndDropTheRest) {
+  std::vector<uint32_t> px(96 * 32, 0xFF102030);
+  struct Case {
+    int count, frames, width;
+  } cases[] = {{3, 3, 32}, {0, 1, 96}, {5, 5, 19}};
+  for (const Case& c : cases) {
+    CSprite s;
+    s.LoadFromImage(px.data(), 96, 32, c.count, false, false, false, 4, 5, true);
+    EXPECT_EQ(s.frameCount, c.frames) << c.count;
+    EXPECT_EQ(s.width, c.width) << c.count;
+    EXPECT_EQ(s.height, 32);
+    EXPECT_EQ(int(s.frames.size()), c.frames);
+    EXPECT_EQ(s.frames.back()->GetWidth(), c.width);
+    EXPECT_EQ(s.xOrigin, 4);
+    EXPECT_TRUE(s.preload);
+  }
+}
+
+TEST(SpriteFrames, AlphaComesFromSourceFramesInTurn) {
+  auto dst = Blank(2, 2, 5);
+  for (int i = 0; i < 5; ++i)
+    for (int p = 0; p < 4; ++p) dst->frames[size_t(i)]->GetData(nullptr)[p] = 0xFF112233;
+  auto src = Blank(2, 2, 2);
+  for (int p = 0; p < 4; ++p) {
+    src->frames[0]->GetData(nullptr)[p] = 0xFF101010;  // alpha from the brightness
+    src->frames[1]->GetData(nullptr)[p] = 0xFF202020;
+  }
+  dst->SetAlphaFromSprite(src.get());
+  const uint32_t want[5] = {0x10, 0x20, 0x10, 0x20, 0x10};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(dst->frames[size_t(i)]->GetData(nullptr)[0] >> 24, want[i]) << i;
+}
+
+TEST(SpriteFrames, AssignCopiesFramesAndFieldsButNotTheRotatedFlag) {
+  auto src = Blank(3, 2, 2);
+  Put(*src, 1, 2, 1, 0xFFABCDEF);
+  src->xOrigin = 1;
+  src->rotatedRect = true;
+  src->bboxMode = 2;
+  CSprite dst;
+  dst.Assign(src.get());
+  EXPECT_EQ(dst.frameCount, 2);
+  EXPECT_EQ(dst.xOrigin, 1);
+  EXPECT_EQ(dst.bboxMode, 2);
+  EXPECT_FALSE(dst.rotatedRect);
+  ASSERT_EQ(dst.frames.size(), 2u);
+  EXPECT_NE(dst.frames[1].get(), src->frames[1].get());
+  EXPECT_EQ(dst.frames[1]->GetData(nullptr)[1 * 3 + 2], 0xFFABCDEFu);
+  EXPECT_TRUE(dst.ownsTextureEntries);
+  EXPECT_NE(dst.entries[0], src->entries[0]);
+  std::unique_ptr<TBitmap> image(dst.GetFrameImage(1));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetWidth(), 3);
+  EXPECT_EQ(dst.GetFrameImage(2), nullptr);
+}
+
+TEST(PathDraw, VertexCountRoundsHalfToEven) {
+  struct Case {
+    float length;
+    bool closed;
+    size_t vertices;
+  } cases[] = {{10, false, 2}, {6, false, 2}, {1, false, 0}, {20, false, 5}, {20, true, 6}};
+  for (const Case& c : cases) {
+    CPath p;
+    p.SetClosed(false);
+    p.AddPoint(0, 0, 100);
+    p.AddPoint(c.length, 0, 100);
+    if (c.closed) {
+      // A closed two-point path doubles back: half the length each way.
+      p.ChangePoint(1, c.length / 2, 0, 100);
+      p.SetClosed(true);
+    }
+    std::vector<float> xy = p.DrawVertices(7, 3, false);
+    ASSERT_EQ(xy.size(), 2 * c.vertices) << c.length << (c.closed ? " closed" : "");
+    if (!xy.empty()) {
+      EXPECT_EQ(xy[0], 7.0f);
+      EXPECT_EQ(xy[1], 3.0f);
+    }
+  }
+  CPath p;
+  p.SetClosed(false);
+  p.AddPoint(10, 10, 100);
+  p.AddPoint(20, 10, 100);
+  std::vector<float> xy = p.DrawVertices(1, 2, true);
+  ASSERT_EQ(xy.size(), 4u);
+  EXPECT_EQ(xy[0], 11.0f);
+  EXPECT_EQ(xy[2], 16.0f);  // t = 0.5
+}
+
+}  // namespace
