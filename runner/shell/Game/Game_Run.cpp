@@ -25,6 +25,7 @@
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/Game/Game_Rooms.h"
+#include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/MainWindow.h"
@@ -183,6 +184,9 @@ void Game_InstallRunner() {
   h.createWindow = CreateWindow;
   h.initGraphics = InitGraphics;
   h.beginFrame = BeginFrame;
+  h.showSplash = [] {
+    if (s_GraphicsUp) ShowSplash(Cl().sw.headless, g_Header.infoFlags);
+  };
   h.initSubsystems = [] {
     InitCaptions();
     Variable_BuiltIn_RegisterAll();

@@ -17,6 +17,7 @@
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/Game/Game_Rooms.h"
 #include "runner/shell/Game/Game_Run.h"
+#include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/Console.h"
 #include "runner/shell/IO_Main.h"
@@ -441,6 +442,27 @@ TEST_F(GameRunTest, AnimationAdvancesAndWrapsWithAnimationEnd) {
   EXPECT_EQ(std::count(anims.begin(), anims.end(), "AnimationEnd"), 1);
   Lines logger = Of("L100001");
   EXPECT_EQ(std::count(logger.begin(), logger.end(), "AnimationEnd"), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The splash keeps its aspect: bars on the sides of a wider window, above and below in a taller one.
+TEST(Splash, FitsTheImageIntoTheWindowByAspect) {
+  struct Case {
+    int W, H, w, h;
+    float x, y, dw, dh;
+  };
+  for (const Case& c : {Case{1600, 600, 800, 600, 400, 0, 800, 600}, Case{800, 1200, 800, 600, 0, 300, 800, 600},
+                        Case{640, 480, 320, 240, 0, 0, 640, 480}, Case{640, 480, 0, 0, 0, 0, 640, 480}}) {
+    SplashRect r = Splash_Fit(c.W, c.H, c.w, c.h);
+    EXPECT_FLOAT_EQ(r.x, c.x) << c.W << "x" << c.H;
+    EXPECT_FLOAT_EQ(r.y, c.y) << c.W << "x" << c.H;
+    EXPECT_FLOAT_EQ(r.w, c.dw) << c.W << "x" << c.H;
+    EXPECT_FLOAT_EQ(r.h, c.dh) << c.W << "x" << c.H;
+  }
+  EXPECT_TRUE(Splash_Exists(0x10000));
 }
 
 }  // namespace
