@@ -331,12 +331,13 @@ TEST_F(GameRunTest, APersistentRoomKeepsItsInstancesWhenEnteredAgain) {
   game.rooms[0].persistent = true;
   Write();
   float seenX = -1;
-  g_React = [&seenX](const std::string& e, CInstance* self) {
+  bool goBack = true;
+  g_React = [&seenX, &goBack](const std::string& e, CInstance* self) {
     if (self->objectIndex != 0) return;
     if (e == "Create") self->x = 7;
     if (e == "BeginStep" && g_Frame == 1 && g_CurrentRoomIndex == 0) self->x = 42;
     if (e == "BeginStep" && g_Frame == 2 && g_CurrentRoomIndex == 0) g_NewRoom = 1;
-    if (e == "BeginStep" && g_Frame == 3 && g_CurrentRoomIndex == 1) g_NewRoom = 0;
+    if (e == "BeginStep" && g_Frame == 3 && g_CurrentRoomIndex == 1 && goBack) g_NewRoom = 0;
     if (e == "RoomStart" && self->id == 100001) seenX = self->x;
   };
   ASSERT_EQ(Run({"-testframes", "4"}), 0);
@@ -346,6 +347,12 @@ TEST_F(GameRunTest, APersistentRoomKeepsItsInstancesWhenEnteredAgain) {
   EXPECT_EQ(seenX, 42.0f);
   // rm_b is not persistent: entered once, its instance made once; the room code ran once.
   EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("RoomCode 1")), 1);
+  // Ending the game in rm_b frees the kept state of rm_a too: its instance gets no Game End there.
+  goBack = false;
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  log = Of("L100001");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "GameEnd"), 0);
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("L100003 GameEnd")), 1);
 }
 
 TEST_F(GameRunTest, GlobalMouseEventsFollowTheButtonsAndTheWheel) {
