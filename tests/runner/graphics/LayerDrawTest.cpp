@@ -93,6 +93,21 @@ TEST_F(LayerDraw, DeeperLayersFirstAndInvisibleLayersSkipped) {
     EXPECT_EQ(Px(31, 31), kRedARGB);
 }
 
+TEST_F(LayerDraw, AColourFillCoversTheTargetWhateverTheViewAndPutsTheTransformsBack) {
+    GR_D3D_SetView(16, 16, kSize, kSize, 0);
+    float before[16];
+    GR_D3D_GetTransform(kSlotProjection, before);
+    Fill(Layer(100), 0x0000FF);
+    SpriteAt(Layer(0), 20, 20, 1);  // world (20, 20) is the target's (4, 4) in this view
+    GR_Draw_RoomContent(room.get(), GRViewRect{16, 16, 16 + kSize, 16 + kSize});
+    ExpectRect(kBlueARGB, 4, 4, 7, 7);
+    EXPECT_EQ(Px(0, 0), kRedARGB);
+    EXPECT_EQ(Px(31, 31), kRedARGB);
+    float after[16];
+    GR_D3D_GetTransform(kSlotProjection, after);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(after[i], before[i]) << i;
+}
+
 TEST_F(LayerDraw, OfTwoLayersAtOneDepthTheEarlierIsOnTop) {
     Fill(Layer(5), 0x0000FF);  // red, inserted first
     Fill(Layer(5), 0xFF0000);  // blue, inserted later: drawn first
