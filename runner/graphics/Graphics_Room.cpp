@@ -89,7 +89,7 @@ bool BoxMeetsView(float x, float y, float w, float h, float xs, float ys, const 
     return !(x1 < float(v.left) || x0 > float(v.right) || y1 < float(v.top) || y0 > float(v.bottom));
 }
 
-// A sprite-element colour fill of the whole target (clip space, identity transforms, no culling).
+// A background element's colour fill of the whole target (clip space, identity transforms, no culling).
 void FillTarget(uint32_t blend, float alpha) {
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float saved[3][16];
