@@ -61,7 +61,16 @@ void InitZBLFunctions() {
     DebugConsole("%s", family);
 }
 
-bool LoadGame(const std::string& path) { return RunnerLoadGame(path.empty() ? nullptr : path.c_str()); }
+// The data built into the program, kept so each pass can choose again.
+const uint8_t* s_EmbeddedData = nullptr;
+uint64_t s_EmbeddedSize = 0;
+
+// A game file (data.win beside the program or -game) is read before the built-in data.
+bool LoadGame(const std::string& path) {
+  g_LoaderLink.data = path.empty() ? s_EmbeddedData : nullptr;
+  g_LoaderLink.size = path.empty() ? s_EmbeddedSize : 0;
+  return RunnerLoadGame(path.empty() ? nullptr : path.c_str());
+}
 
 void HeaderPass() {
   if (GetHeaderInformation()) InitZBLFunctions();
@@ -145,6 +154,8 @@ void EndTheGame() {
 void Game_InstallRunner() {
   g_ShellApplySwitches = ApplySwitches;
   g_LoaderLog = LoaderLine;
+  s_EmbeddedData = g_LoaderLink.data;
+  s_EmbeddedSize = g_LoaderLink.size;
   Room_InstallServices();
   g_DispatchEnv.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
   g_BuiltinHooks.setRoomChange = [](int32_t code) { g_NewRoom = code; };
@@ -178,7 +189,7 @@ void Game_InstallRunner() {
   g_RoomHooks.collectGarbage = [] { GC_Collect(nullptr); };
 
   StartUpHooks& h = g_StartUpHooks;
-  h.hasGameData = [] { return g_LoaderLink.data != nullptr; };
+  h.hasGameData = [] { return s_EmbeddedData != nullptr; };
   h.runnerLoadGame = LoadGame;
   h.getHeaderInformation = HeaderPass;
   h.createWindow = CreateWindow;
