@@ -98,6 +98,8 @@ void ReadHeaderCommon(const FormView& f, uint64_t c, bool prescan) {
     h.majorVersion = f.U32(c + 44);
     h.version2 = h.majorVersion >= 2;
     h.dllCallsOff = false;
+    const char* display = v >= 10 ? f.StrAt(c + 100) : nullptr;
+    h.displayName = display ? display : "";
     if (v >= 11) h.word26 = uint64_t(f.U32(c + 104)) | uint64_t(f.U32(c + 108)) << 32;
     if (v >= 12) h.featureFlags = uint64_t(f.U32(c + 112)) | uint64_t(f.U32(c + 116)) << 32;
     else h.featureFlags = ~0ull;

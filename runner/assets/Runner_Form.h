@@ -15,6 +15,7 @@ struct GameHeader {
   uint8_t bytecodeVersion = 0;
   std::string configName;
   std::string gameName;
+  std::string displayName;  // word 25 (version 10 and later); game_display_name
   int32_t lastInstanceId = 0;
   int32_t lastTileId = 0;
   uint32_t gameId = 0;

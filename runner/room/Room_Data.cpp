@@ -6,7 +6,11 @@
 
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Runner_Form.h"
+#include "runner/assets/Event_Dispatch.h"
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
+#include "runner/room/Room_Main.h"
 
 CCode* RoomCode_Get(int32_t handle) { return Code_Get(handle); }
 int32_t RoomCode_Index(int32_t handle) {
@@ -17,15 +21,32 @@ int32_t RoomCode_Index(int32_t handle) {
 CRoom::CRoom() {
   for (auto& b : backgrounds) b = new RoomBackground;
   for (auto& v : views) v = new RoomView;
-  Clear();
+  ResetFields();
 }
 
 CRoom::~CRoom() {
+  CRoom* saved = g_CurrentRoom;
+  g_CurrentRoom = this;
+  if (g_Header.version2)
+    for (CInstance* i = activeHead; i;) {
+      CInstance* next = i->nextActive;
+      if (!i->marked && !i->deactivated && !i->persistent) EventPerformOnInstance(i, i, 12, 0);
+      i = next;
+    }
+  CRoom_FreeOwnedRecords(this);
+  Clear();
+  g_CurrentRoom = saved == this ? nullptr : saved;
   for (auto& b : backgrounds) delete b;
   for (auto& v : views) delete v;
 }
 
 void CRoom::Clear() {
+  CRoom_DeleteAllInstances(this);
+  CRoom_DeleteAllDeactivated(this);
+  ResetFields();
+}
+
+void CRoom::ResetFields() {
   record = nullptr;
   recordBase = nullptr;
   tileRecords.clear();
@@ -161,7 +182,7 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
 }
 
 void CRoom::InitNew() {
-  Clear();
+  ResetFields();
   ownRecord.assign(96, 0);
   int32_t speed30 = 30, at88 = 88, at92 = 92;
   std::memcpy(ownRecord.data() + 16, &speed30, 4);

@@ -72,8 +72,12 @@ int32_t RoomCode_Index(int32_t handle);
 class CRoom {
  public:
   CRoom();
+  // Performs Clean Up on live instances (version-2 runtime), then frees them with the room.
   virtual ~CRoom();
+  // Deletes the room's instances, then puts every field back to its initial value.
   void Clear();
+  // The field reset of Clear, leaving the instances alone.
+  void ResetFields();
   // Fills a stored room from its record; true.
   bool LoadFromChunk(FormView& form, uint64_t record);
   // Gives the room an own, empty record (room_add).

@@ -11,7 +11,8 @@
 RoomAssignFn g_RoomAssign = nullptr;
 
 namespace {
-std::vector<std::unique_ptr<CRoom>> s_Rooms;
+// Never destroyed: rooms delete their instances, which must not happen during static destruction.
+std::vector<std::unique_ptr<CRoom>>& s_Rooms = *new std::vector<std::unique_ptr<CRoom>>;
 std::vector<std::string> s_Names;
 std::vector<int32_t> s_Order;
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/room/Room_Main.h"
 #include "runner/room/Room_Table.h"
 #include "tests/runner/assets/GameDataFixture.h"
 
@@ -103,5 +105,42 @@ INSTANTIATE_TEST_SUITE_P(Orders, RoomOrderTest,
                          ::testing::Values(OrderCase{{0, 1, 2, 3, 4}, 2, 3, 1}, OrderCase{{0, 1, 2, 3, 4}, 4, -1, 3},
                                            OrderCase{{0, 1, 2, 3, 4}, 0, 1, -1}, OrderCase{{0, 1, 2, 3, 4}, 7, -1, -1},
                                            OrderCase{{1}, 1, -1, -1}, OrderCase{{0, 1, 0, 1}, 0, 1, 1}));
+
+}  // namespace
+
+namespace {
+
+// Rooms freed or replaced in the table take their instances with them (out of the id map too).
+TEST_F(RoomDataTest, FreedAndReplacedRoomsDeleteTheirInstances) {
+  Room_InstallServices();
+  CInstance* a = CRoom_AddInstance(Room_Data(0), 1, 2, 0);
+  ASSERT_NE(a, nullptr);
+  int32_t idA = a->id;
+  ASSERT_EQ(CInstance_FindByIdFast(idA), a);
+  ASSERT_TRUE(Room_Assign(0, 1));  // the old room 0 is deleted
+  EXPECT_EQ(CInstance_FindByIdFast(idA), nullptr);
+
+  CInstance* b = CRoom_AddInstance(Room_Data(1), 3, 4, 0);
+  ASSERT_NE(b, nullptr);
+  int32_t idB = b->id;
+  Room_FreeTable();
+  EXPECT_EQ(CInstance_FindByIdFast(idB), nullptr);
+}
+
+TEST_F(RoomDataTest, ClearDeletesInstancesButInitNewKeepsThem) {
+  Room_InstallServices();
+  CRoom* r = Room_Data(Room_Add());
+  CInstance* a = CRoom_AddInstance(r, 1, 2, 0);
+  ASSERT_NE(a, nullptr);
+  int32_t id = a->id;
+  r->InitNew();
+  EXPECT_EQ(r->activeHead, a);
+  r->Clear();
+  EXPECT_EQ(r->activeHead, nullptr);
+  EXPECT_EQ(r->activeCount, 0);
+  EXPECT_EQ(CInstance_FindByIdFast(id), nullptr);
+}
+
+TEST_F(RoomDataTest, HeaderKeepsTheDisplayName) { EXPECT_EQ(g_Header.displayName, game.header.displayName); }
 
 }  // namespace
