@@ -72,10 +72,13 @@ TEST(BuilderSources, GeneratedArtIsNeverBlank) {
 }
 
 struct Refusal {
+  const char* name;  // the case's test name
   const char* file;
   const char* text;
   const char* message;
 };
+// Printed as its name, so listed test names are readable and the same on every run.
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class BuilderRefusal : public ::testing::TestWithParam<Refusal> {};
 
@@ -97,15 +100,16 @@ TEST_P(BuilderRefusal, NamesFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuilderRefusal,
-    ::testing::Values(Refusal{"objects.txt", "3 obj_x colour=1", "objects.txt:4: unknown key colour"},
-                      Refusal{"objects.txt", "5 obj_gap", "objects.txt:4: index 5 out of order"},
-                      Refusal{"objects.txt", "3 obj_player", "duplicate name obj_player"},
-                      Refusal{"objects.txt", "3 obj_y sprite=spr_missing", "unknown sprite spr_missing"},
-                      Refusal{"events.txt", "obj_player Explode 0", "unknown event Explode"},
-                      Refusal{"events.txt", "obj_player Step 0", "duplicate event"},
-                      Refusal{"sprites.txt", "2 spr_bad w=4 h=3 art=pal:player.txt", "has 2 frames, expected 1"},
-                      Refusal{"rooms/01_rm_second.txt", "instance obj_nothing", "unknown object obj_nothing"},
-                      Refusal{"variables.txt", "y local", "scope must be"}));
+    ::testing::Values(Refusal{"UnknownKey", "objects.txt", "3 obj_x colour=1", "objects.txt:4: unknown key colour"},
+                      Refusal{"IndexOutOfOrder", "objects.txt", "5 obj_gap", "objects.txt:4: index 5 out of order"},
+                      Refusal{"DuplicateObject", "objects.txt", "3 obj_player", "duplicate name obj_player"},
+                      Refusal{"UnknownSprite", "objects.txt", "3 obj_y sprite=spr_missing", "unknown sprite spr_missing"},
+                      Refusal{"UnknownEvent", "events.txt", "obj_player Explode 0", "unknown event Explode"},
+                      Refusal{"DuplicateEvent", "events.txt", "obj_player Step 0", "duplicate event"},
+                      Refusal{"FrameCount", "sprites.txt", "2 spr_bad w=4 h=3 art=pal:player.txt", "has 2 frames, expected 1"},
+                      Refusal{"UnknownObject", "rooms/01_rm_second.txt", "instance obj_nothing", "unknown object obj_nothing"},
+                      Refusal{"VariableScope", "variables.txt", "y local", "scope must be"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(BuilderOutput, LinkSourceListsTheTablesInOrder) {
   zbb::Game g;
