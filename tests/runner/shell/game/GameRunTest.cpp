@@ -451,6 +451,55 @@ TEST_F(GameRunTest, AnimationAdvancesAndWrapsWithAnimationEnd) {
   EXPECT_EQ(std::count(logger.begin(), logger.end(), "AnimationEnd"), 5);
 }
 
+// Mouse events at an instance need the mouse over its mask; enter and leave follow it.
+TEST_F(GameRunTest, MouseEventsAtAnInstanceFollowThePointer) {
+  zbb::Sprite spr;
+  spr.name = "spr_box";
+  spr.w = spr.h = 8;
+  spr.bbox[2] = spr.bbox[3] = 7;
+  spr.bboxGiven = true;
+  zbb::Image frame;
+  frame.w = frame.h = 8;
+  frame.px.assign(64, 0xFFFFFFFF);
+  spr.frames = {frame};
+  game.sprites.push_back(spr);
+  zbb::Object box;
+  box.name = "obj_box";
+  box.sprite = 0;
+  for (int sub : {0, 3, 4, 7, 10, 11, 50, 53})
+    box.events.push_back({6, sub, game.CodeIndex("zbl_Object_obj_box_6_" + std::to_string(sub))});
+  box.events.push_back({3, 1, game.CodeIndex("zbl_Object_obj_box_3_1")});
+  box.events.push_back({3, 2, game.CodeIndex("zbl_Object_obj_box_3_2")});
+  game.objects.push_back(box);
+  zbb::RoomInstance in;
+  in.object = 2;
+  in.id = 100004;
+  in.x = 100;
+  in.y = 100;
+  game.rooms[0].instances.push_back(in);
+  Write();
+  int step = 0;
+  g_React = [&step](const std::string& e, CInstance* self) {
+    if (self->id != 100004) return;
+    if (e == "BeginStep") ++step;
+    if (e != "EndStep") return;
+    if (step == 1) IO_OnMouseMove(102, 102);
+    if (step == 2) IO_OnMouseDown(1, 102, 102);
+    if (step == 3) IO_OnMouseUp(1, 102, 102);
+    if (step == 4) IO_OnMouseMove(50, 50);
+  };
+  ASSERT_EQ(Run({"-testframes", "5"}), 0);
+  Lines mouse;
+  int n = 0;
+  for (const auto& e : Of("P100004")) {
+    if (e == "BeginStep") ++n;
+    if (e.rfind("Mouse", 0) == 0) mouse.push_back(std::to_string(n) + " " + e);
+  }
+  Lines expect = {"1 Mouse:11", "2 Mouse:3", "2 Mouse:10", "3 Mouse:0", "3 Mouse:50", "3 Mouse:4", "3 Mouse:53",
+                  "4 Mouse:3", "4 Mouse:7", "5 Mouse:11"};
+  EXPECT_EQ(mouse, expect);
+}
+
 }  // namespace
 
 namespace {
