@@ -13,7 +13,8 @@
 #include "runner/graphics_api/TBitmap.h"
 
 namespace {
-std::vector<std::unique_ptr<CBackground>> s_Backgrounds;
+// Never destroyed: backgrounds free their textures, which must not happen during static destruction.
+std::vector<std::unique_ptr<CBackground>>& s_Backgrounds = *new std::vector<std::unique_ptr<CBackground>>;
 std::vector<std::string> s_Names;
 }  // namespace
 

@@ -14,7 +14,8 @@
 #include "runner/graphics_api/TBitmap.h"
 
 namespace {
-std::vector<std::unique_ptr<CSprite>> s_Sprites;
+// Never destroyed: sprites free their textures, which must not happen during static destruction.
+std::vector<std::unique_ptr<CSprite>>& s_Sprites = *new std::vector<std::unique_ptr<CSprite>>;
 std::vector<std::string> s_Names;
 std::unordered_map<std::string, int32_t> s_NameMap;
 
