@@ -4,7 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "runner/assets/Asset_Services.h"
+#include "runner/assets/Background_Main.h"
 #include "runner/assets/Path_Main.h"
+#include "runner/assets/Sprite_Main.h"
+#include "tools/builder/FormWriter.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/graphics_api/TBitmap.h"
@@ -194,6 +198,112 @@ TEST(PathDraw, VertexCountRoundsHalfToEven) {
   ASSERT_EQ(xy.size(), 4u);
   EXPECT_EQ(xy[0], 11.0f);
   EXPECT_EQ(xy[2], 16.0f);  // t = 0.5
+}
+
+// A PNG of w x h pixels (0xAABBGGRR) written to the test folder; returns its path.
+std::string PngFile(const char* name, int w, int h, uint32_t rgba) {
+  zbb::Image img;
+  img.w = w;
+  img.h = h;
+  img.px.assign(size_t(w) * size_t(h), rgba);
+  std::vector<uint8_t> png;
+  EXPECT_TRUE(zbb::EncodePng(img, png));
+  std::string path = ::testing::TempDir() + name, err;
+  EXPECT_TRUE(zbb::WriteFileBytes(path, png, err));
+  return path;
+}
+
+struct SpriteTable : ::testing::Test {
+  static std::vector<int32_t>& Refreshed() {
+    static std::vector<int32_t> r;
+    return r;
+  }
+  void SetUp() override {
+    Sprite_FreeTable();
+    Background_FreeTable();
+    Refreshed().clear();
+    g_AssetServices.refreshInstanceBBoxes = [](int32_t i) { Refreshed().push_back(i); };
+  }
+  void TearDown() override {
+    Sprite_FreeTable();
+    Background_FreeTable();
+    g_AssetServices = AssetServices{};
+  }
+};
+
+TEST_F(SpriteTable, SlotsAreAppendedNamedAndNeverReused) {
+  std::string png = PngFile("four.png", 8, 2, 0xFF0000FF);
+  EXPECT_EQ(Sprite_New(), 0);
+  int32_t a = Sprite_Add(png.c_str(), 4, false, false, false, false, 0, 0);
+  ASSERT_EQ(a, 1);
+  EXPECT_STREQ(Sprite_Name(a), "__newsprite1");
+  EXPECT_EQ(Sprite_Find("__newsprite1"), 1);
+  CSprite* s = Sprite_Data(a);
+  EXPECT_EQ(s->frameCount, 4);
+  EXPECT_EQ(s->GetTexture(-1), s->entries[3]);
+  EXPECT_TRUE(Sprite_Delete(0));
+  EXPECT_FALSE(Sprite_Delete(0));
+  EXPECT_FALSE(Sprite_Exists(0));
+  EXPECT_STREQ(Sprite_Name(0), "<undefined>");
+  EXPECT_EQ(Sprite_Find("__newsprite0"), -1);
+  EXPECT_EQ(Sprite_AddAlpha("/nonexistent.png", 1, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Number(), 2);
+  EXPECT_EQ(Sprite_AddAlpha(png.c_str(), 1, false, false, 0, 0), 2);
+  EXPECT_TRUE(Sprite_Data(2)->transparent);
+}
+
+TEST_F(SpriteTable, ReplaceReloadsInPlaceAndRefreshesInstances) {
+  std::string small = PngFile("small.png", 4, 4, 0xFF00FF00);
+  std::string wide = PngFile("wide.png", 12, 3, 0xFF00FF00);
+  int32_t i = Sprite_Add(small.c_str(), 1, false, false, false, false, 0, 0);
+  ASSERT_EQ(i, 0);
+  EXPECT_TRUE(Sprite_Replace(i, wide.c_str(), 3, true, false, false, true, 1, 2));
+  CSprite* s = Sprite_Data(i);
+  EXPECT_EQ(s->width, 4);
+  EXPECT_EQ(s->height, 3);
+  EXPECT_EQ(s->frameCount, 3);
+  EXPECT_EQ(s->yOrigin, 2);
+  EXPECT_STREQ(s->name, "__newsprite0");
+  EXPECT_EQ(Refreshed(), std::vector<int32_t>{0});
+  EXPECT_FALSE(Sprite_Replace(5, wide.c_str(), 1, false, false, false, false, 0, 0));
+  EXPECT_FALSE(Sprite_Replace(i, "/nonexistent.png", 1, false, false, false, false, 0, 0));
+  EXPECT_FALSE(Sprite_Replace(i, "https://example.invalid/x.png", 1, false, false, false, false, 0, 0));
+  EXPECT_EQ(Sprite_Data(i)->frameCount, 3);
+}
+
+TEST_F(SpriteTable, AssignChecksBothIndices) {
+  std::string png = PngFile("two.png", 4, 2, 0xFF00FF00);
+  int32_t a = Sprite_Add(png.c_str(), 2, false, false, false, false, 0, 0);
+  int32_t b = Sprite_New();
+  EXPECT_FALSE(Sprite_Assign(b, 7));
+  EXPECT_FALSE(Sprite_Assign(9, a));
+  ASSERT_TRUE(Sprite_Assign(b, a));
+  EXPECT_EQ(Sprite_Data(b)->frameCount, 2);
+  EXPECT_STREQ(Sprite_Name(b), "__newsprite1");
+  EXPECT_EQ(Sprite_Data(b)->index, b);
+  int32_t d = Sprite_Duplicate(a);
+  EXPECT_EQ(d, 2);
+  EXPECT_EQ(Sprite_Data(d)->frames.size(), 2u);
+  EXPECT_EQ(Sprite_Duplicate(99), -1);
+}
+
+TEST_F(SpriteTable, BackgroundsFindTheFirstLiveMatch) {
+  int32_t a = Background_New();
+  int32_t b = Background_New();
+  EXPECT_STREQ(Background_Name(b), "__newbackground1");
+  EXPECT_EQ(Background_Find("__newbackground1"), b);
+  EXPECT_TRUE(Background_Delete(a));
+  EXPECT_EQ(Background_Find("__newbackground0"), -1);
+  EXPECT_STREQ(Background_Name(a), "<undefined>");
+  EXPECT_EQ(Background_New(), 2);
+  Background_Data(2)->CreateColour(3, 2, 0x0000FF, false);
+  ASSERT_NE(Background_Data(2)->image, nullptr);
+  EXPECT_EQ(Background_Data(2)->image->GetData(nullptr)[0], 0xFFFF0000u);
+  ASSERT_TRUE(Background_Assign(b, 2));
+  EXPECT_EQ(Background_Data(b)->width, 3);
+  EXPECT_TRUE(Background_Data(b)->ownsEntry);
+  EXPECT_NE(Background_Data(b)->image.get(), Background_Data(2)->image.get());
+  EXPECT_FALSE(Background_Assign(b, 8));
 }
 
 }  // namespace
