@@ -10,9 +10,11 @@
 #include "runner/room/Room_Main.h"
 #include "runner/room/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/ErrorReport.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/RunState.h"
 
+#include <string>
 #include <vector>
 
 RoomTransitionHooks g_RoomHooks;
@@ -195,6 +197,14 @@ void StartRoom(int32_t index, bool gameStart) {
 }
 
 void SwitchRoom(int32_t index) {
+  // The setters check their rooms; a code that names no room ends the run instead of entering nothing.
+  if (!Room_Exists(index)) {
+    std::string text = "Unexisting room number: " + std::to_string(index);
+    ShowError(text.c_str(), true);
+    g_NewRoom = kRoomChangeAbort;
+    g_RunningFlag = 0;
+    return;
+  }
   if (g_RoomHooks.recordSwitch) g_RoomHooks.recordSwitch(Room_Name(index));
   EndRoom(false);
   StartRoom(index, false);

@@ -20,6 +20,7 @@
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/Console.h"
+#include "runner/shell/ErrorReport.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"
@@ -148,6 +149,7 @@ class GameRunTest : public ::testing::Test {
     for (auto& a : args) argv.push_back(a.data());
     g_Log.clear();
     g_Frame = 0;
+    g_ErrorReport.abortFlag = false;
     return Shell_Main(int(argv.size()), argv.data());
   }
   // The log entries of one instance.
@@ -214,6 +216,17 @@ TEST_F(GameRunTest, RoomChangeStopsTheStepAndMovesPersistentInstances) {
   ASSERT_NE(it, g_Log.end());
   EXPECT_EQ(*(it - 1), "L100003 Create");
   EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("L100003 GameStart")), 0);
+}
+
+TEST_F(GameRunTest, ASwitchToNoRoomEndsTheRun) {
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e == "Step" && self->objectIndex == 0) g_NewRoom = 7;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 1);
+  EXPECT_EQ(g_ErrorReport.lastError, "Unexisting room number: 7");
+  Lines log = Of("L100001");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "BeginStep"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "GameEnd"), 1);
 }
 
 TEST_F(GameRunTest, EndAndRestartCodes) {
