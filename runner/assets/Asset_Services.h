@@ -24,6 +24,10 @@ struct AssetServices {
   void (*lineStrip)(const float* xy, int count) = nullptr;
   // Recomputes the bounding boxes of instances drawn with a sprite after it changed.
   void (*refreshInstanceBBoxes)(int32_t sprite) = nullptr;
+  // Font objects (built by the drawing layer): from a font file, from a sprite with a UTF-8 map; deleting one.
+  void* (*fontFromFile)(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last) = nullptr;
+  void* (*fontFromSprite)(int32_t sprite, const char* map, bool proportional, int32_t separation) = nullptr;
+  void (*fontDelete)(void* font) = nullptr;
   // Makes the texture of one font (fonts are built by the drawing layer).
   void (*fontTexture)(int32_t font) = nullptr;
   void (*fontFreeTexture)(int32_t font) = nullptr;

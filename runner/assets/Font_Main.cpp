@@ -1,30 +1,76 @@
-// Font table: names and records of the game data's fonts.
+// Font table: names and records of the game data's fonts, and fonts added from files and sprites.
 #include "runner/assets/Font_Main.h"
 
-#include <string>
+#include <cstdio>
 #include <vector>
 
 #include "runner/assets/Asset_Services.h"
+#include "runner/assets/Sprite_Main.h"
 
 namespace {
-std::vector<FontRecord> s_Fonts;
-std::vector<std::string> s_Names;
-std::vector<bool> s_Used;
+struct FontSlot {
+  FontRecord record{nullptr, 0};
+  std::string name;
+  void* object = nullptr;
+  bool used = false;
+};
+std::vector<FontSlot> s_Fonts;
+int32_t s_Count = 0;
+
+void DeleteObject(FontSlot& f) {
+  if (f.object && g_AssetServices.fontDelete) g_AssetServices.fontDelete(f.object);
+  f.object = nullptr;
+}
+
+int32_t Append(void* object) {
+  if (s_Count == int32_t(s_Fonts.size())) s_Fonts.resize(size_t(s_Count) + 5);
+  int32_t i = s_Count++;
+  char name[256];
+  std::snprintf(name, sizeof name, "__newfont%d", i);
+  FontSlot& f = s_Fonts[size_t(i)];
+  f.name = name;
+  f.object = object;
+  f.used = true;
+  f.record = {nullptr, 0};
+  return i;
+}
+
+void PutUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+void* FromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation) {
+  return g_AssetServices.fontFromSprite ? g_AssetServices.fontFromSprite(sprite, map, proportional, separation)
+                                        : nullptr;
+}
 }  // namespace
 
 void Font_Init() {
+  for (FontSlot& f : s_Fonts) DeleteObject(f);
   s_Fonts.clear();
-  s_Names.clear();
-  s_Used.clear();
+  s_Count = 0;
 }
 
 bool Font_Load(FormView& f, uint64_t c, uint32_t length) {
   if (length < 4) FormView::Fail("FONT chunk is shorter than its count");
   Font_Init();
   uint32_t n = f.ListCount(c);
-  s_Fonts.assign(n, FontRecord{nullptr, 0});
-  s_Names.resize(n);
-  s_Used.assign(n, false);
+  s_Fonts.assign(n, FontSlot{});
+  s_Count = int32_t(n);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t r = f.ListItem(c, i);
     if (!r) continue;
@@ -33,22 +79,69 @@ bool Font_Load(FormView& f, uint64_t c, uint32_t length) {
     uint32_t glyphs = f.ListCount(r + 40);
     for (uint32_t g = 0; g < glyphs; ++g) f.Ptr(f.ListItem(r + 40, g), 16, "a glyph");
     const char* name = f.StrAt(r);
-    s_Fonts[i] = {name, r};
-    s_Names[i] = name ? name : "";
-    s_Used[i] = true;
+    s_Fonts[i].record = {name, r};
+    s_Fonts[i].name = name ? name : "";
+    s_Fonts[i].used = true;
   }
   return true;
 }
 
-int32_t Font_Number() { return int32_t(s_Fonts.size()); }
-bool Font_Exists(int32_t i) { return i >= 0 && i < int32_t(s_Fonts.size()) && s_Used[size_t(i)]; }
-const char* Font_Name(int32_t i) { return Font_Exists(i) ? s_Names[size_t(i)].c_str() : "<undefined>"; }
-const FontRecord* Font_Record(int32_t i) { return Font_Exists(i) ? &s_Fonts[size_t(i)] : nullptr; }
+int32_t Font_Number() { return s_Count; }
+int32_t Font_Capacity() { return int32_t(s_Fonts.size()); }
+bool Font_Exists(int32_t i) { return i >= 0 && i < s_Count && s_Fonts[size_t(i)].used; }
+const char* Font_Name(int32_t i) { return Font_Exists(i) ? s_Fonts[size_t(i)].name.c_str() : "<undefined>"; }
+const FontRecord* Font_Record(int32_t i) { return Font_Exists(i) ? &s_Fonts[size_t(i)].record : nullptr; }
+void* Font_Data(int32_t i) { return Font_Exists(i) ? s_Fonts[size_t(i)].object : nullptr; }
 int32_t Font_Find(const char* name) {
   if (!name) return -1;
-  for (size_t i = 0; i < s_Fonts.size(); ++i)
-    if (s_Used[i] && s_Names[i] == name) return int32_t(i);
+  for (int32_t i = 0; i < s_Count; ++i)
+    if (s_Fonts[size_t(i)].used && s_Fonts[size_t(i)].name == name) return i;
   return -1;
+}
+
+int32_t Font_AddFile(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last) {
+  void* object = g_AssetServices.fontFromFile && file
+                     ? g_AssetServices.fontFromFile(file, size, bold, italic, first, last)
+                     : nullptr;
+  return Append(object);
+}
+
+std::string Font_SpriteMap(int32_t sprite, int32_t first) {
+  std::string map;
+  CSprite* s = Sprite_Data(sprite);
+  int32_t n = s ? s->frameCount : 0;
+  for (int32_t k = 0; k < n && n != 0x7FFFFFFF; ++k) PutUtf8(map, uint32_t(first + k));
+  return map;
+}
+
+int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation) {
+  return Font_AddSpriteExt(sprite, Font_SpriteMap(sprite, first).c_str(), proportional, separation);
+}
+
+int32_t Font_AddSpriteExt(int32_t sprite, const char* map, bool proportional, int32_t separation) {
+  return Append(FromSprite(sprite, map, proportional, separation));
+}
+
+void Font_ReplaceSprite(int32_t i, int32_t sprite, int32_t first, bool proportional, int32_t separation) {
+  Font_ReplaceSpriteExt(i, sprite, Font_SpriteMap(sprite, first).c_str(), proportional, separation);
+}
+
+bool Font_ReplaceSpriteExt(int32_t i, int32_t sprite, const char* map, bool proportional, int32_t separation) {
+  if (i < 0 || i >= s_Count) return false;
+  void* object = FromSprite(sprite, map, proportional, separation);
+  FontSlot& f = s_Fonts[size_t(i)];
+  DeleteObject(f);
+  f.object = object;
+  f.used = true;
+  return true;
+}
+
+bool Font_Delete(int32_t i) {
+  if (!Font_Exists(i)) return false;
+  FontSlot& f = s_Fonts[size_t(i)];
+  DeleteObject(f);
+  f = FontSlot{};
+  return true;
 }
 
 void Font_InitTextures() {
@@ -61,4 +154,9 @@ void Font_FreeTextures() {
   if (!g_AssetServices.fontFreeTexture) return;
   for (int32_t i = 0; i < Font_Number(); ++i)
     if (Font_Exists(i)) g_AssetServices.fontFreeTexture(i);
+}
+
+void Font_Shutdown() {
+  Font_FreeTextures();
+  Font_Init();
 }

@@ -6,6 +6,7 @@
 
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Background_Main.h"
+#include "runner/assets/Font_Main.h"
 #include "runner/assets/Path_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "tools/builder/FormWriter.h"
@@ -304,6 +305,37 @@ TEST_F(SpriteTable, BackgroundsFindTheFirstLiveMatch) {
   EXPECT_TRUE(Background_Data(b)->ownsEntry);
   EXPECT_NE(Background_Data(b)->image.get(), Background_Data(2)->image.get());
   EXPECT_FALSE(Background_Assign(b, 8));
+}
+
+TEST_F(SpriteTable, FontsAppendInStepsOfFiveWithSpriteMaps) {
+  Font_Init();
+  static std::vector<std::string> maps;
+  maps.clear();
+  g_AssetServices.fontFromSprite = [](int32_t, const char* map, bool, int32_t) -> void* {
+    maps.push_back(map);
+    return nullptr;
+  };
+  EXPECT_EQ(Font_AddFile("missing.ttf", 12, false, false, 32, 127), 0);
+  EXPECT_STREQ(Font_Name(0), "__newfont0");
+  EXPECT_EQ(Font_Find("__newfont0"), 0);
+  std::string png = PngFile("font.png", 6, 2, 0xFF00FF00);
+  int32_t spr = Sprite_Add(png.c_str(), 3, false, false, false, false, 0, 0);
+  EXPECT_EQ(Font_AddSprite(spr, 65, true, 1), 1);
+  EXPECT_EQ(Font_AddSprite(spr, 0xE9, true, 1), 2);  // two-byte UTF-8 characters
+  for (int k = 0; k < 2; ++k) Font_AddFile("x.ttf", 10, false, false, 32, 127);
+  EXPECT_EQ(Font_Capacity(), 5);
+  EXPECT_EQ(Font_AddFile("x.ttf", 10, false, false, 32, 127), 5);
+  EXPECT_EQ(Font_Capacity(), 10);
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps[0], "ABC");
+  EXPECT_EQ(maps[1], "\xC3\xA9\xC3\xAA\xC3\xAB");
+  EXPECT_TRUE(Font_Delete(1));
+  EXPECT_FALSE(Font_Delete(1));
+  EXPECT_STREQ(Font_Name(1), "<undefined>");
+  EXPECT_FALSE(Font_ReplaceSpriteExt(6, spr, "A", false, 0));
+  EXPECT_TRUE(Font_ReplaceSpriteExt(2, spr, "Z", false, 0));
+  EXPECT_STREQ(Font_Name(2), "__newfont2");
+  Font_Init();
 }
 
 }  // namespace
