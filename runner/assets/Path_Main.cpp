@@ -1,15 +1,12 @@
 // Path records: polyline building (straight and smooth), length, time and positions; the path table.
 #include "runner/assets/Path_Main.h"
 
-#include <cmath>
-
-#include "runner/assets/Asset_Services.h"
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "runner/assets/Asset_Services.h"
 #include "runner/core/Code/Code_Error.h"
 
 namespace {
