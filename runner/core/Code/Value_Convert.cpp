@@ -4,13 +4,28 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/RValue.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
+// True when following element 0 from v comes back to an array already passed (a[0] = a).
+bool ElementZeroLoops(const RValue* v) {
+  std::vector<const RefArray*> seen;
+  while (v && v->Kind() == VALUE_ARRAY && v->arr) {
+    if (std::find(seen.begin(), seen.end(), v->arr) != seen.end()) return true;
+    seen.push_back(v->arr);
+    v = RValue_ArrayElementPtr(v, 0);
+  }
+  return false;
+}
+
 // Element 0 of an array value: grown or copied as a write through the value would.
+// Null for an array that holds itself through element 0, which has no number to give.
 const RValue* FirstElement(const RValue* v) {
+  if (ElementZeroLoops(v)) return nullptr;
   return RValue_ArrayElementForWrite(const_cast<RValue*>(v), 0);
 }
 
@@ -40,7 +55,9 @@ double RValue_ToReal(const RValue* v) {
       return text ? std::strtod(text, nullptr) : 0.0;
     }
     case VALUE_ARRAY:
-      return RValue_ToReal(FirstElement(v));
+      if (const RValue* first = FirstElement(v)) return RValue_ToReal(first);
+      ShowRuntimeError("REAL argument incorrect type %d", int(v->Kind()));
+      return 0.0;
     case VALUE_INT32:
       return double(v->int32Value);
     case VALUE_INT64:
@@ -64,7 +81,9 @@ int32_t RValue_ToInt32(const RValue* v) {
     case VALUE_STRING:
       return TextToInt32(RValue_GetText(v));
     case VALUE_ARRAY:
-      return RValue_ToInt32(FirstElement(v));
+      if (const RValue* first = FirstElement(v)) return RValue_ToInt32(first);
+      ShowRuntimeError("I32 argument incorrect type %d", int(v->Kind()));
+      return 0;
     case VALUE_PTR:
       return int32_t(uint32_t(reinterpret_cast<uintptr_t>(v->ptr)));
     case VALUE_INT32:
@@ -92,7 +111,9 @@ int64_t RValue_ToInt64(const RValue* v) {
       return text ? std::strtoll(text, nullptr, 10) : 0;
     }
     case VALUE_ARRAY:
-      return RValue_ToInt64(FirstElement(v));
+      if (const RValue* first = FirstElement(v)) return RValue_ToInt64(first);
+      ShowRuntimeError("I64 argument incorrect type %d", int(v->Kind()));
+      return 0;
     case VALUE_PTR:
       return int64_t(reinterpret_cast<intptr_t>(v->ptr));
     case VALUE_INT32:
@@ -120,7 +141,9 @@ intptr_t RValue_ToPtr(const RValue* v) {
       return text ? intptr_t(std::strtoll(text, nullptr, 16)) : 0;
     }
     case VALUE_ARRAY:
-      return RValue_ToPtr(FirstElement(v));
+      if (const RValue* first = FirstElement(v)) return RValue_ToPtr(first);
+      ShowRuntimeError("PTR argument incorrect type %d", int(v->Kind()));
+      return 0;
     case VALUE_PTR:
     case VALUE_OBJECT:
       return reinterpret_cast<intptr_t>(v->ptr);
@@ -149,7 +172,9 @@ bool RValue_ToBool(const RValue* v) {
       return text ? std::strtod(text, nullptr) > 0.5 : false;
     }
     case VALUE_ARRAY:
-      return RValue_ToBool(FirstElement(v));
+      if (const RValue* first = FirstElement(v)) return RValue_ToBool(first);
+      ShowRuntimeError("bool argument incorrect type %d", int(v->Kind()));
+      return false;
     case VALUE_PTR:
       return reinterpret_cast<intptr_t>(v->ptr) > 0;
     case VALUE_INT32:

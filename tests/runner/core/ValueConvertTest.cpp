@@ -92,6 +92,27 @@ TEST_F(ValueConvertTest, ArraysConvertThroughElementZero) {
   RValue_Clear(&empty);
 }
 
+// An array reached again through element 0 would recurse (and copy) without end.
+TEST_F(ValueConvertTest, ArrayHoldingItselfAtElementZeroIsAnError) {
+  RValue a = RValue_Undefined();
+  RValue_ArraySet(&a, &a, 0);  // a[0] = a
+  RValue b = RValue_Undefined();
+  RValue_ArraySet(&b, &a, 0);  // b[0] = a: the loop starts one level down
+  EXPECT_EQ(RValue_ToReal(&a), 0.0);
+  EXPECT_EQ(RValue_ToInt32(&a), 0);
+  EXPECT_EQ(RValue_ToInt64(&b), 0);
+  EXPECT_EQ(RValue_ToPtr(&a), 0);
+  EXPECT_FALSE(RValue_ToBool(&b));
+  EXPECT_EQ(g_errors, (std::vector<std::string>{
+                          "REAL argument incorrect type 2", "I32 argument incorrect type 2",
+                          "I64 argument incorrect type 2", "PTR argument incorrect type 2",
+                          "bool argument incorrect type 2"}));
+  RValue zero = RValue_Real(0);
+  RValue_ArraySet(&a, &zero, 0);  // break the cycle so both can be released
+  RValue_Clear(&b);
+  RValue_Clear(&a);
+}
+
 TEST_F(ValueConvertTest, WrongKindsAndUnset) {
   RValue object = RValue_Undefined();
   object.kind = VALUE_OBJECT;
