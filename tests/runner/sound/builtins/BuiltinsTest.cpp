@@ -146,6 +146,26 @@ TEST_F(BuiltinTest, NoAudioLeavesResultsAlone) {
     EXPECT_EQ(Call("cd_present", {}).real, 0.0);
 }
 
+// Under the no-audio switch every audio_* wrapper but audio_stop_recording leaves its result untouched.
+TEST_F(BuiltinTest, NoAudioLeavesEveryAudioResultAlone) {
+    Audio_State().noAudio = true;
+    Start({}, {});
+    int checked = 0;
+    for (const Registered& c : kFamily) {
+        if (std::string(c.name).rfind("audio_", 0) != 0 || std::string(c.name) == "audio_stop_recording") continue;
+        int32_t index = -1;
+        ASSERT_TRUE(Function_Find(c.name, &index)) << c.name;
+        std::vector<RValue> args(static_cast<size_t>(c.argc), RValue_Real(0));
+        RValue result = RValue_Real(77);
+        Function_GetRoutine(index)(result, nullptr, nullptr, c.argc, args.data());
+        EXPECT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_REAL)) << c.name;
+        EXPECT_EQ(result.real, 77.0) << c.name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 92);
+    EXPECT_EQ(TakeLog(), "");
+}
+
 TEST_F(BuiltinTest, LegacyWrappersUnderTheNewSystem) {
     Start({}, {});
     Call("sound_play", {Num(0)});
