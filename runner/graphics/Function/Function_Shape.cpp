@@ -216,7 +216,8 @@ GR_BUILTIN(F_DrawPrimitiveEnd) { GR_UNUSED; GR_Prim_End(); }
 uint32_t ReadPixelAt(float x, float y) {
     const GRTransformState& t = g_Transform;
     float sx = t.viewW != 0 ? float(t.vpW) / t.viewW : 1.0f, sy = t.viewH != 0 ? float(t.vpH) / t.viewH : 1.0f;
-    int px = int(std::floor((x - t.viewX) * sx)), py = int(std::floor((y - t.viewY) * sy));
+    // The view's port may sit anywhere in the target (views other than the first).
+    int px = t.vpX + int(std::floor((x - t.viewX) * sx)), py = t.vpY + int(std::floor((y - t.viewY) * sy));
     if (px < 0 || py < 0) return 0;
     DeviceTexture* target = GR_D3D_CurrentTarget(0);
     int bw = target ? target->width : (g_GfxDevice ? g_GfxDevice->BackBufferWidth() : 0);

@@ -65,6 +65,15 @@ TEST_F(Builtins, GetPixelOfTheTarget) {
     Call("draw_clear", {R(255)});
     EXPECT_EQ(Call("draw_getpixel", {R(3), R(3)}).real, 255.0);
     EXPECT_EQ(Call("draw_getpixel_ext", {R(3), R(3)}).real, 255.0 + 255.0 * 16777216.0);
+    // A view of room (100, 50, 8 x 8) shown in a port at (16, 8), 16 x 16: room (102, 53) is pixel (20, 14).
+    GR_D3D_SetViewport(16, 8, 16, 16);
+    GR_D3D_SetView(100, 50, 8, 8, 0);
+    GR_Draw_Clear(0xFF000000u);
+    GR_D3D_SetViewport(20, 14, 1, 1);
+    GR_Draw_Clear(0xFFFF0000u);  // script blue at pixel (20, 14) only
+    GR_D3D_SetViewport(16, 8, 16, 16);
+    EXPECT_EQ(Call("draw_getpixel", {R(102), R(53)}).real, double(0xFF0000));
+    EXPECT_EQ(Call("draw_getpixel", {R(101), R(53)}).real, 0.0);
 }
 
 TEST_F(Builtins, WritePngFileWritesAReadableImage) {
