@@ -1,7 +1,9 @@
 // Value serialisation in buffers, the memory grow buffer and the item helpers.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runner/core/Code/IBuffer.h"
 #include "runner/core/Platform/MemoryManager.h"
@@ -177,7 +179,18 @@ float Buffer_ReadFloatItem(IBuffer* b) {
 
 // ---------------------------------------------------------------- values
 
-void RValue_WriteToBuffer(const RValue* v, IBuffer* b) {
+namespace {
+// Deepest array nesting a load accepts.
+constexpr int kMaxNesting = 256;
+
+// path holds the arrays being written around v, outermost first.
+void WriteValue(const RValue* v, IBuffer* b, std::vector<const RefArray*>& path) {
+  if (v->kind == VALUE_ARRAY && v->arr &&
+      (path.size() >= size_t(kMaxNesting) || std::find(path.begin(), path.end(), v->arr) != path.end())) {
+    // An array inside itself, or deeper than a load accepts, has no saved form: undefined.
+    Buffer_WriteInt32Item(b, VALUE_UNDEFINED);
+    return;
+  }
   Buffer_WriteInt32Item(b, int32_t(v->kind));
   if (v->kind & ~VALUE_KIND_MASK) return;
   switch (v->kind) {
@@ -197,11 +210,13 @@ void RValue_WriteToBuffer(const RValue* v, IBuffer* b) {
         break;
       }
       Buffer_WriteInt32Item(b, v->arr->rowCount);
+      path.push_back(v->arr);
       for (int32_t r = 0; r < v->arr->rowCount; ++r) {
         const RefArrayRow& row = v->arr->rows[r];
         Buffer_WriteInt32Item(b, row.length);
-        for (int32_t i = 0; i < row.length; ++i) RValue_WriteToBuffer(&row.items[i], b);
+        for (int32_t i = 0; i < row.length; ++i) WriteValue(&row.items[i], b, path);
       }
+      path.pop_back();
       break;
     case VALUE_PTR: {
       uint64_t p = uint64_t(intptr_t(v->ptr));
@@ -218,9 +233,14 @@ void RValue_WriteToBuffer(const RValue* v, IBuffer* b) {
       break;
   }
 }
+}  // namespace
+
+void RValue_WriteToBuffer(const RValue* v, IBuffer* b) {
+  std::vector<const RefArray*> path;
+  WriteValue(v, b, path);
+}
 
 namespace {
-constexpr int kMaxNesting = 256;
 
 bool ReadValue(RValue* v, IBuffer* b, int depth) {
   v->int64Value = 0;

@@ -215,3 +215,49 @@ TEST(Serial, NullArrayRecordKeepsTheValuesAfterIt) {
   EXPECT_EQ(b.BytesLeft(), 0);
   RValue_Clear(&first);
 }
+
+// A save must not recurse without end through an array that holds itself, and must not
+// write a nesting deeper than a load accepts.
+TEST(Serial, ArrayInsideItselfAndTooDeepNestsSaveAsUndefined) {
+  RValue a = RValue_Undefined();
+  RValue one = RValue_Real(1);
+  RValue_ArraySet(&a, &one, 0);
+  RValue_ArraySet(&a, &a, 1);  // a[1] = a
+  MemoryBuffer b;
+  RValue_WriteToBuffer(&a, &b);
+  std::vector<uint8_t> expected;
+  for (int32_t x : {2, 1, 2, 0}) Append32(expected, x);
+  AppendF64(expected, 1.0);
+  Append32(expected, 5);  // the inner a
+  EXPECT_EQ(b.data, expected);
+  RValue_ArraySet(&a, &one, 1);  // break the cycle
+  RValue_Clear(&a);
+
+  // 300 arrays, each the only element of the one above it.
+  RValue top = RValue_Undefined();
+  RValue seven = RValue_Real(7);
+  RValue_ArraySet(&top, &seven, 0);
+  for (int i = 0; i < 299; ++i) {
+    RValue outer = RValue_Undefined();
+    RValue_ArraySet(&outer, &top, 0);
+    RValue_Clear(&top);
+    RValue_ArraySet(&top, &outer, ARRAY_INDEX_WHOLE);
+    RValue_Clear(&outer);
+  }
+  MemoryBuffer deep;
+  RValue_WriteToBuffer(&top, &deep);
+  deep.position = 0;
+  RValue back = RValue_Undefined();
+  ASSERT_TRUE(RValue_ReadFromBuffer(&back, &deep));
+  int levels = 0;
+  const RValue* v = &back;
+  while (v->Kind() == VALUE_ARRAY) {
+    ++levels;
+    v = &v->arr->rows[0].items[0];
+  }
+  EXPECT_EQ(levels, 256);
+  EXPECT_EQ(v->Kind(), uint32_t(VALUE_UNDEFINED));
+  EXPECT_EQ(deep.BytesLeft(), 0);
+  RValue_Clear(&back);
+  RValue_Clear(&top);
+}
