@@ -30,7 +30,10 @@ void SetMap(RValue& r, bool ok, const AudioMap& m) { SetReal(r, ok ? Audio_Host(
 
 bool Off() { return Audio_State().noAudio; }
 bool LegacyOff() { return Audio_State().noAudio || Audio_State().newAudio; }
-void Missing() { ShowRuntimeError("%s", "Sound does not exist."); }
+// Reported with its call stack; the game carries on.
+void Missing() {
+    if (g_ShowErrorTrace) g_ShowErrorTrace("Sound does not exist.", 0);
+}
 
 // ---- Legacy sound ----
 

@@ -7,6 +7,7 @@
 namespace {
 
 std::string g_errors;
+int g_fatalReports = 0;
 
 class BuiltinTest : public AudioTest {
 protected:
@@ -17,12 +18,18 @@ protected:
     void SetUp() override {
         AudioTest::SetUp();
         g_errors.clear();
-        g_RuntimeErrorHook = [](const char* t) { g_errors += t; };
+        g_fatalReports = 0;
+        savedTrace = g_ShowErrorTrace;
+        g_ShowErrorTrace = [](const char* t, int kind) {
+            g_errors += t;
+            g_fatalReports += kind != 0 ? 1 : 0;
+        };
     }
     void TearDown() override {
-        g_RuntimeErrorHook = nullptr;
+        g_ShowErrorTrace = savedTrace;
         AudioTest::TearDown();
     }
+    ShowErrorTraceFn savedTrace = nullptr;
     RValue Call(const char* name, std::vector<RValue> args) {
         int32_t index = -1;
         EXPECT_TRUE(Function_Find(name, &index)) << name;
@@ -172,4 +179,5 @@ TEST_F(BuiltinTest, LegacyWrappersUnderTheNewSystem) {
     EXPECT_EQ(g_errors, "");
     Call("sound_3d_set_sound_velocity", {Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(g_errors, "Sound does not exist.");
+    EXPECT_EQ(g_fatalReports, 0);  // reported, and the game carries on
 }
