@@ -1,7 +1,9 @@
 // Surface built-ins: creation, targets, the draw_surface family, pixel reads, saving and copying.
 #include <algorithm>
+#include <cstdio>
 
 #include "runner/core/Code/Code_Error.h"
+#include "runner/assets/Runner_Form.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Draw.h"
@@ -17,10 +19,20 @@ using namespace grb;
 int32_t g_ApplicationSurfaceWantedW = -1;
 int32_t g_ApplicationSurfaceWantedH = -1;
 bool g_ApplicationSurfaceResizePending = false;
+GRDebugTagFn g_GR_DebugTag = nullptr;
 
 namespace {
 
 constexpr int32_t kWhite = 0xFFFFFF;
+constexpr int32_t kSurfaceTag = 4;
+
+// A debugger tag of a surface event, only under the version-2 runtime.
+void Tag(const char* format, int a, int b = 0, int c = 0) {
+    if (!g_GR_DebugTag || !g_Header.version2) return;
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    g_GR_DebugTag(kSurfaceTag, text);
+}
 
 void NoSurface() { GR_ReportError("Trying to use non-existing surface."); }
 
@@ -43,6 +55,7 @@ void Create(RValue& result, int w, int h, int kind, bool special) {
     if (w == 0 || h == 0) ShowRuntimeError("%s", "Can't create a surface with either a width or height of 0");
     int32_t id = special ? GR_Surface_CreateFormat(w, h, -1, kind) : GR_Surface_Create(w, h, -1);
     SetReal(result, id);
+    Tag("Create %ix%i surface (id %i)", w, h, id);
 }
 
 GR_BUILTIN(F_SurfaceCreate) { GR_UNUSED; Create(result, I(args, argc, 0), I(args, argc, 1), 0, false); }
@@ -67,10 +80,17 @@ GR_BUILTIN(F_SurfaceResize) {
         return SetReal(result, 1);
     }
     if (!GR_Surface_Exists(id)) return GR_ReportError("Surface does not exist");
-    if (GR_Surface_Resize(id, w, h)) SetReal(result, 1);
+    if (!GR_Surface_Resize(id, w, h)) return;
+    SetReal(result, 1);
+    Tag("Resize surface to %ix%i (id %i)", w, h, id);
 }
 
-GR_BUILTIN(F_SurfaceFree) { GR_UNUSED; GR_Surface_Free(I(args, argc, 0), false); }
+GR_BUILTIN(F_SurfaceFree) {
+    GR_UNUSED;
+    int32_t id = I(args, argc, 0);
+    GR_Surface_Free(id, false);
+    Tag("Free surface (id %i)", id);
+}
 GR_BUILTIN(F_SurfaceExists) { GR_UNUSED; SetReal(result, GR_Surface_Exists(I(args, argc, 0)) ? 1 : 0); }
 GR_BUILTIN(F_SurfaceGetWidth) { GR_UNUSED; SetReal(result, GR_Surface_GetWidth(I(args, argc, 0))); }
 GR_BUILTIN(F_SurfaceGetHeight) { GR_UNUSED; SetReal(result, GR_Surface_GetHeight(I(args, argc, 0))); }

@@ -167,3 +167,26 @@ TEST(FloatWrapTest, WrapsIntoTheModulus) {
     struct { float v, m, want; } cases[] = {{5.5f, 2, 1.5f}, {-0.5f, 2, 1.5f}, {3, 0, 3}, {-7, -1, -7}, {4, 2, 0}};
     for (auto c : cases) EXPECT_FLOAT_EQ(FloatWrap(c.v, c.m), c.want) << c.v << " " << c.m;
 }
+
+namespace {
+std::vector<std::string> g_Tags;
+void KeepTag(int32_t kind, const char* text) { g_Tags.push_back(std::to_string(kind) + ":" + text); }
+} // namespace
+
+TEST_F(Asserting, SurfaceEventsAreTaggedOnlyUnderTheVersionTwoRuntime) {
+    g_Tags.clear();
+    g_GR_DebugTag = KeepTag;
+    int32_t quiet = int32_t(Call("surface_create", {R(2), R(2)}).real);
+    EXPECT_TRUE(g_Tags.empty());
+    g_Header.version2 = true;
+    int32_t id = int32_t(Call("surface_create", {R(4), R(2)}).real);
+    EXPECT_EQ(Call("surface_resize", {R(id), R(8), R(6)}).real, 1.0);
+    Call("surface_resize", {R(id), R(0), R(6)});  // refused: no tag
+    Call("surface_free", {R(id)});
+    Call("surface_free", {R(quiet)});
+    g_GR_DebugTag = nullptr;
+    std::string sid = std::to_string(id), squiet = std::to_string(quiet);
+    std::vector<std::string> want = {"4:Create 4x2 surface (id " + sid + ")", "4:Resize surface to 8x6 (id " + sid + ")",
+                                     "4:Free surface (id " + sid + ")", "4:Free surface (id " + squiet + ")"};
+    EXPECT_EQ(g_Tags, want);
+}
