@@ -80,6 +80,12 @@ TEST_F(AudioTest, ExistsAndNameQueries) {
     int v = Audio_PlaySimpleSound(0, 1.0f, 0);
     EXPECT_EQ(Audio_GetName(v), "snd_a");
     EXPECT_TRUE(Audio_Exists(v));
+    // The resource-name listing and the usage report's device name.
+    ASSERT_EQ(Audio_GetNameCount(), 3);
+    EXPECT_STREQ(Audio_GetNameAt(0), "snd_a");
+    EXPECT_EQ(Audio_GetNameAt(1), nullptr);
+    EXPECT_EQ(Audio_GetNameAt(3), nullptr);
+    EXPECT_STREQ(Audio_GetDeviceName(), "QbOpenAL Device");
 }
 
 TEST_F(AudioTest, SoundGainFadesAndImmediateSets) {
