@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Code_Runner.h"
@@ -353,24 +354,42 @@ void GC_MarkValue(const RValue* value, uint32_t* bitmap, int32_t entryCount) {
   if (HoldsObject(value)) GC_MarkObject(value->obj, bitmap, entryCount);
 }
 
-void GC_MarkObject(QbObjectBase* o, uint32_t* bitmap, int32_t entryCount) {
-  if (!o || o->gcMarkEpoch >= g_GCEpoch) return;
-  o->gcMarkEpoch = g_GCEpoch;
-  ++g_GCMarkedCount;
-  if (o->objectKind == OBJECT_KIND_FUNCTION) {
-    CScriptRef* f = static_cast<CScriptRef*>(o);
-    GC_MarkValue(&f->scope, bitmap, entryCount);
-    GC_MarkValue(&f->boundThis, bitmap, entryCount);
+// Objects reached but not yet marked; a work list instead of recursion, so long chains
+// of objects (lists built by scripts) cannot overflow the machine stack.
+static std::vector<QbObjectBase*> s_MarkPending;
+static bool s_Marking = false;
+
+static void QueueMark(const RValue* value) {
+  if (HoldsObject(value) && value->obj) s_MarkPending.push_back(value->obj);
+}
+
+void GC_MarkObject(QbObjectBase* object, uint32_t* bitmap, int32_t entryCount) {
+  if (!object) return;
+  s_MarkPending.push_back(object);
+  if (s_Marking) return;  // the running mark takes it
+  s_Marking = true;
+  while (!s_MarkPending.empty()) {
+    QbObjectBase* o = s_MarkPending.back();
+    s_MarkPending.pop_back();
+    if (o->gcMarkEpoch >= g_GCEpoch) continue;
+    o->gcMarkEpoch = g_GCEpoch;
+    ++g_GCMarkedCount;
+    if (o->objectKind == OBJECT_KIND_FUNCTION) {
+      CScriptRef* f = static_cast<CScriptRef*>(o);
+      QueueMark(&f->scope);
+      QueueMark(&f->boundThis);
+    }
+    if (o->tableIndex >= 0 && o->tableIndex < entryCount)
+      bitmap[o->tableIndex / 32] |= 1u << (o->tableIndex % 32);
+    if (o->prototype) s_MarkPending.push_back(o->prototype);
+    if (o->propertyMap) {
+      int32_t cursor = 0;
+      while (RValue** cell = o->propertyMap->FindNext(&cursor, nullptr)) QueueMark(*cell);
+    }
+    if (o->slots)
+      for (int32_t i = 0; i < o->slotCount; ++i) QueueMark(&o->slots[i]);
   }
-  if (o->tableIndex >= 0 && o->tableIndex < entryCount)
-    bitmap[o->tableIndex / 32] |= 1u << (o->tableIndex % 32);
-  if (o->prototype) GC_MarkObject(o->prototype, bitmap, entryCount);
-  if (o->propertyMap) {
-    int32_t cursor = 0;
-    while (RValue** cell = o->propertyMap->FindNext(&cursor, nullptr)) GC_MarkValue(*cell, bitmap, entryCount);
-  }
-  if (o->slots)
-    for (int32_t i = 0; i < o->slotCount; ++i) GC_MarkValue(&o->slots[i], bitmap, entryCount);
+  s_Marking = false;
 }
 
 // ---------------------------------------------------------------- context stack

@@ -210,6 +210,33 @@ TEST(Marks, EachObjectIsMarkedOncePerPassAndCyclesEnd) {
   QbObjectBase_DeletePooled();
 }
 
+TEST(Marks, LongChainsAreMarkedWithoutDeepRecursion) {
+  // A chain through prototypes and through property values, as a script-built list makes.
+  constexpr int kLength = 200000;
+  std::vector<QbObjectBase*> chain;
+  chain.reserve(kLength);
+  for (int i = 0; i < kLength; ++i) chain.push_back(QbObjectBase_Alloc(0, VALUE_UNSET, false));
+  for (int i = 0; i + 1 < kLength; ++i) {
+    if (i % 2) {
+      chain[size_t(i)]->prototype = chain[size_t(i) + 1];
+    } else {
+      RValue* next = chain[size_t(i)]->GetSlot(0);
+      next->obj = chain[size_t(i) + 1];
+      next->kind = VALUE_OBJECT;
+    }
+  }
+  int32_t n = g_ObjectTable.capacity;
+  std::vector<uint32_t> bitmap(size_t((n + 31) / 32), 0);
+  ++g_GCEpoch;
+  uint32_t before = g_GCMarkedCount;
+  GC_MarkObject(chain[0], bitmap.data(), n);
+  EXPECT_EQ(g_GCMarkedCount, before + uint32_t(kLength));
+  QbObjectBase* last = chain.back();
+  EXPECT_TRUE(bitmap[size_t(last->tableIndex / 32)] & (1u << (last->tableIndex % 32)));
+  for (QbObjectBase* o : chain) QbObjectBase::Free(o);
+  QbObjectBase_DeletePooled();
+}
+
 TEST(ContextStack, OnlyUsedByTheScriptModel) {
   ContextStack_Pop();
   EXPECT_EQ(ContextStack_Top(), nullptr);
