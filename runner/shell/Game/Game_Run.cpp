@@ -56,7 +56,10 @@ void InitZBLFunctions() {
     DebugConsole("%s", family);
   DebugConsole("Misc..\n");
   StackTrace_RegisterBuiltins();
-  for (const char* family : {"DS..\n", "Sound..\n", "Physics..\n", "Gamepad..\n", "Buffers..\n", "Networking..\n",
+  DebugConsole("DS..\n");
+  DebugConsole("Sound..\n");
+  GameAudio_RegisterBuiltins();
+  for (const char* family : {"Physics..\n", "Gamepad..\n", "Buffers..\n", "Networking..\n",
                              "Shaders..\n", "Tamsil..\n", "Fini\n"})
     DebugConsole("%s", family);
 }
@@ -132,11 +135,14 @@ void ShutDownAll() {
   UnloadGameData();
   if (s_GraphicsUp) GameGfx_Shutdown();
   s_GraphicsUp = false;
+  GameAudio_Shutdown();
   Window_Destroy();
 }
 
 // The execution core takes its switches after each parse; -testseed fixes the seeds.
 void ApplySwitches(const CommandLine& cl) {
+  GameAudio_Install(cl);
+  g_StartUpHooks.frame.audioOff = cl.sw.noAudio;
   g_HeadlessFlag = cl.sw.headless;
   g_TraceSwitch = cl.sw.trace;
   g_VMTraceSwitch = cl.sw.vmTrace;
@@ -187,6 +193,7 @@ void Game_InstallRunner() {
   g_RoomHooks.recordSwitch = RecordSwitch;
   g_RoomHooks.headlessAfterRoomCode = HeadlessAfterRoomCode;
   g_RoomHooks.collectGarbage = [] { GC_Collect(nullptr); };
+  g_RoomHooks.stopAllSounds = GameAudio_StopAll;
 
   StartUpHooks& h = g_StartUpHooks;
   h.hasGameData = [] { return s_EmbeddedData != nullptr; };
@@ -214,6 +221,7 @@ void Game_InstallRunner() {
 
   FrameHooks& f = h.frame;
   f.roomSpeed = RoomSpeed;
+  f.audioUpdate = GameAudio_Tick;
   f.beginGraphicsFrame = BeginFrame;
   f.doStep = DoStep;
   f.endGraphicsFrame = EndFrame;

@@ -21,3 +21,10 @@ void GameGfx_SizeWindowForRoom(CRoom* room);
 void GameGfx_Shutdown();
 // Writes the last presented frame as a PNG file; false when there is none or it cannot be written.
 bool GameGfx_WriteShot(const std::string& file);
+
+// Audio glue (the loaded sound chunks, start-up, per-frame ticks, end); no-ops without the audio system.
+void GameAudio_Install(const CommandLine& cl);
+void GameAudio_RegisterBuiltins();
+void GameAudio_Tick();
+void GameAudio_StopAll();
+void GameAudio_Shutdown();
