@@ -1,6 +1,7 @@
 // Legacy room drawing: instances by depth, the plain and the transformed default draw, skipped instances.
 #include "DrawFixture.h"
 
+#include "runner/assets/Background_Main.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Graphics_Layers.h"
@@ -85,6 +86,31 @@ TEST_F(RoomDraw, TransformedInstancesUseTheirBlendColourAndScale) {
     EXPECT_EQ(Px(16, 16), kRedARGB);
     EXPECT_EQ(Px(23, 16), kRedARGB);
     EXPECT_EQ(Px(24, 16), kBlack);
+}
+
+TEST_F(RoomDraw, ATileAtAnInstancesDepthIsDrawnAfterIt) {
+    int32_t bg = Background_New();
+    CBackground* b = Background_Data(bg);
+    b->width = b->height = 4;
+    b->entry = &items[1];  // blue
+    RoomTile t{};
+    t.x = t.y = 10;
+    t.background = bg;
+    t.width = t.height = 4;
+    t.depth = 10;
+    t.xscale = t.yscale = 1;
+    t.blend = 0xFFFFFF;
+    t.alpha = 1;
+    t.visible = 1;
+    CRoom_NewTile(room.get(), t);
+    Add(10, 10, 10, 0);  // red, same depth
+    Draw();
+    EXPECT_EQ(Px(11, 11), kBlueARGB);
+    room->tiles[0].depth = 11;  // deeper: the instance covers it
+    Draw();
+    EXPECT_EQ(Px(11, 11), kRedARGB);
+    b->entry = nullptr;
+    Background_FreeTable();
 }
 
 TEST_F(RoomDraw, RoomColourClearsTheView) {
