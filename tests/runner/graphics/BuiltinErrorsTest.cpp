@@ -190,3 +190,29 @@ TEST_F(Asserting, SurfaceEventsAreTaggedOnlyUnderTheVersionTwoRuntime) {
                                      "4:Free surface (id " + sid + ")", "4:Free surface (id " + squiet + ")"};
     EXPECT_EQ(g_Tags, want);
 }
+
+namespace {
+uint32_t ThreeBands(int x, int) { return x < 4 ? kRedARGB : x < 8 ? 0xFF00FF00u : kBlueARGB; }
+} // namespace
+
+TEST_F(Asserting, NegativeSubImageTakesTheInstancesImageIndex) {
+    int32_t bands = MakePage(12, 4, ThreeBands);
+    TPageEntry frames[3];
+    for (int i = 0; i < 3; ++i) frames[i] = TPageEntry{int16_t(4 * i), 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(bands)};
+    s->frameCount = 3;
+    s->entries = {&frames[0], &frames[1], &frames[2]};
+    CInstance inst(0, 0, 100002, -1, false);
+    // The built-in rounds image_index down (and the drawer wraps -1 to the last frame); the typed entry truncates.
+    struct { float imageIndex; bool typed; uint32_t colour; } cases[] = {
+        {1.7f, false, 0xFF00FF00u}, {-0.5f, false, kBlueARGB}, {-0.5f, true, kRedARGB}, {2.2f, true, kBlueARGB}};
+    for (auto c : cases) {
+        inst.imageIndex = c.imageIndex;
+        if (c.typed)
+            F_DrawSprite(&inst, spr, -1, 8, 8);
+        else
+            Call("draw_sprite", {R(spr), R(-1), R(8), R(8)}, &inst);
+        EXPECT_EQ(Px(9, 9), c.colour) << c.imageIndex << " " << c.typed;
+    }
+    s->entries = {&item};
+    s->frameCount = 1;
+}
