@@ -217,7 +217,7 @@ void Audio_SoundSetListenerMask(int voiceId, uint32_t mask);
 int Audio_EmitterCreate();
 void Audio_EmitterFree(int e);
 bool Audio_EmitterExists(int e);
-AudioEmitter* Audio_GetEmitter(int e);  // active emitter or null
+AudioEmitter* Audio_GetEmitter(int e);  // emitter record, active or freed, or null
 void Audio_EmitterPosition(int e, float x, float y, float z);
 void Audio_EmitterVelocity(int e, float x, float y, float z);
 void Audio_EmitterGain(int e, float gain);

@@ -120,10 +120,8 @@ int Audio_EmitterCreate() {
     return static_cast<int>(old);
 }
 
-AudioEmitter* Audio_GetEmitter(int e) {
-    AudioEmitter* em = S().newAudio ? Slot(e) : nullptr;
-    return em && em->active ? em : nullptr;
-}
+// A freed emitter keeps its record: its values can still be set and read until it is reused.
+AudioEmitter* Audio_GetEmitter(int e) { return S().newAudio ? Slot(e) : nullptr; }
 
 void Audio_EmitterFree(int e) {
     AudioEmitter* em = Audio_GetEmitter(e);
@@ -133,7 +131,10 @@ void Audio_EmitterFree(int e) {
     em->active = 0;
 }
 
-bool Audio_EmitterExists(int e) { return Audio_GetEmitter(e) != nullptr; }
+bool Audio_EmitterExists(int e) {
+    AudioEmitter* em = Audio_GetEmitter(e);
+    return em && em->active;
+}
 
 void Audio_EmitterPosition(int e, float x, float y, float z) {
     if (AudioEmitter* em = Audio_GetEmitter(e)) { em->position[0] = x; em->position[1] = y; em->position[2] = z; }

@@ -79,6 +79,12 @@ TEST_F(AudioTest, EmitterLifecycleAndMasks) {
     Audio_EmitterFree(e);
     EXPECT_FALSE(Audio_EmitterExists(e));
     EXPECT_FALSE(Audio_IsPlaying(v));  // deferred stop
+    // A freed emitter keeps its values until it is reused.
+    Audio_EmitterPosition(e, 7, 8, 9);
+    ASSERT_NE(Audio_GetEmitter(e), nullptr);
+    EXPECT_EQ(Audio_GetEmitter(e)->gain, 0.3f);
+    EXPECT_EQ(Audio_GetEmitter(e)->position[0], 7.0f);
+    EXPECT_EQ(Audio_EmitterGetListenerMask(e), 4u);
     EXPECT_EQ(Audio_PlaySound(e, 0, 0, 1.0f), -1);
     EXPECT_EQ(TakeLog(), "Audio_PlaySound Attempting to play sound on inactive emitter 0\n");
     EXPECT_EQ(Audio_EmitterCreate(), 0);
