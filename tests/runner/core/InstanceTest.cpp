@@ -275,6 +275,18 @@ TEST(ObjectBase, PropertiesOfNonExtensibleObjectsAreIgnoredAndCopiesShareStrings
   RValue_Clear(&s);
 }
 
+TEST(ObjectBase, CellMadeByAReadIsNotAnOwnPropertyUntilSet) {
+  QbObjectBase o(0, VALUE_UNSET);
+  RValue* cell = o.FindOrAddCell("onlyRead");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->Kind(), uint32_t(VALUE_UNSET));
+  EXPECT_FALSE(o.HasOwnProperty("onlyRead"));
+  *cell = RValue_Real(4);
+  EXPECT_TRUE(o.HasOwnProperty("onlyRead"));
+  EXPECT_FALSE(o.HasOwnProperty("neverSeen"));
+  o.FreeContents();
+}
+
 TEST(InstanceIdMap, DeleteAllEmptiesTheMap) {
   int32_t before = InstanceIdMap_Count();
   for (int32_t id = 300000; id < 300003; ++id) InstanceIdMap_Add(new CInstance(0, 0, id, -1, false));
