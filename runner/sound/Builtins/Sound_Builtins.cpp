@@ -1,6 +1,8 @@
 // The sound family of built-ins: legacy sound_*, cd_*, MCI_command and the audio_* functions.
 #include "runner/sound/Builtins/Sound_Builtins.h"
 
+#include <cmath>
+
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/RValue.h"
@@ -19,6 +21,11 @@ int I(RValue* a, int32_t n, int k) { return Arg_GetInt32(a, n, k); }
 double R(RValue* a, int32_t n, int k) { return Arg_GetReal(a, n, k); }
 float F(RValue* a, int32_t n, int k) { return Arg_GetFloat(a, n, k); }
 const char* S(RValue* a, int32_t n, int k) { return Arg_GetString(a, n, k); }
+// A real argument narrowed to the float the operation takes; one that does not fit gives 0.
+float RF(RValue* a, int32_t n, int k) {
+    float f = static_cast<float>(R(a, n, k));
+    return std::isfinite(f) ? f : 0.0f;
+}
 
 void SetReal(RValue& r, double v) {
     RValue_Clear(&r);
@@ -82,29 +89,29 @@ BUILTIN(F_MciCommand) { SetText(result, MCI_Command(S(args, argc, 0))); }
 #define AUDIO_GUARD \
     if (Off()) return
 
-BUILTIN(F_ListenerPosition) { UNUSED_ARGS; AUDIO_GUARD; Audio_ListenerPosition(0, F(args, argc, 0), F(args, argc, 1), F(args, argc, 2)); }
-BUILTIN(F_ListenerVelocity) { UNUSED_ARGS; AUDIO_GUARD; Audio_ListenerVelocity(0, F(args, argc, 0), F(args, argc, 1), F(args, argc, 2)); }
+BUILTIN(F_ListenerPosition) { UNUSED_ARGS; AUDIO_GUARD; Audio_ListenerPosition(0, RF(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2)); }
+BUILTIN(F_ListenerVelocity) { UNUSED_ARGS; AUDIO_GUARD; Audio_ListenerVelocity(0, RF(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2)); }
 BUILTIN(F_ListenerOrientation) {
     UNUSED_ARGS;
     AUDIO_GUARD;
-    Audio_ListenerOrientation(0, F(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3), F(args, argc, 4),
-                              F(args, argc, 5));
+    Audio_ListenerOrientation(0, RF(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2), RF(args, argc, 3), RF(args, argc, 4),
+                              RF(args, argc, 5));
 }
 BUILTIN(F_ListenerSetPosition) {
     UNUSED_ARGS;
     AUDIO_GUARD;
-    Audio_ListenerPosition(I(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3));
+    Audio_ListenerPosition(I(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2), RF(args, argc, 3));
 }
 BUILTIN(F_ListenerSetVelocity) {
     UNUSED_ARGS;
     AUDIO_GUARD;
-    Audio_ListenerVelocity(I(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3));
+    Audio_ListenerVelocity(I(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2), RF(args, argc, 3));
 }
 BUILTIN(F_ListenerSetOrientation) {
     UNUSED_ARGS;
     AUDIO_GUARD;
-    Audio_ListenerOrientation(I(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3), F(args, argc, 4),
-                              F(args, argc, 5), F(args, argc, 6));
+    Audio_ListenerOrientation(I(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2), RF(args, argc, 3), RF(args, argc, 4),
+                              RF(args, argc, 5), RF(args, argc, 6));
 }
 BUILTIN(F_ListenerGetData) {
     AUDIO_GUARD;
@@ -112,8 +119,8 @@ BUILTIN(F_ListenerGetData) {
     bool ok = Audio_ListenerGetData(I(args, argc, 0), &m);
     SetMap(result, ok, m);
 }
-BUILTIN(F_MasterGain) { UNUSED_ARGS; AUDIO_GUARD; Audio_SetMasterGain(0, F(args, argc, 0)); }
-BUILTIN(F_SetMasterGain) { UNUSED_ARGS; AUDIO_GUARD; Audio_SetMasterGain(I(args, argc, 0), F(args, argc, 1)); }
+BUILTIN(F_MasterGain) { UNUSED_ARGS; AUDIO_GUARD; Audio_SetMasterGain(0, RF(args, argc, 0)); }
+BUILTIN(F_SetMasterGain) { UNUSED_ARGS; AUDIO_GUARD; Audio_SetMasterGain(I(args, argc, 0), RF(args, argc, 1)); }
 BUILTIN(F_GetMasterGain) { AUDIO_GUARD; SetReal(result, Audio_GetMasterGain(I(args, argc, 0))); }
 BUILTIN(F_EmitterCreate) { AUDIO_GUARD; SetReal(result, Audio_EmitterCreate()); (void)argc, (void)args; }
 BUILTIN(F_EmitterFree) { UNUSED_ARGS; AUDIO_GUARD; Audio_EmitterFree(I(args, argc, 0)); }
@@ -121,19 +128,19 @@ BUILTIN(F_EmitterExists) { AUDIO_GUARD; SetReal(result, Audio_EmitterExists(I(ar
 BUILTIN(F_EmitterPosition) {
     UNUSED_ARGS;
     AUDIO_GUARD;
-    Audio_EmitterPosition(I(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3));
+    Audio_EmitterPosition(I(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2), RF(args, argc, 3));
 }
 BUILTIN(F_EmitterVelocity) {
     UNUSED_ARGS;
     AUDIO_GUARD;
-    Audio_EmitterVelocity(I(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3));
+    Audio_EmitterVelocity(I(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2), RF(args, argc, 3));
 }
-BUILTIN(F_EmitterGain) { UNUSED_ARGS; AUDIO_GUARD; Audio_EmitterGain(I(args, argc, 0), F(args, argc, 1)); }
-BUILTIN(F_EmitterPitch) { UNUSED_ARGS; AUDIO_GUARD; Audio_EmitterPitch(I(args, argc, 0), F(args, argc, 1)); }
+BUILTIN(F_EmitterGain) { UNUSED_ARGS; AUDIO_GUARD; Audio_EmitterGain(I(args, argc, 0), RF(args, argc, 1)); }
+BUILTIN(F_EmitterPitch) { UNUSED_ARGS; AUDIO_GUARD; Audio_EmitterPitch(I(args, argc, 0), RF(args, argc, 1)); }
 BUILTIN(F_EmitterFalloff) {
     UNUSED_ARGS;
     AUDIO_GUARD;
-    Audio_EmitterFalloff(I(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3));
+    Audio_EmitterFalloff(I(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2), RF(args, argc, 3));
 }
 BUILTIN(F_EmitterGetGain) {
     AUDIO_GUARD;
@@ -155,7 +162,7 @@ BUILTIN(F_EmitterGetCoord) {
 }
 BUILTIN(F_PlaySoundOn) {
     AUDIO_GUARD;
-    SetReal(result, Audio_PlaySound(I(args, argc, 0), I(args, argc, 1), I(args, argc, 2), static_cast<float>(R(args, argc, 3))));
+    SetReal(result, Audio_PlaySound(I(args, argc, 0), I(args, argc, 1), I(args, argc, 2), RF(args, argc, 3)));
 }
 BUILTIN(F_FalloffSetModel) { UNUSED_ARGS; AUDIO_GUARD; Audio_FalloffSetModel(I(args, argc, 0)); }
 BUILTIN(F_SoundGetListenerMask) { AUDIO_GUARD; SetMask(result, Audio_SoundGetListenerMask(I(args, argc, 0))); }
@@ -185,14 +192,14 @@ BUILTIN(F_GetListenerCount) { AUDIO_GUARD; SetReal(result, 1.0); (void)argc, (vo
 BUILTIN(F_AudioSystem) { AUDIO_GUARD; SetReal(result, Audio_State().newAudio ? 1.0 : 0.0); (void)argc, (void)args; }
 BUILTIN(F_PlaySound) {
     AUDIO_GUARD;
-    SetReal(result, Audio_PlaySimpleSound(I(args, argc, 0), static_cast<float>(R(args, argc, 1)), I(args, argc, 2)));
+    SetReal(result, Audio_PlaySimpleSound(I(args, argc, 0), RF(args, argc, 1), I(args, argc, 2)));
 }
 BUILTIN(F_PlaySoundAt) {
     AUDIO_GUARD;
-    SetReal(result, Audio_PlaySoundAt(I(args, argc, 0), static_cast<float>(R(args, argc, 1)), static_cast<float>(R(args, argc, 2)),
-                                      static_cast<float>(R(args, argc, 3)), static_cast<float>(R(args, argc, 4)),
-                                      static_cast<float>(R(args, argc, 5)), static_cast<float>(R(args, argc, 6)),
-                                      I(args, argc, 7), static_cast<float>(R(args, argc, 8))));
+    SetReal(result, Audio_PlaySoundAt(I(args, argc, 0), RF(args, argc, 1), RF(args, argc, 2),
+                                      RF(args, argc, 3), RF(args, argc, 4),
+                                      RF(args, argc, 5), RF(args, argc, 6),
+                                      I(args, argc, 7), RF(args, argc, 8)));
 }
 BUILTIN(F_StopSound) { UNUSED_ARGS; AUDIO_GUARD; Audio_StopSound(I(args, argc, 0)); }
 BUILTIN(F_PauseSound) { UNUSED_ARGS; AUDIO_GUARD; Audio_PauseSound(I(args, argc, 0)); }

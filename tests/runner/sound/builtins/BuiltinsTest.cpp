@@ -19,6 +19,7 @@ protected:
         AudioTest::SetUp();
         g_errors.clear();
         g_fatalReports = 0;
+        g_RuntimeErrorHook = [](const char* t) { g_errors += t; };
         savedTrace = g_ShowErrorTrace;
         g_ShowErrorTrace = [](const char* t, int kind) {
             g_errors += t;
@@ -27,6 +28,7 @@ protected:
     }
     void TearDown() override {
         g_ShowErrorTrace = savedTrace;
+        g_RuntimeErrorHook = nullptr;
         AudioTest::TearDown();
     }
     ShowErrorTraceFn savedTrace = nullptr;
@@ -151,6 +153,22 @@ TEST_F(BuiltinTest, NoAudioLeavesResultsAlone) {
     EXPECT_EQ(reply.Kind(), static_cast<uint32_t>(VALUE_STRING));
     RValue_Clear(&reply);
     EXPECT_EQ(Call("cd_present", {}).real, 0.0);
+}
+
+// Emitter and listener values are read as reals (texts convert) and narrowed; what does not fit gives 0.
+TEST_F(BuiltinTest, RealArgumentsAreNarrowed) {
+    Start({}, {});
+    double e = Call("audio_emitter_create", {}).real;
+    RValue text = RValue_Undefined();
+    RValue::SetString(&text, "5");
+    Call("audio_emitter_position", {Num(e), text, Num(1e39), Num(2.5)});
+    RValue_Clear(&text);
+    EXPECT_EQ(g_errors, "");
+    EXPECT_EQ(Call("audio_emitter_get_x", {Num(e)}).real, 5.0);
+    EXPECT_EQ(Call("audio_emitter_get_y", {Num(e)}).real, 0.0);
+    EXPECT_EQ(Call("audio_emitter_get_z", {Num(e)}).real, 2.5);
+    Call("audio_master_gain", {Num(0.1)});
+    EXPECT_EQ(Call("audio_get_master_gain", {Num(0)}).real, static_cast<double>(0.1f));
 }
 
 // Under the no-audio switch every audio_* wrapper but audio_stop_recording leaves its result untouched.
