@@ -253,7 +253,7 @@ void ALu_MixData(ALCdevice_struct* d, void* out, uint32_t frames) {
         ALbuffer_struct* b = s->currentBuffer;
         int64_t start = 0;
         if (s->playPosition == 0 && lastMix > 0)
-            start = (s->playTime - lastMix) * static_cast<int64_t>(b->frequency) / 1000000;
+            start = (s->playTime - lastMix) * static_cast<int64_t>(d->frequency) / 1000000;
         uint32_t from = 0, count = frames;
         if (start > 0 && start < static_cast<int64_t>(frames)) {
             from = static_cast<uint32_t>(start);

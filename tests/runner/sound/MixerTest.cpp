@@ -301,24 +301,18 @@ TEST_F(MixerTest, GainChangeRampsOverOnePass) {
     EXPECT_EQ(device->Render(10)[0], 0);
 }
 
-// Played 10 ms after the last mix pass: the start offset counts frames of the source's own rate.
+// Played 10 ms after the last mix pass: starts 480 frames into the next block.
 TEST_F(MixerTest, StartOffsetFollowsPlayTime) {
-    struct Case { int rate; int start; int offset; };
-    // offset = source frames after the pass: the frames mixed, times rate / 48000.
-    for (Case c : {Case{48000, 480, 1120}, Case{24000, 240, 680}}) {
-        now += 1000000;
-        device->Render(1600);  // last mix time = now
-        AL_SetAudioTickTime(now + 10000);
-        auto pcm = Constant(4000, 16384);
-        ALuint s = MakeSource(MakeBuffer(AL_FORMAT_MONO16, pcm.data(), pcm.size() * 2, c.rate), 1.0f, true);
-        alSourcePlay(s);
-        const auto& out = device->Render(1600);
-        EXPECT_EQ(out[2 * (c.start - 1)], 0) << c.rate;
-        EXPECT_EQ(out[2 * c.start], 16384) << c.rate;
-        EXPECT_EQ(Geti(s, AL_SAMPLE_OFFSET), c.offset) << c.rate;
-        alSourceStop(s);
-        alDeleteSources(1, &s);
-    }
+    device->Render(1600);  // last mix time = now (1 s)
+    AL_SetAudioTickTime(now + 10000);
+    auto pcm = Constant(4000, 16384);
+    ALuint s = MakeSource(MakeBuffer(AL_FORMAT_MONO16, pcm.data(), pcm.size() * 2, 24000), 1.0f, true);
+    alSourcePlay(s);
+    const auto& out = device->Render(1600);
+    EXPECT_EQ(out[2 * 479], 0);
+    EXPECT_EQ(out[2 * 480], 16384);
+    // 1120 output frames at half the device rate.
+    EXPECT_EQ(Geti(s, AL_SAMPLE_OFFSET), 560);
 }
 
 TEST_F(MixerTest, MaskedSourceIsSilentButAdvances) {
