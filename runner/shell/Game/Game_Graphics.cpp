@@ -13,6 +13,7 @@
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/GraphicsWindow.h"
+#include "runner/shell/LoadSave.h"
 #include "runner/shell/MainWindow.h"
 
 #include <vector>
@@ -23,6 +24,9 @@ bool GameGfx_Init(const CommandLine& cl) {
   g_GROptions.device = wantPixels ? GRDeviceKind::Software : GRDeviceKind::Null;
   g_GRWindow.clientSize = [](int* w, int* h) { Window_GetClientSize(*w, *h); };
   GR_Texture_InstallLoader();
+  // Pictures that scripts save (surface_save, screen_save) go into the save area only.
+  g_GR_MapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
+  g_StepHooks.drawEventEnabled = [] { return g_DrawEventsEnabled; };
   g_GRFrameHooks.stepCount = [] { return int64_t(g_StepCounter); };
   g_PrepareServices.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
   bool ok = InitGraphicsAndTextures();
@@ -61,7 +65,12 @@ bool GameGfx_WriteShot(const std::string& file) {
       o[3] = uint8_t(p >> 24);
     }
   }
-  return write_png_file(file.c_str(), rgba.data(), f.width, f.height);
+  // The test shot's path comes from the command line, not from a script: written as given.
+  GRMapSaveNameFn scriptMapping = g_GR_MapSaveName;
+  g_GR_MapSaveName = [](const char* name) { return std::string(name ? name : ""); };
+  bool ok = write_png_file(file.c_str(), rgba.data(), f.width, f.height);
+  g_GR_MapSaveName = scriptMapping;
+  return ok;
 }
 #else
 bool GameGfx_Init(const CommandLine&) { return true; }

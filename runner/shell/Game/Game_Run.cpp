@@ -28,6 +28,7 @@
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/IO_Main.h"
+#include "runner/shell/LoadSave.h"
 #include "runner/shell/MainWindow.h"
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"
@@ -76,7 +77,10 @@ bool LoadGame(const std::string& path) {
 }
 
 void HeaderPass() {
-  if (GetHeaderInformation()) InitZBLFunctions();
+  if (!GetHeaderInformation()) return;
+  // The save area is named after the game.
+  LoadSave_SetGameName(g_Header.gameName);
+  InitZBLFunctions();
 }
 
 bool CreateWindow() {
