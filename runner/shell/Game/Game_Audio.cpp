@@ -7,6 +7,10 @@
 #include "runner/assets/Asset_Chunks.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Option_Main.h"
+#include "runner/room/Room_Data.h"
+#include "runner/core/Code/Random.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/Builtins/Sound_Builtins.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
@@ -64,9 +68,22 @@ bool PrepareSounds() {
   }
   return Sound_Prepare();
 }
+
+// Files come from the game's folder and the save area, fades count the room's frames, errors go to the report.
+void InstallHost() {
+  AudioHost& h = Audio_Host();
+  h.bundleFileName = [](const std::string& name) { return LoadSave_BundleFileName(name); };
+  h.saveFileName = [](const std::string& name) { return LoadSave_SaveFileName(name); };
+  h.fileExists = [](const std::string& path) { return LoadSave_FileExists(path); };
+  h.readFile = [](const std::string& path, std::vector<uint8_t>* out) { return LoadSave_ReadWholeFile(path, *out); };
+  h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
+  h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
+  h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
+}
 }  // namespace
 
 void GameAudio_Install(const CommandLine& cl) {
+  InstallHost();
   // Without a window there is no one to hear: -headless, like -noaudio, mixes into the null device.
   s_AudioOff = cl.sw.noAudio || cl.sw.headless;
   g_PrepareServices.soundPrepare = PrepareSounds;
