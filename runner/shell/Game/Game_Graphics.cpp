@@ -4,6 +4,7 @@
 #include "runner/shell/CommandLine.h"
 
 #ifdef ZB_SHELL_HAS_GRAPHICS
+#include "runner/assets/Asset_GraphicsServices.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Colour.h"
@@ -24,6 +25,12 @@ bool GameGfx_Init(const CommandLine& cl) {
   g_GROptions.device = wantPixels ? GRDeviceKind::Software : GRDeviceKind::Null;
   g_GRWindow.clientSize = [](int* w, int* h) { Window_GetClientSize(*w, *h); };
   GR_Texture_InstallLoader();
+  // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
+  Asset_UseGraphicsServices();
+  g_AssetServices.readSaveFile = LoadSave_ReadSaveFile;
+  g_AssetServices.readBundleFile = LoadSave_ReadBundleFile;
+  g_AssetServices.saveFileExists = LoadSave_SaveFileExists;
+  g_AssetServices.bundleFileExists = LoadSave_BundleFileExists;
   // Pictures that scripts save (surface_save, screen_save) go into the save area only.
   g_GR_MapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
   g_StepHooks.drawEventEnabled = [] { return g_DrawEventsEnabled; };
@@ -45,6 +52,9 @@ void GameGfx_RestoreStates() { GR_D3D_RestoreStates(); }
 void GameGfx_SizeWindowForRoom(CRoom* room) { GR_SetWindowSizeForRoom(room); }
 void GameGfx_Shutdown() {
   GR_D3D_SetPresentHook(nullptr);
+  Sprite_Shutdown();
+  Background_FreeAll();
+  Font_Shutdown();
   GR_Surface_FreeAll();
   GR_Texture_FreeAll();
   GR_D3D_Shutdown();
