@@ -311,7 +311,9 @@ void Variable_BuiltIn_RegisterGlobal() {
   add("health", GGET(g_RunnerState.health), HealthSet);
   add("game_id", GGET(g_Header.gameId), nullptr);
   add("game_guid", [](CInstance*, int32_t, RValue* o) { return Text(o, ""); }, nullptr);
-  add("game_display_name", [](CInstance*, int32_t, RValue* o) { return Text(o, g_Header.gameName.c_str()); }, nullptr);
+  add("game_display_name", [](CInstance*, int32_t, RValue* o) {
+    return Text(o, (g_Header.displayName.empty() ? g_Header.gameName : g_Header.displayName).c_str());
+  }, nullptr);
   add("game_project_name", [](CInstance*, int32_t, RValue* o) { return Text(o, g_Header.gameName.c_str()); }, nullptr);
   add("game_save_id", [](CInstance*, int32_t, RValue* o) { return Folder(o, g_BuiltinState.gameSaveId); }, nullptr);
   add("working_directory", [](CInstance*, int32_t, RValue* o) { return Folder(o, g_BuiltinState.workingDirectory); },

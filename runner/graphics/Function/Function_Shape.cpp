@@ -185,11 +185,9 @@ GR_BUILTIN(F_DrawPath) {
         GR_ReportError("Trying to drawn non-existing path.");
         return;
     }
-    float x = F(args, argc, 1), y = F(args, argc, 2);
-    if (B(args, argc, 3)) x = y = 0;
-    const auto& poly = p->Polyline();
-    for (size_t i = 1; i < poly.size(); ++i)
-        GR_Draw_Line(poly[i - 1].x + x, poly[i - 1].y + y, poly[i].x + x, poly[i].y + y);
+    // The path's own drawer: a line strip of its points, where they lie when absolute.
+    bool absolute = B(args, argc, 3);
+    p->Draw(absolute ? 0.0f : F(args, argc, 1), absolute ? 0.0f : F(args, argc, 2), absolute);
 }
 
 GR_BUILTIN(F_DrawSetCirclePrecision) { GR_UNUSED; GR_Draw_SetCirclePrecision(I(args, argc, 0)); }
