@@ -87,7 +87,11 @@ bool StartUp(const CommandLine& cl) {
   DebugConsole("Get Resolution\n");
   if (h.getHeaderInformation) h.getHeaderInformation();
   DebugConsole("Create Window\n");
-  if (h.createWindow) h.createWindow();
+  // Without a window nothing could be seen or closed: say so instead of running unseen.
+  if (h.createWindow && !h.createWindow() && !cl.sw.headless) {
+    ErrorConsole("Cannot open the game's window (is there a display?). Run with -headless to play without one.\n");
+    return false;
+  }
   DebugConsole("Init Graphics\n");
   if (h.initGraphics && !h.initGraphics()) return false;
   DebugConsole("IO Init\n");

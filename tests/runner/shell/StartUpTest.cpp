@@ -101,3 +101,15 @@ TEST_F(StartUpFixture, FailuresExitNonZero) {
   EXPECT_EQ(Run({"prog", "-headless", "-testnowait", "-game", dir / "game.win"}), 1);
   EXPECT_EQ(g_steps, 0);
 }
+
+TEST_F(StartUpFixture, NoWindowWithoutHeadlessIsAnError) {
+  g_StartUpHooks.createWindow = [] { return false; };
+  EXPECT_EQ(Run({"prog", "-testnowait", "-testframes", "3", "-game", dir / "game.win"}), 1);
+  EXPECT_NE(g_errors.find("Cannot open the game's window"), std::string::npos);
+  EXPECT_EQ(g_steps, 0);
+
+  // Headless runs need no window.
+  g_errors.clear();
+  EXPECT_EQ(Run({"prog", "-headless", "-testnowait", "-testframes", "3", "-game", dir / "game.win"}), 0);
+  EXPECT_EQ(g_steps, 3);
+}
