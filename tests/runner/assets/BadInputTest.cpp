@@ -182,6 +182,8 @@ TEST(BadInputMutation, RandomWordsNeverEscapeTheFile) {
     UnloadGameData();
   }
   EXPECT_GT(refused, 50);
+  // Mutated option words may have switched on the collision options, which outlive a load.
+  fixture::FreshRun();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Option_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "tools/builder/FormWriter.h"
 #include "tools/builder/SourceReader.h"
@@ -137,8 +138,15 @@ inline std::vector<uint8_t> Build(const zbb::Game& g) {
   return bytes;
 }
 
-// Loads bytes as the game data named "test.win"; the bytes must outlive the load.
+// The collision options keep their value across loads (as in one run); a test starts as a fresh run.
+inline void FreshRun() {
+  g_Options.fastCollision = false;
+  g_Options.collisionVariant = false;
+}
+
+// Loads bytes as the game data named "test.win" in a fresh run; the bytes must outlive the load.
 inline bool Load(const std::vector<uint8_t>& bytes) {
+  FreshRun();
   GameData_SetSource(bytes.data(), bytes.size(), "test.win");
   return LoadGameData();
 }

@@ -120,6 +120,24 @@ TEST_F(ObjectEventTest, PerEventListsNameDescendants) {
   EXPECT_EQ(Object_CollisionPairs().size(), 6u);  // {0,1,2} x {3,4}
 }
 
+TEST_F(ObjectEventTest, FastCollisionOptionFlagsObjectsWithoutPairs) {
+  UnloadGameData();
+  g_Game.options.flags |= uint64_t(1) << 26;
+  std::vector<uint8_t> fast = fixture::Build(g_Game);
+  ASSERT_TRUE(fixture::Load(fast)) << GameData_LastError();
+  EXPECT_TRUE(g_Options.fastCollision);
+  EXPECT_FALSE(g_Options.collisionVariant);  // bit 27 stays clear
+  // The option keeps its value through the next chunk walk, even of data without the bit.
+  UnloadGameData();
+  GameData_SetSource(bytes.data(), bytes.size(), "test.win");
+  ASSERT_TRUE(LoadGameData()) << GameData_LastError();
+  EXPECT_TRUE(g_Options.fastCollision);
+  BuildObjectEventLists();
+  EXPECT_TRUE(Object_CollisionPairs().empty());
+  for (int32_t o : {0, 1, 2, 3, 4}) EXPECT_TRUE(Object_Data(o)->flags & 8) << o;
+  fixture::FreshRun();
+}
+
 TEST_F(ObjectEventTest, EventInheritedClimbsOneAncestorAtATime) {
   CInstance* g = Make(2);
   g_EventCodeRunner = [](const CEvent& e, CInstance* self, CInstance* other) {
