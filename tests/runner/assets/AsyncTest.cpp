@@ -16,6 +16,9 @@ std::vector<int32_t> g_Destroyed;
 int32_t g_NextMap = 10;
 
 TEST(AsyncStage, ProgressAndFinishedRequests) {
+  g_Seen.clear();
+  g_Destroyed.clear();
+  g_NextMap = 10;
   zbb::Game g = fixture::MiniGame();
   g.objects[3].events.push_back({7, 62, g.CodeIndex("zbl_Object_obj_other_Other_62")});
   auto bytes = fixture::Build(g);
