@@ -167,6 +167,24 @@ void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
   *speed = a.speed + (b.speed - a.speed) * k;
 }
 
+float CPath::XPosition(float t) const {
+  float x, y, s;
+  GetPosition(t, &x, &y, &s);
+  return x;
+}
+
+float CPath::YPosition(float t) const {
+  float x, y, s;
+  GetPosition(t, &x, &y, &s);
+  return y;
+}
+
+float CPath::SpeedPosition(float t) const {
+  float x, y, s;
+  GetPosition(t, &x, &y, &s);
+  return s;
+}
+
 void CPath::Reverse() {
   if (points.size() < 2) return;
   std::reverse(points.begin(), points.end());

@@ -25,6 +25,10 @@ class CPath {
   void DeletePoint(int32_t index);
   PathPoint GetPoint(int32_t index) const;
   void GetPosition(float t, float* x, float* y, float* speed) const;
+  // One component of GetPosition each.
+  float XPosition(float t) const;
+  float YPosition(float t) const;
+  float SpeedPosition(float t) const;
   float GetLength() const { return length; }
   float GetTime() const { return time; }
   int32_t GetNumber() const { return int32_t(points.size()); }

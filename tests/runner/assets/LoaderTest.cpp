@@ -142,6 +142,16 @@ TEST(PathTest, PositionsAndSmoothing) {
   p.GetPosition(0.5f, &x, &y, &s);
   EXPECT_FLOAT_EQ(x, 100);
   EXPECT_FLOAT_EQ(y, 0);
+  // The single components agree with the whole position (here three quarters along, speed halved).
+  p.ChangePoint(2, 100, 100, 50);
+  p.GetPosition(0.75f, &x, &y, &s);
+  EXPECT_FLOAT_EQ(x, 100);
+  EXPECT_FLOAT_EQ(y, 50);
+  EXPECT_FLOAT_EQ(s, 75);
+  EXPECT_FLOAT_EQ(p.XPosition(0.75f), x);
+  EXPECT_FLOAT_EQ(p.YPosition(0.75f), y);
+  EXPECT_FLOAT_EQ(p.SpeedPosition(0.75f), s);
+  p.ChangePoint(2, 100, 100, 100);
   p.SetKind(1);
   p.SetPrecision(1);
   ASSERT_EQ(p.Polyline().size(), 3u);
