@@ -219,6 +219,7 @@ void RestartGame() {
   g_StepCounter = 0;
   if (g_RoomHooks.extensionsInit && !g_RoomHooks.extensionsInit()) return;
   if (g_RoomHooks.defaultCursor) g_RoomHooks.defaultCursor();
+  if (g_RoomHooks.resetTextureInterpolation) g_RoomHooks.resetTextureInterpolation();
   for (int32_t i = 0; i < g_RoomList.length; ++i)
     if (g_RoomList.storage[i] && g_RoomDelete) g_RoomDelete(g_RoomList.storage[i]);
   g_RoomList.SetLength(0);

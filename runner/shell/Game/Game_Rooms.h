@@ -17,6 +17,7 @@ struct RoomTransitionHooks {
   void (*clearEffects)() = nullptr;       // the built-in effect particle systems
   void (*sizeWindowForRoom)(CRoom* room) = nullptr;
   void (*defaultCursor)() = nullptr;
+  void (*resetTextureInterpolation)() = nullptr;  // back to the game's option
   void (*stopAllSounds)() = nullptr;
   void (*resetDrawState)() = nullptr;
   void (*resetRenderStates)() = nullptr;

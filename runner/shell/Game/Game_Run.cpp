@@ -16,6 +16,9 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/core/Platform/MemoryManager.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/RenderStateManager.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Room_Table.h"
@@ -192,6 +195,13 @@ void Game_InstallRunner() {
     return true;
   };
   g_RoomHooks.defaultCursor = [] { Window_SetCursor(g_Options.showCursor ? 0 : -1); };
+  g_RoomHooks.resetTextureInterpolation = [] {
+    if (s_GraphicsUp) GR_Texture_SetInterpolation(g_Display.linearInterpolation);
+  };
+  g_RoomHooks.memoryReport = [] {
+    uint32_t total = MemoryManager::TotalBytes();
+    ReleaseConsole("Total memory used = %d(0x%08lx) bytes\n", int(total), static_cast<unsigned long>(total));
+  };
   g_RoomHooks.clearVirtualKeys = IO_VirtualKey_ClearAll;
   g_RoomHooks.rebuildEventLists = BuildObjectEventLists;
   g_RoomHooks.recordSwitch = RecordSwitch;

@@ -12,6 +12,8 @@
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/RunState.h"
 
+#include <cmath>
+
 StepHooks g_StepHooks;
 int64_t g_StepDelta = 0;
 int64_t g_LastStepTime = 0;
@@ -65,7 +67,8 @@ void AdvanceAnimation(CInstance* inst) {
   double index = double(inst->imageIndex) + double(inst->imageSpeed);
   inst->imageIndex = float(index);
   int32_t n = Sprite_Exists(inst->spriteIndex) ? inst->GetImageNumber() : 0;
-  if (int64_t(inst->imageIndex) >= n) {
+  // Truncated in double: a huge or non-finite image_index must not overflow an integer conversion.
+  if (std::trunc(double(inst->imageIndex)) >= n) {
     inst->imageIndex = float(double(inst->imageIndex) - n);
   } else if (inst->imageIndex < 0) {
     inst->imageIndex = float(double(inst->imageIndex) + n);

@@ -42,6 +42,7 @@ struct StartUpFixture : ::testing::Test {
     g_ErrorReport = ErrorReportState();
     g_GameSwitch = GameSwitchState();
     g_RunningFlag = 0;
+    g_CommandLine = CommandLine();  // switches such as -headless outlive a parse: start each test clean
     WriteText(dir / "game.win", "FORM");
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
+#include "runner/graphics_api/RenderStateManager.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -290,6 +291,11 @@ TEST_F(GameRunTest, StartUpProgressLinesInOrder) {
   for (const auto& [kind, text] : g_Lines)
     if (kind == ConsoleKind::Debug && std::find(order.begin(), order.end(), text) != order.end()) seen.push_back(text);
   EXPECT_EQ(seen, order);
+  // Starting the first room ends with the memory total on the release console.
+  int totals = 0;
+  for (const auto& [kind, text] : g_Lines)
+    totals += kind == ConsoleKind::Release && text.rfind("Total memory used = ", 0) == 0 && text.back() == '\n';
+  EXPECT_EQ(totals, 1);
 }
 
 // Keys injected while recording come back from the recording: the same events in the same steps, twice.
@@ -366,6 +372,82 @@ TEST_F(GameRunTest, APersistentRoomKeepsItsInstancesWhenEnteredAgain) {
   log = Of("L100001");
   EXPECT_EQ(std::count(log.begin(), log.end(), "GameEnd"), 0);
   EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("L100003 GameEnd")), 1);
+}
+
+// A carried persistent instance meets an instance of the same id placed by the next room: the placed
+// one takes the carried state and runs no Pre-Create or Create; no second instance is made.
+TEST_F(GameRunTest, ACarriedInstanceMergesIntoAPlacedOneOfTheSameId) {
+  zbb::RoomInstance in;
+  in.object = 1;
+  in.id = 100002;
+  in.x = 5;
+  game.rooms[1].instances.push_back(in);
+  Write();
+  float seenX = -1;
+  int sameId = 0;
+  g_React = [&seenX, &sameId](const std::string& e, CInstance* self) {
+    if (e == "Create" && self->id == 100002 && g_CurrentRoomIndex == 0) self->x = 42;
+    if (e == "BeginStep" && self->objectIndex == 0 && g_Frame == 2 && g_CurrentRoomIndex == 0) g_NewRoom = 1;
+    if (e == "RoomStart" && self->id == 100002 && g_CurrentRoomIndex == 1) {
+      seenX = self->x;
+      for (CInstance* i = g_CurrentRoom->activeHead; i; i = i->nextActive) sameId += i->id == 100002;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  Lines keeper = Of("P100002");
+  EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "PreCreate"), 1);
+  EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "Create"), 1);
+  EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "RoomStart"), 2);
+  EXPECT_EQ(seenX, 42.0f);
+  EXPECT_EQ(sameId, 1);
+}
+
+// Leaving a room that is not persistent frees its state: entered again, it is built anew with new
+// Create events and its creation code runs again.
+TEST_F(GameRunTest, ARoomThatIsNotPersistentIsRebuiltWhenEnteredAgain) {
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e != "BeginStep" || self->objectIndex != 0) return;
+    if (g_Frame == 1 && g_CurrentRoomIndex == 0) g_NewRoom = 1;
+    if (g_Frame == 2 && g_CurrentRoomIndex == 1) g_NewRoom = 0;
+    if (g_Frame == 3 && g_CurrentRoomIndex == 0) g_NewRoom = 1;
+  };
+  ASSERT_EQ(Run({"-testframes", "5"}), 0);
+  Lines a = Of("L100001"), b = Of("L100003");
+  EXPECT_EQ(std::count(a.begin(), a.end(), "Create"), 2);
+  EXPECT_EQ(std::count(b.begin(), b.end(), "Create"), 2);
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("RoomCode 1")), 2);
+  EXPECT_EQ(Game_RoomState(0), nullptr);
+}
+
+// A room change requested in a Room End event is dropped: a switch goes where it was going, and at
+// the end of the game no Game End is performed while the request is pending.
+TEST_F(GameRunTest, ARoomGotoInRoomEndIsDropped) {
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e == "BeginStep" && self->objectIndex == 0 && g_Frame == 1 && g_CurrentRoomIndex == 0) g_NewRoom = 1;
+    if (e == "RoomEnd" && self->objectIndex == 0) g_NewRoom = 0;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(Of("L100001"), (Lines{"PreCreate", "Create", "GameStart", "RoomStart", "BeginStep", "RoomEnd"}));
+  Lines b = Of("L100003");
+  EXPECT_EQ(std::count(b.begin(), b.end(), "Create"), 1);
+  EXPECT_EQ(std::count(b.begin(), b.end(), "RoomEnd"), 1);
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("L100003 GameEnd")), 0);
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), std::string("P100002 GameEnd")), 0);
+}
+
+// A restart puts texture interpolation back to the game's option (off here).
+TEST_F(GameRunTest, RestartResetsTextureInterpolation) {
+  std::vector<bool> seen;
+  g_React = [&seen](const std::string& e, CInstance* self) {
+    if (self->objectIndex != 0) return;
+    if (e == "Create") seen.push_back(GR_Texture_GetInterpolation());
+    if (e == "Step" && g_Frame == 1) {
+      GR_Texture_SetInterpolation(true);
+      g_NewRoom = kRoomChangeRestart;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(seen, (std::vector<bool>{false, false}));
 }
 
 TEST_F(GameRunTest, GlobalMouseEventsFollowTheButtonsAndTheWheel) {
