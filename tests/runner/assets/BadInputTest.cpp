@@ -1,6 +1,7 @@
 // Malformed game data is refused with one line naming the file and the fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "runner/assets/Object_Main.h"
@@ -113,6 +114,23 @@ TEST(BadInputPrescan, HeaderPrescanRefusesBadContainers) {
   EXPECT_EQ(g_Header.gameName, "MorvelEditor");
   b.resize(b.size() - 3);
   EXPECT_FALSE(GetHeaderInformation(b.data(), b.size()));
+}
+
+std::vector<std::pair<int, std::string>> g_LogLines;
+
+TEST(BadInputPrescan, UnknownChunkGoesToTheErrorConsole) {
+  Bytes b = fixture::Build(fixture::MiniGame());
+  AppendChunk(b, "ZZZZ", 8);
+  g_LogLines.clear();
+  LoaderLogFn saved = g_LoaderLog;
+  g_LoaderLog = [](int console, const char* text) { g_LogLines.push_back({console, text}); };
+  GameData_SetSource(b.data(), b.size(), "bad.win");
+  EXPECT_FALSE(LoadGameData());
+  g_LoaderLog = saved;
+  // The tag as text and as a 32-bit integer ('Z' is 0x5A).
+  const std::pair<int, std::string> line = {1, "unknown Chunk ZZZZ:" + std::to_string(0x5A5A5A5A) + "\n"};
+  EXPECT_NE(std::find(g_LogLines.begin(), g_LogLines.end(), line), g_LogLines.end());
+  UnloadGameData();
 }
 
 TEST(BadInputPrescan, UnreadableFileNamesTheFile) {
