@@ -2,6 +2,7 @@
 #include "runner/shell/Game/Game_Run.h"
 
 #include "platform/sys/Clock.h"
+#include "runner/assets/Async_Events.h"
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
@@ -181,6 +182,7 @@ void Game_InstallRunner() {
   g_StepHooks.restoreRenderStates = RestoreStates;
   g_StepHooks.ioStartStep = IO_StartStep;
   g_StepHooks.drawFrame = DrawFrame;
+  g_StepHooks.asyncEvents = ProcessAsyncEvents;
   g_StepHooks.freezeWhenInactive = [] {
     return g_Options.freezeWhenInactive && !Cl().sw.headless && !Window_HasFocus();
   };

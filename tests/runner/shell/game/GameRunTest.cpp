@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Async_Events.h"
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
@@ -47,6 +48,7 @@ const char* TypeName(int type, int sub) {
         case 3: return "GameEnd";
         case 4: return "RoomStart";
         case 5: return "RoomEnd";
+        case 62: return "Async";
         default: return "Other";
       }
     case 6: return "Mouse";
@@ -78,7 +80,7 @@ zbb::Game LogGame() {
   const std::vector<std::pair<int, int>> events = {{0, 0}, {14, 0}, {3, 1}, {2, 0}, {5, 65}, {5, 0}, {5, 1},
                                                    {9, 65}, {9, 0}, {9, 1}, {10, 65}, {10, 0}, {10, 1}, {3, 0}, {3, 2}, {8, 0}, {7, 2}, {7, 3},
                                                    {7, 4}, {7, 5}, {12, 0}, {6, 50}, {6, 12}, {6, 53}, {6, 13}, {6, 56},
-                                                   {6, 60}, {6, 61}};
+                                                   {6, 60}, {6, 61}, {7, 62}};
   for (const char* name : {"obj_logger", "obj_keeper"}) {
     zbb::Object o;
     o.name = name;
@@ -448,6 +450,29 @@ TEST_F(GameRunTest, RestartResetsTextureInterpolation) {
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+}
+
+// A request finished during a step reaches the instances as an asynchronous event after the Step
+// and before the End Step of that step.
+TEST_F(GameRunTest, FinishedRequestsBecomeAsynchronousEventsInTheStep) {
+  g_React = [](const std::string& e, CInstance* self) {
+    if (e != "Step" || self->objectIndex != 0 || g_Frame != 1) return;
+    auto* r = new HTTP_REQ_CONTEXT();
+    r->status = 7;
+    r->process = [](HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+      *map = -1;
+      return 62;
+    };
+    Async_LinkRequest(r, true);
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  Lines log = Of("L100001");
+  auto at = std::find(log.begin(), log.end(), "Async");
+  ASSERT_NE(at, log.end());
+  EXPECT_EQ(*(at - 1), "Step");
+  EXPECT_EQ(*(at + 1), "EndStep");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Async"), 1);
+  EXPECT_EQ(Async_RequestCount(), 0);
 }
 
 TEST_F(GameRunTest, GlobalMouseEventsFollowTheButtonsAndTheWheel) {
