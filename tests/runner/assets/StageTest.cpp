@@ -118,6 +118,38 @@ TEST_F(StageTest, OutsideViewFiresEveryStep) {
   EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_1"), 0u);  // still inside the room
 }
 
+TEST_F(StageTest, BoundaryEventsUseTheBoundingBox) {
+  // obj_other with the 32 x 32 sprite (origin 16, 0) and a boundary-view-0 handler.
+  UnloadGameData();
+  g_Game.objects[3].sprite = 1;
+  g_Game.objects[3].events.push_back({7, 50, g_Game.CodeIndex("zbl_Object_obj_other_Other_50")});
+  bytes = fixture::Build(g_Game);
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+  BuildObjectEventLists();
+  CInstance* i = Make(3, 200, 100);
+  i->spriteIndex = 1;
+  i->bboxDirty = true;
+  HandleOtherEvents();  // well inside the room and view 0
+  EXPECT_TRUE(g_Ran.empty());
+  struct Case {
+    float x, y;
+    size_t boundary, view;  // intersect-boundary and boundary-view-0 events of one stage
+  } cases[] = {
+      {200, 200, 1, 1},  // the box crosses the bottom edge of room and view while the position is inside
+      {384, 100, 0, 1},  // the box straddles the view's right edge
+      {600, 100, 0, 0},  // the box lies outside the view: no boundary-view event
+  };
+  for (const Case& c : cases) {
+    g_Ran.clear();
+    i->x = c.x;
+    i->y = c.y;
+    i->bboxDirty = true;
+    HandleOtherEvents();
+    EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_1"), c.boundary) << c.x << "," << c.y;
+    EXPECT_EQ(CountOf("zbl_Object_obj_other_Other_50"), c.view) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(StageTest, TimeLineMomentsBySpeed) {
   CInstance* i = Make(3);
   i->timelineIndex = 0;  // moments 0, 1, 5
