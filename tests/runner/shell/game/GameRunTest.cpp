@@ -557,16 +557,23 @@ TEST_F(GameRunTest, AnimationAdvancesAndWrapsWithAnimationEnd) {
   in.object = 2;
   in.id = 100004;
   game.rooms[0].instances.push_back(in);
+  in.id = 100005;  // runs backwards
+  game.rooms[0].instances.push_back(in);
   game.objects[0].events.push_back({7, 7, game.CodeIndex("zbl_Object_obj_logger_7_7")});
   Write();
-  std::vector<float> seen;
-  g_React = [&seen](const std::string& e, CInstance* self) {
+  std::vector<float> seen, back;
+  g_React = [&seen, &back](const std::string& e, CInstance* self) {
+    if (e == "Create" && self->id == 100001) CInstance_FindByIdFast(100005)->imageSpeed = -1;
     if (self->id == 100004 && e == "BeginStep") seen.push_back(self->imageIndex);
+    if (self->id == 100005 && e == "BeginStep") back.push_back(self->imageIndex);
   };
   ASSERT_EQ(Run({"-testframes", "5"}), 0);
   EXPECT_EQ(seen, (std::vector<float>{1, 2, 3, 0, 1}));
+  EXPECT_EQ(back, (std::vector<float>{3, 2, 1, 0, 3}));
   Lines anims = Of("P100004");
   EXPECT_EQ(std::count(anims.begin(), anims.end(), "AnimationEnd"), 1);
+  anims = Of("P100005");
+  EXPECT_EQ(std::count(anims.begin(), anims.end(), "AnimationEnd"), 2);
   Lines logger = Of("L100001");
   EXPECT_EQ(std::count(logger.begin(), logger.end(), "AnimationEnd"), 5);
 }
