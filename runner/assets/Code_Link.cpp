@@ -31,6 +31,8 @@ void LinkFailure(const char* format, const char* name) {
   char text[1024];
   std::snprintf(text, sizeof text, format, name);
   s_LinkError = text;
+  // The one-line summary drops the report's closing newline.
+  while (!s_LinkError.empty() && s_LinkError.back() == '\n') s_LinkError.pop_back();
   for (char& c : s_LinkError)
     if (c == '\n') c = ' ';
   ShowRuntimeError("%s", text);
@@ -183,7 +185,7 @@ bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
     }
     int32_t id = Variable_RegisterName(name, scope, slot);
     if (id < 0) {
-      LinkFailure("Error on load\nUnable to find variable %s", name);
+      LinkFailure("Error on load\nUnable to find variable %s\n", name);
       FormView::Fail("unable to find variable " + std::string(name));
     }
     PatchChain(f, f.U32(at + 16), f.U32(at + 12), uint32_t(id), true, 28);
@@ -204,7 +206,7 @@ bool LinkFunctionRefs(FormView& f, uint64_t c, uint32_t length) {
     if (!name) FormView::Fail("a function reference without a name");
     int32_t index = Link_FunctionIndex(name);
     if (index < 0) {
-      LinkFailure("Error on load\nUnable to find function %s", name);
+      LinkFailure("Error on load\nUnable to find function %s\n", name);
       FormView::Fail("unable to find function " + std::string(name));
     }
     PatchChain(f, f.U32(at + 8), f.U32(at + 4), uint32_t(index), false, 32);

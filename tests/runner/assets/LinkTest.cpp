@@ -119,7 +119,8 @@ struct BytecodeFile {
   }
   void End(uint64_t data) { Patch(data - 4, uint32_t(b.size() - data)); }
 
-  BytecodeFile(std::vector<uint8_t> base, const char* varName, int32_t slot) : b(std::move(base)) {
+  BytecodeFile(std::vector<uint8_t> base, const char* varName, int32_t slot, const char* fnName = "scr_one")
+      : b(std::move(base)) {
     uint64_t c = Begin("CODE");
     W(1);
     W(uint32_t(b.size() + 4));
@@ -144,7 +145,7 @@ struct BytecodeFile {
     uint64_t frec = b.size();
     W(0); W(1); W(uint32_t(code + 8));
     W(0);  // code-locals table: no entries
-    Patch(frec, Str("scr_one"));
+    Patch(frec, Str(fnName));
     End(fn);
     Patch(4, uint32_t(b.size() - 8));
   }
@@ -183,7 +184,15 @@ TEST_F(BytecodeLinkTest, AnUnknownVariableFailsTheLoad) {
   GameData_SetSource(f.b.data(), f.b.size(), "code.win");
   EXPECT_FALSE(LoadGameData());
   ASSERT_EQ(g_Errors.size(), 1u);
-  EXPECT_EQ(g_Errors[0], "Error on load\nUnable to find variable nope");
+  EXPECT_EQ(g_Errors[0], "Error on load\nUnable to find variable nope\n");
+}
+
+TEST_F(BytecodeLinkTest, AnUnknownFunctionFailsTheLoad) {
+  BytecodeFile f(fixture::Build(fixture::MiniGame()), "x", 0, "no_such_fn");
+  GameData_SetSource(f.b.data(), f.b.size(), "code.win");
+  EXPECT_FALSE(LoadGameData());
+  ASSERT_EQ(g_Errors.size(), 1u);
+  EXPECT_EQ(g_Errors[0], "Error on load\nUnable to find function no_such_fn\n");
 }
 
 }  // namespace
