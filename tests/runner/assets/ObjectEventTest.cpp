@@ -168,6 +168,11 @@ TEST_F(ObjectEventTest, NestingDepthLimit) {
 }
 
 TEST_F(ObjectEventTest, DispatchRulesWhileARoomChangeIsPending) {
+  // obj_parent also handles clean up (type 12).
+  UnloadGameData();
+  g_Game.objects[0].events.push_back({12, 0, g_Game.CodeIndex("zbl_Object_obj_parent_CleanUp_0")});
+  bytes = fixture::Build(g_Game);
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
   CInstance* plain = Make(0);
   CInstance* keeper = Make(2);  // persistent object
   g_DispatchEnv = {[] { return true; }, [] { return false; }};
@@ -182,6 +187,13 @@ TEST_F(ObjectEventTest, DispatchRulesWhileARoomChangeIsPending) {
   PerformEventFiltered(keeper, keeper, 2, 12, 0);  // clean up is skipped while an error is reported
   g_ErrorFlag = false;
   EXPECT_TRUE(g_Ran.empty());
+  // Without an error clean up runs despite the pending change, also for an instance that is not persistent.
+  PerformEventFiltered(plain, plain, 0, 12, 0);
+  PerformEventFiltered(keeper, keeper, 2, 2, 3);  // alarms pass for a persistent instance
+  ASSERT_EQ(g_Ran.size(), 2u);
+  EXPECT_EQ(g_Ran[0].first, "zbl_Object_obj_parent_CleanUp_0");
+  EXPECT_EQ(g_Ran[1].first, "zbl_Object_obj_parent_Alarm_3");
+  EXPECT_EQ(g_Ran[1].second, 0);  // the ancestor that owns the handler
 }
 
 TEST_F(ObjectEventTest, InvalidEventArguments) {
