@@ -150,6 +150,20 @@ TEST_F(StageTest, BoundaryEventsUseTheBoundingBox) {
   }
 }
 
+TEST_F(StageTest, PerformEventAllWalksTheActiveList) {
+  Make(0);
+  CInstance* gone = Make(1);
+  Make(2);
+  gone->marked = true;
+  PerformEventAll(3, 0);
+  EXPECT_EQ(g_Ran, (std::vector<std::string>{"zbl_Object_obj_parent_Step_0", "zbl_Object_obj_grand_Step_0"}));
+  g_Ran.clear();
+  g_DispatchEnv = {[] { return true; }, [] { return true; }};
+  PerformEventAll(0, 0);  // create would pass the rules in a persistent room, yet nothing runs
+  g_DispatchEnv = {[] { return false; }, [] { return false; }};
+  EXPECT_TRUE(g_Ran.empty());
+}
+
 TEST_F(StageTest, TimeLineMomentsBySpeed) {
   CInstance* i = Make(3);
   i->timelineIndex = 0;  // moments 0, 1, 5
