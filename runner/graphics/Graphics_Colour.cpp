@@ -127,7 +127,11 @@ bool WriteStages(std::FILE* f, const uint8_t* pixels, int32_t width, int32_t hei
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height) {
     if (!pixels || width < 1 || height < 1) return false;
     std::string path = g_GR_MapSaveName(name);
-    if (path.empty()) return false;
+    return !path.empty() && write_png_path(path, pixels, width, height);
+}
+
+bool write_png_path(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height) {
+    if (!pixels || width < 1 || height < 1 || path.empty()) return false;
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);

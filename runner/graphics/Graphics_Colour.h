@@ -17,3 +17,5 @@ using GRMapSaveNameFn = std::string (*)(const char* name);
 extern GRMapSaveNameFn g_GR_MapSaveName;
 // Writes width x height RGBA pixels (bytes red, green, blue, alpha; rows top to bottom) as a PNG file.
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);
+// The same at a path taken as it is (not a script's name: no save-area mapping).
+bool write_png_path(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height);

@@ -196,6 +196,8 @@ int Audio_Find(const std::string& name);
 void Audio_SetChannelCount(int n);
 void Audio_Tick();
 void Audio_Quit();
+// Frees every sound record (loaded, buffer, queue and stream), also when the mixer never started.
+void Audio_FreeSounds();
 AudioVoice* Audio_FindVoice(int voiceId);  // a live voice (active, countdown 0) with that id
 // Called by the Ogg layer when a streamed voice's channel is no longer busy.
 void Audio_StreamVoiceFinished(AudioVoice* voice);

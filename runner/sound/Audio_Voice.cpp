@@ -630,6 +630,11 @@ void Audio_Quit() {
     DeleteSources();
     for (AudioVoice* v : st.voices) delete v;
     st.voices.clear();
+    Audio_FreeSounds();
+}
+
+void Audio_FreeSounds() {
+    auto& st = S();
     for (auto* table : {&st.sounds, &st.bufferSounds, &st.queues, &st.streams}) {
         for (AudioSound* s : *table) delete s;
         table->clear();

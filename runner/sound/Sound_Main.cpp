@@ -261,7 +261,11 @@ void SoundHardware_Quit() {
         alutExit();
         g_silentHardware = false;
     }
-    if (NoAudio() || !g_initialised) return;
+    if (NoAudio() || !g_initialised) {
+        // The records were loaded even without audio (their names and built-ins work).
+        Audio_FreeSounds();
+        return;
+    }
     Audio_Quit();
     MCI_CloseAll();
     for (SoundSlot& slot : g_slots) delete slot.sample;

@@ -99,19 +99,8 @@ void GameAudio_Tick() {
 
 void GameAudio_StopAll() { Audio_StopAll(true); }
 
-// The hardware's quit frees the sound records only when audio was on; without audio the records
-// were still loaded (their names and built-ins work), so they are freed here.
 void GameAudio_Shutdown() {
   SoundHardware_Quit();
-  AudioState& st = Audio_State();
-  if (s_AudioOff) {
-    for (auto* table : {&st.sounds, &st.bufferSounds, &st.queues, &st.streams}) {
-      for (AudioSound* s : *table) delete s;
-      table->clear();
-    }
-    st.soundNames.clear();
-    st.soundNamePresent.clear();
-  }
   Sound_Shutdown();
 }
 

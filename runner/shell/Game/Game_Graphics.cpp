@@ -76,11 +76,7 @@ bool GameGfx_WriteShot(const std::string& file) {
     }
   }
   // The test shot's path comes from the command line, not from a script: written as given.
-  GRMapSaveNameFn scriptMapping = g_GR_MapSaveName;
-  g_GR_MapSaveName = [](const char* name) { return std::string(name ? name : ""); };
-  bool ok = write_png_file(file.c_str(), rgba.data(), f.width, f.height);
-  g_GR_MapSaveName = scriptMapping;
-  return ok;
+  return write_png_path(file, rgba.data(), f.width, f.height);
 }
 #else
 bool GameGfx_Init(const CommandLine&) { return true; }
