@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/core/Code/Code_Error.h"
+#include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Batch.h"
@@ -22,7 +23,6 @@ int32_t g_ApplicationSurfaceWidth = 0;
 int32_t g_ApplicationSurfaceHeight = 0;
 bool g_SpriteCullingOff = false;
 bool g_GUIPassRunning = false;
-void (*g_GUIBeginHook)() = nullptr;
 
 namespace {
 
@@ -205,7 +205,7 @@ bool ResetTargetImpl() {
     for (int i = 0; i < 4; ++i) s_Targets[i] = frame[10 + i];
     g_SpriteCullingOff = frame[9] != 0;
     if (g_GUIPassRunning && s_Stack.empty()) {
-        if (g_GUIBeginHook) g_GUIBeginHook();
+        GR_GUI_Begin();
     } else if (changed) {
         GR_D3D_SetViewport(frame[0], frame[1], frame[2], frame[3]);
         SetViewRect(BitsFloat(frame[4]), BitsFloat(frame[5]), BitsFloat(frame[6]), BitsFloat(frame[7]),

@@ -19,9 +19,8 @@ extern int32_t g_ApplicationSurfaceWidth;
 extern int32_t g_ApplicationSurfaceHeight;
 // Sprite culling switched off (saved and restored with each target push).
 extern bool g_SpriteCullingOff;
-// Set while the GUI pass draws; the last pop then restores the GUI projection through this hook.
+// Set while the GUI pass draws; the last pop then restores the GUI projection.
 extern bool g_GUIPassRunning;
-extern void (*g_GUIBeginHook)();
 
 int32_t GR_Surface_Create(int width, int height, int32_t id);
 int32_t GR_Surface_CreateFormat(int width, int height, int32_t id, int formatKind);

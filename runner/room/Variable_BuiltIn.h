@@ -18,20 +18,13 @@ int32_t Variable_BuiltIn_GlobalStart();
 // The index of the room being run (set by the room transitions).
 extern int32_t g_CurrentRoomIndex;
 
-// Runner values read and written by built-in variables whose owning subsystem keeps them here
-// until it takes them over (input, frame rates, folders, error text, data-structure ids).
+// Runner values read and written by built-in variables that no other subsystem owns.
 struct BuiltinState {
-  int32_t mouseX = 0, mouseY = 0;  // room coordinates of mouse device 0
-  int32_t mouseButton = 0, mouseLastButton = 0;
-  int32_t keyboardKey = 0, keyboardLastKey = 0;
-  uint32_t keyboardLastChar = 0;  // code point
-  std::string keyboardString;
-  double fps = 0, fpsReal = 0;
   int64_t deltaTime = 0;
   int32_t displayAA = 0;
   int32_t fontTexturePageSize = 2048;
+  // Folders, set by the shell at start-up of each pass (empty: "/").
   std::string gameSaveId, workingDirectory, tempDirectory, programDirectory;
-  RefString* errorLast = nullptr;
   int32_t asyncLoad = -1, eventData = -1;
   int32_t eventAction = 0;
   bool captionDisplaySet = false;
@@ -41,13 +34,36 @@ struct BuiltinState {
 };
 extern BuiltinState g_BuiltinState;
 
-// Services of other subsystems; null entries fall back to g_BuiltinState.
+// Input values of device 0 that the variables read and write through the input module.
+enum class InputValue : int32_t { MouseButton, MouseLastButton, KeyboardKey, KeyboardLastKey, LastChar };
+
+// Services of higher subsystems the variables call (filled by the shell's wiring). Null entries read 0
+// or "" and ignore writes, except setRoomChange (falls back to g_BuiltinState.pendingRoomChange) and
+// performEventAll (falls back to the dispatcher's PerformEventAll).
 struct BuiltinHooks {
   void (*setRoomChange)(int32_t code);   // the frame loop's room-change code
   void (*invalidateCullArea)();          // drawing: the visible area is stale
   int64_t (*timeNowMicros)();            // clock since start-up
   void (*setGameSpeed)(double speed);    // timing source (version-2 runtime)
   void (*performEventAll)(int32_t type, int32_t subtype);
+  // Input module: mouse position of device 0 in room coordinates, the values above, the typed text.
+  int32_t (*mouseRoomX)();
+  int32_t (*mouseRoomY)();
+  int32_t (*inputGet)(InputValue which);
+  void (*inputSet)(InputValue which, int32_t value);
+  std::string (*typedText)();
+  void (*setTypedText)(const char* text);
+  // Frame loop and drawing: frames counted over the last second, the real rate, the view being
+  // drawn, the application surface.
+  double (*fps)();
+  double (*fpsReal)();
+  int32_t (*viewCurrent)();
+  int32_t (*applicationSurface)();
+  // Error reports: the error flag and the last error text.
+  bool (*errorOccurred)();
+  void (*setErrorOccurred)(bool flag);
+  std::string (*errorLast)();
+  void (*setErrorLast)(const char* text);
 };
 extern BuiltinHooks g_BuiltinHooks;
 

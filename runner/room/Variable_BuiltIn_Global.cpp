@@ -195,8 +195,13 @@ double BackgroundSize(int32_t slot, bool height) {
 
 // ---------------------------------------------------------------- input, display, identity
 
+int32_t InputGet(InputValue which) { return g_BuiltinHooks.inputGet ? g_BuiltinHooks.inputGet(which) : 0; }
+void InputSet(InputValue which, double d) {
+  if (g_BuiltinHooks.inputSet) g_BuiltinHooks.inputSet(which, BuiltinValue_Round(d));
+}
+
 bool LastCharGet(CInstance*, int32_t, RValue* o) {
-  uint32_t c = g_BuiltinState.keyboardLastChar;
+  uint32_t c = uint32_t(InputGet(InputValue::LastChar));
   char s[5] = {0, 0, 0, 0, 0};
   if (c < 0x80) {
     s[0] = char(c);
@@ -217,14 +222,35 @@ bool LastCharGet(CInstance*, int32_t, RValue* o) {
 }
 
 bool LastCharSet(CInstance*, int32_t, RValue* v) {
-  if (v->Kind() == VALUE_STRING && v->str && v->str->text && v->str->text[0])
-    g_BuiltinState.keyboardLastChar = uint8_t(v->str->text[0]);
+  if (v->Kind() == VALUE_STRING && v->str && v->str->text && v->str->text[0] && g_BuiltinHooks.inputSet)
+    g_BuiltinHooks.inputSet(InputValue::LastChar, uint8_t(v->str->text[0]));
   return true;
 }
 
+bool KeyboardStringGet(CInstance*, int32_t, RValue* o) {
+  return Text(o, g_BuiltinHooks.typedText ? g_BuiltinHooks.typedText().c_str() : "");
+}
+
 bool KeyboardStringSet(CInstance*, int32_t, RValue* v) {
-  g_BuiltinState.keyboardString = v->Kind() == VALUE_STRING && v->str && v->str->text ? v->str->text : "";
+  const char* text = v->Kind() == VALUE_STRING && v->str && v->str->text ? v->str->text : "";
+  if (g_BuiltinHooks.setTypedText) g_BuiltinHooks.setTypedText(text);
   return true;
+}
+
+bool ErrorLastGet(CInstance*, int32_t, RValue* o) {
+  return Text(o, g_BuiltinHooks.errorLast ? g_BuiltinHooks.errorLast().c_str() : "");
+}
+
+// Takes a string value's text; other kinds give an empty text.
+bool ErrorLastSet(CInstance*, int32_t, RValue* v) {
+  const char* text = v->Kind() == VALUE_STRING && v->str && v->str->text ? v->str->text : "";
+  if (g_BuiltinHooks.setErrorLast) g_BuiltinHooks.setErrorLast(text);
+  return true;
+}
+
+template <class T>
+double HookValue(T (*fn)()) {
+  return fn ? double(fn()) : 0.0;
 }
 
 bool LivesSet(CInstance*, int32_t, RValue* v) {
@@ -355,7 +381,7 @@ void Variable_BuiltIn_RegisterGlobal() {
   add("background_alpha", RGET(Back(i).alpha), RSET(Back(i).alpha = float(d)));
 
   add("view_enabled", RGET(Room()->viewsEnabled ? 1 : 0), RSET(Room()->viewsEnabled = FlagOf(d)));
-  add("view_current", GGET(g_RunnerState.viewCurrent), nullptr);
+  add("view_current", GGET(HookValue(g_BuiltinHooks.viewCurrent)), nullptr);
   add("view_visible", RGET(View(i).visible ? 1 : 0), RSET(View(i).visible = FlagOf(d)));
   add("view_xview", RGET(View(i).viewX), RSET(View(i).viewX = float(d); CullStale()));
   add("view_yview", RGET(View(i).viewY), RSET(View(i).viewY = float(d); CullStale()));
@@ -374,17 +400,15 @@ void Variable_BuiltIn_RegisterGlobal() {
   add("view_surface_id", RGET(View(i).surfaceId), RSET(View(i).surfaceId = BuiltinValue_Round(d)));
   add("view_camera", RGET(View(i).cameraId), RSET(View(i).cameraId = BuiltinValue_Round(d)));
 
-  add("mouse_x", GGET(g_BuiltinState.mouseX), nullptr);
-  add("mouse_y", GGET(g_BuiltinState.mouseY), nullptr);
-  add("mouse_button", GGET(g_BuiltinState.mouseButton), GSET(g_BuiltinState.mouseButton = BuiltinValue_Round(d)));
-  add("mouse_lastbutton", GGET(g_BuiltinState.mouseLastButton),
-      GSET(g_BuiltinState.mouseLastButton = BuiltinValue_Round(d)));
-  add("keyboard_key", GGET(g_BuiltinState.keyboardKey), GSET(g_BuiltinState.keyboardKey = BuiltinValue_Round(d)));
-  add("keyboard_lastkey", GGET(g_BuiltinState.keyboardLastKey),
-      GSET(g_BuiltinState.keyboardLastKey = BuiltinValue_Round(d)));
+  add("mouse_x", GGET(HookValue(g_BuiltinHooks.mouseRoomX)), nullptr);
+  add("mouse_y", GGET(HookValue(g_BuiltinHooks.mouseRoomY)), nullptr);
+  add("mouse_button", GGET(InputGet(InputValue::MouseButton)), GSET(InputSet(InputValue::MouseButton, d)));
+  add("mouse_lastbutton", GGET(InputGet(InputValue::MouseLastButton)),
+      GSET(InputSet(InputValue::MouseLastButton, d)));
+  add("keyboard_key", GGET(InputGet(InputValue::KeyboardKey)), GSET(InputSet(InputValue::KeyboardKey, d)));
+  add("keyboard_lastkey", GGET(InputGet(InputValue::KeyboardLastKey)), GSET(InputSet(InputValue::KeyboardLastKey, d)));
   add("keyboard_lastchar", LastCharGet, LastCharSet);
-  add("keyboard_string", [](CInstance*, int32_t, RValue* o) { return Text(o, g_BuiltinState.keyboardString.c_str()); },
-      KeyboardStringSet);
+  add("keyboard_string", KeyboardStringGet, KeyboardStringSet);
   add("cursor_sprite", GGET(g_RunnerState.cursorSprite), GSET(g_RunnerState.cursorSprite = BuiltinValue_Round(d)));
   add("show_score", GGET(g_RunnerState.showScore ? 1 : 0),
       GSET(g_RunnerState.showScore = FlagOf(d); g_BuiltinState.captionDisplaySet = true));
@@ -396,8 +420,8 @@ void Variable_BuiltIn_RegisterGlobal() {
       [](CInstance*, int32_t, RValue* v) { TakeShared(&g_RunnerState.captionLives, v); return true; });
   add("caption_health", [](CInstance*, int32_t, RValue* o) { return Shared(o, g_RunnerState.captionHealth); },
       [](CInstance*, int32_t, RValue* v) { TakeShared(&g_RunnerState.captionHealth, v); return true; });
-  add("fps", GGET(g_BuiltinState.fps), nullptr);
-  add("fps_real", GGET(g_BuiltinState.fpsReal), nullptr);
+  add("fps", GGET(HookValue(g_BuiltinHooks.fps)), nullptr);
+  add("fps_real", GGET(HookValue(g_BuiltinHooks.fpsReal)), nullptr);
   add("current_time", GGET(NowMicros() / 1000), nullptr);
   add("current_year", GGET(DatePart(0)), nullptr);
   add("current_month", GGET(DatePart(1)), nullptr);
@@ -411,10 +435,10 @@ void Variable_BuiltIn_RegisterGlobal() {
   add("event_object", GGET(g_CurrentEvent.object), nullptr);
   add("event_action", GGET(g_BuiltinState.eventAction), nullptr);
   add("secure_mode", GGET(0), nullptr);
-  add("error_occurred", GGET(g_ErrorFlag ? 1 : 0), GSET(g_ErrorFlag = d >= 0.5));
-  add("error_last", [](CInstance*, int32_t, RValue* o) { return Shared(o, g_BuiltinState.errorLast); },
-      [](CInstance*, int32_t, RValue* v) { TakeShared(&g_BuiltinState.errorLast, v); return true; });
-  add("application_surface", GGET(int32_t(g_RunnerState.applicationSurface)), nullptr);
+  add("error_occurred", GGET(HookValue(g_BuiltinHooks.errorOccurred)),
+      GSET(if (g_BuiltinHooks.setErrorOccurred) g_BuiltinHooks.setErrorOccurred(d >= 0.5)));
+  add("error_last", ErrorLastGet, ErrorLastSet);
+  add("application_surface", GGET(HookValue(g_BuiltinHooks.applicationSurface)), nullptr);
   add("font_texture_page_size", GGET(g_BuiltinState.fontTexturePageSize),
       GSET(g_BuiltinState.fontTexturePageSize = int32_t(Real_TruncateToInt64(d))));
 

@@ -21,6 +21,7 @@
 
 namespace {
 bool s_AudioOff = false;
+bool s_NullDevice = false;
 
 std::vector<AudioSoundEntry> SoundEntries() {
   std::vector<AudioSoundEntry> out;
@@ -55,7 +56,7 @@ bool PrepareSounds() {
   AudioState& st = Audio_State();
   st.newAudio = g_Options.newAudio;
   st.noAudio = s_AudioOff;
-  if (s_AudioOff) alcSetDeviceKind(ALCDeviceKind::Null);
+  if (s_AudioOff || s_NullDevice) alcSetDeviceKind(ALCDeviceKind::Null);
   if (st.newAudio) {
     Audio_Load(SoundEntries());
     std::vector<std::string> groups;
@@ -69,23 +70,12 @@ bool PrepareSounds() {
   return Sound_Prepare();
 }
 
-// Files come from the game's folder and the save area, fades count the room's frames, errors go to the report.
-void InstallHost() {
-  AudioHost& h = Audio_Host();
-  h.bundleFileName = [](const std::string& name) { return LoadSave_BundleFileName(name); };
-  h.saveFileName = [](const std::string& name) { return LoadSave_SaveFileName(name); };
-  h.fileExists = [](const std::string& path) { return LoadSave_FileExists(path); };
-  h.readFile = [](const std::string& path, std::vector<uint8_t>* out) { return LoadSave_ReadWholeFile(path, *out); };
-  h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
-  h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
-  h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
-}
 }  // namespace
 
 void GameAudio_Install(const CommandLine& cl) {
-  InstallHost();
-  // Without a window there is no one to hear: -headless, like -noaudio, mixes into the null device.
-  s_AudioOff = cl.sw.noAudio || cl.sw.headless;
+  // -noaudio switches the audio system off; -headless keeps it running on the null device.
+  s_AudioOff = cl.sw.noAudio;
+  s_NullDevice = cl.sw.headless;
   g_PrepareServices.soundPrepare = PrepareSounds;
   g_PrepareServices.audioOff = s_AudioOff;
 }

@@ -1,4 +1,4 @@
-// Drawing glue of the runner: device choice, frames, room drawing, the window's present and the test shot.
+// Drawing glue of the runner: graphics start and end, device choice, frames, room drawing, the window mapping and the test shot.
 #include "runner/shell/Game/Game_Run.h"
 
 #include "runner/shell/CommandLine.h"
@@ -9,6 +9,8 @@
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Frame.h"
+#include "runner/graphics/Graphics_Init.h"
+#include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
@@ -16,32 +18,49 @@
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/LoadSave.h"
 #include "runner/shell/MainWindow.h"
+#include "runner/core/Code/Random.h"
+#include "runner/room/Room_Main.h"
 
 #include <vector>
+
+void GameGfx_Start() { GR_Graphics_Start(); }
 
 bool GameGfx_Init(const CommandLine& cl) {
   // A test shot needs pixels: the software device then, even without a window.
   bool wantPixels = !cl.sw.headless || !cl.sw.testShot.empty();
   g_GROptions.device = wantPixels ? GRDeviceKind::Software : GRDeviceKind::Null;
-  g_GRWindow.clientSize = [](int* w, int* h) { Window_GetClientSize(*w, *h); };
-  GR_Texture_InstallLoader();
-  // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
-  Asset_UseGraphicsServices();
-  g_AssetServices.readSaveFile = LoadSave_ReadSaveFile;
-  g_AssetServices.readBundleFile = LoadSave_ReadBundleFile;
-  g_AssetServices.saveFileExists = LoadSave_SaveFileExists;
-  g_AssetServices.bundleFileExists = LoadSave_BundleFileExists;
-  // Pictures that scripts save (surface_save, screen_save) go into the save area only.
-  g_GR_MapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
-  g_StepHooks.drawEventEnabled = [] { return g_DrawEventsEnabled; };
-  g_GRFrameHooks.stepCount = [] { return int64_t(g_StepCounter); };
-  g_PrepareServices.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
   bool ok = InitGraphicsAndTextures();
   if (ok && !cl.sw.headless)
     GR_D3D_SetPresentHook([](const zb::gfx::FrameView& f) {
       Window_PresentBackBuffer(f.pixels, f.pitch, f.width, f.height);
     });
   return ok;
+}
+
+void GameGfx_LoadShaders() { Shader_Load(); }
+
+int32_t GameGfx_ViewCurrent() { return g_CurrentView; }
+int32_t GameGfx_ApplicationSurface() { return g_ApplicationSurfaceId; }
+
+void GameGfx_UpdateWindowMapping() {
+  WindowMappingEnv& env = g_WindowEnv;
+  CRoom* room = g_CurrentRoom;
+  env.hasRoom = room != nullptr;
+  env.roomWidth = room ? room->width : 0;
+  env.roomHeight = room ? room->height : 0;
+  env.viewEligible = [](int view) {
+    CRoom* r = g_CurrentRoom;
+    return r && r->viewsEnabled && view >= 0 && view < 8 && r->views[view]->visible && r->views[view]->surfaceId == -1;
+  };
+  if (g_Display.backW > 0 && g_Display.backH > 0) {
+    env.backBufferW = g_Display.backW;
+    env.backBufferH = g_Display.backH;
+  }
+  int32_t app = g_ApplicationSurfaceId;
+  bool appOn = g_AppSurface.enabled && GR_Surface_Exists(app);
+  env.surfaceW = float(appOn ? GR_Surface_GetWidth(app) : env.backBufferW);
+  env.surfaceH = float(appOn ? GR_Surface_GetHeight(app) : env.backBufferH);
+  env.keepAspect = g_Display.keepAspect;
 }
 
 void GameGfx_RegisterBuiltins() { Function_Graphics_Init(); }
@@ -55,8 +74,7 @@ void GameGfx_Shutdown() {
   Sprite_Shutdown();
   Background_FreeAll();
   Font_Shutdown();
-  GR_Surface_FreeAll();
-  GR_Texture_FreeAll();
+  GR_Graphics_Shutdown();
   GR_D3D_Shutdown();
 }
 
@@ -79,7 +97,12 @@ bool GameGfx_WriteShot(const std::string& file) {
   return write_png_path(file, rgba.data(), f.width, f.height);
 }
 #else
+void GameGfx_Start() {}
 bool GameGfx_Init(const CommandLine&) { return true; }
+void GameGfx_LoadShaders() {}
+int32_t GameGfx_ViewCurrent() { return 0; }
+int32_t GameGfx_ApplicationSurface() { return -1; }
+void GameGfx_UpdateWindowMapping() {}
 void GameGfx_RegisterBuiltins() {}
 void GameGfx_BeginFrame() {}
 void GameGfx_EndFrame(bool) {}

@@ -1,57 +1,101 @@
-// The runner's start-up, frame and shutdown glue: loader, graphics, rooms, the game step and the test switches.
+// The runner's start-up, frame and shutdown steps that join the loader, graphics, rooms, the step and the test switches.
 #include "runner/shell/Game/Game_Run.h"
 
 #include "platform/sys/Clock.h"
-#include "runner/assets/Async_Events.h"
-#include "runner/assets/Event_Dispatch.h"
+#include "platform/sys/Files.h"
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
-#include "runner/assets/Object_Lists.h"
-#include "runner/assets/Object_Main.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Runner_Form.h"
-#include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
-#include "runner/core/Code/GC.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
-#include "runner/graphics_api/RenderStateManager.h"
-#include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/CommandLine.h"
 #include "runner/shell/Console.h"
-#include "runner/shell/ErrorReport.h"
-#include "runner/shell/GraphicsWindow.h"
+#include "runner/shell/FrameTiming.h"
 #include "runner/shell/Game/Game_Rooms.h"
-#include "runner/shell/Game/Game_Splash.h"
-#include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/IO_Main.h"
+#include "runner/shell/IniFile.h"
 #include "runner/shell/LoadSave.h"
 #include "runner/shell/MainWindow.h"
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/StartUp.h"
+#include "runner/shell/SupportFile.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 bool s_GraphicsUp = false;
+// The data built into the program, kept so each pass can choose again.
+const uint8_t* s_EmbeddedData = nullptr;
+uint64_t s_EmbeddedSize = 0;
+// "options.ini" of the pass (beside the game file, or beside the program for the built-in data).
+std::unique_ptr<IniFile> s_OptionsIni;
 
 const CommandLine& Cl() { return g_CommandLine; }
 
-void LoaderLine(int console, const char* text) {
-  if (console == 1) ErrorConsole("%s", text);
-  else if (console == 2) ReleaseConsole("%s", text);
-  else DebugConsole("%s", text);
+std::string WithSeparator(std::string folder) {
+  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+  return folder;
 }
 
-void InitZBLFunctions() {
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The folders the built-in variables read: the game's, the program's, the temporary and the save area.
+void SetFolders(const std::string& gamePath) {
+  std::string program = FolderOf(zb::sys::ExecutablePath());
+  std::string game = gamePath.empty() ? program : FolderOf(gamePath);
+  g_BuiltinState.workingDirectory = WithSeparator(game);
+  g_BuiltinState.programDirectory = WithSeparator(program);
+  g_BuiltinState.tempDirectory = WithSeparator(Temp_GetDirectory());
+  if (!game.empty()) LoadSave_SetWorkingDirectory(WithSeparator(game));
+}
+
+// "options.ini" beside the game file: virtual keys, the "DEFAULT" keys and the "Windows" section.
+void ReadOptionsIni() {
+  s_OptionsIni.reset();
+  IniLookupFn lookup = nullptr;
+  if (LoadSave_BundleFileExists("options.ini")) {
+    DebugConsole("INIFile %s Exists, loading....\n", LoadSave_BundleFileName("options.ini").c_str());
+    s_OptionsIni = std::make_unique<IniFile>("options.ini", true);
+    IO_VirtualKey_LoadIni(*s_OptionsIni);
+    lookup = [](const char* section, const char* key) -> const char* {
+      const IniKey* k = s_OptionsIni ? s_OptionsIni->FindKey(section, key) : nullptr;
+      return k ? k->value.c_str() : nullptr;
+    };
+  }
+  WindowsIniOptions windows;
+  windows.sleepMargin = Cl().sw.sleepMargin;
+  windows.alternateSync = Cl().sw.manualVSync;
+  Options_ReadWindowsIni(s_OptionsIni.get(), Cl().sw, windows);
+  g_FrameTiming.sleepMarginMs = windows.sleepMargin;
+  g_FrameTiming.alternateSync = windows.alternateSync;
+  g_GROptions.manualVsync = windows.alternateSync;
+  g_GROptions.texturesOnDemand = windows.createTexturesOnDemand;
+  Options_ReadIni(lookup);
+}
+}  // namespace
+
+void Game_SetEmbeddedData(const uint8_t* data, uint64_t size) {
+  s_EmbeddedData = data;
+  s_EmbeddedSize = size;
+}
+
+bool Game_HasEmbeddedData() { return s_EmbeddedData != nullptr; }
+
+void Game_RegisterBuiltins() {
   DebugConsole("HighScore..\n");
   DebugConsole("Game..\n");
   DebugConsole("Math..\n");
@@ -69,73 +113,90 @@ void InitZBLFunctions() {
     DebugConsole("%s", family);
 }
 
-// The data built into the program, kept so each pass can choose again.
-const uint8_t* s_EmbeddedData = nullptr;
-uint64_t s_EmbeddedSize = 0;
-
-// A game file (data.win beside the program or -game) is read before the built-in data.
-bool LoadGame(const std::string& path) {
+bool Game_LoadGame(const std::string& path) {
   g_LoaderLink.data = path.empty() ? s_EmbeddedData : nullptr;
   g_LoaderLink.size = path.empty() ? s_EmbeddedSize : 0;
-  return RunnerLoadGame(path.empty() ? nullptr : path.c_str());
+  SetFolders(path);
+  bool ok = RunnerLoadGame(path.empty() ? nullptr : path.c_str());
+  ReadOptionsIni();
+  return ok;
 }
 
-void HeaderPass() {
+void Game_HeaderPass() {
   if (!GetHeaderInformation()) return;
   // The save area is named after the game.
   LoadSave_SetGameName(g_Header.gameName);
-  InitZBLFunctions();
+  g_BuiltinState.gameSaveId = GetSavePrePend();
+  Game_RegisterBuiltins();
 }
 
-bool CreateWindow() {
+bool Game_CreateWindow() {
   int w = g_Header.defaultWidth > 0 ? g_Header.defaultWidth : 640;
   int h = g_Header.defaultHeight > 0 ? g_Header.defaultHeight : 480;
-  uint32_t flags = kOptionShowCursor;
+  uint32_t flags = g_Header.infoFlags;
+  if (g_RunInWindow) flags &= ~kOptionFullscreen;
   return Window_Create(w, h, g_Header.gameName, flags, Cl().sw.headless);
 }
 
-bool InitGraphics() {
+bool Game_InitGraphics() {
   s_GraphicsUp = GameGfx_Init(Cl());
   return s_GraphicsUp;
 }
 
-int64_t Now() { return zb::sys::ClockNowUs(); }
+bool Game_GraphicsUp() { return s_GraphicsUp; }
 
-int32_t* RoomSpeed() {
+// The game data is read whole; the shaders come from its records.
+bool Game_LoadGameData() {
+  if (!LoadGameData()) return false;
+  GameGfx_LoadShaders();
+  return true;
+}
+
+void Game_ApplyOptions() {
+  // A sleep margin in the game data's options replaces the command line's and the ini's.
+  if (g_Options.sleepMargin >= 0) g_FrameTiming.sleepMarginMs = g_Options.sleepMargin;
+}
+
+int64_t Game_Now() { return zb::sys::ClockNowUs(); }
+
+int32_t* Game_RoomSpeed() {
   CRoom* room = g_CurrentRoom;
   if (!room) return nullptr;
   return &room->speed;
 }
 
-void BeginFrame() {
+void Game_BeginFrame() {
+  MemoryManager::NextFrame();
   if (s_GraphicsUp) GameGfx_BeginFrame();
 }
-void EndFrame(bool present) {
+void Game_EndFrame(bool present) {
   if (s_GraphicsUp) GameGfx_EndFrame(present);
 }
-void DrawFrame() {
+void Game_DrawFrame() {
   if (s_GraphicsUp) GameGfx_DrawFrame();
 }
-void RestoreStates() {
+void Game_RestoreStates() {
   if (s_GraphicsUp) GameGfx_RestoreStates();
 }
 
-void RecordSwitch(const char* name) {
+void Game_RecordSwitch(const char* name) {
   if (IO_IsRecording()) DebugConsole("SwitchRoom to %s\n", name ? name : "");
 }
 
 // With -headless a room's creation code ends the process, unless a test switch sets the run's length.
-void HeadlessAfterRoomCode() {
+void Game_HeadlessAfterRoomCode() {
   if (Cl().sw.headless && Cl().sw.testFrames < 0) std::exit(0);
 }
 
+namespace {
 void WriteShotAtEnd() {
   const std::string& file = Cl().sw.testShot;
   if (file.empty()) return;
   if (!GameGfx_WriteShot(file)) ErrorConsole("Cannot write the test shot '%s'.\n", file.c_str());
 }
+}  // namespace
 
-void ShutDownAll() {
+void Game_ShutDownAll() {
   WriteShotAtEnd();
   FreeCarriedInstances();
   CInstance_DeleteAll();
@@ -145,103 +206,26 @@ void ShutDownAll() {
   s_GraphicsUp = false;
   GameAudio_Shutdown();
   Window_Destroy();
+  s_OptionsIni.reset();
 }
 
 // The execution core takes its switches after each parse; -testseed fixes the seeds.
-void ApplySwitches(const CommandLine& cl) {
+void Game_ApplySwitches(const CommandLine& cl) {
   GameAudio_Install(cl);
   g_StartUpHooks.frame.audioOff = cl.sw.noAudio;
   g_HeadlessFlag = cl.sw.headless;
   g_TraceSwitch = cl.sw.trace;
   g_VMTraceSwitch = cl.sw.vmTrace;
+  g_RunInWindow = cl.sw.inAWindow;
+  g_FrameTiming.sleepMarginMs = cl.sw.sleepMargin;
+  g_FrameTiming.alternateSync = cl.sw.manualVSync;
+  g_GROptions.manualVsync = cl.sw.manualVSync;
   if (cl.sw.testSeedGiven) {
     Random_SetSeed(uint32_t(cl.sw.testSeed));
     std::srand(unsigned(cl.sw.testSeed));
   }
 }
 
-void EndTheGame() {
+void Game_EndTheGame() {
   if (g_CurrentRoom || g_RoomList.length > 0) EndGame();
-}
-}  // namespace
-
-void Game_InstallRunner() {
-  g_ShellApplySwitches = ApplySwitches;
-  g_LoaderLog = LoaderLine;
-  s_EmbeddedData = g_LoaderLink.data;
-  s_EmbeddedSize = g_LoaderLink.size;
-  Room_InstallServices();
-  g_DispatchEnv.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
-  g_BuiltinHooks.setRoomChange = [](int32_t code) { g_NewRoom = code; };
-  g_BuiltinHooks.timeNowMicros = Now;
-  g_BuiltinHooks.performEventAll = PerformEventAll;
-  g_StageRoom = [] { return g_CurrentRoom; };
-
-  g_StepHooks.nowMicros = Now;
-  g_StepHooks.collectGarbage = [] { GC_Collect(nullptr); };
-  g_StepHooks.restoreRenderStates = RestoreStates;
-  g_StepHooks.ioStartStep = IO_StartStep;
-  g_StepHooks.drawFrame = DrawFrame;
-  g_StepHooks.asyncEvents = ProcessAsyncEvents;
-  g_StepHooks.freezeWhenInactive = [] {
-    return g_Options.freezeWhenInactive && !Cl().sw.headless && !Window_HasFocus();
-  };
-
-  g_RoomHooks.clearInput = IO_Clear;
-  g_RoomHooks.sizeWindowForRoom = [](CRoom* room) {
-    if (s_GraphicsUp) GameGfx_SizeWindowForRoom(room);
-  };
-  g_RoomHooks.extensionsInit = Extension_RunInitFunctions;
-  g_RoomHooks.extensionsFinal = [] {
-    Extension_RunFinalFunctions();
-    return true;
-  };
-  g_RoomHooks.defaultCursor = [] { Window_SetCursor(g_Options.showCursor ? 0 : -1); };
-  g_RoomHooks.resetTextureInterpolation = [] {
-    if (s_GraphicsUp) GR_Texture_SetInterpolation(g_Display.linearInterpolation);
-  };
-  g_RoomHooks.memoryReport = [] {
-    uint32_t total = MemoryManager::TotalBytes();
-    ReleaseConsole("Total memory used = %d(0x%08lx) bytes\n", int(total), static_cast<unsigned long>(total));
-  };
-  g_RoomHooks.clearVirtualKeys = IO_VirtualKey_ClearAll;
-  g_RoomHooks.rebuildEventLists = BuildObjectEventLists;
-  g_RoomHooks.recordSwitch = RecordSwitch;
-  g_RoomHooks.headlessAfterRoomCode = HeadlessAfterRoomCode;
-  g_RoomHooks.collectGarbage = [] { GC_Collect(nullptr); };
-  g_RoomHooks.stopAllSounds = GameAudio_StopAll;
-
-  StartUpHooks& h = g_StartUpHooks;
-  h.hasGameData = [] { return s_EmbeddedData != nullptr; };
-  h.runnerLoadGame = LoadGame;
-  h.getHeaderInformation = HeaderPass;
-  h.createWindow = CreateWindow;
-  h.initGraphics = InitGraphics;
-  h.beginFrame = BeginFrame;
-  h.showSplash = [] {
-    if (s_GraphicsUp) ShowSplash(Cl().sw.headless, g_Header.infoFlags);
-  };
-  h.initSubsystems = [] {
-    InitCaptions();
-    Variable_BuiltIn_RegisterAll();
-    ClearInstanceChanges();
-  };
-  h.resetGlobals = Runner_ResetGlobals;
-  h.loadGameData = LoadGameData;
-  h.prepareGame = PrepareGame;
-  h.restartGame = RestartGame;
-  h.setLastStepTime = [] { g_LastStepTime = Now(); };
-  h.debugFlag = [] { return g_Header.debugFlag != 0; };
-  h.endGame = EndTheGame;
-  h.shutDown = ShutDownAll;
-
-  FrameHooks& f = h.frame;
-  f.roomSpeed = RoomSpeed;
-  f.audioUpdate = GameAudio_Tick;
-  f.beginGraphicsFrame = BeginFrame;
-  f.doStep = DoStep;
-  f.endGraphicsFrame = EndFrame;
-  f.endGame = EndTheGame;
-  f.restartGame = RestartGame;
-  f.switchRoom = SwitchRoom;
 }

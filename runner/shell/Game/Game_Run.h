@@ -1,17 +1,45 @@
-// Joins the shell's start-up, frame and shutdown hooks to the loader, the rooms, the step and the drawing.
+// The running game: the one wiring of the runner's subsystems and the start-up, frame and shutdown steps it joins.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct CommandLine;
 class CRoom;
 
-// Fills the shell's start-up and frame hooks; call once before Shell_Main.
+// Fills every services table and hook of the runner (Wiring.cpp); call once before Shell_Main.
 void Game_InstallRunner();
+// The names of the required entries that the wiring left empty (none when the program is whole).
+std::vector<std::string> Wiring_MissingEntries();
+
+// Start-up, frame and shutdown steps (Game_Run.cpp).
+void Game_SetEmbeddedData(const uint8_t* data, uint64_t size);
+bool Game_HasEmbeddedData();
+void Game_RegisterBuiltins();
+bool Game_LoadGame(const std::string& path);
+void Game_HeaderPass();
+bool Game_CreateWindow();
+bool Game_InitGraphics();
+bool Game_GraphicsUp();
+bool Game_LoadGameData();
+void Game_ApplyOptions();
+int64_t Game_Now();
+int32_t* Game_RoomSpeed();
+void Game_BeginFrame();
+void Game_EndFrame(bool present);
+void Game_DrawFrame();
+void Game_RestoreStates();
+void Game_RecordSwitch(const char* name);
+void Game_HeadlessAfterRoomCode();
+void Game_ShutDownAll();
+void Game_ApplySwitches(const CommandLine& cl);
+void Game_EndTheGame();
 
 // Drawing glue (the software or null device, frames, the room drawing); no-ops without graphics.
+void GameGfx_Start();
 bool GameGfx_Init(const CommandLine& cl);
+void GameGfx_LoadShaders();
 void GameGfx_RegisterBuiltins();
 void GameGfx_BeginFrame();
 void GameGfx_EndFrame(bool present);
@@ -19,6 +47,11 @@ void GameGfx_DrawFrame();
 void GameGfx_RestoreStates();
 void GameGfx_SizeWindowForRoom(CRoom* room);
 void GameGfx_Shutdown();
+// The view being drawn and the application surface, for the built-in variables.
+int32_t GameGfx_ViewCurrent();
+int32_t GameGfx_ApplicationSurface();
+// The window-to-room mapping's view of the room, the back buffer and the application surface.
+void GameGfx_UpdateWindowMapping();
 // Writes the last presented frame as a PNG file; false when there is none or it cannot be written.
 bool GameGfx_WriteShot(const std::string& file);
 

@@ -76,6 +76,27 @@ struct LineConsole : tagIConsole {
   }
 };
 
+// Stand-ins for the input module and the error report that the shell joins in the program.
+struct FakeServices {
+  int32_t input[5] = {};
+  std::string typed, errorLast;
+  bool errorOccurred = false;
+};
+FakeServices g_Fake;
+
+void InstallFakeServices() {
+  g_Fake = FakeServices{};
+  BuiltinHooks& b = g_BuiltinHooks;
+  b.inputGet = [](InputValue w) { return g_Fake.input[int(w)]; };
+  b.inputSet = [](InputValue w, int32_t v) { g_Fake.input[int(w)] = v; };
+  b.typedText = [] { return g_Fake.typed; };
+  b.setTypedText = [](const char* t) { g_Fake.typed = t; };
+  b.errorOccurred = [] { return g_Fake.errorOccurred; };
+  b.setErrorOccurred = [](bool f) { g_Fake.errorOccurred = f; };
+  b.errorLast = [] { return g_Fake.errorLast; };
+  b.setErrorLast = [](const char* t) { g_Fake.errorLast = t; };
+}
+
 class BuiltinVarTest : public RoomFixture {
  protected:
   CInstance* self = nullptr;
@@ -88,6 +109,7 @@ class BuiltinVarTest : public RoomFixture {
     AllEvents().clear();
     g_BuiltinHooks = BuiltinHooks{};
     g_BuiltinHooks.performEventAll = RecordAll;
+    InstallFakeServices();
     g_BuiltinState = BuiltinState{};
     object = AddObject(-1);
     self = CRoom_AddInstance(room, 0, 0, object->index);
@@ -98,8 +120,6 @@ class BuiltinVarTest : public RoomFixture {
     g_PhysicsBody = PhysicsBodyHooks{};
     g_CurrentArguments = nullptr;
     g_CurrentArgumentCount = 0;
-    RefString_ReleasePtr(g_BuiltinState.errorLast);
-    g_BuiltinState.errorLast = nullptr;
     self->physicsBody = nullptr;
     Variable_BuiltIn_Free();
     RoomFixture::TearDown();

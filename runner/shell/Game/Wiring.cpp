@@ -1,0 +1,435 @@
+// The one place where the runner's subsystems are joined: every services table and upward hook is filled here.
+#include "runner/shell/Game/Game_Run.h"
+
+#include "platform/sys/StackTrace.h"
+#include "platform/window/Window.h"
+#include "runner/assets/Asset_Services.h"
+#include "runner/assets/Async_Events.h"
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Extension_Main.h"
+#include "runner/assets/Game_Prepare.h"
+#include "runner/assets/Object_Lists.h"
+#include "runner/assets/Object_Main.h"
+#include "runner/assets/Option_Main.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_GameData.h"
+#include "runner/core/Code/Code_Helpers.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Console.h"
+#include "runner/core/Code/GC.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
+#include "runner/core/Code/StackTrace.h"
+#include "runner/core/Platform/MemoryManager.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/room/Room_Main.h"
+#include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/CommandLine.h"
+#include "runner/shell/Console.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/FrameTiming.h"
+#include "runner/shell/Game/Game_Rooms.h"
+#include "runner/shell/Game/Game_Splash.h"
+#include "runner/shell/Game/Game_Step.h"
+#include "runner/shell/GraphicsWindow.h"
+#include "runner/shell/IO_Main.h"
+#include "runner/shell/LoadSave.h"
+#include "runner/shell/MainWindow.h"
+#include "runner/shell/Runner.h"
+#include "runner/shell/RunState.h"
+#include "runner/shell/StartUp.h"
+
+#ifdef ZB_SHELL_HAS_GRAPHICS
+#include "runner/assets/Asset_GraphicsServices.h"
+#include "runner/graphics/Function/Graphics_Builtins.h"
+#include "runner/graphics/Graphics_Colour.h"
+#include "runner/graphics/Graphics_Frame.h"
+#include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics_api/RenderStateManager.h"
+#include "runner/graphics_api/Transforms.h"
+#endif
+#ifdef ZB_SHELL_HAS_SOUND
+#include "runner/sound/AudioHost.h"
+#include "runner/sound/Sound_Main.h"
+#endif
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+const CommandLine& Cl() { return g_CommandLine; }
+
+// ---------------------------------------------------------------- consoles and errors
+
+// The core's debug console writes through the shell's.
+struct ShellDebugConsole : tagIConsole {
+  void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+    char buf[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    DebugConsole("%s", buf);
+  }
+};
+ShellDebugConsole g_shellDebugConsole;
+
+char* CaptureNativeTrace() {
+  std::string text;
+  for (const auto& name : zb::sys::CaptureStackNames(2, 32)) text += name + "\n";
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+// What the game was doing: the event being performed on which object, and the generated code's frames.
+bool FillErrorContext(ErrorContext& ctx) {
+  const EventContext& e = g_CurrentEvent;
+  if (e.type < 0) return false;
+  ctx.eventType = e.type;
+  ctx.eventSubtype = e.subtype;
+  const char* eventName = Event_GetName(e.type, e.subtype);
+  ctx.eventName = eventName ? eventName : "";
+  ctx.objectName = Object_Name(e.object);
+  StackTraceFrame* head = StackTrace_Head();
+  if (head) {
+    ctx.codeRunning = true;
+    ctx.codeName = head->name ? head->name : "";
+  }
+  for (StackTraceFrame* f = head; f; f = f->previous) ctx.stack.emplace_back(f->name ? f->name : "", f->line);
+  return true;
+}
+
+void ShowMessageBox(const char* text) {
+  if (Cl().sw.headless) {
+    ReleaseConsole("%s\n", text ? text : "");
+    return;
+  }
+  zb::window::ShowMessageBox(zb::window::MessageBoxKind::Info, g_Header.gameName, text ? text : "", {"OK"});
+}
+
+void OutOfMemoryBox(const char* text, const char* caption) {
+  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+  if (!Cl().sw.headless)
+    zb::window::ShowMessageBox(zb::window::MessageBoxKind::Error, caption ? caption : "", text ? text : "", {"OK"});
+}
+
+// ---------------------------------------------------------------- input for the built-in variables
+
+int32_t InputGet(InputValue which) {
+  switch (which) {
+    case InputValue::MouseButton: return IO_GetMouseButton(0);
+    case InputValue::MouseLastButton: return IO_GetMouseLastButton(0);
+    case InputValue::KeyboardKey: return IO_GetCurrentKey();
+    case InputValue::KeyboardLastKey: return IO_GetLastKey();
+    case InputValue::LastChar: return IO_GetLastChar();
+  }
+  return 0;
+}
+
+void InputSet(InputValue which, int32_t value) {
+  switch (which) {
+    case InputValue::MouseButton: IO_SetMouseButton(value, 0); break;
+    case InputValue::MouseLastButton: IO_SetMouseLastButton(value, 0); break;
+    case InputValue::KeyboardKey: IO_SetCurrentKey(value); break;
+    case InputValue::KeyboardLastKey: IO_SetLastKey(value); break;
+    case InputValue::LastChar: IO_SetLastChar(uint8_t(value)); break;
+  }
+}
+
+int32_t MouseRoomX() {
+  GameGfx_UpdateWindowMapping();
+  return Window_GetMouseX(0);
+}
+int32_t MouseRoomY() {
+  GameGfx_UpdateWindowMapping();
+  return Window_GetMouseY(0);
+}
+
+// fps_real: the rate the game could run at without waiting, from the last frame's work.
+double FpsReal() {
+  int64_t work = g_FrameTiming.elapsed;
+  return work > 0 ? 1000000.0 / double(work) : double(g_FrameTiming.target);
+}
+
+// ---------------------------------------------------------------- the tables
+
+void WireCore() {
+  g_ShowErrorTrace = Shell_ErrorTraceHook;
+  g_DebugConsole = &g_shellDebugConsole;
+  g_CaptureNativeTrace = CaptureNativeTrace;
+  g_ShowError = ShowError;
+  g_ShowMessageBox = ShowMessageBox;
+  g_GameEndDirect = [] { g_NewRoom = kRoomChangeEndGame; };
+  g_OutOfMemoryBox = OutOfMemoryBox;
+  g_MemoryOutputConsole = [](const char* text) { ReleaseConsole("%s", text); };
+  g_MemoryDebugConsole = [](const char* text) { DebugConsole("%s", text); };
+#ifdef ZB_SHELL_HAS_SOUND
+  g_RunEndHooks.soundHardwareEnd = SoundHardware_Quit;
+  g_RunEndHooks.legacySoundStop = Sound_StopAll;
+#endif
+  g_ErrorReportHooks.getContext = FillErrorContext;
+}
+
+void WireLoader() {
+  g_LoaderLog = [](int console, const char* text) {
+    if (console == 1) ErrorConsole("%s", text);
+    else if (console == 2) ReleaseConsole("%s", text);
+    else DebugConsole("%s", text);
+  };
+  g_StageRoom = [] { return g_CurrentRoom; };
+  g_DispatchEnv.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
+  g_AssetServices.readSaveFile = LoadSave_ReadSaveFile;
+  g_AssetServices.readBundleFile = LoadSave_ReadBundleFile;
+  g_AssetServices.saveFileExists = LoadSave_SaveFileExists;
+  g_AssetServices.bundleFileExists = LoadSave_BundleFileExists;
+}
+
+void WireRooms() {
+  Room_InstallServices();
+  BuiltinHooks& b = g_BuiltinHooks;
+  b.setRoomChange = [](int32_t code) { g_NewRoom = code; };
+  b.timeNowMicros = Game_Now;
+  b.performEventAll = PerformEventAll;
+  b.mouseRoomX = MouseRoomX;
+  b.mouseRoomY = MouseRoomY;
+  b.inputGet = InputGet;
+  b.inputSet = InputSet;
+  b.typedText = IO_GetTypedText;
+  b.setTypedText = IO_SetTypedText;
+  b.fps = [] { return double(g_FrameTiming.measuredFps); };
+  b.fpsReal = FpsReal;
+  b.viewCurrent = GameGfx_ViewCurrent;
+  b.applicationSurface = GameGfx_ApplicationSurface;
+  b.errorOccurred = [] { return g_ErrorReport.errorOccurred; };
+  b.setErrorOccurred = [](bool flag) { g_ErrorReport.errorOccurred = flag; };
+  b.errorLast = [] { return g_ErrorReport.lastError; };
+  b.setErrorLast = [](const char* text) { g_ErrorReport.lastError = text ? text : ""; };
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  b.invalidateCullArea = GR_InvalidateCullArea;
+#endif
+
+  RoomTransitionHooks& r = g_RoomHooks;
+  r.clearInput = IO_Clear;
+  r.sizeWindowForRoom = [](CRoom* room) {
+    if (Game_GraphicsUp()) GameGfx_SizeWindowForRoom(room);
+  };
+  r.extensionsInit = Extension_RunInitFunctions;
+  r.extensionsFinal = [] {
+    Extension_RunFinalFunctions();
+    return true;
+  };
+  r.defaultCursor = [] { Window_SetCursor(g_Options.showCursor ? 0 : -1); };
+  r.resetTextureInterpolation = [] {
+#ifdef ZB_SHELL_HAS_GRAPHICS
+    if (Game_GraphicsUp()) GR_Texture_SetInterpolation(g_Display.linearInterpolation);
+#endif
+  };
+  r.memoryReport = MemoryManager::PrintTotal;
+  r.clearVirtualKeys = IO_VirtualKey_ClearAll;
+  r.rebuildEventLists = BuildObjectEventLists;
+  r.recordSwitch = Game_RecordSwitch;
+  r.headlessAfterRoomCode = Game_HeadlessAfterRoomCode;
+  r.collectGarbage = [] { GC_Collect(nullptr); };
+  r.stopAllSounds = GameAudio_StopAll;
+}
+
+void WireStep() {
+  StepHooks& s = g_StepHooks;
+  s.nowMicros = Game_Now;
+  s.collectGarbage = [] { GC_Collect(nullptr); };
+  s.restoreRenderStates = Game_RestoreStates;
+  s.ioStartStep = [] {
+    GameGfx_UpdateWindowMapping();
+    IO_StartStep();
+  };
+  s.drawFrame = Game_DrawFrame;
+  s.asyncEvents = ProcessAsyncEvents;
+  s.freezeWhenInactive = [] { return g_Options.freezeWhenInactive && !Cl().sw.headless && !Window_HasFocus(); };
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  s.drawEventEnabled = [] { return g_DrawEventsEnabled; };
+#endif
+}
+
+void WireGraphics() {
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  g_GRWindow.clientSize = [](int* w, int* h) { Window_GetClientSize(*w, *h); };
+  // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
+  Asset_UseGraphicsServices();
+  // Pictures that scripts save (surface_save, screen_save) go into the save area only.
+  g_GR_MapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
+  g_GRFrameHooks.stepCount = [] { return int64_t(g_StepCounter); };
+  g_GRFrameHooks.setViewPort = [](int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
+                                  float angle) {
+    ViewSlot_Set(view, float(px), float(py), float(pw), float(ph), vx, vy, vw, vh, angle, 0, -1);
+  };
+  g_GRFrameHooks.clearViewPort = ViewSlot_Clear;
+  g_GRFrameHooks.cursorSprite = [] { return g_RunnerState.cursorSprite; };
+  g_GRFrameHooks.mousePosition = [](int* x, int* y) {
+    *x = Window_RawMouseX();
+    *y = Window_RawMouseY();
+  };
+  g_PrepareServices.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
+#endif
+}
+
+void WireAudio() {
+#ifdef ZB_SHELL_HAS_SOUND
+  AudioHost& h = Audio_Host();
+  h.bundleFileName = [](const std::string& name) { return LoadSave_BundleFileName(name); };
+  h.saveFileName = [](const std::string& name) { return LoadSave_SaveFileName(name); };
+  h.fileExists = [](const std::string& path) { return LoadSave_FileExists(path); };
+  h.readFile = [](const std::string& path, std::vector<uint8_t>* out) { return LoadSave_ReadWholeFile(path, *out); };
+  h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
+  h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
+  h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
+#endif
+}
+
+void WireShell() {
+  g_ShellApplySwitches = Game_ApplySwitches;
+  StartUpHooks& h = g_StartUpHooks;
+  h.hasGameData = Game_HasEmbeddedData;
+  h.initSubsystems = [] {
+    MemoryManager::Init();
+    InitCaptions();
+    Variable_BuiltIn_RegisterAll();
+    ClearInstanceChanges();
+    GameGfx_Start();
+  };
+  h.pooledAllocation = MemoryManager::Init;
+  h.runnerLoadGame = Game_LoadGame;
+  h.getHeaderInformation = Game_HeaderPass;
+  h.createWindow = Game_CreateWindow;
+  h.initGraphics = Game_InitGraphics;
+  h.beginFrame = Game_BeginFrame;
+  h.showSplash = [] {
+    if (Game_GraphicsUp()) ShowSplash(Cl().sw.headless, g_Header.infoFlags);
+  };
+  h.resetGlobals = Runner_ResetGlobals;
+  h.loadGameData = Game_LoadGameData;
+  h.allocateGlobals = Game_ApplyOptions;
+  h.prepareGame = PrepareGame;
+  h.restartGame = RestartGame;
+  h.setLastStepTime = [] { g_LastStepTime = Game_Now(); };
+  h.debugFlag = [] { return g_Header.debugFlag != 0; };
+  h.endGame = Game_EndTheGame;
+  h.runEnd = Run_End;
+  h.shutDown = Game_ShutDownAll;
+
+  FrameHooks& f = h.frame;
+  f.roomSpeed = Game_RoomSpeed;
+  f.audioUpdate = GameAudio_Tick;
+  f.beginGraphicsFrame = Game_BeginFrame;
+  f.doStep = DoStep;
+  f.endGraphicsFrame = Game_EndFrame;
+  f.endGame = Game_EndTheGame;
+  f.restartGame = RestartGame;
+  f.switchRoom = SwitchRoom;
+}
+
+// One required entry: its name and whether it is filled.
+struct Entry {
+  const char* name;
+  bool filled;
+};
+
+std::vector<Entry> RequiredEntries() {
+  const BuiltinHooks& b = g_BuiltinHooks;
+  const StartUpHooks& h = g_StartUpHooks;
+  return {
+      {"g_ShowErrorTrace", g_ShowErrorTrace != nullptr},
+      {"g_DebugConsole", g_DebugConsole != nullptr},
+      {"g_ShowError", g_ShowError != nullptr},
+      {"g_ShowMessageBox", g_ShowMessageBox != nullptr},
+      {"g_GameEndDirect", g_GameEndDirect != nullptr},
+      {"g_OutOfMemoryBox", g_OutOfMemoryBox != nullptr},
+      {"g_ErrorReportHooks.getContext", g_ErrorReportHooks.getContext != nullptr},
+      {"g_LoaderLog", g_LoaderLog != nullptr},
+      {"g_StageRoom", g_StageRoom != nullptr},
+      {"g_DispatchEnv.roomChangePending", g_DispatchEnv.roomChangePending != nullptr},
+      {"g_DispatchEnv.currentRoomPersistent", g_DispatchEnv.currentRoomPersistent != nullptr},
+      {"g_AssetServices.readSaveFile", g_AssetServices.readSaveFile != nullptr},
+      {"g_AssetServices.readBundleFile", g_AssetServices.readBundleFile != nullptr},
+      {"g_Room.firstActive", g_Room.firstActive != nullptr},
+      {"g_BuiltinHooks.setRoomChange", b.setRoomChange != nullptr},
+      {"g_BuiltinHooks.timeNowMicros", b.timeNowMicros != nullptr},
+      {"g_BuiltinHooks.performEventAll", b.performEventAll != nullptr},
+      {"g_BuiltinHooks.mouseRoomX", b.mouseRoomX != nullptr},
+      {"g_BuiltinHooks.mouseRoomY", b.mouseRoomY != nullptr},
+      {"g_BuiltinHooks.inputGet", b.inputGet != nullptr},
+      {"g_BuiltinHooks.inputSet", b.inputSet != nullptr},
+      {"g_BuiltinHooks.typedText", b.typedText != nullptr},
+      {"g_BuiltinHooks.setTypedText", b.setTypedText != nullptr},
+      {"g_BuiltinHooks.fps", b.fps != nullptr},
+      {"g_BuiltinHooks.fpsReal", b.fpsReal != nullptr},
+      {"g_BuiltinHooks.viewCurrent", b.viewCurrent != nullptr},
+      {"g_BuiltinHooks.applicationSurface", b.applicationSurface != nullptr},
+      {"g_BuiltinHooks.errorOccurred", b.errorOccurred != nullptr},
+      {"g_BuiltinHooks.setErrorOccurred", b.setErrorOccurred != nullptr},
+      {"g_BuiltinHooks.errorLast", b.errorLast != nullptr},
+      {"g_BuiltinHooks.setErrorLast", b.setErrorLast != nullptr},
+      {"g_RoomHooks.clearInput", g_RoomHooks.clearInput != nullptr},
+      {"g_RoomHooks.rebuildEventLists", g_RoomHooks.rebuildEventLists != nullptr},
+      {"g_RoomHooks.stopAllSounds", g_RoomHooks.stopAllSounds != nullptr},
+      {"g_StepHooks.nowMicros", g_StepHooks.nowMicros != nullptr},
+      {"g_StepHooks.ioStartStep", g_StepHooks.ioStartStep != nullptr},
+      {"g_StepHooks.drawFrame", g_StepHooks.drawFrame != nullptr},
+      {"g_StepHooks.asyncEvents", g_StepHooks.asyncEvents != nullptr},
+      {"g_StartUpHooks.initSubsystems", h.initSubsystems != nullptr},
+      {"g_StartUpHooks.pooledAllocation", h.pooledAllocation != nullptr},
+      {"g_StartUpHooks.runnerLoadGame", h.runnerLoadGame != nullptr},
+      {"g_StartUpHooks.loadGameData", h.loadGameData != nullptr},
+      {"g_StartUpHooks.prepareGame", h.prepareGame != nullptr},
+      {"g_StartUpHooks.restartGame", h.restartGame != nullptr},
+      {"g_StartUpHooks.createWindow", h.createWindow != nullptr},
+      {"g_StartUpHooks.initGraphics", h.initGraphics != nullptr},
+      {"g_StartUpHooks.endGame", h.endGame != nullptr},
+      {"g_StartUpHooks.runEnd", h.runEnd != nullptr},
+      {"g_StartUpHooks.shutDown", h.shutDown != nullptr},
+      {"g_StartUpHooks.frame.doStep", h.frame.doStep != nullptr},
+      {"g_StartUpHooks.frame.switchRoom", h.frame.switchRoom != nullptr},
+      {"g_StartUpHooks.frame.roomSpeed", h.frame.roomSpeed != nullptr},
+#ifdef ZB_SHELL_HAS_GRAPHICS
+      {"g_BuiltinHooks.invalidateCullArea", b.invalidateCullArea != nullptr},
+      {"g_GRFrameHooks.setViewPort", g_GRFrameHooks.setViewPort != nullptr},
+      {"g_GRFrameHooks.clearViewPort", g_GRFrameHooks.clearViewPort != nullptr},
+      {"g_PrepareServices.deviceInit", g_PrepareServices.deviceInit != nullptr},
+      {"g_GRWindow.clientSize", bool(g_GRWindow.clientSize)},
+#endif
+#ifdef ZB_SHELL_HAS_SOUND
+      {"g_RunEndHooks.soundHardwareEnd", g_RunEndHooks.soundHardwareEnd != nullptr},
+      {"g_PrepareServices.soundPrepare", g_PrepareServices.soundPrepare != nullptr},
+#endif
+  };
+}
+}  // namespace
+
+std::vector<std::string> Wiring_MissingEntries() {
+  std::vector<std::string> missing;
+  for (const Entry& e : RequiredEntries())
+    if (!e.filled) missing.push_back(e.name);
+  return missing;
+}
+
+void Game_InstallRunner() {
+  Game_SetEmbeddedData(g_LoaderLink.data, g_LoaderLink.size);
+  WireCore();
+  WireLoader();
+  WireRooms();
+  WireStep();
+  WireGraphics();
+  WireAudio();
+  WireShell();
+  // The audio system's prepare step is chosen with the switches of each pass (GameAudio_Install).
+  GameAudio_Install(g_CommandLine);
+#ifdef ZB_VALIDATE
+  for (const std::string& name : Wiring_MissingEntries())
+    ErrorConsole("Wiring: the required entry %s is empty.\n", name.c_str());
+#endif
+}
