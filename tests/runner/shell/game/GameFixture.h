@@ -14,8 +14,10 @@
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/StackTrace.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/ErrorReport.h"
+#include "runner/shell/IO_Main.h"
 #include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/Runner.h"
 #include "tools/builder/FormWriter.h"
@@ -127,8 +129,9 @@ class GameRunTest : public ::testing::Test {
       codes[i].name = game.codeNames[i].c_str();
       codes[i].function = game.codeNames[i].rfind("zbl_RoomCC", 0) == 0 ? RoomCode : LogEvent;
     }
-    record = LinkRecord{codes.data(), int32_t(codes.size()), nullptr, 0, nullptr};
+    record = LinkRecord{codes.data(), int32_t(codes.size()), nullptr, 0, &stackHead};
     g_LinkRecord = &record;
+    g_StackTraceHeadAddress = &stackHead;
   }
   void TearDown() override {
     g_React = nullptr;
@@ -145,6 +148,10 @@ class GameRunTest : public ::testing::Test {
     g_Log.clear();
     g_Frame = 0;
     g_ErrorReport.abortFlag = false;
+    // Each run is a new process: nothing is kept from an earlier command line.
+    g_CommandLine = CommandLine();
+    g_IOState = IOState{};
+    g_IOPending = IOPendingState{};
     return Shell_Main(int(argv.size()), argv.data());
   }
   // The log entries of one instance.
@@ -159,6 +166,7 @@ class GameRunTest : public ::testing::Test {
   std::string gameFile;
   std::vector<LinkCodeEntry> codes;
   LinkRecord record{};
+  StackTraceFrame* stackHead = nullptr;
 };
 
 using Lines = std::vector<std::string>;

@@ -516,3 +516,4 @@ TEST(Splash, FitsTheImageIntoTheWindowByAspect) {
 }
 
 }  // namespace
+

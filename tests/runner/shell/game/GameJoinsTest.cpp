@@ -1,0 +1,269 @@
+// The joins of the assembled runner, checked through what game code sees: built-in variables, mouse
+// events through a scrolled view, error reports, the window's options, timing switches and start-up.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/StackTrace.h"
+#include "runner/core/Platform/MemoryManager.h"
+#include "runner/graphics/Graphics_Surface.h"
+#include "runner/shell/FrameTiming.h"
+#include "runner/shell/GraphicsWindow.h"
+#include "runner/shell/IO_Main.h"
+#include "runner/sound/AudioSystem.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+RValue Read(CInstance* self, const char* name, int32_t index = ARRAY_INDEX_WHOLE) {
+  RValue out = RValue_Undefined();
+  int32_t id = Variable_BuiltIn_Find(name);
+  EXPECT_GE(id, 0) << name;
+  EXPECT_TRUE(Variable_GetValue_Direct(self, id, index, &out)) << name;
+  return out;
+}
+
+double ReadReal(CInstance* self, const char* name) {
+  RValue v = Read(self, name);
+  EXPECT_EQ(v.Kind(), VALUE_REAL) << name;
+  return v.Kind() == VALUE_REAL ? v.real : -12345;
+}
+
+std::string ReadText(CInstance* self, const char* name) {
+  RValue v = Read(self, name);
+  std::string s = v.Kind() == VALUE_STRING && v.str ? v.str->text : "<not a string>";
+  RValue_Clear(&v);
+  return s;
+}
+
+void WriteVar(CInstance* self, const char* name, double d) {
+  RValue v = RValue_Real(d);
+  EXPECT_TRUE(Variable_SetValue_Direct(self, Variable_BuiltIn_Find(name), ARRAY_INDEX_WHOLE, &v)) << name;
+}
+
+class GameJoinsTest : public GameRunTest {};
+
+TEST_F(GameJoinsTest, TheProgramsWiringFillsEveryRequiredEntry) {
+  EXPECT_EQ(Wiring_MissingEntries(), std::vector<std::string>{});
+}
+
+TEST_F(GameJoinsTest, InputVariablesReadAndWriteTheInputModule) {
+  std::map<std::string, double> seen;
+  std::string typed, lastChar;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      IO_OnKeyDown(65, false);
+      IO_OnChar('h');
+      IO_OnChar('i');
+      IO_OnMouseDown(1, 10, 10);
+    }
+    if (e == "BeginStep" && g_Frame == 2) {
+      for (const char* n : {"keyboard_key", "keyboard_lastkey", "mouse_button", "mouse_lastbutton"})
+        seen[n] = ReadReal(self, n);
+      typed = ReadText(self, "keyboard_string");
+      lastChar = ReadText(self, "keyboard_lastchar");
+      // Writes go through the input module's own rules.
+      WriteVar(self, "keyboard_key", 66);
+      seen["key after write"] = IO_GetCurrentKey();
+      WriteVar(self, "mouse_lastbutton", 3);
+      seen["last button after write"] = IO_GetMouseLastButton(0);
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(seen["keyboard_key"], 65);
+  EXPECT_EQ(seen["keyboard_lastkey"], 65);
+  EXPECT_EQ(seen["mouse_button"], 1);
+  EXPECT_EQ(seen["mouse_lastbutton"], 1);
+  EXPECT_EQ(typed, "hi");
+  EXPECT_EQ(lastChar, "i");
+  EXPECT_EQ(seen["key after write"], 66);
+  EXPECT_EQ(seen["last button after write"], 3);
+}
+
+// A room twice the window's width whose view 0 shows its right half.
+void ScrolledView(zbb::Game& game) {
+  zbb::Room& room = game.rooms[0];
+  room.w = 2 * game.header.width;
+  room.h = game.header.height;
+  room.flags |= 1;  // views enabled
+  zbb::RoomView& v = room.views[0];
+  v.visible = true;
+  v.x = game.header.width;
+  v.y = 0;
+  v.w = v.pw = game.header.width;
+  v.h = v.ph = game.header.height;
+}
+
+TEST_F(GameJoinsTest, MouseRoomPositionGoesThroughTheScrolledView) {
+  ScrolledView(game);
+  Write();
+  double mx = 0, my = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) IO_OnMouseMove(30, 40);
+    if (e == "Step" && g_Frame == 3) {
+      mx = ReadReal(self, "mouse_x");
+      my = ReadReal(self, "mouse_y");
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  EXPECT_EQ(mx, game.header.width + 30);
+  EXPECT_EQ(my, 40);
+}
+
+TEST_F(GameJoinsTest, MouseEventsReachAnInstanceInAScrolledView) {
+  ScrolledView(game);
+  zbb::Sprite spr;
+  spr.name = "spr_box";
+  spr.w = spr.h = 8;
+  spr.bbox[2] = spr.bbox[3] = 7;
+  spr.bboxGiven = true;
+  zbb::Image frame;
+  frame.w = frame.h = 8;
+  frame.px.assign(64, 0xFFFFFFFF);
+  spr.frames = {frame};
+  game.sprites.push_back(spr);
+  zbb::Object box;
+  box.name = "obj_box";
+  box.sprite = 0;
+  box.events.push_back({6, 4, game.CodeIndex("zbl_Object_obj_box_6_4")});  // left pressed on the instance
+  game.objects.push_back(box);
+  zbb::RoomInstance in;
+  in.object = 2;
+  in.id = 100004;
+  in.x = game.header.width + 100;
+  in.y = 100;
+  game.rooms[0].instances.push_back(in);
+  Write();
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 1) IO_OnMouseMove(102, 102);
+    if (g_Frame == 2) IO_OnMouseDown(1, 102, 102);
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  Lines presses = Of("P100004");
+  EXPECT_EQ(std::count(presses.begin(), presses.end(), "Mouse:4"), 1);
+}
+
+TEST_F(GameJoinsTest, FramesFoldersAndSurfacesAreTheRunnersOwn) {
+  std::map<std::string, double> num;
+  std::map<std::string, std::string> text;
+  bool surfaceLive = false;
+  double viewInDraw = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "Draw") viewInDraw = ReadReal(self, "view_current");
+    if (e != "BeginStep" || g_Frame != 70) return;
+    num["fps"] = ReadReal(self, "fps");
+    num["fps_real"] = ReadReal(self, "fps_real");
+    num["application_surface"] = ReadReal(self, "application_surface");
+    surfaceLive = GR_Surface_Exists(int32_t(num["application_surface"]));
+    for (const char* n : {"working_directory", "program_directory", "temp_directory", "game_save_id"})
+      text[n] = ReadText(self, n);
+  };
+  // The game runs at 30 frames a second; the virtual clock makes 70 frames a little over two seconds.
+  ASSERT_EQ(Run({"-testframes", "71", "-testshot", (dir / "shot.png").string()}), 0);
+  EXPECT_EQ(num["fps"], 30);
+  EXPECT_GT(num["fps_real"], 0);
+  EXPECT_TRUE(surfaceLive);
+  EXPECT_EQ(viewInDraw, 0);
+  EXPECT_EQ(text["working_directory"], dir.string() + "/");
+  EXPECT_NE(text["program_directory"], "/");
+  EXPECT_NE(text["temp_directory"], "/");
+  EXPECT_NE(text["game_save_id"].find("MorvelEditor"), std::string::npos) << text["game_save_id"];
+}
+
+TEST_F(GameJoinsTest, AnErrorReportNamesTheObjectTheEventAndTheCallers) {
+  std::string report;
+  bool occurred = false;
+  std::string last;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Step" || g_Frame != 1) return;
+    StackTraceScope outer("zbl_Script_scr_outer");
+    outer.Line(7);
+    StackTraceScope inner("zbl_Script_scr_inner");
+    inner.Line(3);
+    ShowErrorTrace("something went wrong", false);
+    occurred = ReadReal(self, "error_occurred") != 0;
+    last = ReadText(self, "error_last");
+    report = g_ErrorReport.lastError;
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_NE(report.find("ERROR in\naction number 1\nof  Step Event0\nfor object obj_logger:\n\n\nsomething went wrong"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("called from - zbl_Script_scr_inner (line 3)\ncalled from - zbl_Script_scr_outer (line 7)\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("Shader"), std::string::npos) << report;
+  EXPECT_TRUE(occurred);
+  EXPECT_EQ(last, report);
+}
+
+TEST_F(GameJoinsTest, TheWindowTakesTheGamesOptionFlags) {
+  // 0x8D0: keep aspect ratio and sizeable, cursor not shown.
+  bool keepAspect = false, cursorShown = true;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    keepAspect = g_WindowEnv.keepAspect;
+    cursorShown = g_WindowCursorVisible;
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_TRUE(keepAspect);
+  EXPECT_FALSE(cursorShown);
+}
+
+TEST_F(GameJoinsTest, SleepMarginComesFromTheCommandLineTheIniAndTheGameData) {
+  struct Case {
+    bool dataConstant;       // "@@SleepMargin" = 4 in the game data
+    const char* ini;         // text of options.ini beside the game, or null
+    std::vector<std::string> args;
+    int32_t margin;
+  };
+  const Case cases[] = {
+      {false, nullptr, {}, 10},
+      {false, nullptr, {"-sleepmargin", "3"}, 3},
+      {false, "[Windows]\r\nSleepMargin=7\r\n", {}, 7},
+      {false, "[Windows]\r\nSleepMargin=7\r\n", {"-sleepmargin", "3"}, 3},
+      {true, "[Windows]\r\nSleepMargin=7\r\n", {"-sleepmargin", "3"}, 4},
+  };
+  for (const Case& c : cases) {
+    game.options.constants.clear();
+    if (c.dataConstant) game.options.constants.push_back({"@@SleepMargin", "4"});
+    Write();
+    std::filesystem::remove(dir / "options.ini");
+    if (c.ini) std::ofstream(dir / "options.ini") << c.ini;
+    int32_t seen = -1;
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id == 100001 && e == "BeginStep") seen = g_FrameTiming.sleepMarginMs;
+    };
+    std::vector<std::string> args = {"-testframes", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(Run(args), 0);
+    EXPECT_EQ(seen, c.margin) << (c.ini ? c.ini : "no ini") << " data " << c.dataConstant;
+  }
+}
+
+TEST_F(GameJoinsTest, StartUpSwitchesOnThePoolsAndHeadlessKeepsAudioOnTheNullDevice) {
+  bool pools = false, audioOn = false;
+  uint32_t framesAtStart = 0, framesLater = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    pools = MemoryManager::PoolsOn();
+    audioOn = !Audio_State().noAudio;
+    if (g_Frame == 1) framesAtStart = MemoryManager::FrameCount();
+    if (g_Frame == 4) framesLater = MemoryManager::FrameCount();
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  EXPECT_TRUE(pools);
+  EXPECT_TRUE(audioOn);
+  EXPECT_EQ(framesLater - framesAtStart, 3u);
+}
+
+}  // namespace
