@@ -275,10 +275,9 @@ void COggThread::Proc() {
             uint8_t cmd = snapshot_[c];
             if (cmd == 0 && ch.mode == 0) continue;
             bool play = cmd != 8 && (cmd & 1);
-            if ((play || cmd == 8) && ch.mode != 0) {
-                StopChannel(ch);
-                if (cmd == 8) ClearBusy(ch);
-            }
+            if ((play || cmd == 8) && ch.mode != 0) StopChannel(ch);
+            // A stop also ends a play that was still pending: the voice waits for the busy flag.
+            if (cmd == 8) ClearBusy(ch);
             if (play) {
                 StartChannel(ch, (cmd & 2) != 0, (cmd & 16) ? ch.seekMs : 0, (cmd & 4) != 0);
             } else if (cmd != 8 && (cmd & 16)) {

@@ -364,3 +364,24 @@ TEST_F(AudioTest, SyncGroupOverSoundWithoutAudio) {
     EXPECT_NE(TakeLog().find("(0): No audio data in Ogg stream empty.ogg\n"), std::string::npos);
     MustFinishWithin(10000, "destroying the sync group", [g] { Audio_DestroySyncGroup(g); });
 }
+
+// A stream stopped before its thread took the play command still gives its voice back.
+TEST_F(AudioTest, StreamStoppedInTheFrameItWasPlayedEnds) {
+    Start({Entry("music", 102, 0)}, {ReadFileBytes(TestOgg("tone_stereo_44k.ogg"))});
+    int slot = 0;
+    ASSERT_NE(Audio_State().ogg->GetStreamThread(0, &slot), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the thread waits out its cycle
+    int id = Audio_PlaySimpleSound(0, 1.0f, 1);
+    AudioVoice* v = Audio_FindVoice(id);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->sourceIndex, 0);
+    Audio_StopSound(id);
+    Audio_Tick();
+    Audio_Tick();  // the deferred stop becomes an immediate one
+    EXPECT_TRUE(v->stopping);
+    EXPECT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        return !v->active;
+    }));
+    EXPECT_FALSE(Audio_IsPlaying(0));
+}
