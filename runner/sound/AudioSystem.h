@@ -18,6 +18,8 @@ constexpr int kBufferSoundBase = 100000;
 constexpr int kQueueBase = 200000;
 constexpr int kStreamBase = 300000;
 constexpr int kVoiceBase = 400000;
+// The most sources audio_channel_num gives: each stream thread keeps 32 KB of decode memory per channel.
+constexpr int kMaxChannelCount = 256;
 
 struct AudioSound {
     std::string name;
