@@ -255,6 +255,9 @@ int Audio_CreatePlayQueue(int format, int rate, int channels);
 int Audio_FreePlayQueue(int id);
 int Audio_QueueSound(int queueId, int buffer, int offset, int length);
 void Audio_ReleaseQueueBuffers(AudioVoice* voice, int queueId, bool shutdown);
+// The voice a play queue remembers, while it still carries the queue's id (another sound may have
+// taken it since); null otherwise, and the queue forgets it.
+AudioVoice* Audio_QueueVoice(AudioSound* queue, int queueId);
 int Audio_CreateStream(const std::string& name);
 int Audio_DestroyStream(int id);
 

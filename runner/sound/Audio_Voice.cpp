@@ -455,7 +455,7 @@ float Audio_GetTrackPos(int id) {
         v = Audio_FindVoice(id);
     } else if (IsQueueId(id)) {
         AudioSound* q = Audio_GetSound(id);
-        v = q ? q->queueVoice : nullptr;
+        v = Audio_QueueVoice(q, id);
     } else {
         AudioSound* s = Audio_GetSound(id);
         return s ? s->startPosition : 0.0f;
