@@ -34,6 +34,15 @@ int16_t AtListener(int16_t s) {
     return static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v * 32768.0f)));
 }
 
+// The same sample after resampling, as the mixer interpolates it: (1 - t) of a and t of b.
+int16_t AtListener(int16_t a, int16_t b, float t) {
+    float fa = static_cast<float>(a) * 3.0517578125e-05f;
+    float fb = static_cast<float>(b) * 3.0517578125e-05f;
+    float x = static_cast<float>((1.0f - t) * fa) + t * fb;
+    float v = 0.0f + (1.0f / std::sqrt(2.0f)) * x;
+    return static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v * 32768.0f)));
+}
+
 // The pages of an Ogg file up to its last header page (granule position 0), and then `extra` bytes
 // of the first audio page: a file whose decoder opens but that holds no whole audio page.
 std::vector<uint8_t> WithoutAudio(const std::vector<uint8_t>& bytes, size_t extra) {
@@ -317,6 +326,42 @@ TEST_F(AudioTest, SyncGroupSoundsWrapAtTheirOwnLengths) {
         }
     }
     EXPECT_TRUE(Audio_SyncGroupIsPlaying(g));
+}
+
+// A looping 44.1 kHz stereo stream on the 48 kHz device, played across its loop point: every output
+// frame interpolates two source frames, except on the last frame of a streamed buffer (4,096 frames),
+// where the mixer holds that frame; the data runs on from the last sample to the first without a gap.
+TEST_F(AudioTest, LoopingStreamAt44kResamplesAcrossItsLoopPoint) {
+    auto bytes = ReadFileBytes(TestOgg("stereo_44100.ogg"));
+    int ch = 0;
+    auto ref = DecodeAll(bytes, &ch);
+    ASSERT_EQ(ch, 2);
+    const uint64_t n = ref.size() / 2;
+    ASSERT_EQ(n, 44100u);  // the loop point lies inside the eleventh buffer
+    Start({Entry("loop", 102, 0)}, {bytes});
+    int id = Audio_PlaySimpleSound(0, 1.0f, 1);
+    AudioVoice* v = Audio_FindVoice(id);
+    ASSERT_NE(v, nullptr);
+    auto ready = [&] { return SrcInt(v, AL_BUFFERS_QUEUED) == 2 && SrcInt(v, AL_BUFFERS_PROCESSED) == 0 &&
+                              SrcInt(v, AL_SOURCE_STATE) == AL_PLAYING; };
+    const uint64_t step = 15052;  // 44,100 / 48,000 of a frame in 14-bit fixed point
+    const uint64_t perBuffer = 4096;
+    uint64_t pos = 0;
+    for (int block = 0; block < 34; ++block) {  // about 50,000 source frames
+        ASSERT_TRUE(WaitFor(ready)) << block;
+        const auto& out = device->Render(1600);
+        for (int i = 0; i < 1600; ++i, pos += step) {
+            uint64_t k = pos >> 14;
+            uint64_t next = (k + 1) % perBuffer == 0 ? k : k + 1;
+            float t = static_cast<float>(pos & 16383) / 16384.0f;
+            for (int c = 0; c < 2; ++c) {
+                int16_t want = AtListener(ref[2 * (k % n) + static_cast<uint64_t>(c)],
+                                          ref[2 * (next % n) + static_cast<uint64_t>(c)], t);
+                ASSERT_EQ(out[2 * i + c], want) << "source frame " << k << " channel " << c;
+            }
+        }
+    }
+    EXPECT_GT(pos >> 14, n + perBuffer);
 }
 
 // A looping stream over an Ogg file that opens but has no audio (a truncated file) ends with an error
