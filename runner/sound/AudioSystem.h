@@ -18,6 +18,8 @@ constexpr int kBufferSoundBase = 100000;
 constexpr int kQueueBase = 200000;
 constexpr int kStreamBase = 300000;
 constexpr int kVoiceBase = 400000;
+// The most sources audio_channel_num gives: each stream thread keeps 32 KB of decode memory per channel.
+constexpr int kMaxChannelCount = 256;
 
 struct AudioSound {
     std::string name;
@@ -253,6 +255,9 @@ int Audio_CreatePlayQueue(int format, int rate, int channels);
 int Audio_FreePlayQueue(int id);
 int Audio_QueueSound(int queueId, int buffer, int offset, int length);
 void Audio_ReleaseQueueBuffers(AudioVoice* voice, int queueId, bool shutdown);
+// The voice a play queue remembers, while it still carries the queue's id (another sound may have
+// taken it since); null otherwise, and the queue forgets it.
+AudioVoice* Audio_QueueVoice(AudioSound* queue, int queueId);
 int Audio_CreateStream(const std::string& name);
 int Audio_DestroyStream(int id);
 

@@ -155,6 +155,12 @@ void Audio_ReleaseQueueBuffers(AudioVoice* v, int queueId, bool shutdown) {
     }
 }
 
+AudioVoice* Audio_QueueVoice(AudioSound* q, int queueId) {
+    if (!q || !q->queueVoice) return nullptr;
+    if (q->queueVoice->soundId != queueId) q->queueVoice = nullptr;
+    return q->queueVoice;
+}
+
 int Audio_QueueSound(int queueId, int buffer, int offset, int length) {
     auto& st = S();
     if (st.noAudio || !st.newAudio) return -1;
@@ -168,7 +174,7 @@ int Audio_QueueSound(int queueId, int buffer, int offset, int length) {
         Sound_Log("audio_queue_buffer_sound : Invalid buffer sound id: %d\n", bs);
         return -1;
     }
-    if (!q->queueVoice) {
+    if (!Audio_QueueVoice(q, queueId)) {
         AudioVoice* v = Audio_AllocVoice(queueId, 10.0f);
         if (!v) return -1;
         v->voiceId = st.nextVoiceId++;
@@ -205,7 +211,7 @@ int Audio_FreePlayQueue(int id) {
     int k = id - kQueueBase;
     AudioSound* q = Slot(t, k);
     if (!q) return 0;
-    if (AudioVoice* v = q->queueVoice) {
+    if (AudioVoice* v = Audio_QueueVoice(q, id)) {
         ALuint src = Audio_SourceIdAt(v->sourceIndex);
         alSourcePlay(src);
         alSourceStop(src);

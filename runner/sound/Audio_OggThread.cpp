@@ -27,10 +27,12 @@ void UnqueueAll(ALuint source) {
 }
 
 // Decodes up to one half (16,384 bytes) into the channel's next half; loops the data when asked.
+// A stream that gives nothing right after a rewind has no audio to loop: the filling ends there.
 int DecodeHalf(SOggChannel& ch, bool loop, OggErrorText& errors, std::mutex& lock, uint8_t** halfOut) {
     uint8_t* half = ch.decodeMemory.data() + static_cast<size_t>(ch.nextHalf) * kOggHalfBytes;
     *halfOut = half;
     int filled = 0;
+    bool rewound = false;  // rewound, and nothing decoded since
     while (filled < kOggHalfBytes) {
         int bs = 0;
         long n = ov_read(&ch.vf, reinterpret_cast<char*>(half + filled), kOggHalfBytes - filled, &bs);
@@ -41,13 +43,19 @@ int DecodeHalf(SOggChannel& ch, bool loop, OggErrorText& errors, std::mutex& loc
         }
         if (n == 0) {
             if (!loop) break;
+            if (rewound) {
+                errors.Add(lock, "No audio data in Ogg stream %s\n", ch.sound ? ch.sound->name.c_str() : "");
+                break;
+            }
             int r = ov_raw_seek(&ch.vf, 0);
             if (r != 0) {
                 errors.Add(lock, "ov_raw_seek error %d\n", r);
                 break;
             }
+            rewound = true;
             continue;
         }
+        rewound = false;
         filled += static_cast<int>(n);
     }
     return filled;
@@ -267,10 +275,9 @@ void COggThread::Proc() {
             uint8_t cmd = snapshot_[c];
             if (cmd == 0 && ch.mode == 0) continue;
             bool play = cmd != 8 && (cmd & 1);
-            if ((play || cmd == 8) && ch.mode != 0) {
-                StopChannel(ch);
-                if (cmd == 8) ClearBusy(ch);
-            }
+            if ((play || cmd == 8) && ch.mode != 0) StopChannel(ch);
+            // A stop also ends a play that was still pending: the voice waits for the busy flag.
+            if (cmd == 8) ClearBusy(ch);
             if (play) {
                 StartChannel(ch, (cmd & 2) != 0, (cmd & 16) ? ch.seekMs : 0, (cmd & 4) != 0);
             } else if (cmd != 8 && (cmd & 16)) {

@@ -455,7 +455,7 @@ float Audio_GetTrackPos(int id) {
         v = Audio_FindVoice(id);
     } else if (IsQueueId(id)) {
         AudioSound* q = Audio_GetSound(id);
-        v = q ? q->queueVoice : nullptr;
+        v = Audio_QueueVoice(q, id);
     } else {
         AudioSound* s = Audio_GetSound(id);
         return s ? s->startPosition : 0.0f;
@@ -563,7 +563,7 @@ void FreeVoices() {
 void Audio_SetChannelCount(int n) {
     auto& st = S();
     if (!st.newAudio) return;
-    int m = std::max(n, 2);
+    int m = std::clamp(n, 2, kMaxChannelCount);
     m = (m + 3) / 4 * 4;
     if (m == st.sourceCount) return;
     Sound_Log("Audio setting channel count to %d\n", m);

@@ -251,6 +251,13 @@ void MCI_CloseAll() {
     g_open.clear();
 }
 
+void MCI_Reset() {
+    MCI_CloseAll();
+    g_interpreter = nullptr;
+    g_alias = 0;
+    g_musicVolume = 1.0f;
+}
+
 // ---- MP3 music ----
 
 void MP3_Play(const std::string& name, bool loop) {

@@ -13,6 +13,9 @@ std::string MCI_GetErrorString(uint32_t error);
 void MCI_SetInterpreter(std::function<uint32_t(const std::string&, std::string*)> fn);
 // Closes every open media file (sound shutdown).
 void MCI_CloseAll();
+// Closes every open media file and starts the music afresh: no alias in use, music volume 1.0,
+// the built-in interpreter (for a process that starts the media layer more than once, such as tests).
+void MCI_Reset();
 
 // MP3 music of the legacy sound layer, one file at a time under the alias "MediaFile<n>".
 void MP3_Play(const std::string& name, bool loop);

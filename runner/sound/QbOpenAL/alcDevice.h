@@ -137,6 +137,10 @@ const char* GetConfigValue(const char* block, const char* key, const char* def);
 // Mixing (the mix pass writes a block, the advance pass moves the sources on).
 void ALu_MixData(ALCdevice_struct* device, void* out, uint32_t frames);
 void ALu_AdvanceSources(ALCdevice_struct* device, uint32_t frames);
+// Source frames per output frame in 14-bit fixed point, at most kALuMaxStep (1,024 frames: a pitch
+// of 256 over data at four times the device rate), so that no pitch can overflow the step.
+constexpr int32_t kALuMaxStep = 1024 * 16384;
+int32_t ALu_SourceStep(const ALbuffer_struct* buffer, const ALsource_struct* source, const ALCdevice_struct* device);
 void ALu_CalcSourceGains(const ALsource_struct* s, const ALCcontext_struct* ctx, const ALCdevice_struct* d,
                          float gain, float* out);
 float ALu_StereoSpread(int outChannels, int sourceChannel, int position);

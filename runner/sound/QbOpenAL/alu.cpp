@@ -22,10 +22,6 @@ void Grow(std::vector<float>& v, size_t n) {
     }
 }
 
-int32_t Step(const ALbuffer_struct* b, const ALsource_struct* s, const ALCdevice_struct* d) {
-    float ratio = static_cast<float>(b->frequency) * s->pitch / static_cast<float>(d->frequency);
-    return static_cast<int32_t>(ratio * 16384.0f);
-}
 
 float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 float Length(const float* a) { return std::sqrt(Dot(a, a)); }
@@ -56,7 +52,7 @@ struct StereoF { static constexpr int kCh = 2; static float S(const uint8_t* p, 
 template <class F>
 int MixFn(float* out, int frames, ALbuffer_struct* b, const ALsource_struct* s, const ALCdevice_struct* d) {
     if (!b->data || b->frameCount == 0 || s->playPosition >= b->frameCount) return 0;
-    const int32_t step = Step(b, s, d);
+    const int32_t step = ALu_SourceStep(b, s, d);
     uint32_t cur = s->playPosition;
     uint32_t next = cur + 1 < b->frameCount ? cur + 1 : cur;
     uint32_t fraction = s->fraction;
@@ -67,12 +63,12 @@ int MixFn(float* out, int frames, ALbuffer_struct* b, const ALsource_struct* s, 
         for (int c = 0; c < F::kCh; ++c)
             out[i * F::kCh + c] = static_cast<float>((1.0f - t) * F::S(pc, c)) + t * F::S(pn, c);
         // Advance local copies of the position.
-        uint64_t f = static_cast<uint64_t>(fraction) + static_cast<uint64_t>(static_cast<int64_t>(step));
+        uint64_t f = static_cast<uint64_t>(fraction) + static_cast<uint64_t>(step);
         uint64_t pos = static_cast<uint64_t>(cur) + (f >> 14);
         fraction = static_cast<uint32_t>(f & 16383u);
         while (pos >= b->frameCount) {
             if (s->looping) {
-                pos = b->loopStart + (pos - b->frameCount);
+                pos = b->loopStart + (pos - b->frameCount) % b->frameCount;
             } else {
                 ALbuffer_struct* q = b->queueNext;
                 while (q && (!q->data || q->frameCount == 0)) q = q->queueNext;
@@ -104,6 +100,14 @@ MixFunction FindMix(int channels, int bytes) {
 }
 
 }  // namespace
+
+int32_t ALu_SourceStep(const ALbuffer_struct* b, const ALsource_struct* s, const ALCdevice_struct* d) {
+    float ratio = static_cast<float>(b->frequency) * s->pitch / static_cast<float>(d->frequency);
+    float step = ratio * 16384.0f;
+    if (!(step > 0.0f)) return 0;  // also a rate of 0 over 0
+    if (step >= static_cast<float>(kALuMaxStep)) return kALuMaxStep;
+    return static_cast<int32_t>(step);
+}
 
 int64_t ALu_GetLastMixTime() { return g_lastMixTime; }
 void ALu_SetLastMixTime(int64_t micros) { g_lastMixTime = micros; }
@@ -309,7 +313,7 @@ void ALu_AdvanceSources(ALCdevice_struct* d, uint32_t frames) {
         if (s->state != static_cast<uint32_t>(AL_PLAYING) || !s->currentBuffer) continue;
         ALbuffer_struct* b = s->currentBuffer;
         uint64_t n = s->framesThisPass > 0 ? static_cast<uint64_t>(s->framesThisPass) : frames;
-        uint64_t f = static_cast<uint64_t>(s->fraction) + static_cast<uint64_t>(static_cast<int64_t>(Step(b, s, d))) * n;
+        uint64_t f = static_cast<uint64_t>(s->fraction) + static_cast<uint64_t>(ALu_SourceStep(b, s, d)) * n;
         uint64_t pos = static_cast<uint64_t>(s->playPosition) + (f >> 14);
         s->fraction = static_cast<uint32_t>(f & 16383u);
         for (;;) {

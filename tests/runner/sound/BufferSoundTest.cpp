@@ -69,6 +69,26 @@ TEST_F(AudioTest, PlayQueueEvents) {
     EXPECT_EQ(inUse[bufs[0]], 0);
 }
 
+// Once another sound has taken the stopped voice of a queue, the queue leaves that sound alone:
+// new buffers go to a voice of the queue's own, and freeing the queue does not stop the other sound.
+TEST_F(AudioTest, QueueForgetsAVoiceAnotherSoundTook) {
+    Start({Entry("fx", 101, 0)}, {MakeWav(std::vector<int16_t>(48000, 1000), 1, 48000)});
+    int q = Audio_CreatePlayQueue(4, 48000, 0);
+    Audio_QueueSound(q, AddBuffer(std::vector<uint8_t>(2000, 0x10)), 0, 0);
+    AudioVoice* queueVoice = Audio_FindVoice(Audio_PlaySimpleSound(q, 1.0f, 0));
+    ASSERT_NE(queueVoice, nullptr);
+    device->Render(1600);  // the queue's one buffer plays out
+    Audio_Tick();          // and is given back
+    int fx = Audio_PlaySimpleSound(0, 1.0f, 1);
+    ASSERT_EQ(Audio_FindVoice(fx), queueVoice);  // the stopped voice is reused
+    int qv = Audio_QueueSound(q, AddBuffer(std::vector<uint8_t>(2000, 0x10)), 0, 0);
+    EXPECT_NE(qv, fx);
+    EXPECT_EQ(SrcInt(queueVoice, AL_BUFFERS_QUEUED), 0);
+    EXPECT_EQ(Audio_FreePlayQueue(q), 1);
+    EXPECT_TRUE(Audio_IsPlaying(fx));
+    EXPECT_EQ(SrcInt(queueVoice, AL_SOURCE_STATE), AL_PLAYING);
+}
+
 TEST_F(AudioTest, FreeingAQueueReportsLeftBuffers) {
     Start({}, {});
     int q = Audio_CreatePlayQueue(1, 8000, 1);

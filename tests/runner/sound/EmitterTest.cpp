@@ -1,5 +1,6 @@
 // Listener, emitters and falloff models, heard through the hand-driven device.
 #include "tests/runner/sound/AudioFixture.h"
+#include "tests/runner/sound/Bounded.h"
 
 namespace {
 std::vector<uint8_t> Flat() { return MakeWav(std::vector<int16_t>(96000, 16384), 1, 48000); }
@@ -132,4 +133,24 @@ TEST_F(AudioTest, UnknownFalloffModel) {
     // No attenuation: straight ahead, 0.5 * 0.70710677 * 32768.
     EXPECT_EQ(device->Render(4)[0], 11585);
     EXPECT_TRUE(Audio_IsPlaying(v));
+}
+
+// An emitter's pitch times the sound's pitch reaches the source unclamped; the mixer still moves it
+// at most 1,024 frames per output frame, so a looping 1,000-frame sound mixes in bounded time.
+TEST_F(AudioTest, HugeEmitterPitchMixesInBoundedTime) {
+    Start({Entry("snd", 101, 0)}, {MakeWav(std::vector<int16_t>(1000, 1000), 1, 48000)});
+    Audio_SetPitch(0, 256.0f);
+    int e = Audio_EmitterCreate();
+    Audio_EmitterPitch(e, 600.0f);
+    AudioVoice* voice = Audio_FindVoice(Audio_PlaySound(e, 0, 1, 1.0f));
+    ASSERT_NE(voice, nullptr);
+    ALfloat p = 0;
+    alGetSourcef(Audio_SourceIdAt(voice->sourceIndex), AL_PITCH, &p);
+    EXPECT_EQ(p, 153600.0f);
+    MustFinishWithin(10000, "mixing at pitch 153600", [&] { device->Render(1600); });
+    EXPECT_EQ(SrcInt(voice, AL_SAMPLE_OFFSET), 1600 * 1024 % 1000);
+    Audio_EmitterPitch(e, 1000000.0f);
+    MustFinishWithin(10000, "mixing at pitch 256e6", [&] { device->Render(1600); });
+    EXPECT_EQ(SrcInt(voice, AL_SAMPLE_OFFSET), 2 * 1600 * 1024 % 1000);
+    EXPECT_TRUE(Audio_IsPlaying(0));
 }

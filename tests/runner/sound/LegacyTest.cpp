@@ -34,6 +34,7 @@ protected:
     void TearDown() override {
         MCI_SetInterpreter(nullptr);
         SoundHardware_Quit();
+        MCI_Reset();  // the alias number and music volume outlive the sound hardware
         Sound_Shutdown();
         std::remove(mp3.c_str());
         ASSERT_TRUE(alutInit(nullptr, nullptr));  // the fixture's own teardown stops it again
@@ -164,7 +165,6 @@ TEST_F(LegacyTest, MusicPathsVolumeAndMidiNames) {
     sent.clear();
     Sound_Play(0, false);  // theme.mid plays theme.mp3 under the next alias
     EXPECT_EQ(sent[0], "open \"" + TestOgg("theme.mp3") + "\" type mpegvideo alias MediaFile3");
-    MP3_SetMusicVolume(1.0f);
 }
 
 TEST_F(LegacyTest, CdFunctionsWithADrive) {

@@ -1,6 +1,8 @@
 // Mixer library calls, mixing, resampling, panning and gains checked sample for sample.
 #include <cmath>
+#include <limits>
 
+#include "tests/runner/sound/Bounded.h"
 #include "tests/runner/sound/MixerFixture.h"
 
 namespace {
@@ -217,6 +219,49 @@ TEST_F(MixerTest, Resamples44100To48000) {
     }
     // Two blocks: 3200 * 15052 / 16384 = 2939.84 frames in.
     EXPECT_EQ(Geti(s, AL_SAMPLE_OFFSET), 2939);
+}
+
+// The step per output frame, in 14-bit fixed point, is bounded whatever the pitch: at most 1,024 frames.
+TEST_F(MixerTest, StepIsBoundedForAnyPitch) {
+    ALbuffer_struct b;
+    ALsource_struct s;
+    struct Case { uint32_t rate; float pitch; int32_t step; };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (Case c : {Case{48000, 1.0f, 16384}, Case{48000, 0.5f, 8192}, Case{44100, 1.0f, 15052},
+                   Case{48000, 256.0f, 256 * 16384}, Case{192000, 256.0f, kALuMaxStep},
+                   Case{48000, 153600.0f, kALuMaxStep}, Case{48000, 1e6f, kALuMaxStep}, Case{48000, inf, kALuMaxStep}}) {
+        b.frequency = c.rate;
+        s.pitch = c.pitch;
+        EXPECT_EQ(ALu_SourceStep(&b, &s, device), c.step) << c.rate << " Hz at pitch " << c.pitch;
+    }
+}
+
+// At a pitch of a million a source moves 1,024 frames per output frame: a looping source wraps by
+// its length at once, one that does not loop ends.
+TEST_F(MixerTest, HugePitchMixesInBoundedTime) {
+    std::vector<int16_t> ramp(4096);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i * 8);
+    struct Case { size_t frames; bool looping; };
+    for (Case c : {Case{1000, true}, Case{4096, false}}) {
+        ALuint s = MakeSource(MakeBuffer(AL_FORMAT_MONO16, ramp.data(), c.frames * 2, 48000), 1.0f, true);
+        alSourcei(s, AL_LOOPING, c.looping ? 1 : 0);
+        alSourcef(s, AL_PITCH, 1e6f);
+        alSourcePlay(s);
+        std::vector<int16_t> out;
+        MustFinishWithin(10000, "mixing at pitch 1e6", [&] { out = device->Render(1600); });
+        for (size_t i = 0; i < 1600; ++i) {
+            size_t k = i * 1024;
+            int16_t want = c.looping ? ramp[k % c.frames] : (k < c.frames ? ramp[k] : 0);
+            ASSERT_EQ(out[2 * i], want) << "frame " << i << (c.looping ? " looping" : "");
+        }
+        if (c.looping) {
+            EXPECT_EQ(Geti(s, AL_SAMPLE_OFFSET), 1600 * 1024 % 1000);
+            EXPECT_EQ(Geti(s, AL_SOURCE_STATE), AL_PLAYING);
+        } else {
+            EXPECT_EQ(Geti(s, AL_SOURCE_STATE), AL_STOPPED);
+        }
+        alSourceStop(s);
+    }
 }
 
 TEST_F(MixerTest, HalfPitchInterpolatesHalfway) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "tests/runner/sound/AudioFixture.h"
+#include "tests/runner/sound/Bounded.h"
 
 namespace {
 
@@ -31,6 +32,40 @@ int16_t AtListener(int16_t s) {
     float g = 1.0f / std::sqrt(2.0f);
     float v = 0.0f + g * (static_cast<float>(s) * 3.0517578125e-05f);
     return static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v * 32768.0f)));
+}
+
+// The same sample after resampling, as the mixer interpolates it: (1 - t) of a and t of b.
+int16_t AtListener(int16_t a, int16_t b, float t) {
+    float fa = static_cast<float>(a) * 3.0517578125e-05f;
+    float fb = static_cast<float>(b) * 3.0517578125e-05f;
+    float x = static_cast<float>((1.0f - t) * fa) + t * fb;
+    float v = 0.0f + (1.0f / std::sqrt(2.0f)) * x;
+    return static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v * 32768.0f)));
+}
+
+// The pages of an Ogg file up to its last header page (granule position 0), and then `extra` bytes
+// of the first audio page: a file whose decoder opens but that holds no whole audio page.
+std::vector<uint8_t> WithoutAudio(const std::vector<uint8_t>& bytes, size_t extra) {
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && memcmp(&bytes[at], "OggS", 4) == 0) {
+        uint64_t granule = 0;
+        for (int i = 0; i < 8; ++i) granule |= static_cast<uint64_t>(bytes[at + 6 + static_cast<size_t>(i)]) << (8 * i);
+        if (granule != 0) break;
+        size_t segments = bytes[at + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += bytes[at + 27 + i];
+        at += 27 + segments + body;
+    }
+    EXPECT_GT(at, 0u);
+    EXPECT_LT(at + extra, bytes.size());
+    return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(std::min(bytes.size(), at + extra)));
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
 }
 
 }  // namespace
@@ -291,4 +326,107 @@ TEST_F(AudioTest, SyncGroupSoundsWrapAtTheirOwnLengths) {
         }
     }
     EXPECT_TRUE(Audio_SyncGroupIsPlaying(g));
+}
+
+// A looping 44.1 kHz stereo stream on the 48 kHz device, played across its loop point: every output
+// frame interpolates two source frames, except on the last frame of a streamed buffer (4,096 frames),
+// where the mixer holds that frame; the data runs on from the last sample to the first without a gap.
+TEST_F(AudioTest, LoopingStreamAt44kResamplesAcrossItsLoopPoint) {
+    auto bytes = ReadFileBytes(TestOgg("stereo_44100.ogg"));
+    int ch = 0;
+    auto ref = DecodeAll(bytes, &ch);
+    ASSERT_EQ(ch, 2);
+    const uint64_t n = ref.size() / 2;
+    ASSERT_EQ(n, 44100u);  // the loop point lies inside the eleventh buffer
+    Start({Entry("loop", 102, 0)}, {bytes});
+    int id = Audio_PlaySimpleSound(0, 1.0f, 1);
+    AudioVoice* v = Audio_FindVoice(id);
+    ASSERT_NE(v, nullptr);
+    auto ready = [&] { return SrcInt(v, AL_BUFFERS_QUEUED) == 2 && SrcInt(v, AL_BUFFERS_PROCESSED) == 0 &&
+                              SrcInt(v, AL_SOURCE_STATE) == AL_PLAYING; };
+    const uint64_t step = 15052;  // 44,100 / 48,000 of a frame in 14-bit fixed point
+    const uint64_t perBuffer = 4096;
+    uint64_t pos = 0;
+    for (int block = 0; block < 34; ++block) {  // about 50,000 source frames
+        ASSERT_TRUE(WaitFor(ready)) << block;
+        const auto& out = device->Render(1600);
+        for (int i = 0; i < 1600; ++i, pos += step) {
+            uint64_t k = pos >> 14;
+            uint64_t next = (k + 1) % perBuffer == 0 ? k : k + 1;
+            float t = static_cast<float>(pos & 16383) / 16384.0f;
+            for (int c = 0; c < 2; ++c) {
+                int16_t want = AtListener(ref[2 * (k % n) + static_cast<uint64_t>(c)],
+                                          ref[2 * (next % n) + static_cast<uint64_t>(c)], t);
+                ASSERT_EQ(out[2 * i + c], want) << "source frame " << k << " channel " << c;
+            }
+        }
+    }
+    EXPECT_GT(pos >> 14, n + perBuffer);
+}
+
+// A looping stream over an Ogg file that opens but has no audio (a truncated file) ends with an error
+// line instead of rewinding for ever, so that its thread still quits.
+TEST_F(AudioTest, LoopingStreamWithoutAudioEnds) {
+    auto good = ReadFileBytes(TestOgg("tone_mono_48k.ogg"));
+    auto headers = WithoutAudio(good, 0);
+    auto cut = WithoutAudio(good, 300);
+    const std::string dir = ::testing::TempDir();
+    WriteFile(dir + "zb_noaudio_headers.ogg", headers);
+    WriteFile(dir + "zb_noaudio_cut.ogg", cut);
+    Audio_Host().bundleFileName = [dir](const std::string& name) { return dir + name; };
+    Start({Entry("mem_headers", 102, 0), Entry("mem_cut", 102, 1), Entry("file_headers", 100, 2, "zb_noaudio_headers.ogg"),
+           Entry("file_cut", 100, 2, "zb_noaudio_cut.ogg")},
+          {headers, cut, {1}});
+    std::vector<int> ids;
+    for (int s = 0; s < 4; ++s) ids.push_back(Audio_PlaySimpleSound(s, 1.0f, 1));
+    EXPECT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        for (int id : ids)
+            if (Audio_IsPlaying(id)) return false;
+        return true;
+    }));
+    std::string log = TakeLog();
+    for (const char* name : {"mem_headers.ogg", "mem_cut.ogg", "zb_noaudio_headers.ogg", "zb_noaudio_cut.ogg"})
+        EXPECT_NE(log.find(std::string("No audio data in Ogg stream ") + name + "\n"), std::string::npos) << log;
+    MustFinishWithin(10000, "changing the channel count", [] { Audio_SetChannelCount(8); });
+    for (int s = 0; s < 4; ++s) Audio_PlaySimpleSound(s, 1.0f, 1);
+    MustFinishWithin(10000, "ending the audio", [] { Audio_Quit(); });
+    std::remove((dir + "zb_noaudio_headers.ogg").c_str());
+    std::remove((dir + "zb_noaudio_cut.ogg").c_str());
+}
+
+TEST_F(AudioTest, SyncGroupOverSoundWithoutAudio) {
+    Start({Entry("empty", 102, 0)}, {WithoutAudio(ReadFileBytes(TestOgg("tone_mono_48k.ogg")), 0)});
+    int g = Audio_CreateSyncGroup(1);
+    ASSERT_EQ(Audio_PlayInSyncGroup(g, 0), 0);
+    Audio_StartSyncGroup(g);
+    COggSyncThread* grp = Audio_State().ogg->SyncGroup(g);
+    EXPECT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> l(grp->lock);
+        return grp->channels[0].busy == 0;
+    }));
+    Audio_Tick();  // prints the group's messages
+    EXPECT_NE(TakeLog().find("(0): No audio data in Ogg stream empty.ogg\n"), std::string::npos);
+    MustFinishWithin(10000, "destroying the sync group", [g] { Audio_DestroySyncGroup(g); });
+}
+
+// A stream stopped before its thread took the play command still gives its voice back.
+TEST_F(AudioTest, StreamStoppedInTheFrameItWasPlayedEnds) {
+    Start({Entry("music", 102, 0)}, {ReadFileBytes(TestOgg("tone_stereo_44k.ogg"))});
+    int slot = 0;
+    ASSERT_NE(Audio_State().ogg->GetStreamThread(0, &slot), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the thread waits out its cycle
+    int id = Audio_PlaySimpleSound(0, 1.0f, 1);
+    AudioVoice* v = Audio_FindVoice(id);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->sourceIndex, 0);
+    Audio_StopSound(id);
+    Audio_Tick();
+    Audio_Tick();  // the deferred stop becomes an immediate one
+    EXPECT_TRUE(v->stopping);
+    EXPECT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        return !v->active;
+    }));
+    EXPECT_FALSE(Audio_IsPlaying(0));
 }

@@ -219,6 +219,26 @@ TEST_F(AudioTest, ChannelCountRoundsUpToFours) {
     EXPECT_EQ(TakeLog(), "");
 }
 
+// The channel count stops at 256 sources, however many are asked for; a streamed play then sets up
+// 64 channels on its thread.
+TEST_F(AudioTest, ChannelCountHasAMaximum) {
+    Start({Entry("music", 102, 0)}, {ReadFileBytes(TestOgg("tone_stereo_44k.ogg"))});
+    for (int n : {2147483647, 1000000, 257, 256}) {
+        Audio_SetChannelCount(n);
+        EXPECT_EQ(Audio_State().sourceCount, kMaxChannelCount) << n;
+        EXPECT_EQ(Audio_State().sourceIds.size(), 256u) << n;
+        EXPECT_EQ(Audio_State().voiceLimit, 256) << n;
+    }
+    EXPECT_EQ(TakeLog(), "Audio setting channel count to 256\n");
+    Audio_SetChannelCount(-5);
+    EXPECT_EQ(Audio_State().sourceCount, 4);
+    Audio_SetChannelCount(1000000);
+    AudioVoice* v = Audio_FindVoice(Audio_PlaySimpleSound(0, 1.0f, 0));
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return SrcInt(v, AL_SOURCE_STATE) == AL_PLAYING; }));
+    EXPECT_EQ(Audio_State().ogg->threads[0]->channels.size(), 64u);
+}
+
 TEST_F(AudioTest, NoAudioSwitchTurnsEverythingOff) {
     Audio_State().noAudio = true;
     Start({Entry("snd_a", 101, 0)}, {FlatWav(100, 100)});
