@@ -9,6 +9,7 @@ PACKAGES=(
   libbox2d-dev libpcre3-dev libjson-c-dev libzip-dev libcurl4-openssl-dev
   libsdl2-dev libmpg123-dev
   fonts-dejavu-core unicode-data
+  python3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

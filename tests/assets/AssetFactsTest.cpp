@@ -13,6 +13,7 @@
 #include "runner/assets/Asset_Chunks.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Object_Main.h"
+#include "runner/assets/Path_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/room/Room_Table.h"
@@ -90,6 +91,7 @@ std::string CheckCount(const std::string& what, const std::string& value) {
   if (what == "sprites") return CompareNumber(value, Sprite_Number());
   if (what == "backgrounds") return CompareNumber(value, Background_Number());
   if (what == "sounds") return CompareNumber(value, int64_t(SoundChunk_Records().size()));
+  if (what == "paths") return CompareNumber(value, Path_Number());
   if (what == "rooms") {
     if (std::string e = CompareNumber(value, Room_Number()); !e.empty()) return "room table: " + e;
     if (std::string e = CompareNumber(value, Room_OrderCount()); !e.empty()) return "room order: " + e;
@@ -203,6 +205,34 @@ std::string CheckRoom(const std::string& name, const std::string& field, const s
   return "unknown room field " + field;
 }
 
+// A path's points as the sources write them: x:y:speed joined by commas, whole numbers without a fraction.
+std::string PointsText(const CPath& p) {
+  std::string out;
+  auto num = [](float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", double(v));
+    return std::string(b);
+  };
+  for (int32_t i = 0; i < p.GetNumber(); ++i) {
+    PathPoint pt = p.GetPoint(i);
+    out += (i ? "," : "") + num(pt.x) + ":" + num(pt.y) + ":" + num(pt.speed);
+  }
+  return out;
+}
+
+std::string CheckPath(const std::string& name, const std::string& field, const std::string& value) {
+  int32_t index = Path_Find(name.c_str());
+  if (index < 0) return "no path named " + name;
+  CPath* p = Path_Data(index);
+  if (!p) return "path " + name + " has no record";
+  if (field == "index") return CompareNumber(value, index);
+  if (field == "kind") return CompareNumber(value, p->GetKind());
+  if (field == "closed") return CompareNumber(value, p->GetClosed() ? 1 : 0);
+  if (field == "precision") return CompareNumber(value, p->GetPrecision());
+  if (field == "points") return CompareText(value, PointsText(*p));
+  return "unknown path field " + field;
+}
+
 // "" when the fact holds in the loaded tables, else why not.
 std::string CheckFact(const Fact& f) {
   const auto& w = f.words;
@@ -213,6 +243,7 @@ std::string CheckFact(const Fact& f) {
   if (w[0] == "background") return CheckBackground(w[1], w[2], w[3]);
   if (w[0] == "sound") return CheckSound(w[1], w[2], w[3]);
   if (w[0] == "room") return CheckRoom(w[1], w[2], w[3]);
+  if (w[0] == "path") return CheckPath(w[1], w[2], w[3]);
   return "unknown kind " + w[0];
 }
 
@@ -222,6 +253,86 @@ Fact Parse(const std::string& text) {
   std::istringstream in(text);
   for (std::string w; in >> w;) f.words.push_back(w);
   return f;
+}
+
+// One row of sprite_geometry.txt: NAME W H FRAMES XO YO BOX MASK, "-" where a value is not stated.
+struct GeometryRow {
+  int line = 0;
+  std::vector<std::string> words;
+};
+
+bool ReadGeometry(const std::string& path, std::vector<GeometryRow>& rows, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::string raw;
+  for (int line = 1; std::getline(in, raw); ++line) {
+    std::istringstream words(raw.substr(0, raw.find('#')));
+    GeometryRow r;
+    r.line = line;
+    for (std::string w; words >> w;) r.words.push_back(w);
+    if (r.words.empty()) continue;
+    if (r.words.size() != 8) {
+      error = "sprite_geometry.txt:" + std::to_string(line) + ": expected NAME W H FRAMES XO YO BOX MASK: " + raw;
+      return false;
+    }
+    rows.push_back(std::move(r));
+  }
+  return true;
+}
+
+// "" when a stated number holds: "-" is not stated, ">=N" a lower bound, else the exact value.
+std::string CompareStated(const std::string& what, const std::string& want, long long got) {
+  if (want == "-") return "";
+  if (want.rfind(">=", 0) == 0) {
+    auto n = Number(want.substr(2));
+    if (!n) return what + ": value " + want + " is not a bound";
+    return got >= *n ? "" : what + ": expected at least " + want.substr(2) + ", loaded " + std::to_string(got);
+  }
+  std::string e = CompareNumber(want, got);
+  return e.empty() ? "" : what + ": " + e;
+}
+
+// "" when the stated sides of a box (left,top,right,bottom, "-" for a side not stated) hold.
+std::string CompareBox(const std::string& want, const CSprite& s) {
+  if (want == "-") return "";
+  std::vector<std::string> sides;
+  std::stringstream in(want);
+  for (std::string side; std::getline(in, side, ',');) sides.push_back(side);
+  if (sides.size() != 4) return "box " + want + " does not have four sides";
+  const int32_t got[4] = {s.bboxLeft, s.bboxTop, s.bboxRight, s.bboxBottom};
+  const char* names[4] = {"box left", "box top", "box right", "box bottom"};
+  for (int i = 0; i < 4; ++i)
+    if (std::string e = CompareStated(names[i], sides[size_t(i)], got[i]); !e.empty()) return e;
+  return "";
+}
+
+// "" when every stated value of the row holds for the loaded sprite, else the first that does not.
+std::string CheckGeometry(const std::vector<std::string>& w) {
+  if (w.size() != 8) return "a row takes eight words";
+  int32_t index = Sprite_Find(w[0].c_str());
+  if (index < 0) return "no sprite named " + w[0];
+  CSprite* s = Sprite_Data(index);
+  if (!s) return "sprite " + w[0] + " has no record";
+  if (std::string e = CompareStated("width", w[1], s->width); !e.empty()) return e;
+  if (std::string e = CompareStated("height", w[2], s->height); !e.empty()) return e;
+  if (std::string e = CompareStated("frames", w[3], s->frameCount); !e.empty()) return e;
+  if (w[3] != "-" && s->entries.size() != size_t(s->frameCount)) return "frames: the texture-page items do not match";
+  if (std::string e = CompareStated("x origin", w[4], s->xOrigin); !e.empty()) return e;
+  if (std::string e = CompareStated("y origin", w[5], s->yOrigin); !e.empty()) return e;
+  if (std::string e = CompareBox(w[6], *s); !e.empty()) return e;
+  if (w[7] == "precise" && !s->precise) return "mask: expected precise, loaded a box";
+  if (w[7] != "-" && w[7] != "precise") return "mask kind " + w[7] + " is not a stated kind";
+  return "";
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
 }
 
 // Error-console lines of the loader during the load.
@@ -328,7 +439,11 @@ TEST_F(AssetFacts, CheckerRefusesWhatItCannotConfirm) {
       {"sound snd_coin volume 1", "unknown sound field volume"},
       {"room rm_logo layers 1", "unknown room field layers"},
       {"room 0 width 768", "unknown field width of a room position"},
-      {"count paths 0", "unknown count paths"},
+      {"count widgets 0", "unknown count widgets"},
+      {"count paths 2", "expected 2, loaded 1"},
+      {"path pth_bubbles speed 1", "unknown path field speed"},
+      {"path pth_nosuchthing kind 1", "no path named pth_nosuchthing"},
+      {"path pth_bubbles points 32:64:100", "expected 32:64:100, loaded 32:64:100,40:56:100,24:40:100,32:32:100"},
       {"object obj_nosuchthing index 0", "no object named obj_nosuchthing"},
       {"sprite spr_nosuchthing index 0", "no sprite named spr_nosuchthing"},
       {"room 9 name rm_logo", "no room 9 in the table"},
@@ -352,6 +467,91 @@ TEST_F(AssetFacts, CheckerRefusesWhatItCannotConfirm) {
   }
 }
 
+TEST_F(AssetFacts, EverySpriteShapeHolds) {
+  std::vector<GeometryRow> rows;
+  std::string error;
+  ASSERT_TRUE(ReadGeometry(ZB_GEOMETRY_FILE, rows, error)) << error;
+  ASSERT_FALSE(rows.empty());
+  int failed = 0;
+  for (const GeometryRow& r : rows) {
+    std::string why = CheckGeometry(r.words);
+    if (!why.empty()) {
+      ++failed;
+      ADD_FAILURE() << "sprite_geometry.txt:" << r.line << ": " << r.words[0] << ": " << why;
+    }
+  }
+  EXPECT_EQ(failed, 0) << failed << " of " << rows.size() << " sprite rows do not hold";
+}
+
+// The row checker: wrong values, bounds and partly stated boxes are told apart; unstated values are not checked.
+TEST_F(AssetFacts, GeometryCheckerRefusesWhatDoesNotHold) {
+  struct Case {
+    const char* row;
+    const char* why;  // expected start of the reason, "" when the row holds
+  };
+  const Case cases[] = {
+      {"spr_goomba 16 16 2 0 0 - -", ""},
+      {"spr_goomba - - - - - - -", ""},
+      {"spr_goomba 32 16 2 0 0 - -", "width: expected 32, loaded 16"},
+      {"spr_goomba 16 16 >=2 0 0 - -", ""},
+      {"spr_goomba 16 16 >=3 0 0 - -", "frames: expected at least 3, loaded 2"},
+      {"spr_goomba 16 16 2 8 0 - -", "x origin: expected 8, loaded 0"},
+      {"spr_lakitu 16 32 2 0 0 -,1,-,31 -", ""},
+      {"spr_lakitu 16 32 2 0 0 -,0,-,31 -", "box top: expected 0, loaded 1"},
+      {"spr_lakitu 16 32 2 0 0 0,1,15 -", "box 0,1,15 does not have four sides"},
+      {"spr_slope_r 32 16 1 0 0 - precise", ""},
+      {"spr_goomba 16 16 2 0 0 - precise", "mask: expected precise, loaded a box"},
+      {"spr_goomba 16 16 2 0 0 - ellipse", "mask kind ellipse is not a stated kind"},
+      {"spr_nosuchthing 16 16 2 0 0 - -", "no sprite named spr_nosuchthing"},
+      {"spr_goomba x 16 2 0 0 - -", "width: value x is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    std::string why = CheckGeometry(Words(c.row));
+    if (*c.why == 0) EXPECT_EQ(why, "") << c.row;
+    else EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.row << " gave: " << why;
+  }
+}
+
+// The collision shapes the game's movers rely on, pixel for pixel: the mask bit of (x, y) against the stated shape.
+TEST_F(AssetFacts, PreciseMasksHaveTheirShapes) {
+  struct Shape {
+    const char* sprite;
+    bool (*solid)(int x, int y);
+  };
+  const Shape shapes[] = {
+      {"spr_square", [](int, int) { return true; }},
+      {"spr_square_b", [](int, int y) { return y <= 4; }},
+      {"spr_square_e", [](int, int y) { return y <= 4; }},
+      {"spr_linemask", [](int, int y) { return y == 15; }},
+      {"spr_stopblock", [](int, int) { return true; }},
+      {"spr_slope_r", [](int x, int y) { return x >= 30 - 2 * y; }},
+      {"spr_slope_l", [](int x, int y) { return x <= 1 + 2 * y; }},
+      {"spr_slope_sr", [](int x, int y) { return x >= 15 - y; }},
+      {"spr_slope_sl", [](int x, int y) { return x <= y; }},
+      {"spr_islope_r", [](int x, int y) { return x >= 2 * y; }},
+      {"spr_islope_l", [](int x, int y) { return x <= 31 - 2 * y; }},
+      {"spr_islope_sr", [](int x, int y) { return x >= y; }},
+      {"spr_islope_sl", [](int x, int y) { return x <= 15 - y; }},
+      // the security sight: row r is 2 * (r / 3 + 1) pixels wide, centred on column 32
+      {"spr_trianglemask", [](int x, int y) { return x >= 32 - (y / 3 + 1) && x < 32 + (y / 3 + 1); }},
+  };
+  for (const Shape& sh : shapes) {
+    CSprite* s = Sprite_Data(Sprite_Find(sh.sprite));
+    ASSERT_NE(s, nullptr) << sh.sprite;
+    ASSERT_TRUE(s->precise) << sh.sprite;
+    s->UnpackMasks();
+    ASSERT_FALSE(s->masks.empty()) << sh.sprite;
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < s->height; ++y)
+      for (int x = 0; x < s->width; ++x)
+        if ((s->masks[0][size_t(y) * size_t(s->width) + size_t(x)] != 0) != sh.solid(x, y) && wrong++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+    EXPECT_EQ(wrong, 0) << sh.sprite << ": " << wrong << " pixels differ, the first at (" << firstX << ", " << firstY << ")";
+  }
+}
+
 // A malformed line of the facts file is an error, not a skipped line.
 TEST(AssetFactsFile, MalformedLinesAreRefused) {
   const std::string path = ::testing::TempDir() + "facts_malformed.txt";
@@ -365,6 +565,22 @@ TEST(AssetFactsFile, MalformedLinesAreRefused) {
     std::string error;
     EXPECT_FALSE(ReadFacts(path, facts, error)) << line;
     EXPECT_EQ(error.rfind("facts.txt:3:", 0), 0u) << error;
+  }
+  std::remove(path.c_str());
+}
+
+TEST(AssetFactsFile, MalformedGeometryRowsAreRefused) {
+  const std::string path = ::testing::TempDir() + "geometry_malformed.txt";
+  const char* bad[] = {"spr_goomba 16 16 2 0 0 -\n", "spr_goomba 16 16 2 0 0 - - extra\n"};
+  for (const char* line : bad) {
+    {
+      std::ofstream out(path);
+      out << "# comment\nspr_goomba 16 16 2 0 0 - -\n" << line;
+    }
+    std::vector<GeometryRow> rows;
+    std::string error;
+    EXPECT_FALSE(ReadGeometry(path, rows, error)) << line;
+    EXPECT_EQ(error.rfind("sprite_geometry.txt:3:", 0), 0u) << error;
   }
   std::remove(path.c_str());
 }

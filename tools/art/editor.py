@@ -340,8 +340,9 @@ def windows():
                 img.px[y][x] = c
         return img
 
-    save_rgba("spr_button", [button(22, 22)], "ui")
-    save_rgba("spr_button_l", [button(83, 22)], "ui")
+    # every button sprite: idle, hovered, held down
+    save_rgba("spr_button", [button(22, 22), button(22, 22, lit=True), button(22, 22, pressed=True)], "ui")
+    save_rgba("spr_button_l", [button(83, 22), button(83, 22, lit=True), button(83, 22, pressed=True)], "ui")
     save_rgba("spr_button_m", [button(42, 22), button(42, 22, lit=True), button(42, 22, pressed=True)], "ui")
     chk = button(16, 16)
     chkx = button(16, 16)

@@ -238,27 +238,21 @@ PLANT_PAL = dict(O="#10200e", a="#3aa04a", w="#d8f4c0", m="#ffffff", k="#5a1a24"
 RED_PAL = dict(PLANT_PAL, a="#e04a3a", w="#ffd0c0")
 
 
-def plants():
-    heads = [art(t) for t in PLANT_HEAD]
-    stem = art(STEM)
-    stalk = art("\n".join(["......gh......"] * 9))
-    tall = place(16, 32, [(stalk, 1, 12), (stem, 1, 21), (heads[0], 1, 1)])
-    short = place(16, 25, [(art("\n".join(P.rows_of(STEM)[3:])), 1, 17), (heads[1], 1, 2)])
-    for suf, pal in (("", PLANT_PAL), ("_red", RED_PAL)):
-        save("spr_piranhaplant" + suf, [tall], pal)
-        side = rot_cw(tall)
-        save("spr_piranhaplant_side" + suf, [side], pal)
-    save("spr_piranhaplant_short", [short], PLANT_PAL)
-    # jumping plant: head with leaf propeller
-    leaves = [art("lll....lll\n.llllllll.\n...llll..."), art("..........\nllllllllll\n..llllll.."),
-              art("...llll...\n.llllllll.\nlll....lll"), art("..........\nllllllllll\n..llllll..")]
-    jump = []
-    for i in range(4):
-        jump.append(place(16, 21, [(heads[i % 2], 1, 1), (leaves[i], 3, 15)]))
-    save("spr_jumppiranha", jump, PLANT_PAL)
-    save("spr_jumppiranha_red", jump, RED_PAL)
-    # fire plants: wider head with a spout
-    fhead = art("""
+# the fire plant's head looking up (mouth near the top) and down (mouth near the bottom); "o" is the spout
+FIRE_HEAD_UP = """
+....aaaaaaaa....
+..aaaaaaaaaaaa..
+mkmkmkmkmkmkmkmk
+.kkkkkkokkkkkkk.
+mkmkmkmkmkmkmkmk
+aaaaaaaaaaaaaaaa
+.aawaaaaaaaawaa.
+aaaaaaaaaaaaaaaa
+.aaaaaaaaaaaaaa.
+..aaawaaaawaaa..
+....aaaaaaaa....
+"""
+FIRE_HEAD_DOWN = """
 ....aaaaaaaa....
 ..aaawaaaawaaa..
 .aaaaaaaaaaaaaa.
@@ -270,21 +264,68 @@ mkmkmkmkmkmkmkmk
 aaaaaaaaaaaaaaaa
 .aaaaaaaaaaaaaa.
 ..aaaaaaaaaaaa..
-""")
-    fire = place(18, 32, [(stalk, 2, 12), (stem, 2, 21), (fhead, 1, 2)])
-    fpal = dict(PLANT_PAL, o="#ffb02a")
-    save("spr_firepiranha", [fire], fpal)
-    save("spr_firepiranha_side", [rot_cw(fire)], fpal)
-    save("spr_firepiranha_red", [fire], dict(RED_PAL, o="#ffe04a"))
-    save("spr_firepiranga_side_red", [rot_cw(fire)], dict(RED_PAL, o="#ffe04a"))
-    parts = [place(16, 16, [(art(t), 0, 4)]) for t in (
-        "..aaaaaaa.......\n.aawaaawaa......\naaaaaaaaaaa.....\nmkmkmkmkmkm.....",
-        "mkmkmkmkmkm.....\naaaaaaaaaaa.....\n.aaaaaaaaa......",
-        "....gg..........\n....ggh.........\n....gg..........\n....hgg.........",
-        "ll..............\nlll.............\n.lll............",
-        "......w.........\n.....www........\n......w.........",
-        ".....kk.........\n....kkkk........\n.....kk.........")]
-    save("spr_piranha_parts", parts, PLANT_PAL)
+"""
+
+
+def fire_head(text, right, firing):
+    """The head turned to one side: the spout moves to that side; firing opens the mouth round a flame."""
+    rows = P.rows_of(text)
+    spout = rows.index(next(r for r in rows if "o" in r))
+    rows = [r.replace("o", "k") for r in rows]
+    col = 10 if right else 5
+    row = list(rows[spout])
+    row[col] = "o"
+    if firing:
+        row[col - 1] = row[col + 1] = "y"
+        rows[spout - 1] = rows[spout - 1][:col - 1] + "kyk" + rows[spout - 1][col + 2:]
+        rows[spout + 1] = rows[spout + 1][:col - 1] + "kyk" + rows[spout + 1][col + 2:]
+    rows[spout] = "".join(row)
+    return art("\n".join(rows))
+
+
+def plants():
+    heads = [art(t) for t in PLANT_HEAD]
+    stem = art(STEM)
+    stalk = art("\n".join(["......gh......"] * 9))
+    # two frames each: the mouth half open, then wide open
+    tall = [place(16, 32, [(stalk, 1, 12), (stem, 1, 21), (h, 1, 1)]) for h in heads]
+    short_stem = art("\n".join(P.rows_of(STEM)[3:]))
+    short = [place(16, 25, [(short_stem, 1, 17), (h, 1, 2)]) for h in heads]
+    for suf, pal in (("", PLANT_PAL), ("_red", RED_PAL)):
+        save("spr_piranhaplant" + suf, tall, pal)
+        save("spr_piranhaplant_side" + suf, [rot_cw(t) for t in tall], pal)
+    save("spr_piranhaplant_short", short, PLANT_PAL)
+    # jumping plant: head with leaf propeller
+    leaves = [art("lll....lll\n.llllllll.\n...llll..."), art("..........\nllllllllll\n..llllll.."),
+              art("...llll...\n.llllllll.\nlll....lll"), art("..........\nllllllllll\n..llllll..")]
+    jump = []
+    for i in range(4):
+        jump.append(place(16, 21, [(heads[i % 2], 1, 1), (leaves[i], 3, 15)]))
+    save("spr_jumppiranha", jump, PLANT_PAL)
+    save("spr_jumppiranha_red", jump, RED_PAL)
+    # fire plants: for the aims 45, 135, 225 and 315 degrees a resting frame, then the frame of the shot
+    fire = []
+    for text, right in ((FIRE_HEAD_UP, True), (FIRE_HEAD_UP, False), (FIRE_HEAD_DOWN, False), (FIRE_HEAD_DOWN, True)):
+        for firing in (False, True):
+            head = fire_head(text, right, firing)
+            fire.append(place(18, 32, [(stalk, 2, 12), (stem, 2, 21), (head, 2 if right else 0, 2)]))
+    fpal = dict(PLANT_PAL, o="#ffb02a", y="#fff07a")
+    rpal = dict(RED_PAL, o="#ffe04a", y="#fff07a")
+    save("spr_firepiranha", fire, fpal)
+    save("spr_firepiranha_side", [rot_cw(f) for f in fire], fpal)
+    save("spr_firepiranha_red", fire, rpal)
+    save("spr_firepiranga_side_red", [rot_cw(f) for f in fire], rpal)
+    # debris: 0 teeth, 1 the short plant's lip, 2 the fire spout, 3 a green head chip, 4 a red head chip,
+    # 5 and 6 a green and a red chip with a propeller leaf
+    parts = [place(16, 16, [(art(t), (16 - art(t).w) // 2, (16 - art(t).h) // 2)]) for t in (
+        "mkmkmkm\n.kkkkk.\nmkmkmkm",
+        ".aaaaa.\naawaaaa\nmkmkmkm",
+        ".aaa.\naaoaa\n.kkk.",
+        ".aaaa.\naawaaa\naaaaa.\n.aaa..",
+        ".rrrr.\nrrqrrr\nrrrrr.\n.rrr..",
+        "..aaa..\n.aawaa.\n.aaaaa.\nll...ll\n.lllll.",
+        "..rrr..\n.rrqrr.\n.rrrrr.\nll...ll\n.lllll.")]
+    save("spr_piranha_parts", parts, dict(PLANT_PAL, o="#ffb02a", r="#e04a3a", q="#ffd0c0"))
 
 
 # ---------------------------------------------------------------- spiked crawlers and small walkers
@@ -820,22 +861,9 @@ kkkkkkkkkkkkkgg
     save("spr_bulletbill", frames, bp)
     save("spr_bulletbill_side", [place(16, 16, [(rot_cw(bb[0]), 3, 0)])], bp)
     save("spr_bulletbill_parts", [place(16, 16, [(art(t), 5, 5)]) for t in ("kkk\nkwk\nkkk", "gg\ngg", "kk.\n.kk")], bp)
-    cannon = art("""
-..gggggggggg..
-.gGGGGGGGGGGg.
-gGkkkkkkkkkkGg
-gGkkkkkkkkkkGg
-gGkkkkkkkkkkGg
-.gGGGGGGGGGGg.
-..gggggggggg..
-...GGGGGGGG...
-...GgggggggG..
-...GgggggggG..
-...GGGGGGGG...
-""")
-    cp = dict(O="#0e0e16", g="#6a6a7a", G="#3a3a48", k="#14141c")
-    save("spr_sidecannon", [place(16, 16, [(rot_cw(cannon), 2, 1)])], cp)
-    save("spr_diacannon", [place(16, 16, [(art("""
+    cp = dict(O="#0e0e16", g="#6a6a7a", G="#3a3a48", k="#14141c", h="#9a9aac")
+    # the diagonal cannon in a cell: frames aim up-left, up-right, down-left, down-right
+    dia = place(16, 16, [(art("""
 ......gggg
 .....gGkkg
 ....gGkkkg
@@ -845,17 +873,26 @@ gGkkkkkkkkkkGg
 gGggggGg..
 gGggggGg..
 gGGGGGGg..
-"""), 2, 3)])], cp)
-    save("spr_quadcannon", [place(16, 16, [(art("""
-....gggg....
-....gkkg....
-gggggGGggggg
-gkkgGggGgkkg
-gkkgGggGgkkg
-gggggGGggggg
-....gkkg....
-....gggg....
-"""), 2, 4)])], cp)
+"""), 2, 3)])
+    save("spr_diacannon", [mirror(dia), dia, flipv(mirror(dia)), flipv(dia)], cp)
+    # the big cannons cover 2 x 2 cells: a hub with barrels along the aimed directions
+    def big_cannon(angles):
+        p = P.Pic(32, 32)
+        for y in range(32):
+            for x in range(32):
+                dx, dy = x - 15.5, y - 15.5
+                for a in angles:
+                    ux, uy = math.cos(math.radians(a)), -math.sin(math.radians(a))
+                    along, across = dx * ux + dy * uy, abs(dy * ux - dx * uy)
+                    if 5 <= along <= 15 and across <= 3.2:
+                        p.px[y][x] = "k" if along > 12.5 and across <= 1.6 else ("G" if across > 2.2 else "g")
+                d = math.hypot(dx, dy)
+                if d <= 8:
+                    p.px[y][x] = "G" if d > 6.8 else ("h" if d < 3 and dx + dy < 0 else "g")
+        P.outline(p)
+        return p
+    save("spr_sidecannon", [big_cannon((45, 225)), big_cannon((135, 315))], cp)
+    save("spr_quadcannon", [big_cannon((45, 135, 225, 315)), big_cannon((0, 90, 180, 270))], cp)
     cb = art("""
 ..kkkkkk..
 .kkkkkkkk.

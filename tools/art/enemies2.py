@@ -64,7 +64,7 @@ a...aaaaaaab......
 """)]
     rp = dict(EYE, O="#1a0a2a", a="#8a5ad8", b="#5a2ea0", d="#e8d8ff", c="#ff8a3a", m="#3a1a4a", f="#e8b02a")
     save("spr_rex", [place(32, 32, [(r, 7, 15)]) for r in rex], rp)
-    small = art("""
+    small = [art("""
 ....aaaa..
 ...aawwea.
 ...aaaweam
@@ -72,8 +72,16 @@ a...aaaaaaab......
 aaaddddab.
 .aaaaaab..
 ..f...f...
-""")
-    save("spr_rex2", [place(16, 16, [(small, 3, 8)])], rp)
+"""), art("""
+....aaaa..
+...aawwea.
+...aaaweam
+.aaaaaaaa.
+aaaddddab.
+.aaaaaab..
+...f.f....
+""")]
+    save("spr_rex2", [place(16, 16, [(sm, 3, 8)]) for sm in small], rp)
     save("spr_rex_parts", parts_of(16, 16, ["aaaa\nawea\naaaa", "aaaaa\naddda\n.aaa.", "aa\naa\nff", "c.c\n.c."]), rp)
 
     # fire-breathing lizard
@@ -130,17 +138,54 @@ aaaaaaaaaaaa
               s="#a87a4a")
     save("spr_montymole", [place(16, 16, [(m, 2, 6)]) for m in mole], mp)
     save("spr_montymole_jump", [place(16, 16, [(mole[0], 2, 3)]), place(16, 16, [(mole[1], 2, 2)])], mp)
-    dirt = art("""
-....gggggg....
-..ggGggggGgg..
+    # the wall burrow: a dirt patch over the cell, crumbling (two frames)
+    patch = [art("""
+...gggggggg...
+.ggGggggggGgg.
+.gggggsggggggg
+gggGgggggGgggg
+ggggggggggggsg
+gsgggGgggggggg
+gggggggggggGgg
+ggGgggsggggggg
+gggggggggGgggg
+.gggGgggggggg.
+..gggggsggGgg.
+...ggggggggg..
+"""), art("""
+...gggggggg...
 .gggggGgggggg.
-ggGgggggggGggg
-gggggsgggggggg
-ggggggggGggggg
-gGggggggggggsg
-""")
-    save("spr_montymole_dirt", [place(16, 16, [(dirt, 1, 8)])], mp)
-    save("spr_montymole_dirt2", [place(16, 16, [(dirt, 1, 8), (art("..aaaa..\n.awwwwa.\n.aweewa."), 4, 6)])], mp)
+.gsgggggggGggg
+ggggggGgggggsg
+gGgggggggggggg
+ggggsgggGggggg
+gggggggggggggg
+gGggggggggsGgg
+ggggsgGggggggg
+.gggggggggGgg.
+..gGggggggggg.
+...gggsgggg...
+""")]
+    save("spr_montymole_dirt", [place(16, 16, [(pt, 2, 2)]) for pt in patch], mp)
+    # the ground burrow: a mound in the lower part of the cell with the mole's eyes peeping out, then blinking
+    mound = [art("""
+.....gggggg.....
+...ggaaaaaagg...
+..ggawwaawwagg..
+.gggaweaaewaggg.
+gggGggggggggGggg
+ggggsgggGgggsggg
+gsgggggGgggggggg
+"""), art("""
+.....gggggg.....
+...ggaaaaaagg...
+..ggaaaaaaaagg..
+.gggawwaawwaggg.
+gggGggggggggGggg
+ggggsgggGgggsggg
+gsgggggGgggggggg
+""")]
+    save("spr_montymole_dirt2", [place(16, 16, [(m, 0, 9)], outline=False) for m in mound], mp)
     save("spr_montymole_parts", parts_of(16, 16, ["aaaa\nawea\naaaa", "gg\ngG", "ff\nf."]), mp)
 
     # sand-stack cactus
@@ -670,21 +715,8 @@ def blocks():
     save("spr_shell_parts", parts_of(16, 16, bits), sh)
 
 
-def lava_beast():
-    bp = dict(EYE, O="#2a0404", a="#c8302a", b="#8a1a14", c="#ff7a5a", k="#1a0404", t="#f4eed8", y="#ffe04a")
-    eyes = [art("""
-..aaaa...aaaa....
-.aawwaa.aawwaa...
-.awweea.awweea...
-.aaaaaa.aaaaaa...
-"""), art("""
-..aaaa...aaaa....
-.aaaaaa.aaaaaa...
-.awwwea.awwwea...
-.aaaaaa.aaaaaa...
-""")]
-    save("spr_blargg_eye", [place(17, 16, [(e, 0, 10)]) for e in eyes], bp)
-    body = art("""
+# the lava beast rising with its jaws open
+BLARGG = """
 ...........aaaaaaaaaaaa.......................
 ........aaaaaaaaaaaaaaaaaaa...................
 ......aaaaaaaaaaaaaaaaaaaaaaaa................
@@ -706,8 +738,33 @@ baaaaaaaaaaaaaaaaaaaaaaaaaaaaaab..............
 bbaaaaaaaaaaaaaaaaaaaaaaaaaaabb...............
 .bbbbaaaaaaaaaaaaaaaaaaaaabbb.................
 ...bbbbbbbbbbbbbbbbbbbbbbb....................
-""")
-    save("spr_blargg", [place(46, 32, [(body, 0, 10)])], bp)
+"""
+
+
+def lava_beast():
+    bp = dict(EYE, O="#2a0404", a="#c8302a", b="#8a1a14", c="#ff7a5a", k="#1a0404", t="#f4eed8", y="#ffe04a")
+    eyes = [art("""
+..aaaa...aaaa....
+.aawwaa.aawwaa...
+.awweea.awweea...
+.aaaaaa.aaaaaa...
+"""), art("""
+..aaaa...aaaa....
+.aaaaaa.aaaaaa...
+.awwwea.awwwea...
+.aaaaaa.aaaaaa...
+""")]
+    save("spr_blargg_eye", [place(17, 16, [(e, 0, 10)]) for e in eyes], bp)
+    body = art(BLARGG)
+    # the second frame shuts the jaws
+    rows = [r.ljust(46, ".") for r in P.rows_of(BLARGG)]
+    rows[10:15] = [".aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...",
+                   ".aaaaaaaaaaaaaaaaaaaaakttkttkttkttkttkttkk....",
+                   "aaaaaaaaaaaaaaaaaaaaakkkkkkkkkkkkkkkkkkkkk....",
+                   "aaaaaaaaaaaaaaaaaaaaakttkttkttkttkttktta......",
+                   "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa......."]
+    shut = art("\n".join(rows))
+    save("spr_blargg", [place(46, 32, [(b, 0, 10)]) for b in (body, shut)], bp)
 
 
 def build():

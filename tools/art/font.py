@@ -102,16 +102,18 @@ GLYPHS = {
 FONT_PAL = dict(a="#ffffff", O="#1a1428")
 
 
-def glyph(ch, ink="a"):
+def glyph(ch, ink="a", cell_w=8):
+    """The glyph with its outline, centred across a cell of cell_w x 8 pixels."""
     rows = GLYPHS[ch].split("|")
     w = max(len(r) for r in rows)
-    p = P.Pic(8, 8)
+    p = P.Pic(cell_w, 8)
+    left = 1 + (cell_w - 2 - w) // 2 if cell_w > 8 else 1
     for y, r in enumerate(rows):
         if len(r) != w:
             raise ValueError("glyph %r: uneven rows" % ch)
         for x, c in enumerate(r):
             if c == "#":
-                p.put(1 + x, 1 + y, ink)
+                p.put(left + x, 1 + y, ink)
     P.outline(p)
     return p
 
@@ -141,7 +143,8 @@ def build():
     missing = [c for c in chars if c not in GLYPHS]
     if missing:
         raise ValueError("glyphs missing: " + "".join(missing))
-    P.write_pal("ui/spritefont.pal", [glyph(c) for c in chars], FONT_PAL,
+    # the font's cells are 10 x 8; the HUD digits keep 8 x 8
+    P.write_pal("ui/spritefont.pal", [glyph(c, cell_w=10) for c in chars], FONT_PAL,
                 "sprite font, frame n is the character with code n + 33 (made by tools/art/font.py)")
     updates["spr_spritefont"] = "pal:ui/spritefont.pal"
     P.write_pal("ui/numbers.pal", [glyph(c) for c in "0123456789"], FONT_PAL, "HUD digits 0 to 9 (made by tools/art/font.py)")

@@ -248,7 +248,9 @@ oyyyrrhhhhhhhhhhhhhrrr..
                                  extra=(art("bb\nbb"), 28, 4))], gp, "weapons")
     save("spr_flamethrower", [gun(38, 17, 3, (8, 4), ((2, 30), 7), 9, colour="r", accent="y",
                                   extra=(art(".oo.\noooo\noooo\n.oo."), 6, 10))], gp, "weapons")
-    save("spr_bullet", [place(6, 2, [(art("yyyyhh\nooooyy"), 0, 0)], False)], gp, "weapons")
+    # picked, never animated: the bullet, the laser bolt, the spent casing
+    shots = ("yyyyhh\nooooyy", "bbhhhh\nbbbbhh", ".yyyy.\n.onno.")
+    save("spr_bullet", [place(6, 2, [(art(t), 0, 0)], False) for t in shots], gp, "weapons")
 
 
 # ---------------------------------------------------------------- panels, portraits, overlays

@@ -51,14 +51,19 @@ def slopes():
 def masks():
     for name in ("spr_24mask", "spr_bigmask", "spr_enemymask", "spr_enemymaskbig", "spr_enemymasklong", "spr_enemymasktall",
                  "spr_mask16x32", "spr_mask32x16", "spr_mask48x16", "spr_smallmask", "spr_spinmask", "spr_square",
-                 "spr_square_b", "spr_square_c", "spr_square_d", "spr_square_e", "spr_square_f", "spr_squaremask",
-                 "spr_stompmask", "spr_stopblock"):
+                 "spr_square_c", "spr_square_d", "spr_square_f", "spr_squaremask", "spr_stompmask", "spr_stopblock"):
         d = objects_table()[name]
         save(name, [shape(d["w"], d["h"], in_box(d["w"], d["h"]))], MASK)
+    # one-way tops: only the top five rows of the cell
+    for name in ("spr_square_b", "spr_square_e"):
+        save(name, [shape(16, 16, lambda x, y: 0 <= x < 16 and 0 <= y <= 4)], MASK)
     save("spr_linemask", [shape(16, 16, lambda x, y: 0 <= x < 16 and y == 15)], MASK)
     save("spr_sparkmask", [shape(16, 16, lambda x, y: 2 <= x <= 13 and 2 <= y <= 13)], MASK)
-    # the security sight: a cone opening downwards from the top centre
-    save("spr_trianglemask", [shape(64, 96, lambda x, y: 0 <= y < 96 and abs(x - 31.5) <= (y + 1) / 3.0)], MASK)
+    # the security sight, a cone from the apex at the top centre: row r is 2 * (r // 3 + 1) pixels wide around column 32
+    def cone(x, y):
+        half = y // 3 + 1
+        return 0 <= y < 96 and 32 - half <= x < 32 + half
+    save("spr_trianglemask", [shape(64, 96, cone)], MASK)
 
 
 def lights():

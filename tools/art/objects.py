@@ -923,7 +923,15 @@ def walkers():
     upside = [flipv(rd[0]), flipv(rd[1])]
     upside[1] = shift(upside[1], 0, -1)
     save("spr_roundgoomba_hold", upside, rpal)
-    save("spr_galoomba_parts", [P.crop(shift(rd[0], 0, 0), 0, 0, 16, 16), flipv(rd[1])], rpal)
+    # debris: the crown with an eye, a foot, a cheek chip
+    bits = ["..aaaa..\n.accaab.\naawwawab\naaweaeab", "..ff\n.fff", "ab\nbb"]
+    parts = []
+    for b in bits:
+        piece = P.from_rows(P.rows_of(b))
+        part = overlay(P.Pic(16, 16), piece, (16 - piece.w) // 2, (16 - piece.h) // 2)
+        P.outline(part)
+        parts.append(part)
+    save("spr_galoomba_parts", parts, rpal)
     # parachute: a canopy swinging over the walker
     canopy = P.from_rows(P.rows_of("""
 ......pppppppppp......

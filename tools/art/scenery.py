@@ -192,14 +192,14 @@ hHhhHhhHhhHhhHhh
     bridge = fill(16, 16, lambda x, y: None if y < 0 or y > 7 else ("n" if y in (0, 7) else ("c" if y == 1 else ("b" if x % 8 == 7 else "a"))))
     P.outline(bridge)
     save("spr_bridge", [bridge], WOOD)
-    # wall triangles: a sloped block
+    # wall triangles: a sloped block filling half of its cell
     def tri(kind):
         def f(x, y):
-            inside = {"r": x >= 31 - y, "l": x <= y, "ir": x >= y, "il": x <= 31 - y}[kind]
+            inside = {"r": x >= 15 - y, "l": x <= y, "ir": x >= y, "il": x <= 15 - y}[kind]
             if not inside:
                 return None
             return "a" if (x // 4 + y // 4) % 2 else "b"
-        p = fill(32, 32, f)
+        p = fill(16, 16, f)
         P.outline(p)
         return p
     tpal = dict(O="#2a1a10", a="#c8a070", b="#a07a4a")

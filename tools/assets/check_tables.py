@@ -5,13 +5,14 @@ import re
 import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-COUNTS = {"objects": 434, "sprites": 540, "backgrounds": 40, "sounds": 84, "rooms": 5}
+COUNTS = {"objects": 434, "sprites": 540, "backgrounds": 40, "sounds": 84, "paths": 1, "rooms": 5}
 KEYS = {
     "objects": {"parent", "sprite", "mask", "depth", "visible", "solid", "persistent"},
-    "sprites": {"w", "h", "frames", "xo", "yo", "bbox", "bboxmode", "mask", "sep", "art",
-                "smooth", "transparent", "preload"},
+    "sprites": {"w", "h", "frames", "xo", "yo", "bbox", "bboxmode", "mask", "art", "smooth", "transparent",
+                "preload"},
     "backgrounds": {"w", "h", "tile", "tw", "th", "art", "transparent", "smooth", "preload"},
     "sounds": {"kind", "group", "volume", "synth", "file"},
+    "paths": {"kind", "closed", "precision", "points"},
 }
 ROOM_KEYS = {
     "room": {"w", "h", "speed", "persistent", "colour", "code", "caption", "views", "clearview",
@@ -146,8 +147,25 @@ def check_backgrounds(bgs):
             fail(where, "background name without bg_: %s" % name)
         if as_int(where, kv.get("w", "0")) < 1 or as_int(where, kv.get("h", "0")) < 1:
             fail(where, "size must be at least 1 x 1")
+        if kv.get("tile", "0") != "1" and ("tw" in kv or "th" in kv):
+            fail(where, "tw= and th= belong to a tile set (tile=1)")
         if not kv.get("art", "").startswith(("gen:", "pal:")):
             fail(where, "art must be gen:FAMILY or pal:FILE")
+
+
+def check_paths(paths):
+    for idx, (name, kv, where) in paths.items():
+        if not name.startswith("pth_"):
+            fail(where, "path name without pth_: %s" % name)
+        if kv.get("kind", "0") not in ("0", "1") or kv.get("closed", "0") not in ("0", "1"):
+            fail(where, "kind and closed must be 0 or 1")
+        if not 0 <= as_int(where, kv.get("precision", "4")) <= 8:
+            fail(where, "precision must be 0 to 8")
+        points = kv.get("points", "").split(",")
+        for pt in points:
+            parts = pt.split(":")
+            if len(parts) not in (2, 3) or any(not re.fullmatch(r"-?\d+(\.\d+)?", x) for x in parts):
+                fail(where, "a point is x:y or x:y:speed, not %r" % pt)
 
 
 def check_sounds(snds):
@@ -204,7 +222,7 @@ def read_rooms(obj_names, bg_names):
 
 
 def check_facts(tables, rooms):
-    objs, sprs, bgs, snds = tables
+    objs, sprs, bgs, snds, paths = tables
     fields = {
         "object": (objs, {"parent": "parent", "sprite": "sprite", "mask": "mask", "depth": "depth",
                           "visible": "visible", "solid": "solid", "persistent": "persistent"}),
@@ -212,6 +230,7 @@ def check_facts(tables, rooms):
                           "yorigin": "yo", "bbox": "bbox", "mask": "mask"}),
         "background": (bgs, {"width": "w", "height": "h"}),
         "sound": (snds, {"kind": "kind"}),
+        "path": (paths, {"kind": "kind", "closed": "closed", "precision": "precision", "points": "points"}),
     }
     room_fields = {"width": "w", "height": "h", "speed": "speed", "colour": "colour"}
     path = os.path.join(ROOT, "tests", "assets", "facts.txt")
@@ -231,7 +250,7 @@ def check_facts(tables, rooms):
             kind, name, field, want = line
             if kind == "count":
                 got = {"objects": len(objs), "sprites": len(sprs), "backgrounds": len(bgs),
-                       "sounds": len(snds), "rooms": len(rooms)}.get(name)
+                       "sounds": len(snds), "paths": len(paths), "rooms": len(rooms)}.get(name)
             elif kind == "room":
                 if name.isdigit():
                     got = rooms[int(name)].get("name") if int(name) < len(rooms) else None
@@ -264,24 +283,69 @@ def check_facts(tables, rooms):
     return count
 
 
+def geometry_agrees(want, got):
+    """A stated value against the table's: "-" is unstated, ">=N" a lower bound, a box may state some sides."""
+    if want == "-":
+        return True
+    if want.startswith(">="):
+        return got.isdigit() and int(got) >= int(want[2:])
+    if "," in want:
+        sides = got.split(",")
+        return len(sides) == 4 and all(w in ("-", g) for w, g in zip(want.split(","), sides))
+    return want == got
+
+
+def check_geometry(sprs):
+    """tests/assets/sprite_geometry.txt against sprites.txt: NAME W H FRAMES XO YO BOX MASK per line."""
+    path = os.path.join(ROOT, "tests", "assets", "sprite_geometry.txt")
+    by_name = {row[0]: row[1] for row in sprs.values()}
+    count = 0
+    with open(path, encoding="utf-8") as f:
+        for n, raw in enumerate(f, 1):
+            line = raw.split("#", 1)[0].split()
+            if not line:
+                continue
+            where = "%s:%d" % (path, n)
+            if len(line) != 8:
+                fail(where, "expected NAME W H FRAMES XO YO BOX MASK")
+                continue
+            name, *want = line
+            if name not in by_name:
+                fail(where, "no sprite %s" % name)
+                continue
+            kv = by_name[name]
+            got = [kv.get("w", ""), kv.get("h", ""), kv.get("frames", ""), kv.get("xo", ""), kv.get("yo", ""),
+                   kv.get("bbox", ""), "precise" if kv.get("mask") == "precise" else "-"]
+            for field, w, g in zip(("width", "height", "frames", "x origin", "y origin", "box", "mask"), want, got):
+                if field == "mask" and w == "-":
+                    continue
+                if not geometry_agrees(w, g):
+                    fail(where, "sprite %s %s is %s, the table says %s" % (name, field, w, g))
+            count += 1
+    return count
+
+
 def main():
     objs, obj_names = read_table("objects")
     sprs, spr_names = read_table("sprites")
     bgs, bg_names = read_table("backgrounds")
     snds, _ = read_table("sounds")
+    paths, _ = read_table("paths")
     check_objects(objs, obj_names, spr_names)
     check_sprites(sprs)
     check_backgrounds(bgs)
     check_sounds(snds)
+    check_paths(paths)
     rooms = read_rooms(obj_names, bg_names)
-    facts = check_facts((objs, sprs, bgs, snds), rooms)
+    facts = check_facts((objs, sprs, bgs, snds, paths), rooms)
+    shapes = check_geometry(sprs)
     for e in errors:
         print(e)
     if errors:
         print("%d problem(s)" % len(errors))
         return 1
-    print("tables ok: %d objects, %d sprites, %d backgrounds, %d sounds, %d rooms; %d facts agree"
-          % (len(objs), len(sprs), len(bgs), len(snds), len(rooms), facts))
+    print("tables ok: %d objects, %d sprites, %d backgrounds, %d sounds, %d paths, %d rooms; %d facts and %d sprite "
+          "shapes agree" % (len(objs), len(sprs), len(bgs), len(snds), len(paths), len(rooms), facts, shapes))
     return 0
 
 
