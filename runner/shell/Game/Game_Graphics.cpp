@@ -18,6 +18,7 @@
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/LoadSave.h"
 #include "runner/shell/MainWindow.h"
+#include "runner/shell/WindowInput.h"
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Main.h"
 
@@ -63,9 +64,39 @@ void GameGfx_UpdateWindowMapping() {
   env.keepAspect = g_Display.keepAspect;
 }
 
+namespace {
+// A resize of the window becomes the device's pending size.
+void TakePendingClientSize() {
+  if (g_PendingClientW <= 0 || g_PendingClientH <= 0) return;
+  g_Display.pendingW = g_PendingClientW;
+  g_Display.pendingH = g_PendingClientH;
+}
+}  // namespace
+
+void GameGfx_DisplayUpdate() {
+  TakePendingClientSize();
+  GR_D3D_ApplyPendingWindowSize();
+}
+
+void GameGfx_DisplayReset() {
+  TakePendingClientSize();
+  g_PendingClientW = g_PendingClientH = 0;
+  GR_D3D_ResetAfterDisplayChange();
+}
+
+void GameGfx_TakeDisplayChange() {
+  int32_t n = g_Display.displayChangeCountdown;
+  if (n <= 0) return;
+  g_Display.displayChangeCountdown = 0;
+  if (g_DisplayChangeCountdown == 0 || n < g_DisplayChangeCountdown) g_DisplayChangeCountdown = n;
+}
+
 void GameGfx_RegisterBuiltins() { Function_Graphics_Init(); }
 void GameGfx_BeginFrame() { GR_D3D_StartFrame(); }
-void GameGfx_EndFrame(bool present) { GR_D3D_EndFrame(present); }
+void GameGfx_EndFrame(bool present) {
+  GR_D3D_EndFrame(present);
+  GameGfx_TakeDisplayChange();
+}
 void GameGfx_DrawFrame() { GR_Draw_Frame(); }
 void GameGfx_RestoreStates() { GR_D3D_RestoreStates(); }
 void GameGfx_SizeWindowForRoom(CRoom* room) { GR_SetWindowSizeForRoom(room); }
@@ -98,6 +129,9 @@ bool GameGfx_WriteShot(const std::string& file) {
 }
 #else
 void GameGfx_Start() {}
+void GameGfx_DisplayUpdate() {}
+void GameGfx_DisplayReset() {}
+void GameGfx_TakeDisplayChange() {}
 bool GameGfx_Init(const CommandLine&) { return true; }
 void GameGfx_LoadShaders() {}
 int32_t GameGfx_ViewCurrent() { return 0; }

@@ -52,6 +52,11 @@ int32_t GameGfx_ViewCurrent();
 int32_t GameGfx_ApplicationSurface();
 // The window-to-room mapping's view of the room, the back buffer and the application surface.
 void GameGfx_UpdateWindowMapping();
+// The display change driven by the frame loop's countdown: the window's new client size each frame,
+// then the device reset; a change the drawing layer asked for (full screen) arms the countdown.
+void GameGfx_DisplayUpdate();
+void GameGfx_DisplayReset();
+void GameGfx_TakeDisplayChange();
 // Writes the last presented frame as a PNG file; false when there is none or it cannot be written.
 bool GameGfx_WriteShot(const std::string& file);
 

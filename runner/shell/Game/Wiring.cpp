@@ -1,7 +1,9 @@
 // The one place where the runner's subsystems are joined: every services table and upward hook is filled here.
 #include "runner/shell/Game/Game_Run.h"
 
+#include "platform/sys/Clock.h"
 #include "platform/sys/StackTrace.h"
+#include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Async_Events.h"
@@ -47,6 +49,7 @@
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
 #endif
@@ -258,7 +261,31 @@ void WireStep() {
 
 void WireGraphics() {
 #ifdef ZB_SHELL_HAS_GRAPHICS
+  // The device asks the window for its sizes, full screen, resizing and the clock.
   g_GRWindow.clientSize = [](int* w, int* h) { Window_GetClientSize(*w, *h); };
+  g_GRWindow.desktopSize = [](int* w, int* h) {
+    if (!zb::window::HasWindow()) return;
+    *w = zb::window::GetScreenWidth();
+    *h = zb::window::GetScreenHeight();
+  };
+  g_GRWindow.resizeClient = [](int w, int h, bool centre) {
+    if (!zb::window::HasWindow()) {
+      g_WindowEnv.clientW = w;
+      g_WindowEnv.clientH = h;
+      return;
+    }
+    zb::window::SetClientSize(w, h);
+    if (centre) Window_Center();
+  };
+  g_GRWindow.setFullscreen = zb::window::SetFullscreen;
+  g_GRWindow.showPendingWindow = [] {
+    if (zb::window::HasWindow()) zb::window::ShowWindow();
+    return zb::window::HasWindow();
+  };
+  g_GRWindow.messageBox = ShowMessageBox;
+  g_GRWindow.timeMicros = Game_Now;
+  g_GRWindow.sleepMicros = [](int64_t us) { zb::sys::SleepUs(us); };
+  g_GRWindow.clearTextureTable = GR_Texture_ClearTable;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
   // Pictures that scripts save (surface_save, screen_save) go into the save area only.
@@ -323,6 +350,8 @@ void WireShell() {
   h.shutDown = Game_ShutDownAll;
 
   FrameHooks& f = h.frame;
+  f.displayUpdate = GameGfx_DisplayUpdate;
+  f.displayReset = GameGfx_DisplayReset;
   f.roomSpeed = Game_RoomSpeed;
   f.audioUpdate = GameAudio_Tick;
   f.beginGraphicsFrame = Game_BeginFrame;
@@ -401,6 +430,16 @@ std::vector<Entry> RequiredEntries() {
       {"g_GRFrameHooks.clearViewPort", g_GRFrameHooks.clearViewPort != nullptr},
       {"g_PrepareServices.deviceInit", g_PrepareServices.deviceInit != nullptr},
       {"g_GRWindow.clientSize", bool(g_GRWindow.clientSize)},
+      {"g_GRWindow.desktopSize", bool(g_GRWindow.desktopSize)},
+      {"g_GRWindow.resizeClient", bool(g_GRWindow.resizeClient)},
+      {"g_GRWindow.setFullscreen", bool(g_GRWindow.setFullscreen)},
+      {"g_GRWindow.showPendingWindow", bool(g_GRWindow.showPendingWindow)},
+      {"g_GRWindow.messageBox", bool(g_GRWindow.messageBox)},
+      {"g_GRWindow.timeMicros", bool(g_GRWindow.timeMicros)},
+      {"g_GRWindow.sleepMicros", bool(g_GRWindow.sleepMicros)},
+      {"g_GRWindow.clearTextureTable", bool(g_GRWindow.clearTextureTable)},
+      {"g_StartUpHooks.frame.displayUpdate", h.frame.displayUpdate != nullptr},
+      {"g_StartUpHooks.frame.displayReset", h.frame.displayReset != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
       {"g_RunEndHooks.soundHardwareEnd", g_RunEndHooks.soundHardwareEnd != nullptr},

@@ -15,6 +15,7 @@
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/IO_Main.h"
@@ -152,6 +153,7 @@ class GameRunTest : public ::testing::Test {
     g_CommandLine = CommandLine();
     g_IOState = IOState{};
     g_IOPending = IOPendingState{};
+    g_Display = GRDisplay{};
     return Shell_Main(int(argv.size()), argv.data());
   }
   // The log entries of one instance.

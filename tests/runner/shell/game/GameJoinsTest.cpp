@@ -10,6 +10,8 @@
 #include "runner/core/Code/StackTrace.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/shell/WindowInput.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
@@ -264,6 +266,34 @@ TEST_F(GameJoinsTest, StartUpSwitchesOnThePoolsAndHeadlessKeepsAudioOnTheNullDev
   EXPECT_TRUE(pools);
   EXPECT_TRUE(audioOn);
   EXPECT_EQ(framesLater - framesAtStart, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameJoinsTest, AResizedWindowAndAFullScreenRequestResetTheDevice) {
+  int backW = 0, backH = 0;
+  bool fullscreen = false;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 1) {
+      // What the window procedure does on a resize by the user.
+      g_PendingClientW = 500;
+      g_PendingClientH = 300;
+      g_DisplayChangeCountdown = 10;
+    }
+    if (g_Frame == 12) {
+      backW = g_Display.backW;
+      backH = g_Display.backH;
+      GR_Window_SetFullscreen(true);
+    }
+    if (g_Frame == 14) fullscreen = g_Display.fullscreenNow;
+  };
+  ASSERT_EQ(Run({"-testframes", "14"}), 0);
+  EXPECT_EQ(backW, 500);
+  EXPECT_EQ(backH, 300);
+  EXPECT_TRUE(fullscreen);
 }
 
 }  // namespace
