@@ -9,6 +9,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/StackTrace.h"
 #include "runner/core/Platform/MemoryManager.h"
+#include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/WindowInput.h"
@@ -174,6 +175,8 @@ TEST_F(GameJoinsTest, FramesFoldersAndSurfacesAreTheRunnersOwn) {
   EXPECT_EQ(num["fps"], 30);
   EXPECT_GT(num["fps_real"], 0);
   EXPECT_TRUE(surfaceLive);
+  // The graphics shutdown freed the surfaces with the textures.
+  EXPECT_FALSE(GR_Surface_Exists(int32_t(num["application_surface"])));
   EXPECT_EQ(viewInDraw, 0);
   EXPECT_EQ(text["working_directory"], dir.string() + "/");
   EXPECT_NE(text["program_directory"], "/");
@@ -294,6 +297,23 @@ TEST_F(GameJoinsTest, AResizedWindowAndAFullScreenRequestResetTheDevice) {
   EXPECT_EQ(backW, 500);
   EXPECT_EQ(backH, 300);
   EXPECT_TRUE(fullscreen);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(GameJoinsTest, EachPassStartsTheDrawingLayerAfresh) {
+  int32_t seen = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    seen = g_CirclePrecision;
+    g_CirclePrecision = 8;
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_EQ(seen, 24);
 }
 
 }  // namespace
