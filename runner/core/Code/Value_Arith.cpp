@@ -59,6 +59,8 @@ void Concatenate(RValue* left, const RValue& right) {
   const char* b = RValue_GetText(&right);
   size_t la = a ? std::strlen(a) : 0;
   size_t lb = b ? std::strlen(b) : 0;
+  // A record's length is 32-bit: a longer text would not fit (nor would the block's size).
+  if (la + lb + 1 > size_t(INT32_MAX)) MemoryManager_OutOfMemory(la + lb + 1);
   auto* block = static_cast<char*>(MemoryManager::Alloc(uint32_t(la + lb + 1), "Code_Main", 1293, false));
   if (la) std::memcpy(block, a, la);
   if (lb) std::memcpy(block + la, b, lb);
