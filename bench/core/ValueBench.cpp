@@ -1,9 +1,12 @@
-// Values: copy and release, string concatenation, array element writes, pooled allocation.
+// Values: copy and release, string concatenation, array element writes and appends, pooled allocation.
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Value_Arith.h"
 #include "runner/core/Platform/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,62 @@ void BM_ArrayElementWrites(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ArrayElementWrites)->Arg(64)->Arg(1024);
+
+// 100,000 appends to one array, element by element (packed index i fills rows of 32,000).
+// BM_VectorPushBack100k is the baseline of the same work.
+constexpr int32_t kAppends = 100000;
+
+void BM_ArrayAppend100k(benchmark::State& state) {
+  MemoryManager::Init();
+  for (auto _ : state) {
+    RValue a = RValue_Undefined();
+    for (int32_t i = 0; i < kAppends; ++i) {
+      RValue* slot = RValue_ArrayElementForWrite(&a, i);
+      *slot = RValue_Real(i);  // a new element is the number 0: nothing to release
+    }
+    benchmark::DoNotOptimize(a.arr);
+    RValue_Clear(&a);
+  }
+  state.SetItemsProcessed(state.iterations() * kAppends);
+}
+BENCHMARK(BM_ArrayAppend100k);
+
+void BM_VectorPushBack100k(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<RValue> v;
+    for (int32_t i = 0; i < kAppends; ++i) v.push_back(RValue_Real(i));
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kAppends);
+}
+BENCHMARK(BM_VectorPushBack100k);
+
+// s += "x" 100,000 times; BM_StdStringAppend100k is the baseline.
+void BM_TextPlusEquals100k(benchmark::State& state) {
+  MemoryManager::Init();
+  RValue piece;
+  RValue::InitString(&piece, "x");
+  for (auto _ : state) {
+    RValue text;
+    RValue::InitString(&text, "");
+    for (int32_t i = 0; i < kAppends; ++i) text.AddAssign(piece);
+    benchmark::DoNotOptimize(text.str);
+    RValue_Clear(&text);
+  }
+  state.SetItemsProcessed(state.iterations() * kAppends);
+  RValue_Clear(&piece);
+}
+BENCHMARK(BM_TextPlusEquals100k);
+
+void BM_StdStringAppend100k(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string text;
+    for (int32_t i = 0; i < kAppends; ++i) text += "x";
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kAppends);
+}
+BENCHMARK(BM_StdStringAppend100k);
 
 void BM_ArraySetInPlace(benchmark::State& state) {
   MemoryManager::Init();

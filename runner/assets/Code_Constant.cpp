@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -24,7 +25,7 @@ ConstantMessageFn g_ConstantMessage = nullptr;
 
 namespace {
 std::vector<std::string> s_Names;
-std::vector<RValue> s_Values;
+std::deque<RValue> s_Values;  // a deque: values never move, so an array keeps its owner
 
 struct Named {
   const char* name;

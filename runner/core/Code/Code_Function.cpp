@@ -18,6 +18,13 @@ namespace {
 FunctionRecord* s_Table = nullptr;
 int32_t s_Count = 0;
 int32_t s_Capacity = 0;
+// Releases the result value that a call replaced. It was moved bytewise out of the result
+// slot, so an array it owned still names the slot as owner: that slot now holds something
+// else, so the ownership is dropped first.
+void ReleaseMovedResult(RValue* old, const RValue* slot) {
+  if (old->Kind() == VALUE_ARRAY && old->arr && old->arr->owner == slot) old->arr->owner = old;
+  RValue_Clear(old);
+}
 }  // namespace
 
 void Function_Add(const char* name, TRoutine function, int32_t argumentCount, uint8_t flag) {
@@ -101,17 +108,28 @@ void Function_Free() {
 
 RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
                            RValue** args) {
-  RValue_Clear(result);
-  if (index < 0 || index >= s_Count || !s_Table[index].function || argc < 0) {
+  if (index < 0 || index >= s_Count || !s_Table[index].function) {
     ShowRuntimeError("Unable to find function index %d", index);
+    RValue_Clear(result);
     return result;
   }
   const FunctionRecord* record = &s_Table[index];
+  if (argc < 0) {
+    ShowRuntimeError("Negative argument count %d calling function %s", argc, record->name);
+    RValue_Clear(result);
+    return result;
+  }
   // Shallow copy of the arguments; the caller keeps ownership.
   constexpr int32_t kInline = 64;
   RValue inlineArgs[kInline];
   RValue* copy = argc <= kInline ? inlineArgs : static_cast<RValue*>(std::malloc(size_t(argc) * sizeof(RValue)));
+  if (!copy) std::abort();
   for (int32_t i = 0; i < argc; ++i) std::memcpy(&copy[i], args[i], sizeof(RValue));
+  // The built-in starts from an undefined result, but the old one lives until the call
+  // returns: an argument may be the result variable itself (s = f(s)).
+  RValue oldResult;
+  std::memcpy(&oldResult, result, sizeof oldResult);
+  *result = RValue_Undefined();
   const FunctionRecord* savedRecord = g_CurrentBuiltin;
   const char* savedName = g_CurrentBuiltinName;
   int32_t savedArgc = g_CurrentBuiltinArgCount;
@@ -125,6 +143,7 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
   g_CurrentBuiltinName = savedName;
   g_CurrentBuiltinArgCount = savedArgc;
   if (copy != inlineArgs) std::free(copy);
+  ReleaseMovedResult(&oldResult, result);
   return result;
 }
 

@@ -4,17 +4,35 @@
 #include "runner/core/Platform/MemoryManager.h"
 
 #include <cstring>
+#include <vector>
 
 __attribute__((weak)) int QbObject_Kind(const QbObjectBase* /*obj*/) { return 0; }
 
 namespace {
 
-void FreeArrayContents(RefArray* array) {
+// Drops the reference that `holder` has on `array`; true when it was the last one. The
+// holder stops being the owner.
+bool DropArrayReference(RefArray* array, const RValue* holder) {
+  RefCountGuard_Begin();
+  int32_t before = array->refCount--;
+  if (array->owner == holder) array->owner = nullptr;
+  RefCountGuard_End();
+  return before <= 1;
+}
+
+// Releases the elements of an array whose last reference went and frees its blocks. Nested
+// arrays that lose their last reference are queued in `dead` instead of being entered, so the
+// nesting depth never reaches the machine stack.
+void FreeArrayRecord(RefArray* array, std::vector<RefArray*>& dead) {
   for (int32_t r = 0; r < array->rowCount; ++r) {
     RefArrayRow& row = array->rows[r];
     for (int32_t c = 0; c < row.length; ++c) {
       RValue* item = &row.items[c];
-      if (RValue_KindOwns(item->kind)) RValue::Free(item);
+      if (item->Kind() == VALUE_ARRAY) {
+        if (item->arr && DropArrayReference(item->arr, item)) dead.push_back(item->arr);
+      } else if (RValue_KindOwns(item->kind)) {
+        RValue::Free(item);
+      }
       item->flags = 0;
       item->kind = VALUE_UNDEFINED;
       item->int64Value = 0;
@@ -27,6 +45,16 @@ void FreeArrayContents(RefArray* array) {
   MemoryManager::Free(array);
 }
 
+void FreeDeadArrays(RefArray* first) {
+  std::vector<RefArray*> dead;
+  FreeArrayRecord(first, dead);
+  while (!dead.empty()) {
+    RefArray* next = dead.back();
+    dead.pop_back();
+    FreeArrayRecord(next, dead);
+  }
+}
+
 }  // namespace
 
 void RValue::Free(RValue* v) {
@@ -37,16 +65,10 @@ void RValue::Free(RValue* v) {
     case VALUE_ARRAY: {
       RefArray* array = v->arr;
       if (!array) return;
-      RefCountGuard_Begin();
-      int32_t before = array->refCount--;
-      if (array->owner == v) array->owner = nullptr;
-      if (before > 1) {
-        RefCountGuard_End();
-        return;
+      if (DropArrayReference(array, v)) {
+        FreeDeadArrays(array);
+        v->arr = nullptr;
       }
-      FreeArrayContents(array);
-      v->arr = nullptr;
-      RefCountGuard_End();
       break;
     }
     case VALUE_PTR:
@@ -116,12 +138,14 @@ RValue* RValue::InitString(RValue* v, const char* text) {
 }
 
 bool RValue::SetString(RValue* v, const char* text) {
+  // The copy is made before the release: the text may belong to what v holds.
+  RefString* made = RefString::New(text);
   if (RValue_KindOwns(v->kind)) Free(v);
   v->flags = 0;
-  v->kind = VALUE_UNDEFINED;
+  v->kind = VALUE_STRING;
   v->int64Value = 0;
-  InitString(v, text);
-  return v->str != nullptr;
+  v->str = made;
+  return made != nullptr;
 }
 
 const char* RValue_KindName(const RValue* v) {

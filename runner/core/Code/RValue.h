@@ -118,6 +118,9 @@ RefString* RefString_ReleasePtr(RefString* s);
 struct RefArrayRow {
   int32_t length;
   RValue* items;
+  // Values the item block has room for (at least length; 0 when unknown). Rows grow into
+  // this room without re-allocating; code that replaces `items` sets it or leaves 0.
+  int32_t capacity = 0;
 };
 
 struct RefArray {

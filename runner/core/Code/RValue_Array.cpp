@@ -19,19 +19,33 @@ void FollowMovedItems(RValue* oldItems, RValue* newItems, int32_t count) {
   }
 }
 
+// Row tables and item blocks keep slack room, so that growing one element (or row) at a
+// time re-allocates only a logarithmic number of times; the counts scripts see stay exact.
 void GrowRows(RefArray* array, int32_t rowCount, int line) {
+  uint32_t room = 0;
+  void* rows = MemoryManager::Grow(array->rows, uint32_t(rowCount) * sizeof(RefArrayRow), &room, "Code_Main", line);
+  if (!rows) MemoryManager_OutOfMemory(size_t(rowCount) * sizeof(RefArrayRow));
+  array->rows = static_cast<RefArrayRow*>(rows);
+  // Rows past the old count read as empty even where the room was used before.
+  std::memset(static_cast<void*>(array->rows + array->rowCount), 0,
+              size_t(rowCount - array->rowCount) * sizeof(RefArrayRow));
   array->rowCount = rowCount;
-  MemoryManager::ReallocField(reinterpret_cast<void**>(&array->rows),
-                              uint32_t(rowCount) * sizeof(RefArrayRow), "Code_Main", line);
 }
 
 void GrowRow(RefArrayRow* row, int32_t length, int line) {
-  RValue* old = row->items;
   int32_t oldLength = row->length;
+  if (!row->items || length > row->capacity) {
+    RValue* old = row->items;
+    uint32_t room = 0;
+    void* items = MemoryManager::Grow(old, uint32_t(length) * sizeof(RValue), &room, "Code_Main", line);
+    if (!items) MemoryManager_OutOfMemory(size_t(length) * sizeof(RValue));
+    row->items = static_cast<RValue*>(items);
+    row->capacity = int32_t(room / sizeof(RValue));
+    FollowMovedItems(old, row->items, oldLength);
+  }
+  // New elements are the number 0, also in room that an earlier, longer row used.
+  std::memset(static_cast<void*>(row->items + oldLength), 0, size_t(length - oldLength) * sizeof(RValue));
   row->length = length;
-  row->items = static_cast<RValue*>(
-      MemoryManager::Realloc(old, uint32_t(length) * sizeof(RValue), "Code_Main", line));
-  FollowMovedItems(old, row->items, oldLength);
 }
 
 void FillIndexError(int32_t row, int32_t column, const RefArray* array) {
@@ -71,6 +85,7 @@ RefArray* RefArray_Copy(RefArray* old, RValue* newOwner) {
     const RefArrayRow& from = old->rows[r];
     RefArrayRow& to = array->rows[r];
     to.length = from.length;
+    to.capacity = from.length;
     to.items = nullptr;
     if (from.length > 0) {
       to.items = static_cast<RValue*>(MemoryManager::Alloc(

@@ -42,6 +42,15 @@ double ScriptNumber(const RValue& v) {
 
 bool Finite(double d) { return std::isfinite(d); }
 
+// A double rounded to float, or 0 when the rounded value is not finite. Magnitudes from
+// halfway between FLT_MAX and 2^128 up round to infinity; they are caught before converting,
+// since converting them is undefined.
+float RealToFloat(double d) {
+  constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
+  if (!Finite(d) || std::fabs(d) >= kRoundsToInfinity) return 0.0f;
+  return float(d);
+}
+
 int32_t RealToInt32(double d) {
   if (!Finite(d)) return 0;
   if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
@@ -80,10 +89,8 @@ float Arg_GetFloat(const RValue* args, int32_t argc, int32_t index) {
   const RValue& v = Arg(args, argc, index);
   switch (v.Kind()) {
     case VALUE_REAL:
-    case VALUE_BOOL: {
-      auto f = float(v.real);
-      return std::isfinite(f) ? f : 0.0f;
-    }
+    case VALUE_BOOL:
+      return RealToFloat(v.real);
     case VALUE_INT32:
       return float(v.int32Value);
     case VALUE_INT64:

@@ -32,11 +32,35 @@ int64_t Div64(int64_t a, int64_t b) {
   return a / b;
 }
 
+// Appends the right text to a record that only the left value holds. Its text block keeps
+// slack room (MemoryManager::Grow), so a text built by += is copied a bounded number of
+// times; `length` stays exact. False when the block cannot grow (nothing changed then).
+bool AppendInPlace(RefString* s, const RValue& right) {
+  const RefString* r = right.str;
+  size_t lb = (r && r->text) ? size_t(r->length) : 0;
+  size_t la = s->text ? size_t(s->length) : 0;
+  uint64_t need = uint64_t(la) + lb + 1;
+  if (need > uint64_t(INT32_MAX)) MemoryManager_OutOfMemory(size_t(need));
+  uint32_t room = 0;
+  auto* text = static_cast<char*>(MemoryManager::Grow(s->text, uint32_t(need), &room, "Code_Main", 1293));
+  if (!text) return false;
+  // s += s: the right text moved with the block; its first la bytes are copied after them.
+  const char* from = r == s ? text : (r ? r->text : nullptr);
+  s->text = text;
+  if (lb) std::memcpy(text + la, from, lb);
+  text[la + lb] = 0;
+  s->length = int32_t(la + lb);
+  return true;
+}
+
 void Concatenate(RValue* left, const RValue& right) {
+  if (left->str && left->str->refCount == 1 && AppendInPlace(left->str, right)) return;
   const char* a = RValue_GetText(left);
   const char* b = RValue_GetText(&right);
   size_t la = a ? std::strlen(a) : 0;
   size_t lb = b ? std::strlen(b) : 0;
+  // A record's length is 32-bit: a longer text would not fit (nor would the block's size).
+  if (la + lb + 1 > size_t(INT32_MAX)) MemoryManager_OutOfMemory(la + lb + 1);
   auto* block = static_cast<char*>(MemoryManager::Alloc(uint32_t(la + lb + 1), "Code_Main", 1293, false));
   if (la) std::memcpy(block, a, la);
   if (lb) std::memcpy(block + la, b, lb);

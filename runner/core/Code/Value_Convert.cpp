@@ -7,26 +7,27 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <vector>
+#include <unordered_set>
 
 namespace {
 
 // True when following element 0 from v comes back to an array already passed (a[0] = a).
 bool ElementZeroLoops(const RValue* v) {
-  std::vector<const RefArray*> seen;
+  std::unordered_set<const RefArray*> seen;
   while (v && v->Kind() == VALUE_ARRAY && v->arr) {
-    if (std::find(seen.begin(), seen.end(), v->arr) != seen.end()) return true;
-    seen.push_back(v->arr);
+    if (!seen.insert(v->arr).second) return true;
     v = RValue_ArrayElementPtr(v, 0);
   }
   return false;
 }
 
-// Element 0 of an array value: grown or copied as a write through the value would.
-// Null for an array that holds itself through element 0, which has no number to give.
+// The first value that is not an array when following element 0 down from v, each array
+// grown or copied as a write through it would. Walked in a loop, so nesting depth costs no
+// stack. Null for an array that holds itself through element 0, which has no number to give.
 const RValue* FirstElement(const RValue* v) {
   if (ElementZeroLoops(v)) return nullptr;
-  return RValue_ArrayElementForWrite(const_cast<RValue*>(v), 0);
+  while (v && v->Kind() == VALUE_ARRAY) v = RValue_ArrayElementForWrite(const_cast<RValue*>(v), 0);
+  return v;
 }
 
 // strtol of a 32-bit long: saturates at the 32-bit range.

@@ -47,7 +47,9 @@ void AppendReal(char** cursor, char** start, int32_t* capacity, double d) {
 
 void AppendArray(char** cursor, char** start, int32_t* capacity, RefArray* array) {
   TextBuffer_Append(cursor, start, capacity, "{ ");
-  if (array && !RValue_TextIsBeingPrinted(array->visitStamp)) {
+  if (array && g_depth > VALUE_TEXT_MAX_DEPTH) {
+    TextBuffer_Append(cursor, start, capacity, VALUE_TEXT_CUT);
+  } else if (array && !RValue_TextIsBeingPrinted(array->visitStamp)) {
     uint32_t previous = array->visitStamp;
     array->visitStamp = RValue_TextMarkStamp();
     for (int32_t r = 0; r < array->rowCount; ++r) {
@@ -111,6 +113,7 @@ void RValue_AppendText(char** cursor, char** start, int32_t* capacity, const RVa
       break;
     case VALUE_OBJECT:
       if (!v->obj) TextBuffer_Append(cursor, start, capacity, "null");
+      else if (g_depth > VALUE_TEXT_MAX_DEPTH) TextBuffer_Append(cursor, start, capacity, VALUE_TEXT_CUT);
       else if (g_ObjectToTextHook) g_ObjectToTextHook(cursor, start, capacity, v->obj);
       break;
     case VALUE_INT32:

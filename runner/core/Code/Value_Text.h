@@ -9,6 +9,11 @@ struct QbObjectBase;
 // Appends text at *cursor, growing *start (capacity *capacity) through the memory manager;
 // the text stays zero-terminated and *cursor moves to its end.
 void TextBuffer_Append(char** cursor, char** start, int32_t* capacity, const char* text);
+// Arrays and objects nested deeper than this in one text are not entered: their contents
+// print as VALUE_TEXT_CUT ("{ ... }" for an array), which bounds the routine's stack use.
+constexpr int VALUE_TEXT_MAX_DEPTH = 128;
+constexpr const char* VALUE_TEXT_CUT = "...";
+
 // Appends the text of a value (numbers "%lld" or "%.2f", arrays "{ { 1,2 },  }", ...).
 void RValue_AppendText(char** cursor, char** start, int32_t* capacity, const RValue* v);
 

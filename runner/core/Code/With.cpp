@@ -110,8 +110,9 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
     *self = inst;
     return 1;
   }
+  // An object with no instances of its own still gathers the instances changed into it.
   CObject* obj = Object_Find(target);
-  if (!obj || !obj->recursive.first) return 0;
+  if (!obj) return 0;
   WithCollect_Clear();
   for (ObjectInstanceNode* n = obj->recursive.first; n; n = n->next)
     if (n->instance && n->instance->Active()) WithCollect_Add(n->instance);

@@ -192,19 +192,71 @@ void* MemoryManager::Alloc(uint32_t size, const char* /*file*/, int /*line*/, bo
   return result;
 }
 
+namespace {
+
+// Size of a block of the manager (under the lock): the pool's block size, the heap header's
+// size, or an aligned block's offset word. False, with the console note, for a foreign block.
+bool OldBlockSize(void* p, CBucketBase** pool, uint32_t* oldSize) {
+  *pool = FindPool(p);
+  if (*pool) {
+    *oldSize = (*pool)->BlockSize();
+  } else if (IsHeapBlock(p)) {
+    *oldSize = Word(reinterpret_cast<uintptr_t>(p) - kHeapHeader);
+  } else if (!IsAlignedBlock(p, oldSize)) {
+    g_MemoryDebugConsole("Why are we reallocing a block that we didn't alloc?!\n");
+    return false;
+  }
+  return true;
+}
+
+// The bytes a fresh block may use: a pooled block is opened up to its whole size.
+uint32_t WholeBlock(void* block, uint32_t requested) {
+  CBucketBase* pool = FindPool(block);
+  if (!pool) return requested;
+  ZB_UNPOISON(block, pool->BlockSize());
+  return pool->BlockSize();
+}
+
+}  // namespace
+
+void* MemoryManager::Grow(void* p, uint32_t size, uint32_t* capacity, const char* file, int line) {
+  *capacity = 0;
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  if (!p) {
+    void* fresh = size == 0 ? nullptr : Alloc(size, file, line, true);
+    if (fresh) *capacity = WholeBlock(fresh, size);
+    return fresh;
+  }
+  CBucketBase* pool = nullptr;
+  uint32_t oldSize = 0;
+  if (!OldBlockSize(p, &pool, &oldSize)) return nullptr;
+  if (!pool && !IsHeapBlock(p)) {
+    // An aligned block keeps its place and says nothing about its room.
+    *capacity = size;
+    return p;
+  }
+  if (oldSize >= size) {
+    if (pool) ZB_UNPOISON(p, oldSize);
+    *capacity = oldSize;
+    return p;
+  }
+  uint64_t want = std::max<uint64_t>(size, uint64_t(oldSize) + oldSize / 2);
+  if (want > 0xFFFFFFEFu) want = std::max<uint64_t>(size, 0xFFFFFFEFu);
+  void* block = Alloc(uint32_t(want), file, line, true);
+  if (!block) return nullptr;
+  if (pool) ZB_UNPOISON(p, oldSize);
+  std::memcpy(block, p, oldSize);
+  Free(p);
+  *capacity = WholeBlock(block, uint32_t(want));
+  return block;
+}
+
 void* MemoryManager::Realloc(void* p, uint32_t size, const char* file, int line) {
   if (!p) return size == 0 ? nullptr : Alloc(size, file, line, true);
   std::lock_guard<std::recursive_mutex> guard(Lock());
   uint32_t oldSize;
-  CBucketBase* pool = FindPool(p);
-  if (pool) {
-    oldSize = pool->BlockSize();
-  } else if (IsHeapBlock(p)) {
-    oldSize = Word(reinterpret_cast<uintptr_t>(p) - kHeapHeader);
-  } else if (!IsAlignedBlock(p, &oldSize)) {
-    g_MemoryDebugConsole("Why are we reallocing a block that we didn't alloc?!\n");
-    return nullptr;
-  }
+  CBucketBase* pool = nullptr;
+  if (!OldBlockSize(p, &pool, &oldSize)) return nullptr;
   if (oldSize >= size) {
     if (pool) ZB_UNPOISON(p, size);
     return p;

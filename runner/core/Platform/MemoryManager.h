@@ -22,6 +22,11 @@ class MemoryManager {
   // Never shrinks; bytes past the old size are zero.
   static void* Realloc(void* p, uint32_t size, const char* file, int line);
   static void ReallocField(void** field, uint32_t size, const char* file, int line);
+  // Re-allocation for blocks that grow step by step: a block that holds size bytes comes back
+  // unchanged; one that must move is replaced by a block of at least 3/2 of its old size, so
+  // repeated growth copies a bounded multiple of the final size. Bytes past the old block are
+  // zero. *capacity gets the bytes the result may use (the whole block). Null like Realloc.
+  static void* Grow(void* p, uint32_t size, uint32_t* capacity, const char* file, int line);
   static void Free(void* p);
   // True for a heap block (or aligned block) of the manager; pooled blocks give false.
   static bool IsAllocated(void* p);

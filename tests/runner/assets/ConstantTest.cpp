@@ -54,6 +54,35 @@ TEST_F(ConstantTest, BuiltInValues) {
   EXPECT_EQ(Real("VK_LEFT"), 37);  // Find ignores case
 }
 
+TEST_F(ConstantTest, AnArrayConstantStaysOwnedWhereItLives) {
+  // An array left without an owner: the constant that takes it becomes the owner.
+  RValue first = RValue_Undefined();
+  RValue five = RValue_Real(5);
+  RValue_ArraySet(&first, &five, 0);
+  RValue holder;
+  RValue::CopyConstruct(&holder, first);
+  RValue_Clear(&first);
+  ASSERT_EQ(holder.arr->owner, nullptr);
+  Code_Constant_Add("arr_const", holder);
+  RValue_Clear(&holder);
+
+  // Many more constants: the table grows, and the array's owner is still where the constant is.
+  for (int i = 0; i < 5000; ++i) Code_Constant_AddReal("filler", i);
+  const RValue* c = Code_Constant_Find("arr_const");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->arr->owner, c);
+  EXPECT_EQ(c->arr->refCount, 1);
+
+  // A copy is shared, and a write through it copies first: the constant keeps its value.
+  RValue copy = RValue_Undefined();
+  ASSERT_TRUE(Code_Constant_Lookup("arr_const", &copy));
+  RValue nine = RValue_Real(9);
+  RValue_ArraySet(&copy, &nine, 0);
+  EXPECT_EQ(RValue_ArrayElementPtr(c, 0)->real, 5);
+  EXPECT_EQ(RValue_ArrayElementPtr(&copy, 0)->real, 9);
+  RValue_Clear(&copy);
+}
+
 TEST_F(ConstantTest, OptionConstantsAndNames) {
   EXPECT_TRUE(Code_Constant_Prepare());
   EXPECT_EQ(Real("MAX_LIVES"), 0);  // trimmed, defined with the value 0

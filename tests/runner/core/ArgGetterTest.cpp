@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -100,6 +101,32 @@ TEST_F(ArgGetterTest, FloatAndBool) {
                           "draw_thing argument 1 incorrect type (string) expecting a Number (QbTF)",
                           "draw_thing argument 1 incorrect type (string) expecting a Number (QbTB)"}));
   RValue_Clear(&s);
+}
+
+TEST_F(ArgGetterTest, FloatOfNumbersPastTheFloatRange) {
+  // Rounded to float: up to halfway between the largest float and 2^128 gives the largest
+  // float; from there on the rounded value is infinite, which gives 0.
+  struct Case {
+    double d;
+    float f;
+  };
+  const Case cases[] = {{1e300, 0.0f},
+                        {-1e300, 0.0f},
+                        {0x1.ffffffp+127, 0.0f},
+                        {-0x1.ffffffp+127, 0.0f},
+                        {0x1.fffffefffffffp+127, FLT_MAX},
+                        {-0x1.fffffefffffffp+127, -FLT_MAX},
+                        {double(FLT_MAX), FLT_MAX},
+                        {1e-300, 0.0f},
+                        {-2.5, -2.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    RValue args[] = {RValue_Real(c.d), RValue_Bool(false)};
+    args[1].real = c.d;  // a bool payload follows the same rule
+    EXPECT_EQ(Arg_GetFloat(args, 2, 0), c.f);
+    EXPECT_EQ(Arg_GetFloat(args, 2, 1), c.f);
+  }
+  EXPECT_TRUE(g_errors.empty());
 }
 
 TEST_F(ArgGetterTest, PtrGetter) {

@@ -389,6 +389,70 @@ TEST_F(Exec, CallBuiltinByIndexReleasesTheResultAndNamesTheRunningBuiltin) {
   EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
 }
 
+// Gives its first argument back, with "!" after a text.
+void F_Echo(RValue& result, CInstance*, CInstance*, int32_t, RValue* args) {
+  if (args[0].Kind() == VALUE_STRING) {
+    RValue::SetString(&result, (std::string(RValue_GetText(&args[0])) + "!").c_str());
+    return;
+  }
+  result.CopyFrom(args[0]);
+}
+
+TEST_F(Exec, CallBuiltinByIndexReadsAnArgumentThatIsTheResultVariable) {
+  Function_Add("test_echo", F_Echo, 1, 0);
+  int32_t echo = -1;
+  ASSERT_TRUE(Function_Find("test_echo", &echo));
+
+  // s = test_echo(s): the argument is the result variable itself.
+  RValue s = RValue_Undefined();
+  RValue::SetString(&s, "hi");
+  RValue* self[1] = {&s};
+  CallBuiltinByIndex(nullptr, nullptr, &s, 1, echo, self);
+  ASSERT_EQ(s.Kind(), VALUE_STRING);
+  EXPECT_STREQ(RValue_GetText(&s), "hi!");
+  EXPECT_EQ(s.str->refCount, 1);
+  RValue_Clear(&s);
+
+  // An array given back to the variable that held it keeps its elements, one reference and no
+  // stale owner; one held elsewhere too is shared, not lost.
+  RValue a = RValue_Undefined();
+  RValue seven = RValue_Real(7);
+  RValue_ArraySet(&a, &seven, 2);
+  RefArray* record = a.arr;
+  RValue* arrayArg[1] = {&a};
+  CallBuiltinByIndex(nullptr, nullptr, &a, 1, echo, arrayArg);
+  ASSERT_EQ(a.arr, record);
+  EXPECT_EQ(a.arr->refCount, 1);
+  EXPECT_TRUE(a.arr->owner == nullptr || a.arr->owner == &a);
+  EXPECT_EQ(RValue_ArrayElementPtr(&a, 2)->real, 7);
+
+  RValue_Clear(&a);
+
+  RValue b = RValue_Undefined();
+  RValue_ArraySet(&b, &seven, 0);
+  ASSERT_EQ(b.arr->owner, &b);
+  RValue other;
+  RValue::CopyConstruct(&other, b);
+  RValue number = RValue_Real(3);
+  RValue* numberArg[1] = {&number};
+  CallBuiltinByIndex(nullptr, nullptr, &b, 1, echo, numberArg);  // b = test_echo(3)
+  EXPECT_EQ(b.Kind(), VALUE_REAL);
+  EXPECT_EQ(other.arr->refCount, 1);
+  EXPECT_EQ(other.arr->owner, nullptr);  // b no longer holds it
+  RValue_Clear(&other);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Exec, CallBuiltinByIndexNamesANegativeArgumentCount) {
+  RValue result = RValue_Undefined();
+  RValue::SetString(&result, "old");
+  RValue* none[1] = {nullptr};
+  CallBuiltinByIndex(nullptr, nullptr, &result, -2, g_AddIndex, none);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].rfind("Negative argument count -2 calling function test_add", 0), 0u) << Errors()[0];
+  EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+}
+
 TEST_F(Exec, TextsMadeForArgumentsLiveOnlyForTheCall) {
   Function_Add("test_text", F_Text, 1, 0);
   int32_t index = -1;

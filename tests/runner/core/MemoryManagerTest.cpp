@@ -108,6 +108,56 @@ TEST_F(MemoryManagerTest, ReallocNeverShrinksAndClearsGrowth) {
   MemoryManager::Free(s);
 }
 
+TEST_F(MemoryManagerTest, GrowKeepsRoomAndMovesByHalfAgain) {
+  uint32_t room = 99;
+  EXPECT_EQ(MemoryManager::Grow(nullptr, 0, &room, "test", 1), nullptr);
+  EXPECT_EQ(room, 0u);
+  auto* p = static_cast<unsigned char*>(MemoryManager::Grow(nullptr, 10, &room, "test", 1));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(room, 16u);  // the whole pooled block may be used
+  EXPECT_TRUE(IsZero(p, 16));
+  std::memset(p, 0x11, 16);
+  EXPECT_EQ(MemoryManager::Grow(p, 16, &room, "test", 1), p);
+  EXPECT_EQ(room, 16u);
+
+  // A heap block that must move takes half as much again, keeps its bytes and clears the rest.
+  auto* h = static_cast<unsigned char*>(MemoryManager::Alloc(1000, "test", 1, false));
+  std::memset(h, 0x22, 1000);
+  uint32_t before = MemoryManager::TotalBytes();
+  auto* g = static_cast<unsigned char*>(MemoryManager::Grow(h, 1001, &room, "test", 1));
+  ASSERT_NE(g, h);
+  EXPECT_EQ(room, 1500u);
+  EXPECT_EQ(MemoryManager::TotalBytes(), before + 500);
+  EXPECT_EQ(g[999], 0x22);
+  EXPECT_TRUE(IsZero(g + 1000, 500));
+  EXPECT_EQ(MemoryManager::Grow(g, 1500, &room, "test", 1), g);
+  // A request beyond half again is met exactly.
+  auto* big = static_cast<unsigned char*>(MemoryManager::Grow(g, 5000, &room, "test", 1));
+  EXPECT_EQ(room, 5000u);
+  EXPECT_EQ(big[0], 0x22);
+  MemoryManager::Free(big);
+
+  // A pooled block moves to the pool that holds half again (16 -> 24 -> the 32-byte pool).
+  auto* q = static_cast<unsigned char*>(MemoryManager::Grow(p, 17, &room, "test", 1));
+  EXPECT_EQ(MemoryManager::PooledBlockSize(q), 32u);
+  EXPECT_EQ(room, 32u);
+  EXPECT_EQ(q[15], 0x11);
+  EXPECT_TRUE(IsZero(q + 16, 16));
+  MemoryManager::Free(q);
+
+  std::string messages;
+  static std::string* sink;
+  sink = &messages;
+  ConsoleTextFn saved = g_MemoryDebugConsole;
+  g_MemoryDebugConsole = [](const char* text) { *sink += text; };
+  void* foreign = std::malloc(64);
+  EXPECT_EQ(MemoryManager::Grow(foreign, 128, &room, "test", 1), nullptr);
+  EXPECT_EQ(room, 0u);
+  g_MemoryDebugConsole = saved;
+  EXPECT_EQ(messages, "Why are we reallocing a block that we didn't alloc?!\n");
+  std::free(foreign);
+}
+
 TEST_F(MemoryManagerTest, ReallocOfForeignBlockGivesNull) {
   std::string messages;
   static std::string* sink;

@@ -226,6 +226,25 @@ TEST_F(ValueTest, SetStringReplacesAndCopies) {
   RValue::Free(&copy);
 }
 
+TEST_F(ValueTest, SetStringFromTextItHoldsItself) {
+  // Its own text, and the text of an element of the array it holds: both are freed by the
+  // release, so the copy must come first.
+  RValue v = MakeString("its own text");
+  EXPECT_TRUE(RValue::SetString(&v, RValue_GetText(&v)));
+  EXPECT_STREQ(RValue_GetText(&v), "its own text");
+  EXPECT_EQ(v.str->refCount, 1);
+  RValue_Clear(&v);
+
+  RValue a = RValue_Undefined();
+  RValue s = MakeString("inner");
+  RValue_ArraySet(&a, &s, 0);
+  RValue_Clear(&s);
+  EXPECT_TRUE(RValue::SetString(&a, RValue_GetText(&a.arr->rows[0].items[0])));
+  EXPECT_EQ(a.Kind(), uint32_t(VALUE_STRING));
+  EXPECT_STREQ(RValue_GetText(&a), "inner");
+  RValue_Clear(&a);
+}
+
 TEST_F(ValueTest, AssigningAnElementOfItsOwnArrayIsSafe) {
   RValue a = RValue_Undefined();
   RValue s = MakeString("inner");

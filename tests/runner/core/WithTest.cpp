@@ -108,6 +108,27 @@ TEST_F(With, ObjectTargetsIncludeDescendantsAndPendingChangesOnce) {
   EXPECT_TRUE(Visit(&self, &other, 55).empty());
 }
 
+TEST_F(With, InstanceChangedIntoAnObjectWithoutInstancesIsVisitedOnce) {
+  AddObject(1, "obj_empty");
+  AddObject(2, "obj_coin");
+  CInstance* coin = Spawn(2);
+  coin->objectIndex = 1;  // changed this step, still on obj_coin's lists
+  g_ObjectChangeList.Add(coin);
+  CInstance* self = nullptr;
+  CInstance* other = nullptr;
+  int32_t n = 0;
+  EXPECT_EQ(Visit(&self, &other, 1, &n), std::vector<CInstance*>{coin});
+  EXPECT_EQ(n, 1);
+  g_ObjectChangeList.Clear();
+  g_PendingActivationList.Add(coin);
+  EXPECT_EQ(Visit(&self, &other, 1), std::vector<CInstance*>{coin});
+  g_PendingActivationList.Clear();
+  EXPECT_TRUE(Visit(&self, &other, 1, &n).empty());
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(WithCollect_Count(), 0);
+  coin->objectIndex = 2;
+}
+
 TEST_F(With, InstanceIdsAndSnapshots) {
   AddObject(0, "obj");
   CInstance* a = Spawn(0);
