@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
@@ -107,7 +109,8 @@ class GameRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     game = LogGame();
-    dir = std::filesystem::temp_directory_path() / ("zb_gamerun_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = std::filesystem::temp_directory_path() / ("zb_gamerun_" + std::to_string(::getpid()) + "_" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     gameFile = (dir / "game.win").string();
     Write();
