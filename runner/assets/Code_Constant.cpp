@@ -18,7 +18,7 @@
 #include "runner/assets/Script_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 
 ConstantMessageFn g_ConstantMessage = nullptr;
 

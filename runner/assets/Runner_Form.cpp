@@ -21,7 +21,7 @@
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Code_Error.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 
 GameHeader g_Header;
 bool g_RunInWindow = false;

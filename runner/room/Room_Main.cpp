@@ -12,7 +12,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Collision.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 
 int32_t g_DestroyedInstanceCount = 0;
 RoomLayerHooks g_RoomLayers = {};

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 struct CInstance;
 struct IBuffer;

@@ -15,7 +15,7 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/CommandLine.h"
 #include "runner/shell/Console.h"

@@ -6,7 +6,7 @@
 
 #include "runner/assets/Asset_Chunks.h"
 #include "runner/assets/Language_Manager.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Option_Main.h"

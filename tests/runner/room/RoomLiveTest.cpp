@@ -3,7 +3,7 @@
 
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/IBuffer.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "tests/runner/room/RoomTestSupport.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Stored rooms: construction, clearing and reading a ROOM record.
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 #include <cmath>
 #include <cstring>

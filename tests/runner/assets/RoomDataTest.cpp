@@ -4,7 +4,7 @@
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/room/Room_Main.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "tests/runner/assets/GameDataFixture.h"
 
 namespace {

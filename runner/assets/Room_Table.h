@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "runner/assets/Form_Reader.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 bool Room_Load(FormView& form, uint64_t chunk, uint32_t length);
 // Reads the room order from the header chunk at `gen8`.

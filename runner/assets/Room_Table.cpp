@@ -1,5 +1,5 @@
 // Room table: reading the ROOM chunk and the room order, lookups, and adding rooms.
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 
 #include <cstdio>
 #include <memory>
