@@ -21,10 +21,11 @@ int32_t Room_First();
 int32_t Room_Last();
 int32_t Room_Next(int32_t room);
 int32_t Room_Previous(int32_t room);
+// room_add: a new room with a record of its own, at the end of the table; not in the order.
 int32_t Room_Add();
-// The copy between rooms (CRoom::Assign of the live-room code): (target, source, clear first, create from record).
-using RoomAssignFn = void (*)(CRoom* target, CRoom* source, bool clearFirst, bool fromRecord);
-extern RoomAssignFn g_RoomAssign;
-int32_t Room_Duplicate(int32_t source);
-bool Room_Assign(int32_t target, int32_t source);
+// Takes the room into a new slot at the end of the table, named "__newroom" and its index; the index.
+int32_t Room_Append(CRoom* room);
+// Takes the room into a slot that holds one (room_assign); the old room is destroyed. False, and the
+// room destroyed, when the slot holds none.
+bool Room_Replace(int32_t index, CRoom* room);
 void Room_Free();

@@ -17,11 +17,11 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Path_Main.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/assets/Script_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Code_Error.h"
-#include "runner/assets/Room_Table.h"
 
 GameHeader g_Header;
 bool g_RunInWindow = false;
@@ -137,6 +137,8 @@ void KeepTPag(FormView& f, uint64_t c, uint32_t len) {
 }
 
 void ResetTables() {
+  // Rooms first: a stored room may hold instances, which leave their objects' lists.
+  Room_FreeTable();
   SoundChunk_Reset();
   Sprite_FreeTable();
   Background_FreeTable();
@@ -145,7 +147,6 @@ void ResetTables() {
   Font_Init();
   TimeLine_FreeAll();
   Object_Free();
-  Room_FreeTable();
   Option_Init();
   Extension_Free();
   Language_Free();

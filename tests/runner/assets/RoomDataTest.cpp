@@ -1,10 +1,11 @@
-// Stored rooms read from the ROOM chunk, the room table and the room order.
+// Stored rooms read from the ROOM chunk, their record edits, the room table and the room order.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "runner/assets/Room_Table.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/room/Room_Main.h"
-#include "runner/assets/Room_Table.h"
 #include "tests/runner/assets/GameDataFixture.h"
 
 namespace {
@@ -110,35 +111,57 @@ INSTANTIATE_TEST_SUITE_P(Orders, RoomOrderTest,
 
 namespace {
 
-// Rooms freed or replaced in the table take their instances with them (out of the id map too).
-TEST_F(RoomDataTest, FreedAndReplacedRoomsDeleteTheirInstances) {
-  Room_InstallServices();
-  CInstance* a = CRoom_AddInstance(Room_Data(0), 1, 2, 0);
-  ASSERT_NE(a, nullptr);
-  int32_t idA = a->id;
-  ASSERT_EQ(CInstance_FindByIdFast(idA), a);
-  ASSERT_TRUE(Room_Assign(0, 1));  // the old room 0 is deleted
-  EXPECT_EQ(CInstance_FindByIdFast(idA), nullptr);
-
-  CInstance* b = CRoom_AddInstance(Room_Data(1), 3, 4, 0);
-  ASSERT_NE(b, nullptr);
-  int32_t idB = b->id;
-  Room_FreeTable();
-  EXPECT_EQ(CInstance_FindByIdFast(idB), nullptr);
+TEST_F(RoomDataTest, StoredRoomDeletesInstancesLeftInItsLists) {
+  // Without the room module a room can still be deleted holding instances: they go, and their ids.
+  auto* room = new CRoom();
+  auto* a = new CInstance(1, 2, 100500, 0, false);
+  auto* d = new CInstance(3, 4, 100501, 0, false);
+  room->activeHead = room->activeTail = a;
+  room->activeCount = 1;
+  room->deactivatedHead = room->deactivatedTail = d;
+  room->deactivatedCount = 1;
+  InstanceIdMap_Add(a);
+  InstanceIdMap_Add(d);
+  delete room;
+  EXPECT_EQ(CInstance_FindByIdFast(100500), nullptr);
+  EXPECT_EQ(CInstance_FindByIdFast(100501), nullptr);
 }
 
-TEST_F(RoomDataTest, ClearDeletesInstancesButInitNewKeepsThem) {
-  Room_InstallServices();
-  CRoom* r = Room_Data(Room_Add());
-  CInstance* a = CRoom_AddInstance(r, 1, 2, 0);
-  ASSERT_NE(a, nullptr);
-  int32_t id = a->id;
-  r->InitNew();
-  EXPECT_EQ(r->activeHead, a);
-  r->Clear();
-  EXPECT_EQ(r->activeHead, nullptr);
-  EXPECT_EQ(r->activeCount, 0);
-  EXPECT_EQ(CInstance_FindByIdFast(id), nullptr);
+TEST_F(RoomDataTest, EditedRecordsAreKeptByTheRoom) {
+  CRoom* logo = Room_Data(0);
+  RoomInstanceRecord* inPlace = logo->instanceRecords[0];
+  int32_t id = CRoom_AddInstanceRecord(logo, 40.0f, 50.0f, 2);
+  EXPECT_EQ(id, game.header.lastInstanceId + 1);
+  ASSERT_EQ(logo->instanceRecords.size(), 3u);
+  EXPECT_NE(logo->instanceRecords[0], inPlace);  // a copy the room keeps; the file is left alone
+  EXPECT_EQ(logo->instanceRecords[0]->id, inPlace->id);
+  EXPECT_EQ(logo->instanceRecords[2]->x, 40);
+  EXPECT_EQ(RoomCode_Index(logo->instanceRecords[2]->creationCode), -1);
+  int32_t tile = CRoom_AddTile(logo, 0, 0, 0, 16, 16, 8, 8, 100, 1, 1, 0xFFFFFFFF);
+  EXPECT_EQ(tile, game.header.lastTileId + 1);
+  ASSERT_EQ(logo->tileRecords.size(), 3u);
+  EXPECT_EQ(logo->tileRecords[2]->depth, 100);
+  CRoom_ClearTileRecords(logo);
+  EXPECT_TRUE(logo->tileRecords.empty());
+  EXPECT_EQ(logo->instanceRecords.size(), 3u);
+  logo->FreeOwnedRecords();  // back to no tables; the room still goes cleanly with the table
+  EXPECT_TRUE(logo->instanceRecords.empty());
+  EXPECT_FALSE(logo->hasInstanceTable);
+}
+
+TEST_F(RoomDataTest, AppendAndReplaceWithoutTheRoomModule) {
+  CRoom* extra = new CRoom();
+  EXPECT_EQ(Room_Append(extra), 2);
+  EXPECT_EQ(Room_Data(2), extra);
+  EXPECT_STREQ(Room_Name(2), "__newroom2");
+  EXPECT_EQ(extra->name, "__newroom2");
+  CRoom* other = new CRoom();
+  other->width = 123;
+  ASSERT_TRUE(Room_Replace(0, other));
+  EXPECT_EQ(Room_Data(0), other);
+  EXPECT_STREQ(Room_Name(0), "rm_logo");  // the slot keeps its name
+  EXPECT_FALSE(Room_Replace(9, new CRoom()));  // refused and freed (the leak check would see it)
+  EXPECT_EQ(Room_Number(), 3);
 }
 
 TEST_F(RoomDataTest, HeaderKeepsTheDisplayName) { EXPECT_EQ(g_Header.displayName, game.header.displayName); }
