@@ -53,15 +53,24 @@ bool Room_Load(FormView& f, uint64_t c, uint32_t length) {
   return true;
 }
 
-bool Room_LoadOrder(FormView& f, uint64_t gen8) {
+bool Room_LoadOrder(FormView& f, uint64_t gen8, uint32_t length) {
   int version = f.base[gen8 + 1];
   uint64_t at = gen8 + 4 * uint64_t(OrderCountWord(version));
+  uint64_t end = gen8 + length;
+  if (at + 4 > end) FormView::Fail("the header chunk is too short to hold the room order");
   int32_t n = f.I32(at);
   s_Order.clear();
   if (n < 1) return true;
-  if (uint64_t(n) * 4 > f.size - at - 4) FormView::Fail("the room order counts more rooms than the file holds");
+  if (uint64_t(n) * 4 > end - at - 4) FormView::Fail("the room order counts more rooms than the header chunk holds");
   for (int32_t i = 0; i < n; ++i) s_Order.push_back(f.I32(at + 4 + 4 * uint64_t(i)));
   return true;
+}
+
+void Room_CheckOrder() {
+  if (s_Order.empty()) FormView::Fail("the room order is empty: there is no room to start the game in");
+  for (int32_t room : s_Order)
+    if (!Room_Exists(room))
+      FormView::Fail("the room order names room " + std::to_string(room) + ", which the game data does not hold");
 }
 
 void Room_FreeTable() {

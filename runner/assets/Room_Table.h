@@ -7,8 +7,10 @@
 #include "runner/assets/Room_Data.h"
 
 bool Room_Load(FormView& form, uint64_t chunk, uint32_t length);
-// Reads the room order from the header chunk at `gen8`.
-bool Room_LoadOrder(FormView& form, uint64_t gen8);
+// Reads the room order from the header chunk at `gen8`; it must lie inside the chunk.
+bool Room_LoadOrder(FormView& form, uint64_t gen8, uint32_t length);
+// After the chunk walk: fails the load when the order is empty or names a room the table lacks.
+void Room_CheckOrder();
 void Room_FreeTable();
 int32_t Room_Number();
 CRoom* Room_Data(int32_t index);

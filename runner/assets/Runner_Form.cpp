@@ -292,10 +292,10 @@ bool GetHeaderInformation(const uint8_t* data, uint64_t size) {
   return true;
 }
 
-bool ReadHeaderChunk(FormView& f, uint64_t c, uint32_t) {
+bool ReadHeaderChunk(FormView& f, uint64_t c, uint32_t len) {
   ReadHeaderCommon(f, c, true);
   ReadHeaderCommon(f, c, false);
-  Room_LoadOrder(f, c);
+  Room_LoadOrder(f, c, len);
   g_Header.headerRead = true;
   GameHeader& h = g_Header;
   if (h.bytecodeVersion >= 14 && h.version2) {
@@ -369,6 +369,7 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
       off = c + len;
     }
     if (!g_Header.headerRead) FormView::Fail("the header chunk GEN8 is missing");
+    Room_CheckOrder();
     Object_LinkParents();
     if (!Link_BindAfterWalk()) {
       s_LastError = s_Name + ": " + Link_LastError();

@@ -93,6 +93,12 @@ class RoomOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(RoomOrderTest, Neighbours) {
   zbb::Game g = fixture::MiniGame();
+  // Five rooms, as the orders name.
+  for (const char* name : {"rm_a", "rm_b", "rm_c"}) {
+    zbb::Room extra = g.rooms[1];
+    extra.name = name;
+    g.rooms.push_back(extra);
+  }
   g.header.roomOrder = GetParam().order;
   auto b = fixture::Build(g);
   ASSERT_TRUE(fixture::Load(b)) << GameData_LastError();
@@ -106,6 +112,64 @@ INSTANTIATE_TEST_SUITE_P(Orders, RoomOrderTest,
                          ::testing::Values(OrderCase{{0, 1, 2, 3, 4}, 2, 3, 1}, OrderCase{{0, 1, 2, 3, 4}, 4, -1, 3},
                                            OrderCase{{0, 1, 2, 3, 4}, 0, 1, -1}, OrderCase{{0, 1, 2, 3, 4}, 7, -1, -1},
                                            OrderCase{{1}, 1, -1, -1}, OrderCase{{0, 1, 0, 1}, 0, 1, 1}));
+
+// An order the game cannot start from is a load error, reported on the error console (which the
+// shell writes to the error stream even when headless).
+struct BadOrderCase {
+  const char* what;
+  void (*change)(zbb::Game& g);
+  int32_t extraCount;  // added to the order's count word in the file
+  const char* message;
+};
+
+class RoomOrderErrorTest : public ::testing::TestWithParam<BadOrderCase> {};
+
+std::vector<std::pair<int, std::string>>& LogLines() {
+  static std::vector<std::pair<int, std::string>> lines;
+  return lines;
+}
+
+TEST_P(RoomOrderErrorTest, RefusesTheLoad) {
+  zbb::Game g = fixture::MiniGame();
+  GetParam().change(g);
+  auto b = fixture::Build(g);
+  ASSERT_FALSE(b.empty());
+  if (GetParam().extraCount) {
+    uint64_t gen8 = fixture::FindChunk(b, "GEN8");
+    ASSERT_NE(gen8, 0u);
+    uint64_t at = gen8 + 8 + 4 * 32;  // the count word of version 16
+    int32_t count;
+    std::memcpy(&count, &b[at], 4);
+    count += GetParam().extraCount;
+    std::memcpy(&b[at], &count, 4);
+  }
+  LoaderLogFn saved = g_LoaderLog;
+  LogLines().clear();
+  g_LoaderLog = [](int console, const char* text) { LogLines().push_back({console, text}); };
+  bool loaded = fixture::Load(b);
+  g_LoaderLog = saved;
+  EXPECT_FALSE(loaded) << GetParam().what;
+  EXPECT_NE(GameData_LastError().find(GetParam().message), std::string::npos) << GameData_LastError();
+  int errors = 0;
+  for (const auto& [console, text] : LogLines())
+    if (console == 1 && text.find(GetParam().message) != std::string::npos) ++errors;
+  EXPECT_EQ(errors, 1) << GetParam().what;
+  EXPECT_EQ(Room_Number(), 0);  // nothing of the refused file stays
+  EXPECT_EQ(Room_OrderCount(), 0);
+  UnloadGameData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, RoomOrderErrorTest,
+    ::testing::Values(
+        BadOrderCase{"no room at all", [](zbb::Game& g) { g.rooms.clear(); }, 0, "the room order is empty"},
+        BadOrderCase{"rooms but an empty order", [](zbb::Game&) {}, -2, "the room order is empty"},
+        BadOrderCase{"a room past the table", [](zbb::Game& g) { g.header.roomOrder = {0, 7}; }, 0,
+                     "names room 7, which the game data does not hold"},
+        BadOrderCase{"a negative room", [](zbb::Game& g) { g.header.roomOrder = {-1, 0}; }, 0,
+                     "names room -1, which"},
+        BadOrderCase{"an order past its chunk", [](zbb::Game&) {}, 1,
+                     "the room order counts more rooms than the header chunk holds"}));
 
 }  // namespace
 
