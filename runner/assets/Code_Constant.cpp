@@ -6,7 +6,6 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "runner/assets/Asset_Chunks.h"
@@ -15,11 +14,11 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Path_Main.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Script_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
-#include "runner/room/Room_Table.h"
 
 ConstantMessageFn g_ConstantMessage = nullptr;
 
@@ -310,10 +309,21 @@ bool Code_Constant_Prepare() {
   return true;
 }
 
+namespace {
+// Byte-wise equality ignoring ASCII case, as the constant names are matched.
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+}  // namespace
+
 const RValue* Code_Constant_Find(const char* name) {
   if (!name) return nullptr;
   for (size_t i = s_Names.size(); i-- > 0;)
-    if (strcasecmp(s_Names[i].c_str(), name) == 0) return &s_Values[i];
+    if (SameIgnoringCase(s_Names[i], name)) return &s_Values[i];
   return nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 namespace {
 CRoom* NoRoom() { return nullptr; }

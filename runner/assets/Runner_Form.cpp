@@ -17,11 +17,11 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Path_Main.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/assets/Script_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Code_Error.h"
-#include "runner/room/Room_Table.h"
 
 GameHeader g_Header;
 bool g_RunInWindow = false;
@@ -137,6 +137,8 @@ void KeepTPag(FormView& f, uint64_t c, uint32_t len) {
 }
 
 void ResetTables() {
+  // Rooms first: a stored room may hold instances, which leave their objects' lists.
+  Room_FreeTable();
   SoundChunk_Reset();
   Sprite_FreeTable();
   Background_FreeTable();
@@ -145,7 +147,6 @@ void ResetTables() {
   Font_Init();
   TimeLine_FreeAll();
   Object_Free();
-  Room_FreeTable();
   Option_Init();
   Extension_Free();
   Language_Free();
@@ -291,10 +292,10 @@ bool GetHeaderInformation(const uint8_t* data, uint64_t size) {
   return true;
 }
 
-bool ReadHeaderChunk(FormView& f, uint64_t c, uint32_t) {
+bool ReadHeaderChunk(FormView& f, uint64_t c, uint32_t len) {
   ReadHeaderCommon(f, c, true);
   ReadHeaderCommon(f, c, false);
-  Room_LoadOrder(f, c);
+  Room_LoadOrder(f, c, len);
   g_Header.headerRead = true;
   GameHeader& h = g_Header;
   if (h.bytecodeVersion >= 14 && h.version2) {
@@ -368,6 +369,7 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
       off = c + len;
     }
     if (!g_Header.headerRead) FormView::Fail("the header chunk GEN8 is missing");
+    Room_CheckOrder();
     Object_LinkParents();
     if (!Link_BindAfterWalk()) {
       s_LastError = s_Name + ": " + Link_LastError();

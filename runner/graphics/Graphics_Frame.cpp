@@ -19,7 +19,7 @@
 #include "runner/graphics_api/Matrix.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
 
 GRApplicationSurface g_AppSurface;

@@ -23,7 +23,7 @@
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 uint32_t g_GR_WindowColour = 0;
 

@@ -14,7 +14,7 @@
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics_api/Matrix.h"
 #include "runner/graphics_api/Transforms.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 CCameraManager g_CameraManager;
 int32_t g_DefaultCameraId = -1;

@@ -10,7 +10,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 namespace {
 

@@ -1,18 +1,16 @@
-// Live rooms: instances in their lists and the id map, copying a stored room into a live one, tiles and record edits.
+// Live rooms: instances in their lists and the id map, copying a stored room into a live one, tiles.
 #include "runner/room/Room_Main.h"
 
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Collision.h"
-#include "runner/room/Room_Table.h"
 
 int32_t g_DestroyedInstanceCount = 0;
 RoomLayerHooks g_RoomLayers = {};
@@ -21,16 +19,6 @@ PhysicsWorldCopyFn g_PhysicsWorldCopy = nullptr;
 namespace {
 
 constexpr int32_t kTreeRebuildLimit = 250;
-
-// Record entries this module made for a room: the edited or copied instance and tile tables.
-struct OwnedTables {
-  std::unique_ptr<std::vector<RoomInstanceRecord>> instances;
-  std::unique_ptr<std::vector<RoomTileRecord>> tiles;
-};
-std::unordered_map<const CRoom*, OwnedTables>& Owned() {
-  static std::unordered_map<const CRoom*, OwnedTables> map;
-  return map;
-}
 
 uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
@@ -64,20 +52,6 @@ void IdMapRemove(CInstance* inst) {
 
 void LayerOff(CRoom* room, CInstance* inst) {
   if (g_RoomLayers.removeInstance) g_RoomLayers.removeInstance(room, inst);
-}
-
-// The table pointers of a room's instance records now point into `entries`, which the room keeps.
-void AdoptInstanceTable(CRoom* room, std::unique_ptr<std::vector<RoomInstanceRecord>> entries) {
-  room->instanceRecords.clear();
-  for (RoomInstanceRecord& r : *entries) room->instanceRecords.push_back(&r);
-  room->hasInstanceTable = true;
-  Owned()[room].instances = std::move(entries);
-}
-
-void AdoptTileTable(CRoom* room, std::unique_ptr<std::vector<RoomTileRecord>> entries) {
-  room->tileRecords.clear();
-  for (RoomTileRecord& r : *entries) room->tileRecords.push_back(&r);
-  Owned()[room].tiles = std::move(entries);
 }
 
 RoomTile TileFromRecord(const RoomTileRecord& r) {
@@ -323,19 +297,20 @@ void CRoom_Destroy(CRoom* room) {
   }
   CRoom_DeleteAllInstances(room);
   CRoom_DeleteAllDeactivated(room);
-  CRoom_FreeOwnedRecords(room);
   delete room;
   g_CurrentRoom = saved == room ? nullptr : saved;
+}
+
+void CRoom_Clear(CRoom* room) {
+  CRoom_DeleteAllInstances(room);
+  CRoom_DeleteAllDeactivated(room);
+  room->ResetFields();
 }
 
 // ---------------------------------------------------------------- copying
 
 void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
-  if (clearFirst) {
-    CRoom_DeleteAllInstances(room);
-    CRoom_DeleteAllDeactivated(room);
-    room->Clear();
-  }
+  if (clearFirst) CRoom_Clear(room);
   if (!src) return;
   if (room->ownRecords) {
     room->InitNew();  // own record of the new-room shape; keeps the flag
@@ -372,14 +347,14 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
   if (g_RoomLayers.copyLayers) g_RoomLayers.copyLayers(room, src);
 
   if (room->ownRecords) {
-    auto inst = std::make_unique<std::vector<RoomInstanceRecord>>();
+    std::vector<RoomInstanceRecord> inst;
     if (RecordWord(src, 12) != 0 && src->hasInstanceTable)
-      for (const RoomInstanceRecord* r : src->instanceRecords) inst->push_back(*r);
-    auto tiles = std::make_unique<std::vector<RoomTileRecord>>();
+      for (const RoomInstanceRecord* r : src->instanceRecords) inst.push_back(*r);
+    std::vector<RoomTileRecord> tiles;
     if (RecordWord(src, 13) != 0)
-      for (const RoomTileRecord* r : src->tileRecords) tiles->push_back(*r);
-    AdoptInstanceTable(room, std::move(inst));
-    AdoptTileTable(room, std::move(tiles));
+      for (const RoomTileRecord* r : src->tileRecords) tiles.push_back(*r);
+    room->AdoptInstanceRecords(std::move(inst));
+    room->AdoptTileRecords(std::move(tiles));
   } else {
     room->record = src->record;
     room->recordBase = src->recordBase;
@@ -521,60 +496,23 @@ void CRoom_SortTiles(CRoom* room) {
   }
 }
 
-// ---------------------------------------------------------------- stored rooms
+// ---------------------------------------------------------------- the room table's copies
 
-int32_t CRoom_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex) {
-  auto entries = std::make_unique<std::vector<RoomInstanceRecord>>();
-  entries->reserve(room->instanceRecords.size() + 1);
-  for (const RoomInstanceRecord* r : room->instanceRecords) entries->push_back(*r);
-  RoomInstanceRecord r{};
-  r.x = int32_t(x);
-  r.y = int32_t(y);
-  r.objectIndex = objectIndex;
-  r.id = ++g_LastInstanceId;
-  r.creationCode = -1;
-  r.xscale = 1.0f;
-  r.yscale = 1.0f;
-  r.colour = 0xFFFFFFFF;
-  r.rotation = 0;
-  r.preCreateCode = -1;
-  entries->push_back(r);
-  AdoptInstanceTable(room, std::move(entries));
-  return r.id;
+int32_t Room_Duplicate(int32_t source) {
+  CRoom* src = Room_Data(source);
+  if (!src) return -1;
+  CRoom* room = new CRoom();
+  room->ownRecords = true;
+  CRoom_Assign(room, src, false, false);
+  return Room_Append(room);
 }
 
-int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
-                      float x, float y, int32_t depth, float xscale, float yscale, uint32_t colour) {
-  auto entries = std::make_unique<std::vector<RoomTileRecord>>();
-  entries->reserve(room->tileRecords.size() + 1);
-  for (const RoomTileRecord* r : room->tileRecords) entries->push_back(*r);
-  RoomTileRecord r{};
-  r.x = int32_t(x);
-  r.y = int32_t(y);
-  r.background = background;
-  r.left = left;
-  r.top = top;
-  r.width = width;
-  r.height = height;
-  r.depth = depth;
-  r.id = ++g_LastTileId;
-  r.xscale = xscale;
-  r.yscale = yscale;
-  r.colour = colour;
-  entries->push_back(r);
-  AdoptTileTable(room, std::move(entries));
-  return r.id;
-}
-
-void CRoom_ClearTileRecords(CRoom* room) { AdoptTileTable(room, std::make_unique<std::vector<RoomTileRecord>>()); }
-
-void CRoom_FreeOwnedRecords(CRoom* room) {
-  auto it = Owned().find(room);
-  if (it == Owned().end()) return;
-  room->instanceRecords.clear();
-  room->tileRecords.clear();
-  room->hasInstanceTable = false;
-  Owned().erase(it);
+bool Room_Assign(int32_t target, int32_t source) {
+  CRoom* src = Room_Data(source);
+  if (!src || !Room_Data(target)) return false;
+  CRoom* room = new CRoom();
+  CRoom_Assign(room, src, false, true);
+  return Room_Replace(target, room);
 }
 
 // ---------------------------------------------------------------- validation
@@ -610,6 +548,5 @@ void Room_InstallServices() {
   g_Room.spatialTreeReinsert = CollisionMarkDirty;
   g_Room.refileByDepth = RefileByDepth;
   g_RoomDelete = CRoom_Destroy;
-  g_RoomAssign = CRoom_Assign;
   g_DispatchEnv.currentRoomPersistent = [] { return g_CurrentRoom && g_CurrentRoom->persistent; };
 }

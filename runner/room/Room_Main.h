@@ -1,9 +1,9 @@
-// Live rooms: instance creation and deletion, activation lists, copying a stored room, tiles and stored-room edits.
+// Live rooms: instance creation and deletion, activation lists, copying a stored room, tiles.
 #pragma once
 
 #include <cstdint>
 
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 struct CInstance;
 struct IBuffer;
@@ -45,8 +45,11 @@ void CRoom_CleanUpPersistent(CRoom* room);
 // Files an instance in the active list after every instance of equal or lower depth.
 void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst);
 void CRoom_AppendDeactivated(CRoom* room, CInstance* inst);
-// Deletes a live room with its instances (the room-state array's delete hook).
+// Deletes a room with its instances, after Clean Up in the version-2 runtime (the delete hook of
+// the room list and the room table).
 void CRoom_Destroy(CRoom* room);
+// Deletes the room's instances, then puts every field back to its initial value.
+void CRoom_Clear(CRoom* room);
 // Copies a room into this one (room start, room_assign, room_duplicate).
 void CRoom_Assign(CRoom* room, CRoom* source, bool clearFirst, bool fromRecord);
 
@@ -67,17 +70,14 @@ void CRoom_SetTilesDepth(CRoom* room, float oldDepth, float newDepth);
 int32_t CRoom_FindTileAt(CRoom* room, float depth, float x, float y);
 void CRoom_SortTiles(CRoom* room);
 
-// Stored rooms edited by script.
-int32_t CRoom_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex);
-int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
-                      float x, float y, int32_t depth, float xscale, float yscale, uint32_t colour);
-void CRoom_ClearTileRecords(CRoom* room);
-// Releases the record entries this module made for a room (call before the room is deleted).
-void CRoom_FreeOwnedRecords(CRoom* room);
+// The room table's copies (room_duplicate, room_assign) through CRoom_Assign: the new room's
+// index or -1 when the source holds no room; false when either index names no room.
+int32_t Room_Duplicate(int32_t source);
+bool Room_Assign(int32_t target, int32_t source);
 
 // Structure check of a room's lists: links both ways, counts, filed-depth order, flags and the id map.
 bool CRoom_Validate(const CRoom* room);
 
 // Points the core's room services (instance lists, tree marks, depth re-filing) and the event
-// dispatch's persistent-room test at the current room, and sets the room-state delete and room-copy hooks.
+// dispatch's persistent-room test at the current room, and sets the room delete hook.
 void Room_InstallServices();

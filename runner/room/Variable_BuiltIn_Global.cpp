@@ -17,8 +17,8 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/Value_Convert.h"
-#include "runner/room/Room_Data.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Data.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 
 namespace {

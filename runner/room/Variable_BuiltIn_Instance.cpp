@@ -11,7 +11,7 @@
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/assets/Runner_Form.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
 

@@ -16,7 +16,7 @@
 #include "runner/assets/Path_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 
 namespace {
 

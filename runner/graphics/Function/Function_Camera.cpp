@@ -7,7 +7,7 @@
 #include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics_api/Transforms.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 using namespace grb;
 

@@ -9,7 +9,7 @@
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Sprite.h"
 #include "runner/graphics/Graphics_Surface.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 using namespace grb;
 

@@ -11,7 +11,7 @@
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/ColourConvert.h"
 #include "runner/graphics_api/RenderStateManager.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 using namespace grb;
 

@@ -4,7 +4,7 @@
 #include "runner/assets/Background_Main.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Surface.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
 
 using namespace grb;

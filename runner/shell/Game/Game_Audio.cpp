@@ -7,7 +7,7 @@
 #include "runner/assets/Asset_Chunks.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Option_Main.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Random.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/LoadSave.h"

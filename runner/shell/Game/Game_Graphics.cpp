@@ -4,7 +4,7 @@
 #include "runner/shell/CommandLine.h"
 
 #ifdef ZB_SHELL_HAS_GRAPHICS
-#include "runner/assets/Asset_GraphicsServices.h"
+#include "runner/graphics/Graphics_AssetServices.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Colour.h"

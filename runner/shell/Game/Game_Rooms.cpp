@@ -8,7 +8,7 @@
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/Game/Game_Step.h"

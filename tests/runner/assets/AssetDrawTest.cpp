@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/assets/Asset_GraphicsServices.h"
+#include "runner/graphics/Graphics_AssetServices.h"
 #include "runner/assets/Path_Main.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/graphics/Graphics_Draw.h"

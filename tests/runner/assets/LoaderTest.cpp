@@ -6,7 +6,7 @@
 
 #include "runner/assets/Asset_Chunks.h"
 #include "runner/assets/Language_Manager.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Option_Main.h"
@@ -268,7 +268,7 @@ TEST(PathTableTest, TransformsAndTableOperations) {
 
 namespace {
 
-// A minimal file: a header of the given bytecode version with a room order, then extra chunks.
+// A minimal file: a header of the given bytecode version with a room order, the rooms the order names, then extra chunks.
 std::vector<uint8_t> MinimalFile(uint8_t version, int orderWord, const std::vector<int32_t>& order,
                                  const std::vector<std::pair<std::string, std::vector<uint32_t>>>& more = {}) {
   std::vector<uint8_t> b = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
@@ -284,6 +284,19 @@ std::vector<uint8_t> MinimalFile(uint8_t version, int orderWord, const std::vect
   gen[size_t(orderWord)] = uint32_t(order.size());
   for (size_t i = 0; i < order.size(); ++i) gen[size_t(orderWord) + 1 + i] = uint32_t(order[i]);
   chunk("GEN8", gen);
+  // Blank rooms for every index the order names (no name, no code, no lists).
+  uint32_t rooms = 0;
+  for (int32_t r : order) rooms = std::max(rooms, uint32_t(r) + 1);
+  const uint32_t recordWords = 23;
+  std::vector<uint32_t> room = {rooms};
+  uint32_t first = uint32_t(b.size()) + 8 + 4 + 4 * rooms;
+  for (uint32_t i = 0; i < rooms; ++i) room.push_back(first + 4 * recordWords * i);
+  for (uint32_t i = 0; i < rooms; ++i) {
+    std::vector<uint32_t> record(recordWords, 0);
+    record[8] = 0xFFFFFFFFu;  // no creation code
+    room.insert(room.end(), record.begin(), record.end());
+  }
+  chunk("ROOM", room);
   for (const auto& m : more) chunk(m.first, m.second);
   uint32_t len = uint32_t(b.size() - 8);
   std::memcpy(&b[4], &len, 4);

@@ -10,7 +10,7 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "tests/runner/assets/GameDataFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics_api/ImageDecoders.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Support.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Room.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 
 #include <memory>
 

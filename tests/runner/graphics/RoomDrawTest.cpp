@@ -6,7 +6,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Graphics_Layers.h"
 #include "runner/graphics/Graphics_Room.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
 
 #include <memory>

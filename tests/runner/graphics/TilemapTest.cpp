@@ -9,7 +9,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/graphics/Graphics_Layers.h"
 #include "runner/graphics/Graphics_Tilemap.h"
-#include "runner/room/Room_Data.h"
+#include "runner/assets/Room_Data.h"
 #include "runner/graphics_api/TBitmap.h"  // with Code_GameData.h: the two bounding-box types no longer clash
 
 namespace {

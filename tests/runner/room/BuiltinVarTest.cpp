@@ -10,7 +10,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Platform/Hash.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "tests/runner/room/RoomTestSupport.h"
 

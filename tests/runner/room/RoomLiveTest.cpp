@@ -3,7 +3,7 @@
 
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/IBuffer.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "tests/runner/room/RoomTestSupport.h"
 
 namespace {
@@ -384,9 +384,7 @@ TEST_F(RoomLiveTest, RoomTableDuplicateCopiesThroughTheLiveRoomCode) {
   ASSERT_EQ(dup->instanceRecords.size(), 1u);
   EXPECT_EQ(dup->instanceRecords[0]->x, 4);
   EXPECT_NE(dup->instanceRecords[0], Room_Data(source)->instanceRecords[0]);
-  CRoom_FreeOwnedRecords(Room_Data(source));
-  CRoom_FreeOwnedRecords(dup);
-  Room_FreeTable();
+  Room_FreeTable();  // the rooms go with the record entries they keep
 }
 
 // ---------------------------------------------------------------- save state

@@ -12,7 +12,7 @@
 #include "runner/assets/Path_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "tools/builder/FormWriter.h"
 #include "tools/builder/LinkSource.h"
 #include "tools/builder/SourceReader.h"

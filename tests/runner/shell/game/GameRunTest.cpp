@@ -15,7 +15,7 @@
 #include "runner/core/Code/Random.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/room/Room_Main.h"
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/Game/Game_Rooms.h"
 #include "runner/shell/Game/Game_Run.h"

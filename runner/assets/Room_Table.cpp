@@ -1,5 +1,5 @@
 // Room table: reading the ROOM chunk and the room order, lookups, and adding rooms.
-#include "runner/room/Room_Table.h"
+#include "runner/assets/Room_Table.h"
 
 #include <cstdio>
 #include <memory>
@@ -7,12 +7,20 @@
 #include <vector>
 
 #include "runner/assets/Runner_Form.h"
-
-RoomAssignFn g_RoomAssign = nullptr;
+#include "runner/core/Code/Random.h"
 
 namespace {
+// Stored rooms may hold instances (room_assign): the room module destroys them, when it is there.
+struct RoomDeleter {
+  void operator()(CRoom* room) const {
+    if (g_RoomDelete) g_RoomDelete(room);
+    else delete room;
+  }
+};
+using StoredRoom = std::unique_ptr<CRoom, RoomDeleter>;
+
 // Never destroyed: rooms delete their instances, which must not happen during static destruction.
-std::vector<std::unique_ptr<CRoom>>& s_Rooms = *new std::vector<std::unique_ptr<CRoom>>;
+std::vector<StoredRoom>& s_Rooms = *new std::vector<StoredRoom>;
 std::vector<std::string> s_Names;
 std::vector<int32_t> s_Order;
 
@@ -37,7 +45,7 @@ bool Room_Load(FormView& f, uint64_t c, uint32_t length) {
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t r = f.ListItem(c, i);
     if (!r) continue;
-    auto room = std::make_unique<CRoom>();
+    StoredRoom room(new CRoom());
     room->LoadFromChunk(f, r);
     s_Names[i] = room->name;
     s_Rooms[i] = std::move(room);
@@ -45,15 +53,24 @@ bool Room_Load(FormView& f, uint64_t c, uint32_t length) {
   return true;
 }
 
-bool Room_LoadOrder(FormView& f, uint64_t gen8) {
+bool Room_LoadOrder(FormView& f, uint64_t gen8, uint32_t length) {
   int version = f.base[gen8 + 1];
   uint64_t at = gen8 + 4 * uint64_t(OrderCountWord(version));
+  uint64_t end = gen8 + length;
+  if (at + 4 > end) FormView::Fail("the header chunk is too short to hold the room order");
   int32_t n = f.I32(at);
   s_Order.clear();
   if (n < 1) return true;
-  if (uint64_t(n) * 4 > f.size - at - 4) FormView::Fail("the room order counts more rooms than the file holds");
+  if (uint64_t(n) * 4 > end - at - 4) FormView::Fail("the room order counts more rooms than the header chunk holds");
   for (int32_t i = 0; i < n; ++i) s_Order.push_back(f.I32(at + 4 + 4 * uint64_t(i)));
   return true;
+}
+
+void Room_CheckOrder() {
+  if (s_Order.empty()) FormView::Fail("the room order is empty: there is no room to start the game in");
+  for (int32_t room : s_Order)
+    if (!Room_Exists(room))
+      FormView::Fail("the room order names room " + std::to_string(room) + ", which the game data does not hold");
 }
 
 void Room_FreeTable() {
@@ -94,38 +111,28 @@ int32_t Room_Previous(int32_t room) {
   return -1;
 }
 
-int32_t Room_Add() {
-  int32_t i = int32_t(s_Names.size());
-  char name[128];
-  std::snprintf(name, sizeof name, "__newroom%d", i);
-  auto room = std::make_unique<CRoom>();
-  room->InitNew();
-  room->SetName(name);
-  s_Names.insert(s_Names.begin() + i, name);
-  s_Rooms.insert(s_Rooms.begin() + i, std::move(room));
-  return i;
-}
-
-int32_t Room_Duplicate(int32_t source) {
-  CRoom* src = Room_Data(source);
-  if (!src || !g_RoomAssign) return -1;
+int32_t Room_Append(CRoom* room) {
+  StoredRoom kept(room);
   int32_t i = int32_t(s_Rooms.size());
   char name[128];
   std::snprintf(name, sizeof name, "__newroom%d", i);
-  auto room = std::make_unique<CRoom>();
-  room->ownRecords = true;
-  g_RoomAssign(room.get(), src, false, false);
-  room->SetName(name);
-  s_Names.insert(s_Names.begin() + i, name);
-  s_Rooms.insert(s_Rooms.begin() + i, std::move(room));
+  kept->SetName(name);
+  s_Names.emplace_back(name);
+  s_Rooms.push_back(std::move(kept));
   return i;
 }
 
-bool Room_Assign(int32_t target, int32_t source) {
-  CRoom* src = Room_Data(source);
-  if (!src || !Room_Data(target) || !g_RoomAssign) return false;
-  auto room = std::make_unique<CRoom>();
-  g_RoomAssign(room.get(), src, false, true);
-  s_Rooms[size_t(target)] = std::move(room);
+int32_t Room_Add() {
+  CRoom* room = new CRoom();
+  room->InitNew();
+  return Room_Append(room);
+}
+
+bool Room_Replace(int32_t index, CRoom* room) {
+  StoredRoom kept(room);
+  if (!Room_Data(index)) return false;
+  // The old room goes only after the slot holds the new one: its destruction may look at the table.
+  StoredRoom old = std::move(s_Rooms[size_t(index)]);
+  s_Rooms[size_t(index)] = std::move(kept);
   return true;
 }

@@ -1,4 +1,4 @@
-// Binds the asset services to the drawing layer; included by whoever links both (the shell, tests).
+// Binds the asset services to the drawing layer; included by whoever starts both (the shell, tests).
 #pragma once
 
 #include <vector>

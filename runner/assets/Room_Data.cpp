@@ -1,16 +1,26 @@
-// Stored rooms: construction, clearing and reading a ROOM record.
-#include "runner/room/Room_Data.h"
+// Stored rooms: construction, the field reset, reading a ROOM record and the record tables a room keeps.
+#include "runner/assets/Room_Data.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Runner_Form.h"
-#include "runner/assets/Event_Dispatch.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
-#include "runner/room/Room_Main.h"
+
+namespace {
+// Deletes the instances of one list, taking their ids out of the map when it holds them.
+void DeleteLeftOver(CInstance*& head, CInstance*& tail, int32_t& count) {
+  while (CInstance* i = head) {
+    head = i->nextActive;
+    if (CInstance_FindByIdFast(i->id) == i) InstanceIdMap_Remove(i->id);
+    delete i;
+  }
+  tail = nullptr;
+  count = 0;
+}
+}  // namespace
 
 CCode* RoomCode_Get(int32_t handle) { return Code_Get(handle); }
 int32_t RoomCode_Index(int32_t handle) {
@@ -25,25 +35,11 @@ CRoom::CRoom() {
 }
 
 CRoom::~CRoom() {
-  CRoom* saved = g_CurrentRoom;
-  g_CurrentRoom = this;
-  if (g_Header.version2)
-    for (CInstance* i = activeHead; i;) {
-      CInstance* next = i->nextActive;
-      if (!i->marked && !i->deactivated && !i->persistent) EventPerformOnInstance(i, i, 12, 0);
-      i = next;
-    }
-  CRoom_FreeOwnedRecords(this);
-  Clear();
-  g_CurrentRoom = saved == this ? nullptr : saved;
+  DeleteLeftOver(activeHead, activeTail, activeCount);
+  DeleteLeftOver(deactivatedHead, deactivatedTail, deactivatedCount);
+  FreeOwnedRecords();
   for (auto& b : backgrounds) delete b;
   for (auto& v : views) delete v;
-}
-
-void CRoom::Clear() {
-  CRoom_DeleteAllInstances(this);
-  CRoom_DeleteAllDeactivated(this);
-  ResetFields();
 }
 
 void CRoom::ResetFields() {
@@ -73,7 +69,7 @@ void CRoom::ResetFields() {
 }
 
 bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
-  Clear();
+  ResetFields();
   f.Need(r, 56, "a room record");
   record = f.base + r;
   recordBase = f.base;
@@ -199,3 +195,74 @@ void CRoom::ScrollBackgrounds() {
     b->y += b->vspeed;
   }
 }
+
+void CRoom::AdoptInstanceRecords(std::vector<RoomInstanceRecord> entries) {
+  auto kept = std::make_unique<std::vector<RoomInstanceRecord>>(std::move(entries));
+  instanceRecords.clear();
+  for (RoomInstanceRecord& r : *kept) instanceRecords.push_back(&r);
+  hasInstanceTable = true;
+  ownInstances = std::move(kept);
+}
+
+void CRoom::AdoptTileRecords(std::vector<RoomTileRecord> entries) {
+  auto kept = std::make_unique<std::vector<RoomTileRecord>>(std::move(entries));
+  tileRecords.clear();
+  for (RoomTileRecord& r : *kept) tileRecords.push_back(&r);
+  ownTiles = std::move(kept);
+}
+
+void CRoom::FreeOwnedRecords() {
+  if (!ownInstances && !ownTiles) return;
+  instanceRecords.clear();
+  tileRecords.clear();
+  hasInstanceTable = false;
+  ownInstances.reset();
+  ownTiles.reset();
+}
+
+// ---------------------------------------------------------------- stored rooms edited by script
+
+int32_t CRoom_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex) {
+  std::vector<RoomInstanceRecord> entries;
+  entries.reserve(room->instanceRecords.size() + 1);
+  for (const RoomInstanceRecord* r : room->instanceRecords) entries.push_back(*r);
+  RoomInstanceRecord r{};
+  r.x = int32_t(x);
+  r.y = int32_t(y);
+  r.objectIndex = objectIndex;
+  r.id = ++g_LastInstanceId;
+  r.creationCode = -1;
+  r.xscale = 1.0f;
+  r.yscale = 1.0f;
+  r.colour = 0xFFFFFFFF;
+  r.rotation = 0;
+  r.preCreateCode = -1;
+  entries.push_back(r);
+  room->AdoptInstanceRecords(std::move(entries));
+  return r.id;
+}
+
+int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
+                      float x, float y, int32_t depth, float xscale, float yscale, uint32_t colour) {
+  std::vector<RoomTileRecord> entries;
+  entries.reserve(room->tileRecords.size() + 1);
+  for (const RoomTileRecord* r : room->tileRecords) entries.push_back(*r);
+  RoomTileRecord r{};
+  r.x = int32_t(x);
+  r.y = int32_t(y);
+  r.background = background;
+  r.left = left;
+  r.top = top;
+  r.width = width;
+  r.height = height;
+  r.depth = depth;
+  r.id = ++g_LastTileId;
+  r.xscale = xscale;
+  r.yscale = yscale;
+  r.colour = colour;
+  entries.push_back(r);
+  room->AdoptTileRecords(std::move(entries));
+  return r.id;
+}
+
+void CRoom_ClearTileRecords(CRoom* room) { room->AdoptTileRecords({}); }

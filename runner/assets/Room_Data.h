@@ -1,7 +1,9 @@
 // CRoom: a room's settings, background and view slots, and its ROOM record read in place.
+// The live-room work on a CRoom (instances, tiles, copying, save state) is the room module's.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,16 +74,21 @@ int32_t RoomCode_Index(int32_t handle);
 class CRoom {
  public:
   CRoom();
-  // Performs Clean Up on live instances (version-2 runtime), then frees them with the room.
+  // Rooms that may hold instances are destroyed through the room module (g_RoomDelete), which
+  // runs Clean Up and deletes them first; instances still linked here are only deleted.
   virtual ~CRoom();
-  // Deletes the room's instances, then puts every field back to its initial value.
-  void Clear();
-  // The field reset of Clear, leaving the instances alone.
+  // Puts every field back to its initial value, leaving the instances alone (the room module's
+  // CRoom_Clear deletes them first).
   void ResetFields();
   // Fills a stored room from its record; true.
   bool LoadFromChunk(FormView& form, uint64_t record);
   // Gives the room an own, empty record (room_add).
   void InitNew();
+  // The record tables now point into entries the room keeps (edited or copied tables).
+  void AdoptInstanceRecords(std::vector<RoomInstanceRecord> entries);
+  void AdoptTileRecords(std::vector<RoomTileRecord> entries);
+  // Releases the record entries the room keeps, and forgets the tables that point into them.
+  void FreeOwnedRecords();
   void SetName(const char* name) { this->name = name ? name : ""; }
   void ScrollBackgrounds();
   int32_t GetSpeed() const { return speed; }
@@ -129,4 +136,14 @@ class CRoom {
 
  private:
   std::vector<uint8_t> ownRecord;
+  // Entries of edited or copied record tables; boxed so their addresses survive a new table.
+  std::unique_ptr<std::vector<RoomInstanceRecord>> ownInstances;
+  std::unique_ptr<std::vector<RoomTileRecord>> ownTiles;
 };
+
+// Stored rooms edited by script (room_instance_add, room_tile_add, room_tile_clear): the new
+// entry goes into a copy of the table that the room keeps. Results are the new id.
+int32_t CRoom_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex);
+int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
+                      float x, float y, int32_t depth, float xscale, float yscale, uint32_t colour);
+void CRoom_ClearTileRecords(CRoom* room);
