@@ -44,7 +44,7 @@
 #include "runner/shell/StartUp.h"
 
 #ifdef ZB_SHELL_HAS_GRAPHICS
-#include "runner/assets/Asset_GraphicsServices.h"
+#include "runner/graphics/Graphics_AssetServices.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Frame.h"
