@@ -168,7 +168,9 @@ bool Script_Call(int32_t index, CInstance* self, CInstance* other, RValue* resul
   // The argument variables read a contiguous shallow copy; nothing is released.
   std::vector<RValue> copy(size_t(argc > 0 ? argc : 0));
   for (int32_t i = 0; i < argc; ++i) std::memcpy(static_cast<void*>(&copy[size_t(i)]), args[i], sizeof(RValue));
-  return RunScript(s, self, other, result, argc, copy.data(), argc > 0 ? args : nullptr);
+  // A failure of the script's own code was reported by that code; the script was found.
+  RunScript(s, self, other, result, argc, copy.data(), argc > 0 ? args : nullptr);
+  return true;
 }
 
 bool Script_Prepare() {

@@ -132,6 +132,11 @@ TEST_F(EmbeddedGame, ScriptsAreCalledWithTheirArgumentsAndResult) {
   EXPECT_EQ(result.real, 21);
   EXPECT_EQ(one.real, 1);
   EXPECT_TRUE(g_Errors.empty());
+  // A script index with no script is reported, and the result is undefined.
+  CallBuiltinByIndex(nullptr, nullptr, &result, 0, 100000 + 7, nullptr);
+  EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+  ASSERT_EQ(g_Errors.size(), 1u);
+  EXPECT_EQ(g_Errors[0], "Unable to find function index 100007");
 }
 
 TEST_F(EmbeddedGame, GeneratedCodeCallsScriptsAndItsFramesFormTheCallStack) {
