@@ -41,10 +41,10 @@ class StepGame {
     std::string err;
     zbb::WriteGameData(g, bytes, err);
     names = g.codeNames;
-    codes.assign(names.size(), LinkCodeEntry{nullptr, nullptr});
-    for (size_t i = 0; i < codes.size(); ++i) codes[i] = LinkCodeEntry{names[i].c_str(), CountStep};
-    record = LinkRecord{codes.data(), int32_t(codes.size()), nullptr, 0, nullptr};
-    g_LinkRecord = &record;
+    for (size_t i = 0; i < names.size(); ++i) codes.push_back({names[i].c_str(), LINK_CODE_EVENT, CountStep, nullptr});
+    g_LoaderLink.codes = codes.data();
+    g_LoaderLink.codeCount = int32_t(codes.size());
+    g_LoaderLinkPresent = true;
     Game_InstallRunner();
     Variable_BuiltIn_RegisterAll();
     GameData_SetSource(bytes.data(), bytes.size(), "bench.win");
@@ -56,7 +56,8 @@ class StepGame {
   ~StepGame() {
     EndGame();
     UnloadGameData();
-    g_LinkRecord = nullptr;
+    g_LoaderLink = LoaderLinkRecord{};
+    g_LoaderLinkPresent = false;
   }
   bool ok = false;
 
@@ -64,7 +65,6 @@ class StepGame {
   std::vector<uint8_t> bytes;
   std::vector<std::string> names;
   std::vector<LinkCodeEntry> codes;
-  LinkRecord record{};
 };
 
 void BM_GameStepEmpty(benchmark::State& state) {

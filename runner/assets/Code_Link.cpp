@@ -11,8 +11,10 @@
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/StackTrace.h"
 
 namespace {
 std::string s_LinkError;
@@ -64,6 +66,45 @@ void PatchChain(FormView& f, uint32_t offset, uint32_t count, uint32_t value, bo
 }
 }  // namespace
 
+namespace {
+// Frames pushed while no link record gives a head of its own.
+StackTraceFrame* s_LoaderStackHead = nullptr;
+
+void BindCodeTable() {
+  const LoaderLinkRecord& r = g_LoaderLink;
+  bool present = g_LoaderLinkPresent;
+  g_LinkCodeTable = LinkCodeTable{};
+  if (present) g_LinkCodeTable = LinkCodeTable{r.codes, r.codes && r.codeCount > 0 ? r.codeCount : 0, -1};
+  g_StackTraceHeadAddress = present && r.stackTraceHead ? r.stackTraceHead : &s_LoaderStackHead;
+}
+
+void MissingCode(const char* name) { LinkFailure("Error on load\nUnable to find code %s", name); }
+
+// With a link record, every table entry has its function and every code index of the data
+// (scripts, events, moments, creation code) has a table entry.
+bool CodeTableComplete() {
+  if (!g_LoaderLinkPresent) return true;
+  const LinkCodeTable& t = g_LinkCodeTable;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (!LinkCode_Bound(t.entries[i])) {
+      MissingCode(t.entries[i].name ? t.entries[i].name : "(unnamed)");
+      return false;
+    }
+  bool missing = t.firstMissing >= 0;
+  int32_t index = t.firstMissing;
+  for (int32_t i = 0; i < Script_Count() && !missing; ++i) {
+    CScript* s = Script_Data(i);
+    if (s && (s->codeIndex < 0 || s->codeIndex >= t.count)) {
+      missing = true;
+      index = s->codeIndex;
+    }
+  }
+  if (!missing) return true;
+  MissingCode(("entry " + std::to_string(index)).c_str());
+  return false;
+}
+}  // namespace
+
 const std::string& Link_LastError() { return s_LinkError; }
 
 int32_t Link_FunctionIndex(const char* name) {
@@ -75,6 +116,7 @@ int32_t Link_FunctionIndex(const char* name) {
 void Link_BindBeforeWalk() {
   s_LinkError.clear();
   Assets_InstallServices();
+  BindCodeTable();
   if (!g_LoaderLinkPresent) {
     if (!g_GlobalObject) Variable_Global_Create(0, 0);
     return;
@@ -108,7 +150,7 @@ bool Link_BindAfterWalk() {
         ok = false;
       }
     }
-  return ok;
+  return ok && CodeTableComplete();
 }
 
 void Bytecode_RemapOldOpcodes(uint8_t* code, uint64_t length) {
@@ -271,6 +313,7 @@ void Assets_InstallServices() {
   g_GameData.maskTestMask = MaskMask;
   g_GameData.scriptFind = FindScript;
   g_GameData.scriptName = NameOfScript;
+  g_GameData.scriptCall = Script_Call;
   g_GameData.pathExists = PathExists;
   g_GameData.pathLength = PathLength;
   g_GameData.pathPosition = PathPosition;

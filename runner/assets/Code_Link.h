@@ -6,9 +6,12 @@
 
 #include "runner/assets/Form_Reader.h"
 
-// Before the chunk walk: name tables, instance and global names, built-in variable ids.
+// The one binding of the link record (g_LoaderLink), run by every load.
+// Before the chunk walk: the code table that code entries bind to, the stack-trace head
+// (the record's, else the loader's own), name tables, instance and global names, built-in variable ids.
 void Link_BindBeforeWalk();
-// After the walk: every variable id and function index; false (Link_LastError) when a function is missing.
+// After the walk: every variable id and function index, and a check that every code entry has
+// its generated function; false (Link_LastError) when a function or code is missing.
 bool Link_BindAfterWalk();
 const std::string& Link_LastError();
 

@@ -1,30 +1,23 @@
-// Pair types of the link record's variable and function tables, and the generated tables.
+// The tables a generated link source defines, and the call that hands them to the loader.
 #pragma once
 
 #include <cstdint>
 
-// {name, id}: id 0.. a game variable before load, -1 a built-in variable; rewritten at load.
-struct LinkVariablePair {
-  const char* name;
-  int32_t id;
-};
+#include "runner/core/Code/Code_Main.h"
+#include "runner/core/Interface/Game_Code.h"
 
-// {name, index}: the function index found at load (-1 none).
-struct LinkFunctionPair {
-  const char* name;
-  int32_t index;
-};
+struct StackTraceFrame;
 
 // Tables emitted by the game-data builder (a generated source defines them).
 extern const int32_t g_LinkGlobalCount;
 extern const int32_t g_LinkInstanceCount;
 extern const int32_t g_LinkCodeCount;
-extern const char* const g_LinkCodeNames[];
 extern LinkVariablePair* g_LinkVariables[];
 extern LinkFunctionPair* g_LinkFunctions[];
+extern const LinkCodeEntry g_LinkCodes[];
+extern StackTraceFrame* g_LinkStackTraceHead;
 
 struct LoaderLinkRecord;
-struct LinkRecord;
-// Defined by the generated source: fills both views of the link record
-// (the stack-trace head and the embedded data are the program's to set).
-void Link_FillRecord(LoaderLinkRecord* loader, LinkRecord* code);
+// Defined by the generated source: fills the link record with the tables, the code table and
+// the generated code's stack-trace head (the embedded data is the program's to set).
+void Link_FillRecord(LoaderLinkRecord* record);

@@ -7,6 +7,9 @@
 
 #include "runner/assets/Form_Reader.h"
 #include "runner/assets/Link_Tables.h"
+#include "runner/core/Code/Code_Main.h"
+
+struct StackTraceFrame;
 
 // Header fields of the game data ("GEN8").
 struct GameHeader {
@@ -43,7 +46,8 @@ extern GameHeader g_Header;
 // Set by the shell when the runner was told to run in a window (clears info flag bit 0).
 extern bool g_RunInWindow;
 
-// The link record's fields as the loader uses them (filled by the game side).
+// The link record the generated code hands to the runner (Link_FillRecord fills it);
+// the load binds it (Code_Link.h). Present only while g_LoaderLinkPresent is set.
 struct LoaderLinkRecord {
   const uint8_t* data = nullptr;  // embedded game data, or null
   uint64_t size = 0;
@@ -52,7 +56,8 @@ struct LoaderLinkRecord {
   int32_t codeCount = 0;
   LinkVariablePair** variables = nullptr;
   LinkFunctionPair** functions = nullptr;
-  const char* const* codeNames = nullptr;
+  const LinkCodeEntry* codes = nullptr;  // codeCount entries, in code-index order
+  StackTraceFrame** stackTraceHead = nullptr;  // the generated code's frame list head
 };
 extern LoaderLinkRecord g_LoaderLink;
 extern bool g_LoaderLinkPresent;

@@ -69,17 +69,19 @@ const std::vector<int32_t>& Script_GlobalInitCode() { return s_GlobalInit; }
 
 CScript* Script_FindSameCode(const char* name) {
   CScript* named = Script_Data(Script_Find(name));
-  if (!named || !named->entry || !named->entry->function) return nullptr;
+  if (!named || !named->entry || !LinkCode_Bound(*named->entry)) return nullptr;
+  const LinkCodeEntry& e = *named->entry;
   for (auto& s : s_Scripts)
-    if (s && s->entry && s->entry->function == named->entry->function) return s.get();
+    if (s && s->entry && s->entry->kind == e.kind && s->entry->event == e.event && s->entry->script == e.script)
+      return s.get();
   return nullptr;
 }
 
 CScript::~CScript() { delete code; }
 
 bool CScript::Compile() {
-  if (g_LinkRecord) {
-    if (codeIndex >= 0 && codeIndex < g_LinkRecord->codeCount) entry = &g_LinkRecord->codes[codeIndex];
+  if (g_LinkCodeTable.entries) {
+    entry = codeIndex >= 0 && codeIndex < g_LinkCodeTable.count ? &g_LinkCodeTable.entries[codeIndex] : nullptr;
     return entry != nullptr;
   }
   if (!g_Header.bytecodePresent) return false;
@@ -104,32 +106,71 @@ void RunScriptSimple(int32_t index, CInstance* self, CInstance* other) {
 
 ScriptRunnerFn g_ScriptRunner = RunScriptSimple;
 
-bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
-                    ScriptArguments* args) {
+namespace {
+// Runs a script with the current arguments set to argc contiguous values (`values`), which the
+// native function receives as pointers (`pointers`); the arguments stay the caller's.
+bool RunScript(CScript* s, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue* values,
+               RValue** pointers) {
   RValue* savedArgs = g_CurrentArguments;
   int32_t savedCount = g_CurrentArgumentCount;
-  CScript* s = Script_Data(index);
-  if (!s) return false;
+  g_CurrentArgumentCount = argc;
+  g_CurrentArguments = values;
   bool ok = true;
-  if (!s->code || !s->code->compiled) {
-    g_CurrentArgumentCount = argc;
-    g_CurrentArguments = args ? args->values : nullptr;
-    if (s->code) {
-      ok = Code_Evaluate(self, other, s->code, result, argc);
-      if (!ok) {
-        char text[1024];
-        std::snprintf(text, sizeof text, "In script %s:\n%s", s->name, g_ScriptErrorText.get());
-        g_ScriptErrorText.set(text);
-      }
-    } else if (s->entry && s->entry->function) {
-      s->entry->function(self, other);
+  if (s->code) {
+    ok = Code_Evaluate(self, other, s->code, result, argc);
+    if (!ok) {
+      char text[1024];
+      std::snprintf(text, sizeof text, "In script %s:\n%s", s->name, g_ScriptErrorText.get());
+      g_ScriptErrorText.set(text);
     }
-    if (args && args->values)
-      for (int32_t i = 0; i < argc; ++i) RValue_Clear(&args->values[i]);
+  } else if (s->entry) {
+    LinkCode_Run(*s->entry, self, other, result, argc, pointers);
   }
   g_CurrentArguments = savedArgs;
   g_CurrentArgumentCount = savedCount;
   return ok;
+}
+
+// Pointers to argc values, on the stack up to 16.
+struct ArgumentPointers {
+  RValue* small[16];
+  std::vector<RValue*> large;
+  RValue** At(RValue* values, int32_t argc) {
+    if (argc <= 0 || !values) return nullptr;
+    RValue** p = small;
+    if (argc > 16) {
+      large.resize(size_t(argc));
+      p = large.data();
+    }
+    for (int32_t i = 0; i < argc; ++i) p[i] = &values[i];
+    return p;
+  }
+};
+}  // namespace
+
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
+                    ScriptArguments* args) {
+  CScript* s = Script_Data(index);
+  if (!s) return false;
+  if (s->code && s->code->compiled) return true;
+  RValue* values = args ? args->values : nullptr;
+  if (!values) argc = 0;
+  ArgumentPointers pointers;
+  bool ok = RunScript(s, self, other, result, argc, values, pointers.At(values, argc));
+  for (int32_t i = 0; i < argc; ++i) RValue_Clear(&values[i]);
+  return ok;
+}
+
+bool Script_Call(int32_t index, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  CScript* s = Script_Data(index);
+  if (!s) return false;
+  if (!args) argc = 0;
+  // The argument variables read a contiguous shallow copy; nothing is released.
+  std::vector<RValue> copy(size_t(argc > 0 ? argc : 0));
+  for (int32_t i = 0; i < argc; ++i) std::memcpy(static_cast<void*>(&copy[size_t(i)]), args[i], sizeof(RValue));
+  // A failure of the script's own code was reported by that code; the script was found.
+  RunScript(s, self, other, result, argc, copy.data(), argc > 0 ? args : nullptr);
+  return true;
 }
 
 bool Script_Prepare() {

@@ -32,8 +32,11 @@ struct ScriptArguments {
 };
 
 // Runs script `index`; the argument values belong to the call and are undefined afterwards.
+// A compiled script gets result and pointers to the arguments; false: no such script, or its code failed.
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
                     ScriptArguments* arguments);
+// Runs script `index` for a call by function index: the arguments stay the caller's. False: no such script.
+bool Script_Call(int32_t index, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args);
 // Compiles every script and runs the global initialisation code; false on the first failure.
 bool Script_Prepare();
 // Runs a script with no arguments (time line moments); set to Script_Perform's simple form.

@@ -10,7 +10,7 @@ KEYS = {
     "objects": {"parent", "sprite", "mask", "depth", "visible", "solid", "persistent"},
     "sprites": {"w", "h", "frames", "xo", "yo", "bbox", "bboxmode", "mask", "art", "smooth", "transparent",
                 "preload"},
-    "backgrounds": {"w", "h", "tile", "tw", "th", "art", "transparent", "smooth", "preload"},
+    "backgrounds": {"w", "h", "art", "transparent", "smooth", "preload"},
     "sounds": {"kind", "group", "volume", "synth", "file"},
     "paths": {"kind", "closed", "precision", "points"},
 }
@@ -147,8 +147,6 @@ def check_backgrounds(bgs):
             fail(where, "background name without bg_: %s" % name)
         if as_int(where, kv.get("w", "0")) < 1 or as_int(where, kv.get("h", "0")) < 1:
             fail(where, "size must be at least 1 x 1")
-        if kv.get("tile", "0") != "1" and ("tw" in kv or "th" in kv):
-            fail(where, "tw= and th= belong to a tile set (tile=1)")
         if not kv.get("art", "").startswith(("gen:", "pal:")):
             fail(where, "art must be gen:FAMILY or pal:FILE")
 

@@ -1,15 +1,22 @@
 # Build-time steps around the game-data builder; include() this file to use them.
 
-# zb_build_game_data(OUTPUT file SOURCES dir [LINK_CPP file])
+# zb_build_game_data(OUTPUT file SOURCES dir [LINK_CPP file] [IDS_HEADER file] [TARGET name])
 # Runs the builder on a source folder at build time; reruns when a source changes.
+# IDS_HEADER is the named-ids header game code includes (name it GameIds.h, in a folder of its own).
 function(zb_build_game_data)
-  cmake_parse_arguments(G "" "OUTPUT;SOURCES;LINK_CPP;TARGET" "" ${ARGN})
+  cmake_parse_arguments(G "" "OUTPUT;SOURCES;LINK_CPP;IDS_HEADER;TARGET" "" ${ARGN})
   file(GLOB_RECURSE deps CONFIGURE_DEPENDS ${G_SOURCES}/*)
   set(outs ${G_OUTPUT})
   set(args --sources ${G_SOURCES} --out ${G_OUTPUT})
   if(G_LINK_CPP)
     list(APPEND outs ${G_LINK_CPP})
     list(APPEND args --link-cpp ${G_LINK_CPP})
+  endif()
+  if(G_IDS_HEADER)
+    get_filename_component(ids_dir ${G_IDS_HEADER} DIRECTORY)
+    file(MAKE_DIRECTORY ${ids_dir})
+    list(APPEND outs ${G_IDS_HEADER})
+    list(APPEND args --ids-header ${G_IDS_HEADER})
   endif()
   add_custom_command(OUTPUT ${outs}
     COMMAND zb_builder ${args}

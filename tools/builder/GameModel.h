@@ -166,6 +166,9 @@ struct Game {
   int32_t globalCount = 0, instanceCount = 0;
   std::vector<std::string> functions;
 
+  // Scripts' code entries take (self, other, result, argc, args); every other entry (self, other).
+  bool CodeIsScript(size_t i) const { return codeNames[i].rfind("zbl_Script_", 0) == 0; }
+
   // Index of a code entry by name, appending it when new.
   int32_t CodeIndex(const std::string& name) {
     for (size_t i = 0; i < codeNames.size(); ++i)

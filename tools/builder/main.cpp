@@ -1,6 +1,8 @@
 // Game-data builder: reads the asset sources and writes the data file and link tables.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tools/builder/ContactSheet.h"
@@ -11,16 +13,17 @@
 #include "tools/builder/synth/VorbisSynth.h"
 
 int main(int argc, char** argv) {
-  std::string src, out, link, sheet;
+  std::string src, out, link, ids, sheet;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--sources")) src = argv[i + 1];
     else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
     else if (!std::strcmp(argv[i], "--link-cpp")) link = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--ids-header")) ids = argv[i + 1];
     else if (!std::strcmp(argv[i], "--contact-sheet")) sheet = argv[i + 1];
     else { std::fprintf(stderr, "unknown option %s\n", argv[i]); return 2; }
   }
   if (src.empty() || (out.empty() && sheet.empty())) {
-    std::fprintf(stderr, "usage: zb_builder --sources DIR [--out FILE] [--link-cpp FILE] [--contact-sheet FILE.png]\n");
+    std::fprintf(stderr, "usage: zb_builder --sources DIR [--out FILE] [--link-cpp FILE] [--ids-header FILE.h] [--contact-sheet FILE.png]\n");
     return 2;
   }
   zbb::InstallVorbisSynth();
@@ -34,10 +37,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zb_builder: %s\n", err.c_str());
     return 1;
   }
-  if (!link.empty()) {
-    std::string text = zbb::LinkSource(game);
-    std::vector<uint8_t> b(text.begin(), text.end());
-    if (!zbb::WriteFileBytes(link, b, err)) {
+  // The generated sources: the link tables and the named ids. An unchanged file is left as it
+  // was, so what includes it is not rebuilt.
+  for (const auto& [path, text] : {std::pair{link, &zbb::LinkSource}, std::pair{ids, &zbb::IdsHeader}}) {
+    if (path.empty()) continue;
+    std::string t = text(game);
+    std::ifstream old(path, std::ios::binary);
+    if (old && std::string(std::istreambuf_iterator<char>(old), {}) == t) continue;
+    std::vector<uint8_t> b(t.begin(), t.end());
+    if (!zbb::WriteFileBytes(path, b, err)) {
       std::fprintf(stderr, "zb_builder: %s\n", err.c_str());
       return 1;
     }

@@ -106,8 +106,26 @@ void Function_Free() {
   s_Count = s_Capacity = 0;
 }
 
+namespace {
+// A script reached through the function table: its value replaces result only after the call,
+// so an argument that is the result slot itself is still read.
+RValue* CallScriptByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
+                          RValue** args) {
+  RValue out = RValue_Undefined();
+  if (!g_GameData.scriptCall || !g_GameData.scriptCall(index - FUNCTION_SCRIPT_BASE, self, other, &out, argc, args)) {
+    ShowRuntimeError("Unable to find function index %d", index);
+  }
+  RValue_Clear(result);
+  std::memcpy(static_cast<void*>(result), &out, sizeof out);
+  RValue_NoteMoved(result, &out);
+  return result;
+}
+}  // namespace
+
 RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
                            RValue** args) {
+  if (index >= FUNCTION_SCRIPT_BASE && index < FUNCTION_SCRIPT_EXECUTE && argc >= 0)
+    return CallScriptByIndex(self, other, result, argc, index, args);
   if (index < 0 || index >= s_Count || !s_Table[index].function) {
     ShowRuntimeError("Unable to find function index %d", index);
     RValue_Clear(result);

@@ -5,6 +5,7 @@
 
 struct CInstance;
 struct CCode;
+struct RValue;
 struct CScript;
 
 // One node of an object's instance list.
@@ -106,6 +107,8 @@ struct GameDataServices {
   int32_t (*scriptFind)(const char* name);
   const char* (*scriptName)(int32_t index);
   int32_t (*scriptFindByCode)(const char* codeName);
+  // Runs script `index` with the caller's arguments (kept by the caller) into result; false: no such script.
+  bool (*scriptCall)(int32_t index, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args);
 };
 extern GameDataServices g_GameData;
 

@@ -1,4 +1,4 @@
-// Code entries and the code table, the link record of generated code, and running an entry.
+// Code entries and the code table, the bound code-table entries of generated code, and running an entry.
 #include "runner/core/Code/Code_Main.h"
 
 #include <cstdio>
@@ -8,9 +8,8 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
-#include "runner/core/Code/StackTrace.h"
 
-const LinkRecord* g_LinkRecord = nullptr;
+LinkCodeTable g_LinkCodeTable;
 bool g_CodeEnabled = true;
 int32_t g_GameCodeCount = 0;
 VMExecuteFn g_VMExecute = nullptr;
@@ -23,28 +22,15 @@ int32_t s_Capacity = 0;
 CCode* s_ListHead = nullptr;
 int32_t s_ListCount = 0;
 char s_PendingText[256];
-
-// First built-in of the name (the link record names built-ins only).
-int32_t FindBuiltin(const char* name) {
-  for (int32_t i = 0; i < Function_Count(); ++i)
-    if (std::strcmp(Function_Record(i)->name, name) == 0) return i;
-  return -1;
-}
 }  // namespace
 
-bool Link_Bind(const LinkRecord* link, char* error, size_t errorSize) {
-  for (int32_t i = 0; i < link->functionCount; ++i) {
-    const LinkFunctionEntry& f = link->functions[i];
-    int32_t index = f.name ? FindBuiltin(f.name) : -1;
-    if (index < 0) {
-      std::snprintf(error, errorSize, "Error on load\nUnable to find function %s", f.name ? f.name : "(null)");
-      return false;
-    }
-    if (f.index) *f.index = index;
+void LinkCode_Run(const LinkCodeEntry& entry, CInstance* self, CInstance* other, RValue* result, int32_t argc,
+                  RValue** args) {
+  if (entry.kind == LINK_CODE_SCRIPT) {
+    if (entry.script) entry.script(self, other, result, argc, args);
+  } else if (entry.event) {
+    entry.event(self, other);
   }
-  g_LinkRecord = link;
-  g_StackTraceHeadAddress = link->stackTraceHead;
-  return true;
 }
 
 CCode::CCode(int32_t idx, uint8_t secondKind) {
@@ -53,9 +39,13 @@ CCode::CCode(int32_t idx, uint8_t secondKind) {
   index = idx;
   text = const_cast<char*>("");
   textCopy = text;
-  if (g_CompiledMode && g_LinkRecord && idx >= 0 && idx < g_LinkRecord->codeCount) {
-    compiled = &g_LinkRecord->codes[idx];
-    name = compiled->name;
+  if (g_CompiledMode && g_LinkCodeTable.entries && idx >= 0) {
+    if (idx < g_LinkCodeTable.count) {
+      compiled = &g_LinkCodeTable.entries[idx];
+      name = compiled->name;
+    } else if (g_LinkCodeTable.firstMissing < 0) {
+      g_LinkCodeTable.firstMissing = idx;
+    }
   }
   if (index >= 0) {
     next = s_ListHead;
@@ -112,8 +102,9 @@ bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* r
   g_ErrorFlag = false;
   if (!code || code->kind < 1) return true;
   if (code->kind == CODE_KIND_CODE || code->kind == CODE_KIND_CODE2) {
-    if (code->compiled && code->compiled->function) {
-      code->compiled->function(self, other);
+    // Entries run this way (events, creation code, global initialisation) take no arguments.
+    if (code->compiled && LinkCode_Bound(*code->compiled)) {
+      LinkCode_Run(*code->compiled, self, other, result, 0, nullptr);
       return true;
     }
     if (code->bytecode && code->bytecodeLength >= 1) {

@@ -1,42 +1,43 @@
-// Code entries and the code table, the link record of generated code, and running an entry.
+// Code entries and the code table, the link record's code-table entries, and running an entry.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "runner/core/Code/RValue.h"
+#include "runner/core/Interface/Game_Code.h"
 
 struct CInstance;
 struct VMBuffer;
-struct StackTraceFrame;
 
-using CompiledCodeFn = void (*)(CInstance* self, CInstance* other);
+// Kind of a generated function: which signature its code-table entry carries.
+enum LinkCodeKind : int32_t { LINK_CODE_EVENT = 0, LINK_CODE_SCRIPT = 1 };
 
-// One generated function of the link record, in code-index order.
+// One entry of the link record's code table, in code-index order: an event entry sets
+// `event`, a script entry `script`; the other stays null.
 struct LinkCodeEntry {
   const char* name;
-  CompiledCodeFn function;
+  int32_t kind;
+  GeneratedEventFn event;
+  GeneratedScriptFn script;
 };
+inline bool LinkCode_Bound(const LinkCodeEntry& e) {
+  return e.kind == LINK_CODE_SCRIPT ? e.script != nullptr : e.event != nullptr;
+}
 
-// One built-in name the generated code calls, with the id variable the load fills.
-struct LinkFunctionEntry {
-  const char* name;
-  int32_t* index;
+// The code table new code entries bind to; the loader's link binding sets it from the link record.
+// firstMissing: the first code index, since the table was set, that had no entry (-1 none).
+struct LinkCodeTable {
+  const LinkCodeEntry* entries = nullptr;
+  int32_t count = 0;
+  int32_t firstMissing = -1;
 };
+extern LinkCodeTable g_LinkCodeTable;
 
-// What the generated code hands to the runner.
-struct LinkRecord {
-  const LinkCodeEntry* codes;
-  int32_t codeCount;
-  const LinkFunctionEntry* functions;
-  int32_t functionCount;
-  StackTraceFrame** stackTraceHead;  // last word: the generated code's list head
-};
-
-// Binds a link record: resolves every built-in name and keeps the stack-trace head.
-// False with "Error on load\nUnable to find function %s" in error when a name is unknown.
-bool Link_Bind(const LinkRecord* link, char* error, size_t errorSize);
-extern const LinkRecord* g_LinkRecord;
+// Runs a bound code-table entry: an event with (self, other), a script with (self, other,
+// result, argc, args). An unbound entry runs nothing.
+void LinkCode_Run(const LinkCodeEntry& entry, CInstance* self, CInstance* other, RValue* result, int32_t argc,
+                  RValue** args);
 
 enum : int32_t { CODE_KIND_CODE = 1, CODE_KIND_CODE2 = 2, CODE_KIND_CONSTANT = 3 };
 enum : int32_t { CODE_FLAG_ARGUMENTS = 1, CODE_FLAG_LOCALS_OUTLIVE = 2, CODE_FLAG_NO_LOCALS = 4 };

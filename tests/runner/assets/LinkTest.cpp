@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "runner/assets/Code_Link.h"
+#include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/StackTrace.h"
 #include "tests/runner/assets/GameDataFixture.h"
+#include "tests/runner/assets/LinkFixture.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -21,7 +25,9 @@ class LinkTest : public ::testing::Test {
     Function_Add("zb_link_fn", nullptr, 0, 0);
     g_RuntimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
     g_Errors.clear();
-    bytes = fixture::Build(fixture::MiniGame());
+    zbb::Game game = fixture::MiniGame();
+    bytes = fixture::Build(game);
+    code = std::make_unique<fixture::LinkedCode>(game);
     // score and hp are game variables, the built-in is -1; hp is listed twice through one pair.
     vars[0] = {"score", 0};
     vars[1] = {"hp", 1};
@@ -43,15 +49,18 @@ class LinkTest : public ::testing::Test {
     g_LoaderLink.instanceCount = 3;
     g_LoaderLink.variables = varTable;
     g_LoaderLink.functions = funcTable;
-    g_LoaderLinkPresent = true;
+    g_LoaderLink.stackTraceHead = &head;
+    code->Install();
   }
   void TearDown() override {
-    g_LoaderLinkPresent = false;
+    fixture::LinkedCode::Remove();
     g_RuntimeErrorHook = nullptr;
     g_ErrorFlag = false;
     UnloadGameData();
   }
   std::vector<uint8_t> bytes;
+  std::unique_ptr<fixture::LinkedCode> code;
+  StackTraceFrame* head = nullptr;
   LinkVariablePair vars[4];
   LinkVariablePair* varTable[6];
   LinkFunctionPair funcs[3];
@@ -72,6 +81,37 @@ TEST_F(LinkTest, IdsAndIndicesAreWrittenIntoThePairs) {
   EXPECT_EQ(funcs[1].index, fn);
   EXPECT_EQ(Variable_FindInstanceSlot("hp"), 1);
   EXPECT_TRUE(g_Errors.empty());
+}
+
+TEST_F(LinkTest, FramesGoToTheRecordsListHead) {
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+  EXPECT_EQ(g_StackTraceHeadAddress, &head);
+  {
+    StackTraceScope frame("zbl_Script_scr_two");
+    EXPECT_EQ(head, &frame.frame);
+    EXPECT_EQ(StackTrace_Count(), 1);
+  }
+  EXPECT_EQ(head, nullptr);
+  // Without a head of its own the loader keeps one, so frames are still listed.
+  g_LoaderLink.stackTraceHead = nullptr;
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+  ASSERT_NE(g_StackTraceHeadAddress, nullptr);
+  EXPECT_NE(g_StackTraceHeadAddress, &head);
+  StackTraceScope frame("zbl_Script_scr_two");
+  EXPECT_EQ(StackTrace_Count(), 1);
+}
+
+TEST_F(LinkTest, CodeEntriesBindToTheRecordsTable) {
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+  ASSERT_NE(Object_Data(0), nullptr);
+  CEvent* create = Object_Data(0)->GetEvent(0, 0);
+  ASSERT_NE(create, nullptr);
+  ASSERT_NE(create->code->compiled, nullptr);
+  EXPECT_EQ(create->code->compiled->event, fixture::NoEvent);
+  // Without a link record nothing binds, and nothing is checked.
+  fixture::LinkedCode::Remove();
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+  EXPECT_EQ(Object_Data(0)->GetEvent(0, 0)->code->compiled, nullptr);
 }
 
 TEST_F(LinkTest, AMissingFunctionFailsTheLoad) {

@@ -1,6 +1,7 @@
 // Preparing a loaded game: the step order and failure texts, scripts, ini keys and the debug companion file.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Main.h"
 #include "tests/runner/assets/GameDataFixture.h"
+#include "tests/runner/assets/LinkFixture.h"
 
 namespace {
 
@@ -18,14 +20,26 @@ std::vector<std::string> g_Lines;
 std::vector<std::string> g_Boxes;
 std::vector<std::string> g_Errors;
 int32_t g_SeenArgc = -1;
+std::string g_SeenArgs;
 
-void ScriptTwo(CInstance*, CInstance*) { g_SeenArgc = g_CurrentArgumentCount; }
+// Records the arguments as the argument variables and as the native arguments see them; returns their count.
+void ScriptTwo(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args) {
+  g_SeenArgc = g_CurrentArgumentCount;
+  g_SeenArgs.clear();
+  for (int32_t i = 0; i < argc; ++i)
+    g_SeenArgs += (args[i]->Kind() == VALUE_STRING ? std::string(RValue_GetText(args[i]))
+                                                   : std::to_string(int(args[i]->real))) + ";";
+  *result = RValue_Real(argc);
+}
 
 class PrepareTest : public ::testing::Test {
  protected:
   void SetUp() override {
     game = fixture::MiniGame();
     bytes = fixture::Build(game);
+    code = std::make_unique<fixture::LinkedCode>(game);
+    (*code)[size_t(game.CodeIndex("zbl_Script_scr_two"))].script = ScriptTwo;
+    code->Install();
     ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
     g_Lines.clear();
     g_Boxes.clear();
@@ -34,13 +48,9 @@ class PrepareTest : public ::testing::Test {
     g_PrepareServices = {};
     g_PrepareServices.messageBox = [](const char* t) { g_Boxes.push_back(t); };
     g_RuntimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
-    codes.assign(game.codeNames.size(), LinkCodeEntry{nullptr, nullptr});
-    for (size_t i = 0; i < codes.size(); ++i) codes[i].name = game.codeNames[i].c_str();
-    codes[size_t(game.CodeIndex("zbl_Script_scr_two"))].function = ScriptTwo;
-    record = LinkRecord{codes.data(), int32_t(codes.size()), nullptr, 0, nullptr};
   }
   void TearDown() override {
-    g_LinkRecord = nullptr;
+    fixture::LinkedCode::Remove();
     g_LoaderLog = [](int, const char*) {};
     g_RuntimeErrorHook = nullptr;
     g_ErrorFlag = false;
@@ -49,12 +59,10 @@ class PrepareTest : public ::testing::Test {
   }
   zbb::Game game;
   std::vector<uint8_t> bytes;
-  std::vector<LinkCodeEntry> codes;
-  LinkRecord record{};
+  std::unique_ptr<fixture::LinkedCode> code;
 };
 
 TEST_F(PrepareTest, StepsInOrder) {
-  g_LinkRecord = &record;
   ASSERT_TRUE(PrepareGame());
   std::vector<std::string> steps;
   for (const auto& l : g_Lines)
@@ -68,6 +76,8 @@ TEST_F(PrepareTest, StepsInOrder) {
 
 TEST_F(PrepareTest, ScriptsWithoutCodeFailTheirStep) {
   // No link record and no bytecode: a script cannot be prepared.
+  fixture::LinkedCode::Remove();
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
   EXPECT_FALSE(PrepareGame());
   ASSERT_EQ(g_Boxes.size(), 1u);
   EXPECT_EQ(g_Boxes[0], "Failed to compile the scripts.");
@@ -76,15 +86,13 @@ TEST_F(PrepareTest, ScriptsWithoutCodeFailTheirStep) {
 }
 
 TEST_F(PrepareTest, SoundFailureStopsPreparation) {
-  g_LinkRecord = &record;
   g_PrepareServices.soundPrepare = [] { return false; };
   EXPECT_FALSE(PrepareGame());
   ASSERT_EQ(g_Boxes.size(), 1u);
   EXPECT_EQ(g_Boxes[0], "Failed to prepare the sounds.");
 }
 
-TEST_F(PrepareTest, ScriptPerformTakesTheArguments) {
-  g_LinkRecord = &record;
+TEST_F(PrepareTest, ScriptPerformTakesTheArgumentsAndGivesTheResult) {
   ASSERT_TRUE(Script_Prepare());
   RValue args[2];
   RValue::CopyConstruct(&args[0], RValue_Real(4));
@@ -93,11 +101,29 @@ TEST_F(PrepareTest, ScriptPerformTakesTheArguments) {
   RValue result = RValue_Undefined();
   EXPECT_TRUE(Script_Perform(1, nullptr, nullptr, 2, &result, &a));
   EXPECT_EQ(g_SeenArgc, 2);
+  EXPECT_EQ(g_SeenArgs, "4;text;");
+  EXPECT_EQ(result.real, 2);
   EXPECT_EQ(args[1].kind, VALUE_UNDEFINED);  // the call owns and releases its arguments
   EXPECT_EQ(g_CurrentArgumentCount, 0);
   EXPECT_FALSE(Script_Perform(7, nullptr, nullptr, 0, &result, nullptr));
+  // Scripts bound to one function are found by it.
   EXPECT_EQ(Script_FindSameCode("scr_two"), Script_Data(1));
-  EXPECT_EQ(Script_FindSameCode("scr_one"), nullptr);  // no native function bound
+  EXPECT_EQ(Script_FindSameCode("scr_one"), Script_Data(0));
+}
+
+TEST_F(PrepareTest, ScriptCallKeepsTheCallersArguments) {
+  ASSERT_TRUE(Script_Prepare());
+  RValue text = RValue_Undefined();
+  RValue::SetString(&text, "kept");
+  RValue* pass[1] = {&text};
+  RValue result = RValue_Undefined();
+  EXPECT_TRUE(Script_Call(1, nullptr, nullptr, &result, 1, pass));
+  EXPECT_EQ(g_SeenArgs, "kept;");
+  EXPECT_EQ(result.real, 1);
+  EXPECT_STREQ(RValue_GetText(&text), "kept");
+  EXPECT_EQ(g_CurrentArgumentCount, 0);
+  EXPECT_FALSE(Script_Call(9, nullptr, nullptr, &result, 0, nullptr));
+  RValue_Clear(&text);
 }
 
 TEST(IniOptions, DefaultSectionKeys) {

@@ -1,4 +1,4 @@
-// Code table, link-record binding and running compiled, constant and bytecode entries.
+// Code table, binding entries to the link record's code table and running compiled, constant and bytecode entries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +6,6 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Main.h"
-#include "runner/core/Code/StackTrace.h"
 
 namespace {
 int g_Runs = 0;
@@ -15,28 +14,22 @@ void zbl_Object_obj_a_Create_0(CInstance* self, CInstance*) {
   ++g_Runs;
   g_SeenSelf = self;
 }
-void F_Nothing(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
+RValue* g_SeenResult = nullptr;
+int32_t g_SeenArgc = -1;
+void zbl_Script_scr_a(CInstance*, CInstance*, RValue* result, int32_t argc, RValue**) {
+  g_SeenResult = result;
+  g_SeenArgc = argc;
+  *result = RValue_Real(7);
+}
 
-StackTraceFrame* g_Head = nullptr;
-int32_t g_IdNothing = -1;
-int32_t g_IdMissing = -1;
-const LinkCodeEntry kCodes[] = {{"zbl_Object_obj_a_Create_0", zbl_Object_obj_a_Create_0}};
-const LinkFunctionEntry kGood[] = {{"code_test_nothing", &g_IdNothing}};
-const LinkFunctionEntry kBad[] = {{"code_test_nothing", &g_IdNothing}, {"no_such_builtin", &g_IdMissing}};
+const LinkCodeEntry kCodes[] = {{"zbl_Object_obj_a_Create_0", LINK_CODE_EVENT, zbl_Object_obj_a_Create_0, nullptr},
+                                {"zbl_Script_scr_a", LINK_CODE_SCRIPT, nullptr, zbl_Script_scr_a},
+                                {"zbl_Object_obj_b_Step_0", LINK_CODE_EVENT, nullptr, nullptr}};
 }  // namespace
 
-TEST(Link, BindsBuiltinNamesOrFailsTheLoad) {
-  Function_Add("code_test_nothing", F_Nothing, 0, 0);
-  char error[256] = "";
-  LinkRecord bad = {kCodes, 1, kBad, 2, &g_Head};
-  EXPECT_FALSE(Link_Bind(&bad, error, sizeof error));
-  EXPECT_STREQ(error, "Error on load\nUnable to find function no_such_builtin");
-  EXPECT_EQ(g_IdMissing, -1);
-  LinkRecord good = {kCodes, 1, kGood, 1, &g_Head};
-  ASSERT_TRUE(Link_Bind(&good, error, sizeof error));
-  EXPECT_EQ(Function_Record(g_IdNothing)->function, F_Nothing);
-  EXPECT_EQ(g_StackTraceHeadAddress, &g_Head);
-
+// The code table the loader's link binding sets (runner/assets tests bind it through a load).
+TEST(Code, EntriesBindToTheCodeTableAndRunByKind) {
+  g_LinkCodeTable = LinkCodeTable{kCodes, 3, -1};
   int32_t before = Code_Count();
   int32_t t = Code_Add(0, 0);
   EXPECT_EQ(t, before);
@@ -51,12 +44,24 @@ TEST(Link, BindsBuiltinNamesOrFailsTheLoad) {
   EXPECT_EQ(g_SeenSelf, self);
   EXPECT_EQ(Code_Get(Code_Add(0, 1))->kind, CODE_KIND_CODE2);
 
+  // A script entry run as code gets the result slot and no arguments.
+  CCode* script = Code_Get(Code_Add(1, 0));
+  EXPECT_TRUE(Code_Execute(nullptr, nullptr, script, &result, 3));
+  EXPECT_EQ(g_SeenResult, &result);
+  EXPECT_EQ(g_SeenArgc, 0);
+  EXPECT_EQ(result.real, 7);
+  // An entry without its function runs nothing; an index past the table is noted.
+  EXPECT_TRUE(Code_Execute(nullptr, nullptr, Code_Get(Code_Add(2, 0)), &result, 0));
+  EXPECT_EQ(g_LinkCodeTable.firstMissing, -1);
+  EXPECT_EQ(Code_Get(Code_Add(5, 0))->compiled, nullptr);
+  Code_Add(4, 0);
+  EXPECT_EQ(g_LinkCodeTable.firstMissing, 5);
+
   int32_t nullIndex = Code_Add(-1, 0);
-  EXPECT_EQ(nullIndex, before + 2);
+  EXPECT_EQ(nullIndex, before + 6);
   EXPECT_EQ(Code_Get(nullIndex), nullptr);
   EXPECT_EQ(Code_Get(Code_Count()), nullptr);
-  g_StackTraceHeadAddress = nullptr;
-  g_LinkRecord = nullptr;
+  g_LinkCodeTable = LinkCodeTable{};
 }
 
 TEST(Code, ConstantEntriesShareTheirString) {

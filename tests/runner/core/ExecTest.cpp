@@ -4,7 +4,7 @@
 #include "runner/core/Code/Console.h"
 
 #include "ExecFixture.h"
-#include "runner/core/Code/Code_Interface.h"
+#include "runner/core/Interface/Game_Interface.h"
 
 using namespace exec_test;
 

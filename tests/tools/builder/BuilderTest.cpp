@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,7 @@ TEST(BuilderSources, ReadsTheFixture) {
   EXPECT_EQ(g.rooms[0].views[0].follow, 1);
   EXPECT_EQ(g.rooms[0].flags, 1 | 4);
   EXPECT_EQ(g.header.lastInstanceId, 100002u);
-  EXPECT_EQ(g.globalCount, 1);
+  EXPECT_EQ(g.globalCount, 2);
   EXPECT_EQ(g.instanceCount, 2);
 }
 
@@ -73,29 +74,41 @@ TEST(BuilderSources, GeneratedArtIsNeverBlank) {
 
 struct Refusal {
   const char* name;  // the case's test name
-  const char* file;
+  const char* file;  // the line is appended here, and the message names this file
   const char* text;
   const char* message;
+  const char* otherFile = nullptr;  // a second line the case needs, appended first
+  const char* otherText = nullptr;
 };
 // Printed as its name, so listed test names are readable and the same on every run.
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
+// A copy of the fixture in a folder of its own, removed afterwards.
+struct FixtureCopy {
+  fs::path dir = fs::temp_directory_path() / ("zb_builder_copy_" + std::to_string(::getpid()));
+  FixtureCopy() {
+    fs::remove_all(dir);
+    fs::copy(Fixture(), dir, fs::copy_options::recursive);
+  }
+  ~FixtureCopy() { fs::remove_all(dir); }
+  void Append(const std::string& file, const std::string& text) {
+    fs::create_directories((dir / file).parent_path());
+    std::ofstream out(dir / file, std::ios::app);
+    out << text << "\n";
+  }
+};
+
 class BuilderRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(BuilderRefusal, NamesFileAndLine) {
-  fs::path dir = fs::temp_directory_path() / ("zb_builder_refusal_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::copy(Fixture(), dir, fs::copy_options::recursive);
-  {
-    std::ofstream out(dir / GetParam().file, std::ios::app);
-    out << GetParam().text << "\n";
-  }
+  FixtureCopy copy;
+  if (GetParam().otherFile) copy.Append(GetParam().otherFile, GetParam().otherText);
+  copy.Append(GetParam().file, GetParam().text);
   zbb::Game g;
   std::string err;
-  EXPECT_FALSE(zbb::ReadSources(dir.string(), g, err));
+  EXPECT_FALSE(zbb::ReadSources(copy.dir.string(), g, err));
   EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
   EXPECT_NE(err.find(GetParam().file), std::string::npos) << err;
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,8 +121,76 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"DuplicateEvent", "events.txt", "obj_player Step 0", "duplicate event"},
                       Refusal{"FrameCount", "sprites.txt", "2 spr_bad w=4 h=3 art=pal:player.txt", "has 2 frames, expected 1"},
                       Refusal{"UnknownObject", "rooms/01_rm_second.txt", "instance obj_nothing", "unknown object obj_nothing"},
-                      Refusal{"VariableScope", "variables.txt", "y local", "scope must be"}),
+                      Refusal{"VariableScope", "variables.txt", "y local", "scope must be"},
+                      // A line of keys only has no kind to read.
+                      Refusal{"RoomLineOfKeysOnly", "rooms/01_rm_second.txt", "w=5 h=6", "01_rm_second.txt:2: a record starts with its kind"},
+                      // Names become C++ names in the generated sources.
+                      Refusal{"NameNotAnIdentifier", "objects.txt", "3 obj-bad", "obj-bad is not a C++ identifier"},
+                      Refusal{"NameStartsWithADigit", "scripts.txt", "1 2scr", "2scr is not a C++ identifier"},
+                      Refusal{"NameIsAKeyword", "objects.txt", "3 class", "class is a C++ keyword"},
+                      Refusal{"NameIsReserved", "sounds.txt", "2 __snd", "__snd is reserved"},
+                      Refusal{"RoomNameNotAnIdentifier", "rooms/02_rm.txt", "room rm-x", "rm-x is not a C++ identifier"},
+                      Refusal{"VariableNotAnIdentifier", "variables.txt", "my.var instance", "my.var is not a C++ identifier"},
+                      Refusal{"FunctionListedTwice", "functions.txt", "show_debug_message", "F_show_debug_message (function) is already defined"},
+                      Refusal{"NameOfTwoKinds", "paths.txt", "1 spr_coin", "spr_coin (path) is already defined: sprite"},
+                      Refusal{"CodeTokenNotAWord", "rooms/01_rm_second.txt", "instance obj_player code=a-b", "code token a-b"},
+                      // rm + first_12 and rm_first + 12 would be one function.
+                      Refusal{"RoomCodesCollide", "rooms/02_rm.txt", "room rm code=first_12", "already made by rm_first/12"},
+                      Refusal{"InstanceCodesCollide", "rooms/02_rm.txt", "instance obj_player code=first_5",
+                              "already made by rm_first/5", "rooms/02_rm.txt", "room rm"},
+                      // Integers are decimal, checked against their range; hex only for colours.
+                      Refusal{"IntegerPast32Bits", "objects.txt", "3 obj_w depth=4294967297", "depth=4294967297 out of range"},
+                      Refusal{"IntegerPast64Bits", "objects.txt", "3 obj_w depth=99999999999999999999", "out of range"},
+                      Refusal{"HexWhereDecimal", "objects.txt", "3 obj_h depth=0x10", "bad integer depth=0x10"},
+                      Refusal{"FlagNotZeroOrOne", "objects.txt", "3 obj_f visible=2", "visible=2 out of range 0 to 1"},
+                      Refusal{"NegativeSize", "sprites.txt", "2 spr_n w=-4 h=3 art=gen:n", "w=-4 out of range"},
+                      Refusal{"ColourPast32Bits", "rooms/01_rm_second.txt", "instance obj_player colour=0x1FFFFFFFF", "bad colour"},
+                      Refusal{"ColourNotHex", "rooms/01_rm_second.txt", "instance obj_player colour=0xZZ", "bad colour"},
+                      Refusal{"RealNotFinite", "rooms/01_rm_second.txt", "instance obj_player xscale=inf", "bad number inf"},
+                      Refusal{"RealPastAFloat", "rooms/01_rm_second.txt", "instance obj_player xscale=1e300", "bad number 1e300"},
+                      Refusal{"PathPointGarbage", "paths.txt", "1 pth_b points=0:0,1:2x", "bad number 2x"},
+                      Refusal{"SubtypeNotDecimal", "events.txt", "obj_player Alarm 0x3", "bad integer 0x3"},
+                      Refusal{"PaletteBadHex", "art/bad.txt", "c 00GG00FF\nframe\nc", "art/bad.txt:1: palette line must be",
+                              "sprites.txt", "2 spr_bad w=1 h=1 art=pal:bad.txt"},
+                      // Boxes lie inside the sprite, left to right and top to bottom.
+                      Refusal{"BoxOutsideTheSprite", "sprites.txt", "2 spr_b w=4 h=3 frames=2 bbox=0,0,4,2 art=pal:player.txt",
+                              "bbox 0,0,4,2 is outside the 4x3 sprite"},
+                      Refusal{"BoxReversed", "sprites.txt", "2 spr_b w=4 h=3 frames=2 bbox=3,0,1,2 art=pal:player.txt",
+                              "left > right or top > bottom"},
+                      Refusal{"TileOutsideItsBackground", "rooms/01_rm_second.txt", "tile bg_sky left=8 w=16 h=8",
+                              "is outside the 16x8 background bg_sky"},
+                      // Keys the data has no place for are not taken and dropped.
+                      Refusal{"SeparateMasksKey", "sprites.txt", "2 spr_s w=4 h=3 frames=2 sep=1 art=pal:player.txt", "unknown key sep"},
+                      Refusal{"TileSetKey", "backgrounds.txt", "1 bg_t w=16 h=16 tile=1", "unknown key tile"},
+                      Refusal{"TileWidthKey", "backgrounds.txt", "1 bg_t w=16 h=16 tw=16", "unknown key tw"},
+                      Refusal{"TileHeightKey", "backgrounds.txt", "1 bg_t w=16 h=16 th=16", "unknown key th"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(BuilderSources, NumbersAreDecimalAndColoursMayBeHex) {
+  FixtureCopy copy;
+  copy.Append("objects.txt", "3 obj_oct depth=010");
+  copy.Append("rooms/01_rm_second.txt", "instance obj_oct colour=0x00FF00 x=-007");
+  copy.Append("rooms/01_rm_second.txt", "instance obj_oct colour=4278190335");
+  zbb::Game g;
+  std::string err;
+  ASSERT_TRUE(zbb::ReadSources(copy.dir.string(), g, err)) << err;
+  EXPECT_EQ(g.objects[3].depth, 10);
+  ASSERT_EQ(g.rooms[1].instances.size(), 2u);
+  EXPECT_EQ(g.rooms[1].instances[0].colour, 0x00FF00u);
+  EXPECT_EQ(g.rooms[1].instances[0].x, -7);
+  EXPECT_EQ(g.rooms[1].instances[1].colour, 0xFF0000FFu);
+}
+
+TEST(BuilderSources, OneRoomCodeSharedByItsRoomAndInstancesIsOneEntry) {
+  FixtureCopy copy;
+  copy.Append("rooms/01_rm_second.txt", "instance obj_player code=7");
+  copy.Append("rooms/01_rm_second.txt", "instance obj_block code=7");
+  zbb::Game g;
+  std::string err;
+  ASSERT_TRUE(zbb::ReadSources(copy.dir.string(), g, err)) << err;
+  EXPECT_EQ(g.rooms[1].instances[0].code, g.rooms[1].instances[1].code);
+  EXPECT_EQ(g.codeNames[size_t(g.rooms[1].instances[0].code)], "zbl_RoomCC_rm_second_7_Create");
+}
 
 TEST(BuilderOutput, LinkSourceListsTheTablesInOrder) {
   zbb::Game g;
@@ -124,6 +205,35 @@ TEST(BuilderOutput, LinkSourceListsTheTablesInOrder) {
   EXPECT_EQ(src.find("{\"score\", 2}"), std::string::npos);
   EXPECT_NE(src.find("&g_LinkVariablePairs[0],\n  nullptr};"), std::string::npos);
   EXPECT_NE(src.find("{\"show_debug_message\", 0}"), std::string::npos);
+  // Scripts and events are declared with their own signatures and kinds.
+  EXPECT_NE(src.find("void zbl_Script_scr_hello(CInstance* self, CInstance* other, RValue* result, int32_t argc, "
+                     "RValue** args) __attribute__((weak));"),
+            std::string::npos);
+  EXPECT_NE(src.find("void zbl_Object_obj_player_Step_0(CInstance* self, CInstance* other) __attribute__((weak));"),
+            std::string::npos);
+  EXPECT_NE(src.find("{\"zbl_Script_scr_hello\", LINK_CODE_SCRIPT, nullptr, zbl_Script_scr_hello}"), std::string::npos);
+  EXPECT_NE(src.find("{\"zbl_Timeline_tl_intro_30\", LINK_CODE_EVENT, zbl_Timeline_tl_intro_30, nullptr}"),
+            std::string::npos);
+  EXPECT_NE(src.find("record->stackTraceHead = &g_LinkStackTraceHead;"), std::string::npos);
+}
+
+TEST(BuilderOutput, IdsHeaderNamesEveryAsset) {
+  zbb::Game g;
+  std::string err;
+  ASSERT_TRUE(zbb::ReadSources(Fixture(), g, err)) << err;
+  std::string h = zbb::IdsHeader(g);
+  for (const char* line : {"inline constexpr int32_t obj_block = 2;", "inline constexpr int32_t spr_coin = 1;",
+                           "inline constexpr int32_t bg_sky = 0;", "inline constexpr int32_t mus_level = 1;",
+                           "inline constexpr int32_t rm_second = 1;", "inline constexpr int32_t scr_hello = 0;",
+                           "inline constexpr int32_t pth_arc = 0;", "inline constexpr int32_t tl_intro = 0;",
+                           // score is listed twice but has one pair and one name.
+                           "inline constexpr const int32_t& V_score = g_LinkVariablePairs[0].id;",
+                           "inline constexpr const int32_t& V_x = g_LinkVariablePairs[3].id;",
+                           "extern LinkVariablePair g_LinkVariablePairs[5];",
+                           "inline constexpr const int32_t& F_debug_get_callstack = g_LinkFunctionPairs[2].index;",
+                           "void zbl_Object_obj_solid_Alarm_3(CInstance* self, CInstance* other);"})
+    EXPECT_NE(h.find(line), std::string::npos) << line;
+  EXPECT_EQ(h.find("V_score = g_LinkVariablePairs[4]"), std::string::npos);
 }
 
 TEST(BuilderOutput, PngPagesDecode) {
@@ -167,10 +277,16 @@ TEST(BuilderOutput, TheProgramWritesBothFiles) {
   fs::create_directories(dir);
   std::string exe = ZB_BUILDER_EXE;
   std::string cmd = exe + " --sources " + Fixture() + " --out " + (dir / "data.win").string() + " --link-cpp " +
-                    (dir / "link.cpp").string();
+                    (dir / "link.cpp").string() + " --ids-header " + (dir / "GameIds.h").string();
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_GT(fs::file_size(dir / "data.win"), 100u);
   EXPECT_GT(fs::file_size(dir / "link.cpp"), 100u);
+  EXPECT_GT(fs::file_size(dir / "GameIds.h"), 100u);
+  // An unchanged generated file is not written again.
+  auto written = fs::last_write_time(dir / "GameIds.h");
+  fs::last_write_time(dir / "GameIds.h", written - std::chrono::hours(1));
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(fs::last_write_time(dir / "GameIds.h"), written - std::chrono::hours(1));
   // The program synthesises its sounds: every audio entry is an Ogg stream.
   ASSERT_TRUE(GameData_LoadFile((dir / "data.win").string().c_str()));
   ASSERT_TRUE(LoadGameData()) << GameData_LastError();

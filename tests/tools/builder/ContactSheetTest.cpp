@@ -42,7 +42,7 @@ fs::path MakeSources() {
   WriteText(dir / "sprites.txt",
             "0 spr_red w=64 h=20 frames=1 xo=0 yo=0 mask=rect art=pal:red.txt\n"
             "1 spr_green w=64 h=20 frames=1 xo=0 yo=0 mask=rect art=pal:green.txt\n");
-  WriteText(dir / "backgrounds.txt", "0 bg_blue w=300 h=100 tile=0 tw=0 th=0 art=pal:blue.txt\n");
+  WriteText(dir / "backgrounds.txt", "0 bg_blue w=300 h=100 art=pal:blue.txt\n");
   return dir;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/Runner.h"
+#include "tests/runner/assets/LinkFixture.h"
 #include "tools/builder/FormWriter.h"
 
 namespace gametest {
@@ -128,18 +130,14 @@ class GameRunTest : public ::testing::Test {
     ASSERT_TRUE(f);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    codes.assign(game.codeNames.size(), LinkCodeEntry{nullptr, nullptr});
-    for (size_t i = 0; i < codes.size(); ++i) {
-      codes[i].name = game.codeNames[i].c_str();
-      codes[i].function = game.codeNames[i].rfind("zbl_RoomCC", 0) == 0 ? RoomCode : LogEvent;
-    }
-    record = LinkRecord{codes.data(), int32_t(codes.size()), nullptr, 0, &stackHead};
-    g_LinkRecord = &record;
-    g_StackTraceHeadAddress = &stackHead;
+    code = std::make_unique<fixture::LinkedCode>(game, LogEvent);
+    for (size_t i = 0; i < game.codeNames.size(); ++i)
+      if (game.codeNames[i].rfind("zbl_RoomCC", 0) == 0) (*code)[i].event = RoomCode;
+    code->Install();
   }
   void TearDown() override {
     g_React = nullptr;
-    g_LinkRecord = nullptr;
+    fixture::LinkedCode::Remove();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
@@ -169,9 +167,7 @@ class GameRunTest : public ::testing::Test {
   zbb::Game game;
   std::filesystem::path dir;
   std::string gameFile;
-  std::vector<LinkCodeEntry> codes;
-  LinkRecord record{};
-  StackTraceFrame* stackHead = nullptr;
+  std::unique_ptr<fixture::LinkedCode> code;
 };
 
 using Lines = std::vector<std::string>;
