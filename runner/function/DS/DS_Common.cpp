@@ -3,6 +3,7 @@
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Value_Convert.h"
+#include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Platform/Mutex.h"
 #include "runner/function/DS/Support_Data_Structures.h"
 
@@ -33,12 +34,20 @@ void DsMutex_Unlock() { DsMutex().Unlock(); }
 
 void Ds_ReportMissing() { g_ShowErrorTrace("Data structure with index does not exist.", 0); }
 
+void* Ds_Alloc(size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  if (bytes > 0xFFFFFF00u) MemoryManager_OutOfMemory(bytes);
+  return MemoryManager::Alloc(uint32_t(bytes), "Support_Data_Structures", 1, true);
+}
+
+void Ds_Free(void* block) { MemoryManager::Free(block); }
+
 RValue* DsStorage_Resize(RValue* storage, int32_t oldSlots, int32_t newSlots) {
-  RValue* block = static_cast<RValue*>(std::calloc(size_t(newSlots > 0 ? newSlots : 1), sizeof(RValue)));
+  RValue* block = static_cast<RValue*>(Ds_Alloc(size_t(newSlots > 0 ? newSlots : 1) * sizeof(RValue)));
   int32_t kept = oldSlots < newSlots ? oldSlots : newSlots;
   if (kept > 0) std::memcpy(static_cast<void*>(block), storage, size_t(kept) * sizeof(RValue));
   for (int32_t i = 0; i < kept; ++i) FixOwner(&block[i], &storage[i]);
-  std::free(storage);
+  Ds_Free(storage);
   return block;
 }
 

@@ -114,6 +114,10 @@ void Grid_ApplyOp(int32_t op, RValue* cell, const RValue& v) {
       cell->CopyFrom(v);
       return;
     case GridOp_Add: {
+      if (cell->kind == VALUE_REAL && v.kind == VALUE_REAL) {
+        cell->real += v.real;
+        return;
+      }
       bool cs = cell->kind == VALUE_STRING, vs = v.kind == VALUE_STRING;
       if (cs && vs) {
         std::string joined = RValue_GetText(cell) ? RValue_GetText(cell) : "";
@@ -144,7 +148,7 @@ void Grid_ApplyOp(int32_t op, RValue* cell, const RValue& v) {
 void CDS_Grid::SetSize(int32_t w, int32_t h) {
   if (cells) {
     DsStorage_ReleaseAll(cells, width * height);
-    std::free(cells);
+    Ds_Free(cells);
     cells = nullptr;
   }
   width = std::max(w, 0);
@@ -153,7 +157,7 @@ void CDS_Grid::SetSize(int32_t w, int32_t h) {
     width = height = 0;
     return;
   }
-  cells = static_cast<RValue*>(std::calloc(size_t(width) * size_t(height), sizeof(RValue)));
+  cells = static_cast<RValue*>(Ds_Alloc(size_t(width) * size_t(height) * sizeof(RValue)));
 }
 
 void CDS_Grid::Assign(const CDS_Grid& src) {
@@ -172,7 +176,7 @@ void CDS_Grid::Resize(int32_t w, int32_t h) {
     for (int32_t x = 0; x < std::min(ow, width); ++x) Cell(x, y)->CopyFrom(old[size_t(y) * ow + x]);
   if (old) {
     DsStorage_ReleaseAll(old, ow * oh);
-    std::free(old);
+    Ds_Free(old);
   }
 }
 
@@ -190,11 +194,11 @@ void CDS_Grid::ApplyCell(int32_t gridIndex, int32_t op, int32_t x, int32_t y, co
   Grid_ApplyOp(op, Cell(x, y), v);
 }
 
+// Cells do not affect each other here, so the rectangle is walked row by row, in memory order.
 void CDS_Grid::ApplyRegion(int32_t op, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RValue& v) {
-  ForRect(*this, x1, y1, x2, y2, [&](int32_t, int32_t, RValue* c) {
-    Grid_ApplyOp(op, c, v);
-    return true;
-  });
+  Box b = ClipRect(x1, y1, x2, y2, width, height);
+  for (int32_t y = b.y0; y <= b.y1; ++y)
+    for (int32_t x = b.x0; x <= b.x1; ++x) Grid_ApplyOp(op, Cell(x, y), v);
 }
 
 void CDS_Grid::ApplyDisk(int32_t op, double xm, double ym, double r, const RValue& v) {
@@ -234,7 +238,7 @@ void CDS_Grid::ApplyGridRegion(int32_t op, CDS_Grid* src, int32_t x1, int32_t y1
 void CDS_Grid::GetSum(RValue& result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
   double sum = 0;
   ForRect(*this, x1, y1, x2, y2, [&](int32_t, int32_t, const RValue* c) {
-    sum += Arg_GetReal(c, 1, 0);
+    sum += c->kind == VALUE_REAL && std::isfinite(c->real) ? c->real : Arg_GetReal(c, 1, 0);
     return true;
   });
   Ds_SetReal(result, sum);
@@ -303,7 +307,7 @@ void CDS_Grid::Sort(int32_t column, int32_t direction) {
     return RValue_Compare(Cell(column, a), Cell(column, b), g_DsPrecision) * direction < 0;
   });
   size_t cellsCount = size_t(width) * size_t(height);
-  RValue* saved = static_cast<RValue*>(std::malloc(cellsCount * sizeof(RValue)));
+  RValue* saved = static_cast<RValue*>(Ds_Alloc(cellsCount * sizeof(RValue)));
   std::memcpy(static_cast<void*>(saved), cells, cellsCount * sizeof(RValue));
   for (int32_t r = 0; r < height; ++r) {
     RValue* from = &saved[size_t(order[size_t(r)]) * width];
@@ -313,7 +317,7 @@ void CDS_Grid::Sort(int32_t column, int32_t direction) {
       if (to[x].Kind() == VALUE_ARRAY && to[x].arr && to[x].arr->owner == &cells[from - saved + x])
         to[x].arr->owner = &to[x];
   }
-  std::free(saved);
+  Ds_Free(saved);
 }
 
 void CDS_Grid::Shuffle() {

@@ -13,7 +13,7 @@
 CDS_List::~CDS_List() {
   Clear();
   DsStorage_ReleaseAll(storage, capacity);
-  std::free(storage);
+  Ds_Free(storage);
 }
 
 void CDS_List::GrowTo(int32_t slots) {

@@ -3,11 +3,20 @@
 
 #include "runner/core/Code/Compare.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Platform/MemoryManager.h"
 #include "runner/function/DS/Support_Data_Structures.h"
 
 namespace {
 
-uint32_t IndexMix(uint32_t h) { return (h ^ (h >> 15)) * 2654435761u; }
+// The top bits of a mixed hash pick the index slot.
+uint32_t IndexHome(uint32_t h, uint32_t shift) {
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  h ^= h >> 16;
+  return h >> shift;
+}
 
 bool IsNumberKind(const RValue& v) {
   uint32_t k = v.Kind();
@@ -18,47 +27,49 @@ bool IsNumberKind(const RValue& v) {
 
 CDS_Map::CDS_Map(int32_t bucketCount) {
   if (bucketCount < 1) bucketCount = 1;
-  buckets = static_cast<Bucket*>(std::calloc(size_t(bucketCount), sizeof(Bucket)));
+  buckets = static_cast<Bucket*>(Ds_Alloc(size_t(bucketCount) * sizeof(Bucket)));
   mask = uint32_t(bucketCount - 1);
 }
 
 CDS_Map::~CDS_Map() {
   Clear();
-  std::free(buckets);
-  std::free(index);
+  Ds_Free(buckets);
+  Ds_Free(index);
 }
 
-CDS_Map::Node** CDS_Map::IndexSlot(uint32_t hash) const {
-  uint32_t i = IndexMix(hash) & indexMask;
-  while (index[i] && index[i]->hash != hash) i = (i + 1) & indexMask;
+CDS_Map::IndexEntry* CDS_Map::IndexSlot(uint32_t hash) const {
+  uint32_t i = IndexHome(hash, indexShift);
+  while (index[i].node && index[i].hash != hash) i = (i + 1) & indexMask;
   return &index[i];
 }
 
 void CDS_Map::IndexGrow() {
-  Node** old = index;
+  IndexEntry* old = index;
   uint32_t oldSize = index ? indexMask + 1 : 0;
-  uint32_t size = oldSize ? oldSize * 2 : 16;
-  index = static_cast<Node**>(std::calloc(size, sizeof(Node*)));
+  uint32_t size = oldSize ? oldSize * 4 : 16;
+  index = static_cast<IndexEntry*>(Ds_Alloc(size * sizeof(IndexEntry)));
   indexMask = size - 1;
+  indexShift = 32;
+  for (uint32_t s = size; s > 1; s >>= 1) --indexShift;
   for (uint32_t i = 0; i < oldSize; ++i)
-    if (old[i]) *IndexSlot(old[i]->hash) = old[i];
-  std::free(old);
+    if (old[i].node) *IndexSlot(old[i].hash) = old[i];
+  Ds_Free(old);
 }
 
 void CDS_Map::IndexInsert(Node* n) {
   if (!index || uint32_t(indexUsed + 1) * 2 > indexMask + 1) IndexGrow();
-  Node** slot = IndexSlot(n->hash);
-  if (*slot) return;  // an earlier node of this hash stays the entry point
-  *slot = n;
+  IndexEntry* slot = IndexSlot(n->hash);
+  if (slot->node) return;  // an earlier node of this hash stays the entry point
+  *slot = {n, n->hash};
   ++indexUsed;
 }
 
 void CDS_Map::IndexRemove(Node* n) {
-  Node** slot = IndexSlot(n->hash);
-  if (*slot != n) return;
+  IndexEntry* slot = IndexSlot(n->hash);
+  if (slot->node != n) return;
   for (Node* later = n->next; later; later = later->next)
     if (later->hash == n->hash) {
-      *slot = later;
+      slot->node = later;
       return;
     }
   // Backward-shift deletion keeps every probe chain unbroken.
@@ -66,20 +77,27 @@ void CDS_Map::IndexRemove(Node* n) {
   uint32_t i = hole;
   for (;;) {
     i = (i + 1) & indexMask;
-    if (!index[i]) break;
-    uint32_t home = IndexMix(index[i]->hash) & indexMask;
+    if (!index[i].node) break;
+    uint32_t home = IndexHome(index[i].hash, indexShift);
     bool movable = hole <= i ? (home <= hole || home > i) : (home <= hole && home > i);
     if (movable) {
       index[hole] = index[i];
       hole = i;
     }
   }
-  index[hole] = nullptr;
+  index[hole] = {nullptr, 0};
   --indexUsed;
 }
 
+// Nodes are small blocks of the memory manager's pools.
+CDS_Map::Node* CDS_Map::NewNode() {
+  return static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), "Support_Data_Structures", 1, true));
+}
+
+void CDS_Map::FreeNode(Node* n) { MemoryManager::Free(n); }
+
 CDS_Map::Node* CDS_Map::Append(const RValue& key, const RValue& value, uint32_t hash) {
-  Node* n = static_cast<Node*>(std::calloc(1, sizeof(Node)));
+  Node* n = NewNode();
   RValue::CopyConstruct(&n->key, key);
   RValue::CopyConstruct(&n->value, value);
   n->hash = hash;
@@ -95,25 +113,28 @@ CDS_Map::Node* CDS_Map::Append(const RValue& key, const RValue& value, uint32_t 
   return n;
 }
 
-CDS_Map::Node* CDS_Map::Find(const RValue& key) const {
+CDS_Map::Node* CDS_Map::Find(const RValue& key) const { return FindHashed(key, RValue_HashKey(&key)); }
+
+CDS_Map::Node* CDS_Map::FindHashed(const RValue& key, uint32_t hash) const {
   if (!index) return nullptr;
-  uint32_t hash = RValue_HashKey(&key);
-  for (Node* n = *IndexSlot(hash); n; n = n->next)
+  for (Node* n = IndexSlot(hash)->node; n; n = n->next)
     if (n->hash == hash && RValue_Compare(&n->key, &key, g_DsPrecision) == 0) return n;
   return nullptr;
 }
 
 bool CDS_Map::Add(const RValue& key, const RValue& value) {
-  if (Find(key)) return false;
-  Append(key, value, RValue_HashKey(&key));
+  uint32_t hash = RValue_HashKey(&key);
+  if (FindHashed(key, hash)) return false;
+  Append(key, value, hash);
   return true;
 }
 
 void CDS_Map::Set(const RValue& key, const RValue& value, RValue* out) {
-  Node* n = Find(key);
+  uint32_t hash = RValue_HashKey(&key);
+  Node* n = FindHashed(key, hash);
   if (!n) {
     if (out) out->CopyFrom(value);
-    Append(key, value, RValue_HashKey(&key));
+    Append(key, value, hash);
     return;
   }
   if (out) out->CopyFrom(n->value);
@@ -122,9 +143,10 @@ void CDS_Map::Set(const RValue& key, const RValue& value, RValue* out) {
 }
 
 bool CDS_Map::Replace(const RValue& key, const RValue& value) {
-  Node* n = Find(key);
+  uint32_t hash = RValue_HashKey(&key);
+  Node* n = FindHashed(key, hash);
   if (!n) {
-    Append(key, value, RValue_HashKey(&key));
+    Append(key, value, hash);
     return false;
   }
   n->value.CopyFrom(value);
@@ -151,7 +173,7 @@ void CDS_Map::Delete(const RValue& key) {
   Unlink(n);
   RValue_Clear(&n->key);
   RValue_Clear(&n->value);
-  std::free(n);
+  FreeNode(n);
 }
 
 CDS_Map::Node* CDS_Map::FindFirst() const {
@@ -186,7 +208,7 @@ CDS_Map::Node* CDS_Map::FirstEqualInWalk(const RValue& key) const {
   if (!IsNumberKind(key)) {
     if (!index) return nullptr;
     uint32_t hash = RValue_HashKey(&key);
-    for (Node* n = *IndexSlot(hash); n; n = n->next)
+    for (Node* n = IndexSlot(hash)->node; n; n = n->next)
       if (n->hash == hash && RValue_Compare(&key, &n->key, g_DsPrecision) == 0) return n;
     return nullptr;
   }
@@ -205,6 +227,15 @@ CDS_Map::Node* CDS_Map::FindPrevious(const RValue& key) const {
   return n ? Before(n) : nullptr;
 }
 
+// With no entries left, the index and the node chunks go back to the system.
+void CDS_Map::DropStorage() {
+  Ds_Free(index);
+  index = nullptr;
+  indexMask = 0;
+  indexShift = 32;
+  indexUsed = 0;
+}
+
 void CDS_Map::FreeAll() {
   for (uint32_t b = mask + 1; b-- > 0;) {
     Node* n = buckets[b].last;
@@ -212,26 +243,31 @@ void CDS_Map::FreeAll() {
       Node* previous = n->previous;
       RValue_Clear(&n->key);
       RValue_Clear(&n->value);
-      std::free(n);
+      FreeNode(n);
       n = previous;
     }
     buckets[b].first = buckets[b].last = nullptr;
   }
   count = 0;
-  if (index) std::memset(static_cast<void*>(index), 0, size_t(indexMask + 1) * sizeof(Node*));
-  indexUsed = 0;
+  DropStorage();
 }
 
 void CDS_Map::Clear() {
   DsMutexLock lock;
   if (clearing) return;
   clearing = true;
-  for (Node* n = FindFirst(); n; n = After(n)) {
+  // One walk in iteration order: nested structures go first, then the entry itself.
+  for (Node* n = FindFirst(); n;) {
+    Node* next = After(n);
     if (n->value.kind >= DS_MARK_LIST) Ds_DestroyNested(&n->value);
     RValue_Clear(&n->key);
     RValue_Clear(&n->value);
+    FreeNode(n);
+    n = next;
   }
-  FreeAll();
+  for (uint32_t b = 0; b <= mask; ++b) buckets[b].first = buckets[b].last = nullptr;
+  count = 0;
+  DropStorage();
   clearing = false;
 }
 

@@ -77,8 +77,8 @@ void CDS_Priority::DeleteBest(RValue* out, int32_t sign) {
 void CDS_Priority::Clear() {
   DsStorage_ReleaseAll(values, valueCapacity);
   DsStorage_ReleaseAll(priorities, priorityCapacity);
-  std::free(values);
-  std::free(priorities);
+  Ds_Free(values);
+  Ds_Free(priorities);
   values = priorities = nullptr;
   valueCapacity = priorityCapacity = count = 0;
 }

@@ -21,7 +21,7 @@ RValue* CDS_Stack::Top() { return count ? &storage[count - 1] : nullptr; }
 
 void CDS_Stack::Clear() {
   DsStorage_ReleaseAll(storage, capacity);
-  std::free(storage);
+  Ds_Free(storage);
   storage = nullptr;
   count = capacity = 0;
 }
@@ -30,8 +30,8 @@ void CDS_Stack::Assign(const CDS_Stack& src) {
   if (&src == this) return;
   if (capacity != src.capacity) {
     DsStorage_ReleaseAll(storage, capacity);
-    std::free(storage);
-    storage = static_cast<RValue*>(std::calloc(size_t(src.capacity > 0 ? src.capacity : 1), sizeof(RValue)));
+    Ds_Free(storage);
+    storage = static_cast<RValue*>(Ds_Alloc(size_t(src.capacity > 0 ? src.capacity : 1) * sizeof(RValue)));
     capacity = src.capacity;
   }
   for (int32_t i = 0; i < capacity; ++i) storage[i].CopyFrom(src.storage[i]);
@@ -68,7 +68,7 @@ RValue* CDS_Queue::Tail() { return head < tail ? &storage[tail - 1] : nullptr; }
 
 void CDS_Queue::Clear() {
   DsStorage_ReleaseAll(storage, capacity);
-  std::free(storage);
+  Ds_Free(storage);
   storage = nullptr;
   head = tail = capacity = 0;
 }
@@ -77,8 +77,8 @@ void CDS_Queue::Assign(const CDS_Queue& src) {
   if (&src == this) return;
   if (capacity != src.capacity) {
     DsStorage_ReleaseAll(storage, capacity);
-    std::free(storage);
-    storage = static_cast<RValue*>(std::calloc(size_t(src.capacity > 0 ? src.capacity : 1), sizeof(RValue)));
+    Ds_Free(storage);
+    storage = static_cast<RValue*>(Ds_Alloc(size_t(src.capacity > 0 ? src.capacity : 1) * sizeof(RValue)));
     capacity = src.capacity;
   }
   for (int32_t i = 0; i < capacity; ++i) storage[i].CopyFrom(src.storage[i]);

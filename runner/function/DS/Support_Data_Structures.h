@@ -30,6 +30,10 @@ struct DsMutexLock {
 // "Data structure with index does not exist." through the non-fatal error report.
 void Ds_ReportMissing();
 
+// Blocks of the memory manager, zeroed; a request past its limits is an out-of-memory stop.
+void* Ds_Alloc(size_t bytes);
+void Ds_Free(void* block);
+
 // Value storage helpers. Grown storage is zeroed (the real 0); arrays owned by moved slots follow them.
 RValue* DsStorage_Resize(RValue* storage, int32_t oldSlots, int32_t newSlots);
 void DsStorage_ReleaseAll(RValue* storage, int32_t slots);
@@ -57,9 +61,9 @@ struct DsTable {
       if (!slots[i]) return i;
     if (count >= capacity) {
       int32_t grown = count + 16;
-      T** bigger = static_cast<T**>(std::calloc(size_t(grown), sizeof(T*)));
+      T** bigger = static_cast<T**>(Ds_Alloc(size_t(grown) * sizeof(T*)));
       for (int32_t i = 0; i < count; ++i) bigger[i] = slots[i];
-      std::free(slots);
+      Ds_Free(slots);
       slots = bigger;
       capacity = grown;
     }
@@ -155,6 +159,7 @@ class CDS_Map {
   explicit CDS_Map(int32_t buckets = 256);
   ~CDS_Map();
   Node* Find(const RValue& key) const;
+  Node* FindHashed(const RValue& key, uint32_t hash) const;
   bool Exists(const RValue& key) const { return Find(key) != nullptr; }
   bool Add(const RValue& key, const RValue& value);
   void Set(const RValue& key, const RValue& value, RValue* out);
@@ -184,15 +189,23 @@ class CDS_Map {
   void FreeAll();
   void IndexInsert(Node* n);
   void IndexRemove(Node* n);
-  Node** IndexSlot(uint32_t hash) const;
+  struct IndexEntry {
+    Node* node;
+    uint32_t hash;
+  };
+  IndexEntry* IndexSlot(uint32_t hash) const;
   void IndexGrow();
+  Node* NewNode();
+  void FreeNode(Node* n);
+  void DropStorage();
 
   Bucket* buckets = nullptr;
   uint32_t mask = 0;
   int32_t count = 0;
   // Open-addressed: the first node (chain order) of each distinct hash.
-  Node** index = nullptr;
+  IndexEntry* index = nullptr;
   uint32_t indexMask = 0;
+  uint32_t indexShift = 32;
   int32_t indexUsed = 0;
 };
 
