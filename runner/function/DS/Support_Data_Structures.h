@@ -86,6 +86,9 @@ class CDS_Stack {
   bool Empty() const { return count == 0; }
   void Clear();
   void Assign(const CDS_Stack& src);
+  // Text form: upper-case hexadecimal of the typed stream (a new memory-manager text, or null).
+  char* WriteToString() const;
+  bool ReadFromString(const char* text, bool legacy);
   void MarkObjects(uint32_t* bitmap, int32_t entries) const;
 
   int32_t count = 0;
@@ -104,6 +107,9 @@ class CDS_Queue {
   bool Empty() const { return head == tail; }
   void Clear();
   void Assign(const CDS_Queue& src);
+  // Text form: upper-case hexadecimal of the typed stream (a new memory-manager text, or null).
+  char* WriteToString() const;
+  bool ReadFromString(const char* text, bool legacy);
   void MarkObjects(uint32_t* bitmap, int32_t entries) const;
 
   int32_t tail = 0;
@@ -128,6 +134,9 @@ class CDS_List {
   bool Empty() const { return count == 0; }
   void Clear();
   void Assign(const CDS_List& src);
+  // Text form: upper-case hexadecimal of the typed stream (a new memory-manager text, or null).
+  char* WriteToString() const;
+  bool ReadFromString(const char* text, bool legacy);
   void MarkObjects(uint32_t* bitmap, int32_t entries) const;
 
   int32_t count = 0;
@@ -173,6 +182,9 @@ class CDS_Map {
   bool Empty() const { return count == 0; }
   void Clear();
   void Assign(const CDS_Map& src);
+  // Text form; reading clears the map first and also takes the older colon-separated form.
+  char* WriteToString() const;
+  bool ReadFromString(const char* text);
   void MarkObjects(uint32_t* bitmap, int32_t entries) const;
   // Appends a node at its bucket's tail without looking for the key (used by Add and readers).
   Node* Append(const RValue& key, const RValue& value, uint32_t hash);
@@ -224,6 +236,9 @@ class CDS_Priority {
   bool Empty() const { return count == 0; }
   void Clear();
   void Assign(const CDS_Priority& src);
+  // Text form: upper-case hexadecimal of the typed stream (a new memory-manager text, or null).
+  char* WriteToString() const;
+  bool ReadFromString(const char* text, bool legacy);
   void MarkObjects(uint32_t* bitmap, int32_t entries) const;
 
   int32_t count = 0;
@@ -269,12 +284,20 @@ class CDS_Grid {
   void ValueDiskSearch(RValue& result, int32_t what, double xm, double ym, double r, const RValue& v) const;
   void Sort(int32_t column, int32_t direction);
   void Shuffle();
+  // Text form: upper-case hexadecimal of the typed stream (a new memory-manager text, or null).
+  char* WriteToString() const;
+  bool ReadFromString(const char* text, bool legacy);
   void MarkObjects(uint32_t* bitmap, int32_t entries) const;
 
   RValue* cells = nullptr;
   int32_t width = 0;
   int32_t height = 0;
 };
+
+class CStream;
+// One value of the text form: kind word, then its payload; versions 0, 1 (legacy) and 2 (older ids).
+void WriteValue(CStream* stream, const RValue& value);
+void ReadValue(RValue* target, CStream* stream, int32_t version);
 
 // One cell operation (set, add, multiply) on a cell.
 void Grid_ApplyOp(int32_t op, RValue* cell, const RValue& v);

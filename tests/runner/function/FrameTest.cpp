@@ -31,7 +31,7 @@ TEST_F(DsTest, EveryBuiltinIsRegisteredOnceWithItsCountAndFlag) {
     EXPECT_GT(index, previous);  // registration order
     previous = index;
   }
-  EXPECT_EQ(seen.size(), 114u);
+  EXPECT_EQ(seen.size(), 126u);
 }
 
 TEST_F(DsTest, DestroyedSlotIsReusedLowestFirst) {
