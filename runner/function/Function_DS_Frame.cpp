@@ -117,3 +117,58 @@ void DsQueue_Enqueue(int32_t queue, int32_t n, ...) {
   }
   va_end(list);
 }
+
+// ---------------------------------------------------------------- table access
+
+CDS_List* DsList_FromIndex(int32_t index) {
+  CDS_List* l = g_DsLists.Get(index);
+  if (!l) Ds_ReportMissing();
+  return l;
+}
+
+CDS_Map* DsMap_FromIndex(int32_t index) {
+  DsMutexLock lock;
+  return index >= 0 && index < g_DsMaps.capacity ? g_DsMaps.slots[index] : nullptr;
+}
+
+CDS_Stack** DsStack_GetTable(int32_t* count) {
+  *count = g_DsStacks.count;
+  return g_DsStacks.slots;
+}
+
+CDS_Queue** DsQueue_GetTable(int32_t* count) {
+  *count = g_DsQueues.count;
+  return g_DsQueues.slots;
+}
+
+CDS_Priority** DsPriority_GetTable(int32_t* count) {
+  *count = g_DsPriorities.count;
+  return g_DsPriorities.slots;
+}
+
+CDS_Grid** DsGrid_GetTable(int32_t* count) {
+  *count = g_DsGrids.count;
+  return g_DsGrids.slots;
+}
+
+int32_t DsGrid_New(int32_t width, int32_t height) { return g_DsGrids.Add(new CDS_Grid(width, height)); }
+
+bool DsGrid_GetSize(int32_t index, int32_t* width, int32_t* height) {
+  CDS_Grid* g = g_DsGrids.Get(index);
+  if (!g) return false;
+  *width = g->width;
+  *height = g->height;
+  return true;
+}
+
+void DsGrid_SetCell(int32_t index, int32_t x, int32_t y, const RValue* value) {
+  CDS_Grid* g = g_DsGrids.Get(index);
+  if (g && g->Inside(x, y)) g->SetCell(x, y, *value);
+}
+
+void DsGrid_Destroy(int32_t index) {
+  CDS_Grid* g = g_DsGrids.Get(index);
+  if (!g) return;
+  g_DsGrids.slots[index] = nullptr;
+  delete g;
+}

@@ -22,6 +22,26 @@ bool Ds_Exists(int32_t index, int32_t type);
 int32_t DsMap_AllocIndex();
 int32_t DsList_AllocIndex();
 int32_t DsStack_New();
+class CDS_List;
+class CDS_Map;
+class CDS_Stack;
+class CDS_Queue;
+class CDS_Priority;
+class CDS_Grid;
+// The list of a valid index, else the missing-structure report and null.
+CDS_List* DsList_FromIndex(int32_t index);
+// The map of an index inside the table (a destroyed slot gives null); no report.
+CDS_Map* DsMap_FromIndex(int32_t index);
+CDS_Stack** DsStack_GetTable(int32_t* count);
+CDS_Queue** DsQueue_GetTable(int32_t* count);
+CDS_Priority** DsPriority_GetTable(int32_t* count);
+CDS_Grid** DsGrid_GetTable(int32_t* count);
+
+// Grids for other subsystems (the CSV reader's hooks take these four).
+int32_t DsGrid_New(int32_t width, int32_t height);
+bool DsGrid_GetSize(int32_t index, int32_t* width, int32_t* height);
+void DsGrid_SetCell(int32_t index, int32_t x, int32_t y, const RValue* value);
+void DsGrid_Destroy(int32_t index);
 
 // Maps. Text may be null in the pair groups: the double is stored instead.
 // DsMap_CreateFromPairs(n, then n groups of const char* key, double, const char* text).

@@ -239,3 +239,31 @@ TEST_F(DsTest, QueueEntryPointsTakePointersOrReals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DsTest, TableAccessForOtherSubsystems) {
+  EXPECT_EQ(DsList_FromIndex(0), nullptr);
+  EXPECT_EQ(Errors(), kMissing);
+  Errors().clear();
+  EXPECT_EQ(DsMap_FromIndex(0), nullptr);
+  EXPECT_EQ(Errors(), "");
+  int32_t list = DsList_Create();
+  EXPECT_EQ(DsList_FromIndex(list), g_DsLists.slots[list]);
+  int32_t grid = DsGrid_New(2, 3);
+  RValue v = Str("cell");
+  DsGrid_SetCell(grid, 1, 2, &v);
+  DsGrid_SetCell(grid, 2, 2, &v);  // outside: nothing
+  int32_t w = 0, h = 0;
+  EXPECT_TRUE(DsGrid_GetSize(grid, &w, &h));
+  EXPECT_EQ(w * 10 + h, 23);
+  EXPECT_EQ(Text(Call("ds_grid_get", {Num(grid), Num(1), Num(2)})), "cell");
+  int32_t count = 0;
+  EXPECT_EQ(DsGrid_GetTable(&count)[grid], g_DsGrids.slots[grid]);
+  EXPECT_EQ(count, 1);
+  DsGrid_Destroy(grid);
+  EXPECT_FALSE(DsGrid_GetSize(grid, &w, &h));
+  EXPECT_EQ(console.text, "");
+}
+
+}  // namespace

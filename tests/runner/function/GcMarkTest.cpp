@@ -48,11 +48,11 @@ TEST_F(GcMarkTest, EveryKindKeepsItsObjectsAlive) {
   Call("ds_priority_add", {Num(0), Num(1), priority});
   Call("ds_grid_create", {Num(2), Num(2)});
   Call("ds_grid_set", {Num(0), Num(1), Num(1), inGrid});
-  const std::pair<const char*, RValue> held[] = {{"list", inList},         {"map key", mapKey},
+  const std::pair<const char*, RValue> kept[] = {{"list", inList},         {"map key", mapKey},
                                                  {"map value", mapValue},  {"stack", onStack},
                                                  {"dequeued", dequeued},   {"priority", priority},
                                                  {"grid", inGrid}};
-  for (const auto& h : held) EXPECT_FALSE(Unreachable(h.second)) << h.first;
+  for (const auto& h : kept) EXPECT_FALSE(Unreachable(h.second)) << h.first;
   EXPECT_TRUE(Unreachable(popped));  // stacks mark only up to their count
   EXPECT_TRUE(Unreachable(nowhere));
   Call("ds_list_destroy", {Num(0)});
