@@ -74,6 +74,17 @@ TEST_F(DsTest, QueueCompactsOnlyPastHalf) {
   EXPECT_EQ(Real("ds_queue_size", {Num(0)}), 19);
 }
 
+TEST_F(DsTest, QueueCompactsFromTheSeventeenthDequeue) {
+  Call("ds_queue_create", {});
+  for (int i = 1; i <= 30; ++i) Call("ds_queue_enqueue", {Num(0), Num(i)});
+  for (int i = 1; i <= 16; ++i) Call("ds_queue_dequeue", {Num(0)});
+  EXPECT_EQ(g_DsQueues.slots[0]->head, 16);  // 16 > 15, but below 17
+  Call("ds_queue_dequeue", {Num(0)});
+  EXPECT_EQ(g_DsQueues.slots[0]->head, 0);
+  EXPECT_EQ(g_DsQueues.slots[0]->tail, 13);
+  EXPECT_EQ(Real("ds_queue_head", {Num(0)}), 18);
+}
+
 TEST_F(DsTest, EmptyQueueGivesUndefined) {
   Call("ds_queue_create", {});
   for (const char* name : {"ds_queue_dequeue", "ds_queue_head", "ds_queue_tail"})
