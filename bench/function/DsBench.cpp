@@ -1,0 +1,153 @@
+// Data structures through their built-ins against the plain C++ container doing the same work.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Random.h"
+#include "runner/core/Platform/MemoryManager.h"
+#include "runner/function/Function_Data_Structures.h"
+
+namespace {
+
+constexpr int kKeys = 100000;
+
+struct Builtins {
+  Builtins() {
+    MemoryManager::Init();
+    Function_Data_Structures_Init();
+  }
+  RValue Call(const char* name, std::initializer_list<RValue> list) {
+    int32_t index = -1;
+    Function_Find(name, &index);
+    std::vector<RValue> args(list);
+    std::vector<RValue*> pointers;
+    for (RValue& a : args) pointers.push_back(&a);
+    RValue result = RValue_Undefined();
+    CallBuiltinByIndex(nullptr, nullptr, &result, int32_t(args.size()), index, pointers.data());
+    return result;
+  }
+  int32_t Find(const char* name) {
+    int32_t index = -1;
+    Function_Find(name, &index);
+    return index;
+  }
+};
+
+Builtins& B() {
+  static Builtins b;
+  return b;
+}
+
+std::vector<std::string> KeyTexts() {
+  std::vector<std::string> keys;
+  keys.reserve(kKeys);
+  for (int i = 0; i < kKeys; ++i) keys.push_back("tile_" + std::to_string(i * 7919 % 1000003) + "," + std::to_string(i));
+  return keys;
+}
+
+// Inserts every key, then looks every key up, through ds_map_add and ds_map_find_value.
+void BM_DsMapInsertLookup(benchmark::State& state) {
+  Builtins& b = B();
+  std::vector<std::string> texts = KeyTexts();
+  std::vector<RValue> keys(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) RValue::InitString(&keys[i], texts[i].c_str());
+  int32_t add = b.Find("ds_map_add"), find = b.Find("ds_map_find_value");
+  for (auto _ : state) {
+    RValue map = b.Call("ds_map_create", {});
+    RValue args[3] = {map, RValue_Undefined(), RValue_Real(0)};
+    RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+    RValue result = RValue_Undefined();
+    for (int i = 0; i < kKeys; ++i) {
+      args[1] = keys[size_t(i)];
+      args[2] = RValue_Real(i);
+      CallBuiltinByIndex(nullptr, nullptr, &result, 3, add, pointers);
+    }
+    double sum = 0;
+    for (int i = 0; i < kKeys; ++i) {
+      args[1] = keys[size_t(i)];
+      CallBuiltinByIndex(nullptr, nullptr, &result, 2, find, pointers);
+      sum += result.real;
+    }
+    benchmark::DoNotOptimize(sum);
+    b.Call("ds_map_destroy", {map});
+  }
+  for (RValue& k : keys) RValue_Clear(&k);
+}
+BENCHMARK(BM_DsMapInsertLookup)->Unit(benchmark::kMillisecond);
+
+void BM_StdUnorderedMapInsertLookup(benchmark::State& state) {
+  std::vector<std::string> keys = KeyTexts();
+  for (auto _ : state) {
+    std::unordered_map<std::string, double> map;
+    for (int i = 0; i < kKeys; ++i) map.emplace(keys[size_t(i)], i);
+    double sum = 0;
+    for (int i = 0; i < kKeys; ++i) sum += map.find(keys[size_t(i)])->second;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_StdUnorderedMapInsertLookup)->Unit(benchmark::kMillisecond);
+
+std::vector<double> RandomReals() {
+  Random_SetSeed(12345);
+  std::vector<double> values(kKeys);
+  for (double& v : values) v = Random_Real(1000000.0);
+  return values;
+}
+
+void BM_DsListSort(benchmark::State& state) {
+  Builtins& b = B();
+  std::vector<double> values = RandomReals();
+  RValue list = b.Call("ds_list_create", {});
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.Call("ds_list_clear", {list});
+    for (double v : values) b.Call("ds_list_add", {list, RValue_Real(v)});
+    state.ResumeTiming();
+    b.Call("ds_list_sort", {list, RValue_Real(1)});
+  }
+  b.Call("ds_list_destroy", {list});
+}
+BENCHMARK(BM_DsListSort)->Unit(benchmark::kMillisecond);
+
+void BM_StdSortDoubles(benchmark::State& state) {
+  std::vector<double> values = RandomReals();
+  std::vector<double> work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = values;
+    state.ResumeTiming();
+    std::sort(work.begin(), work.end());
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+BENCHMARK(BM_StdSortDoubles)->Unit(benchmark::kMillisecond);
+
+// Adds 1 over the whole of a 1000 x 1000 grid, then sums it.
+void BM_DsGridAddRegionAndSum(benchmark::State& state) {
+  Builtins& b = B();
+  RValue grid = b.Call("ds_grid_create", {RValue_Real(1000), RValue_Real(1000)});
+  for (auto _ : state) {
+    b.Call("ds_grid_add_region", {grid, RValue_Real(0), RValue_Real(0), RValue_Real(999), RValue_Real(999), RValue_Real(1)});
+    RValue sum = b.Call("ds_grid_get_sum", {grid, RValue_Real(0), RValue_Real(0), RValue_Real(999), RValue_Real(999)});
+    benchmark::DoNotOptimize(sum.real);
+  }
+  b.Call("ds_grid_destroy", {grid});
+}
+BENCHMARK(BM_DsGridAddRegionAndSum)->Unit(benchmark::kMillisecond);
+
+void BM_VectorAddAndSum(benchmark::State& state) {
+  std::vector<double> cells(1000 * 1000, 0.0);
+  for (auto _ : state) {
+    for (double& c : cells) c += 1;
+    double sum = 0;
+    for (double c : cells) sum += c;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_VectorAddAndSum)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Test fixture for the ds_* built-ins: calls by name, value makers and captured error reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Console.h"
+#include "runner/core/Code/RValue.h"
+#include "runner/function/DS/Support_Data_Structures.h"
+#include "runner/function/Function_Data_Structures.h"
+
+namespace dstest {
+
+inline std::string& Errors() {
+  static std::string text;
+  return text;
+}
+
+struct CaptureConsole : tagIConsole {
+  std::string text;
+  void Output(const char* format, ...) override {
+    char buffer[512];
+    va_list list;
+    va_start(list, format);
+    vsnprintf(buffer, sizeof buffer, format, list);
+    va_end(list);
+    text += buffer;
+  }
+};
+
+inline RValue Num(double d) { return RValue_Real(d); }
+
+class DsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    int32_t index = -1;
+    if (!Function_Find("ds_exists", &index)) Function_Data_Structures_Init();
+  }
+
+  void SetUp() override {
+    Errors().clear();
+    savedTrace = g_ShowErrorTrace;
+    g_ShowErrorTrace = [](const char* t, int) { Errors() += t; };
+    g_RuntimeErrorHook = [](const char* t) { Errors() += t; };
+    savedConsole = g_DebugConsole;
+    g_DebugConsole = &console;
+    g_DsPrecision = 1e-8;
+    g_DsDebugChecks = true;
+  }
+
+  void TearDown() override {
+    for (RValue& v : held) RValue_Clear(&v);
+    held.clear();
+    DataStructures_FreeAll();
+    ResetTables();
+    g_ShowErrorTrace = savedTrace;
+    g_RuntimeErrorHook = nullptr;
+    g_DebugConsole = savedConsole;
+    g_DsPrecision = 1e-8;
+  }
+
+  static void ResetTables() {
+    g_DsMaps.count = 0;
+    g_DsLists.count = 0;
+    g_DsStacks.count = 0;
+    g_DsQueues.count = 0;
+    g_DsPriorities.count = 0;
+    g_DsGrids.count = 0;
+  }
+
+  // A string value released at the end of the test.
+  RValue Str(const char* text) {
+    RValue v;
+    RValue::InitString(&v, text);
+    held.push_back(v);
+    return v;
+  }
+
+  // Calls the built-in through the function table; the result lives until the test ends.
+  RValue Call(const char* name, std::vector<RValue> args) {
+    int32_t index = -1;
+    EXPECT_TRUE(Function_Find(name, &index)) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& a : args) pointers.push_back(&a);
+    RValue result = RValue_Undefined();
+    CallBuiltinByIndex(nullptr, nullptr, &result, int32_t(args.size()), index, pointers.data());
+    held.push_back(result);
+    return result;
+  }
+  double Real(const char* name, std::vector<RValue> args) {
+    RValue r = Call(name, std::move(args));
+    EXPECT_EQ(r.Kind(), VALUE_REAL) << name;
+    return r.real;
+  }
+  std::string Text(const RValue& v) {
+    const char* t = v.Kind() == VALUE_STRING ? RValue_GetText(&v) : nullptr;
+    return t ? t : "<not a string>";
+  }
+
+  std::vector<RValue> held;
+  ShowErrorTraceFn savedTrace = nullptr;
+  tagIConsole* savedConsole = nullptr;
+  CaptureConsole console;
+};
+
+constexpr const char* kMissing = "Data structure with index does not exist.";
+
+}  // namespace dstest
