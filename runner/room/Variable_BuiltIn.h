@@ -25,7 +25,7 @@ struct BuiltinState {
   int32_t fontTexturePageSize = 2048;
   // Folders, set by the shell at start-up of each pass (empty: "/").
   std::string gameSaveId, workingDirectory, tempDirectory, programDirectory;
-  int32_t asyncLoad = -1, eventData = -1;
+  int32_t eventData = -1;
   int32_t eventAction = 0;
   bool captionDisplaySet = false;
   int32_t osVersion = 0, browserWidth = 0, browserHeight = 0;

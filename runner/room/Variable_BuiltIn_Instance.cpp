@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runner/assets/Async_Events.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Code_Error.h"
@@ -255,7 +256,7 @@ void Variable_BuiltIn_RegisterInstance() {
   add("timeline_speed", IGET(s->timelineSpeed), ISET(s->timelineSpeed = float(d)));
   add("timeline_running", IGET(s->timelineRunning ? 1 : 0), ISET(s->timelineRunning = FlagOf(d)));
   add("timeline_loop", IGET(s->timelineLoop ? 1 : 0), ISET(s->timelineLoop = FlagOf(d)));
-  add("async_load", GGET(g_BuiltinState.asyncLoad), nullptr);
+  add("async_load", GGET(g_AsyncLoadMap), nullptr);
   add("event_data", GGET(g_BuiltinState.eventData), nullptr);
 
   add("phy_rotation", PGET(false, Body(s, PHY_ANGLE) * 180.0 / kPi),

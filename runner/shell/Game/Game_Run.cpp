@@ -14,6 +14,9 @@
 #include "runner/core/Code/StackTrace.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#ifdef ZB_SHELL_HAS_FUNCTION
+#include "runner/function/Function_Data_Structures.h"
+#endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -106,6 +109,9 @@ void Game_RegisterBuiltins() {
   DebugConsole("Misc..\n");
   StackTrace_RegisterBuiltins();
   DebugConsole("DS..\n");
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_Data_Structures_Init();
+#endif
   DebugConsole("Sound..\n");
   GameAudio_RegisterBuiltins();
   for (const char* family : {"Physics..\n", "Gamepad..\n", "Buffers..\n", "Networking..\n",
@@ -200,6 +206,9 @@ void Game_ShutDownAll() {
   WriteShotAtEnd();
   FreeCarriedInstances();
   CInstance_DeleteAll();
+#ifdef ZB_SHELL_HAS_FUNCTION
+  DataStructures_FreeAll();
+#endif
   Function_Free();
   UnloadGameData();
   if (s_GraphicsUp) GameGfx_Shutdown();

@@ -53,6 +53,10 @@
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
 #endif
+#ifdef ZB_SHELL_HAS_FUNCTION
+#include "runner/core/Support/CSV.h"
+#include "runner/function/Function_Data_Structures.h"
+#endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/Sound_Main.h"
@@ -63,6 +67,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <variant>
 
 namespace {
 const CommandLine& Cl() { return g_CommandLine; }
@@ -178,6 +183,57 @@ void WireCore() {
 #endif
   g_ErrorReportHooks.getContext = FillErrorContext;
 }
+
+// The data structures: what the collector marks through them, and the grids the CSV reader fills.
+void WireDataStructures() {
+#ifdef ZB_SHELL_HAS_FUNCTION
+  g_GCMarkStructures = DataStructures_MarkObjects;
+  g_AsyncServices.destroyMap = DsMap_Destroy;
+  g_AsyncServices.progressMap = [](int32_t id, const char* url, int64_t contentLength, int64_t received) {
+    int32_t map = DsMap_Create();
+    DsMap_AddReal(map, "id", id);
+    DsMap_AddReal(map, "status", 1);
+    DsMap_AddString(map, "url", url ? url : "");
+    DsMap_AddReal(map, "contentLength", double(contentLength));
+    DsMap_AddReal(map, "sizeDownloaded", double(received));
+    return map;
+  };
+  g_CsvGrid.newGrid = DsGrid_New;
+  g_CsvGrid.getSize = DsGrid_GetSize;
+  g_CsvGrid.setCell = DsGrid_SetCell;
+  g_CsvGrid.destroyGrid = DsGrid_Destroy;
+#endif
+}
+
+#if defined(ZB_SHELL_HAS_FUNCTION) && defined(ZB_SHELL_HAS_SOUND)
+int CreateAudioMap(const AudioMap& entries) {
+  int32_t map = DsMap_Create();
+  for (const auto& [key, value] : entries) {
+    if (const double* d = std::get_if<double>(&value)) DsMap_AddReal(map, key.c_str(), *d);
+    else DsMap_AddString(map, key.c_str(), std::get<std::string>(value).c_str());
+  }
+  return map;
+}
+
+// An audio result that becomes an asynchronous event in the next step; its map is made then, on the main thread.
+struct AudioAsyncRequest : HTTP_REQ_CONTEXT {
+  int32_t subtype = 0;
+  AudioMap entries;
+};
+
+void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int /*bufferIndex*/) {
+  auto* r = new AudioAsyncRequest;
+  r->subtype = subtype;
+  r->entries = entries;
+  r->status = 7;
+  r->process = [](HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
+    auto* a = static_cast<AudioAsyncRequest*>(request);
+    *mapId = CreateAudioMap(a->entries);
+    return a->subtype;
+  };
+  Async_LinkRequest(r, true);
+}
+#endif
 
 void WireLoader() {
   g_LoaderLog = [](int console, const char* text) {
@@ -315,6 +371,10 @@ void WireAudio() {
   h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
+#ifdef ZB_SHELL_HAS_FUNCTION
+  h.createDsMap = CreateAudioMap;
+  h.postAsyncEvent = PostAudioAsyncEvent;
+#endif
 #endif
 }
 
@@ -441,6 +501,10 @@ std::vector<Entry> RequiredEntries() {
       {"g_StartUpHooks.frame.displayUpdate", h.frame.displayUpdate != nullptr},
       {"g_StartUpHooks.frame.displayReset", h.frame.displayReset != nullptr},
 #endif
+#ifdef ZB_SHELL_HAS_FUNCTION
+      {"g_GCMarkStructures", g_GCMarkStructures != nullptr},
+      {"g_CsvGrid.newGrid", g_CsvGrid.newGrid != nullptr},
+#endif
 #ifdef ZB_SHELL_HAS_SOUND
       {"g_RunEndHooks.soundHardwareEnd", g_RunEndHooks.soundHardwareEnd != nullptr},
       {"g_PrepareServices.soundPrepare", g_PrepareServices.soundPrepare != nullptr},
@@ -459,6 +523,7 @@ std::vector<std::string> Wiring_MissingEntries() {
 void Game_InstallRunner() {
   Game_SetEmbeddedData(g_LoaderLink.data, g_LoaderLink.size);
   WireCore();
+  WireDataStructures();
   WireLoader();
   WireRooms();
   WireStep();

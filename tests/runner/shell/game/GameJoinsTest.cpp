@@ -16,6 +16,8 @@
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/sound/AudioHost.h"
 #include "runner/sound/AudioSystem.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
@@ -314,6 +316,50 @@ TEST_F(GameJoinsTest, EachPassStartsTheDrawingLayerAfresh) {
   ASSERT_EQ(Run({"-testframes", "1"}), 0);
   ASSERT_EQ(Run({"-testframes", "1"}), 0);
   EXPECT_EQ(seen, 24);
+}
+
+}  // namespace
+
+namespace {
+
+// Calls a built-in of the running game by name, as generated code does through the function table.
+RValue CallBuiltin(CInstance* self, const char* name, std::vector<RValue> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue*> pointers;
+  for (RValue& a : args) pointers.push_back(&a);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
+  for (RValue& a : args) RValue_Clear(&a);
+  return result;
+}
+
+TEST_F(GameJoinsTest, AudioResultsReachTheGameAsAsynchronousEventsWithAMap) {
+  game.objects[0].events.push_back({7, 72, game.CodeIndex("zbl_Object_obj_logger_7_72")});
+  Write();
+  std::string type;
+  double group = -1, mapDuring = -1, mapAfter = -2;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1)
+      Audio_Host().postAsyncEvent(72, {{"type", std::string("audiogroup_load")}, {"group_id", 3.0}}, -1);
+    if (e == "BeginStep" && g_Frame == 3) mapAfter = ReadReal(self, "async_load");
+    if (e != "Other" || g_CurrentEvent.subtype != 72) return;
+    mapDuring = ReadReal(self, "async_load");
+    RValue key;
+    RValue::InitString(&key, "type");
+    RValue t = CallBuiltin(self, "ds_map_find_value", {RValue_Real(mapDuring), key});
+    type = t.Kind() == VALUE_STRING && t.str ? t.str->text : "";
+    RValue_Clear(&t);
+    RValue::InitString(&key, "group_id");
+    RValue g = CallBuiltin(self, "ds_map_find_value", {RValue_Real(mapDuring), key});
+    group = g.Kind() == VALUE_REAL ? g.real : -1;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_GE(mapDuring, 0);
+  EXPECT_EQ(type, "audiogroup_load");
+  EXPECT_EQ(group, 3);
+  EXPECT_EQ(mapAfter, -1);
 }
 
 }  // namespace
