@@ -143,8 +143,8 @@ TEST(GameSwitch, SwitchAndReturnCommandLines) {
   g_GameSwitch.otherGame = "/games/other.win";
   g_GameSwitch.returnPath = "/games/main.win";
   g_GameSwitch.launcherSaveFolder = "/data/Main/";
-  std::string cl = "old";
-  PrepareGameSwitch(cl, "");
+  std::string cl = "old", noExit, exitPath = "/games/main.win";
+  PrepareGameSwitch(cl, noExit);
   EXPECT_EQ(cl, "-game \"/games/other.win\" -exit \"/games/main.win\"");
   EXPECT_EQ(g_RestartFlag, 1);
   EXPECT_TRUE(g_GameSwitch.childGame);
@@ -152,15 +152,16 @@ TEST(GameSwitch, SwitchAndReturnCommandLines) {
 
   g_RestartFlag = 0;
   g_ErrorReport.abortFlag = true;
-  PrepareGameSwitch(cl, "/games/main.win");
+  PrepareGameSwitch(cl, exitPath);
   EXPECT_EQ(cl, "-game \"/games/main.win\"");
+  EXPECT_EQ(exitPath, "");  // used once
   EXPECT_EQ(g_RestartFlag, 1);
   EXPECT_FALSE(g_ErrorReport.abortFlag);
   EXPECT_FALSE(g_GameSwitch.childGame);
   EXPECT_EQ(GetSavePrePend(), "");
 
   g_RestartFlag = 0;
-  PrepareGameSwitch(cl, "");
+  PrepareGameSwitch(cl, exitPath);
   EXPECT_EQ(g_RestartFlag, 0);
   g_ErrorReport = ErrorReportState();
   LoadSave_Reset();
