@@ -9,6 +9,15 @@
 
 namespace {
 bool IsSkip(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ';'; }
+
+// A section header runs to the first ']'.
+bool SectionNameReadsBack(const std::string& name) { return name.find(']') == std::string::npos; }
+
+// A key line starts after the blanks and comments, is cut at the first '=' and loses the
+// blanks before it; a '[' at its start begins a section.
+bool KeyNameReadsBack(const std::string& key) {
+  return !IsSkip(key.front()) && key.front() != '[' && !IsSkip(key.back()) && key.find('=') == std::string::npos;
+}
 }  // namespace
 
 IniFile::IniFile(const std::string& name, bool load) : name_(name), hasName_(true) {
@@ -164,6 +173,15 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
   }
   if (section.empty() || key.empty()) {
     changed_ = true;
+    return false;
+  }
+  if (!SectionNameReadsBack(section)) {
+    ErrorConsole("Ini file: the section name '%s' holds ']' and cannot be written\n", section.c_str());
+    return false;
+  }
+  if (!KeyNameReadsBack(key)) {
+    ErrorConsole("Ini file: the key name '%s' in section '%s' holds '=', begins with a blank, '#', ';' or '[', "
+                 "or ends with a blank, '#' or ';', and cannot be written\n", key.c_str(), section.c_str());
     return false;
   }
   if (value.find_first_of("\"\r\n") != std::string::npos) {

@@ -28,8 +28,9 @@ class IniFile {
   const IniKey* FindKey(const std::string& section, const std::string& key) const;
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   int32_t ReadInt(const std::string& section, const std::string& key, int32_t def) const;
-  // False for a missing name, and for a value that could not be read back as
-  // written (a double quote, CR or LF in it), which is reported.
+  // False for a missing name, and for a name or value that could not be read back as
+  // written (a section name with ']'; a key name with '=' or with a blank, '#' or ';'
+  // at either end or '[' at its start; a value with a double quote, CR or LF), which is reported.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool DeleteKey(const std::string& section, const std::string& key);
   bool DeleteSection(const std::string& section);

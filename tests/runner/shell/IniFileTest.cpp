@@ -88,6 +88,54 @@ TEST(IniFile, ValuesThatCannotBeReadBackAreRefused) {
   EXPECT_FALSE(ini.Changed());
 }
 
+// Section and key names are refused exactly when a flush and a new read would not give them back.
+TEST(IniFile, NamesThatCannotBeReadBackAreRefused) {
+  static int errorLines;
+  errorLines = 0;
+  g_ConsoleTap = [](ConsoleKind k, const std::string&) { errorLines += k == ConsoleKind::Error; };
+  struct Case { std::string section, key; bool ok; };
+  const Case cases[] = {
+      {"a]b", "k", false}, {"]", "k", false},
+      {"s", "x=y", false}, {"s", "#c", false}, {"s", ";c", false}, {"s", " sp", false}, {"s", "\tk", false},
+      {"s", "[k", false},  {"s", "k ", false}, {"s", "k;", false}, {"s", "k#", false}, {"s", "k\n", false},
+      {" sp", "k", true},  {"#c", "k", true},  {"a[b", "k", true}, {"s", "a#b", true}, {"s", "a b", true},
+      {"s", "a[b]", true},
+  };
+  for (const Case& c : cases) {
+    IniFile ini;
+    errorLines = 0;
+    EXPECT_EQ(ini.WriteString(c.section, c.key, "v"), c.ok) << c.section << "/" << c.key;
+    EXPECT_EQ(errorLines, c.ok ? 0 : 1) << c.section << "/" << c.key;
+    EXPECT_EQ(ini.Changed(), c.ok) << c.section << "/" << c.key;
+  }
+  // Every short name over the characters the format gives a meaning: accepted means read back.
+  const std::string alphabet = std::string("a #;=[]\"\t\r\n", 11) + std::string(1, '\0');
+  std::vector<std::string> names;
+  for (char a : alphabet) {
+    names.push_back(std::string(1, a));
+    for (char b : alphabet) {
+      names.push_back(std::string(1, a) + b);
+      for (char c : alphabet) names.push_back(std::string(1, a) + b + c);
+    }
+  }
+  int accepted = 0;
+  for (const std::string& n : names) {
+    for (bool asSection : {true, false}) {
+      const std::string section = asSection ? n : "s", key = asSection ? "k" : n;
+      IniFile ini;
+      if (!ini.WriteString(section, key, "v")) continue;
+      ++accepted;
+      IniFile back;
+      back.OpenFromString(ini.Flush());
+      ASSERT_EQ(back.Sections().size(), 1u) << section << "/" << key;
+      ASSERT_EQ(back.Sections()[0].keys.size(), 1u) << section << "/" << key;
+      EXPECT_EQ(back.ReadString(section, key, "<lost>"), "v") << section << "/" << key;
+    }
+  }
+  g_ConsoleTap = nullptr;
+  EXPECT_GT(accepted, 1000);  // the refusals stay narrow
+}
+
 TEST(IniFile, FilesInTheSaveAreaAndBundle) {
   ShellTempDir data, game;
   ScopedEnv xdg("XDG_DATA_HOME", data.path);
