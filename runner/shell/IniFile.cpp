@@ -2,7 +2,7 @@
 #include "runner/shell/IniFile.h"
 
 #include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/LoadSave.h"
 
 #include <cstdlib>

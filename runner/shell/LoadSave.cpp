@@ -3,7 +3,7 @@
 
 #include "platform/sys/Files.h"
 #include "platform/sys/SaveRoot.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 
 namespace {
 std::string g_gamePath;

@@ -5,7 +5,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/StackTrace.h"
 #include "platform/window/Window.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GameSwitch.h"
 #include "runner/shell/GraphicsWindow.h"

@@ -2,7 +2,7 @@
 #include "runner/shell/Url.h"
 
 #include "platform/sys/Process.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/LoadSave.h"
 

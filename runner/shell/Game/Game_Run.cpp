@@ -25,7 +25,7 @@
 #include "runner/room/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/Game/Game_Rooms.h"

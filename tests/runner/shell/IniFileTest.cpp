@@ -1,6 +1,6 @@
 // Tests of the ini reader and writer.
 #include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/IniFile.h"
 #include "runner/shell/LoadSave.h"
 #include "ShellTestUtil.h"

@@ -1,6 +1,6 @@
 // Tests of the start-up sequence and a whole pass with stand-in loader and game hooks.
 #include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GameSwitch.h"
 #include "runner/shell/RunState.h"

@@ -1,5 +1,5 @@
 // Tests of url_open's text handling; nothing here starts a program.
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/LoadSave.h"
 #include "runner/shell/Url.h"
