@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zb::sys;
 
@@ -75,6 +76,23 @@ TEST(Files, WriteFileAtomicReplacesAndLeavesNoTemporary) {
   EXPECT_EQ(std::string(data.begin(), data.end()), "new");
   EXPECT_EQ(ListDirectory(t.path).size(), 1u);
   EXPECT_FALSE(WriteFileAtomic(t / "nofolder/f.ini", text.data(), text.size()));
+}
+
+// A link planted where the temporary file goes is never written through.
+TEST(Files, WriteFileAtomicNeverFollowsALinkAtItsTemporaryName) {
+  TempDir t, outside;
+  Touch(outside / "victim.txt", "untouched");
+  const std::string target = t / "f.ini";
+  const std::string planted = target + ".tmp" + std::to_string(getpid());
+  ASSERT_EQ(symlink((outside / "victim.txt").c_str(), planted.c_str()), 0);
+  const std::string text = "new";
+  ASSERT_TRUE(WriteFileAtomic(target, text.data(), text.size()));
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(ReadWholeFile(outside / "victim.txt", data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "untouched");
+  ASSERT_TRUE(ReadWholeFile(target, data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "new");
+  EXPECT_TRUE(IsSymlink(planted));  // left as it was
 }
 
 TEST(Files, AbsolutePathFoldsDots) {
