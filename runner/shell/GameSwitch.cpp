@@ -1,8 +1,8 @@
 // Command lines for a game switch and for the return to the launching game.
 #include "runner/shell/GameSwitch.h"
 
+#include "platform/sys/LoadSave.h"
 #include "runner/shell/ErrorReport.h"
-#include "runner/shell/LoadSave.h"
 #include "runner/shell/RunState.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Ini file reader and writer.
 #include "runner/shell/IniFile.h"
 
-#include "runner/shell/CommandLine.h"
+#include "platform/sys/LoadSave.h"
 #include "runner/core/Code/Console.h"
-#include "runner/shell/LoadSave.h"
+#include "runner/shell/CommandLine.h"
 
 #include <cstdlib>
 

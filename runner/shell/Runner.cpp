@@ -12,9 +12,9 @@
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/MainLoop.h"
 #include "runner/shell/StartUp.h"
-#include "runner/shell/LoadSave.h"
+#include "platform/sys/LoadSave.h"
 #include "runner/shell/RunState.h"
-#include "runner/shell/SupportFile.h"
+#include "platform/sys/FileHelpers.h"
 #include "runner/shell/Unflatten.h"
 #include "runner/shell/WindowInput.h"
 

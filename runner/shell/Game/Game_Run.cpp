@@ -32,7 +32,7 @@
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/IO_Main.h"
-#include "runner/shell/LoadSave.h"
+#include "platform/sys/LoadSave.h"
 #include "runner/shell/MainWindow.h"
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"

@@ -1,9 +1,9 @@
 // Tests of the ini reader and writer.
-#include "runner/shell/CommandLine.h"
-#include "runner/core/Code/Console.h"
-#include "runner/shell/IniFile.h"
-#include "runner/shell/LoadSave.h"
 #include "ShellTestUtil.h"
+#include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Console.h"
+#include "runner/shell/CommandLine.h"
+#include "runner/shell/IniFile.h"
 
 #include <gtest/gtest.h>
 

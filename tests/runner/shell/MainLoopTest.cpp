@@ -1,13 +1,13 @@
 // Tests of the frame procedure, the room-change codes and game switches.
+#include "platform/sys/Clock.h"
+#include "platform/sys/LoadSave.h"
+#include "runner/shell/ErrorReport.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/GameSwitch.h"
-#include "runner/shell/LoadSave.h"
+#include "runner/shell/IO_Main.h"
 #include "runner/shell/MainLoop.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/WindowInput.h"
-#include "runner/shell/ErrorReport.h"
-#include "runner/shell/IO_Main.h"
-#include "platform/sys/Clock.h"
 
 #include <gtest/gtest.h>
 
