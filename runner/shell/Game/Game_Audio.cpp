@@ -10,7 +10,6 @@
 #include "runner/room/Room_Data.h"
 #include "runner/core/Code/Random.h"
 #include "runner/shell/ErrorReport.h"
-#include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/Builtins/Sound_Builtins.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
@@ -72,10 +71,6 @@ bool PrepareSounds() {
 // Files come from the game's folder and the save area, fades count the room's frames, errors go to the report.
 void InstallHost() {
   AudioHost& h = Audio_Host();
-  h.bundleFileName = [](const std::string& name) { return LoadSave_BundleFileName(name); };
-  h.saveFileName = [](const std::string& name) { return LoadSave_SaveFileName(name); };
-  h.fileExists = [](const std::string& path) { return LoadSave_FileExists(path); };
-  h.readFile = [](const std::string& path, std::vector<uint8_t>* out) { return LoadSave_ReadWholeFile(path, *out); };
   h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };

@@ -27,10 +27,6 @@ bool GameGfx_Init(const CommandLine& cl) {
   GR_Texture_InstallLoader();
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
-  g_AssetServices.readSaveFile = LoadSave_ReadSaveFile;
-  g_AssetServices.readBundleFile = LoadSave_ReadBundleFile;
-  g_AssetServices.saveFileExists = LoadSave_SaveFileExists;
-  g_AssetServices.bundleFileExists = LoadSave_BundleFileExists;
   // Pictures that scripts save (surface_save, screen_save) go into the save area only.
   g_GR_MapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
   g_StepHooks.drawEventEnabled = [] { return g_DrawEventsEnabled; };
