@@ -3,7 +3,7 @@
 
 #include "platform/sys/LoadSave.h"
 #include "platform/window/Window.h"
-#include "runner/shell/IniFile.h"
+#include "runner/core/Support/IniFile.h"
 
 #include <bit>
 #include <cstring>

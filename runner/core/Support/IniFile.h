@@ -1,11 +1,9 @@
-// Ini text: sections in square brackets holding key=value lines.
+// Ini text: sections in square brackets holding key=value lines (options.ini and the ini built-ins).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct CommandLineSwitches;
 
 struct IniKey {
   std::string key;
@@ -60,15 +58,3 @@ class IniFile {
   int line_ = 0;
   bool changed_ = false;
 };
-
-// The "Windows" options of options.ini.
-struct WindowsIniOptions {
-  bool createTexturesOnDemand = false;
-  bool singleVertexBuffer = true;
-  bool noVertexBuffers = false;
-  bool alternateSync = false;
-  int32_t sleepMargin = 10;
-};
-
-// Reads section "Windows" (keys given on the command line are left alone); nothing with no ini.
-void Options_ReadWindowsIni(const IniFile* ini, const CommandLineSwitches& sw, WindowsIniOptions& out);

@@ -1,9 +1,8 @@
 // Ini file reader and writer.
-#include "runner/shell/IniFile.h"
+#include "runner/core/Support/IniFile.h"
 
 #include "platform/sys/LoadSave.h"
 #include "runner/core/Code/Console.h"
-#include "runner/shell/CommandLine.h"
 
 #include <cstdlib>
 
@@ -162,7 +161,8 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 
 int32_t IniFile::ReadInt(const std::string& section, const std::string& key, int32_t def) const {
   const IniKey* k = FindKey(section, key);
-  return k ? ParseDecimal(k->value) : def;
+  // Decimal as the C library reads it: leading blanks, a sign, digits up to the first other character.
+  return k ? int32_t(std::strtol(k->value.c_str(), nullptr, 10)) : def;
 }
 
 bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
@@ -239,25 +239,4 @@ std::string IniFile::Flush() {
     changed_ = false;
   }
   return out;
-}
-
-void Options_ReadWindowsIni(const IniFile* ini, const CommandLineSwitches& sw, WindowsIniOptions& out) {
-  if (!ini) return;
-  const char* sec = "Windows";
-  if (ini->FindKey(sec, "CreateTexturesOnDemand"))
-    out.createTexturesOnDemand = ini->ReadInt(sec, "CreateTexturesOnDemand", 0) != 0;
-  if (!sw.vertexBufferMethodGiven && ini->FindKey(sec, "VertexBufferMethod")) {
-    switch (ini->ReadInt(sec, "VertexBufferMethod", -1)) {
-      case 0: out.singleVertexBuffer = true; out.noVertexBuffers = false; break;
-      case 1: out.singleVertexBuffer = false; out.noVertexBuffers = false; break;
-      case 2: out.singleVertexBuffer = false; out.noVertexBuffers = true; break;
-      default: break;
-    }
-  }
-  if (!sw.manualVSyncGiven && ini->FindKey(sec, "AlternateSyncMethod"))
-    out.alternateSync = ini->ReadInt(sec, "AlternateSyncMethod", 0) != 0;
-  if (!sw.sleepMarginGiven && ini->FindKey(sec, "SleepMargin")) {
-    int32_t m = ini->ReadInt(sec, "SleepMargin", 10);
-    out.sleepMargin = m < 0 ? 0 : m;
-  }
 }

@@ -1,9 +1,8 @@
 // Tests of the ini reader and writer.
-#include "ShellTestUtil.h"
+#include "runner/core/Support/IniFile.h"
 #include "platform/sys/LoadSave.h"
 #include "runner/core/Code/Console.h"
-#include "runner/shell/CommandLine.h"
-#include "runner/shell/IniFile.h"
+#include "tests/platform/sys/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +136,7 @@ TEST(IniFile, NamesThatCannotBeReadBackAreRefused) {
 }
 
 TEST(IniFile, FilesInTheSaveAreaAndBundle) {
-  ShellTempDir data, game;
+  TempDir data, game;
   ScopedEnv xdg("XDG_DATA_HOME", data.path);
   ScopedCwd cwd(game.path);
   LoadSave_Reset();
@@ -174,27 +173,4 @@ TEST(IniFile, FilesInTheSaveAreaAndBundle) {
   s.WriteString("q", "w", "2");
   EXPECT_EQ(s.Flush(), "[q]\r\nw=\"2\"\r\n");
   LoadSave_Reset();
-}
-
-TEST(IniFile, WindowsOptions) {
-  IniFile ini;
-  ini.OpenFromString("[Windows]\nSleepMargin=-5\nVertexBufferMethod=2\nAlternateSyncMethod=1\n"
-                     "CreateTexturesOnDemand=1\n");
-  CommandLineSwitches sw;
-  WindowsIniOptions o;
-  Options_ReadWindowsIni(&ini, sw, o);
-  EXPECT_EQ(o.sleepMargin, 0);
-  EXPECT_FALSE(o.singleVertexBuffer);
-  EXPECT_TRUE(o.noVertexBuffers);
-  EXPECT_TRUE(o.alternateSync);
-  EXPECT_TRUE(o.createTexturesOnDemand);
-
-  IniFile other;
-  other.OpenFromString("[Windows]\nSleepMargin=4\nVertexBufferMethod=3\n");
-  WindowsIniOptions o2;
-  sw.sleepMarginGiven = true;
-  Options_ReadWindowsIni(&other, sw, o2);
-  EXPECT_EQ(o2.sleepMargin, 10);  // given on the command line
-  EXPECT_TRUE(o2.singleVertexBuffer);  // 3 changes nothing
-  Options_ReadWindowsIni(nullptr, sw, o2);
 }
