@@ -196,7 +196,11 @@ bool WriteAtomicAt(int dir, const std::string& name, const void* data, size_t si
   bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (ok && renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) ok = false;
-  if (!ok) unlinkat(dir, tmp.c_str(), 0);
+  if (!ok) {
+    int e = errno;
+    unlinkat(dir, tmp.c_str(), 0);
+    errno = e;
+  }
   return ok;
 }
 
@@ -248,7 +252,9 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   bool ok = WriteAtomicAt(dir, name, data, size);
+  int e = errno;
   close(dir);
+  errno = e;
   return ok;
 }
 
@@ -259,7 +265,9 @@ bool WriteFileAtomicBelow(const std::string& root, const std::string& relative, 
   int dir = OpenFolderBelow(root, folders, true);
   if (dir < 0) return false;
   bool ok = WriteAtomicAt(dir, last, data, size);
+  int e = errno;
   close(dir);
+  errno = e;
   return ok;
 }
 

@@ -44,7 +44,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
 // Files below a trusted folder `root` (made when missing), named by a '/'-separated relative
 // name: no symbolic link below root is followed, and ".." is refused. A link in the place of
-// a folder on the way makes the call fail.
+// a folder on the way makes the call fail. A failed write leaves errno telling why.
 // Writes as WriteFileAtomic, creating the missing folders on the way.
 bool WriteFileAtomicBelow(const std::string& root, const std::string& relative, const void* data, size_t size);
 bool DeleteFileBelow(const std::string& root, const std::string& relative);

@@ -5,6 +5,9 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/SaveRoot.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 std::string g_gamePath;
 std::string g_gameName;
@@ -77,11 +80,16 @@ bool GuardedFolder(const std::string& path, std::string& root, std::string& rest
   return false;
 }
 
-// After a refused write or delete in a guarded folder: names the link on the way, if any.
-void ReportLink(const std::string& path, const std::string& root, const std::string& rest) {
+// After a refused write or delete in a guarded folder: names the link on the way; false when none.
+bool ReportLink(const std::string& path, const std::string& root, const std::string& rest) {
   std::string link = zb::sys::FirstLinkBelow(root, rest);
-  if (!link.empty())
-    ErrorLine("Error! not allowing save with filename '" + path + "': '" + link + "' is a symbolic link.\n");
+  if (link.empty()) return false;
+  ErrorLine("Error! not allowing save with filename '" + path + "': '" + link + "' is a symbolic link.\n");
+  return true;
+}
+
+void ReportWriteFailure(const std::string& path, int error) {
+  ErrorLine("Error! could not write the file '" + path + "': " + std::strerror(error) + "\n");
 }
 }  // namespace
 
@@ -232,13 +240,16 @@ bool LoadSave_WriteSaveFile(const std::string& name, const void* data, size_t si
   std::string root, rest;
   if (GuardedFolder(path, root, rest)) {
     if (zb::sys::WriteFileAtomicBelow(root, rest, data, size)) return true;
-    ReportLink(path, root, rest);
+    int error = errno;
+    if (!ReportLink(path, root, rest)) ReportWriteFailure(path, error);
     return false;
   }
   // A name picked in a save dialog: the user chose where it goes.
   size_t cut = path.rfind('/');
   if (cut != std::string::npos && cut > 0) zb::sys::MakeDirectories(path.substr(0, cut));
-  return zb::sys::WriteFileAtomic(path, data, size);
+  if (zb::sys::WriteFileAtomic(path, data, size)) return true;
+  ReportWriteFailure(path, errno);
+  return false;
 }
 
 bool LoadSave_DeleteSaveFile(const std::string& name) {

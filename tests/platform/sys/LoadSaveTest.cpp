@@ -158,6 +158,15 @@ TEST_F(LoadSaveFixture, LinksInsideTheSaveAreaAreNotFollowedForWrites) {
   EXPECT_EQ(ReadText(elsewhere / "victim.txt"), "untouched");
 }
 
+TEST_F(LoadSaveFixture, AFailedWriteSaysWhy) {
+  ASSERT_TRUE(zb::sys::MakeDirectories(Prefix()));
+  WriteText(Prefix() + "plain", "a file where a folder is wanted");
+  const std::string text = "x";
+  EXPECT_FALSE(LoadSave_WriteSaveFile("plain/slot.sav", text.data(), text.size()));
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "Error! could not write the file '" + Prefix() + "plain/slot.sav': Not a directory\n");
+}
+
 TEST(LoadSaveHome, SaveAreaBelowTheCurrentFolderKeepsItsNames) {
   TempDir home;
   ScopedEnv xdg("XDG_DATA_HOME", home.path + "/.local/share");
