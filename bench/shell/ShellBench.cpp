@@ -1,6 +1,6 @@
 // Figures for ini parsing, ini lookups and the start of a game step's input work.
 #include "runner/shell/IO_Main.h"
-#include "runner/shell/IniFile.h"
+#include "runner/core/Support/IniFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -160,29 +160,139 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
-  if (path.empty()) return false;
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+namespace {
+bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   size_t left = size;
-  bool ok = true;
   while (left > 0) {
     ssize_t w = write(fd, p, left);
     if (w < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      return false;
     }
     p += w;
     left -= size_t(w);
   }
-  if (ok && fsync(fd) != 0) ok = false;
+  return true;
+}
+
+// A new temporary file beside `name` in the folder `dir`: made exclusively and never through
+// a link, so nothing planted at its name is written to. Its name goes to `tmp`.
+int CreateTemporary(int dir, const std::string& name, std::string& tmp) {
+  const std::string base = name + ".tmp" + std::to_string(getpid());
+  for (int n = 0; n < 100; ++n) {
+    tmp = n == 0 ? base : base + "." + std::to_string(n);
+    int fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes `name` in the folder `dir` through a temporary file renamed over it.
+bool WriteAtomicAt(int dir, const std::string& name, const void* data, size_t size) {
+  std::string tmp;
+  int fd = CreateTemporary(dir, name, tmp);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
+  if (ok && renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) ok = false;
+  if (!ok) {
+    int e = errno;
+    unlinkat(dir, tmp.c_str(), 0);
+    errno = e;
+  }
   return ok;
+}
+
+// Splits a relative name into its folders and its last part; false for "..", or no last part.
+bool SplitRelative(const std::string& relative, std::vector<std::string>& folders, std::string& last) {
+  folders.clear();
+  last.clear();
+  size_t i = 0;
+  while (i <= relative.size()) {
+    size_t j = relative.find('/', i);
+    if (j == std::string::npos) j = relative.size();
+    std::string part = relative.substr(i, j - i);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") folders.push_back(std::move(part));
+    i = j + 1;
+  }
+  if (folders.empty() || relative.empty() || relative.back() == '/') return false;
+  last = std::move(folders.back());
+  folders.pop_back();
+  return true;
+}
+
+// Opens the folder root/folders... one step at a time, never through a link; -1 on failure.
+int OpenFolderBelow(const std::string& root, const std::vector<std::string>& folders, bool create) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const std::string& part : folders) {
+    if (fd < 0) return -1;
+    if (create && mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST) {
+      int e = errno;
+      close(fd);
+      errno = e;
+      return -1;
+    }
+    int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int e = errno;
+    close(fd);
+    errno = e;
+    fd = next;
+  }
+  return fd;
+}
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+  if (path.empty() || path.back() == '/') return false;
+  size_t cut = path.rfind('/');
+  std::string folder = cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : path.substr(0, cut);
+  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool ok = WriteAtomicAt(dir, name, data, size);
+  int e = errno;
+  close(dir);
+  errno = e;
+  return ok;
+}
+
+bool WriteFileAtomicBelow(const std::string& root, const std::string& relative, const void* data, size_t size) {
+  std::vector<std::string> folders;
+  std::string last;
+  if (root.empty() || !SplitRelative(relative, folders, last) || !MakeDirectories(root)) return false;
+  int dir = OpenFolderBelow(root, folders, true);
+  if (dir < 0) return false;
+  bool ok = WriteAtomicAt(dir, last, data, size);
+  int e = errno;
+  close(dir);
+  errno = e;
+  return ok;
+}
+
+bool DeleteFileBelow(const std::string& root, const std::string& relative) {
+  std::vector<std::string> folders;
+  std::string last;
+  if (root.empty() || !SplitRelative(relative, folders, last)) return false;
+  int dir = OpenFolderBelow(root, folders, false);
+  if (dir < 0) return false;
+  bool ok = unlinkat(dir, last.c_str(), 0) == 0;
+  close(dir);
+  return ok;
+}
+
+std::string FirstLinkBelow(const std::string& root, const std::string& relative) {
+  std::vector<std::string> folders;
+  std::string last;
+  if (!SplitRelative(relative, folders, last)) return std::string();
+  std::string path = root;
+  for (const std::string& part : folders) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += part;
+    if (IsSymlink(path)) return path;
+  }
+  return std::string();
 }
 
 std::string CurrentDirectory() {

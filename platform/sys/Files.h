@@ -38,8 +38,18 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 bool MakeWritable(const std::string& path);
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
-// Writes to a temporary file beside the target, then renames it over the target.
+// Writes to a new temporary file beside the target (created exclusively, never through a
+// link), then renames it over the target; a link in the target's place is replaced, not followed.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+// Files below a trusted folder `root` (made when missing), named by a '/'-separated relative
+// name: no symbolic link below root is followed, and ".." is refused. A link in the place of
+// a folder on the way makes the call fail. A failed write leaves errno telling why.
+// Writes as WriteFileAtomic, creating the missing folders on the way.
+bool WriteFileAtomicBelow(const std::string& root, const std::string& relative, const void* data, size_t size);
+bool DeleteFileBelow(const std::string& root, const std::string& relative);
+// The first folder of `relative` (as root + "/" + its part) that is a symbolic link; empty when none.
+std::string FirstLinkBelow(const std::string& root, const std::string& relative);
 
 std::string CurrentDirectory();                 // without a trailing '/'
 bool SetCurrentDirectory(const std::string& path);

@@ -7,7 +7,7 @@
 
 class CBitmap32;
 
-// Null entries are skipped: no texture is made (-1), reads fail, files are read as plain paths.
+// Null entries are skipped: no texture is made (-1), reads fail.
 struct AssetServices {
   int32_t (*textureFromBitmap)(const CBitmap32* bitmap) = nullptr;
   void (*textureFree)(int32_t id) = nullptr;
@@ -15,11 +15,6 @@ struct AssetServices {
   // A rectangle of a texture page as 0xAARRGGBB rows; false when it cannot be read.
   bool (*textureRead)(int32_t id, int x, int y, int w, int h, std::vector<uint32_t>& out) = nullptr;
   int (*maxTextureSize)() = nullptr;
-  // The save area first, then the game bundle.
-  bool (*readSaveFile)(const std::string& name, std::vector<uint8_t>& out) = nullptr;
-  bool (*readBundleFile)(const std::string& name, std::vector<uint8_t>& out) = nullptr;
-  bool (*saveFileExists)(const std::string& name) = nullptr;
-  bool (*bundleFileExists)(const std::string& name) = nullptr;
   // An untextured line strip in the current draw colour (path drawing).
   void (*lineStrip)(const float* xy, int count) = nullptr;
   // Recomputes the bounding boxes of instances drawn with a sprite after it changed.
@@ -34,7 +29,7 @@ struct AssetServices {
 };
 extern AssetServices g_AssetServices;
 
-// True when the file is in the save area or the bundle (a plain path without services).
+// True when the file is in the save area or the bundle (names mapped as every file of the runner).
 bool Asset_FileExists(const std::string& name);
 // Reads the whole file from the save area, else the bundle; false when in neither.
 bool Asset_ReadFile(const std::string& name, std::vector<uint8_t>& out);

@@ -1,8 +1,12 @@
 // Live rooms: instances in their lists and the id map, copying a stored room into a live one, tiles.
 #include "runner/room/Room_Main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
@@ -152,6 +156,64 @@ void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst) {
   if (room->activeHead) room->activeHead->previousActive = inst;
   else room->activeTail = inst;
   room->activeHead = inst;
+}
+
+namespace {
+// Takes the listed instances out of one list in a single walk; those found leave `pending`.
+void UnlinkListed(CInstance*& head, CInstance*& tail, int32_t& count, std::unordered_set<CInstance*>& pending) {
+  for (CInstance* i = head; i && !pending.empty();) {
+    CInstance* next = i->nextActive;
+    if (pending.erase(i)) UnlinkFrom(head, tail, count, i);
+    i = next;
+  }
+}
+
+// Whether a merge walk gives what filing one at a time gives: the active list in increasing
+// filed depth and no depth that compares unordered (NaN).
+bool MergeKeepsTheOrder(const CRoom* room, const std::vector<CInstance*>& moving) {
+  for (const CInstance* i = room->activeHead; i; i = i->nextActive) {
+    if (std::isnan(i->filedDepth)) return false;
+    if (i->nextActive && i->filedDepth > i->nextActive->filedDepth) return false;
+  }
+  for (const CInstance* m : moving)
+    if (std::isnan(m->depth)) return false;
+  return true;
+}
+
+// Files the instances (sorted by depth, ties in list order) into the sorted active list in one walk.
+void MergeByDepth(CRoom* room, const std::vector<CInstance*>& sorted) {
+  CInstance* node = room->activeHead;
+  for (CInstance* m : sorted) {
+    const float d = m->depth;
+    m->filedDepth = d;
+    while (node && node->filedDepth <= d) node = node->nextActive;
+    m->nextActive = node;
+    m->previousActive = node ? node->previousActive : room->activeTail;
+    if (m->previousActive) m->previousActive->nextActive = m;
+    else room->activeHead = m;
+    if (node) node->previousActive = m;
+    else room->activeTail = m;
+    ++room->activeCount;
+  }
+}
+}  // namespace
+
+void CRoom_RefileByDepth(CRoom* room, CInstance* const* items, int32_t count) {
+  std::vector<CInstance*> moving;
+  std::unordered_set<CInstance*> seen;
+  for (int32_t k = 0; k < count; ++k) {
+    CInstance* inst = items[k];
+    if (inst && !inst->deactivated && seen.insert(inst).second) moving.push_back(inst);
+  }
+  if (moving.empty()) return;
+  UnlinkListed(room->activeHead, room->activeTail, room->activeCount, seen);
+  UnlinkListed(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, seen);
+  if (!MergeKeepsTheOrder(room, moving)) {
+    for (CInstance* m : moving) CRoom_AddActiveByDepth(room, m);
+    return;
+  }
+  std::stable_sort(moving.begin(), moving.end(), [](const CInstance* a, const CInstance* b) { return a->depth < b->depth; });
+  MergeByDepth(room, moving);
 }
 
 void CRoom_AppendDeactivated(CRoom* room, CInstance* inst) {

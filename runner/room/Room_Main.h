@@ -44,6 +44,11 @@ void CRoom_SyncActivation(CRoom* room);
 void CRoom_CleanUpPersistent(CRoom* room);
 // Files an instance in the active list after every instance of equal or lower depth.
 void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst);
+// Re-files the instances whose depth changed, in one pass over the lists: each leaves its list
+// and joins the active list as CRoom_AddActiveByDepth would file them one after another in list
+// order (after every instance of lower or equal depth, equal new depths in list order).
+// Deactivated instances stay where they are; an instance listed twice moves once.
+void CRoom_RefileByDepth(CRoom* room, CInstance* const* items, int32_t count);
 void CRoom_AppendDeactivated(CRoom* room, CInstance* inst);
 // Deletes a room with its instances, after Clean Up in the version-2 runtime (the delete hook of
 // the room list and the room table).

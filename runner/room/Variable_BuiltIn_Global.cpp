@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
+#include "platform/sys/Clock.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Object_Main.h"
@@ -290,17 +290,15 @@ int64_t NowMicros() {
 }
 
 double DatePart(int which) {
-  std::time_t t = std::time(nullptr);
-  const std::tm* tm = std::localtime(&t);
-  if (!tm) return 0;
+  const zb::sys::CalendarTime t = zb::sys::CalendarNow();
   switch (which) {
-    case 0: return tm->tm_year + 1900;
-    case 1: return tm->tm_mon + 1;
-    case 2: return tm->tm_mday;
-    case 3: return tm->tm_wday;
-    case 4: return tm->tm_hour;
-    case 5: return tm->tm_min;
-    default: return tm->tm_sec;
+    case 0: return t.year;
+    case 1: return t.month;
+    case 2: return t.day;
+    case 3: return t.weekday;
+    case 4: return t.hour;
+    case 5: return t.minute;
+    default: return t.second;
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/sys/Clock.h"
 #include "platform/window/Window.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/WindowInput.h"

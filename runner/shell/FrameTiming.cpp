@@ -2,6 +2,7 @@
 #include "runner/shell/FrameTiming.h"
 
 #include "platform/sys/Clock.h"
+#include "runner/core/Platform/Timer.h"
 
 FrameTiming g_FrameTiming;
 
@@ -30,22 +31,6 @@ int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2Without
   return w;
 }
 
-void Timing_Wait(int64_t us, int32_t sleepMarginMs, void (*pump)()) {
-  if (us <= 0) return;
-  if (us > 3000000) us = 3000000;
-  if (zb::sys::IsVirtualClock()) {
-    zb::sys::SleepUs(us);
-    return;
-  }
-  int64_t end = zb::sys::ClockNowUs() + us;
-  int64_t margin = int64_t(sleepMarginMs < 0 ? 0 : sleepMarginMs) * 1000;
-  int64_t sleepFor = us - margin;
-  if (sleepFor > 0) zb::sys::SleepUs(sleepFor);
-  while (zb::sys::ClockNowUs() < end) {
-    if (pump) pump();
-  }
-}
-
 void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2, double fixedRate) {
   t.frameStart = zb::sys::ClockNowUs();
   if (t.frameStart < t.lastFrameEnd) t.lastFrameEnd = t.frameStart;
@@ -55,7 +40,7 @@ void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2, double
   t.wait = Timing_ComputeWait(t.target, t.elapsed, version2 && !(fixedRate > 0));
   if (t.frameWaitEnabled) {
     if (t.alternateSync) t.wait = 0;
-    Timing_Wait(t.wait, t.sleepMarginMs, t.pump);
+    Timing_Wait(t.wait);
   }
 }
 

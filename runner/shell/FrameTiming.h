@@ -15,8 +15,6 @@ struct FrameTiming {
   int64_t calendarTime = 0;
   bool frameWaitEnabled = true;
   bool alternateSync = false;
-  int32_t sleepMarginMs = 10;
-  void (*pump)() = nullptr;  // called while busy-waiting
 };
 
 extern FrameTiming g_FrameTiming;
@@ -29,10 +27,8 @@ int32_t Timing_Target(int32_t* roomSpeed, bool version2, double fixedRate);
 // Microseconds to wait: max(0, 1e6 / target - elapsed) capped at one second;
 // 0 in the version-2 runtime without a fixed rate.
 int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2WithoutFixedRate);
-// Sleeps `us` (at most 3 s): sleeping until SleepMargin before the end, then a busy
-// loop that pumps. On the virtual clock the time is simply advanced.
-void Timing_Wait(int64_t us, int32_t sleepMarginMs, void (*pump)());
-// Steps 2 to 6 of a frame: take the frame start, choose the target, wait.
+// Steps 2 to 6 of a frame: take the frame start, choose the target, wait (through the
+// runner's wait routine, Timing_Wait, with its SleepMargin and message pump).
 void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2 = false, double fixedRate = 0);
 // Step 8: the new last frame end and the frames-per-second window.
 void Timing_AfterWait(FrameTiming& t);

@@ -1,15 +1,15 @@
 // Command lines for a game switch and for the return to the launching game.
 #include "runner/shell/GameSwitch.h"
 
+#include "platform/sys/LoadSave.h"
 #include "runner/shell/ErrorReport.h"
-#include "runner/shell/LoadSave.h"
 #include "runner/shell/RunState.h"
 
 #include <cstdio>
 
 GameSwitchState g_GameSwitch;
 
-void PrepareGameSwitch(std::string& commandLine, const std::string& exitPath) {
+void PrepareGameSwitch(std::string& commandLine, std::string& exitPath) {
   if (g_GameSwitch.requested) {
     std::string text = "-game \"" + g_GameSwitch.otherGame + "\"";
     if (!g_GameSwitch.returnPath.empty()) text += " -exit \"" + g_GameSwitch.returnPath + "\"";
@@ -34,6 +34,7 @@ void PrepareGameSwitch(std::string& commandLine, const std::string& exitPath) {
     g_GameSwitch.childGame = false;
     g_GameSwitch.parentWriteAllowed = false;
     g_RestartFlag = 1;
+    exitPath.clear();
     LoadSave_SetSavePrefix(std::string());
     LoadSave_SetGameName(std::string());
   }

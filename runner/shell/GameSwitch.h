@@ -14,5 +14,6 @@ struct GameSwitchState {
 extern GameSwitchState g_GameSwitch;
 
 // After ShutDown: builds the next pass's command line into `commandLine` and
-// sets the restart flag when another pass must run. `exitPath` is the -exit of this pass.
-void PrepareGameSwitch(std::string& commandLine, const std::string& exitPath);
+// sets the restart flag when another pass must run. `exitPath` is the -exit of this
+// pass; it is used once and cleared, so the game returned to ends the process.
+void PrepareGameSwitch(std::string& commandLine, std::string& exitPath);

@@ -1,9 +1,9 @@
 // Keyboard and mouse state, virtual keys and the input recording file.
 #include "runner/shell/IO_Main.h"
 
+#include "platform/sys/LoadSave.h"
 #include "platform/window/Window.h"
-#include "runner/shell/IniFile.h"
-#include "runner/shell/LoadSave.h"
+#include "runner/core/Support/IniFile.h"
 
 #include <bit>
 #include <cstring>

@@ -1,6 +1,7 @@
 // The frame procedure and the room-change codes.
 #include "runner/shell/MainLoop.h"
 
+#include "runner/core/Platform/Timer.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
@@ -60,7 +61,7 @@ int32_t MainLoop(const FrameHooks& h) {
 
 int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames) {
   int64_t frames = 0;
-  if (!g_FrameTiming.pump) g_FrameTiming.pump = ProcessMessages;
+  if (!g_ProcessMessages) g_ProcessMessages = ProcessMessages;
   while (g_RunningFlag == 1) {
     if (testFrames >= 0 && frames >= testFrames) {
       g_RunningFlag = 0;

@@ -3,7 +3,7 @@
 
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/WindowInput.h"
 

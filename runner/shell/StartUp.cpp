@@ -2,7 +2,7 @@
 #include "runner/shell/StartUp.h"
 
 #include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"

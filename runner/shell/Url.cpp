@@ -1,10 +1,10 @@
 // url_open and the desktop URL handler.
 #include "runner/shell/Url.h"
 
+#include "platform/sys/LoadSave.h"
 #include "platform/sys/Process.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
-#include "runner/shell/LoadSave.h"
 
 #include <cctype>
 

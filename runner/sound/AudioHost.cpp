@@ -2,7 +2,6 @@
 #include "runner/sound/AudioHost.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "runner/sound/SoundDebug.h"
 
@@ -10,18 +9,6 @@ namespace {
 
 AudioHost MakeDefaultHost() {
     AudioHost h;
-    h.bundleFileName = [](const std::string& n) { return n; };
-    h.saveFileName = [](const std::string& n) { return n; };
-    h.fileExists = [](const std::string& p) {
-        std::ifstream f(p, std::ios::binary);
-        return f.good();
-    };
-    h.readFile = [](const std::string& p, std::vector<uint8_t>* out) {
-        std::ifstream f(p, std::ios::binary);
-        if (!f) return false;
-        out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        return true;
-    };
     h.framesPerSecond = [] { return 30; };
     h.postAsyncEvent = [](int, const AudioMap&, int) {};
     h.getBuffer = [](int) -> AudioDataBuffer* { return nullptr; };

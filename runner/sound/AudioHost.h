@@ -1,4 +1,4 @@
-// What the audio system asks of the rest of the runner: files, timing, events, data buffers and errors.
+// What the audio system asks of the rest of the runner: timing, events, data buffers and errors.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +19,8 @@ struct AudioDataBuffer {
     size_t usedSize = 0;  // bytes written
 };
 
+// Files are named through the save area and bundle mapping (platform/sys/LoadSave.h).
 struct AudioHost {
-    // The path of a file of the game bundle (the game's folder), whether or not it exists.
-    std::function<std::string(const std::string& name)> bundleFileName;
-    // The path of a file in the writable save area.
-    std::function<std::string(const std::string& name)> saveFileName;
-    std::function<bool(const std::string& path)> fileExists;
-    // Reads a whole file; false when it cannot be read.
-    std::function<bool(const std::string& path, std::vector<uint8_t>* out)> readFile;
     // Frames per second of the game as the fade step count uses it (may be 0).
     std::function<int()> framesPerSecond;
     // Posts an asynchronous event of the given subtype with a new ds map (and a data buffer, or -1).
@@ -50,6 +44,5 @@ struct AudioHost {
     std::function<void(const std::string& text)> showErrorTrace;
 };
 
-// The host in use; every member has a working default (files relative to the current folder,
-// 30 frames per second, no events, no buffers).
+// The host in use; every member has a working default (30 frames per second, no events, no buffers).
 AudioHost& Audio_Host();

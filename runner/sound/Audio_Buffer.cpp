@@ -1,6 +1,7 @@
 // Buffer sounds over data buffers, play queues with their playback events, and streams from files.
 #include <algorithm>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/SoundDebug.h"
 
@@ -226,11 +227,10 @@ int Audio_FreePlayQueue(int id) {
 }
 
 int Audio_CreateStream(const std::string& name) {
-    AudioHost& host = Audio_Host();
-    std::string path = host.saveFileName(name);
-    if (!host.fileExists(path)) {
-        path = host.bundleFileName(name);
-        if (!host.fileExists(path)) {
+    std::string path = LoadSave_SaveFileName(name);
+    if (!LoadSave_FileExists(path)) {
+        path = LoadSave_BundleFileName(name);
+        if (!LoadSave_FileExists(path)) {
             Sound_Log("audio_create_stream : could not file file '%s'\n", name.c_str());
             return -1;
         }

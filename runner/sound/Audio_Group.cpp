@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/SoundDebug.h"
 
@@ -99,7 +100,7 @@ bool AudioGroup_LoadGroup(int g) {
     char name[128];
     snprintf(name, sizeof name, "audiogroup%d.dat", g);
     std::vector<uint8_t> file;
-    if (!Audio_Host().readFile(Audio_Host().bundleFileName(name), &file)) {
+    if (!LoadSave_ReadWholeFile(LoadSave_BundleFileName(name), file)) {
         Sound_Log("Failed to load %s\n", name);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/SoundDebug.h"
 
@@ -183,9 +184,9 @@ void COggAudio::Quit() {
 namespace {
 void ResolveStreamPath(AudioSound* s) {
     if (!s->streamedFromFile || !s->streamPath.empty()) return;
-    std::string path = Audio_Host().bundleFileName(s->name);
+    std::string path = LoadSave_BundleFileName(s->name);
     if (path.size() > 1023) path.resize(1023);
-    if (!Audio_Host().fileExists(path)) {
+    if (!LoadSave_FileExists(path)) {
         Sound_Log("can't find file for %s at %s\n", s->name.c_str(), path.c_str());
         return;
     }

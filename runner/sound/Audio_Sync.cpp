@@ -1,4 +1,5 @@
 // Sync groups (built-in side) and recording from capture devices.
+#include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/Audio_Ogg.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
@@ -36,9 +37,9 @@ int Audio_PlayInSyncGroup(int g, int soundId) {
         return -1;
     }
     if (s->streamedFromFile && s->streamPath.empty()) {
-        std::string path = Audio_Host().bundleFileName(s->name);
+        std::string path = LoadSave_BundleFileName(s->name);
         if (path.size() > 1023) path.resize(1023);
-        if (Audio_Host().fileExists(path)) s->streamPath = path;
+        if (LoadSave_FileExists(path)) s->streamPath = path;
     }
     return st.ogg->PlaySound(-1, s, false, 0.0f, 1, g);
 }

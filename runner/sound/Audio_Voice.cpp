@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/Audio_Ogg.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
@@ -38,9 +39,9 @@ void StepFade(float& gain, float step, int32_t& left) {
 
 void MapIntoBundle(AudioSound* s) {
     if (!s->streamedFromFile || !s->streamPath.empty()) return;
-    std::string path = Audio_Host().bundleFileName(s->name);
+    std::string path = LoadSave_BundleFileName(s->name);
     if (path.size() > 1023) path.resize(1023);
-    if (Audio_Host().fileExists(path)) s->streamPath = path;
+    if (LoadSave_FileExists(path)) s->streamPath = path;
 }
 
 }  // namespace

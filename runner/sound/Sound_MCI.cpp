@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/QbOpenAL/al.h"
 #include "runner/sound/SoundDebug.h"
@@ -261,7 +262,7 @@ void MCI_Reset() {
 // ---- MP3 music ----
 
 void MP3_Play(const std::string& name, bool loop) {
-    std::string path = (!name.empty() && (name[0] == '\\' || name[0] == '/')) ? name : Audio_Host().bundleFileName(name);
+    std::string path = (!name.empty() && (name[0] == '\\' || name[0] == '/')) ? name : LoadSave_BundleFileName(name);
     if (path.size() > 1023) path.resize(1023);
     ++g_alias;
     char cmd[1100];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
 #include "runner/sound/SoundDebug.h"
 #include "runner/sound/Sound_MCI.h"
@@ -169,15 +170,14 @@ int32_t CSound::GetHandle() {
 
 bool CSound::LoadFromFile(const std::string& file, int k, bool pre) {
     Reset();
-    AudioHost& h = Audio_Host();
-    std::string path = h.saveFileName(file);
-    if (!h.fileExists(path)) path = h.bundleFileName(file);
-    if (!h.fileExists(path)) return false;
+    std::string path = LoadSave_SaveFileName(file);
+    if (!LoadSave_FileExists(path)) path = LoadSave_BundleFileName(file);
+    if (!LoadSave_FileExists(path)) return false;
     size_t dot = file.rfind('.');
     extension = dot == std::string::npos ? "" : file.substr(dot);
     size_t slash = file.find_last_of("/\\");
     fileName = slash == std::string::npos ? file : file.substr(slash + 1);
-    hasStream = h.readFile(path, &stream);
+    hasStream = LoadSave_ReadWholeFile(path, stream);
     kind = k;
     preload = pre ? 1 : 0;
     if (preload) Prepare();

@@ -1,18 +1,53 @@
-// Console interface for debug and error text, the no-op console and the runner's debug console.
+// Consoles for debug, error and release text, the no-op console and the text-collecting console.
 #include "runner/core/Code/Console.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-static StderrConsole s_StderrConsole;
-tagIConsole* g_DebugConsole = &s_StderrConsole;
+namespace {
+TConsole s_DebugConsole(ConsoleKind::Debug);
+TConsole s_ErrorConsole(ConsoleKind::Error);
+TConsole s_ReleaseConsole(ConsoleKind::Release);
 
-void StderrConsole::Output(const char* format, ...) {
+std::string Format(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return std::string();
+  std::string s(size_t(n) + 1, '\0');
+  std::vsnprintf(s.data(), s.size(), format, args);
+  s.resize(size_t(n));
+  return s;
+}
+}  // namespace
+
+tagIConsole* g_DebugConsole = &s_DebugConsole;
+tagIConsole* g_ErrorConsole = &s_ErrorConsole;
+tagIConsole* g_ReleaseConsole = &s_ReleaseConsole;
+
+void TConsole::Output(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  std::string text = Format(format, args);
   va_end(args);
+  zb::sys::ConsoleWrite(kind, text);
+}
+
+#define ZB_CONSOLE_BODY(console)            \
+  va_list args;                             \
+  va_start(args, format);                   \
+  std::string text = Format(format, args);  \
+  va_end(args);                             \
+  (console)->Output("%s", text.c_str());
+
+void DebugConsole(const char* format, ...) { ZB_CONSOLE_BODY(g_DebugConsole) }
+void ErrorConsole(const char* format, ...) { ZB_CONSOLE_BODY(g_ErrorConsole) }
+void ReleaseConsole(const char* format, ...) { ZB_CONSOLE_BODY(g_ReleaseConsole) }
+
+void Console_Configure(const std::string& outputFile, const std::string& debugOutputFile, bool headless) {
+  zb::sys::ConsoleConfigure(outputFile, debugOutputFile, headless);
 }
 
 static char s_FormatBuffer[16384];

@@ -1,8 +1,12 @@
-// Console interface for debug and error text, the no-op console and the runner's debug console.
+// Consoles for debug, error and release text: the console interface, the runner's three consoles,
+// the no-op console and the text-collecting console of error reports.
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+
+#include "platform/sys/ConsoleOut.h"
 
 struct tagIConsole {
   virtual ~tagIConsole() {}
@@ -14,13 +18,34 @@ struct DummyConsole : tagIConsole {
   void Output(const char*, ...) override {}
 };
 
-// Writes to the standard error stream.
-struct StderrConsole : tagIConsole {
+using zb::sys::ConsoleKind;
+
+// A printing console: its lines go to the process's console streams as `kind` (where they
+// print is set by Console_Configure).
+struct TConsole : tagIConsole {
+  ConsoleKind kind;
+  constexpr explicit TConsole(ConsoleKind k) : kind(k) {}
   void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
 };
 
-// The runner's debug console (a standard-error console until the shell sets its own).
+// The runner's consoles: debug (silent unless -debugoutput), error and release. Each may be
+// replaced by another console (null is not allowed).
 extern tagIConsole* g_DebugConsole;
+extern tagIConsole* g_ErrorConsole;
+extern tagIConsole* g_ReleaseConsole;
+
+// One printf-style text through the console above.
+void DebugConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ErrorConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReleaseConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Where the consoles print: the -output and -debugoutput files (empty: none) and whether
+// -headless keeps lines off the standard output. The shell sets it after each parse.
+void Console_Configure(const std::string& outputFile, const std::string& debugOutputFile, bool headless);
+
+// Test seam: every line of a printing console is also handed here.
+using ConsoleTapFn = zb::sys::ConsoleTapFn;
+using zb::sys::g_ConsoleTap;
 
 // The error console: a growable text that the error report writes the call stack into.
 struct TErrStreamConsole : tagIConsole {

@@ -1,6 +1,7 @@
 // The memory manager: seven registered pools, tagged heap blocks, the page table and the totals.
 #include "runner/core/Platform/MemoryManager.h"
 
+#include "runner/core/Code/Console.h"
 #include "runner/core/Code/StringBuilder.h"
 
 #include <algorithm>
@@ -54,8 +55,6 @@ std::recursive_mutex& Lock() {
 void DefaultOutOfMemoryBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
 }
-void DefaultOutput(const char* text) { std::fputs(text, stdout); }
-void DefaultDebug(const char* text) { std::fputs(text, stderr); }
 
 void GrowPageTable() {
   int capacity = g_pageCapacity < 16 ? 16 : g_pageCapacity * 3 / 2;
@@ -134,8 +133,6 @@ bool IsAlignedBlock(const void* p, uint32_t* offsetWord) {
 int g_BucketCheckedBlocks = 0;
 bool g_BucketCorrupt = false;
 OutOfMemoryBoxFn g_OutOfMemoryBox = DefaultOutOfMemoryBox;
-ConsoleTextFn g_MemoryOutputConsole = DefaultOutput;
-ConsoleTextFn g_MemoryDebugConsole = DefaultDebug;
 BackTraceCaptureFn g_BackTraceCapture = nullptr;
 BackTraceSymbolFn g_BackTraceSymbol = nullptr;
 
@@ -203,7 +200,7 @@ bool OldBlockSize(void* p, CBucketBase** pool, uint32_t* oldSize) {
   } else if (IsHeapBlock(p)) {
     *oldSize = Word(reinterpret_cast<uintptr_t>(p) - kHeapHeader);
   } else if (!IsAlignedBlock(p, oldSize)) {
-    g_MemoryDebugConsole("Why are we reallocing a block that we didn't alloc?!\n");
+    g_DebugConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
     return false;
   }
   return true;
@@ -310,7 +307,7 @@ void MemoryManager::PrintTotal() {
   char text[96];
   std::snprintf(text, sizeof text, "Total memory used = %d(0x%08lx) bytes\n", int(g_totalBytes),
                 static_cast<unsigned long>(g_totalBytes));
-  g_MemoryOutputConsole(text);
+  g_ReleaseConsole->Output("%s", text);
 }
 
 void MemoryManager::NextFrame() {

@@ -62,12 +62,6 @@ using OutOfMemoryBoxFn = void (*)(const char* text, const char* caption);
 extern OutOfMemoryBoxFn g_OutOfMemoryBox;
 [[noreturn]] void MemoryManager_OutOfMemory(size_t size);
 
-// Where the manager's console texts go ("Total memory used ...", diagnostics). Defaults:
-// output console to stdout, debug console to stderr.
-using ConsoleTextFn = void (*)(const char* text);
-extern ConsoleTextFn g_MemoryOutputConsole;
-extern ConsoleTextFn g_MemoryDebugConsole;
-
 // Stack capture for CaptureBackTrace, filled by the platform layer: the return addresses
 // (at most max) and the symbol name of one address (false when unknown).
 using BackTraceCaptureFn = int (*)(void** frames, int max);

@@ -2,13 +2,14 @@
 #include "runner/core/Support/CSV.h"
 
 #include <cstring>
+#include <vector>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Support/Text.h"
 
 CsvGridHooks g_CsvGrid = {nullptr, nullptr, nullptr, nullptr};
-CsvFileHooks g_CsvFiles = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -102,18 +103,15 @@ bool CSV_ParseIntoGrid(char** lines, int32_t lineCount, uint32_t /*width*/, int3
 
 int32_t CSV_Load(const char* fileName) {
   if (fileName == nullptr) return -1;
-  char* text = nullptr;
-  int32_t size = 0;
-  if (g_CsvFiles.saveFileExists && g_CsvFiles.readSaveFile && g_CsvFiles.saveFileExists(fileName)) {
-    text = g_CsvFiles.readSaveFile(fileName, &size);
-  } else if (g_CsvFiles.bundleFileExists && g_CsvFiles.readBundleFile && g_CsvFiles.bundleFileExists(fileName)) {
-    text = g_CsvFiles.readBundleFile(fileName, &size);
-  }
-  if (text == nullptr) return -1;
+  std::vector<uint8_t> file;
+  bool read = false;
+  if (LoadSave_SaveFileExists(fileName)) read = LoadSave_ReadSaveFile(fileName, file);
+  else if (LoadSave_BundleFileExists(fileName)) read = LoadSave_ReadBundleFile(fileName, file);
+  if (!read || file.size() > 0x7FFFFFFEu) return -1;
   // The file's bytes become a terminated text.
-  if (size < 0) size = 0;
-  text = static_cast<char*>(MemoryManager::Realloc(text, uint32_t(size) + 1, __FILE__, __LINE__));
-  text[size] = 0;
+  char* text = static_cast<char*>(MemoryManager::Alloc(uint32_t(file.size()) + 1, __FILE__, __LINE__, false));
+  if (!file.empty()) std::memcpy(text, file.data(), file.size());
+  text[file.size()] = 0;
 
   const uint32_t lineCount = String_CountLineBreaks(text);
   char** lines = String_SplitLines(text, lineCount);

@@ -18,16 +18,6 @@ struct CsvGridHooks {
 };
 extern CsvGridHooks g_CsvGrid;
 
-// The save-area and bundle files of the shell, installed by their owner. The read functions give
-// the whole file in a new memory-manager block (the caller frees it) and its size.
-struct CsvFileHooks {
-  bool (*saveFileExists)(const char* name);               // LoadSave_SaveFileExists
-  char* (*readSaveFile)(const char* name, int32_t* size);  // LoadSave_ReadSaveFile
-  bool (*bundleFileExists)(const char* name);             // LoadSave_BundleFileExists
-  char* (*readBundleFile)(const char* name, int32_t* size);  // LoadSave_ReadBundleFile
-};
-extern CsvFileHooks g_CsvFiles;
-
 // 1 + the commas outside quoted fields; an empty or null line gives 1.
 uint32_t CSV_CountFields(const char* line);
 // Fills the grid row by row from the lines (null lines are empty); false when the grid

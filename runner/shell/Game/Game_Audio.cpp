@@ -10,7 +10,6 @@
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Random.h"
 #include "runner/shell/ErrorReport.h"
-#include "runner/shell/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/Builtins/Sound_Builtins.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"

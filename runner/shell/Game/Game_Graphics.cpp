@@ -16,7 +16,7 @@
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/GraphicsWindow.h"
-#include "runner/shell/LoadSave.h"
+#include "platform/sys/LoadSave.h"
 #include "runner/shell/MainWindow.h"
 #include "runner/shell/WindowInput.h"
 #include "runner/core/Code/Random.h"

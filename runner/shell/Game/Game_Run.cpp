@@ -21,17 +21,19 @@
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/Game/Game_Rooms.h"
 #include "runner/shell/IO_Main.h"
-#include "runner/shell/IniFile.h"
-#include "runner/shell/LoadSave.h"
+#include "runner/core/Support/IniFile.h"
+#include "runner/shell/WindowsIni.h"
+#include "platform/sys/LoadSave.h"
+#include "platform/sys/FileHelpers.h"
 #include "runner/shell/MainWindow.h"
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/StartUp.h"
-#include "runner/shell/SupportFile.h"
+#include "runner/core/Platform/Timer.h"
 
 #include <cstdlib>
 #include <memory>
@@ -83,7 +85,7 @@ void ReadOptionsIni() {
   windows.sleepMargin = Cl().sw.sleepMargin;
   windows.alternateSync = Cl().sw.manualVSync;
   Options_ReadWindowsIni(s_OptionsIni.get(), Cl().sw, windows);
-  g_FrameTiming.sleepMarginMs = windows.sleepMargin;
+  g_SleepMargin = windows.sleepMargin;
   g_FrameTiming.alternateSync = windows.alternateSync;
   g_GROptions.manualVsync = windows.alternateSync;
   g_GROptions.texturesOnDemand = windows.createTexturesOnDemand;
@@ -160,10 +162,10 @@ bool Game_LoadGameData() {
 
 void Game_ApplyOptions() {
   // A sleep margin in the game data's options replaces the command line's and the ini's.
-  if (g_Options.sleepMargin >= 0) g_FrameTiming.sleepMarginMs = g_Options.sleepMargin;
+  if (g_Options.sleepMargin >= 0) g_SleepMargin = g_Options.sleepMargin;
 }
 
-int64_t Game_Now() { return zb::sys::ClockNowUs(); }
+int64_t Game_Now() { return TimeNowMicros(); }
 
 int32_t* Game_RoomSpeed() {
   CRoom* room = g_CurrentRoom;
@@ -226,7 +228,7 @@ void Game_ApplySwitches(const CommandLine& cl) {
   g_TraceSwitch = cl.sw.trace;
   g_VMTraceSwitch = cl.sw.vmTrace;
   g_RunInWindow = cl.sw.inAWindow;
-  g_FrameTiming.sleepMarginMs = cl.sw.sleepMargin;
+  g_SleepMargin = cl.sw.sleepMargin;
   g_FrameTiming.alternateSync = cl.sw.manualVSync;
   g_GROptions.manualVsync = cl.sw.manualVSync;
   if (cl.sw.testSeedGiven) {

@@ -1,7 +1,7 @@
 // The start-up splash: the image from the bundle fitted into the window, shown for five frames.
 #include "runner/shell/Game/Game_Splash.h"
 
-#include "runner/shell/LoadSave.h"
+#include "platform/sys/LoadSave.h"
 #include "runner/shell/WindowInput.h"
 
 #include <vector>

@@ -40,17 +40,7 @@ void ApplyObjectChanges() {
 }
 
 void ApplyDepthChanges() {
-  CRoom* room = g_CurrentRoom;
-  if (room) {
-    for (int32_t k = 0; k < g_DepthChangeList.count; ++k) {
-      CInstance* inst = g_DepthChangeList.items[k];
-      if (!inst->deactivated) CRoom_UnlinkInstance(room, inst);
-    }
-    for (int32_t k = 0; k < g_DepthChangeList.count; ++k) {
-      CInstance* inst = g_DepthChangeList.items[k];
-      if (!inst->deactivated) CRoom_AddActiveByDepth(room, inst);
-    }
-  }
+  if (CRoom* room = g_CurrentRoom) CRoom_RefileByDepth(room, g_DepthChangeList.items, g_DepthChangeList.count);
   g_DepthChangeList.Clear();
 }
 

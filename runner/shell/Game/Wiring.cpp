@@ -25,11 +25,12 @@
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
 #include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Platform/Timer.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/Game/Game_Rooms.h"
@@ -37,7 +38,7 @@
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
-#include "runner/shell/LoadSave.h"
+#include "platform/sys/LoadSave.h"
 #include "runner/shell/MainWindow.h"
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"
@@ -73,19 +74,6 @@ namespace {
 const CommandLine& Cl() { return g_CommandLine; }
 
 // ---------------------------------------------------------------- consoles and errors
-
-// The core's debug console writes through the shell's.
-struct ShellDebugConsole : tagIConsole {
-  void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-    char buf[4096];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    DebugConsole("%s", buf);
-  }
-};
-ShellDebugConsole g_shellDebugConsole;
 
 char* CaptureNativeTrace() {
   std::string text;
@@ -169,14 +157,11 @@ double FpsReal() {
 
 void WireCore() {
   g_ShowErrorTrace = Shell_ErrorTraceHook;
-  g_DebugConsole = &g_shellDebugConsole;
   g_CaptureNativeTrace = CaptureNativeTrace;
   g_ShowError = ShowError;
   g_ShowMessageBox = ShowMessageBox;
   g_GameEndDirect = [] { g_NewRoom = kRoomChangeEndGame; };
   g_OutOfMemoryBox = OutOfMemoryBox;
-  g_MemoryOutputConsole = [](const char* text) { ReleaseConsole("%s", text); };
-  g_MemoryDebugConsole = [](const char* text) { DebugConsole("%s", text); };
 #ifdef ZB_SHELL_HAS_SOUND
   g_RunEndHooks.soundHardwareEnd = SoundHardware_Quit;
   g_RunEndHooks.legacySoundStop = Sound_StopAll;
@@ -243,10 +228,6 @@ void WireLoader() {
   };
   g_StageRoom = [] { return g_CurrentRoom; };
   g_DispatchEnv.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
-  g_AssetServices.readSaveFile = LoadSave_ReadSaveFile;
-  g_AssetServices.readBundleFile = LoadSave_ReadBundleFile;
-  g_AssetServices.saveFileExists = LoadSave_SaveFileExists;
-  g_AssetServices.bundleFileExists = LoadSave_BundleFileExists;
 }
 
 void WireRooms() {
@@ -364,10 +345,6 @@ void WireGraphics() {
 void WireAudio() {
 #ifdef ZB_SHELL_HAS_SOUND
   AudioHost& h = Audio_Host();
-  h.bundleFileName = [](const std::string& name) { return LoadSave_BundleFileName(name); };
-  h.saveFileName = [](const std::string& name) { return LoadSave_SaveFileName(name); };
-  h.fileExists = [](const std::string& path) { return LoadSave_FileExists(path); };
-  h.readFile = [](const std::string& path, std::vector<uint8_t>* out) { return LoadSave_ReadWholeFile(path, *out); };
   h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
@@ -384,6 +361,7 @@ void WireShell() {
   h.hasGameData = Game_HasEmbeddedData;
   h.initSubsystems = [] {
     MemoryManager::Init();
+    Timer_Init();
     InitCaptions();
     Variable_BuiltIn_RegisterAll();
     ClearInstanceChanges();
@@ -443,8 +421,6 @@ std::vector<Entry> RequiredEntries() {
       {"g_StageRoom", g_StageRoom != nullptr},
       {"g_DispatchEnv.roomChangePending", g_DispatchEnv.roomChangePending != nullptr},
       {"g_DispatchEnv.currentRoomPersistent", g_DispatchEnv.currentRoomPersistent != nullptr},
-      {"g_AssetServices.readSaveFile", g_AssetServices.readSaveFile != nullptr},
-      {"g_AssetServices.readBundleFile", g_AssetServices.readBundleFile != nullptr},
       {"g_Room.firstActive", g_Room.firstActive != nullptr},
       {"g_BuiltinHooks.setRoomChange", b.setRoomChange != nullptr},
       {"g_BuiltinHooks.timeNowMicros", b.timeNowMicros != nullptr},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 using namespace zb::sys;
 
@@ -21,6 +22,23 @@ TEST(Clock, VirtualClockMovesOnlyWhenTold) {
   SetVirtualClock(false);
   int64_t a = ClockNowUs(), b = ClockNowUs();
   EXPECT_LE(a, b);
+}
+
+TEST(Clock, CalendarOfTheVirtualClock) {
+  SetVirtualClock(true, 1999999);
+  EXPECT_EQ(CalendarSeconds(), kVirtualCalendarStart + 1);
+  SetVirtualClock(true, -1);  // just before the start: the last second of 1999
+  EXPECT_EQ(CalendarSeconds(), kVirtualCalendarStart - 1);
+  CalendarTime t = CalendarNow();
+  EXPECT_EQ(t.year, 1999);
+  EXPECT_EQ(t.month, 12);
+  EXPECT_EQ(t.day, 31);
+  EXPECT_EQ(t.weekday, 5);
+  EXPECT_EQ(t.hour, 23);
+  EXPECT_EQ(t.minute, 59);
+  EXPECT_EQ(t.second, 59);
+  SetVirtualClock(false);
+  EXPECT_NEAR(double(CalendarSeconds()), double(std::time(nullptr)), 2.0);
 }
 
 TEST(SaveRoot, XdgDataHomeOrHomeDefault) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zb::sys;
 
@@ -75,6 +76,50 @@ TEST(Files, WriteFileAtomicReplacesAndLeavesNoTemporary) {
   EXPECT_EQ(std::string(data.begin(), data.end()), "new");
   EXPECT_EQ(ListDirectory(t.path).size(), 1u);
   EXPECT_FALSE(WriteFileAtomic(t / "nofolder/f.ini", text.data(), text.size()));
+}
+
+// A link planted where the temporary file goes is never written through.
+TEST(Files, WriteFileAtomicNeverFollowsALinkAtItsTemporaryName) {
+  TempDir t, outside;
+  Touch(outside / "victim.txt", "untouched");
+  const std::string target = t / "f.ini";
+  const std::string planted = target + ".tmp" + std::to_string(getpid());
+  ASSERT_EQ(symlink((outside / "victim.txt").c_str(), planted.c_str()), 0);
+  const std::string text = "new";
+  ASSERT_TRUE(WriteFileAtomic(target, text.data(), text.size()));
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(ReadWholeFile(outside / "victim.txt", data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "untouched");
+  ASSERT_TRUE(ReadWholeFile(target, data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "new");
+  EXPECT_TRUE(IsSymlink(planted));  // left as it was
+}
+
+TEST(Files, WritesBelowAFolderNeverLeaveIt) {
+  TempDir t, outside;
+  const std::string root = t / "area";
+  const std::string text = "x";
+  ASSERT_TRUE(WriteFileAtomicBelow(root, "a/b/c.txt", text.data(), text.size()));  // folders made
+  EXPECT_TRUE(FileExists(root + "/a/b/c.txt"));
+  EXPECT_TRUE(WriteFileAtomicBelow(root, "./a//d.txt", text.data(), text.size()));
+  EXPECT_TRUE(FileExists(root + "/a/d.txt"));
+  ASSERT_EQ(symlink(outside.path.c_str(), (root + "/a/link").c_str()), 0);
+  struct Case { const char* relative; };
+  const Case refused[] = {{"../x.txt"}, {"a/../../x.txt"}, {"a/link/x.txt"}, {"a/link/new/x.txt"}, {""}, {"a/"},
+                          {"."}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(WriteFileAtomicBelow(root, c.relative, text.data(), text.size())) << c.relative;
+    EXPECT_FALSE(DeleteFileBelow(root, c.relative)) << c.relative;
+  }
+  EXPECT_TRUE(ListDirectory(outside.path).empty());
+  EXPECT_EQ(FirstLinkBelow(root, "a/link/new/x.txt"), root + "/a/link");
+  EXPECT_EQ(FirstLinkBelow(root, "a/b/c.txt"), "");
+  EXPECT_EQ(FirstLinkBelow(root, "a/link"), "");  // the file's own place is no folder on the way
+  EXPECT_TRUE(DeleteFileBelow(root, "a/b/c.txt"));
+  EXPECT_FALSE(FileExists(root + "/a/b/c.txt"));
+  EXPECT_FALSE(DeleteFileBelow(root, "a/b"));  // a folder is not deleted as a file
+  EXPECT_TRUE(DeleteFileBelow(root, "a/link"));  // the link itself goes, its target stays
+  EXPECT_TRUE(DirectoryExists(outside.path));
 }
 
 TEST(Files, AbsolutePathFoldsDots) {

@@ -7,12 +7,6 @@
 
 using namespace zb::sys;
 
-static std::string ReadText(const std::string& p) {
-  std::vector<uint8_t> d;
-  ReadWholeFile(p, d);
-  return std::string(d.begin(), d.end());
-}
-
 TEST(Process, ArgumentsArriveWholeWithoutAShell) {
   TempDir t;
   // printf writes each argument on its own line; a shell would split or run "; touch".

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/graphics/Graphics_AssetServices.h"
 #include "runner/assets/Path_Main.h"
 #include "runner/core/Code/Code_Error.h"
@@ -63,6 +64,11 @@ struct AssetDrawTest : ::testing::Test {
 
   void SetUp() override {
     current = this;
+    // The image files the tests write lie in the game's folder.
+    LoadSave_Reset();
+    LoadSave_SetGamePath(::testing::TempDir() + "data.win");
+    LoadSave_SetWorkingDirectory(::testing::TempDir());
+    LoadSave_SetGameName("AssetTests");
     g_ShowErrorTrace = [](const char* text, int) { current->errors.push_back(text); };
     g_GROptions = GROptions{};
     g_Display = GRDisplay{};
@@ -81,6 +87,7 @@ struct AssetDrawTest : ::testing::Test {
     GR_D3D_Clear(kBlack, 1.0f, 0, 1);
   }
   void TearDown() override {
+    LoadSave_Reset();
     UnloadGameData();
     Sprite_FreeTable();
     Background_FreeTable();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Font_Main.h"
@@ -220,12 +221,18 @@ struct SpriteTable : ::testing::Test {
     return r;
   }
   void SetUp() override {
+    // The image files the tests write lie in the game's folder.
+    LoadSave_Reset();
+    LoadSave_SetGamePath(::testing::TempDir() + "data.win");
+    LoadSave_SetWorkingDirectory(::testing::TempDir());
+    LoadSave_SetGameName("AssetTests");
     Sprite_FreeTable();
     Background_FreeTable();
     Refreshed().clear();
     g_AssetServices.refreshInstanceBBoxes = [](int32_t i) { Refreshed().push_back(i); };
   }
   void TearDown() override {
+    LoadSave_Reset();
     Sprite_FreeTable();
     Background_FreeTable();
     g_AssetServices = AssetServices{};

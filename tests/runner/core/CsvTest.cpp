@@ -3,12 +3,15 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Support/CSV.h"
+#include "platform/sys/LoadSave.h"
+#include "tests/platform/sys/TempDir.h"
 
 namespace {
 
@@ -41,19 +44,14 @@ void SetCell(int32_t i, int32_t x, int32_t y, const RValue* v) {
 }
 void DestroyGrid(int32_t i) { g_Grids.erase(i); }
 
-std::map<std::string, std::string> g_SaveFiles, g_BundleFiles;
+// The game's folder (the current folder) and its save area, made for each test.
+std::string g_GameFolder, g_SaveArea;
 
-char* Read(const std::map<std::string, std::string>& files, const char* name, int32_t* size) {
-  const std::string& s = files.at(name);
-  char* block = static_cast<char*>(MemoryManager::Alloc(uint32_t(s.size() ? s.size() : 1), __FILE__, __LINE__, false));
-  std::memcpy(block, s.data(), s.size());  // not terminated
-  *size = int32_t(s.size());
-  return block;
+void Bundle(const std::string& name, const std::string& text) { WriteText(g_GameFolder + "/" + name, text); }
+void Save(const std::string& name, const std::string& text) {
+  zb::sys::MakeDirectories(g_SaveArea);
+  WriteText(g_SaveArea + name, text);
 }
-bool SaveExists(const char* n) { return g_SaveFiles.count(n) != 0; }
-char* ReadSave(const char* n, int32_t* size) { return Read(g_SaveFiles, n, size); }
-bool BundleExists(const char* n) { return g_BundleFiles.count(n) != 0; }
-char* ReadBundle(const char* n, int32_t* size) { return Read(g_BundleFiles, n, size); }
 
 class Csv : public ::testing::Test {
  protected:
@@ -61,18 +59,27 @@ class Csv : public ::testing::Test {
     g_Grids.clear();
     g_NextGrid = 0;
     g_NonStringCells = 0;
-    g_SaveFiles.clear();
-    g_BundleFiles.clear();
     g_CsvGrid = {NewGrid, GetSize, SetCell, DestroyGrid};
-    g_CsvFiles = {SaveExists, ReadSave, BundleExists, ReadBundle};
+    xdg = std::make_unique<ScopedEnv>("XDG_DATA_HOME", data.path);
+    cwd = std::make_unique<ScopedCwd>(game.path);
+    g_GameFolder = game.path;
+    g_SaveArea = data.path + "/Csv/";
+    LoadSave_Reset();
+    LoadSave_SetGamePath(game / "data.win");
+    LoadSave_SetGameName("Csv");
   }
   void TearDown() override {
     g_CsvGrid = {nullptr, nullptr, nullptr, nullptr};
-    g_CsvFiles = {nullptr, nullptr, nullptr, nullptr};
+    LoadSave_Reset();
+    cwd.reset();
+    xdg.reset();
   }
+  TempDir data, game;
+  std::unique_ptr<ScopedEnv> xdg;
+  std::unique_ptr<ScopedCwd> cwd;
   // The cells of a loaded file, row by row.
   static std::vector<std::string> Load(const std::string& content, int32_t* w, int32_t* h) {
-    g_BundleFiles["t.csv"] = content;
+    Bundle("t.csv", content);
     int32_t grid = CSV_Load("t.csv");
     if (grid < 0) return {};
     const FakeGrid& g = g_Grids.at(grid);
@@ -128,9 +135,9 @@ TEST_F(Csv, QuoteRulesInsideFields) {
 }
 
 TEST_F(Csv, BadInputGivesMinusOne) {
-  g_BundleFiles["one.csv"] = "a,b,c";  // no line break at all
+  Bundle("one.csv", "a,b,c");  // no line break at all
   EXPECT_EQ(CSV_Load("one.csv"), -1);
-  g_BundleFiles["empty.csv"] = "";
+  Bundle("empty.csv", "");
   EXPECT_EQ(CSV_Load("empty.csv"), -1);
   EXPECT_EQ(CSV_Load("missing.csv"), -1);
   EXPECT_EQ(CSV_Load(nullptr), -1);
@@ -138,8 +145,8 @@ TEST_F(Csv, BadInputGivesMinusOne) {
 }
 
 TEST_F(Csv, SaveAreaComesFirst) {
-  g_SaveFiles["s.csv"] = "saved\n";
-  g_BundleFiles["s.csv"] = "bundled\n";
+  Save("s.csv", "saved\n");
+  Bundle("s.csv", "bundled\n");
   int32_t grid = CSV_Load("s.csv");
   ASSERT_GE(grid, 0);
   EXPECT_EQ(g_Grids.at(grid).cells, (Cells{"saved"}));
@@ -160,6 +167,6 @@ TEST_F(Csv, ParseNeedsAGridAndSetCellChecksBounds) {
   EXPECT_EQ(g_Grids.at(grid).cells, (Cells{"ok"}));
   // Without grid services nothing is loaded.
   g_CsvGrid = {nullptr, nullptr, nullptr, nullptr};
-  g_BundleFiles["n.csv"] = "a\n";
+  Bundle("n.csv", "a\n");
   EXPECT_EQ(CSV_Load("n.csv"), -1);
 }

@@ -1,8 +1,11 @@
 // Memory manager: pool choice, heap headers and totals, re-allocation rules, foreign pointers.
 #include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Code/Console.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +17,23 @@ namespace {
 class MemoryManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { MemoryManager::Init(); }
+};
+
+// Collects what is written to it; put in a console's place for the length of the object.
+struct CapturedConsole : tagIConsole {
+  tagIConsole*& slot;
+  tagIConsole* saved;
+  std::string text;
+  explicit CapturedConsole(tagIConsole*& s) : slot(s), saved(s) { slot = this; }
+  ~CapturedConsole() override { slot = saved; }
+  void Output(const char* format, ...) override {
+    char buf[512];
+    va_list a;
+    va_start(a, format);
+    std::vsnprintf(buf, sizeof buf, format, a);
+    va_end(a);
+    text += buf;
+  }
 };
 
 bool IsZero(const void* p, size_t n) {
@@ -145,29 +165,23 @@ TEST_F(MemoryManagerTest, GrowKeepsRoomAndMovesByHalfAgain) {
   EXPECT_TRUE(IsZero(q + 16, 16));
   MemoryManager::Free(q);
 
-  std::string messages;
-  static std::string* sink;
-  sink = &messages;
-  ConsoleTextFn saved = g_MemoryDebugConsole;
-  g_MemoryDebugConsole = [](const char* text) { *sink += text; };
   void* foreign = std::malloc(64);
-  EXPECT_EQ(MemoryManager::Grow(foreign, 128, &room, "test", 1), nullptr);
-  EXPECT_EQ(room, 0u);
-  g_MemoryDebugConsole = saved;
-  EXPECT_EQ(messages, "Why are we reallocing a block that we didn't alloc?!\n");
+  {
+    CapturedConsole debug(g_DebugConsole);
+    EXPECT_EQ(MemoryManager::Grow(foreign, 128, &room, "test", 1), nullptr);
+    EXPECT_EQ(room, 0u);
+    EXPECT_EQ(debug.text, "Why are we reallocing a block that we didn't alloc?!\n");
+  }
   std::free(foreign);
 }
 
 TEST_F(MemoryManagerTest, ReallocOfForeignBlockGivesNull) {
-  std::string messages;
-  static std::string* sink;
-  sink = &messages;
-  ConsoleTextFn saved = g_MemoryDebugConsole;
-  g_MemoryDebugConsole = [](const char* text) { *sink += text; };
   void* foreign = std::malloc(64);
-  EXPECT_EQ(MemoryManager::Realloc(foreign, 128, "test", 1), nullptr);
-  g_MemoryDebugConsole = saved;
-  EXPECT_EQ(messages, "Why are we reallocing a block that we didn't alloc?!\n");
+  {
+    CapturedConsole debug(g_DebugConsole);
+    EXPECT_EQ(MemoryManager::Realloc(foreign, 128, "test", 1), nullptr);
+    EXPECT_EQ(debug.text, "Why are we reallocing a block that we didn't alloc?!\n");
+  }
   EXPECT_FALSE(MemoryManager::IsAllocated(foreign));
   MemoryManager::Free(foreign);  // handed to the system heap
 }
@@ -232,12 +246,12 @@ TEST_F(MemoryManagerTest, ManyThreadsAllocateAndFree) {
 }
 
 TEST_F(MemoryManagerTest, PrintTotalFormatsDecimalAndHex) {
-  static std::string out;
-  out.clear();
-  ConsoleTextFn saved = g_MemoryOutputConsole;
-  g_MemoryOutputConsole = [](const char* text) { out += text; };
-  MemoryManager::PrintTotal();
-  g_MemoryOutputConsole = saved;
+  std::string out;
+  {
+    CapturedConsole release(g_ReleaseConsole);
+    MemoryManager::PrintTotal();
+    out = release.text;
+  }
   char expected[96];
   std::snprintf(expected, sizeof expected, "Total memory used = %u(0x%08x) bytes\n",
                 MemoryManager::TotalBytes(), MemoryManager::TotalBytes());

@@ -1,7 +1,9 @@
-// Tests of the wait plan and the message pumping of the frame wait (no timing asserted).
+// Tests of the wait plan, the message pumping of the frame wait (no timing asserted) and the clock it reads.
 #include <gtest/gtest.h>
 
 #include "runner/core/Platform/Timer.h"
+#include "runner/core/Code/Random.h"
+#include "platform/sys/Clock.h"
 
 TEST(Timer, WaitPlan) {
   struct Case { int64_t in; int32_t margin; int64_t micros; int64_t sleepMs; };
@@ -15,6 +17,7 @@ TEST(Timer, WaitPlan) {
       {10999, 10, 10999, 0},
       {11000, 10, 11000, 1},
       {16600, 0, 16600, 16},
+      {16600, -5, 16600, 16},       // a negative margin counts as 0: never sleeps past the target
   };
   for (const Case& c : cases) {
     TimingWaitPlan p = Timing_PlanWait(c.in, c.margin);
@@ -41,4 +44,32 @@ TEST(Timer, WaitPumpsMessagesUntilTarget) {
   EXPECT_GE(g_Pumped, 1);
   EXPECT_GE(after - before, 300);
   g_ProcessMessages = nullptr;
+}
+
+// The core's clock is the platform clock: on the virtual clock of the test switches the timer,
+// the timing source and the wait all follow it, and a wait takes exactly its (capped) time.
+TEST(Timer, FollowsTheVirtualClock) {
+  zb::sys::SetVirtualClock(true, 0);
+  Timer_Init();
+  EXPECT_EQ(TimeNowMicros(), 0);
+  zb::sys::AdvanceVirtualClock(16666);
+  EXPECT_EQ(TimeNowMicros(), 16666);
+
+  g_ProcessMessages = CountPump;
+  g_Pumped = 0;
+  Timing_Wait(5000000);
+  EXPECT_EQ(TimeNowMicros(), 16666 + 3000000);
+  EXPECT_EQ(g_Pumped, 0);
+  g_ProcessMessages = nullptr;
+
+  TimingSource source;
+  source.Reset();
+  source.Update();
+  zb::sys::AdvanceVirtualClock(20000);
+  source.Update();
+  EXPECT_EQ(source.lastDelta, 20000);
+  EXPECT_DOUBLE_EQ(source.GetFPS(), 50.0);
+
+  zb::sys::SetVirtualClock(false);
+  EXPECT_GE(TimeNowMicros(), 0);  // back on the real clock, counted afresh
 }

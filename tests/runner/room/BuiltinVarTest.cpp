@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/sys/Clock.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
@@ -531,3 +532,25 @@ TEST_F(BuiltinVarTest, InstanceCountAndIds) {
 }
 
 }  // namespace
+
+// The date variables follow the virtual clock of the test switches: 2000-01-01 00:00:00 at virtual 0.
+TEST_F(BuiltinVarTest, DateVariablesFollowTheVirtualClock) {
+  struct Case { int64_t us; double year, month, day, weekday, hour, minute, second; };
+  const Case cases[] = {
+      {0, 2000, 1, 1, 6, 0, 0, 0},
+      {(31LL * 86400 + 3661) * 1000000 + 999999, 2000, 2, 1, 2, 1, 1, 1},
+      {60LL * 86400 * 1000000, 2000, 3, 1, 3, 0, 0, 0},  // a leap year: 29 February comes first
+  };
+  for (const Case& c : cases) {
+    zb::sys::SetVirtualClock(true, c.us);
+    EXPECT_EQ(GetReal(self, "current_year"), c.year) << c.us;
+    EXPECT_EQ(GetReal(self, "current_month"), c.month) << c.us;
+    EXPECT_EQ(GetReal(self, "current_day"), c.day) << c.us;
+    EXPECT_EQ(GetReal(self, "current_weekday"), c.weekday) << c.us;
+    EXPECT_EQ(GetReal(self, "current_hour"), c.hour) << c.us;
+    EXPECT_EQ(GetReal(self, "current_minute"), c.minute) << c.us;
+    EXPECT_EQ(GetReal(self, "current_second"), c.second) << c.us;
+  }
+  zb::sys::SetVirtualClock(false);
+  EXPECT_GE(GetReal(self, "current_year"), 2024);  // the real calendar again
+}

@@ -1,5 +1,5 @@
 // Tests of error reports, the dialog text and aborting.
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"

@@ -1,6 +1,6 @@
 // Tests of the keyboard and mouse state, virtual keys, and the recording file.
 #include "runner/shell/IO_Main.h"
-#include "runner/shell/IniFile.h"
+#include "runner/core/Support/IniFile.h"
 #include "ShellTestUtil.h"
 
 #include <gtest/gtest.h>

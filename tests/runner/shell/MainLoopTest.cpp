@@ -1,13 +1,13 @@
 // Tests of the frame procedure, the room-change codes and game switches.
+#include "platform/sys/Clock.h"
+#include "platform/sys/LoadSave.h"
+#include "runner/shell/ErrorReport.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/GameSwitch.h"
-#include "runner/shell/LoadSave.h"
+#include "runner/shell/IO_Main.h"
 #include "runner/shell/MainLoop.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/WindowInput.h"
-#include "runner/shell/ErrorReport.h"
-#include "runner/shell/IO_Main.h"
-#include "platform/sys/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -143,8 +143,8 @@ TEST(GameSwitch, SwitchAndReturnCommandLines) {
   g_GameSwitch.otherGame = "/games/other.win";
   g_GameSwitch.returnPath = "/games/main.win";
   g_GameSwitch.launcherSaveFolder = "/data/Main/";
-  std::string cl = "old";
-  PrepareGameSwitch(cl, "");
+  std::string cl = "old", noExit, exitPath = "/games/main.win";
+  PrepareGameSwitch(cl, noExit);
   EXPECT_EQ(cl, "-game \"/games/other.win\" -exit \"/games/main.win\"");
   EXPECT_EQ(g_RestartFlag, 1);
   EXPECT_TRUE(g_GameSwitch.childGame);
@@ -152,15 +152,16 @@ TEST(GameSwitch, SwitchAndReturnCommandLines) {
 
   g_RestartFlag = 0;
   g_ErrorReport.abortFlag = true;
-  PrepareGameSwitch(cl, "/games/main.win");
+  PrepareGameSwitch(cl, exitPath);
   EXPECT_EQ(cl, "-game \"/games/main.win\"");
+  EXPECT_EQ(exitPath, "");  // used once
   EXPECT_EQ(g_RestartFlag, 1);
   EXPECT_FALSE(g_ErrorReport.abortFlag);
   EXPECT_FALSE(g_GameSwitch.childGame);
   EXPECT_EQ(GetSavePrePend(), "");
 
   g_RestartFlag = 0;
-  PrepareGameSwitch(cl, "");
+  PrepareGameSwitch(cl, exitPath);
   EXPECT_EQ(g_RestartFlag, 0);
   g_ErrorReport = ErrorReportState();
   LoadSave_Reset();

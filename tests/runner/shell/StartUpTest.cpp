@@ -1,6 +1,6 @@
 // Tests of the start-up sequence and a whole pass with stand-in loader and game hooks.
 #include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GameSwitch.h"
 #include "runner/shell/RunState.h"
@@ -113,4 +113,24 @@ TEST_F(StartUpFixture, NoWindowWithoutHeadlessIsAnError) {
   g_errors.clear();
   EXPECT_EQ(Run({"prog", "-headless", "-testnowait", "-testframes", "3", "-game", dir / "game.win"}), 0);
   EXPECT_EQ(g_steps, 3);
+}
+
+namespace {
+int g_passes = 0;
+}  // namespace
+
+// A game started with -exit goes back to that game once; the return game then ends the process.
+TEST_F(StartUpFixture, ExitReturnsToTheLaunchingGameOnce) {
+  WriteText(dir / "back.win", "FORM");
+  g_passes = 0;
+  g_StartUpHooks.initSubsystems = [] {
+    // Guard: a loop that never ends is stopped here and shows as too many passes.
+    if (++g_passes > 5) g_CommandLine.sw.exitGame.clear();
+  };
+  EXPECT_EQ(Run({"prog", "-headless", "-testnowait", "-testframes", "2", "-game", dir / "game.win", "-exit",
+                 dir / "back.win"}),
+            0);
+  EXPECT_EQ(g_passes, 2);
+  EXPECT_EQ(g_CommandLine.gamePath, dir / "back.win");
+  EXPECT_EQ(g_CommandLine.sw.exitGame, "");
 }

@@ -1,9 +1,9 @@
 // Tests of url_open's text handling; nothing here starts a program.
-#include "runner/shell/Console.h"
-#include "runner/shell/ErrorReport.h"
-#include "runner/shell/LoadSave.h"
-#include "runner/shell/Url.h"
 #include "ShellTestUtil.h"
+#include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Console.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/Url.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
+#include "tests/platform/sys/TempDir.h"
 #include "runner/sound/Audio_Ogg.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
 #include "runner/sound/SoundDebug.h"
@@ -61,10 +64,12 @@ protected:
         device = static_cast<ALCdevice_manual*>(alutGetDevice());
         ALu_SetLastMixTime(0);
         AL_SetAudioTickTime(0);
+        // The test files are the game's bundle; there is no save area (no game name).
+        LoadSave_Reset();
+        LoadSave_SetGamePath(TestOgg("data.win"));
+        cwd = std::make_unique<ScopedCwd>(ZB_SOUND_TEST_DATA);
         AudioHost& h = Audio_Host();
         saved = h;
-        h.bundleFileName = [](const std::string& n) { return TestOgg(n); };
-        h.saveFileName = [](const std::string& n) { return "/nonexistent-save/" + n; };
         h.framesPerSecond = [this] { return fps; };
         h.postAsyncEvent = [this](int sub, const AudioMap& m, int) { events.push_back({sub, m}); };
         h.getBuffer = [this](int i) -> AudioDataBuffer* {
@@ -99,6 +104,8 @@ protected:
         alutExit();
         alcSetDeviceKind(ALCDeviceKind::Auto);
         Audio_Host() = saved;
+        cwd.reset();
+        LoadSave_Reset();
         Sound_SetClock(nullptr);
         Sound_SetLogSink(nullptr);
     }
@@ -165,5 +172,6 @@ protected:
     std::string log;
     int fps = 60;
     AudioHost saved;
+    std::unique_ptr<ScopedCwd> cwd;
     ALCdevice_manual* device = nullptr;
 };

@@ -40,7 +40,8 @@ protected:
     void SetUp() override {
         AudioTest::SetUp();
         dir = ::testing::TempDir() + "zb_groups_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        Audio_Host().bundleFileName = [this](const std::string& n) { return dir + "_" + n; };
+        zb::sys::MakeDirectories(dir);
+        LoadSave_SetGamePath(dir + "/data.win");  // the group files lie beside the game
         auto wav = MakeWav(std::vector<int16_t>(48000, 16384), 1, 48000);
         AudioGroup_Load({"audiogroup_default", "sfx", "broken", "missing"});
         std::vector<AudioSoundEntry> e = {Entry("snd_base", 101, 0), Entry("snd_g1", 101, 0), Entry("snd_g1b", 101, 1),
@@ -48,14 +49,14 @@ protected:
         e[1].group = e[2].group = 1;
         e[3].group = 2;
         e[4].group = 3;
-        WriteFile(dir + "_audiogroup1.dat", GroupFile({wav, wav}, 1));
+        WriteFile(dir + "/audiogroup1.dat", GroupFile({wav, wav}, 1));
         std::vector<uint8_t> broken = GroupFile({wav});
         broken[8] = 'X';
-        WriteFile(dir + "_audiogroup2.dat", broken);
+        WriteFile(dir + "/audiogroup2.dat", broken);
         Start(e, {wav});
     }
     void TearDown() override {
-        for (int g = 1; g < 3; ++g) std::remove((dir + "_audiogroup" + std::to_string(g) + ".dat").c_str());
+        zb::sys::DeleteTree(dir);
         AudioTest::TearDown();
     }
     std::string dir;

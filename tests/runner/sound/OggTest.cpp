@@ -1,6 +1,7 @@
 // Ogg back end: whole-sound decoding, probing, stream channels and their threads, sync groups.
 #include <cmath>
 
+#include "platform/sys/LoadSave.h"
 #include "tests/runner/sound/AudioFixture.h"
 #include "tests/runner/sound/Bounded.h"
 
@@ -373,7 +374,7 @@ TEST_F(AudioTest, LoopingStreamWithoutAudioEnds) {
     const std::string dir = ::testing::TempDir();
     WriteFile(dir + "zb_noaudio_headers.ogg", headers);
     WriteFile(dir + "zb_noaudio_cut.ogg", cut);
-    Audio_Host().bundleFileName = [dir](const std::string& name) { return dir + name; };
+    LoadSave_SetGamePath(dir + "data.win");  // the stream files lie beside the game
     Start({Entry("mem_headers", 102, 0), Entry("mem_cut", 102, 1), Entry("file_headers", 100, 2, "zb_noaudio_headers.ogg"),
            Entry("file_cut", 100, 2, "zb_noaudio_cut.ogg")},
           {headers, cut, {1}});

@@ -8,6 +8,7 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/core/Platform/Timer.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Surface.h"
@@ -248,7 +249,7 @@ TEST_F(GameJoinsTest, SleepMarginComesFromTheCommandLineTheIniAndTheGameData) {
     if (c.ini) std::ofstream(dir / "options.ini") << c.ini;
     int32_t seen = -1;
     g_React = [&](const std::string& e, CInstance* self) {
-      if (self->id == 100001 && e == "BeginStep") seen = g_FrameTiming.sleepMarginMs;
+      if (self->id == 100001 && e == "BeginStep") seen = g_SleepMargin;
     };
     std::vector<std::string> args = {"-testframes", "1"};
     args.insert(args.end(), c.args.begin(), c.args.end());

@@ -21,7 +21,7 @@
 #include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
-#include "runner/shell/Console.h"
+#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"

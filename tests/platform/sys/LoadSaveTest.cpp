@@ -1,18 +1,21 @@
 // Tests of the save area and the file-name mapping.
-#include "runner/shell/Console.h"
-#include "runner/shell/LoadSave.h"
-#include "ShellTestUtil.h"
+#include "platform/sys/LoadSave.h"
+#include "platform/sys/ConsoleOut.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 std::vector<std::string> g_errors;
+using zb::sys::ConsoleKind;
+using zb::sys::g_ConsoleTap;
+
 void Tap(ConsoleKind kind, const std::string& text) {
   if (kind == ConsoleKind::Error) g_errors.push_back(text);
 }
 
 struct LoadSaveFixture : ::testing::Test {
-  ShellTempDir data, game, elsewhere;
+  TempDir data, game, elsewhere;
   std::unique_ptr<ScopedEnv> xdg;
   std::unique_ptr<ScopedCwd> cwd;
   void SetUp() override {
@@ -130,8 +133,42 @@ TEST_F(LoadSaveFixture, WriteReadDeleteInTheSaveArea) {
   EXPECT_TRUE(empty.empty());
 }
 
+// A link inside the save area never leads a write or a delete out of it.
+TEST_F(LoadSaveFixture, LinksInsideTheSaveAreaAreNotFollowedForWrites) {
+  ASSERT_TRUE(zb::sys::MakeDirectories(Prefix() + "real"));
+  WriteText(elsewhere / "victim.txt", "untouched");
+  ASSERT_TRUE(zb::sys::MakeSymlink(elsewhere.path, Prefix() + "Level"));
+  ASSERT_TRUE(zb::sys::MakeSymlink(elsewhere.path, Prefix() + "real/deeper"));
+  const std::string text = "x";
+  const char* names[] = {"Level/victim.txt", "Level/new.txt", "Level/sub/new.txt", "real/deeper/victim.txt"};
+  for (const char* name : names) {
+    g_errors.clear();
+    EXPECT_FALSE(LoadSave_WriteSaveFile(name, text.data(), text.size())) << name;
+    EXPECT_FALSE(LoadSave_DeleteSaveFile(name)) << name;
+    EXPECT_FALSE(g_errors.empty()) << name;
+  }
+  EXPECT_EQ(ReadText(elsewhere / "victim.txt"), "untouched");
+  EXPECT_FALSE(zb::sys::FileExists(elsewhere / "new.txt"));
+  EXPECT_FALSE(zb::sys::DirectoryExists(elsewhere / "sub"));
+  // A link in the file's own place is replaced by the file, its target left alone.
+  ASSERT_TRUE(zb::sys::MakeSymlink(elsewhere / "victim.txt", Prefix() + "slot.sav"));
+  EXPECT_TRUE(LoadSave_WriteSaveFile("slot.sav", text.data(), text.size()));
+  EXPECT_FALSE(zb::sys::IsSymlink(Prefix() + "slot.sav"));
+  EXPECT_EQ(ReadText(Prefix() + "slot.sav"), "x");
+  EXPECT_EQ(ReadText(elsewhere / "victim.txt"), "untouched");
+}
+
+TEST_F(LoadSaveFixture, AFailedWriteSaysWhy) {
+  ASSERT_TRUE(zb::sys::MakeDirectories(Prefix()));
+  WriteText(Prefix() + "plain", "a file where a folder is wanted");
+  const std::string text = "x";
+  EXPECT_FALSE(LoadSave_WriteSaveFile("plain/slot.sav", text.data(), text.size()));
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "Error! could not write the file '" + Prefix() + "plain/slot.sav': Not a directory\n");
+}
+
 TEST(LoadSaveHome, SaveAreaBelowTheCurrentFolderKeepsItsNames) {
-  ShellTempDir home;
+  TempDir home;
   ScopedEnv xdg("XDG_DATA_HOME", home.path + "/.local/share");
   ScopedCwd cwd(home.path);
   LoadSave_Reset();

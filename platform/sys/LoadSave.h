@@ -1,4 +1,5 @@
-// The game bundle, the save area and the mapping of file names into them.
+// The game bundle, the save area and the mapping of file names into them (every reader and writer of
+// the runner maps its names here).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ std::string GetGameDirectory();
 // "<user data folder>/<game name>/", or empty when it cannot be made (no game name, no folder).
 std::string GetSavePrePend();
 
-// Maps a name for writing; empty when refused (one error line on the error console).
+// Maps a name for writing (and for reading from the save area); empty when refused (one error
+// line on the error console).
 std::string LoadSave_SaveFileName(const std::string& name);
 // Maps a name for reading from the game bundle; empty when not allowed.
 std::string LoadSave_BundleFileName(const std::string& name);
@@ -41,6 +43,9 @@ bool LoadSave_ReadBundleFile(const std::string& name, std::vector<uint8_t>& out)
 bool LoadSave_SaveFileExists(const std::string& name);
 bool LoadSave_BundleFileExists(const std::string& name);
 // Maps for writing, creates the folders, writes through a temporary file renamed over the old one.
+// Inside the save area (and the launching game's folder) no symbolic link is followed: a link in
+// the place of a folder on the way refuses the write with an error line.
 bool LoadSave_WriteSaveFile(const std::string& name, const void* data, size_t size);
+// Maps for writing and deletes the file, under the same rule on links.
 bool LoadSave_DeleteSaveFile(const std::string& name);
 FILE* File_OpenUTF8(const std::string& path, const char* mode);

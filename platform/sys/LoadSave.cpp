@@ -1,9 +1,12 @@
 // Save area and file-name mapping.
-#include "runner/shell/LoadSave.h"
+#include "platform/sys/LoadSave.h"
 
+#include "platform/sys/ConsoleOut.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/SaveRoot.h"
-#include "runner/shell/Console.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 std::string g_gamePath;
@@ -57,6 +60,36 @@ bool ListMatch(const std::vector<std::string>& list, const std::string& full) {
 bool ValidGameName(const std::string& n) {
   return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
          n.find('\\') == std::string::npos;
+}
+
+void DebugLine(const std::string& text) { zb::sys::ConsoleWrite(zb::sys::ConsoleKind::Debug, text); }
+void ErrorLine(const std::string& text) { zb::sys::ConsoleWrite(zb::sys::ConsoleKind::Error, text); }
+
+// The folder a mapped write path lies in where links are not followed: the save area, or the
+// launching game's folder. False for a name picked in a save dialog elsewhere.
+bool GuardedFolder(const std::string& path, std::string& root, std::string& rest) {
+  std::string prefix = GetSavePrePend();
+  if (InFolder(path, prefix, rest)) {
+    root = prefix;
+    return true;
+  }
+  if (!g_parentFolder.empty() && InFolder(path, g_parentFolder, rest)) {
+    root = g_parentFolder;
+    return true;
+  }
+  return false;
+}
+
+// After a refused write or delete in a guarded folder: names the link on the way; false when none.
+bool ReportLink(const std::string& path, const std::string& root, const std::string& rest) {
+  std::string link = zb::sys::FirstLinkBelow(root, rest);
+  if (link.empty()) return false;
+  ErrorLine("Error! not allowing save with filename '" + path + "': '" + link + "' is a symbolic link.\n");
+  return true;
+}
+
+void ReportWriteFailure(const std::string& path, int error) {
+  ErrorLine("Error! could not write the file '" + path + "': " + std::strerror(error) + "\n");
 }
 }  // namespace
 
@@ -115,7 +148,7 @@ std::string GetSavePrePend() {
   std::string folder = zb::sys::UserDataFolder();
   if (folder.empty()) return g_savePrefix;
   g_savePrefix = folder + "/" + g_gameName + "/";
-  DebugConsole("SavePrePend = %s\n", g_savePrefix.c_str());
+  DebugLine("SavePrePend = " + g_savePrefix + "\n");
   return g_savePrefix;
 }
 
@@ -123,13 +156,13 @@ std::string LoadSave_SaveFileName(const std::string& name) {
   if (name.empty()) return std::string();
   std::string n = Slashes(name);
   if (HasDotDotComponent(n)) {
-    ErrorConsole("Error! not allowing save with filename '%s': '..' may not be used.\n", name.c_str());
+    ErrorLine("Error! not allowing save with filename '" + name + "': '..' may not be used.\n");
     return std::string();
   }
   std::string full = zb::sys::AbsolutePath(n);
   std::string prefix = GetSavePrePend();
   if (prefix.empty()) {
-    ErrorConsole("Error! not allowing save with filename '%s': there is no save area.\n", full.c_str());
+    ErrorLine("Error! not allowing save with filename '" + full + "': there is no save area.\n");
     return std::string();
   }
   bool listed = ListMatch(g_writeList, full);
@@ -146,15 +179,15 @@ std::string LoadSave_SaveFileName(const std::string& name) {
     mapped = false;
   }
   if (mapped) {
-    if (listed) ErrorConsole("Warning! Save location - redirected to: '%s'\n", out.c_str());
+    if (listed) ErrorLine("Warning! Save location - redirected to: '" + out + "'\n");
     return out;
   }
   if (!g_parentFolder.empty() && InFolder(full, g_parentFolder, rest)) {
-    if (listed) ErrorConsole("Warning! Save location - redirected to  parent app working dir: '%s'\n", full.c_str());
+    if (listed) ErrorLine("Warning! Save location - redirected to  parent app working dir: '" + full + "'\n");
     return full;
   }
   if (listed) return full;
-  ErrorConsole("Error! not allowing save with filename '%s'.", full.c_str());
+  ErrorLine("Error! not allowing save with filename '" + full + "'.");
   return std::string();
 }
 
@@ -204,14 +237,29 @@ bool LoadSave_BundleFileExists(const std::string& name) {
 bool LoadSave_WriteSaveFile(const std::string& name, const void* data, size_t size) {
   std::string path = LoadSave_SaveFileName(name);
   if (path.empty()) return false;
+  std::string root, rest;
+  if (GuardedFolder(path, root, rest)) {
+    if (zb::sys::WriteFileAtomicBelow(root, rest, data, size)) return true;
+    int error = errno;
+    if (!ReportLink(path, root, rest)) ReportWriteFailure(path, error);
+    return false;
+  }
+  // A name picked in a save dialog: the user chose where it goes.
   size_t cut = path.rfind('/');
   if (cut != std::string::npos && cut > 0) zb::sys::MakeDirectories(path.substr(0, cut));
-  return zb::sys::WriteFileAtomic(path, data, size);
+  if (zb::sys::WriteFileAtomic(path, data, size)) return true;
+  ReportWriteFailure(path, errno);
+  return false;
 }
 
 bool LoadSave_DeleteSaveFile(const std::string& name) {
   std::string path = LoadSave_SaveFileName(name);
-  return !path.empty() && zb::sys::DeleteFile(path);
+  if (path.empty()) return false;
+  std::string root, rest;
+  if (!GuardedFolder(path, root, rest)) return zb::sys::DeleteFile(path);
+  if (zb::sys::DeleteFileBelow(root, rest)) return true;
+  ReportLink(path, root, rest);
+  return false;
 }
 
 FILE* File_OpenUTF8(const std::string& path, const char* mode) {

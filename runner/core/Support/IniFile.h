@@ -1,11 +1,9 @@
-// Ini text: sections in square brackets holding key=value lines.
+// Ini text: sections in square brackets holding key=value lines (options.ini and the ini built-ins).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct CommandLineSwitches;
 
 struct IniKey {
   std::string key;
@@ -28,8 +26,9 @@ class IniFile {
   const IniKey* FindKey(const std::string& section, const std::string& key) const;
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   int32_t ReadInt(const std::string& section, const std::string& key, int32_t def) const;
-  // False for a missing name, and for a value that could not be read back as
-  // written (a double quote, CR or LF in it), which is reported.
+  // False for a missing name, and for a name or value that could not be read back as
+  // written (a section name with ']'; a key name with '=' or with a blank, '#' or ';'
+  // at either end or '[' at its start; a value with a double quote, CR or LF), which is reported.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool DeleteKey(const std::string& section, const std::string& key);
   bool DeleteSection(const std::string& section);
@@ -59,15 +58,3 @@ class IniFile {
   int line_ = 0;
   bool changed_ = false;
 };
-
-// The "Windows" options of options.ini.
-struct WindowsIniOptions {
-  bool createTexturesOnDemand = false;
-  bool singleVertexBuffer = true;
-  bool noVertexBuffers = false;
-  bool alternateSync = false;
-  int32_t sleepMargin = 10;
-};
-
-// Reads section "Windows" (keys given on the command line are left alone); nothing with no ini.
-void Options_ReadWindowsIni(const IniFile* ini, const CommandLineSwitches& sw, WindowsIniOptions& out);

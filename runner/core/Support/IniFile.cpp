@@ -1,14 +1,22 @@
 // Ini file reader and writer.
-#include "runner/shell/IniFile.h"
+#include "runner/core/Support/IniFile.h"
 
-#include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
-#include "runner/shell/LoadSave.h"
+#include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Console.h"
 
 #include <cstdlib>
 
 namespace {
 bool IsSkip(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ';'; }
+
+// A section header runs to the first ']'.
+bool SectionNameReadsBack(const std::string& name) { return name.find(']') == std::string::npos; }
+
+// A key line starts after the blanks and comments, is cut at the first '=' and loses the
+// blanks before it; a '[' at its start begins a section.
+bool KeyNameReadsBack(const std::string& key) {
+  return !IsSkip(key.front()) && key.front() != '[' && !IsSkip(key.back()) && key.find('=') == std::string::npos;
+}
 }  // namespace
 
 IniFile::IniFile(const std::string& name, bool load) : name_(name), hasName_(true) {
@@ -153,7 +161,8 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 
 int32_t IniFile::ReadInt(const std::string& section, const std::string& key, int32_t def) const {
   const IniKey* k = FindKey(section, key);
-  return k ? ParseDecimal(k->value) : def;
+  // Decimal as the C library reads it: leading blanks, a sign, digits up to the first other character.
+  return k ? int32_t(std::strtol(k->value.c_str(), nullptr, 10)) : def;
 }
 
 bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
@@ -164,6 +173,15 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
   }
   if (section.empty() || key.empty()) {
     changed_ = true;
+    return false;
+  }
+  if (!SectionNameReadsBack(section)) {
+    ErrorConsole("Ini file: the section name '%s' holds ']' and cannot be written\n", section.c_str());
+    return false;
+  }
+  if (!KeyNameReadsBack(key)) {
+    ErrorConsole("Ini file: the key name '%s' in section '%s' holds '=', begins with a blank, '#', ';' or '[', "
+                 "or ends with a blank, '#' or ';', and cannot be written\n", key.c_str(), section.c_str());
     return false;
   }
   if (value.find_first_of("\"\r\n") != std::string::npos) {
@@ -221,25 +239,4 @@ std::string IniFile::Flush() {
     changed_ = false;
   }
   return out;
-}
-
-void Options_ReadWindowsIni(const IniFile* ini, const CommandLineSwitches& sw, WindowsIniOptions& out) {
-  if (!ini) return;
-  const char* sec = "Windows";
-  if (ini->FindKey(sec, "CreateTexturesOnDemand"))
-    out.createTexturesOnDemand = ini->ReadInt(sec, "CreateTexturesOnDemand", 0) != 0;
-  if (!sw.vertexBufferMethodGiven && ini->FindKey(sec, "VertexBufferMethod")) {
-    switch (ini->ReadInt(sec, "VertexBufferMethod", -1)) {
-      case 0: out.singleVertexBuffer = true; out.noVertexBuffers = false; break;
-      case 1: out.singleVertexBuffer = false; out.noVertexBuffers = false; break;
-      case 2: out.singleVertexBuffer = false; out.noVertexBuffers = true; break;
-      default: break;
-    }
-  }
-  if (!sw.manualVSyncGiven && ini->FindKey(sec, "AlternateSyncMethod"))
-    out.alternateSync = ini->ReadInt(sec, "AlternateSyncMethod", 0) != 0;
-  if (!sw.sleepMarginGiven && ini->FindKey(sec, "SleepMargin")) {
-    int32_t m = ini->ReadInt(sec, "SleepMargin", 10);
-    out.sleepMargin = m < 0 ? 0 : m;
-  }
 }

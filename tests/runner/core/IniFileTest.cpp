@@ -1,9 +1,8 @@
 // Tests of the ini reader and writer.
-#include "runner/shell/CommandLine.h"
-#include "runner/shell/Console.h"
-#include "runner/shell/IniFile.h"
-#include "runner/shell/LoadSave.h"
-#include "ShellTestUtil.h"
+#include "runner/core/Support/IniFile.h"
+#include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Console.h"
+#include "tests/platform/sys/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +87,56 @@ TEST(IniFile, ValuesThatCannotBeReadBackAreRefused) {
   EXPECT_FALSE(ini.Changed());
 }
 
+// Section and key names are refused exactly when a flush and a new read would not give them back.
+TEST(IniFile, NamesThatCannotBeReadBackAreRefused) {
+  static int errorLines;
+  errorLines = 0;
+  g_ConsoleTap = [](ConsoleKind k, const std::string&) { errorLines += k == ConsoleKind::Error; };
+  struct Case { std::string section, key; bool ok; };
+  const Case cases[] = {
+      {"a]b", "k", false}, {"]", "k", false},
+      {"s", "x=y", false}, {"s", "#c", false}, {"s", ";c", false}, {"s", " sp", false}, {"s", "\tk", false},
+      {"s", "[k", false},  {"s", "k ", false}, {"s", "k;", false}, {"s", "k#", false}, {"s", "k\n", false},
+      {" sp", "k", true},  {"#c", "k", true},  {"a[b", "k", true}, {"s", "a#b", true}, {"s", "a b", true},
+      {"s", "a[b]", true},
+  };
+  for (const Case& c : cases) {
+    IniFile ini;
+    errorLines = 0;
+    EXPECT_EQ(ini.WriteString(c.section, c.key, "v"), c.ok) << c.section << "/" << c.key;
+    EXPECT_EQ(errorLines, c.ok ? 0 : 1) << c.section << "/" << c.key;
+    EXPECT_EQ(ini.Changed(), c.ok) << c.section << "/" << c.key;
+  }
+  // Every short name over the characters the format gives a meaning: accepted means read back.
+  const std::string alphabet = std::string("a #;=[]\"\t\r\n", 11) + std::string(1, '\0');
+  std::vector<std::string> names;
+  for (char a : alphabet) {
+    names.push_back(std::string(1, a));
+    for (char b : alphabet) {
+      names.push_back(std::string(1, a) + b);
+      for (char c : alphabet) names.push_back(std::string(1, a) + b + c);
+    }
+  }
+  int accepted = 0;
+  for (const std::string& n : names) {
+    for (bool asSection : {true, false}) {
+      const std::string section = asSection ? n : "s", key = asSection ? "k" : n;
+      IniFile ini;
+      if (!ini.WriteString(section, key, "v")) continue;
+      ++accepted;
+      IniFile back;
+      back.OpenFromString(ini.Flush());
+      ASSERT_EQ(back.Sections().size(), 1u) << section << "/" << key;
+      ASSERT_EQ(back.Sections()[0].keys.size(), 1u) << section << "/" << key;
+      EXPECT_EQ(back.ReadString(section, key, "<lost>"), "v") << section << "/" << key;
+    }
+  }
+  g_ConsoleTap = nullptr;
+  EXPECT_GT(accepted, 1000);  // the refusals stay narrow
+}
+
 TEST(IniFile, FilesInTheSaveAreaAndBundle) {
-  ShellTempDir data, game;
+  TempDir data, game;
   ScopedEnv xdg("XDG_DATA_HOME", data.path);
   ScopedCwd cwd(game.path);
   LoadSave_Reset();
@@ -126,27 +173,4 @@ TEST(IniFile, FilesInTheSaveAreaAndBundle) {
   s.WriteString("q", "w", "2");
   EXPECT_EQ(s.Flush(), "[q]\r\nw=\"2\"\r\n");
   LoadSave_Reset();
-}
-
-TEST(IniFile, WindowsOptions) {
-  IniFile ini;
-  ini.OpenFromString("[Windows]\nSleepMargin=-5\nVertexBufferMethod=2\nAlternateSyncMethod=1\n"
-                     "CreateTexturesOnDemand=1\n");
-  CommandLineSwitches sw;
-  WindowsIniOptions o;
-  Options_ReadWindowsIni(&ini, sw, o);
-  EXPECT_EQ(o.sleepMargin, 0);
-  EXPECT_FALSE(o.singleVertexBuffer);
-  EXPECT_TRUE(o.noVertexBuffers);
-  EXPECT_TRUE(o.alternateSync);
-  EXPECT_TRUE(o.createTexturesOnDemand);
-
-  IniFile other;
-  other.OpenFromString("[Windows]\nSleepMargin=4\nVertexBufferMethod=3\n");
-  WindowsIniOptions o2;
-  sw.sleepMarginGiven = true;
-  Options_ReadWindowsIni(&other, sw, o2);
-  EXPECT_EQ(o2.sleepMargin, 10);  // given on the command line
-  EXPECT_TRUE(o2.singleVertexBuffer);  // 3 changes nothing
-  Options_ReadWindowsIni(nullptr, sw, o2);
 }

@@ -1,0 +1,80 @@
+// The runner's file helpers on the system calls.
+#include "platform/sys/FileHelpers.h"
+
+#include "platform/sys/Files.h"
+#include "platform/sys/SaveRoot.h"
+
+namespace {
+std::string g_tempDirectory;
+
+// Finds the last '/' or '\' as a byte position; UTF-8 continuation bytes never match.
+size_t LastSeparator(const std::string& name) {
+  size_t a = name.rfind('/'), b = name.rfind('\\');
+  if (a == std::string::npos) return b;
+  if (b == std::string::npos) return a;
+  return a > b ? a : b;
+}
+}  // namespace
+
+void Temp_InitDirectory() {
+  std::string t = zb::sys::GetEnv("temp");
+  if (t.empty()) t = zb::sys::GetEnv("tmp");
+  if (t.empty()) t = zb::sys::TempFolder();
+  g_tempDirectory = t.substr(0, 256);
+}
+
+std::string Temp_GetDirectory() { return g_tempDirectory; }
+
+std::string File_GetCurrentDirectory() { return zb::sys::CurrentDirectory(); }
+
+bool File_Exists(const std::string& name) { return zb::sys::FileExists(name); }
+
+bool Directory_Exists(const std::string& name) { return zb::sys::DirectoryExists(name); }
+
+bool Directory_Create(const std::string& name) {
+  return !name.empty() && !zb::sys::DirectoryExists(name) && zb::sys::MakeDirectory(name);
+}
+
+bool Directory_CreatePath(const std::string& nameIn) {
+  if (nameIn.empty()) return false;
+  std::string name = nameIn;
+  File_StripTrailingBackslash(name);
+  if (name.size() > 1 && name.back() == '/') name.pop_back();
+  if (name.size() < 2 || zb::sys::DirectoryExists(name)) return true;
+  std::string parent = File_GetDirectory(name);
+  if (parent == name) return true;
+  if (!parent.empty() && !Directory_CreatePath(parent)) return false;
+  return zb::sys::MakeDirectory(name);
+}
+
+bool Directory_Delete(const std::string& name) {
+  if (name.empty()) return false;
+  return zb::sys::DeleteTree(name);
+}
+
+std::string File_GetDirectory(const std::string& name) {
+  size_t p = LastSeparator(name);
+  if (p == std::string::npos || p == 0) return std::string();
+  return name.substr(0, p);
+}
+
+std::string File_GetName(const std::string& name) {
+  size_t p = LastSeparator(name);
+  return p == std::string::npos ? name : name.substr(p + 1);
+}
+
+std::string File_GetExtension(const std::string& name) {
+  size_t p = name.rfind('.');
+  return p == std::string::npos ? std::string() : name.substr(p);
+}
+
+std::string File_GetDrive(const std::string& name) {
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    return name.substr(0, 2);
+  return std::string();
+}
+
+void File_StripTrailingBackslash(std::string& name) {
+  if (name.size() > 1 && name.back() == '\\') name.pop_back();
+}
