@@ -1,0 +1,47 @@
+// A small pool of worker threads that shares the bands of one draw between the cores.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zb::gfx {
+
+class RowPool {
+public:
+    RowPool();
+    ~RowPool();
+    RowPool(const RowPool&) = delete;
+    RowPool& operator=(const RowPool&) = delete;
+
+    // Threads that take part in a run, the caller included (0: one per hardware thread).
+    void SetThreads(int n);
+    int Threads() const { return threads_; }
+
+    // Calls task(i, user) for every i in [0, count) on the pool and the calling thread; returns when all are done.
+    // Which thread runs which index is not fixed, so tasks must not depend on it.
+    using Task = void (*)(int index, void* user);
+    void Run(int count, Task task, void* user);
+
+private:
+    void Work();
+    void RunIndices();
+    void StopWorkers();
+
+    int threads_ = 1;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    bool stop_ = false;
+    uint64_t generation_ = 0;
+    Task task_ = nullptr;
+    void* user_ = nullptr;
+    int count_ = 0;
+    std::atomic<int> next_{0};
+    int busy_ = 0;  // workers still inside the current run
+};
+
+} // namespace zb::gfx
