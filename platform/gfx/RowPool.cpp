@@ -1,4 +1,5 @@
-// The worker pool of the software device: a run hands out indices until all are taken.
+// The worker pool of the software device: a run hands out indices until all are taken, and the
+// caller waits only for the indices being worked on, not for every worker to wake.
 #include "platform/gfx/RowPool.h"
 
 #include <algorithm>
@@ -34,25 +35,26 @@ void RowPool::StopWorkers() {
     stop_ = false;
 }
 
-void RowPool::RunIndices() {
+void RowPool::Help() {
     for (;;) {
-        int i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count_) return;
-        task_(i, user_);
+        uint64_t claim = run_.fetch_add(1, std::memory_order_acquire);
+        uint32_t index = uint32_t(claim), count = uint32_t(claim >> 32);
+        if (index >= count) return;
+        task_(int(index), user_);
+        done_.fetch_add(1, std::memory_order_release);
     }
 }
 
 void RowPool::Work() {
-    uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
+    uint32_t seen = 0;
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) return;
-        seen = generation_;
-        lock.unlock();
-        RunIndices();
-        lock.lock();
-        if (--busy_ == 0) done_.notify_all();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+        }
+        Help();
     }
 }
 
@@ -63,20 +65,18 @@ void RowPool::Run(int count, Task task, void* user) {
         return;
     }
     while (int(workers_.size()) < threads_ - 1) workers_.emplace_back([this] { Work(); });
+    task_ = task;
+    user_ = user;
+    done_.store(0, std::memory_order_relaxed);
+    run_.store(uint64_t(uint32_t(count)) << 32, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        task_ = task;
-        user_ = user;
-        count_ = count;
-        next_.store(0, std::memory_order_relaxed);
-        busy_ = int(workers_.size());
         ++generation_;
     }
     wake_.notify_all();
-    RunIndices();
-    // Every worker leaves the run before the next one may change the task.
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0; });
+    Help();
+    while (done_.load(std::memory_order_acquire) < count) std::this_thread::yield();
 }
 
 } // namespace zb::gfx
+

@@ -28,20 +28,23 @@ public:
 
 private:
     void Work();
-    void RunIndices();
+    // Claims and runs indices of the current run until none are left.
+    void Help();
     void StopWorkers();
 
     int threads_ = 1;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    std::condition_variable wake_;
     bool stop_ = false;
-    uint64_t generation_ = 0;
+    uint32_t generation_ = 0;  // guarded by mutex_: bumped for every run, wakes the workers
+    // The current run: its index count (high 32 bits) and the next index to claim (low 32 bits).
+    // A claim below the count belongs to a run still going (the caller waits for every claimed
+    // index), so the task and user below are that run's.
+    std::atomic<uint64_t> run_{0};
     Task task_ = nullptr;
     void* user_ = nullptr;
-    int count_ = 0;
-    std::atomic<int> next_{0};
-    int busy_ = 0;  // workers still inside the current run
+    std::atomic<int> done_{0};
 };
 
 } // namespace zb::gfx

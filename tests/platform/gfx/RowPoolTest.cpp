@@ -43,13 +43,25 @@ TEST(RowPool, RunsEveryIndexExactlyOnce) {
 struct Seen {
     std::mutex m;
     std::set<std::thread::id> ids;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
 };
 
+// Notes its thread, then holds its index until a second thread has joined in (or a deadline passes),
+// so a pool that ran everything on the caller cannot pass by luck of timing.
 void Note(int, void* user) {
     auto* s = static_cast<Seen*>(user);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::lock_guard<std::mutex> lock(s->m);
-    s->ids.insert(std::this_thread::get_id());
+    {
+        std::lock_guard<std::mutex> lock(s->m);
+        s->ids.insert(std::this_thread::get_id());
+    }
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(s->m);
+            if (s->ids.size() >= 2) return;
+        }
+        if (std::chrono::steady_clock::now() > s->deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TEST(RowPool, SharesARunBetweenThreads) {
@@ -60,6 +72,7 @@ TEST(RowPool, SharesARunBetweenThreads) {
     EXPECT_GE(seen.ids.size(), 2u);
     pool.SetThreads(1);
     Seen alone;
+    alone.deadline = std::chrono::steady_clock::now();
     pool.Run(5, Note, &alone);
     EXPECT_EQ(alone.ids.size(), 1u);
     EXPECT_EQ(*alone.ids.begin(), std::this_thread::get_id());
