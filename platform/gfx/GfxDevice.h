@@ -216,6 +216,7 @@ struct DeviceStats {
     uint64_t primitives = 0;
     uint64_t presents = 0;
     uint64_t splitDraws = 0;  // draws whose rows were shared between threads
+    uint64_t rectangles = 0;  // pairs of triangles filled as one upright rectangle
 };
 
 // The device. One draw call takes a primitive type, a vertex layout and the vertices.

@@ -323,6 +323,61 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
     QueueTriangle(a, b, c, flatColour);
 }
 
+// Queues corners a, b, c, e of an upright rectangle as one item when the two triangles cover its
+// pixels with one attribute plane: every corner inside the clip volume, sides along the axes, one
+// colour, depth and w, and texture coordinates that follow the sides. The whole rectangle takes the
+// plane of (a, b, c), so a sample exactly on a texel edge may fall on the other texel than the
+// second triangle alone would give it.
+bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e) {
+    if (!Inside(a) || !Inside(b) || !Inside(c) || !Inside(e)) return false;
+    SVert s[4];
+    ToScreen(a, s[0]);
+    ToScreen(b, s[1]);
+    ToScreen(c, s[2]);
+    ToScreen(e, s[3]);
+    for (const SVert& v : s) {
+        if (!Rasterisable(v) || v.z != s[0].z || v.q != s[0].q || v.fog != s[0].fog) return false;
+        for (int k = 0; k < 4; ++k)
+            if (v.c[k] != s[0].c[k]) return false;
+    }
+    // a to b along x (then b to c along y), or a to b along y (then b to c along x).
+    bool acrossFirst = s[0].y == s[1].y && s[2].y == s[3].y && s[0].x == s[3].x && s[1].x == s[2].x &&
+                       s[0].u == s[3].u && s[1].u == s[2].u && s[0].v == s[1].v && s[2].v == s[3].v;
+    bool downFirst = s[0].x == s[1].x && s[2].x == s[3].x && s[0].y == s[3].y && s[1].y == s[2].y &&
+                     s[0].u == s[1].u && s[2].u == s[3].u && s[0].v == s[3].v && s[1].v == s[2].v;
+    if (!acrossFirst && !downFirst) return false;
+    ++stats_.rectangles;
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = int64_t(soft::Floor(s[i].x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(s[i].y * 256.0 + 0.5));
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    uint32_t cull = renderStates_[RS_CULLMODE];
+    if (area == 0 || (cull == CULL_CW && area > 0) || (cull == CULL_CCW && area < 0)) return true;
+    // Sampling points on the top and left sides are in, on the right and bottom sides out.
+    int64_t left = std::min(X[0], X[2]), right = std::max(X[0], X[2]);
+    int64_t top = std::min(Y[0], Y[2]), bottom = std::max(Y[0], Y[2]);
+    int64_t x0 = std::max<int64_t>(soft::CeilDiv(left, 256), ctx_.clipL);
+    int64_t x1 = std::min<int64_t>(soft::CeilDiv(right, 256) - 1, ctx_.clipR - 1);
+    int64_t y0 = std::max<int64_t>(soft::CeilDiv(top, 256), ctx_.clipT);
+    int64_t y1 = std::min<int64_t>(soft::CeilDiv(bottom, 256) - 1, ctx_.clipB - 1);
+    if (x0 > x1 || y0 > y1) return true;
+    soft::ScreenTri& st = queue_.emplace_back();
+    for (int i = 0; i < 3; ++i) {
+        st.v[i] = s[i];
+        st.X[i] = X[i];
+        st.Y[i] = Y[i];
+    }
+    st.flat = PackC(a.c);
+    st.rect = true;
+    st.x0 = int(x0);
+    st.x1 = int(x1);
+    queueRows_.push_back({int(y0), int(y1)});
+    queueWork_ += (x1 - x0 + 1) * (y1 - y0 + 1);
+    return true;
+}
+
 // Snaps, culls and winds a filled triangle, and queues it with the rows it covers.
 void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
     const SVert* v[3] = {&a, &b, &c};
@@ -353,6 +408,7 @@ void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, u
         st.Y[i] = Y[i];
     }
     st.flat = flatColour;
+    st.rect = false;
     queueRows_.push_back({int(y0), int(y1)});
     queueWork_ += (x1 - x0 + 1) * (y1 - y0 + 1);
 }
@@ -472,12 +528,22 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         }
         break;
     }
-    case Prim::TriangleList:
+    case Prim::TriangleList: {
+        // Two triangles (a, b, c) and (c, e, a) that make an upright rectangle are filled as one.
+        const bool solid = renderStates_[RS_FILLMODE] != FILL_POINT && renderStates_[RS_FILLMODE] != FILL_WIREFRAME;
+        const size_t stride = size_t(layout.stride);
+        auto same = [&](int i, int j) { return std::memcmp(base + size_t(i) * stride, base + size_t(j) * stride, stride) == 0; };
         for (int i = 0; i < primitiveCount; ++i) {
             CVert a = V(3 * i), b = V(3 * i + 1), c = V(3 * i + 2);
+            if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5) &&
+                Rectangle(a, b, c, V(3 * i + 4))) {
+                ++i;
+                continue;
+            }
             Triangle(a, b, c, PackC(a.c));
         }
         break;
+    }
     case Prim::TriangleStrip: {
         CVert p0 = V(0), p1 = V(1);
         for (int i = 0; i < primitiveCount; ++i) {

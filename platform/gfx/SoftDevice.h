@@ -35,11 +35,14 @@ struct Plane {
     double Dist(const CVert& v) const { return a * v.x + b * v.y + c * v.z + d * v.w; }
 };
 
-// A filled triangle waiting to be rasterised: clockwise vertices, snapped to 1/256 pixel.
+// A filled triangle waiting to be rasterised: clockwise vertices, snapped to 1/256 pixel. An
+// upright rectangle is queued as its first three corners, covering columns x0 to x1 of its rows.
 struct ScreenTri {
     SVert v[3];
     int64_t X[3], Y[3];
     uint32_t flat;
+    bool rect;
+    int x0, x1;
 };
 
 // The rows a waiting triangle covers inside the clip rectangle (inclusive).
@@ -83,6 +86,7 @@ private:
 
     // Filled triangles wait in a queue until the draw ends, then go out by bands of rows.
     void QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
+    bool Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e);
     void RasterQueue();
     void RasterBand(int top, int bottom) const;
     void RasterTriangle(const soft::ScreenTri& st, int top, int bottom) const;

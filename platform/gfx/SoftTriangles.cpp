@@ -32,10 +32,18 @@ void SoftDevice::RasterTriangle(const soft::ScreenTri& st, int top, int bottom) 
     const uint32_t flatColour = st.flat;
     int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
     int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    int64_t x0 = std::max<int64_t>(CeilDiv(minX, 256), cx.clipL);
-    int64_t x1 = std::min<int64_t>(FloorDiv(maxX, 256), cx.clipR - 1);
-    int64_t y0 = std::max<int64_t>(CeilDiv(minY, 256), std::max(cx.clipT, top));
-    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, 256), std::min(cx.clipB, bottom) - 1);
+    int64_t x0, x1, y0, y1;
+    if (st.rect) {
+        x0 = st.x0;
+        x1 = st.x1;
+        y0 = std::max<int64_t>(CeilDiv(minY, 256), std::max(cx.clipT, top));
+        y1 = std::min<int64_t>(CeilDiv(maxY, 256) - 1, std::min(cx.clipB, bottom) - 1);
+    } else {
+        x0 = std::max<int64_t>(CeilDiv(minX, 256), cx.clipL);
+        x1 = std::min<int64_t>(FloorDiv(maxX, 256), cx.clipR - 1);
+        y0 = std::max<int64_t>(CeilDiv(minY, 256), std::max(cx.clipT, top));
+        y1 = std::min<int64_t>(FloorDiv(maxY, 256), std::min(cx.clipB, bottom) - 1);
+    }
     if (x0 > x1 || y0 > y1) return;
 
     struct Edge {
@@ -138,6 +146,10 @@ void SoftDevice::RasterTriangle(const soft::ScreenTri& st, int top, int bottom) 
         span = soft::SpanPerspective;
     }
 
+    if (st.rect) {
+        for (int64_t y = y0; y <= y1; ++y) span(cx, t, int(y), int(x0), int(x1));
+        return;
+    }
     // Each edge's bound on a row is floor(K / D), stepped exactly from row to row.
     struct Walk {
         int64_t q, r, D, qs, rs, K, stepK;
