@@ -1,5 +1,5 @@
 // The 384 x 216 application surface drawn to a 1536 x 864 window with sha_bloom, against the same draw
-// without a shader in the same run, for a given number of drawing threads.
+// without a shader in the same run, and the water's overlay through sha_water, by number of drawing threads.
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Shader.h"
@@ -7,6 +7,7 @@
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/RenderStateManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +73,44 @@ void BloomToWindow(benchmark::State& state) {
     GR_D3D_Shutdown();
 }
 
+// range(0): drawing threads. The water's frame: the lower part of the 384 x 216 application surface copied
+// to a 384 x 216 overlay through sha_water, blending off, as the water object draws it every frame.
+void WaterOverlay(benchmark::State& state) {
+    g_GROptions = GROptions{};
+    g_Display = GRDisplay{};
+    GR_D3D_Init(nullptr, 384, 216, 0);
+    g_GfxDevice->SetThreadCount(int(state.range(0)));
+    GR_Texture_ClearTable();
+    Graphics_InitDefaults();
+    int32_t app = GR_Surface_Create(384, 216, -1);
+    int32_t overlay = GR_Surface_Create(384, 216, -1);
+    FillSurface(app);
+    const char* const sources[8] = {"", "", "", "", "", "", "vs", "ps"};
+    int32_t water = Shader_Add("sha_water", 1, sources);
+    Shader_Compile(Shader_Data(water));
+    const float line = 40;  // the surface line in view coordinates
+    float move = 0;
+    for (auto _ : state) {
+        GR_D3D_StartFrame();
+        GR_Surface_SetTarget(0, overlay);
+        F_ShaderSet(water);
+        move += 1;
+        Shader_SetUniformF(0, 1, &move);
+        g_States.SetRenderState(12, 0);
+        GR_Surface_DrawPart(app, 0, line, 384, 216 - line, 0, line, 1, 1, 0xFFFFFF, 1);
+        g_States.SetRenderState(12, 1);
+        F_ShaderReset();
+        GR_Surface_ResetTarget();
+        GR_D3D_EndFrame(false);
+    }
+    state.counters["threads"] = double(g_GfxDevice->ThreadCount());
+    Shader_Clear();
+    GR_Surface_FreeAll();
+    GR_Texture_FreeAll();
+    GR_D3D_Shutdown();
+}
+
 } // namespace
 
+BENCHMARK(WaterOverlay)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BloomToWindow)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);

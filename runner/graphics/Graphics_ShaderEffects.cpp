@@ -23,7 +23,14 @@ void InvertColours(uint32_t* colours, int count, void*) {
 uint32_t WaterPixel(const PixelInput& in, void* user) {
     const auto* s = static_cast<const ShaderRecord*>(user);
     float time = s->uniforms.empty() || s->uniforms[0].values.empty() ? 0.0f : s->uniforms[0].values[0];
-    float u = in.u + std::cos(in.v * 8.0f + time * 0.08f) * 0.004f;
+    // Along a row v rarely changes: the cosine of the last phase is kept per thread.
+    thread_local float lastPhase = std::nanf(""), lastCos = 0.0f;
+    float phase = in.v * 8.0f + time * 0.08f;
+    if (phase != lastPhase) {
+        lastPhase = phase;
+        lastCos = std::cos(phase);
+    }
+    float u = in.u + lastCos * 0.004f;
     return zb::gfx::SampleStage(in, s->baseTextureSampler, u, in.v) | 0xFF000000u;
 }
 
