@@ -192,8 +192,6 @@ struct PixelProgram {
     // Turns `count` colours in place.
     void (*colour)(uint32_t* colours, int count, void* user) = nullptr;
     void* user = nullptr;
-
-    bool Empty() const { return !pixel && !texels && !colour; }
 };
 
 // Samples the texture bound at `stage` (0 to 7) with that stage's filter and addressing;
