@@ -101,6 +101,8 @@ void DrawSprites(benchmark::State& state) {
 BENCHMARK(DrawSprites)
     ->Args({20000, 1, 1})
     ->Args({20000, 0, 1})
+    ->Args({20000, 0, 2})
+    ->Args({20000, 0, 4})
     ->Args({20000, 1, 8})
     ->Args({20000, 0, 8})
     ->Args({20000, 1, 0})

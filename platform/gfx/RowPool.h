@@ -36,8 +36,9 @@ private:
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool stop_ = false;
-    uint32_t generation_ = 0;  // guarded by mutex_: bumped for every run, wakes the workers
+    std::atomic<bool> stop_{false};
+    std::atomic<uint32_t> generation_{0};  // bumped for every run (under mutex_), wakes the workers
+    int sleepers_ = 0;                     // workers waiting on wake_ (guarded by mutex_)
     // The current run: its index count (high 32 bits) and the next index to claim (low 32 bits).
     // A claim below the count belongs to a run still going (the caller waits for every claimed
     // index), so the task and user below are that run's.

@@ -50,6 +50,20 @@ struct RowSpan {
     int top, bottom;
 };
 
+// One edge of a snapped triangle; bias -1 leaves samples on it out (not a top or left edge).
+struct Edge {
+    int64_t ax, ay, dx, dy, bias;
+};
+
+// A waiting triangle made ready to draw: attribute planes, span shader, columns and edges.
+struct Prepared {
+    Tri t;
+    SpanFn span = nullptr;
+    int64_t x0 = 0, x1 = 0;
+    Edge e[3] = {};
+    bool rect = false;
+};
+
 int64_t FloorDiv(int64_t a, int64_t b);  // b > 0
 int64_t CeilDiv(int64_t a, int64_t b);
 // Colour channels (a, r, g, b in 0..255) rounded into an ARGB word.
@@ -88,8 +102,9 @@ private:
     void QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
     bool Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e);
     void RasterQueue();
-    void RasterBand(int top, int bottom) const;
-    void RasterTriangle(const soft::ScreenTri& st, int top, int bottom) const;
+    bool Prepare(const soft::ScreenTri& st, soft::Prepared& p) const;
+    void RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1) const;
+    static void PrepareTask(int chunk, void* self);
     static void BandTask(int band, void* self);
 
     // A pixel program's texels: stage 0 read through a copy the program makes for the draw.
@@ -106,7 +121,9 @@ private:
     std::vector<soft::ScreenTri> queue_;
     std::vector<soft::RowSpan> queueRows_;
     int64_t queueWork_ = 0;  // bounding-box pixels of the queue
-    int bands_ = 1;
+    std::vector<soft::Prepared> prepared_;  // for a draw shared between threads
+    std::vector<uint8_t> ready_;
+    int chunks_ = 1, bands_ = 1;
 
     std::vector<uint32_t> texels_;
     TexelRegion region_;

@@ -22,45 +22,37 @@ constexpr int kMinBandRows = 4;
 
 } // namespace
 
-// Rasterises the rows [top, bottom) of a queued triangle. Rows are walked exactly from the
-// triangle's own first row, so a row comes out the same whichever band draws it.
-void SoftDevice::RasterTriangle(const soft::ScreenTri& st, int top, int bottom) const {
+// Makes a queued triangle ready to draw: column bounds, edges, attribute planes and span shader.
+// False when it covers no column of the clip rectangle.
+bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
     const Ctx& cx = ctx_;
     const int64_t* X = st.X;
     const int64_t* Y = st.Y;
     const SVert* v[3] = {&st.v[0], &st.v[1], &st.v[2]};
     const uint32_t flatColour = st.flat;
-    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    int64_t x0, x1, y0, y1;
+    p.rect = st.rect;
     if (st.rect) {
-        x0 = st.x0;
-        x1 = st.x1;
-        y0 = std::max<int64_t>(CeilDiv(minY, 256), std::max(cx.clipT, top));
-        y1 = std::min<int64_t>(CeilDiv(maxY, 256) - 1, std::min(cx.clipB, bottom) - 1);
+        p.x0 = st.x0;
+        p.x1 = st.x1;
     } else {
-        x0 = std::max<int64_t>(CeilDiv(minX, 256), cx.clipL);
-        x1 = std::min<int64_t>(FloorDiv(maxX, 256), cx.clipR - 1);
-        y0 = std::max<int64_t>(CeilDiv(minY, 256), std::max(cx.clipT, top));
-        y1 = std::min<int64_t>(FloorDiv(maxY, 256), std::min(cx.clipB, bottom) - 1);
+        p.x0 = std::max<int64_t>(CeilDiv(std::min({X[0], X[1], X[2]}), 256), cx.clipL);
+        p.x1 = std::min<int64_t>(FloorDiv(std::max({X[0], X[1], X[2]}), 256), cx.clipR - 1);
     }
-    if (x0 > x1 || y0 > y1) return;
-
-    struct Edge {
-        int64_t ax, ay, dx, dy, bias;
-    } e[3];
+    if (p.x0 > p.x1) return false;
     for (int i = 0; i < 3; ++i) {
         int j = (i + 1) % 3;
-        e[i].ax = X[i];
-        e[i].ay = Y[i];
-        e[i].dx = X[j] - X[i];
-        e[i].dy = Y[j] - Y[i];
-        bool topLeft = e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0);
-        e[i].bias = topLeft ? 0 : -1;
+        soft::Edge& e = p.e[i];
+        e.ax = X[i];
+        e.ay = Y[i];
+        e.dx = X[j] - X[i];
+        e.dy = Y[j] - Y[i];
+        bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+        e.bias = topLeft ? 0 : -1;
     }
+    Tri& t = p.t;
+    t = Tri{};
 
     // Attribute planes from the snapped positions.
-    Tri t;
     double fx[3], fy[3];
     for (int i = 0; i < 3; ++i) {
         fx[i] = double(X[i]) / 256.0;
@@ -146,8 +138,16 @@ void SoftDevice::RasterTriangle(const soft::ScreenTri& st, int top, int bottom) 
         span = soft::SpanPerspective;
     }
 
-    if (st.rect) {
-        for (int64_t y = y0; y <= y1; ++y) span(cx, t, int(y), int(x0), int(x1));
+    p.span = span;
+    return true;
+}
+
+// Draws rows y0 to y1 (inside the triangle's rows) of a prepared triangle. The edges are walked
+// exactly from row y0, so a row comes out the same whichever band draws it.
+void SoftDevice::RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1) const {
+    const Ctx& cx = ctx_;
+    if (p.rect) {
+        for (int64_t y = y0; y <= y1; ++y) p.span(cx, p.t, int(y), int(p.x0), int(p.x1));
         return;
     }
     // Each edge's bound on a row is floor(K / D), stepped exactly from row to row.
@@ -156,7 +156,7 @@ void SoftDevice::RasterTriangle(const soft::ScreenTri& st, int top, int bottom) 
         int dir;  // 1 right bound, -1 left bound, 0 horizontal edge
     } w[3];
     for (int i = 0; i < 3; ++i) {
-        const Edge& ed = e[i];
+        const soft::Edge& ed = p.e[i];
         Walk& k = w[i];
         k.K = ed.dx * (y0 * 256 - ed.ay) + ed.dy * ed.ax + ed.bias;
         k.stepK = 256 * ed.dx;
@@ -170,7 +170,7 @@ void SoftDevice::RasterTriangle(const soft::ScreenTri& st, int top, int bottom) 
         }
     }
     for (int64_t y = y0; y <= y1; ++y) {
-        int64_t lo = x0, hi = x1;
+        int64_t lo = p.x0, hi = p.x1;
         bool empty = false;
         for (Walk& k : w) {
             if (k.dir > 0) hi = std::min(hi, k.q);
@@ -187,16 +187,15 @@ void SoftDevice::RasterTriangle(const soft::ScreenTri& st, int top, int bottom) 
                 k.K += k.stepK;
             }
         }
-        if (!empty && lo <= hi) span(cx, t, int(y), int(lo), int(hi));
+        if (!empty && lo <= hi) p.span(cx, p.t, int(y), int(lo), int(hi));
     }
 }
 
-void SoftDevice::RasterBand(int top, int bottom) const {
-    for (size_t i = 0; i < queue_.size(); ++i) {
-        const soft::RowSpan& rows = queueRows_[i];
-        if (rows.bottom < top || rows.top >= bottom) continue;
-        RasterTriangle(queue_[i], top, bottom);
-    }
+void SoftDevice::PrepareTask(int chunk, void* self) {
+    auto* d = static_cast<SoftDevice*>(self);
+    size_t n = d->queue_.size(), chunks = size_t(d->chunks_);
+    for (size_t i = n * size_t(chunk) / chunks; i < n * size_t(chunk + 1) / chunks; ++i)
+        d->ready_[i] = d->Prepare(d->queue_[i], d->prepared_[i]);
 }
 
 void SoftDevice::BandTask(int band, void* self) {
@@ -204,11 +203,16 @@ void SoftDevice::BandTask(int band, void* self) {
     int rows = d->ctx_.clipB - d->ctx_.clipT;
     int top = d->ctx_.clipT + int(int64_t(rows) * band / d->bands_);
     int bottom = d->ctx_.clipT + int(int64_t(rows) * (band + 1) / d->bands_);
-    d->RasterBand(top, bottom);
+    for (size_t i = 0; i < d->queue_.size(); ++i) {
+        const soft::RowSpan& r = d->queueRows_[i];
+        if (!d->ready_[i] || r.bottom < top || r.top >= bottom) continue;
+        d->RasterPrepared(d->prepared_[i], std::max(r.top, top), std::min(r.bottom, bottom - 1));
+    }
 }
 
-// Draws the queued triangles in order. A large draw is cut into bands of rows drawn at once on
-// the pool; each band keeps the draw order, so every pixel ends as one thread would leave it.
+// Draws the queued triangles in order. A large draw is prepared in chunks and then cut into bands
+// of rows, both shared out on the pool; each band keeps the draw order, so every pixel ends as one
+// thread would leave it.
 void SoftDevice::RasterQueue() {
     if (queue_.empty()) return;
     int rows = ctx_.clipB - ctx_.clipT;
@@ -217,9 +221,15 @@ void SoftDevice::RasterQueue() {
     if (threads > 1 && queueWork_ >= kSplitWork) bands_ = std::min(threads * 2, rows / kMinBandRows);
     if (bands_ > 1) {
         ++stats_.splitDraws;
+        if (prepared_.size() < queue_.size()) prepared_.resize(queue_.size());
+        ready_.assign(queue_.size(), 0);
+        chunks_ = int(std::min<size_t>(size_t(threads) * 2, queue_.size()));
+        pool_.Run(chunks_, PrepareTask, this);
         pool_.Run(bands_, BandTask, this);
     } else {
-        RasterBand(ctx_.clipT, ctx_.clipB);
+        soft::Prepared p;
+        for (size_t i = 0; i < queue_.size(); ++i)
+            if (Prepare(queue_[i], p)) RasterPrepared(p, queueRows_[i].top, queueRows_[i].bottom);
     }
     queue_.clear();
     queueRows_.clear();
