@@ -1,4 +1,5 @@
-// Frames per second of 16 x 16 textured quads drawn through the batcher into a 384 x 216 target.
+// Frames per second (wall clock: the device draws on several threads) of 16 x 16 textured quads drawn
+// through the batcher into a 384 x 216 target.
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/graphics_api/RenderStateManager.h"
@@ -74,5 +75,6 @@ BENCHMARK(BM_QuadsSoftware)
     ->Args({20000, 1, 0})
     ->Args({20000, 0, 1})
     ->Args({2000, 0, 0})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadsNullDevice)->Args({20000, 0, 0})->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
-// Frames per second and draw calls per frame of 16 x 16 sprites drawn with draw_sprite into a 384 x 216 target.
+// Frames per second and draw calls per frame of 16 x 16 sprites drawn with draw_sprite into a 384 x 216 target,
+// with a hash of the frame that must not depend on the number of drawing threads.
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
@@ -13,13 +14,24 @@
 
 namespace {
 
-// range(0): sprites per frame; range(1): 1 through the built-in registry, 0 the typed entry.
+// 32-bit FNV-1a of the back buffer's pixels.
+uint32_t FrameHash() {
+    const zb::gfx::Texture* t = g_GfxDevice->BackBuffer();
+    const auto* p = reinterpret_cast<const uint8_t*>(t->Pixels());
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size_t(t->Width()) * size_t(t->Height()) * 4; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+// range(0): sprites per frame; range(1): 1 through the built-in registry, 0 the typed entry;
+// range(2): drawing threads (0: one per hardware thread).
 void DrawSprites(benchmark::State& state) {
     const int sprites = int(state.range(0));
     const bool viaRegistry = state.range(1) != 0;
     g_GROptions = GROptions{};
     g_Display = GRDisplay{};
     GR_D3D_Init(nullptr, 384, 216, 0);
+    g_GfxDevice->SetThreadCount(int(state.range(2)));
     GR_Texture_ClearTable();
     static bool registered = false;
     if (!registered) {
@@ -77,6 +89,8 @@ void DrawSprites(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["draw_calls_per_frame"] = frames ? double(calls) / double(frames) : 0.0;
     state.counters["sprites_per_frame"] = sprites;
+    state.counters["threads"] = double(g_GfxDevice->ThreadCount());
+    state.counters["frame_hash"] = double(FrameHash());
     Sprite_FreeTable();
     GR_Texture_FreeAll();
     GR_D3D_Shutdown();
@@ -84,4 +98,13 @@ void DrawSprites(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(DrawSprites)->Args({20000, 1})->Args({20000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawSprites)
+    ->Args({20000, 1, 1})
+    ->Args({20000, 0, 1})
+    ->Args({20000, 0, 2})
+    ->Args({20000, 0, 4})
+    ->Args({20000, 1, 8})
+    ->Args({20000, 0, 8})
+    ->Args({20000, 1, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

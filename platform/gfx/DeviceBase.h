@@ -38,10 +38,10 @@ public:
     void SetTexture(int stage, Texture* texture) override;
     Texture* GetTexture(int stage) const override;
     void SetTextureModulate(bool on) override { modulate_ = on; }
-    void SetPixelProgram(PixelProgramFn fn, void* user) override {
-        program_ = fn;
-        programUser_ = user;
-    }
+    using Device::SetPixelProgram;
+    void SetPixelProgram(const PixelProgram& program) override { program_ = program; }
+    void SetThreadCount(int n) override { threads_ = n > 0 ? n : 1; }
+    int ThreadCount() const override { return threads_; }
 
     bool Present() override;
     FrameView PresentedFrame() const override;
@@ -65,8 +65,8 @@ protected:
     uint32_t samplerStates_[kMaxSamplers][SS_COUNT];
     Texture* stages_[kMaxSamplers] = {};
     bool modulate_ = true;
-    PixelProgramFn program_ = nullptr;
-    void* programUser_ = nullptr;
+    PixelProgram program_;
+    int threads_ = 1;
     std::unique_ptr<uint32_t[]> front_;
     int frontW_ = 0, frontH_ = 0;
     std::function<void(const FrameView&)> presentHook_;

@@ -165,13 +165,41 @@ struct PixelInput {
     const void* stages = nullptr;    // for SampleStage
 };
 
-// A native pixel program standing in for a compiled pixel shader: returns the colour that
-// goes on to the alpha, stencil and depth tests and blending.
+// The colour of one covered pixel under a pixel program.
 using PixelProgramFn = uint32_t (*)(const PixelInput& in, void* user);
+
+// Stage 0's texels and the copy a pixel program makes of them for one draw.
+struct TexelRegion {
+    const uint32_t* src = nullptr;  // stage 0's texels, `width` per row
+    uint32_t* dst = nullptr;        // the program's texels, laid out as `src`
+    int width = 0, height = 0;
+    uint32_t addrU = ADDRESS_WRAP, addrV = ADDRESS_WRAP;  // stage 0's addressing
+    Rect rect;                      // the texels the draw can read (right and bottom exclusive)
+};
+
+// A native pixel program standing in for a compiled pixel shader. While it is set it runs for
+// every covered pixel of every draw, and its colour goes on to the alpha, stencil and depth tests
+// and the blend state like any other colour. It has one of two forms:
+// - `pixel` gives each pixel's colour from its inputs;
+// - or the fixed pipeline's colour is used (stage 0 times the vertex colour), with stage 0 read
+//   through the texels `texels` makes from it for the draw when that is set, each colour then
+//   passing through `colour` when that is set.
+// Its functions may run on several threads at once during one draw: they only read shared state.
+struct PixelProgram {
+    PixelProgramFn pixel = nullptr;
+    // Fills texel rows [top, bottom) of region.rect in region.dst, reading region.src.
+    void (*texels)(const TexelRegion& region, int top, int bottom, void* user) = nullptr;
+    // Turns `count` colours in place.
+    void (*colour)(uint32_t* colours, int count, void* user) = nullptr;
+    void* user = nullptr;
+};
 
 // Samples the texture bound at `stage` (0 to 7) with that stage's filter and addressing;
 // opaque white when none is bound. For use inside pixel programs.
 uint32_t SampleStage(const PixelInput& in, int stage, float u, float v);
+
+// The texel index that index `i` of an axis of `size` texels reads under an addressing mode.
+int TexelAddress(int i, int size, uint32_t addressing);
 
 // What the window layer reads to show the last presented frame.
 struct FrameView {
@@ -185,6 +213,8 @@ struct DeviceStats {
     uint64_t drawCalls = 0;
     uint64_t primitives = 0;
     uint64_t presents = 0;
+    uint64_t splitDraws = 0;  // draws whose rows were shared between threads
+    uint64_t rectangles = 0;  // pairs of triangles filled as one upright rectangle
 };
 
 // The device. One draw call takes a primitive type, a vertex layout and the vertices.
@@ -233,8 +263,19 @@ public:
     virtual Texture* GetTexture(int stage) const = 0;
     // Stage 0: texture × vertex colour when on, the texture alone when off.
     virtual void SetTextureModulate(bool on) = 0;
-    // A pixel program replaces texturing and modulation for later draws (null: the fixed pipeline).
-    virtual void SetPixelProgram(PixelProgramFn fn, void* user) = 0;
+    // A pixel program for later draws (an empty one: the fixed pipeline).
+    virtual void SetPixelProgram(const PixelProgram& program) = 0;
+    // The per-pixel form alone (null: the fixed pipeline).
+    void SetPixelProgram(PixelProgramFn fn, void* user) {
+        PixelProgram p;
+        p.pixel = fn;
+        p.user = user;
+        SetPixelProgram(p);
+    }
+    // Threads that share a large draw's rows (0: one per hardware thread). The pixels drawn are
+    // the same whatever the count.
+    virtual void SetThreadCount(int n) = 0;
+    virtual int ThreadCount() const = 0;
 
     // Clears the whole current target (inside the scissor rectangle when enabled).
     virtual void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;

@@ -1,6 +1,5 @@
-// The software device: vertex transform, clipping, triangle, line and point rasterisation on the CPU.
-#include "platform/gfx/DeviceBase.h"
-#include "platform/gfx/SoftRaster.h"
+// The software device: vertex transform, clipping, line and point rasterisation, and draw set-up.
+#include "platform/gfx/SoftDevice.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,26 +9,33 @@ namespace zb::gfx {
 
 using soft::Ctx;
 using soft::Tri;
+using soft::CVert;
+using soft::SVert;
+using soft::Plane;
+using soft::kGuard;
+using soft::PackC;
+
+namespace soft {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+uint32_t PackC(const double c[4]) {
+    uint32_t r = 0;
+    for (int i = 0; i < 4; ++i) {
+        double v = Floor(c[i] + 0.5);
+        v = std::clamp(v, 0.0, 255.0);
+        r |= uint32_t(v) << (24 - 8 * i);
+    }
+    return r;
+}
+
+} // namespace soft
 
 namespace {
-
-constexpr double kGuard = 1048576.0;  // screen coordinates kept within +-2^20 pixels
-
-// A vertex in clip space with its attributes (colour as a, r, g, b in 0..255).
-struct CVert {
-    double x, y, z, w;
-    double c[4];
-    double u, v;
-};
-
-// A vertex in screen space; fog is the fog distance.
-struct SVert {
-    double x, y, z;
-    double c[4];
-    double u, v;
-    double fog;
-    double q;  // 1 / w
-};
 
 CVert Lerp(const CVert& a, const CVert& b, double t) {
     CVert r;
@@ -43,64 +49,13 @@ CVert Lerp(const CVert& a, const CVert& b, double t) {
     return r;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
-uint32_t PackC(const double c[4]) {
-    uint32_t r = 0;
-    for (int i = 0; i < 4; ++i) {
-        double v = soft::Floor(c[i] + 0.5);
-        v = std::clamp(v, 0.0, 255.0);
-        r |= uint32_t(v) << (24 - 8 * i);
-    }
-    return r;
-}
-
 float BitsFloat(uint32_t u) {
     float f;
     std::memcpy(&f, &u, 4);
     return f;
 }
 
-// A clip plane a*x + b*y + c*z + d*w >= 0.
-struct Plane {
-    double a, b, c, d;
-    double Dist(const CVert& v) const { return a * v.x + b * v.y + c * v.z + d * v.w; }
-};
-
 } // namespace
-
-class SoftDevice final : public DeviceBase {
-public:
-    using DeviceBase::DeviceBase;
-    bool IsNull() const override { return false; }
-    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
-    void Draw(Prim type, const VertexLayout& layout, const void* vertices, int primitiveCount) override;
-    bool StretchRect(Texture* src, const Rect& srcRect, Texture* dst, const Rect& dstRect, bool linear) override;
-
-private:
-    Rect ClipRect() const;
-    float* DepthOf(Texture* t);
-    void BuildCtx();
-    bool ToScreen(const CVert& v, SVert& out) const;
-    bool Inside(const CVert& v) const;
-    void Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour);
-    void TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
-    void Line(const CVert& a, const CVert& b);
-    void LineScreen(const SVert& a, const SVert& b);
-    void Point(const CVert& a);
-    void Pixel(int x, int y, const SVert& s);
-    void FetchVertex(const uint8_t* base, const VertexLayout& l, int i, CVert& out) const;
-
-    Ctx ctx_;
-    double wvp_[16] = {};
-    bool wFog_ = false;
-    Plane planes_[7] = {};
-    bool pretransformed_ = false;
-};
 
 Rect SoftDevice::ClipRect() const {
     Rect r{viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height};
@@ -164,8 +119,9 @@ void SoftDevice::BuildCtx() {
     c.magFilter = samplerStates_[0][SS_MAGFILTER];
     c.minFilter = samplerStates_[0][SS_MINFILTER];
     c.modulate = modulate_;
-    c.program = program_;
-    c.programUser = programUser_;
+    c.program = program_.pixel;
+    c.colourMap = program_.pixel ? nullptr : program_.colour;
+    c.programUser = program_.user;
     for (int i = 0; i < kMaxSamplers; ++i) {
         Texture* st = stages_[i];
         c.stages.tex[i] = st ? st->Pixels() : nullptr;
@@ -364,6 +320,66 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
         }
         return;
     }
+    QueueTriangle(a, b, c, flatColour);
+}
+
+// Queues corners a, b, c, e of an upright rectangle as one item when the two triangles cover its
+// pixels with one attribute plane: every corner inside the clip volume, sides along the axes, one
+// colour, depth and w, and texture coordinates that follow the sides. The whole rectangle takes the
+// plane of (a, b, c), so a sample exactly on a texel edge may fall on the other texel than the
+// second triangle alone would give it.
+bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e) {
+    if (!Inside(a) || !Inside(b) || !Inside(c) || !Inside(e)) return false;
+    SVert s[4];
+    ToScreen(a, s[0]);
+    ToScreen(b, s[1]);
+    ToScreen(c, s[2]);
+    ToScreen(e, s[3]);
+    for (const SVert& v : s) {
+        if (!Rasterisable(v) || v.z != s[0].z || v.q != s[0].q || v.fog != s[0].fog) return false;
+        for (int k = 0; k < 4; ++k)
+            if (v.c[k] != s[0].c[k]) return false;
+    }
+    // a to b along x (then b to c along y), or a to b along y (then b to c along x).
+    bool acrossFirst = s[0].y == s[1].y && s[2].y == s[3].y && s[0].x == s[3].x && s[1].x == s[2].x &&
+                       s[0].u == s[3].u && s[1].u == s[2].u && s[0].v == s[1].v && s[2].v == s[3].v;
+    bool downFirst = s[0].x == s[1].x && s[2].x == s[3].x && s[0].y == s[3].y && s[1].y == s[2].y &&
+                     s[0].u == s[1].u && s[2].u == s[3].u && s[0].v == s[3].v && s[1].v == s[2].v;
+    if (!acrossFirst && !downFirst) return false;
+    ++stats_.rectangles;
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = int64_t(soft::Floor(s[i].x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(s[i].y * 256.0 + 0.5));
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    uint32_t cull = renderStates_[RS_CULLMODE];
+    if (area == 0 || (cull == CULL_CW && area > 0) || (cull == CULL_CCW && area < 0)) return true;
+    // Sampling points on the top and left sides are in, on the right and bottom sides out.
+    int64_t left = std::min(X[0], X[2]), right = std::max(X[0], X[2]);
+    int64_t top = std::min(Y[0], Y[2]), bottom = std::max(Y[0], Y[2]);
+    int64_t x0 = std::max<int64_t>(soft::CeilDiv(left, 256), ctx_.clipL);
+    int64_t x1 = std::min<int64_t>(soft::CeilDiv(right, 256) - 1, ctx_.clipR - 1);
+    int64_t y0 = std::max<int64_t>(soft::CeilDiv(top, 256), ctx_.clipT);
+    int64_t y1 = std::min<int64_t>(soft::CeilDiv(bottom, 256) - 1, ctx_.clipB - 1);
+    if (x0 > x1 || y0 > y1) return true;
+    soft::ScreenTri& st = queue_.emplace_back();
+    for (int i = 0; i < 3; ++i) {
+        st.v[i] = s[i];
+        st.X[i] = X[i];
+        st.Y[i] = Y[i];
+    }
+    st.flat = PackC(a.c);
+    st.rect = true;
+    st.x0 = int(x0);
+    st.x1 = int(x1);
+    queueRows_.push_back({int(y0), int(y1)});
+    queueWork_ += (x1 - x0 + 1) * (y1 - y0 + 1);
+    return true;
+}
+
+// Snaps, culls and winds a filled triangle, and queues it with the rows it covers.
+void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
     const SVert* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
@@ -380,154 +396,21 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
     }
-    const Ctx& cx = ctx_;
-    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    int64_t x0 = std::max<int64_t>(CeilDiv(minX, 256), cx.clipL);
-    int64_t x1 = std::min<int64_t>(FloorDiv(maxX, 256), cx.clipR - 1);
-    int64_t y0 = std::max<int64_t>(CeilDiv(minY, 256), cx.clipT);
-    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, 256), cx.clipB - 1);
+    int64_t x0 = std::max<int64_t>(soft::CeilDiv(std::min({X[0], X[1], X[2]}), 256), ctx_.clipL);
+    int64_t x1 = std::min<int64_t>(soft::FloorDiv(std::max({X[0], X[1], X[2]}), 256), ctx_.clipR - 1);
+    int64_t y0 = std::max<int64_t>(soft::CeilDiv(std::min({Y[0], Y[1], Y[2]}), 256), ctx_.clipT);
+    int64_t y1 = std::min<int64_t>(soft::FloorDiv(std::max({Y[0], Y[1], Y[2]}), 256), ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return;
-
-    struct Edge {
-        int64_t ax, ay, dx, dy, bias;
-    } e[3];
+    soft::ScreenTri& st = queue_.emplace_back();
     for (int i = 0; i < 3; ++i) {
-        int j = (i + 1) % 3;
-        e[i].ax = X[i];
-        e[i].ay = Y[i];
-        e[i].dx = X[j] - X[i];
-        e[i].dy = Y[j] - Y[i];
-        bool topLeft = e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0);
-        e[i].bias = topLeft ? 0 : -1;
+        st.v[i] = *v[i];
+        st.X[i] = X[i];
+        st.Y[i] = Y[i];
     }
-
-    // Attribute planes from the snapped positions.
-    Tri t;
-    double fx[3], fy[3];
-    for (int i = 0; i < 3; ++i) {
-        fx[i] = double(X[i]) / 256.0;
-        fy[i] = double(Y[i]) / 256.0;
-    }
-    t.ox = fx[0];
-    t.oy = fy[0];
-    double x10 = fx[1] - fx[0], y10 = fy[1] - fy[0], x20 = fx[2] - fx[0], y20 = fy[2] - fy[0];
-    double A = x10 * y20 - x20 * y10;
-    auto plane = [&](double a0, double a1, double a2, double& base, double& ddx, double& ddy) {
-        double d1 = a1 - a0, d2 = a2 - a0;
-        base = a0;
-        ddx = (d1 * y20 - d2 * y10) / A;
-        ddy = (d2 * x10 - d1 * x20) / A;
-    };
-    int texMode = 0;
-    if (cx.tex) {
-        double tw = cx.tw, th = cx.th;
-        plane(v[0]->u * tw, v[1]->u * tw, v[2]->u * tw, t.u0, t.dudx, t.dudy);
-        plane(v[0]->v * th, v[1]->v * th, v[2]->v * th, t.v0, t.dvdx, t.dvdy);
-        double foot = std::max({std::fabs(t.dudx), std::fabs(t.dvdx), std::fabs(t.dudy), std::fabs(t.dvdy)});
-        uint32_t filter = foot > 1.0 ? cx.minFilter : cx.magFilter;
-        t.linear = filter == FILTER_LINEAR;
-        t.dU = soft::FloorToInt(t.dudx * 65536.0 + 0.5);
-        t.dV = soft::FloorToInt(t.dvdx * 65536.0 + 0.5);
-        double uMin = std::min({v[0]->u, v[1]->u, v[2]->u}) * tw, uMax = std::max({v[0]->u, v[1]->u, v[2]->u}) * tw;
-        double vMin = std::min({v[0]->v, v[1]->v, v[2]->v}) * th, vMax = std::max({v[0]->v, v[1]->v, v[2]->v}) * th;
-        double m = t.linear ? 0.5 : 0.0;
-        bool inU = cx.addrU == ADDRESS_CLAMP || (uMin >= m && uMax <= tw - m);
-        bool inV = cx.addrV == ADDRESS_CLAMP || (vMin >= m && vMax <= th - m);
-        texMode = (inU && inV) ? (t.linear ? 2 : 1) : 3;
-    }
-    int colMode = 0;
-    if (!cx.tex || cx.modulate) {
-        bool flat = cx.flatShade;
-        if (!flat) {
-            flat = true;
-            for (int k = 0; k < 4; ++k)
-                if (v[0]->c[k] != v[1]->c[k] || v[0]->c[k] != v[2]->c[k]) flat = false;
-        }
-        if (flat) {
-            t.flat = cx.flatShade ? flatColour : PackC(v[0]->c);
-            colMode = (cx.tex && t.flat == 0xFFFFFFFFu) ? 0 : 1;
-        } else {
-            colMode = 2;
-            for (int k = 0; k < 4; ++k) {
-                plane(v[0]->c[k], v[1]->c[k], v[2]->c[k], t.c0[k], t.dcdx[k], t.dcdy[k]);
-                t.dC[k] = int32_t(std::clamp<int64_t>(soft::FloorToInt(t.dcdx[k] * 65536.0 + 0.5), -(1 << 30), 1 << 30));
-            }
-        }
-    }
-    if (!cx.simple) {
-        plane(v[0]->z, v[1]->z, v[2]->z, t.z0, t.dzdx, t.dzdy);
-        plane(v[0]->fog, v[1]->fog, v[2]->fog, t.f0, t.dfdx, t.dfdy);
-    }
-    soft::SpanFn span = soft::SelectSpan(texMode, colMode, cx.simple);
-    if (cx.program) {
-        // Planes of 1 / w and of attributes over w, uv in texture units.
-        double q[3] = {v[0]->q, v[1]->q, v[2]->q};
-        plane(q[0], q[1], q[2], t.q0, t.dqdx, t.dqdy);
-        plane(v[0]->u * q[0], v[1]->u * q[1], v[2]->u * q[2], t.u0, t.dudx, t.dudy);
-        plane(v[0]->v * q[0], v[1]->v * q[1], v[2]->v * q[2], t.v0, t.dvdx, t.dvdy);
-        for (int k = 0; k < 4; ++k)
-            plane(v[0]->c[k] * q[0], v[1]->c[k] * q[1], v[2]->c[k] * q[2], t.c0[k], t.dcdx[k], t.dcdy[k]);
-        plane(v[0]->z, v[1]->z, v[2]->z, t.z0, t.dzdx, t.dzdy);
-        plane(v[0]->fog, v[1]->fog, v[2]->fog, t.f0, t.dfdx, t.dfdy);
-        t.flat = cx.flatShade ? flatColour : 0;
-        t.colMode = cx.flatShade ? 1 : 2;
-        span = soft::SpanProgram;
-    } else if (!(v[0]->q == v[1]->q && v[1]->q == v[2]->q)) {
-        // Perspective: attributes over w and 1 / w are linear on screen.
-        double q[3] = {v[0]->q, v[1]->q, v[2]->q};
-        plane(q[0], q[1], q[2], t.q0, t.dqdx, t.dqdy);
-        if (cx.tex) {
-            double tw = cx.tw, th = cx.th;
-            plane(v[0]->u * tw * q[0], v[1]->u * tw * q[1], v[2]->u * tw * q[2], t.u0, t.dudx, t.dudy);
-            plane(v[0]->v * th * q[0], v[1]->v * th * q[1], v[2]->v * th * q[2], t.v0, t.dvdx, t.dvdy);
-        }
-        if (colMode == 2)
-            for (int k = 0; k < 4; ++k)
-                plane(v[0]->c[k] * q[0], v[1]->c[k] * q[1], v[2]->c[k] * q[2], t.c0[k], t.dcdx[k], t.dcdy[k]);
-        t.colMode = colMode;
-        span = soft::SpanPerspective;
-    }
-
-    // Each edge's bound on a row is floor(K / D), stepped exactly from row to row.
-    struct Walk {
-        int64_t q, r, D, qs, rs, K, stepK;
-        int dir;  // 1 right bound, -1 left bound, 0 horizontal edge
-    } w[3];
-    for (int i = 0; i < 3; ++i) {
-        const Edge& ed = e[i];
-        Walk& k = w[i];
-        k.K = ed.dx * (y0 * 256 - ed.ay) + ed.dy * ed.ax + ed.bias;
-        k.stepK = 256 * ed.dx;
-        k.dir = ed.dy > 0 ? 1 : (ed.dy < 0 ? -1 : 0);
-        if (k.dir != 0) {
-            k.D = 256 * (ed.dy > 0 ? ed.dy : -ed.dy);
-            k.q = FloorDiv(k.K, k.D);
-            k.r = k.K - k.q * k.D;
-            k.qs = FloorDiv(k.stepK, k.D);
-            k.rs = k.stepK - k.qs * k.D;
-        }
-    }
-    for (int64_t y = y0; y <= y1; ++y) {
-        int64_t lo = x0, hi = x1;
-        bool empty = false;
-        for (Walk& k : w) {
-            if (k.dir > 0) hi = std::min(hi, k.q);
-            else if (k.dir < 0) lo = std::max(lo, -k.q);
-            else if (k.K < 0) empty = true;
-            if (k.dir != 0) {
-                k.q += k.qs;
-                k.r += k.rs;
-                if (k.r >= k.D) {
-                    k.r -= k.D;
-                    ++k.q;
-                }
-            } else {
-                k.K += k.stepK;
-            }
-        }
-        if (!empty && lo <= hi) span(cx, t, int(y), int(lo), int(hi));
-    }
+    st.flat = flatColour;
+    st.rect = false;
+    queueRows_.push_back({int(y0), int(y1)});
+    queueWork_ += (x1 - x0 + 1) * (y1 - y0 + 1);
 }
 
 void SoftDevice::Pixel(int x, int y, const SVert& s) {
@@ -551,6 +434,7 @@ void SoftDevice::Pixel(int x, int y, const SVert& s) {
         col = c.magFilter == FILTER_LINEAR ? soft::SampleLinear(c, U, V) : soft::SamplePoint(c, U, V);
     }
     if (!c.tex || c.modulate) col = c.tex ? soft::Modulate(col, PackC(s.c)) : PackC(s.c);
+    if (c.colourMap) c.colourMap(&col, 1, c.programUser);
     size_t idx = size_t(y) * size_t(c.pitch) + size_t(x);
     soft::OutputGeneric(c, idx, col, s.z, s.fog);
 }
@@ -624,6 +508,7 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
     pretransformed_ = layout.pretransformed;
     BuildCtx();
     if (ctx_.clipL >= ctx_.clipR || ctx_.clipT >= ctx_.clipB) return;
+    if (!program_.pixel && program_.texels && ctx_.tex) PrepareTexels(type, layout, vertices, primitiveCount);
     const auto* base = static_cast<const uint8_t*>(vertices);
     auto V = [&](int i) {
         CVert c;
@@ -643,12 +528,22 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         }
         break;
     }
-    case Prim::TriangleList:
+    case Prim::TriangleList: {
+        // Two triangles (a, b, c) and (c, e, a) that make an upright rectangle are filled as one.
+        const bool solid = renderStates_[RS_FILLMODE] != FILL_POINT && renderStates_[RS_FILLMODE] != FILL_WIREFRAME;
+        const size_t stride = size_t(layout.stride);
+        auto same = [&](int i, int j) { return std::memcmp(base + size_t(i) * stride, base + size_t(j) * stride, stride) == 0; };
         for (int i = 0; i < primitiveCount; ++i) {
             CVert a = V(3 * i), b = V(3 * i + 1), c = V(3 * i + 2);
+            if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5) &&
+                Rectangle(a, b, c, V(3 * i + 4))) {
+                ++i;
+                continue;
+            }
             Triangle(a, b, c, PackC(a.c));
         }
         break;
+    }
     case Prim::TriangleStrip: {
         CVert p0 = V(0), p1 = V(1);
         for (int i = 0; i < primitiveCount; ++i) {
@@ -674,6 +569,7 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         for (int i = 0; i < primitiveCount; ++i) Point(V(i));
         break;
     }
+    RasterQueue();
 }
 
 bool SoftDevice::StretchRect(Texture* src, const Rect& sr, Texture* dst, const Rect& dr, bool linear) {

@@ -1,6 +1,8 @@
 // Span shaders, blend factors and fog of the software device.
 #include "platform/gfx/SoftRaster.h"
 
+#include <vector>
+
 namespace zb::gfx::soft {
 
 namespace {
@@ -105,8 +107,10 @@ inline uint32_t PackColour(const int32_t C[4]) {
     return r;
 }
 
-template <int TexMode, int ColMode, bool Simple>
-void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+// Walks the pixels xa..xb of row y, handing each pixel's fixed-pipeline colour to `sink`
+// (pixel x, its index in the target, the colour).
+template <int TexMode, int ColMode, class Sink>
+inline void Walk(const Ctx& c, const Tri& t, int y, int xa, int xb, Sink sink) {
     const double px = double(xa) - t.ox, py = double(y) - t.oy;
     int64_t U = 0, V = 0;
     if constexpr (TexMode != 0) {
@@ -125,9 +129,8 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     if constexpr (TexMode == 1) {
         if (t.dV == 0) texRow = c.tex + size_t(ClampI(int(V >> 16), c.th)) * size_t(c.tw);
     }
-    uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
     size_t idx = size_t(y) * size_t(c.pitch) + size_t(xa);
-    for (int x = xa; x <= xb; ++x, ++d, ++idx) {
+    for (int x = xa; x <= xb; ++x, ++idx) {
         uint32_t col;
         if constexpr (TexMode == 3) {
             col = t.linear ? SampleLinear(c, U, V) : SamplePoint(c, U, V);
@@ -141,12 +144,7 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
         } else if constexpr (ColMode == 2) {
             col = TexMode == 0 ? PackColour(C) : Modulate(col, PackColour(C));
         }
-        if constexpr (Simple) {
-            *d = c.blend ? BlendNormal(col, *d) : col;
-        } else {
-            double dx = double(x) - t.ox;
-            OutputGeneric(c, idx, col, t.z0 + t.dzdx * dx + t.dzdy * py, t.f0 + t.dfdx * dx + t.dfdy * py);
-        }
+        sink(x, idx, col);
         if constexpr (TexMode != 0) {
             U += t.dU;
             V += t.dV;
@@ -157,17 +155,62 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     }
 }
 
+template <int TexMode, int ColMode, bool Simple>
+void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    if constexpr (Simple) {
+        uint32_t* d = c.dst;
+        if (c.blend) {
+            Walk<TexMode, ColMode>(c, t, y, xa, xb, [d](int, size_t i, uint32_t col) { d[i] = BlendNormal(col, d[i]); });
+        } else {
+            Walk<TexMode, ColMode>(c, t, y, xa, xb, [d](int, size_t i, uint32_t col) { d[i] = col; });
+        }
+    } else {
+        const double py = double(y) - t.oy;
+        Walk<TexMode, ColMode>(c, t, y, xa, xb, [&](int x, size_t i, uint32_t col) {
+            double dx = double(x) - t.ox;
+            OutputGeneric(c, i, col, t.z0 + t.dzdx * dx + t.dzdy * py, t.f0 + t.dfdx * dx + t.dfdy * py);
+        });
+    }
+}
+
+// A row of scratch colours for the calling thread.
+uint32_t* RowScratch(int n) {
+    thread_local std::vector<uint32_t> row;
+    if (row.size() < size_t(n)) row.resize(size_t(n));
+    return row.data();
+}
+
+// The fixed pipeline's colours of the row pass through the colour stage, then go to the target.
 template <int TexMode, int ColMode>
-SpanFn Pick(bool simple) {
+void SpanMapped(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    uint32_t* row = RowScratch(xb - xa + 1);
+    Walk<TexMode, ColMode>(c, t, y, xa, xb, [row, xa](int x, size_t, uint32_t col) { row[x - xa] = col; });
+    c.colourMap(row, xb - xa + 1, c.programUser);
+    const double py = double(y) - t.oy;
+    size_t idx = size_t(y) * size_t(c.pitch) + size_t(xa);
+    for (int x = xa; x <= xb; ++x, ++idx) {
+        uint32_t col = row[x - xa];
+        if (c.simple) {
+            c.dst[idx] = c.blend ? BlendNormal(col, c.dst[idx]) : col;
+        } else {
+            double dx = double(x) - t.ox;
+            OutputGeneric(c, idx, col, t.z0 + t.dzdx * dx + t.dzdy * py, t.f0 + t.dfdx * dx + t.dfdy * py);
+        }
+    }
+}
+
+template <int TexMode, int ColMode>
+SpanFn Pick(bool simple, bool mapped) {
+    if (mapped) return &SpanMapped<TexMode, ColMode>;
     return simple ? &Span<TexMode, ColMode, true> : &Span<TexMode, ColMode, false>;
 }
 
 template <int TexMode>
-SpanFn PickCol(int colMode, bool simple) {
+SpanFn PickCol(int colMode, bool simple, bool mapped) {
     switch (colMode) {
-    case 0: return Pick<TexMode, 0>(simple);
-    case 1: return Pick<TexMode, 1>(simple);
-    default: return Pick<TexMode, 2>(simple);
+    case 0: return Pick<TexMode, 0>(simple, mapped);
+    case 1: return Pick<TexMode, 1>(simple, mapped);
+    default: return Pick<TexMode, 2>(simple, mapped);
     }
 }
 
@@ -198,6 +241,7 @@ void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb) {
             }
             col = c.tex ? Modulate(col, v) : v;
         }
+        if (c.colourMap) c.colourMap(&col, 1, c.programUser);
         if (c.simple) {
             *d = c.blend ? BlendNormal(col, *d) : col;
         } else {
@@ -235,12 +279,12 @@ void SpanProgram(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     }
 }
 
-SpanFn SelectSpan(int texMode, int colMode, bool simple) {
+SpanFn SelectSpan(int texMode, int colMode, bool simple, bool mapped) {
     switch (texMode) {
-    case 0: return PickCol<0>(colMode, simple);
-    case 1: return PickCol<1>(colMode, simple);
-    case 2: return PickCol<2>(colMode, simple);
-    default: return PickCol<3>(colMode, simple);
+    case 0: return PickCol<0>(colMode, simple, mapped);
+    case 1: return PickCol<1>(colMode, simple, mapped);
+    case 2: return PickCol<2>(colMode, simple, mapped);
+    default: return PickCol<3>(colMode, simple, mapped);
     }
 }
 
@@ -248,10 +292,12 @@ SpanFn SelectSpan(int texMode, int colMode, bool simple) {
 
 namespace zb::gfx {
 
+int TexelAddress(int i, int size, uint32_t addressing) { return size > 0 ? soft::WrapCoord(i, size, addressing) : 0; }
+
 uint32_t SampleStage(const PixelInput& in, int stage, float u, float v) {
     const auto* st = static_cast<const soft::StageTable*>(in.stages);
     if (!st || stage < 0 || stage >= kMaxSamplers || !st->tex[stage]) return 0xFFFFFFFFu;
-    soft::Ctx c;
+    soft::TexView c;
     c.tex = st->tex[stage];
     c.tw = st->w[stage];
     c.th = st->h[stage];

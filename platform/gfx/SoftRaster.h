@@ -48,9 +48,17 @@ struct Ctx {
     double fogStart = 0.0, fogEnd = 1.0, fogDensity = 1.0;
     uint32_t fogColour = 0;
     bool flatShade = false;
-    PixelProgramFn program = nullptr;
+    PixelProgramFn program = nullptr;  // a pixel program's per-pixel form
+    void (*colourMap)(uint32_t*, int, void*) = nullptr;  // or its colour stage after the fixed pipeline
     void* programUser = nullptr;
     StageTable stages;
+};
+
+// One texture as the samplers read it.
+struct TexView {
+    const uint32_t* tex = nullptr;
+    int tw = 0, th = 0;
+    uint32_t addrU = ADDRESS_WRAP, addrV = ADDRESS_WRAP;
 };
 
 // Triangle set-up: attribute planes in pixel space from an origin.
@@ -130,15 +138,17 @@ inline uint32_t Lerp2D(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, u
     return uint32_t(RB >> 16) | uint32_t(RB) | uint32_t(AG >> 8) | uint32_t(AG) << 8;
 }
 
-// Point sample at 16.16 texel coordinates (U, V) with the context's addressing.
-inline uint32_t SamplePoint(const Ctx& c, int64_t U, int64_t V) {
+// Point sample at 16.16 texel coordinates (U, V) with the addressing of `c` (a Ctx or a TexView).
+template <class C>
+inline uint32_t SamplePoint(const C& c, int64_t U, int64_t V) {
     int x = WrapCoord(int(U >> 16), c.tw, c.addrU);
     int y = WrapCoord(int(V >> 16), c.th, c.addrV);
     return c.tex[size_t(y) * size_t(c.tw) + size_t(x)];
 }
 
 // Bilinear sample: taps around (U - 0.5, V - 0.5) with 8-bit weights.
-inline uint32_t SampleLinear(const Ctx& c, int64_t U, int64_t V) {
+template <class C>
+inline uint32_t SampleLinear(const C& c, int64_t U, int64_t V) {
     U -= 32768;
     V -= 32768;
     int ix = int(U >> 16), iy = int(V >> 16);
@@ -219,8 +229,9 @@ inline void OutputGeneric(const Ctx& c, size_t i, uint32_t col, double z, double
 using SpanFn = void (*)(const Ctx&, const Tri&, int y, int xa, int xb);
 
 // Span shader for texture mode (0 none, 1 point clamp, 2 linear clamp, 3 any addressing),
-// colour mode (0 none, 1 flat, 2 interpolated) and the simple output path.
-SpanFn SelectSpan(int texMode, int colMode, bool simple);
+// colour mode (0 none, 1 flat, 2 interpolated), the simple output path, and whether the
+// colours pass through the context's colour stage before output.
+SpanFn SelectSpan(int texMode, int colMode, bool simple, bool mapped);
 // Span shader of perspective triangles: attributes divided by the interpolated 1 / w per pixel.
 void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb);
 // Span shader that runs the pixel program (uv planes in texture units, colour planes always set).

@@ -10,7 +10,6 @@
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Room.h"
-#include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Sprite.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
@@ -281,8 +280,6 @@ void GR_GUI_Begin() {
 
 void GR_Draw_Frame() {
     CRoom* room = g_GR_CurrentRoom();
-    // A shader left set by the last frame draws through its effect again from here.
-    GR_Shader_ResumeCapture();
     PrepareApplicationSurface();
     WholeWindow();
     g_PortScaleX = g_PortScaleY = 1.0f;
@@ -315,7 +312,6 @@ void GR_Draw_Frame() {
     GR_PerformDrawEvent(room, window, 8, 77);
     if (GR_Surface_StackDepth() != 0) {
         GR_ReportError("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
-        GR_Shader_SuspendCapture();
         // Pop what was left so that the next frame starts with an empty stack and the window as target.
         GR_Surface_UnwindStack();
         return;
@@ -336,7 +332,6 @@ void GR_Draw_Frame() {
     g_GUIPassRunning = false;
     DrawCursor();
     BatchFlush();
-    GR_Shader_SuspendCapture();
     GR_D3D_Set3DMode(was3D);
     g_Remembered.perspectiveWanted = perspective;
     g_CurrentView = 0;

@@ -1,9 +1,11 @@
-// Shaders: the shader table, pending and current shader, uniforms, and the native effects that stand in for HLSL.
+// Shaders: the shader table, pending and current shader, uniforms; the effects run as the device's pixel programs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "runner/graphics/Graphics_ShaderEffects.h"
 
 struct ShaderUniform {
     std::string name;
@@ -13,9 +15,6 @@ struct ShaderUniform {
     int columns = 1, rows = 1;
     std::vector<float> values;  // 4 floats per register
 };
-
-// The effect of one of the game's shaders, run on the pixels drawn while it is current.
-enum class NativeEffect { None, Invert, Water, Bloom, Blur };
 
 struct ShaderRecord {
     int32_t index = 0;
@@ -55,7 +54,3 @@ bool Shader_SetUniformFArray(int32_t handle, int count, const float* values);
 bool Shader_SetUniformMatrix(int32_t handle, int count, const float* matrices);
 void F_ShaderSet(int32_t index);
 void F_ShaderReset();
-// Finishes the pixels drawn so far under the current shader (before presenting, reading back or changing
-// the render target); true when a capture was running. Resume starts capturing again on the current target.
-bool GR_Shader_SuspendCapture();
-void GR_Shader_ResumeCapture();

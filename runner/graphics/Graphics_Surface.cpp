@@ -8,7 +8,6 @@
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/graphics/Graphics_Frame.h"
-#include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/ColourConvert.h"
@@ -143,8 +142,7 @@ bool GR_Surface_Resize(int32_t id, int width, int height) {
     return GR_Surface_Create(width, height, id) >= 0;
 }
 
-namespace {
-bool SetTargetImpl(int slot, int32_t id) {
+bool GR_Surface_SetTarget(int slot, int32_t id) {
     if (slot < 0 || slot > 3) return false;
     bool changes = id != s_Targets[slot];
     if (changes) {
@@ -185,7 +183,7 @@ bool SetTargetImpl(int slot, int32_t id) {
     return true;
 }
 
-bool ResetTargetImpl() {
+bool GR_Surface_ResetTarget() {
     if (s_Stack.empty()) {
         s_Targets[0] = -1;
         return false;
@@ -213,23 +211,6 @@ bool ResetTargetImpl() {
     }
     if (changed) GR_InvalidateCullArea();
     return true;
-}
-
-} // namespace
-
-// The effect of a shader being drawn through is finished on the old target and restarted on the new one.
-bool GR_Surface_SetTarget(int slot, int32_t id) {
-    bool capturing = GR_Shader_SuspendCapture();
-    bool ok = SetTargetImpl(slot, id);
-    if (capturing) GR_Shader_ResumeCapture();
-    return ok;
-}
-
-bool GR_Surface_ResetTarget() {
-    bool capturing = GR_Shader_SuspendCapture();
-    bool ok = ResetTargetImpl();
-    if (capturing) GR_Shader_ResumeCapture();
-    return ok;
 }
 
 void GR_Surface_UnwindStack() {

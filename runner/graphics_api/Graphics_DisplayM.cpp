@@ -138,6 +138,7 @@ bool GR_D3D_CreateDevice(void*, int width, int height, uint32_t flags) {
         return false;
     }
     g_GfxDevice = s_Device.get();
+    g_GfxDevice->SetThreadCount(g_GROptions.drawThreads);
     if (s_PresentHook) g_GfxDevice->SetPresentHook(s_PresentHook);
     GR_LogDebug("Creating screen render target\n");
     d.backW = width;

@@ -27,6 +27,7 @@ struct GROptions {
     bool desktopComposition = true;
     bool versionTwoRuntime = false;
     double targetFrameRate = 60.0;
+    int drawThreads = 0;           // threads sharing a large draw's rows (0: one per hardware thread)
 };
 extern GROptions g_GROptions;
 

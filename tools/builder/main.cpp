@@ -8,6 +8,7 @@
 #include "tools/builder/ContactSheet.h"
 #include "tools/builder/FormWriter.h"
 #include "tools/builder/LinkSource.h"
+#include "tools/builder/ShaderSource.h"
 #include "tools/builder/SoundSynth.h"
 #include "tools/builder/SourceReader.h"
 #include "tools/builder/synth/VorbisSynth.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   zbb::Game game;
   std::string err;
   std::vector<uint8_t> bytes;
-  if (!zbb::ReadSources(src, game, err) ||
+  if (!zbb::ReadSources(src, game, err) || !zbb::ReadShaderSources(src, game, err) ||
       (!sheet.empty() && !zbb::WriteContactSheet(game, sheet, zbb::ContactSheetOptions(), err)) ||
       (!out.empty() && (!zbb::SynthesiseSounds(game, err) || !zbb::WriteGameData(game, bytes, err) ||
                         !zbb::WriteFileBytes(out, bytes, err)))) {

@@ -23,6 +23,14 @@ TEST_F(Frame, StartUpMakesTheWhiteTextureAndStates) {
     EXPECT_EQ(w, 16);
 }
 
+TEST_F(Frame, TheDeviceDrawsWithTheThreadCountOfTheOptions) {
+    EXPECT_GE(g_GfxDevice->ThreadCount(), 1);  // 0 asks for one per hardware thread
+    GR_D3D_Shutdown();
+    g_GROptions.drawThreads = 3;
+    ASSERT_TRUE(GR_D3D_Init(nullptr, width, height, 0));
+    EXPECT_EQ(g_GfxDevice->ThreadCount(), 3);
+}
+
 TEST_F(Frame, ClearsOnlyInsideAFrameAndPresentShowsTheFrame) {
     GR_D3D_Clear(0x0000FF, 1.0f, 0, 1);
     EXPECT_EQ(Px(0, 0), 0u);  // outside a frame: nothing

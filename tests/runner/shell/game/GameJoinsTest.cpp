@@ -11,6 +11,7 @@
 #include "runner/core/Platform/Timer.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/WindowInput.h"
@@ -361,6 +362,27 @@ TEST_F(GameJoinsTest, AudioResultsReachTheGameAsAsynchronousEventsWithAMap) {
   EXPECT_EQ(type, "audiogroup_load");
   EXPECT_EQ(group, 3);
   EXPECT_EQ(mapAfter, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameJoinsTest, TheGameDatasShadersAreLoadedAtStartUp) {
+  zbb::Shader s;
+  s.name = "sha_invert";
+  for (std::string& text : s.sources) text = "// text";
+  game.shaders.push_back(s);
+  Write();
+  int32_t count = -1, found = -2;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    count = Shader_Count();
+    found = Shader_Find("sha_invert");
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(found, 0);
 }
 
 }  // namespace

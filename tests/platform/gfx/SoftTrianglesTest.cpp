@@ -1,0 +1,195 @@
+// Large draws shared between threads by bands of rows give the same pixels whatever the thread count.
+#include "platform/gfx/GfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace zb::gfx;
+
+namespace {
+
+struct SV {
+    float x, y, z, rhw;
+    uint32_t c;
+    float u, v;
+};
+const VertexLayout kSV = VertexLayout::FromCode(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
+
+struct Lcg {
+    uint32_t s = 12345;
+    uint32_t Next() { return s = s * 1664525u + 1013904223u; }
+    float Unit() { return float(Next() >> 8) / float(1 << 24); }
+};
+
+void Brighten(uint32_t* c, int n, void*) {
+    for (int i = 0; i < n; ++i) c[i] = (c[i] & 0xFF000000u) | ((c[i] >> 1) & 0x7F7F7Fu) | 0x404040u;
+}
+
+void Mirror(const TexelRegion& r, int top, int bottom, void*) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = r.rect.left; x < r.rect.right; ++x)
+            r.dst[y * r.width + x] = r.src[y * r.width + (r.width - 1 - x)] ^ 0x00FF0000u;
+}
+
+// Overlapping triangles of every size, blended, textured and vertex-coloured, then the same through
+// a colour program, a texel program, the generic output path (depth test) and additive blending.
+std::vector<uint32_t> Render(int threads, uint64_t* splitDraws) {
+    const int W = 181, H = 133;
+    auto d = CreateSoftwareDevice(W, H);
+    d->SetThreadCount(threads);
+    EXPECT_EQ(d->ThreadCount(), threads);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->Clear(CLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+    Texture* t = d->CreateTexture(16, 16, false);
+    for (int i = 0; i < 256; ++i) t->Pixels()[i] = (uint32_t(i * 7) << 24) | (uint32_t(i) * 0x030507u);
+    d->SetTexture(0, t);
+    d->SetSamplerState(0, SS_MAGFILTER, FILTER_LINEAR);
+    d->SetSamplerState(0, SS_MINFILTER, FILTER_LINEAR);
+    d->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    Lcg rng;
+    auto scene = [&](int count, float maxSize) {
+        std::vector<SV> v;
+        for (int i = 0; i < count; ++i) {
+            float x = rng.Unit() * (W + 20) - 10, y = rng.Unit() * (H + 20) - 10, s = 1 + rng.Unit() * maxSize;
+            for (int k = 0; k < 3; ++k)
+                v.push_back(SV{x + (rng.Unit() - 0.3f) * s, y + (rng.Unit() - 0.3f) * s, rng.Unit(), 1.0f,
+                               rng.Next() | 0x40000000u, rng.Unit() * 2 - 0.5f, rng.Unit() * 2 - 0.5f});
+        }
+        d->Draw(Prim::TriangleList, kSV, v.data(), count);
+    };
+    scene(400, 40);
+    scene(20, 200);
+    PixelProgram colour;
+    colour.colour = Brighten;
+    d->SetPixelProgram(colour);
+    scene(150, 60);
+    PixelProgram texels;
+    texels.texels = Mirror;
+    d->SetPixelProgram(texels);
+    scene(150, 60);
+    d->SetPixelProgram(PixelProgram{});
+    d->SetRenderState(RS_ZENABLE, 1);
+    d->Clear(CLEAR_ZBUFFER, 0, 0.6f, 0);
+    scene(200, 50);
+    d->SetRenderState(RS_ZENABLE, 0);
+    d->SetRenderState(RS_SRCBLEND, BLEND_ONE);
+    d->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    scene(100, 80);
+    *splitDraws = d->Stats().splitDraws;
+    const uint32_t* p = d->BackBuffer()->Pixels();
+    return std::vector<uint32_t>(p, p + W * H);
+}
+
+TEST(SoftDeviceThreads, SamePixelsWhateverTheThreadCount) {
+    uint64_t split = 0;
+    std::vector<uint32_t> one = Render(1, &split);
+    EXPECT_EQ(split, 0u);
+    for (int threads : {2, 3, 8}) {
+        std::vector<uint32_t> many = Render(threads, &split);
+        EXPECT_GT(split, 0u) << threads << " threads never split a draw";
+        ASSERT_EQ(many.size(), one.size());
+        size_t diff = 0;
+        for (size_t i = 0; i < one.size(); ++i) diff += one[i] != many[i];
+        EXPECT_EQ(diff, 0u) << threads << " threads";
+    }
+}
+
+TEST(SoftDeviceThreads, SmallDrawsStayOnTheCallingThread) {
+    auto d = CreateSoftwareDevice(256, 256);
+    d->SetThreadCount(4);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    std::vector<SV> v = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {20, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+                         {0, 20, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    d->Draw(Prim::TriangleList, kSV, v.data(), 1);
+    EXPECT_EQ(d->Stats().splitDraws, 0u);
+    v = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {200, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {0, 200, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    d->Draw(Prim::TriangleList, kSV, v.data(), 1);
+    EXPECT_EQ(d->Stats().splitDraws, 1u);
+    EXPECT_EQ(d->BackBuffer()->Pixels()[199 * 256 + 0], 0xFFFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+// Two triangles (a, b, c), (c, e, a) of an upright rectangle, in either order of its sides.
+std::vector<SV> Pair(float x0, float y0, float x1, float y1, uint32_t c, float u0, float v0, float u1, float v1,
+                     bool downFirst) {
+    SV a{x0, y0, 0.5f, 1, c, u0, v0}, c2{x1, y1, 0.5f, 1, c, u1, v1};
+    SV b = downFirst ? SV{x0, y1, 0.5f, 1, c, u0, v1} : SV{x1, y0, 0.5f, 1, c, u1, v0};
+    SV e = downFirst ? SV{x1, y0, 0.5f, 1, c, u1, v0} : SV{x0, y1, 0.5f, 1, c, u0, v1};
+    return {a, b, c2, c2, e, a};
+}
+
+TEST(SoftDeviceRectangles, AreFilledAsTheirTwoTriangles) {
+    struct Case {
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        bool downFirst;
+        uint32_t cull, addressing, filter;
+    } cases[] = {
+        {3, 4, 19, 20, 0, 0, 1, 1, false, CULL_NONE, ADDRESS_CLAMP, FILTER_POINT},         // a sprite, 1:1
+        {2.5f, 3.25f, 40.7f, 9.9f, 0.1f, 0.2f, 0.9f, 0.7f, false, CULL_NONE, ADDRESS_CLAMP, FILTER_LINEAR},
+        {30.5f, 30.5f, 5.5f, 12.5f, 1, 0, 0, 1, false, CULL_NONE, ADDRESS_WRAP, FILTER_POINT},  // mirrored, other winding
+        {30, 30, 5, 12, 1, 0, 0, 1, false, CULL_NONE, ADDRESS_WRAP, FILTER_POINT},         // samples on texel edges
+        {-7.3f, -2, 12.6f, 70, -0.5f, 2, 1.5f, -1, true, CULL_NONE, ADDRESS_WRAP, FILTER_LINEAR},  // past the edges
+        {1, 1, 9, 9, 0, 0, 1, 1, false, CULL_CW, ADDRESS_CLAMP, FILTER_POINT},
+        {1, 1, 9, 9, 0, 0, 1, 1, false, CULL_CCW, ADDRESS_CLAMP, FILTER_POINT},
+        {4, 4, 4.2f, 30, 0, 0, 1, 1, false, CULL_NONE, ADDRESS_CLAMP, FILTER_POINT},       // thinner than a pixel
+    };
+    auto draw = [](const Case& c, bool together) {
+        auto d = CreateSoftwareDevice(48, 40);
+        d->SetThreadCount(1);
+        d->SetRenderState(RS_CULLMODE, c.cull);
+        d->SetRenderState(RS_ALPHABLENDENABLE, 1);
+        d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        d->Clear(CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Texture* t = d->CreateTexture(5, 3, false);
+        for (int i = 0; i < 15; ++i) t->Pixels()[i] = 0x80000000u | (uint32_t(i) * 0x10305u);
+        d->SetTexture(0, t);
+        for (uint32_t s : {SS_ADDRESSU, SS_ADDRESSV}) d->SetSamplerState(0, s, c.addressing);
+        for (uint32_t s : {SS_MAGFILTER, SS_MINFILTER}) d->SetSamplerState(0, s, c.filter);
+        std::vector<SV> v = Pair(c.x0, c.y0, c.x1, c.y1, 0xC0FFE0D0u, c.u0, c.v0, c.u1, c.v1, c.downFirst);
+        if (together) {
+            d->Draw(Prim::TriangleList, kSV, v.data(), 2);
+        } else {
+            d->Draw(Prim::TriangleList, kSV, v.data(), 1);
+            d->Draw(Prim::TriangleList, kSV, v.data() + 3, 1);
+        }
+        const uint32_t* p = d->BackBuffer()->Pixels();
+        return std::make_pair(std::vector<uint32_t>(p, p + 48 * 40), d->Stats().rectangles);
+    };
+    for (const Case& c : cases) {
+        auto [merged, rects] = draw(c, true);
+        auto [apart, none] = draw(c, false);
+        EXPECT_EQ(rects, 1u) << c.x0 << "," << c.y0;
+        EXPECT_EQ(none, 0u);
+        // The same pixels are drawn; colours agree except where a sample lies exactly on a texel
+        // edge (only the case laid out for that has such samples).
+        bool onEdges = c.x0 == 30 && c.y0 == 30;
+        for (size_t i = 0; i < merged.size(); ++i) {
+            EXPECT_EQ(merged[i] == 0xFF000000u, apart[i] == 0xFF000000u) << c.x0 << "," << c.y0 << " pixel " << i;
+            if (!onEdges) {
+                EXPECT_EQ(merged[i], apart[i]) << c.x0 << "," << c.y0 << " pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(SoftDeviceRectangles, OnlyUprightRectanglesWithMatchingCornersAreJoined) {
+    auto d = CreateSoftwareDevice(32, 32);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    std::vector<SV> sheared = Pair(2, 2, 20, 20, 0xFFFFFFFFu, 0, 0, 1, 1, false);
+    sheared[1].x += 3;  // b off the axis
+    std::vector<SV> colours = Pair(2, 2, 20, 20, 0xFFFFFFFFu, 0, 0, 1, 1, false);
+    colours[1].c = 0xFF00FF00u;  // one corner another colour
+    std::vector<SV> texture = Pair(2, 2, 20, 20, 0xFFFFFFFFu, 0, 0, 1, 1, false);
+    texture[4].u = 0.5f;  // e's u not that of a
+    for (auto* v : {&sheared, &colours, &texture}) d->Draw(Prim::TriangleList, kSV, v->data(), 2);
+    EXPECT_EQ(d->Stats().rectangles, 0u);
+}
+
+} // namespace
