@@ -89,6 +89,7 @@ bool ShaderChunk_Load(FormView& f, uint64_t c, uint32_t length) {
     s.type = type & 0x7FFFFFFF;
     for (int k = 0; k < 8; ++k) s.sources[k] = f.StrAt(r + 8 + 4 * uint64_t(k));
     uint32_t na = f.ListCount(r + 40);
+    f.Claim(r, 44 + 4 * uint64_t(na), "a shader record");
     for (uint32_t a = 0; a < na; ++a) s.attributes.push_back(f.Str(f.ListItem(r + 40, a)));
     if (type & 0x80000000u) {
       uint64_t t = r + 44 + uint64_t(na) * 4;

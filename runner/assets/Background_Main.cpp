@@ -44,7 +44,7 @@ void CBackground::Clear() {
 
 bool CBackground::LoadFromChunk(FormView& f, uint64_t r, bool version2) {
   Clear();
-  f.Need(r, 20, "a background record");
+  f.Claim(r, 20, "a background record");
   transparent = f.U32(r + 4) != 0;
   smooth = f.U32(r + 8) != 0;
   preload = f.U32(r + 12) != 0;

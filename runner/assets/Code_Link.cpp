@@ -40,28 +40,47 @@ void LinkFailure(const char* format, const char* name) {
   ShowRuntimeError("%s", text);
 }
 
+// The data of the "CODE" chunk, where every reference chain lies; empty when there is none.
+void CodeChunkBounds(const FormView& f, uint64_t* begin, uint64_t* end) {
+  *begin = *end = 0;
+  for (uint64_t off = 8; off + 8 <= f.size;) {
+    uint32_t len = f.U32(off + 4);
+    if (std::memcmp(f.base + off, "CODE", 4) == 0) {
+      *begin = off + 8;
+      *end = off + 8 + uint64_t(len);
+      return;
+    }
+    off += 8 + uint64_t(len);
+  }
+}
+
 // Patches a chain of count references starting at offset; bits is the width of the distance field.
+// Every reference lies in the code and is patched once, so a chain that stands still, loops or
+// leaves the code is refused instead of spinning through its count.
 void PatchChain(FormView& f, uint32_t offset, uint32_t count, uint32_t value, bool variable, int bits) {
-  uint64_t at = offset;
+  if (count == 0) return;
+  uint64_t begin, end;
+  CodeChunkBounds(f, &begin, &end);
+  int64_t at = offset;
   for (uint32_t k = 0; k < count; ++k) {
-    uint32_t word = f.U32(at + 4);
+    if (at < int64_t(begin) || at + 8 > int64_t(end))
+      FormView::Fail("a bytecode reference chain runs past the CODE chunk");
+    f.Claim(uint64_t(at) + 4, 4, "a bytecode reference");
+    uint32_t word = f.U32(uint64_t(at) + 4);
     int64_t distance;
     if (variable) {
       uint32_t mask = (1u << bits) - 1;
       int32_t d = int32_t(word & mask);
       if (d & (1 << (bits - 1))) d -= int32_t(1u << bits);
       distance = d;
-      f.PutU32(at + 4, (word & 0xF0000000u) | (value & 0x0FFFFFFFu));
+      f.PutU32(uint64_t(at) + 4, (word & 0xF0000000u) | (value & 0x0FFFFFFFu));
     } else {
       distance = int32_t(word);
-      f.PutU32(at + 4, value);
+      f.PutU32(uint64_t(at) + 4, value);
     }
-    int64_t next = int64_t(at) + distance;
-    if (next < 0 || uint64_t(next) >= f.size) {
-      if (k + 1 < count) FormView::Fail("a bytecode reference chain leaves the file");
-      break;
-    }
-    at = uint64_t(next);
+    if (k + 1 == count) break;
+    if (distance == 0) FormView::Fail("a bytecode reference chain does not advance");
+    at += distance;
   }
 }
 }  // namespace

@@ -72,9 +72,11 @@ bool Extension_Prepare() {
       for (const auto& fn : file.functions)
         if (fn.id > highest) highest = fn.id;
   }
-  s_Handles.assign(size_t(highest + 1), -1);
-  s_Kinds.assign(size_t(highest + 1), -1);
-  s_Functions.assign(size_t(highest + 1), nullptr);
+  // The loader keeps every id below the number of functions, so the tables stay that small.
+  size_t slots = size_t(int64_t(highest) + 1);
+  s_Handles.assign(slots, -1);
+  s_Kinds.assign(slots, -1);
+  s_Functions.assign(slots, nullptr);
   for (size_t p = 0; p < packages.size(); ++p) {
     if (s_Ignored[p]) continue;
     for (const auto& file : packages[p].files)

@@ -77,6 +77,7 @@ bool Font_Load(FormView& f, uint64_t c, uint32_t length) {
     // Words 0-10 are the fixed part the font object reads, then the glyph list.
     f.Need(r, 44, "a font record");
     uint32_t glyphs = f.ListCount(r + 40);
+    f.Claim(r, 44 + 4 * uint64_t(glyphs), "a font record");
     for (uint32_t g = 0; g < glyphs; ++g) f.Ptr(f.ListItem(r + 40, g), 16, "a glyph");
     const char* name = f.StrAt(r);
     s_Fonts[i].record = {name, r};

@@ -1,12 +1,14 @@
 // Object records, their event tables, the per-event object lists and the collision pair list.
 #include "runner/assets/Object_Main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Object_Graph.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
@@ -25,7 +27,6 @@ const std::vector<int32_t> s_NoList;
 
 // Subtypes above this are refused: each one sizes a handler array.
 constexpr int32_t kMaxSubtype = 1 << 20;
-void CheckParentChains();
 }  // namespace
 
 void CEvent::LoadActions(FormView& f, uint64_t list) {
@@ -154,17 +155,24 @@ void LoadObject(FormView& f, uint64_t r, ObjectRecord& o) {
   }
   uint32_t types = f.ListCount(at);
   if (types > uint32_t(kEventTypes)) FormView::Fail("object " + std::to_string(o.index) + " lists more than 15 event types");
+  // The record owns its fields and its list of event types; each list owns its event records.
+  f.Claim(r, at + 4 + 4 * uint64_t(types) - r, "an object record");
   for (uint32_t t = 0; t < types; ++t) {
     uint32_t list = f.ListItem(at, t);
     if (!list) continue;
     uint32_t n = f.ListCount(list);
+    f.Claim(list, 4 + 4 * uint64_t(n), "an event list");
     for (uint32_t k = 0; k < n; ++k) {
       uint32_t er = f.ListItem(list, k);
       if (!er) continue;
       int32_t sub = f.I32(er);
       if (sub < 0 || sub > kMaxSubtype) FormView::Fail("event subtype " + std::to_string(sub) + " out of range");
+      f.Claim(er, 8 + 4 * uint64_t(f.ListCount(uint64_t(er) + 4)), "an event record");
       auto& slots = o.events[t];
-      if (sub >= int32_t(slots.size())) slots.resize(size_t(sub) + 1, nullptr);
+      if (sub >= int32_t(slots.size())) {
+        f.Charge((uint64_t(sub) + 1 - slots.size()) * sizeof(CEvent*), "the event handler slots");
+        slots.resize(size_t(sub) + 1, nullptr);
+      }
       if (!slots[size_t(sub)]) slots[size_t(sub)] = new CEvent;
       slots[size_t(sub)]->LoadActions(f, uint64_t(er) + 4);  // the action list follows the subtype
     }
@@ -195,7 +203,7 @@ bool Object_Load(FormView& f, uint64_t c, uint32_t length) {
       Object_Register(s_Objects[i].get());
     }
   Object_LinkParents();
-  CheckParentChains();
+  ObjectGraph_CheckLoaded(f);
   return true;
 }
 
@@ -212,18 +220,6 @@ void Object_LinkParents() {
   for (auto& o : s_Objects)
     if (o) o->parent = (o->parentIndex >= 0 && o->parentIndex < 100000) ? Object_Data(o->parentIndex) : nullptr;
 }
-
-namespace {
-// A parent chain that loops would make every walk endless: such data is refused.
-void CheckParentChains() {
-  for (auto& o : s_Objects) {
-    if (!o) continue;
-    int32_t steps = 0;
-    for (CObject* p = o->parent; p; p = p->parent)
-      if (++steps > int32_t(s_Objects.size())) FormView::Fail("the parent chain of object " + s_Names[size_t(o->index)] + " loops");
-  }
-}
-}  // namespace
 
 ObjectRecord* Object_Data(int32_t i) {
   return i >= 0 && i < int32_t(s_Objects.size()) ? s_Objects[size_t(i)].get() : nullptr;
@@ -300,46 +296,84 @@ const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype) {
 
 const std::vector<CollisionPair>& Object_CollisionPairs() { return s_Pairs; }
 
-void BuildObjectEventLists() {
-  for (auto& type : s_EventLists)
-    for (auto& l : type) l.clear();
-  s_Pairs.clear();
-  int32_t n = Object_Number();
-  auto fill = [&](int32_t type, int32_t sub) {
-    for (int32_t i = 0; i < n; ++i) {
-      ObjectRecord* o = Object_Data(i);
-      if (o && o->GetEventRecursive(type, sub)) s_EventLists[type][sub].push_back(i);
+namespace {
+// Each object joins the list of every (type, subtype) that it or an ancestor handles, once;
+// objects are visited in index order, so every list is in index order.
+void FillEventLists(const ObjectGraph& graph) {
+  const int32_t n = Object_Number();
+  std::vector<uint8_t> seen(size_t(kEventTypes) * 256, 0);
+  std::vector<size_t> touched;
+  for (int32_t a = 0; a < n; ++a) {
+    if (!Object_Data(a)) continue;
+    int32_t guard = 0;
+    for (int32_t x = a; x >= 0 && guard++ <= n; x = graph.Parent(x)) {
+      const ObjectRecord& o = *Object_Data(x);
+      for (int32_t t = 0; t < kEventTypes; ++t) {
+        size_t last = size_t(ObjectGraph_ListHighest(t) + 1);
+        for (size_t s = 0; s < std::min(last, o.events[t].size()); ++s) {
+          const CEvent* e = o.events[t][s];
+          size_t key = size_t(t) * 256 + s;
+          if (!e || !e->Loaded() || seen[key]) continue;
+          seen[key] = 1;
+          touched.push_back(key);
+          s_EventLists[t][s].push_back(a);
+        }
+      }
     }
-  };
-  fill(0, 0);
-  fill(1, 0);
-  const int32_t highest[][2] = {{2, 12}, {3, 16}, {5, 128}, {6, 128}, {7, 128}, {8, 77}, {9, 128}, {10, 128}, {13, 128}};
-  for (const auto& th : highest)
-    for (int32_t s = 0; s <= th[1]; ++s) fill(th[0], s);
-  fill(14, 0);
+    for (size_t key : touched) seen[key] = 0;
+    touched.clear();
+  }
+}
 
+// Object a handles collisions with b when a handler at (4, c) sits on a's chain and c is b or
+// an ancestor of b: every handler pairs the owner's descendants with the subtype's.
+void FillCollisionPairs(ObjectGraph& graph) {
+  const int32_t n = Object_Number();
   bool physics = false;
   for (int32_t i = 0; i < n; ++i)
     if (Object_Data(i) && Object_Data(i)->usesPhysics) physics = true;
   bool fast = !((g_Header.featureFlags >> 57) & 1) && !physics && (g_Options.fastCollision || g_Header.version2);
-  for (int32_t a = 0; a < n; ++a) {
-    ObjectRecord* oa = Object_Data(a);
-    if (!oa) continue;
-    for (int32_t b = 0; b < n; ++b) {
-      ObjectRecord* ob = Object_Data(b);
-      if (!ob || !oa->GetEventRecursive(4, b)) continue;
+  std::vector<int32_t> as, bs;
+  std::vector<uint64_t> pairs;
+  for (int32_t h = 0; h < n; ++h) {
+    const ObjectRecord* owner = Object_Data(h);
+    if (!owner) continue;
+    const auto& slots = owner->events[4];
+    for (size_t c = 0; c < slots.size(); ++c) {
+      if (!slots[c] || !slots[c]->Loaded() || !Object_Data(int32_t(c))) continue;
+      as.clear();
+      bs.clear();
+      graph.Descendants(h, as);
+      graph.Descendants(int32_t(c), bs);
       if (fast) {
-        oa->flags |= 8;
-        ob->flags |= 8;
+        for (int32_t a : as) Object_Data(a)->flags |= 8;
+        for (int32_t b : bs) Object_Data(b)->flags |= 8;
         continue;
       }
-      bool known = false;
-      for (const auto& p : s_Pairs)
-        if ((p.a == a && p.b == b) || (p.a == b && p.b == a)) known = true;
-      if (known) continue;
-      oa->flags |= 8;
-      ob->flags |= 8;
-      s_Pairs.push_back({a, b, oa, ob, 1});
+      for (int32_t a : as)
+        for (int32_t b : bs) pairs.push_back(uint64_t(a) << 32 | uint32_t(b));
     }
   }
+  // In (a, b) order, one record per unordered pair: (a, b) after (b, a) is already known.
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  for (uint64_t p : pairs) {
+    int32_t a = int32_t(p >> 32), b = int32_t(uint32_t(p));
+    if (a > b && std::binary_search(pairs.begin(), pairs.end(), uint64_t(b) << 32 | uint32_t(a))) continue;
+    ObjectRecord* oa = Object_Data(a);
+    ObjectRecord* ob = Object_Data(b);
+    oa->flags |= 8;
+    ob->flags |= 8;
+    s_Pairs.push_back({a, b, oa, ob, 1});
+  }
+}
+}  // namespace
+
+void BuildObjectEventLists() {
+  for (auto& type : s_EventLists)
+    for (auto& l : type) l.clear();
+  s_Pairs.clear();
+  ObjectGraph graph;
+  FillEventLists(graph);
+  FillCollisionPairs(graph);
 }

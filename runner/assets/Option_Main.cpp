@@ -25,6 +25,20 @@ void ApplyConstant(const char* name, const char* value) {
   if (n == "VersionMinor") g_Options.versionMinor = int32_t(std::strtol(v.c_str(), nullptr, 10));
   g_Options.constants.emplace_back(n, v);
 }
+
+// Function ids index the tables of bound functions: an id can be no larger than the
+// number of functions the chunk holds.
+void CheckExtensionIds() {
+  uint64_t count = 0;
+  for (const auto& p : s_Packages)
+    for (const auto& file : p.files) count += file.functions.size();
+  for (const auto& p : s_Packages)
+    for (const auto& file : p.files)
+      for (const auto& fn : file.functions)
+        if (fn.id >= 0 && uint64_t(fn.id) >= count)
+          FormView::Fail("extension function " + FormView::Printable(fn.name.c_str()) + " has id " +
+                         std::to_string(fn.id) + ", beyond the " + std::to_string(count) + " functions of the file");
+}
 }  // namespace
 
 void Option_Init() {
@@ -90,6 +104,7 @@ bool Extension_Load(FormView& f, uint64_t c, uint32_t length) {
     CExtensionPackage pkg;
     pkg.name = Text(f.StrAt(pr)); pkg.second = Text(f.StrAt(pr + 4)); pkg.third = Text(f.StrAt(pr + 8));
     uint32_t nf = f.ListCount(pr + 12);
+    f.Claim(pr, 16 + 4 * uint64_t(nf), "an extension package");
     for (uint32_t i = 0; i < nf; ++i) {
       uint32_t fr = f.ListItem(pr + 12, i);
       if (!fr) continue;
@@ -97,6 +112,7 @@ bool Extension_Load(FormView& f, uint64_t c, uint32_t length) {
       file.fileName = Text(f.StrAt(fr)); file.finalFunction = Text(f.StrAt(fr + 4));
       file.initFunction = Text(f.StrAt(fr + 8)); file.kind = f.I32(fr + 12);
       uint32_t nfn = f.ListCount(fr + 16);
+      f.Claim(fr, 20 + 4 * uint64_t(nfn), "an extension file");
       for (uint32_t k = 0; k < nfn; ++k) {
         uint32_t r = f.ListItem(fr + 16, k);
         if (!r) continue;
@@ -104,6 +120,7 @@ bool Extension_Load(FormView& f, uint64_t c, uint32_t length) {
         fn.name = Text(f.StrAt(r)); fn.id = f.I32(r + 4); fn.callConvention = f.I32(r + 8);
         fn.returnType = f.I32(r + 12); fn.externalName = Text(f.StrAt(r + 16)); fn.argumentCount = f.I32(r + 20);
         int32_t kept = fn.argumentCount < 0 ? 0 : fn.argumentCount > 16 ? 16 : fn.argumentCount;
+        f.Claim(r, 24 + 4 * uint64_t(kept), "an extension function");
         for (int32_t a = 0; a < kept; ++a) fn.argumentTypes[a] = f.I32(r + 24 + 4 * uint64_t(a));
         file.functions.push_back(std::move(fn));
       }
@@ -111,6 +128,7 @@ bool Extension_Load(FormView& f, uint64_t c, uint32_t length) {
     }
     s_Packages.push_back(std::move(pkg));
   }
+  CheckExtensionIds();
   return true;
 }
 

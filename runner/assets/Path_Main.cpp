@@ -27,6 +27,10 @@ bool CPath::LoadFromChunk(FormView& f, uint64_t r) {
   precision = precision < 0 ? 0 : precision > 8 ? 8 : precision;
   uint32_t n = f.U32(r + 16);
   if (uint64_t(n) * 12 > f.size - (r + 20)) FormView::Fail("path point count is larger than the file holds");
+  f.Claim(r, 20 + 12 * uint64_t(n), "a path record");
+  // A smooth curve emits at most 2^precision - 1 points: the most the polyline can hold.
+  uint64_t perPoint = kind == 1 ? (uint64_t(1) << precision) - 1 : 1;
+  f.Charge((uint64_t(n) * perPoint + 2) * sizeof(PathPolyPoint), "the path polylines");
   points.clear();
   for (uint32_t i = 0; i < n; ++i) {
     uint64_t p = r + 20 + 12 * uint64_t(i);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "runner/assets/Asset_Chunks.h"
@@ -350,7 +351,16 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
     s_LastError = s_Name + ": no game data";
     return false;
   }
-  g_Form = FormView{data, size};
+  // The ledger lives for the walk only: what runs later reads the data freely.
+  static FormLedger s_Ledger;
+  s_Ledger.Reset(size);
+  g_Form = FormView{data, size, &s_Ledger};
+  struct LedgerOff {
+    ~LedgerOff() {
+      g_Form.ledger = nullptr;
+      s_Ledger = FormLedger{};
+    }
+  } ledgerOff;
   bool result = true;
   std::string unknown;
   try {
@@ -377,6 +387,11 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
     }
   } catch (const FormError& e) {
     s_LastError = s_Name + ": " + e.what();
+    Loader_Log(1, "%s\n", s_LastError.c_str());
+    ResetTables();
+    return false;
+  } catch (const std::bad_alloc&) {
+    s_LastError = s_Name + ": the game data needs more memory than this machine can give";
     Loader_Log(1, "%s\n", s_LastError.c_str());
     ResetTables();
     return false;

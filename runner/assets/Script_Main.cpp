@@ -36,6 +36,7 @@ bool Script_Load(FormView& f, uint64_t c, uint32_t length) {
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t r = f.ListItem(c, i);
     if (!r) continue;
+    f.Claim(r, 8, "a script record");
     auto s = std::make_unique<CScript>();
     const char* name = f.StrAt(r);
     s->name = name ? name : "";

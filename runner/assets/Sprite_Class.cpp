@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/assets/Runner_Form.h"
+#include "runner/core/Support/Support_Convert.h"
 #include "runner/graphics_api/TBitmap.h"
 
 namespace {
@@ -42,11 +43,12 @@ void CSprite::Clear() {
 }
 
 void CSprite::ComputeRadius() {
-  const int32_t cx[4] = {0, width, 0, width}, cy[4] = {0, 0, height, height};
+  // In 64 bits: an origin far outside the frame must not overflow the corner distances.
+  const int64_t cx[4] = {0, width, 0, width}, cy[4] = {0, 0, height, height};
   radius = 0;
   for (int i = 0; i < 4; ++i) {
     float dx = float(cx[i] - xOrigin), dy = float(cy[i] - yOrigin);
-    int32_t r = int32_t(std::ceil(std::sqrt(dx * dx + dy * dy)));
+    int32_t r = Real_ToInt32Clamped(std::ceil(std::sqrt(dx * dx + dy * dy)));
     radius = std::max(radius, r);
   }
 }
@@ -99,20 +101,30 @@ bool CSprite::LoadFromChunk(FormView& f, uint64_t r, bool version2) {
       entries.push_back(reinterpret_cast<TPageEntry*>(f.Record(f.U32(at + 4 * uint64_t(i)), 22, 2, "a texture-page item")));
     at += 4 * uint64_t(count);
     int32_t m = f.I32(at);
+    uint64_t bytes = 0;
     if (m > 0) {
-      uint64_t bytes = uint64_t(m) * uint64_t(height) * uint64_t((int64_t(width) + 7) / 8);
+      // Per mask first: the product of three file words can pass 64 bits.
+      uint64_t perMask = uint64_t(height) * uint64_t((int64_t(width) + 7) / 8);
+      if (perMask != 0 && uint64_t(m) > f.size / perMask) FormView::Fail("sprite masks are larger than the file");
+      bytes = uint64_t(m) * perMask;
       f.Need(at + 4, bytes, "sprite masks");
+      // Unpacking makes one table per mask, even an empty one.
+      f.Charge(uint64_t(m) * sizeof(masks[0]), "the sprite masks");
       dataMaskCount = m;
       dataMasks = f.base + at + 4;
       separateMasks = m == frameCount;
     }
+    f.Claim(r, at + 4 + bytes - r, "a sprite record");
     ComputeRadius();
   } else if (kind == 1) {
+    f.Claim(r, at - r, "a sprite record");
     vectorData = at;
   } else if (kind == 2) {
-    f.Need(at, 24, "skeleton sprite data");
+    f.Claim(r, at + 24 - r, "a sprite record");
     skeletonData = at + 4;
     frameCount = 0x7FFFFFFF;
+  } else {
+    f.Claim(r, at - r, "a sprite record");
   }
   return true;
 }

@@ -24,6 +24,7 @@ bool CTimeLine::LoadFromChunk(FormView& f, uint64_t r) {
   Clear();
   uint32_t n = f.U32(r + 4);
   if (uint64_t(n) * 8 > f.size - (r + 8)) FormView::Fail("time line moment count is larger than the file holds");
+  f.Claim(r, 8 + 8 * uint64_t(n), "a time line record");
   for (uint32_t i = 0; i < n; ++i) {
     uint64_t m = r + 8 + 8 * uint64_t(i);
     times.push_back(f.I32(m));

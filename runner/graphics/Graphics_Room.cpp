@@ -24,6 +24,7 @@
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
 #include "runner/assets/Room_Data.h"
+#include "runner/core/Support/Support_Convert.h"
 
 uint32_t g_GR_WindowColour = 0;
 
@@ -208,8 +209,8 @@ void GR_Layer_DrawBackground(const GRViewRect& view, const CLayer* layer, const 
     }
     int32_t ox = s->xOrigin, oy = s->yOrigin;
     s->xOrigin = s->yOrigin = 0;
-    Sprite_DrawTiled(s, int32_t(d->imageIndex), layer->x, layer->y, xs, ys, d->htiled, d->vtiled, float(view.left),
-                     float(view.top), float(view.right - view.left), float(view.bottom - view.top),
+    Sprite_DrawTiled(s, Real_ToInt32Clamped(d->imageIndex), layer->x, layer->y, xs, ys, d->htiled, d->vtiled,
+                     float(view.left), float(view.top), float(view.right - view.left), float(view.bottom - view.top),
                      int32_t(d->blend & 0xFFFFFFu), d->alpha);
     s->xOrigin = ox;
     s->yOrigin = oy;
@@ -228,7 +229,7 @@ void GR_Layer_DrawOldTiles(const GRViewRect& view, const CLayer* layer, const CL
 void GR_Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* e) {
     CSprite* s = e ? Sprite_Data(e->spriteIndex) : nullptr;
     if (!s) return;
-    Sprite_Draw(s, int32_t(e->imageIndex), e->x + layer->x, e->y + layer->y, e->xscale, e->yscale, e->angle,
+    Sprite_Draw(s, Real_ToInt32Clamped(e->imageIndex), e->x + layer->x, e->y + layer->y, e->xscale, e->yscale, e->angle,
                 int32_t(e->blend & 0xFFFFFFu), e->alpha);
 }
 
@@ -293,12 +294,12 @@ void GR_Draw_Instance(CInstance* inst) {
     if (!s) return;
     if (inst->imageXScale == 1.0f && inst->imageYScale == 1.0f && inst->imageAngle == 0.0f &&
         inst->imageBlend == 0xFFFFFF && inst->imageAlpha == 1.0f) {
-        Sprite_DrawSimple(s, int32_t(std::floor(inst->imageIndex)), inst->x, inst->y);
+        Sprite_DrawSimple(s, Real_ToInt32Clamped(std::floor(inst->imageIndex)), inst->x, inst->y);
         return;
     }
     uint32_t b = inst->imageBlend;
     int32_t colour = int32_t((b & 0xFF00FF00u) | (b & 0xFF) << 16 | (b >> 16 & 0xFF));
-    Sprite_Draw(s, int32_t(inst->imageIndex), inst->x, inst->y, inst->imageXScale, inst->imageYScale,
+    Sprite_Draw(s, Real_ToInt32Clamped(inst->imageIndex), inst->x, inst->y, inst->imageXScale, inst->imageYScale,
                 inst->imageAngle, colour, inst->imageAlpha);
 }
 

@@ -11,6 +11,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/assets/Room_Data.h"
+#include "runner/core/Support/Support_Convert.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ void FileInstance(CInstance* inst) {
 void RecomputeBox(CInstance* inst) {
   if (inst->skeleton && g_Skeleton.boundingBox) {
     BBox b;
-    if (g_Skeleton.boundingBox(inst->skeleton, &b, int32_t(inst->imageIndex), inst->x, inst->y, inst->imageXScale,
-                               inst->imageYScale, inst->imageAngle)) {
+    if (g_Skeleton.boundingBox(inst->skeleton, &b, Real_ToInt32Clamped(inst->imageIndex), inst->x, inst->y,
+                               inst->imageXScale, inst->imageYScale, inst->imageAngle)) {
       inst->bboxLeft = b.left;
       inst->bboxTop = b.top;
       inst->bboxRight = b.right;

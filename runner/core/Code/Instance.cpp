@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "runner/core/Platform/Hash.h"
+#include "runner/core/Support/Support_Convert.h"
 #include "runner/core/Code/Code_Runner.h"
 
 int32_t g_InstanceVariableCount = 0;
@@ -223,7 +224,7 @@ void CInstance::SetSpriteIndex(int32_t sprite) {
     if (g->kind == 2 && g_Skeleton.create) skeleton = g_Skeleton.create(g->skeletonData);
   }
   int32_t frames = g ? g->frameCount : 0;
-  if (int32_t(imageIndex) >= frames) imageIndex = 0;
+  if (Real_ToInt32Clamped(imageIndex) >= frames) imageIndex = 0;
   bboxDirty = 1;
   TellTree();
 }

@@ -5,6 +5,7 @@
 
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Support/Support_Convert.h"
 
 namespace {
 constexpr float kPiF = 3.14159265358979323846f;
@@ -16,18 +17,22 @@ double Snap(double v) {
 }
 
 // Box coordinates: rounded unless the spatial tree is on without the rounding option.
+// Positions, scales and frames may come from a save record: any float, NaN included.
 int32_t Convert(double v) {
-  if (g_SpatialTreeMode && !g_RoundingOption) return int32_t(v);
-  return int32_t(std::lrint(v));
+  if (g_SpatialTreeMode && !g_RoundingOption) return Real_ToInt32Clamped(v);
+  return Real_ToInt32Clamped(std::nearbyint(v));
 }
 
-int32_t Round(double v) { return int32_t(std::lrint(v)); }
+int32_t Round(double v) { return Real_ToInt32Clamped(std::nearbyint(v)); }
+
+// The last pixel of a box that ends before edge.
+int32_t Before(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; }
 
 bool HasMasks(const SpriteGeometry* g) { return g && g->maskCount > 0; }
 
 MaskPose PoseOf(const CInstance* i, int32_t px, int32_t py) {
   MaskPose p;
-  p.frame = int32_t(i->imageIndex);
+  p.frame = Real_ToInt32Clamped(i->imageIndex);
   p.box = BBox{i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};
   p.x = px;
   p.y = py;
@@ -311,20 +316,21 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
   Profiler_Push(2, 0);
   const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
   if (!g) {
-    bboxLeft = bboxRight = int32_t(x);
-    bboxTop = bboxBottom = int32_t(y);
+    bboxLeft = bboxRight = Real_ToInt32Clamped(x);
+    bboxTop = bboxBottom = Real_ToInt32Clamped(y);
     preciseCollision = 0;
   } else if (imageAngle == 0) {
-    int32_t l = Convert(float(g->bboxLeft - g->originX) * imageXScale + x);
-    int32_t r = Convert(float(g->bboxRight - g->bboxLeft + 1) * imageXScale + float(l));
+    // Differences in 64 bits: a sprite's origin may lie far outside its frame.
+    int32_t l = Convert(float(int64_t(g->bboxLeft) - g->originX) * imageXScale + x);
+    int32_t r = Convert(float(int64_t(g->bboxRight) - g->bboxLeft + 1) * imageXScale + float(l));
     if (r < l) std::swap(l, r);
-    int32_t t = Convert(float(g->bboxTop - g->originY) * imageYScale + y);
-    int32_t b = Convert(float(g->bboxBottom - g->bboxTop + 1) * imageYScale + float(t));
+    int32_t t = Convert(float(int64_t(g->bboxTop) - g->originY) * imageYScale + y);
+    int32_t b = Convert(float(int64_t(g->bboxBottom) - g->bboxTop + 1) * imageYScale + float(t));
     if (b < t) std::swap(t, b);
     bboxLeft = l;
-    bboxRight = r - 1;
+    bboxRight = Before(r);
     bboxTop = t;
-    bboxBottom = b - 1;
+    bboxBottom = Before(b);
     preciseCollision = g->precise;
   } else {
     double mnx = std::min(g->bboxLeft, g->bboxRight), mxx = std::max(g->bboxLeft, g->bboxRight);
@@ -333,9 +339,9 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
     double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
     double a = double(imageAngle) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     bboxLeft = Convert(x + std::min(c * x0, c * x1) + std::min(s * y0, s * y1));
-    bboxRight = Convert(x + std::max(c * x0, c * x1) + std::max(s * y0, s * y1)) - 1;
+    bboxRight = Before(Convert(x + std::max(c * x0, c * x1) + std::max(s * y0, s * y1)));
     bboxTop = Convert(y + std::min(c * y0, c * y1) - std::max(s * x0, s * x1));
-    bboxBottom = Convert(y + std::max(c * y0, c * y1) - std::min(s * x0, s * x1)) - 1;
+    bboxBottom = Before(Convert(y + std::max(c * y0, c * y1) - std::min(s * x0, s * x1)));
     preciseCollision = g->precise;
   }
   bboxDirty = 0;
@@ -367,7 +373,7 @@ bool CInstance::PrepareShapeTest() {
   void* skel = skeleton;
   if (skel && g_Skeleton.boundingBox) {
     BBox b;
-    if (g_Skeleton.boundingBox(skel, &b, int32_t(imageIndex), x, y, imageXScale, imageYScale, imageAngle)) {
+    if (g_Skeleton.boundingBox(skel, &b, Real_ToInt32Clamped(imageIndex), x, y, imageXScale, imageYScale, imageAngle)) {
       bboxLeft = b.left;
       bboxTop = b.top;
       bboxRight = b.right;

@@ -10,6 +10,7 @@
 #include "runner/graphics/Graphics_Sprite.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/assets/Room_Data.h"
+#include "runner/core/Support/Support_Convert.h"
 
 using namespace grb;
 
@@ -32,7 +33,7 @@ float RoomH() {
 // The sub-image (negative: the instance's image_index rounded down), then the sprite; null when missing.
 CSprite* SpriteAndFrame(CInstance* self, RValue* args, int32_t argc, int32_t* frame) {
     *frame = I(args, argc, 1);
-    if (*frame < 0) *frame = self ? int32_t(std::floor(self->imageIndex)) : 0;
+    if (*frame < 0) *frame = self ? Real_ToInt32Clamped(std::floor(self->imageIndex)) : 0;
     int32_t index = I(args, argc, 0);
     if (!Sprite_Exists(index)) {
         NoSprite();
@@ -144,7 +145,7 @@ GR_BUILTIN(F_DrawSelf) {
     uint32_t b = self->imageBlend;
     int32_t colour = int32_t((b & 0xFF00FF00u) | (b & 0xFF) << 16 | (b >> 16 & 0xFF));
     g_GR_DrawingInstance = self;
-    Sprite_Draw(Sprite_Data(self->spriteIndex), int32_t(std::floor(self->imageIndex)), self->x, self->y,
+    Sprite_Draw(Sprite_Data(self->spriteIndex), Real_ToInt32Clamped(std::floor(self->imageIndex)), self->x, self->y,
                 self->imageXScale, self->imageYScale, self->imageAngle, colour, self->imageAlpha);
     g_GR_DrawingInstance = nullptr;
 }
@@ -295,13 +296,13 @@ GR_BUILTIN(F_DrawShapeString) {
 } // namespace
 
 void F_DrawSprite(CInstance* self, int32_t sprite, int32_t subimg, float x, float y) {
-    if (subimg < 0) subimg = self ? int32_t(self->imageIndex) : 0;
+    if (subimg < 0) subimg = self ? Real_ToInt32Clamped(self->imageIndex) : 0;
     if (CSprite* s = Sprite_Data(sprite)) Sprite_DrawSimple(s, subimg, x, y);
 }
 
 void F_DrawSpriteExt(CInstance* self, int32_t sprite, int32_t subimg, float x, float y, float xs, float ys, float rot,
                      int32_t colour, float alpha) {
-    if (subimg < 0) subimg = self ? int32_t(self->imageIndex) : 0;
+    if (subimg < 0) subimg = self ? Real_ToInt32Clamped(self->imageIndex) : 0;
     if (CSprite* s = Sprite_Data(sprite)) Sprite_Draw(s, subimg, x, y, xs, ys, rot, colour, alpha);
 }
 

@@ -11,6 +11,7 @@
 #include "runner/graphics/Graphics_TextureHandles.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/TexturesM.h"
+#include "runner/core/Support/Support_Convert.h"
 
 using namespace grb;
 
@@ -22,7 +23,7 @@ bool NoFontTexture(int32_t, intptr_t*) { return false; }
 CSprite* TextureSprite(CInstance* self, RValue* args, int32_t argc, int32_t* frame) {
     int32_t index = I(args, argc, 0);
     *frame = I(args, argc, 1);
-    if (*frame < 0) *frame = self ? int32_t(std::floor(self->imageIndex)) : 0;
+    if (*frame < 0) *frame = self ? Real_ToInt32Clamped(std::floor(self->imageIndex)) : 0;
     if (!Sprite_Exists(index)) {
         GR_ReportError("Trying to get texture from non-existing sprite.");
         return nullptr;

@@ -7,6 +7,7 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "tests/runner/assets/GameDataFixture.h"
+#include "tests/runner/assets/Mutation.h"
 
 namespace {
 
@@ -177,21 +178,12 @@ namespace {
 // a read outside the data (the sanitizer build checks every access).
 TEST(BadInputMutation, RandomWordsNeverEscapeTheFile) {
   const Bytes clean = fixture::Build(fixture::MiniGame());
-  uint32_t seed = 12345;
-  auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed;
-  };
+  mutation::Random random{12345};
   int refused = 0;
   for (int round = 0; round < 400; ++round) {
     Bytes b = clean;
-    int edits = 1 + int(next() % 3);
-    for (int e = 0; e < edits; ++e) {
-      size_t at = 8 + (next() % (b.size() - 12)) / 4 * 4;
-      uint32_t kind = next() % 4;
-      uint32_t v = kind == 0 ? next() : kind == 1 ? uint32_t(b.size()) - (next() % 64) : kind == 2 ? 0xFFFFFFFFu : next() % 64;
-      fixture::PutWord(b, at, v);
-    }
+    int edits = 1 + int(random.Next() % 3);
+    for (int e = 0; e < edits; ++e) mutation::DamageWord(b, random);
     GameData_SetSource(b.data(), b.size(), "mutated.win");
     if (!LoadGameData()) {
       ++refused;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ExecFixture.h"
+#include "runner/core/Code/Code_Runner.h"
 
 using namespace exec_test;
 
@@ -305,4 +306,57 @@ TEST_F(Motion, PhysicsBodiesScaleTheShapeAndKeepTheWinding) {
   i->physicsBody = nullptr;
   g_Physics = PhysicsServices{};
   g_ShowError = nullptr;
+}
+
+// Positions, scales and frames restored from a save record or read from game data can be any
+// float: boxes and frames saturate at the ends of the integers and NaN counts as 0.
+TEST_F(Motion, BoxesAndFramesOfExtremeValuesStayInRange) {
+  struct Case {
+    int object;
+    float x, angle;
+    bool treeMode;
+    int32_t left, right;
+  };
+  const float nan = std::nanf(""), inf = INFINITY;
+  const Case cases[] = {
+      {0, 3e9f, 0, false, INT32_MAX, INT32_MAX - 1},
+      {0, -3e9f, 0, false, INT32_MIN, INT32_MIN},
+      {0, -3e9f, 30, false, INT32_MIN, INT32_MIN},
+      {0, 3e9f, 0, true, INT32_MAX, INT32_MAX - 1},
+      {0, nan, 0, true, 0, 15},
+      {0, -inf, 0, true, INT32_MIN, INT32_MIN},
+      {2, 3e9f, 0, false, INT32_MAX, INT32_MAX},  // no sprite: the position itself
+      {2, nan, 0, false, 0, 0},
+      {2, -inf, 0, false, INT32_MIN, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    g_SpatialTreeMode = c.treeMode;
+    g_RoundingOption = false;
+    CInstance* i = Spawn(c.object, 0, 0);
+    i->x = c.x;
+    i->SetImageAngle(c.angle);
+    i->Compute_BoundingBox(false);
+    EXPECT_EQ(i->bboxLeft, c.left) << c.object << " " << c.x << " " << c.angle << " " << c.treeMode;
+    EXPECT_EQ(i->bboxRight, c.right) << c.object << " " << c.x << " " << c.angle << " " << c.treeMode;
+  }
+  g_SpatialTreeMode = false;
+}
+
+TEST_F(Motion, OriginsFarOutsideTheSpriteDoNotOverflowTheBox) {
+  g_Sprites[2] = SpriteGeometry{0, 0, INT32_MAX, 0, INT32_MIN, INT32_MAX, 1, 1, false, false, 0, nullptr};
+  AddObject(3, "obj_far")->spriteIndex = 2;
+  CInstance* i = Spawn(3, 0, 0);
+  i->Compute_BoundingBox(false);
+  EXPECT_EQ(i->bboxLeft, INT32_MAX);
+  EXPECT_EQ(i->bboxTop, INT32_MIN);
+}
+
+TEST_F(Motion, AFrameBeyondTheIntegersStartsTheSpriteAgain) {
+  CInstance* i = Spawn(0, 0, 0);
+  i->imageIndex = 1e10f;
+  i->SetSpriteIndex(0);  // one frame: index 1e10 is past it
+  EXPECT_EQ(i->imageIndex, 0.0f);
+  i->imageIndex = 0.5f;
+  i->SetSpriteIndex(0);
+  EXPECT_EQ(i->imageIndex, 0.5f);
 }

@@ -1,0 +1,28 @@
+// The objects' parent graph: checks of loaded parent chains and the walks the per-event lists use.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runner/assets/Form_Reader.h"
+
+// Highest subtype that has a per-event object list for an event type; -1 when the type has none.
+int32_t ObjectGraph_ListHighest(int32_t type);
+
+// Parent links between the objects that exist (a parent index naming no object is no link).
+class ObjectGraph {
+ public:
+  ObjectGraph();
+  int32_t Parent(int32_t object) const { return parent_[size_t(object)]; }
+  // Appends x and every object whose parent chain reaches x, each once (loops included).
+  void Descendants(int32_t x, std::vector<int32_t>& out);
+
+ private:
+  std::vector<int32_t> parent_, firstChild_, nextSibling_;
+  std::vector<uint32_t> mark_;
+  uint32_t stamp_ = 0;
+};
+
+// After the objects are read: refuses a parent chain that loops, and data whose parent chains
+// and collision handlers would make the per-event lists cost more than the file's size allows.
+void ObjectGraph_CheckLoaded(FormView& form);
