@@ -6,6 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libvorbisidec-dev libogg-dev libvorbis-dev
+  libfluidsynth-dev timgm6mb-soundfont
   libbox2d-dev libpcre3-dev libjson-c-dev libzip-dev libcurl4-openssl-dev
   libsdl2-dev libmpg123-dev
   fonts-dejavu-core unicode-data

@@ -14,20 +14,22 @@
 #include "tools/builder/synth/VorbisSynth.h"
 
 int main(int argc, char** argv) {
-  std::string src, out, link, ids, sheet;
+  std::string src, out, link, ids, sheet, wavs, font = ZB_SOUNDFONT;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--sources")) src = argv[i + 1];
     else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
     else if (!std::strcmp(argv[i], "--link-cpp")) link = argv[i + 1];
     else if (!std::strcmp(argv[i], "--ids-header")) ids = argv[i + 1];
     else if (!std::strcmp(argv[i], "--contact-sheet")) sheet = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--soundfont")) font = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--wav-dir")) wavs = argv[i + 1];
     else { std::fprintf(stderr, "unknown option %s\n", argv[i]); return 2; }
   }
   if (src.empty() || (out.empty() && sheet.empty())) {
-    std::fprintf(stderr, "usage: zb_builder --sources DIR [--out FILE] [--link-cpp FILE] [--ids-header FILE.h] [--contact-sheet FILE.png]\n");
+    std::fprintf(stderr, "usage: zb_builder --sources DIR [--out FILE] [--link-cpp FILE] [--ids-header FILE.h] [--contact-sheet FILE.png] [--soundfont FILE.sf2] [--wav-dir DIR]\n");
     return 2;
   }
-  zbb::InstallVorbisSynth();
+  zbb::InstallVorbisSynth(src, font, wavs);
   zbb::Game game;
   std::string err;
   std::vector<uint8_t> bytes;

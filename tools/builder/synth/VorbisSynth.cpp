@@ -1,4 +1,4 @@
-// Recipes to samples (effects and short melodies) and their Ogg Vorbis encoding.
+// Recipes to samples (effects and tunes from the sources) and their Ogg Vorbis encoding.
 #include "tools/builder/synth/VorbisSynth.h"
 
 #include <ogg/ogg.h>
@@ -6,67 +6,102 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "tools/builder/SoundSynth.h"
+#include "tools/builder/synth/EffectSynth.h"
+#include "tools/builder/synth/TuneRender.h"
+#include "tools/builder/synth/TuneScore.h"
 
 namespace zbb {
 namespace {
 
 constexpr int kRate = 22050;
+constexpr float kEffectQuality = 0.1f;
+constexpr float kTuneQuality = 0.0f;
 
-uint32_t Hash(const std::string& s) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : s) h = (h ^ c) * 16777619u;
-  return h;
-}
+// Where the recipes are read from, and what has been read of them.
+struct SynthSources {
+  std::filesystem::path dir;
+  std::string soundFont;
+  std::filesystem::path wavDir;  // when set, every sound is also written there as a WAV file
+  bool effectsRead = false;
+  std::map<std::string, Effect> effects;
+};
+SynthSources g_Sources;
 
-// A decaying tone whose pitch slides: a blip, a jump, a hit, by the recipe's hash.
-std::vector<float> Effect(const std::string& recipe, int rate) {
-  uint32_t h = Hash(recipe);
-  double seconds = 0.12 + double(h % 5) * 0.06;
-  double f0 = 220.0 * std::pow(2.0, double((h >> 4) % 24) / 12.0);
-  double slide = ((h >> 12) & 1) ? 1.8 : 0.55;
-  bool square = (h >> 13) & 1;
-  int n = int(seconds * rate);
-  std::vector<float> out(static_cast<size_t>(n), 0.0f);
-  double phase = 0;
-  for (int i = 0; i < n; ++i) {
-    double t = double(i) / n;
-    double f = f0 * (1.0 + (slide - 1.0) * t);
-    phase += f / rate;
-    double w = square ? (std::fmod(phase, 1.0) < 0.5 ? 1.0 : -1.0) * 0.5 : std::sin(2 * M_PI * phase);
-    out[size_t(i)] = float(w * (1.0 - t) * 0.6);
+bool ReadText(const std::filesystem::path& path, std::string& text, std::string& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err = "cannot read " + path.string();
+    return false;
   }
-  return out;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return true;
 }
 
-// Eight bars of a four-note arpeggio in a key chosen by the name.
-std::vector<float> Tune(const std::string& name, int rate) {
-  uint32_t h = Hash(name);
-  static const int steps[4][4] = {{0, 4, 7, 12}, {0, 3, 7, 10}, {0, 5, 9, 12}, {0, 4, 9, 7}};
-  const int* pattern = steps[h % 4];
-  double root = 110.0 * std::pow(2.0, double((h >> 3) % 12) / 12.0);
-  double beat = 0.15 + double((h >> 8) % 3) * 0.03;
-  int notes = 32;
-  int per = int(beat * rate);
-  std::vector<float> out(size_t(per) * notes);
-  double phase = 0;
-  for (int k = 0; k < notes; ++k) {
-    int bar = k / 4;
-    double f = root * std::pow(2.0, double(pattern[k % 4] + ((bar % 2) ? 5 : 0)) / 12.0);
-    for (int i = 0; i < per; ++i) {
-      phase += f / rate;
-      double env = 1.0 - double(i) / per * 0.7;
-      out[size_t(k) * per + i] = float(std::sin(2 * M_PI * phase) * env * 0.4);
+bool TuneSamples(const std::string& name, std::vector<float>& out, std::string& err) {
+  std::filesystem::path path = g_Sources.dir / "music" / (name + ".txt");
+  std::string text;
+  TuneScore score;
+  if (!ReadText(path, text, err)) return false;
+  if (!ParseTune(text, score, err)) {
+    err = path.string() + ":" + err;
+    return false;
+  }
+  score.name = name;
+  return RenderTune(score, g_Sources.soundFont, kRate, out, err);
+}
+
+bool EffectSamples(const std::string& name, std::vector<float>& out, std::string& err) {
+  std::filesystem::path path = g_Sources.dir / "effects.txt";
+  if (!g_Sources.effectsRead) {
+    std::string text;
+    if (!ReadText(path, text, err)) return false;
+    if (!ParseEffects(text, g_Sources.effects, err)) {
+      err = path.string() + ":" + err;
+      return false;
     }
+    g_Sources.effectsRead = true;
   }
-  return out;
+  auto e = g_Sources.effects.find(name);
+  if (e == g_Sources.effects.end()) {
+    err = "no effect named " + name + " in " + path.string();
+    return false;
+  }
+  out = RenderEffect(e->second, kRate);
+  return true;
+}
+
+// 16-bit mono PCM in a RIFF file, for listening to and inspecting the sounds.
+bool WriteWav(const std::filesystem::path& path, const std::vector<float>& samples, int rate, std::string& err) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char((v >> (8 * i)) & 0xFF)); };
+  auto u16 = [&](uint16_t v) { out.put(char(v & 0xFF)); out.put(char(v >> 8)); };
+  uint32_t bytes = uint32_t(samples.size() * 2);
+  out.write("RIFF", 4); u32(36 + bytes); out.write("WAVEfmt ", 8);
+  u32(16); u16(1); u16(1); u32(uint32_t(rate)); u32(uint32_t(rate) * 2); u16(2); u16(16);
+  out.write("data", 4); u32(bytes);
+  for (float f : samples) u16(uint16_t(int16_t(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f))));
+  if (!out) {
+    err = "cannot write " + path.string();
+    return false;
+  }
+  return true;
 }
 
 bool Synth(Sound& s, std::string& err) {
   std::string recipe = s.recipe.empty() ? s.name : s.recipe;
-  std::vector<float> samples = SynthesiseRecipe(recipe, kRate);
-  if (!EncodeOggVorbis(samples, kRate, s.data, err)) {
+  bool tune = recipe.rfind("tune:", 0) == 0;
+  std::vector<float> samples;
+  bool ok = tune ? TuneSamples(recipe.substr(5), samples, err) : EffectSamples(recipe, samples, err);
+  if (ok && !g_Sources.wavDir.empty()) ok = WriteWav(g_Sources.wavDir / (s.name + ".wav"), samples, kRate, err);
+  if (!ok || !EncodeOggVorbis(samples, kRate, tune ? kTuneQuality : kEffectQuality, s.data, err)) {
     err = "sound " + s.name + ": " + err;
     return false;
   }
@@ -75,16 +110,12 @@ bool Synth(Sound& s, std::string& err) {
 
 }  // namespace
 
-std::vector<float> SynthesiseRecipe(const std::string& recipe, int rate) {
-  if (recipe.rfind("tune:", 0) == 0) return Tune(recipe.substr(5), rate);
-  return Effect(recipe, rate);
-}
-
-bool EncodeOggVorbis(const std::vector<float>& samples, int rate, std::vector<uint8_t>& out, std::string& err) {
+bool EncodeOggVorbis(const std::vector<float>& samples, int rate, float quality, std::vector<uint8_t>& out,
+                     std::string& err) {
   out.clear();
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 1, rate, 0.1f) != 0) {
+  if (vorbis_encode_init_vbr(&vi, 1, rate, quality) != 0) {
     vorbis_info_clear(&vi);
     err = "the Vorbis encoder refused the settings";
     return false;
@@ -138,6 +169,12 @@ bool EncodeOggVorbis(const std::vector<float>& samples, int rate, std::vector<ui
   return !out.empty();
 }
 
-void InstallVorbisSynth() { g_SoundSynth = Synth; }
+void InstallVorbisSynth(const std::string& sourcesDir, const std::string& soundFont, const std::string& wavDir) {
+  g_Sources = SynthSources();
+  g_Sources.wavDir = wavDir;
+  g_Sources.dir = sourcesDir;
+  g_Sources.soundFont = soundFont;
+  g_SoundSynth = Synth;
+}
 
 }  // namespace zbb

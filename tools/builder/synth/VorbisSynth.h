@@ -7,11 +7,12 @@
 
 namespace zbb {
 
-// Mono 16-bit-range samples in [-1, 1] at the given rate, encoded as an Ogg Vorbis file.
-bool EncodeOggVorbis(const std::vector<float>& samples, int rate, std::vector<uint8_t>& out, std::string& err);
-// Samples of a recipe: "tune:NAME" makes a short looped melody, anything else a short effect.
-std::vector<float> SynthesiseRecipe(const std::string& recipe, int rate);
-// Makes the builder fill every sound from its recipe.
-void InstallVorbisSynth();
+// Mono samples in [-1, 1] at the given rate, encoded as an Ogg Vorbis file at a quality from -0.1 to 1.
+bool EncodeOggVorbis(const std::vector<float>& samples, int rate, float quality, std::vector<uint8_t>& out,
+                     std::string& err);
+// Makes the builder fill every sound from its recipe: "tune:NAME" renders music/NAME.txt of the
+// sources through the sound font, any other recipe is an effect of effects.txt. A non-empty
+// wavDir also receives every sound as NAME.wav.
+void InstallVorbisSynth(const std::string& sourcesDir, const std::string& soundFont, const std::string& wavDir);
 
 }  // namespace zbb
