@@ -1,5 +1,4 @@
 // Built-in variables of the game: arguments, room, backgrounds, views, input, score display, identity, clock and errors.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/Value_Convert.h"
+#include "runner/core/Platform/Timer.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -283,11 +283,7 @@ bool InstanceIdGet(CInstance*, int32_t i, RValue* o) {
   return Num(o, -4);
 }
 
-int64_t NowMicros() {
-  if (g_BuiltinHooks.timeNowMicros) return g_BuiltinHooks.timeNowMicros();
-  static const auto start = std::chrono::steady_clock::now();
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-}
+int64_t NowMicros() { return TimeNowMicros(); }
 
 double DatePart(int which) {
   const zb::sys::CalendarTime t = zb::sys::CalendarNow();

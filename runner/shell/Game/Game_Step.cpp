@@ -7,6 +7,7 @@
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Platform/Timer.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -85,7 +86,7 @@ bool UpdateMotion(bool anyOnPath) {
 
 void DoStep() {
   const StepHooks& h = g_StepHooks;
-  int64_t now = h.nowMicros ? h.nowMicros() : g_LastStepTime;
+  int64_t now = TimeNowMicros();
   g_StepDelta = now - g_LastStepTime;
   g_LastStepTime = now;
   g_BuiltinState.deltaTime = g_StepDelta;

@@ -8,7 +8,6 @@ class CRoom;
 
 // What the step calls in other subsystems; null entries are skipped.
 struct StepHooks {
-  int64_t (*nowMicros)() = nullptr;           // the runner's clock
   void (*collectGarbage)() = nullptr;
   void (*restoreRenderStates)() = nullptr;
   void (*processQueuedLoad)() = nullptr;      // a queued save-game restore

@@ -234,7 +234,6 @@ void WireRooms() {
   Room_InstallServices();
   BuiltinHooks& b = g_BuiltinHooks;
   b.setRoomChange = [](int32_t code) { g_NewRoom = code; };
-  b.timeNowMicros = Game_Now;
   b.performEventAll = PerformEventAll;
   b.mouseRoomX = MouseRoomX;
   b.mouseRoomY = MouseRoomY;
@@ -281,7 +280,6 @@ void WireRooms() {
 
 void WireStep() {
   StepHooks& s = g_StepHooks;
-  s.nowMicros = Game_Now;
   s.collectGarbage = [] { GC_Collect(nullptr); };
   s.restoreRenderStates = Game_RestoreStates;
   s.ioStartStep = [] {
@@ -423,7 +421,6 @@ std::vector<Entry> RequiredEntries() {
       {"g_DispatchEnv.currentRoomPersistent", g_DispatchEnv.currentRoomPersistent != nullptr},
       {"g_Room.firstActive", g_Room.firstActive != nullptr},
       {"g_BuiltinHooks.setRoomChange", b.setRoomChange != nullptr},
-      {"g_BuiltinHooks.timeNowMicros", b.timeNowMicros != nullptr},
       {"g_BuiltinHooks.performEventAll", b.performEventAll != nullptr},
       {"g_BuiltinHooks.mouseRoomX", b.mouseRoomX != nullptr},
       {"g_BuiltinHooks.mouseRoomY", b.mouseRoomY != nullptr},
@@ -442,7 +439,6 @@ std::vector<Entry> RequiredEntries() {
       {"g_RoomHooks.clearInput", g_RoomHooks.clearInput != nullptr},
       {"g_RoomHooks.rebuildEventLists", g_RoomHooks.rebuildEventLists != nullptr},
       {"g_RoomHooks.stopAllSounds", g_RoomHooks.stopAllSounds != nullptr},
-      {"g_StepHooks.nowMicros", g_StepHooks.nowMicros != nullptr},
       {"g_StepHooks.ioStartStep", g_StepHooks.ioStartStep != nullptr},
       {"g_StepHooks.drawFrame", g_StepHooks.drawFrame != nullptr},
       {"g_StepHooks.asyncEvents", g_StepHooks.asyncEvents != nullptr},
