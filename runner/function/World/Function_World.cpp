@@ -1,0 +1,7 @@
+// Registration of the world built-in families.
+#include "runner/function/World/Function_World.h"
+
+void Function_World_Init() {
+  Function_Instance_Init();
+  Function_Collision_Init();
+}

@@ -1,0 +1,41 @@
+// The world built-ins: registration and the cores that drag-and-drop actions and direct calls share.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/Code/RValue.h"
+
+struct CInstance;
+
+// Registers every world built-in (instances, collisions, geometry).
+void Function_World_Init();
+
+// Instance creation and destruction.
+CInstance* Command_Create(int32_t object, float x, float y);
+CInstance* Command_CreateDepth(int32_t object, float x, float y, int32_t depth);
+CInstance* Command_CreateLayer(int32_t object, float x, float y, int32_t layerId);
+CInstance* Command_CreateLayerNamed(int32_t object, float x, float y, const char* layerName);
+void Command_Destroy(CInstance* inst);
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool executeEvent);
+void Command_ChangeObject(CInstance* inst, int32_t object, bool performEvents);
+void Command_SetSprite(CInstance* inst, int32_t sprite);
+int32_t Command_InstanceCount(int32_t target);
+void Command_PositionDestroy(float x, float y);
+void Command_PositionChange(float x, float y, int32_t object, bool performEvents);
+int32_t Instance_Create_Direct(float x, float y, int32_t object);
+void Instance_Destroy_Direct(CInstance* self, CInstance* other, int32_t argc, RValue** args);
+bool Instance_Exists_Direct(CInstance* self, CInstance* other, int32_t target);
+int32_t Instance_Number_Direct(CInstance* self, CInstance* other, int32_t target);
+
+// Collision queries.
+bool Command_PlaceFree(CInstance* inst, float x, float y);
+bool Command_PlaceEmpty(CInstance* inst, float x, float y);
+bool Command_PlaceMeeting(CInstance* inst, int32_t target, float x, float y);
+bool Command_PlaceFreeFor(CInstance* inst, float x, float y, int32_t target, bool all);
+bool Position_Meeting_Direct(CInstance* self, CInstance* other, float x, float y, int32_t target);
+// The first live instance of the target whose precise mask holds the point; null when none.
+CInstance* Collision_InstancePosition(float x, float y, int32_t target);
+
+// Family registrations.
+void Function_Instance_Init();
+void Function_Collision_Init();
