@@ -4,4 +4,5 @@
 void Function_World_Init() {
   Function_Instance_Init();
   Function_Collision_Init();
+  Function_Geometry_Init();
 }

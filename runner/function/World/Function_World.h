@@ -36,6 +36,10 @@ bool Position_Meeting_Direct(CInstance* self, CInstance* other, float x, float y
 // The first live instance of the target whose precise mask holds the point; null when none.
 CInstance* Collision_InstancePosition(float x, float y, int32_t target);
 
+// Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
+bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
+
 // Family registrations.
 void Function_Instance_Init();
 void Function_Collision_Init();
+void Function_Geometry_Init();
