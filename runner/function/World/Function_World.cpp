@@ -5,4 +5,5 @@ void Function_World_Init() {
   Function_Instance_Init();
   Function_Collision_Init();
   Function_Geometry_Init();
+  Function_Room_Init();
 }

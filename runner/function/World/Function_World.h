@@ -36,6 +36,18 @@ bool Position_Meeting_Direct(CInstance* self, CInstance* other, float x, float y
 // The first live instance of the target whose precise mask holds the point; null when none.
 CInstance* Collision_InstancePosition(float x, float y, int32_t target);
 
+// Room and game control: each only sets the room-change code that the frame loop acts on.
+constexpr int32_t kRoomChangeEndGame = -100, kRoomChangeRestartGame = -200, kRoomChangeAbort = -400;
+void Command_GotoRoom(int32_t room, int32_t transition);
+void Command_GotoPreviousRoom(int32_t transition);
+void Command_GotoNextRoom(int32_t transition);
+void Command_RestartRoom(int32_t transition);
+void Command_RestartGame();
+void RequestGameEnd();
+void Game_End_Direct();
+// Writes the back buffer as a PNG file (action_snapshot).
+void Command_SaveScreen(const char* filename);
+
 // Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
 
@@ -43,3 +55,4 @@ bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by,
 void Function_Instance_Init();
 void Function_Collision_Init();
 void Function_Geometry_Init();
+void Function_Room_Init();
