@@ -6,4 +6,5 @@ void Function_World_Init() {
   Function_Collision_Init();
   Function_Geometry_Init();
   Function_Room_Init();
+  Function_Motion_Init();
 }

@@ -48,6 +48,16 @@ void Game_End_Direct();
 // Writes the back buffer as a PNG file (action_snapshot).
 void Command_SaveScreen(const char* filename);
 
+// Motion cores shared with the drag-and-drop actions.
+void Command_MoveRandom(CInstance* inst, int32_t hsnap, int32_t vsnap);
+void Command_Snap(CInstance* inst, float hsnap, float vsnap);
+void Move_Snap_Direct(CInstance* self, float hsnap, float vsnap);
+void Command_MoveTowards(CInstance* inst, float x, float y, float speed);
+void Command_MoveContact(CInstance* inst, float dir, float maxdist, bool all);
+bool Command_MoveOutside(CInstance* inst, float dir, float maxdist, bool all);
+void Command_Bounce(CInstance* inst, bool advanced, bool all);
+void Command_Wrap(CInstance* inst, bool hor, bool vert);
+
 // Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
 
@@ -56,3 +66,4 @@ void Function_Instance_Init();
 void Function_Collision_Init();
 void Function_Geometry_Init();
 void Function_Room_Init();
+void Function_Motion_Init();
