@@ -7,4 +7,5 @@ void Function_World_Init() {
   Function_Geometry_Init();
   Function_Room_Init();
   Function_Motion_Init();
+  Function_Activation_Init();
 }

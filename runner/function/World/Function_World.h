@@ -67,3 +67,4 @@ void Function_Collision_Init();
 void Function_Geometry_Init();
 void Function_Room_Init();
 void Function_Motion_Init();
+void Function_Activation_Init();
