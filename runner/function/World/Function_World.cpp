@@ -8,4 +8,5 @@ void Function_World_Init() {
   Function_Room_Init();
   Function_Motion_Init();
   Function_Activation_Init();
+  Function_Event_Init();
 }

@@ -58,6 +58,10 @@ bool Command_MoveOutside(CInstance* inst, float dir, float maxdist, bool all);
 void Command_Bounce(CInstance* inst, bool advanced, bool all);
 void Command_Wrap(CInstance* inst, bool hor, bool vert);
 
+// Event entries of generated code: perform on self's own object; user event n is type 7, subtype 10 + n.
+void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+void Event_User(CInstance* self, CInstance* other, int32_t n);
+
 // Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
 
@@ -68,3 +72,4 @@ void Function_Geometry_Init();
 void Function_Room_Init();
 void Function_Motion_Init();
 void Function_Activation_Init();
+void Function_Event_Init();
