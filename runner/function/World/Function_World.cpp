@@ -9,4 +9,5 @@ void Function_World_Init() {
   Function_Motion_Init();
   Function_Activation_Init();
   Function_Event_Init();
+  Function_Variable_Init();
 }

@@ -62,6 +62,13 @@ void Command_Wrap(CInstance* inst, bool hor, bool vert);
 void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
 void Event_User(CInstance* self, CInstance* other, int32_t n);
 
+// Debug output: a message line (long texts in pieces of 1,023 bytes), and a debug command word.
+void Debug_WriteMessage(const char* text);
+void Debug_Event(const char* text);
+// Flags that debug_event sets: bad references ignored, multithreaded collection.
+extern bool g_VMBadRefsIgnore;
+extern bool g_MultithreadGC;
+
 // Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
 
@@ -73,3 +80,4 @@ void Function_Room_Init();
 void Function_Motion_Init();
 void Function_Activation_Init();
 void Function_Event_Init();
+void Function_Variable_Init();
