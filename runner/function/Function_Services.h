@@ -23,5 +23,7 @@ struct FunctionServices {
   void (*setDebugOverlay)(bool show);
   // Writes a debug_event text to the recording stream when one is open.
   void (*recordDebugEvent)(const char* text);
+  // Seconds since 1970 of the runner's clock (null: the system calendar).
+  int64_t (*calendarSeconds)();
 };
 extern FunctionServices g_FunctionServices;

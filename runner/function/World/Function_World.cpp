@@ -10,4 +10,5 @@ void Function_World_Init() {
   Function_Activation_Init();
   Function_Event_Init();
   Function_Variable_Init();
+  Function_Date_Init();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "runner/core/Code/RValue.h"
 
@@ -69,6 +70,11 @@ void Debug_Event(const char* text);
 extern bool g_VMBadRefsIgnore;
 extern bool g_MultithreadGC;
 
+// The current time taken apart in the date zone setting (local time or UTC); false when it cannot be.
+bool Date_CurrentTm(std::tm* out);
+// Back to local time (the setting at start).
+void Date_ResetTimezone();
+
 // Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
 
@@ -81,3 +87,4 @@ void Function_Motion_Init();
 void Function_Activation_Init();
 void Function_Event_Init();
 void Function_Variable_Init();
+void Function_Date_Init();
