@@ -11,4 +11,5 @@ void Function_World_Init() {
   Function_Event_Init();
   Function_Variable_Init();
   Function_Date_Init();
+  Function_Input_Init();
 }

@@ -75,6 +75,12 @@ bool Date_CurrentTm(std::tm* out);
 // Back to local time (the setting at start).
 void Date_ResetTimezone();
 
+// Keyboard and mouse: the held-key test of generated code (0 no key, 1 any key), the mouse button test over a
+// table (0 held, 1 pressed, 2 released; button -1 any, 0 none), and the stored double-click setting.
+bool Keyboard_Check(int32_t key);
+double IO_MouseCheckButtonTable(int32_t table, int32_t button, int32_t device);
+bool Input_DoubleClickEnabled();
+
 // Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
 
@@ -88,3 +94,4 @@ void Function_Activation_Init();
 void Function_Event_Init();
 void Function_Variable_Init();
 void Function_Date_Init();
+void Function_Input_Init();
