@@ -12,4 +12,5 @@ void Function_World_Init() {
   Function_Variable_Init();
   Function_Date_Init();
   Function_Input_Init();
+  Function_Planning_Init();
 }

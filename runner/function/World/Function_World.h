@@ -81,6 +81,17 @@ bool Keyboard_Check(int32_t key);
 double IO_MouseCheckButtonTable(int32_t table, int32_t button, int32_t device);
 bool Input_DoubleClickEnabled();
 
+// Motion planning: one step towards a goal (true when it reaches it), routes into paths (self left as it was).
+float Command_PointDirection(float x1, float y1, float x2, float y2);
+bool Command_LinearStep(CInstance* inst, float x, float y, float s, int32_t target, bool all);
+bool Command_PotentialStep(CInstance* inst, float x, float y, float s, int32_t target, bool all);
+void Command_PotentialSettings(float maxrot, float rotstep, float ahead, bool onspot);
+// Back to the start settings (30, 10, 3, rotate on the spot).
+void Planning_ResetSettings();
+bool Command_LinearPath(CInstance* inst, int32_t path, float xg, float yg, float s, int32_t target, bool all);
+bool Command_PotentialPath(CInstance* inst, int32_t path, float xg, float yg, float s, float factor, int32_t target,
+                           bool all);
+
 // Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
 
@@ -95,3 +106,4 @@ void Function_Event_Init();
 void Function_Variable_Init();
 void Function_Date_Init();
 void Function_Input_Init();
+void Function_Planning_Init();
