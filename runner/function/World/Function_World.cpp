@@ -13,4 +13,5 @@ void Function_World_Init() {
   Function_Date_Init();
   Function_Input_Init();
   Function_Planning_Init();
+  Function_Grid_Init();
 }

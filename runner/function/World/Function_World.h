@@ -92,6 +92,10 @@ bool Command_LinearPath(CInstance* inst, int32_t path, float xg, float yg, float
 bool Command_PotentialPath(CInstance* inst, int32_t path, float xg, float yg, float s, float factor, int32_t target,
                            bool all);
 
+// Motion planning grids: a new grid's index (a freed slot first), and the shutdown release of every grid.
+int32_t Grid_Create(int32_t left, int32_t top, int32_t columns, int32_t rows, int32_t cellWidth, int32_t cellHeight);
+void Grid_FreeAll();
+
 // Barycentric point-in-triangle: edges from the first vertex inside, the far edge outside.
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
 
@@ -107,3 +111,4 @@ void Function_Variable_Init();
 void Function_Date_Init();
 void Function_Input_Init();
 void Function_Planning_Init();
+void Function_Grid_Init();
