@@ -3,11 +3,7 @@
 
 #include <cstdint>
 
-// Room-change codes (read at the end of every frame).
-constexpr int32_t kRoomChangeNone = -1;
-constexpr int32_t kRoomChangeEndGame = -100;
-constexpr int32_t kRoomChangeRestart = -200;
-constexpr int32_t kRoomChangeAbort = -400;
+#include "runner/core/Code/Room_Change.h"
 
 extern uint8_t g_RunningFlag;    // the main loop runs while 1
 extern uint8_t g_RestartFlag;    // another pass of the restart loop follows

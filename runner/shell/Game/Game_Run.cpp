@@ -16,6 +16,7 @@
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/function/Function_Data_Structures.h"
+#include "runner/function/World/Function_World.h"
 #endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
@@ -103,6 +104,9 @@ bool Game_HasEmbeddedData() { return s_EmbeddedData != nullptr; }
 void Game_RegisterBuiltins() {
   DebugConsole("HighScore..\n");
   DebugConsole("Game..\n");
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_World_Init();
+#endif
   DebugConsole("Math..\n");
   DebugConsole("Graphic..\n");
   GameGfx_RegisterBuiltins();
@@ -209,6 +213,7 @@ void Game_ShutDownAll() {
   FreeCarriedInstances();
   CInstance_DeleteAll();
 #ifdef ZB_SHELL_HAS_FUNCTION
+  Grid_FreeAll();
   DataStructures_FreeAll();
 #endif
   Function_Free();

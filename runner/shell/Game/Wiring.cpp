@@ -43,6 +43,7 @@
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/StartUp.h"
+#include "runner/shell/WindowInput.h"
 
 #ifdef ZB_SHELL_HAS_GRAPHICS
 #include "runner/graphics/Graphics_AssetServices.h"
@@ -57,6 +58,7 @@
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/core/Support/CSV.h"
 #include "runner/function/Function_Data_Structures.h"
+#include "runner/function/Function_Services.h"
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
@@ -219,6 +221,52 @@ void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int /*bufferIndex
   Async_LinkRequest(r, true);
 }
 #endif
+
+// The world built-ins: the input module, the clock, the consoles and the message pump.
+void WireFunctions() {
+#ifdef ZB_SHELL_HAS_FUNCTION
+  FunctionServices& f = g_FunctionServices;
+  f.outputConsole = [](const char* text) { ReleaseConsole("%s", text ? text : ""); };
+  f.recordDebugEvent = [](const char* text) {
+    if (IO_IsRecording()) DebugConsole("%s\n", text ? text : "");
+  };
+  f.calendarSeconds = zb::sys::CalendarSeconds;
+  f.timingFps = [] { return double(g_FrameTiming.measuredFps); };
+  f.keyState = [](int32_t table, int32_t key) {
+    return table == 0 ? IO_Key_Check(key) : table == 1 ? IO_Key_CheckPressed(key) : IO_Key_CheckReleased(key);
+  };
+  f.clearKey = IO_Key_Clear;
+  f.buttonState = [](int32_t table, int32_t button, int32_t device) {
+    return table == 0   ? IO_Button_Check(button, device)
+           : table == 1 ? IO_Button_CheckPressed(button, device)
+                        : IO_Button_CheckReleased(button, device);
+  };
+  f.clearButton = IO_Button_Clear;
+  f.wheel = [](bool up, int32_t device) { return up ? IO_Wheel_Up(device) : IO_Wheel_Down(device); };
+  f.clearAll = IO_Clear;
+  f.processMessages = ProcessMessages;
+  f.getKeyMap = IO_GetKeyMap;
+  f.setKeyMap = IO_SetKeyMap;
+  f.resetKeyMap = IO_ResetKeyMap;
+  // Keys the game injects reach only its own input state, never the desktop.
+  f.injectKey = [](int32_t key, bool down) {
+    if (down) IO_OnKeyDown(key, IO_Key_Check(key));
+    else IO_OnKeyUp(key);
+  };
+  f.keyHeldNow = [](int32_t key) { return zb::window::IsKeyHeld(key); };
+  f.clearLastKey = [] {
+    g_IOState.lastKey = 0;
+    g_IOPending.lastKey = 0;
+  };
+  f.pendingLastKey = [] { return g_IOPending.lastKey; };
+  f.clearLastButton = [] {
+    g_IOState.lastButton[0] = 0;
+    g_IOPending.lastButton = 0;
+  };
+  f.pendingLastButton = [] { return g_IOPending.lastButton; };
+  f.sleepMicros = Timing_Wait;
+#endif
+}
 
 void WireLoader() {
   g_LoaderLog = [](int console, const char* text) {
@@ -474,6 +522,9 @@ std::vector<Entry> RequiredEntries() {
       {"g_StartUpHooks.frame.displayReset", h.frame.displayReset != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
+      {"g_FunctionServices.keyState", g_FunctionServices.keyState != nullptr},
+      {"g_FunctionServices.injectKey", g_FunctionServices.injectKey != nullptr},
+      {"g_FunctionServices.calendarSeconds", g_FunctionServices.calendarSeconds != nullptr},
       {"g_GCMarkStructures", g_GCMarkStructures != nullptr},
       {"g_CsvGrid.newGrid", g_CsvGrid.newGrid != nullptr},
 #endif
@@ -496,6 +547,7 @@ void Game_InstallRunner() {
   Game_SetEmbeddedData(g_LoaderLink.data, g_LoaderLink.size);
   WireCore();
   WireDataStructures();
+  WireFunctions();
   WireLoader();
   WireRooms();
   WireStep();

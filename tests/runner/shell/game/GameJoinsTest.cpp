@@ -386,3 +386,33 @@ TEST_F(GameJoinsTest, TheGameDatasShadersAreLoadedAtStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameJoinsTest, WorldBuiltInsCreateInstancesAndInjectKeysInTheRunningGame) {
+  double created = -1, held = -1, exists = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 1) {
+      RValue id = CallBuiltin(self, "instance_create", {RValue_Real(5), RValue_Real(6), RValue_Real(0)});
+      created = id.Kind() == VALUE_REAL ? id.real : -1;
+      RValue none = CallBuiltin(self, "keyboard_key_press", {RValue_Real(65)});
+      RValue_Clear(&none);
+    }
+    if (g_Frame == 2) {
+      RValue k = CallBuiltin(self, "keyboard_check", {RValue_Real(65)});
+      held = k.Kind() == VALUE_REAL ? k.real : -1;
+      RValue x = CallBuiltin(self, "instance_exists", {RValue_Real(created)});
+      exists = x.Kind() == VALUE_REAL ? x.real : -1;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  ASSERT_GE(created, 100000);
+  Lines fresh = Of("L" + std::to_string(int(created)));
+  ASSERT_GE(fresh.size(), 2u);
+  EXPECT_EQ(Lines(fresh.begin(), fresh.begin() + 2), (Lines{"PreCreate", "Create"}));
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(exists, 1);
+}
+
+}  // namespace
