@@ -8,6 +8,8 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/function/DS/Support_Data_Structures.h"
+#include "runner/function/Function_Data_Structures.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"
 #include "runner/room/Room_Collision.h"
@@ -290,9 +292,11 @@ namespace {
 
 double IdOrNoone(CInstance* i) { return i ? double(i->id) : double(kNoone); }
 
-// collision_* arguments: the shape's numbers, then obj, prec, notme.
-CInstance* ShapeQuery(Shape shape, CInstance* self, int32_t argc, RValue* a, int32_t shapeArgs, bool treeAllowed) {
+// collision_* arguments: the shape's numbers, then obj, prec, notme; with hits, every hit is gathered.
+CInstance* ShapeQuery(Shape shape, CInstance* self, int32_t argc, RValue* a, int32_t shapeArgs, bool treeAllowed,
+                      std::vector<CInstance*>* hits = nullptr) {
   Query q;
+  q.hits = hits;
   q.shape = shape;
   float v[4] = {0, 0, 0, 0};
   for (int32_t k = 0; k < shapeArgs; ++k) v[k] = Arg_GetFloat(a, argc, k);
@@ -427,6 +431,77 @@ void F_DistanceToPoint(RValue& r, CInstance* self, CInstance*, int32_t argc, RVa
   SetReal(r, std::sqrt(double(dx) * dx + double(dy) * dy));
 }
 
+// ---------------------------------------------------------------- list forms
+
+// Appends the hits' ids to the list (by increasing squared distance to (rx, ry) when ordered) and
+// answers their number.
+void AnswerList(RValue& r, CDS_List* list, std::vector<CInstance*>& hits, bool ordered, float rx, float ry) {
+  if (ordered) {
+    std::vector<std::pair<float, int32_t>> keyed;
+    keyed.reserve(hits.size());
+    for (CInstance* i : hits) {
+      float dx = i->x - rx, dy = i->y - ry;
+      keyed.push_back({dx * dx + dy * dy, i->id});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& k : keyed) list->Add(RValue_Real(k.second));
+  } else {
+    for (CInstance* i : hits) list->Add(RValue_Real(i->id));
+  }
+  SetReal(r, double(hits.size()));
+}
+
+// A collision_*_list built-in: the shape's numbers, obj, prec, notme, list, ordered. The reference point of
+// the order: the point, the circle's centre, a rectangle's or ellipse's centre, a line's first end.
+void ShapeListQuery(RValue& r, Shape shape, CInstance* self, int32_t argc, RValue* a, int32_t shapeArgs,
+                    bool treeAllowed) {
+  CDS_List* list = DsList_FromIndex(Arg_GetInt32(a, argc, shapeArgs + 3));
+  if (!list) return;
+  bool ordered = Arg_GetBool(a, argc, shapeArgs + 4);
+  std::vector<CInstance*> hits;
+  ShapeQuery(shape, self, argc, a, shapeArgs, treeAllowed, &hits);
+  float v[4] = {0, 0, 0, 0};
+  for (int32_t k = 0; k < shapeArgs; ++k) v[k] = Arg_GetFloat(a, argc, k);
+  bool centre = shapeArgs == 4 && shape != Shape::Line;
+  float rx = centre ? (v[0] + v[2]) / 2 : v[0];
+  float ry = centre ? (v[1] + v[3]) / 2 : v[1];
+  AnswerList(r, list, hits, ordered, rx, ry);
+}
+
+void F_CollisionPointList(RValue& r, CInstance* self, CInstance*, int32_t argc, RValue* a) {
+  ShapeListQuery(r, Shape::Point, self, argc, a, 2, false);
+}
+void F_CollisionRectangleList(RValue& r, CInstance* self, CInstance*, int32_t argc, RValue* a) {
+  ShapeListQuery(r, Shape::Rect, self, argc, a, 4, true);
+}
+void F_CollisionCircleList(RValue& r, CInstance* self, CInstance*, int32_t argc, RValue* a) {
+  ShapeListQuery(r, Shape::Ellipse, self, argc, a, 3, false);
+}
+void F_CollisionEllipseList(RValue& r, CInstance* self, CInstance*, int32_t argc, RValue* a) {
+  ShapeListQuery(r, Shape::Ellipse, self, argc, a, 4, false);
+}
+void F_CollisionLineList(RValue& r, CInstance* self, CInstance*, int32_t argc, RValue* a) {
+  ShapeListQuery(r, Shape::Line, self, argc, a, 4, true);
+}
+
+// instance_position_list and instance_place_list: (x, y, obj, list, ordered).
+void F_InstancePositionList(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
+  CDS_List* list = DsList_FromIndex(Arg_GetInt32(a, argc, 3));
+  if (!list) return;
+  float x = Arg_GetFloat(a, argc, 0), y = Arg_GetFloat(a, argc, 1);
+  std::vector<CInstance*> hits;
+  PositionQuery(x, y, Arg_GetInt32(a, argc, 2), &hits);
+  AnswerList(r, list, hits, Arg_GetBool(a, argc, 4), x, y);
+}
+void F_InstancePlaceList(RValue& r, CInstance* self, CInstance*, int32_t argc, RValue* a) {
+  CDS_List* list = DsList_FromIndex(Arg_GetInt32(a, argc, 3));
+  if (!list) return;
+  float x = Arg_GetFloat(a, argc, 0), y = Arg_GetFloat(a, argc, 1);
+  std::vector<CInstance*> hits;
+  InstancePlace(self, x, y, Arg_GetInt32(a, argc, 2), &hits);
+  AnswerList(r, list, hits, Arg_GetBool(a, argc, 4), x, y);
+}
+
 }  // namespace
 
 void Function_Collision_Init() {
@@ -442,12 +517,19 @@ void Function_Collision_Init() {
       {"position_empty", F_PositionEmpty, 2},
       {"position_meeting", F_PositionMeeting, 3},
       {"collision_point", F_CollisionPoint, 5},
+      {"collision_point_list", F_CollisionPointList, 7},
       {"collision_rectangle", F_CollisionRectangle, 7},
+      {"collision_rectangle_list", F_CollisionRectangleList, 9},
       {"collision_circle", F_CollisionCircle, 6},
+      {"collision_circle_list", F_CollisionCircleList, 8},
       {"collision_ellipse", F_CollisionEllipse, 7},
+      {"collision_ellipse_list", F_CollisionEllipseList, 9},
       {"collision_line", F_CollisionLine, 7},
+      {"collision_line_list", F_CollisionLineList, 9},
       {"instance_position", F_InstancePosition, 3},
+      {"instance_position_list", F_InstancePositionList, 5},
       {"instance_place", F_InstancePlace, 3},
+      {"instance_place_list", F_InstancePlaceList, 5},
       {"instance_nearest", F_InstanceNearest, 3},
       {"instance_furthest", F_InstanceFurthest, 3},
       {"distance_to_object", F_DistanceToObject, 1},

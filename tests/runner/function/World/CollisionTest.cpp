@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "WorldFixture.h"
+#include "runner/function/DS/Support_Data_Structures.h"
+#include "runner/function/Function_Data_Structures.h"
 
 using namespace roomtest;
 using namespace worldtest;
@@ -182,6 +184,48 @@ TEST_F(WorldFixture, PositionMeetingTruncatesThePointWithTheTree) {
   Place(o->index, -16, 100);
   EXPECT_EQ(Call("position_meeting", {R(-0.5), R(105), R(-3)}).real, 0);  // tested at (0, 105)
   EXPECT_EQ(Call("position_meeting", {R(-1.5), R(105), R(-3)}).real, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The ids a ds list holds, in order.
+std::vector<double> ListIds(int32_t index) {
+  std::vector<double> out;
+  CDS_List* list = DsList_FromIndex(index);
+  for (int32_t k = 0; list && k < list->Size(); ++k) out.push_back(list->GetEntry(k)->real);
+  return out;
+}
+
+TEST_P(CollisionTest, ListFormsAppendEveryHitAfterWhatTheListHolds) {
+  const double A = -3;
+  int32_t list = DsList_Create();
+  DsList_FromIndex(list)->Add(R(7));
+  // Ordered by distance to the rectangle's centre (175, 105): ghost, wall, brick.
+  EXPECT_EQ(Num("collision_rectangle_list", {R(0), R(90), R(350), R(120), R(A), R(0), R(0), R(list), R(1)}, m), 3);
+  EXPECT_EQ(ListIds(list), (std::vector<double>{7, double(g->id), double(w->id), double(b->id)}));
+  // Unordered: walk order; nothing found leaves the list as it was.
+  int32_t other = DsList_Create();
+  EXPECT_EQ(Num("collision_line_list", {R(0), R(108), R(400), R(108), R(wall->index), R(1), R(0), R(other), R(0)}, m), 2);
+  EXPECT_EQ(ListIds(other).size(), 2u);
+  EXPECT_EQ(Num("collision_point_list", {R(500), R(500), R(A), R(1), R(0), R(other), R(0)}, m), 0);
+  EXPECT_EQ(ListIds(other).size(), 2u);
+  // Circle, ellipse and the instance forms.
+  int32_t third = DsList_Create();
+  EXPECT_EQ(Num("collision_circle_list", {R(108), R(108), R(4), R(A), R(1), R(0), R(third), R(1)}, m), 1);
+  EXPECT_EQ(Num("collision_ellipse_list", {R(96), R(104), R(104), R(112), R(A), R(1), R(0), R(third), R(1)}, m), 1);
+  EXPECT_EQ(Num("instance_position_list", {R(105), R(105), R(A), R(third), R(0)}, m), 1);
+  EXPECT_EQ(Num("instance_place_list", {R(100), R(100), R(A), R(third), R(1)}, m), 1);
+  EXPECT_EQ(ListIds(third), (std::vector<double>(4, double(w->id))));
+  EXPECT_EQ(m->x, 0);  // instance_place_list put the caller back
+  DataStructures_FreeAll();
+}
+
+TEST_P(CollisionTest, ListFormsWithoutAListReportAndAppendNothing) {
+  RValue r = Call("collision_rectangle_list", {R(0), R(0), R(400), R(400), R(-3), R(0), R(0), R(77), R(0)}, m);
+  EXPECT_NE(r.Kind(), VALUE_REAL);
+  EXPECT_FALSE(DsList_FromIndex(77));
 }
 
 }  // namespace
