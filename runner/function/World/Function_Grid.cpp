@@ -6,6 +6,7 @@
 #include "runner/assets/Path_Main.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/function/Function_Data_Structures.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"
 #include "runner/graphics/Graphics_Draw.h"
@@ -242,6 +243,25 @@ void F_AddInstances(RValue&, CInstance* self, CInstance* other, int32_t argc, RV
   for (CInstanceIterator it(target, self, other); it.Current(); it.Next())
     if (!it.Current()->marked && !it.Current()->deactivated) g->AddInstance(it.Current(), precise);
 }
+// Copies every cell into a ds grid of the same size, as numbers.
+void F_ToDsGrid(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
+  CGrid* g = GridAt(Int(a, argc, 0));
+  int32_t dest = Int(a, argc, 1);
+  int32_t w = 0, h = 0;
+  if (!g || !DsGrid_GetSize(dest, &w, &h)) {
+    if (g_ShowErrorTrace) g_ShowErrorTrace("Invalid source or destination grid", 0);
+    return;
+  }
+  if (w != g->columns || h != g->rows) {
+    if (g_ShowErrorTrace) g_ShowErrorTrace("Error, grid sizes do not match (mp_grid_to_ds_grid) ", 0);
+    return;
+  }
+  for (int32_t c = 0; c < g->columns; ++c)
+    for (int32_t r = 0; r < g->rows; ++r) {
+      RValue v = RValue_Real(g->At(c, r));
+      DsGrid_SetCell(dest, c, r, &v);
+    }
+}
 void F_Path(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   CGrid* g = GridAt(Int(a, argc, 0));
   int32_t path = Int(a, argc, 1);
@@ -273,4 +293,5 @@ void Function_Grid_Init() {
   Function_Add("mp_grid_add_instances", F_AddInstances, 3, 1);
   Function_Add("mp_grid_path", F_Path, 7, 1);
   Function_Add("mp_grid_draw", F_Draw, 1, 1);
+  Function_Add("mp_grid_to_ds_grid", F_ToDsGrid, 2, 1);
 }

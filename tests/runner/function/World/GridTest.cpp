@@ -1,5 +1,7 @@
 // Motion planning grids: slots, cells, rectangles, instances, breadth-first routes into paths.
 #include "WorldFixture.h"
+#include "runner/function/DS/Support_Data_Structures.h"
+#include "runner/function/Function_Data_Structures.h"
 #include "runner/assets/Path_Main.h"
 
 using namespace roomtest;
@@ -109,6 +111,28 @@ TEST_F(GridTest, SameCellBlockedGoalAndMissingPath) {
   RValue r = Call("mp_grid_path", {R(grid), R(42), R(3), R(3), R(12), R(12), R(0)});
   EXPECT_EQ(r.Kind(), uint32_t(VALUE_UNDEFINED));
   EXPECT_EQ(Traces(), std::vector<std::string>{"Trying to assign to a non-existing path."});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridTest, CellsCopyIntoADsGridOfTheSameSize) {
+  Call("mp_grid_add_cell", {R(grid), R(3), R(4)});
+  int32_t ds = DsGrid_New(10, 10);
+  Call("mp_grid_to_ds_grid", {R(grid), R(ds)});
+  EXPECT_TRUE(Traces().empty());
+  int32_t count = 0;
+  CDS_Grid* copy = DsGrid_GetTable(&count)[ds];
+  EXPECT_EQ(copy->Cell(3, 4)->real, -1);
+  EXPECT_EQ(copy->Cell(4, 3)->real, 0);
+  // A grid of another size, or none, is reported and nothing is copied.
+  int32_t small = DsGrid_New(2, 2);
+  Call("mp_grid_to_ds_grid", {R(grid), R(small)});
+  Call("mp_grid_to_ds_grid", {R(grid), R(999)});
+  EXPECT_EQ(Traces(), (std::vector<std::string>{"Error, grid sizes do not match (mp_grid_to_ds_grid) ",
+                                                "Invalid source or destination grid"}));
+  DataStructures_FreeAll();
 }
 
 }  // namespace
