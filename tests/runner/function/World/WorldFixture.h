@@ -36,6 +36,7 @@ class WorldFixture : public roomtest::RoomFixture {
       registered = true;
     }
     Traces().clear();
+    g_ErrorFlag = false;
     savedTrace = g_ShowErrorTrace;
     g_ShowErrorTrace = CaptureTrace;
     g_GameData.maskTestPoint = LeftHalfPoint;
