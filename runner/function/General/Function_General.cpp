@@ -5,5 +5,6 @@ void Function_Math_Init() {
   Function_Types_Init();
   Function_Maths_Init();
   Function_Types_Conversions_Init();
+  Function_Strings_Init();
   Function_Geometry_Maths_Init();
 }

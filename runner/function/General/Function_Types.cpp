@@ -279,7 +279,9 @@ void Function_Types_Init() {
 }
 
 void Function_Types_Conversions_Init() {
+  Function_Add("real", Builtin_Real, 1, 0);
   Function_Add("bool", F_Bool, 1, 0);
+  Function_Add("string", Builtin_String, 1, 0);
   Function_Add("int64", F_Int64, 1, 0);
   Function_Add("ptr", F_Ptr, 1, 0);
 }
