@@ -33,7 +33,7 @@ function(zb_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   # Tests find their fixtures through these (compiled in, and ZB_SOURCE_DIR also in the environment).
   target_compile_definitions(${name} PRIVATE ZB_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}" ZB_BINARY_DIR_PATH="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -16,6 +16,7 @@
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/function/Function_Data_Structures.h"
+#include "runner/function/General/Function_General.h"
 #include "runner/function/World/Function_World.h"
 #endif
 #include "runner/room/Room_Main.h"
@@ -108,6 +109,9 @@ void Game_RegisterBuiltins() {
   Function_World_Init();
 #endif
   DebugConsole("Math..\n");
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_Math_Init();
+#endif
   DebugConsole("Graphic..\n");
   GameGfx_RegisterBuiltins();
   for (const char* family : {"Action..\n", "File..\n", "Resource..\n", "Interaction..\n", "3D..\n", "Particle..\n"})

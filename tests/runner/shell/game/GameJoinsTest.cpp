@@ -416,3 +416,29 @@ TEST_F(GameJoinsTest, WorldBuiltInsCreateInstancesAndInjectKeysInTheRunningGame)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameJoinsTest, MathsStringAndDataStructureBuiltInsAnswerInTheRunningGame) {
+  std::string upper;
+  double biggest = 0, size = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    RValue text;
+    RValue::InitString(&text, "zorbit");
+    RValue u = CallBuiltin(self, "string_upper", {text});
+    upper = u.Kind() == VALUE_STRING && u.str ? u.str->text : "";
+    RValue_Clear(&u);
+    biggest = CallBuiltin(self, "max", {RValue_Real(1), RValue_Real(5), RValue_Real(3)}).real;
+    double list = CallBuiltin(self, "ds_list_create", {}).real;
+    RValue none = CallBuiltin(self, "ds_list_add", {RValue_Real(list), RValue_Real(4), RValue_Real(2)});
+    RValue_Clear(&none);
+    size = CallBuiltin(self, "ds_list_size", {RValue_Real(list)}).real;
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_EQ(upper, "ZORBIT");
+  EXPECT_EQ(biggest, 5);
+  EXPECT_EQ(size, 2);
+}
+
+}  // namespace
