@@ -49,3 +49,5 @@ void Function_Graphics_Init() {
     Function_Camera_Init();
     Function_Tilemap_Init();
 }
+
+void Function_DisplayBuiltins_Init() { Function_Matrix_Init(); }

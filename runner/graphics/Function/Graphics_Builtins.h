@@ -49,6 +49,9 @@ void Function_Camera_Init();
 void Function_Tilemap_Init();
 // All drawing families above.
 void Function_Graphics_Init();
+void Function_Matrix_Init();
+// Matrix, transform, blend-switch, display and window built-ins; called after Function_Graphics_Init.
+void Function_DisplayBuiltins_Init();
 
 // Typed entries for generated code.
 void F_DrawSprite(CInstance* self, int32_t sprite, int32_t subimg, float x, float y);
