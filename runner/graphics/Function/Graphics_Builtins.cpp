@@ -50,4 +50,7 @@ void Function_Graphics_Init() {
     Function_Tilemap_Init();
 }
 
-void Function_DisplayBuiltins_Init() { Function_Matrix_Init(); }
+void Function_DisplayBuiltins_Init() {
+    Function_Matrix_Init();
+    Function_Display_Init();
+}

@@ -50,6 +50,7 @@ void Function_Tilemap_Init();
 // All drawing families above.
 void Function_Graphics_Init();
 void Function_Matrix_Init();
+void Function_Display_Init();
 // Matrix, transform, blend-switch, display and window built-ins; called after Function_Graphics_Init.
 void Function_DisplayBuiltins_Init();
 
