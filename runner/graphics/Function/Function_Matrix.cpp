@@ -255,11 +255,17 @@ struct Entry {
     int32_t argc;
 };
 
-const Entry kTable[] = {
-    {"draw_enable_alphablend", F_DrawEnableAlphaBlend, 1},
+// Registered with the flag byte 0.
+const Entry kLegacyBlend[] = {
     {"Tamsil_EnableAlphaBlend", F_DrawEnableAlphaBlend, 1},
-    {"draw_flush", F_DrawFlush, 0},
+    {"draw_enable_alphablend", F_DrawEnableAlphaBlend, 1},
+};
+const Entry kFlush[] = {
     {"draw_texture_flush", F_DrawTextureFlush, 0},
+    {"draw_flush", F_DrawFlush, 0},
+};
+
+const Entry kMatrix[] = {
     {"matrix_get", F_MatrixGet, 1},
     {"matrix_set", F_MatrixSet, 2},
     {"matrix_build_identity", F_MatrixBuildIdentity, 0},
@@ -272,6 +278,10 @@ const Entry kTable[] = {
     {"matrix_transform_vertex", F_MatrixTransformVertex, 4},
     {"frustum_build", F_FrustumBuild, 0},
     {"frustum_test_sphere", F_FrustumTestSphere, 4},
+};
+
+// Only without the version-2 runtime.
+const Entry kLegacyTransform[] = {
     {"d3d_transform_set_identity", F_TransformSetIdentity, 0},
     {"d3d_transform_set_translation", F_TransformSetTranslation, 3},
     {"d3d_transform_set_scaling", F_TransformSetScaling, 3},
@@ -296,6 +306,11 @@ const Entry kTable[] = {
 
 } // namespace
 
-void Function_Matrix_Init() {
-    for (const Entry& e : kTable) Function_Add(e.name, e.fn, e.argc, 1);
+void Function_Matrix_Init(bool version2) {
+    if (!version2) {
+        for (const Entry& e : kLegacyTransform) Function_Add(e.name, e.fn, e.argc, 1);
+        for (const Entry& e : kLegacyBlend) Function_Add(e.name, e.fn, e.argc, 0);
+    }
+    for (const Entry& e : kMatrix) Function_Add(e.name, e.fn, e.argc, 1);
+    for (const Entry& e : kFlush) Function_Add(e.name, e.fn, e.argc, 0);
 }
