@@ -184,3 +184,17 @@ bool Matrix_Inverse(float* out, const float* m) {
         for (int j = 0; j < 4; ++j) out[i * 4 + j] = float(a[i][j + 4]);
     return true;
 }
+
+void Matrix_BuildFromTransform(float* out, float x, float y, float z, float a, float b, float c, float sx, float sy,
+                               float sz) {
+    float sa = float(std::sin(double(a))), ca = float(std::cos(double(a)));
+    float sb = float(std::sin(double(b))), cb = float(std::cos(double(b)));
+    float sc = float(std::sin(double(c))), cc = float(std::cos(double(c)));
+    const float m[16] = {
+        (cc * cb - sb * sa * sc) * sx, (sb * sa * cc + sc * cb) * sy, -sb * ca * sz, 0,
+        -sc * ca * sx,                 cc * ca * sy,                  sa * sz,       0,
+        (sa * sc * cb + cc * sb) * sx, (sc * sb - sa * cc * cb) * sy, cb * ca * sz,  0,
+        x,                             y,                             z,             1,
+    };
+    std::memcpy(out, m, sizeof(m));
+}

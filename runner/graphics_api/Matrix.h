@@ -13,5 +13,8 @@ void Matrix_BuildPerspective(float* out, float w, float h, float znear, float zf
 void Matrix_BuildOrtho(float* out, float w, float h, float znear, float zfar);
 void Matrix_BuildTranslation(float* out, float x, float y, float z);
 void Matrix_BuildScaling(float* out, float x, float y, float z);
+// Translation, rotations about x, y and z in radians, then scales on the output axes.
+void Matrix_BuildFromTransform(float* out, float x, float y, float z, float a, float b, float c, float sx, float sy,
+                               float sz);
 // False (and out untouched) when the matrix has no inverse.
 bool Matrix_Inverse(float* out, const float* m);

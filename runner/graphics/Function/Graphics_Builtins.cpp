@@ -1,6 +1,7 @@
 // Result helpers shared by the drawing built-ins, and the registration of all their families.
 #include "runner/graphics/Function/Graphics_Builtins.h"
 
+#include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Draw.h"
 
@@ -48,4 +49,10 @@ void Function_Graphics_Init() {
     Function_Shader_Init();
     Function_Camera_Init();
     Function_Tilemap_Init();
+}
+
+void Function_DisplayBuiltins_Init() {
+    Function_Matrix_Init(g_Header.version2);
+    if (g_Header.version2) Function_GPU_Init();
+    Function_Display_Init();
 }

@@ -49,6 +49,14 @@ void Function_Camera_Init();
 void Function_Tilemap_Init();
 // All drawing families above.
 void Function_Graphics_Init();
+// The legacy world-transform and blend-switch built-ins only without the version-2 runtime.
+void Function_Matrix_Init(bool version2);
+void Function_Display_Init();
+// The GPU state built-ins (registered by the version-2 runtime only).
+void Function_GPU_Init();
+// Matrix, transform, blend-switch, GPU-state, display and window built-ins; called after
+// Function_Graphics_Init once the game data's header is read (its version-2 flag picks the families).
+void Function_DisplayBuiltins_Init();
 
 // Typed entries for generated code.
 void F_DrawSprite(CInstance* self, int32_t sprite, int32_t subimg, float x, float y);
