@@ -25,11 +25,13 @@ enum BufferItemType : int32_t {
 struct IBuffer {
   RValue scratch = RValue_Real(0);
   virtual ~IBuffer() { RValue_Clear(&scratch); }
-  // Writes the value at the position as the item type and advances.
-  virtual void Write(int32_t type, const RValue* value) = 0;
+  // Writes the value at the position as the item type and advances; 0 when written.
+  virtual int32_t Write(int32_t type, const RValue* value) = 0;
   // Reads an item into out and advances; past the end numbers read as 0 and texts as empty.
-  virtual void Read(int32_t type, RValue* out) = 0;
-  virtual void Seek(int32_t base, int32_t offset) = 0;
+  // 0 when read.
+  virtual int32_t Read(int32_t type, RValue* out) = 0;
+  // Moves the position; gives the new one.
+  virtual int32_t Seek(int32_t base, int32_t offset) = 0;
   virtual int32_t Position() const = 0;
   // Bytes between the position and the end of the data.
   virtual int32_t BytesLeft() const = 0;
@@ -43,9 +45,9 @@ struct MemoryBuffer : IBuffer {
   std::vector<uint8_t> data;
   int32_t position = 0;
 
-  void Write(int32_t type, const RValue* value) override;
-  void Read(int32_t type, RValue* out) override;
-  void Seek(int32_t base, int32_t offset) override;
+  int32_t Write(int32_t type, const RValue* value) override;
+  int32_t Read(int32_t type, RValue* out) override;
+  int32_t Seek(int32_t base, int32_t offset) override;
   int32_t Position() const override { return position; }
   int32_t BytesLeft() const override { return int32_t(data.size()) - position; }
   char* ReadString() override;

@@ -40,7 +40,7 @@ int64_t IntegerOf(const RValue* v) {
 }
 }  // namespace
 
-void MemoryBuffer::Write(int32_t type, const RValue* value) {
+int32_t MemoryBuffer::Write(int32_t type, const RValue* value) {
   if (type == eBuffer_Text) {
     const char* t = RValue_GetText(value);
     size_t len = t ? std::strlen(t) : 0;
@@ -49,7 +49,7 @@ void MemoryBuffer::Write(int32_t type, const RValue* value) {
     if (len) std::memcpy(data.data() + position, t, len);
     data[end - 1] = 0;
     position = int32_t(end);
-    return;
+    return 0;
   }
   uint8_t bytes[8] = {};
   int32_t n = ItemSize(type);
@@ -60,19 +60,20 @@ void MemoryBuffer::Write(int32_t type, const RValue* value) {
     case eBuffer_F32: { float f = float(NumberOf(value)); std::memcpy(bytes, &f, 4); break; }
     case eBuffer_F64: { double d = NumberOf(value); std::memcpy(bytes, &d, 8); break; }
     case eBuffer_U64: { int64_t x = IntegerOf(value); std::memcpy(bytes, &x, 8); break; }
-    default: return;
+    default: return -1;
   }
   if (size_t(position) + size_t(n) > data.size()) data.resize(size_t(position) + size_t(n));
   std::memcpy(data.data() + position, bytes, size_t(n));
   position += n;
+  return 0;
 }
 
-void MemoryBuffer::Read(int32_t type, RValue* out) {
+int32_t MemoryBuffer::Read(int32_t type, RValue* out) {
   if (type == eBuffer_Text) {
     char* t = ReadString();
     RValue::SetString(out, t ? t : "");
     std::free(t);
-    return;
+    return 0;
   }
   int32_t n = ItemSize(type);
   uint8_t bytes[8] = {};
@@ -93,15 +94,17 @@ void MemoryBuffer::Read(int32_t type, RValue* out) {
     case eBuffer_F32: { float x; std::memcpy(&x, bytes, 4); *out = RValue_Real(x); break; }
     case eBuffer_F64: { double x; std::memcpy(&x, bytes, 8); *out = RValue_Real(x); break; }
     case eBuffer_U64: { int64_t x; std::memcpy(&x, bytes, 8); *out = RValue_Int64(x); break; }
-    default: break;
+    default: return -1;
   }
+  return 0;
 }
 
-void MemoryBuffer::Seek(int32_t base, int32_t offset) {
+int32_t MemoryBuffer::Seek(int32_t base, int32_t offset) {
   int64_t p = base == 1 ? position + int64_t(offset) : base == 2 ? int64_t(data.size()) + offset : offset;
   if (p < 0) p = 0;
   if (p > int64_t(data.size())) p = int64_t(data.size());
   position = int32_t(p);
+  return position;
 }
 
 char* MemoryBuffer::ReadString() {
