@@ -91,7 +91,10 @@ void GameGfx_TakeDisplayChange() {
   if (g_DisplayChangeCountdown == 0 || n < g_DisplayChangeCountdown) g_DisplayChangeCountdown = n;
 }
 
-void GameGfx_RegisterBuiltins() { Function_Graphics_Init(); }
+void GameGfx_RegisterBuiltins() {
+  Function_Graphics_Init();
+  Function_DisplayBuiltins_Init();
+}
 void GameGfx_BeginFrame() { GR_D3D_StartFrame(); }
 void GameGfx_EndFrame(bool present) {
   GR_D3D_EndFrame(present);

@@ -17,6 +17,7 @@
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/General/Function_General.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/World/Function_World.h"
 #endif
 #include "runner/room/Room_Main.h"
@@ -124,9 +125,12 @@ void Game_RegisterBuiltins() {
 #endif
   DebugConsole("Sound..\n");
   GameAudio_RegisterBuiltins();
-  for (const char* family : {"Physics..\n", "Gamepad..\n", "Buffers..\n", "Networking..\n",
-                             "Shaders..\n", "Tamsil..\n", "Fini\n"})
-    DebugConsole("%s", family);
+  for (const char* family : {"Physics..\n", "Gamepad..\n"}) DebugConsole("%s", family);
+  DebugConsole("Buffers..\n");
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_Buffer_Init();
+#endif
+  for (const char* family : {"Networking..\n", "Shaders..\n", "Tamsil..\n", "Fini\n"}) DebugConsole("%s", family);
 }
 
 bool Game_LoadGame(const std::string& path) {
@@ -218,6 +222,7 @@ void Game_ShutDownAll() {
   CInstance_DeleteAll();
 #ifdef ZB_SHELL_HAS_FUNCTION
   Grid_FreeAll();
+  Buffer_FreeAll();
   DataStructures_FreeAll();
 #endif
   Function_Free();

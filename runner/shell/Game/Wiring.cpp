@@ -48,6 +48,7 @@
 #ifdef ZB_SHELL_HAS_GRAPHICS
 #include "runner/graphics/Graphics_AssetServices.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
+#include "runner/graphics/Function/Graphics_WindowServices.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Surface.h"
@@ -59,6 +60,7 @@
 #include "runner/core/Support/CSV.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/Function_Services.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
@@ -69,6 +71,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <variant>
 
@@ -385,6 +388,46 @@ void WireGraphics() {
     *y = Window_RawMouseY();
   };
   g_PrepareServices.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
+
+  // The window and display built-ins act on the shell's window.
+  GRWindowServices& w = g_GRWindowServices;
+  w.setCaption = [](const char* text) { Window_SetCaption(text, false); };
+  w.getCaption = Window_GetCaption;
+  w.clientWidth = Window_GetClientWidth;
+  w.clientHeight = Window_GetClientHeight;
+  w.windowX = Window_GetX;
+  w.windowY = Window_GetY;
+  w.setPosition = Window_SetPosition;
+  w.setSize = Window_SetSize;
+  w.setRectangle = Window_SetRectangle;
+  w.center = Window_Center;
+  w.getFullscreen = Window_GetFullscreen;
+  w.setCursor = Window_SetCursor;
+  w.getCursor = Window_GetCursor;
+  w.setColour = Window_SetColour;
+  w.getColour = Window_GetColour;
+  w.setMinWidth = Window_SetMinWidth;
+  w.setMaxWidth = Window_SetMaxWidth;
+  w.setMinHeight = Window_SetMinHeight;
+  w.setMaxHeight = Window_SetMaxHeight;
+  w.hasFocus = Window_HasFocus;
+  w.mouseX = Window_RawMouseX;
+  w.mouseY = Window_RawMouseY;
+  w.setMouse = Window_SetMousePosition;
+  w.viewMouseX = Window_ViewMouseX;
+  w.viewMouseY = Window_ViewMouseY;
+  w.viewsMouseX = [] {
+    GameGfx_UpdateWindowMapping();
+    return Window_GetMouseX(0);
+  };
+  w.viewsMouseY = [] {
+    GameGfx_UpdateWindowMapping();
+    return Window_GetMouseY(0);
+  };
+  w.visibleRects = Window_GetVisibleRects;
+  w.displayRect = Window_GetDisplayRect;
+  w.getSleepMargin = [] { return int(g_SleepMargin); };
+  w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
 #endif
 }
 
@@ -397,6 +440,20 @@ void WireAudio() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   h.createDsMap = CreateAudioMap;
   h.postAsyncEvent = PostAudioAsyncEvent;
+  // The data buffers of the buffer built-ins, as the audio system sees them (a view kept per index).
+  h.getBuffer = [](int index) -> AudioDataBuffer* {
+    static std::map<int, AudioDataBuffer> views;
+    uint8_t* data = nullptr;
+    size_t size = 0, used = 0;
+    if (!Buffer_GetBlock(index, &data, &size, &used)) return nullptr;
+    AudioDataBuffer& v = views[index];
+    v.data = data;
+    v.size = size;
+    v.usedSize = used;
+    return &v;
+  };
+  h.bufferInUse = [](int index, int delta) { Buffer_AddUse(index, delta); };
+  h.createBuffer = [](size_t size) { return int(Buffer_CreateSized(size)); };
 #endif
 #endif
 }
@@ -510,6 +567,8 @@ std::vector<Entry> RequiredEntries() {
       {"g_GRFrameHooks.clearViewPort", g_GRFrameHooks.clearViewPort != nullptr},
       {"g_PrepareServices.deviceInit", g_PrepareServices.deviceInit != nullptr},
       {"g_GRWindow.clientSize", bool(g_GRWindow.clientSize)},
+      {"g_GRWindowServices.setSize", g_GRWindowServices.setSize != nullptr},
+      {"g_GRWindowServices.clientWidth", g_GRWindowServices.clientWidth != nullptr},
       {"g_GRWindow.desktopSize", bool(g_GRWindow.desktopSize)},
       {"g_GRWindow.resizeClient", bool(g_GRWindow.resizeClient)},
       {"g_GRWindow.setFullscreen", bool(g_GRWindow.setFullscreen)},
