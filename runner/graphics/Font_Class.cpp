@@ -8,8 +8,10 @@
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Support/Text.h"
+#include "runner/graphics/Font_Face.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Sprite.h"
+#include "runner/graphics/Graphics_Texture.h"
 
 namespace {
 constexpr float kDegToRad = 0.017453292f;
@@ -61,6 +63,10 @@ CFontZB::~CFontZB() { Clear(); }
 
 void CFontZB::Clear() {
   glyphs.clear();
+  face.reset();
+  if (texture >= 0) GR_Texture_Free(texture);
+  texture = -1;
+  antialias = 0;
   size = 12;
   first = 32;
   last = 128;
@@ -77,8 +83,9 @@ const FontGlyph* CFontZB::Find(uint16_t code) const {
 
 const FontGlyph* CFontZB::GetGlyph(uint16_t code) const {
   const FontGlyph* g = Find(code);
-  if (g || code == kSubstitute) return g;
-  return Find(kSubstitute);
+  if (!g && code != kSubstitute) g = Find(kSubstitute);
+  if (g && face) Cache(g);
+  return g;
 }
 
 int32_t CFontZB::GetShift(uint16_t code) const {
@@ -94,6 +101,10 @@ int32_t CFontZB::GetLineWidth(const uint16_t* text) const {
 
 void CFontZB::DrawScaled(float x, float y, const uint16_t* text, float s, float t, int32_t colour,
                          float alpha) const {
+  if (sprite < 0) {
+    const int32_t c[4] = {colour, colour, colour, colour};
+    return DrawTextureLine(x, y, text, s, t, 0.0f, c, alpha, false);
+  }
   CSprite* spr = LiveSprite(sprite);
   if (!spr || !text) return;
   float pen = x;
@@ -114,6 +125,10 @@ void CFontZB::DrawLineTransformed(float x, float y, const uint16_t* text, float 
   if (std::fabs(angle) < 0.001f) {
     DrawScaled(x, y, text, xs, ys, colour, alpha);
     return;
+  }
+  if (sprite < 0) {
+    const int32_t c[4] = {colour, colour, colour, colour};
+    return DrawTextureLine(x, y, text, xs, ys, angle, c, alpha, false);
   }
   CSprite* spr = LiveSprite(sprite);
   if (!spr || !text) return;
@@ -144,6 +159,10 @@ void CFontZB::DrawLineTransformedColour(float x, float y, const uint16_t* text, 
 // transformed one does not.
 void CFontZB::DrawColoured(float x, float y, const uint16_t* text, float xs, float ys, float angle, int32_t c1,
                            int32_t c2, int32_t c3, int32_t c4, float alpha, bool spacesBlend) const {
+  if (sprite < 0) {
+    const int32_t c[4] = {c1, c2, c3, c4};
+    return DrawTextureLine(x, y, text, xs, ys, angle, c, alpha, true);
+  }
   CSprite* spr = LiveSprite(sprite);
   if (!spr || !text) return;
   float width = float(GetLineWidth(text));

@@ -15,7 +15,7 @@
 #include "runner/graphics_api/TexturesM.h"
 
 // Textures from the texture table, path strips through the primitive drawer, and the three texture
-// makers of graphics start-up, and fonts made from sprites. Call before InitGraphicsAndTextures.
+// makers of graphics start-up, and fonts made from sprites and font files. Call before InitGraphicsAndTextures.
 inline void Asset_UseGraphicsServices() {
   AssetServices& s = g_AssetServices;
   s.textureFromBitmap = GR_Texture_CreateFromBitmap;
@@ -31,6 +31,7 @@ inline void Asset_UseGraphicsServices() {
     return true;
   };
   s.maxTextureSize = DeviceTexture_MaxSize;
+  s.fontFromFile = Font_CreateFromFile;
   s.fontFromSprite = Font_CreateFromSprite;
   s.fontDelete = Font_DeleteObject;
   s.lineStrip = [](const float* xy, int count) {
