@@ -8,13 +8,14 @@
 #include "runner/assets/Font_Main.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Sprite_Main.h"
+#include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/ColourConvert.h"
 #include "runner/graphics_api/TexturesM.h"
 
 // Textures from the texture table, path strips through the primitive drawer, and the three texture
-// makers of graphics start-up. Call before InitGraphicsAndTextures.
+// makers of graphics start-up, and fonts made from sprites and font files. Call before InitGraphicsAndTextures.
 inline void Asset_UseGraphicsServices() {
   AssetServices& s = g_AssetServices;
   s.textureFromBitmap = GR_Texture_CreateFromBitmap;
@@ -30,6 +31,9 @@ inline void Asset_UseGraphicsServices() {
     return true;
   };
   s.maxTextureSize = DeviceTexture_MaxSize;
+  s.fontFromFile = Font_CreateFromFile;
+  s.fontFromSprite = Font_CreateFromSprite;
+  s.fontDelete = Font_DeleteObject;
   s.lineStrip = [](const float* xy, int count) {
     GR_Prim_Begin(3, -1);  // line strip
     for (int i = 0; i < count; ++i) GR_Prim_Vertex(xy[2 * i], xy[2 * i + 1]);

@@ -49,6 +49,7 @@ void Function_Graphics_Init() {
     Function_Shader_Init();
     Function_Camera_Init();
     Function_Tilemap_Init();
+    Function_Text_Init();
 }
 
 void Function_DisplayBuiltins_Init() {

@@ -47,6 +47,8 @@ void Function_Surface_Init();
 void Function_Shader_Init();
 void Function_Camera_Init();
 void Function_Tilemap_Init();
+// draw_set_font and the alignments, string_width/height and the draw_text family.
+void Function_Text_Init();
 // All drawing families above.
 void Function_Graphics_Init();
 // The legacy world-transform and blend-switch built-ins only without the version-2 runtime.
@@ -65,4 +67,6 @@ void F_DrawSpriteExt(CInstance* self, int32_t sprite, int32_t subimg, float x, f
 int32_t F_MakeColourRGB(int32_t r, int32_t g, int32_t b);
 void F_DrawSetBlendMode(int32_t mode);
 bool F_SurfaceSetTarget(int32_t id);
+void F_DrawSetFont(int32_t font);
+void F_DrawSetHAlign(int32_t halign);
 void F_ShaderSetUniformF(int32_t handle, int count, const float values[4]);

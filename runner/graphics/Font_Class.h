@@ -1,0 +1,81 @@
+// The font class of text drawing: a glyph table made from the frames of a sprite, measured and drawn line by line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct FontFace;
+
+// One glyph: code, image position, image size, advance, pen-to-image offset. In a sprite font x and y
+// are 0, w is the frame index and h the sprite's height.
+struct FontGlyph {
+  uint16_t code;
+  int16_t x, y, w, h, shift, offset, unused;
+};
+
+class CFontZB {
+ public:
+  static constexpr uint16_t kSubstitute = 9647;  // white vertical rectangle
+
+  CFontZB();
+  // A sprite font: one glyph per character of the UTF-8 map, at most one per frame, plus a space when
+  // the map has none.
+  CFontZB(int32_t sprite, const char* map, bool proportional, int32_t separation);
+  // A font file (save area first, then the game's bundle) rasterised on demand into a glyph cache texture.
+  CFontZB(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
+  virtual ~CFontZB();
+
+  void Clear();
+  // The glyph of a code, else the substitute glyph, else null.
+  const FontGlyph* GetGlyph(uint16_t code) const;
+  int32_t GetShift(uint16_t code) const;
+  // Sum of the unscaled advances of a zero-ended text; 0 for null.
+  int32_t GetLineWidth(const uint16_t* text) const;
+  int32_t GetLineHeight() const { return lineHeight; }
+  int32_t Sprite() const { return sprite; }
+  int32_t First() const { return first; }
+  int32_t Last() const { return last; }
+  int32_t GlyphCount() const { return int32_t(glyphs.size()); }
+  int32_t Texture() const { return texture; }
+  int32_t Antialias() const { return antialias; }
+
+  // Colours are script colours 0xBBGGRR, alpha 0..1, angles in degrees.
+  void DrawLine(float x, float y, const uint16_t* text, int32_t colour, float alpha) const;
+  void DrawLineTransformed(float x, float y, const uint16_t* text, float xs, float ys, float angle, int32_t colour,
+                           float alpha) const;
+  void DrawLineColour(float x, float y, const uint16_t* text, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
+                      float alpha) const;
+  void DrawLineTransformedColour(float x, float y, const uint16_t* text, float xs, float ys, float angle, int32_t c1,
+                                 int32_t c2, int32_t c3, int32_t c4, float alpha) const;
+
+ private:
+  const FontGlyph* Find(uint16_t code) const;
+  void DrawColoured(float x, float y, const uint16_t* text, float xs, float ys, float angle, int32_t c1, int32_t c2,
+                    int32_t c3, int32_t c4, float alpha, bool spacesBlend) const;
+  void DrawScaled(float x, float y, const uint16_t* text, float s, float t, int32_t colour, float alpha) const;
+  // Texture fonts: one quad per glyph from the own texture, turned by (sa, ca), colours per corner from d.
+  void DrawTextureLine(float x, float y, const uint16_t* text, float xs, float ys, float angle, const int32_t c[4],
+                       float alpha, bool spread) const;
+  bool LoadFreeType(const char* file);
+  void Cache(const FontGlyph* g) const;
+
+  int32_t size = 0;
+  int32_t first = 0, last = 0;
+  int32_t sprite = -1;
+  int32_t lineHeight = 0;
+  float scaleX = 1.0f, scaleY = 1.0f;
+  int32_t antialias = 0;
+  int32_t texture = -1;            // own texture (the glyph cache of a file font)
+  mutable std::vector<FontGlyph> glyphs;  // ascending code (file fonts place glyphs in the cache on lookup)
+  std::unique_ptr<FontFace> face;  // file fonts: the face, its file bytes and the glyph cache
+};
+
+// Side of the glyph cache texture that fonts added from files start from; anti-aliasing of such fonts.
+extern int32_t g_FontDynamicTextureSize;
+extern bool g_FontAddAntialias;
+
+// Font services of the asset layer: fonts made from sprites and from font files, and deleting them.
+void* Font_CreateFromFile(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
+void* Font_CreateFromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation);
+void Font_DeleteObject(void* font);
