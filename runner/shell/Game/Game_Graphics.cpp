@@ -12,6 +12,7 @@
 #include "runner/graphics/Graphics_Init.h"
 #include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics/Graphics_Text.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/Game/Game_Step.h"
@@ -91,6 +92,8 @@ void GameGfx_TakeDisplayChange() {
   if (g_DisplayChangeCountdown == 0 || n < g_DisplayChangeCountdown) g_DisplayChangeCountdown = n;
 }
 
+void GameGfx_EndGame() { GR_Text_Reset(); }
+
 void GameGfx_RegisterBuiltins() {
   Function_Graphics_Init();
   Function_DisplayBuiltins_Init();
@@ -105,6 +108,7 @@ void GameGfx_RestoreStates() { GR_D3D_RestoreStates(); }
 void GameGfx_SizeWindowForRoom(CRoom* room) { GR_SetWindowSizeForRoom(room); }
 void GameGfx_Shutdown() {
   GR_D3D_SetPresentHook(nullptr);
+  GR_Text_Shutdown();
   Sprite_Shutdown();
   Background_FreeAll();
   Font_Shutdown();
@@ -132,6 +136,7 @@ bool GameGfx_WriteShot(const std::string& file) {
 }
 #else
 void GameGfx_Start() {}
+void GameGfx_EndGame() {}
 void GameGfx_DisplayUpdate() {}
 void GameGfx_DisplayReset() {}
 void GameGfx_TakeDisplayChange() {}
@@ -140,6 +145,8 @@ void GameGfx_LoadShaders() {}
 int32_t GameGfx_ViewCurrent() { return 0; }
 int32_t GameGfx_ApplicationSurface() { return -1; }
 void GameGfx_UpdateWindowMapping() {}
+void GameGfx_EndGame() { GR_Text_Reset(); }
+
 void GameGfx_RegisterBuiltins() {}
 void GameGfx_BeginFrame() {}
 void GameGfx_EndFrame(bool) {}

@@ -253,4 +253,5 @@ void Game_ApplySwitches(const CommandLine& cl) {
 
 void Game_EndTheGame() {
   if (g_CurrentRoom || g_RoomList.length > 0) EndGame();
+  if (s_GraphicsUp) GameGfx_EndGame();
 }

@@ -47,6 +47,8 @@ void GameGfx_DrawFrame();
 void GameGfx_RestoreStates();
 void GameGfx_SizeWindowForRoom(CRoom* room);
 void GameGfx_Shutdown();
+// The end of the game: the drawing layer forgets the text state.
+void GameGfx_EndGame();
 // The view being drawn and the application surface, for the built-in variables.
 int32_t GameGfx_ViewCurrent();
 int32_t GameGfx_ApplicationSurface();
