@@ -6,13 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "runner/core/Code/Compare.h"
 #include "runner/function/DS/Support_Data_Structures.h"
 #include "runner/function/Json/Json_Internal.h"
 
 namespace {
-
-void FillMap(CDS_Map& map, json_object* object);
-int32_t NewList(json_object* array);
 
 RValue Marked(int32_t index, uint32_t mark) {
   RValue v = RValue_Real(double(index));
@@ -20,52 +18,68 @@ RValue Marked(int32_t index, uint32_t mark) {
   return v;
 }
 
-int32_t NewMap(json_object* object) {
-  CDS_Map* map = new CDS_Map();
-  FillMap(*map, object);
-  return g_DsMaps.Add(map);
-}
+// One conversion: structures are filled first and then take the first free slot of their table.
+// Nothing is removed while it runs (bar a nested value a target map refuses, which resets the
+// cursors), so each table is searched from just past the slot taken last.
+struct Reader {
+  int32_t mapFrom = 0;
+  int32_t listFrom = 0;
 
-// A non-null JSON value as a stored value; the caller clears it.
-RValue Convert(json_object* value) {
-  switch (json_object_get_type(value)) {
-    case json_type_boolean: return RValue_Real(json_object_get_boolean(value) ? 1.0 : 0.0);
-    case json_type_int: return RValue_Real(double(json_object_get_int64(value)));
-    case json_type_double: return RValue_Real(json_object_get_double(value));
-    case json_type_object: return Marked(NewMap(value), DS_MARK_MAP);
-    case json_type_array: return Marked(NewList(value), DS_MARK_LIST);
-    case json_type_string: {
-      RValue v;
-      RValue::InitString(&v, json_object_get_string(value));
-      return v;
+  int32_t NewMap(json_object* object) {
+    CDS_Map* map = new CDS_Map();
+    FillMap(*map, object, true);
+    mapFrom = g_DsMaps.Add(map, mapFrom) + 1;
+    return mapFrom - 1;
+  }
+
+  int32_t NewList(json_object* array) {
+    CDS_List* list = new CDS_List();
+    size_t n = json_object_array_length(array);
+    for (size_t i = 0; i < n; ++i) {
+      json_object* element = json_object_array_get_idx(array, i);
+      RValue v = element ? Convert(element) : RValue_Real(0);
+      list->Add(v);
+      RValue_Clear(&v);
     }
-    default: return RValue_Real(0);
+    listFrom = g_DsLists.Add(list, listFrom) + 1;
+    return listFrom - 1;
   }
-}
 
-void FillMap(CDS_Map& map, json_object* object) {
-  json_object_object_foreach(object, name, value) {
-    if (!value) continue;
-    RValue key;
-    RValue::InitString(&key, name);
-    RValue v = Convert(value);
-    if (!map.Add(key, v) && (v.kind & (DS_MARK_MAP | DS_MARK_LIST))) Ds_DestroyNested(&v);
-    RValue_Clear(&key);
-    RValue_Clear(&v);
+  // A non-null JSON value as a stored value; the caller clears it.
+  RValue Convert(json_object* value) {
+    switch (json_object_get_type(value)) {
+      case json_type_boolean: return RValue_Real(json_object_get_boolean(value) ? 1.0 : 0.0);
+      case json_type_int: return RValue_Real(double(json_object_get_int64(value)));
+      case json_type_double: return RValue_Real(json_object_get_double(value));
+      case json_type_object: return Marked(NewMap(value), DS_MARK_MAP);
+      case json_type_array: return Marked(NewList(value), DS_MARK_LIST);
+      case json_type_string: {
+        RValue v;
+        RValue::InitString(&v, json_object_get_string(value));
+        return v;
+      }
+      default: return RValue_Real(0);
+    }
   }
-}
 
-int32_t NewList(json_object* array) {
-  CDS_List* list = new CDS_List();
-  size_t n = json_object_array_length(array);
-  for (size_t i = 0; i < n; ++i) {
-    json_object* element = json_object_array_get_idx(array, i);
-    RValue v = element ? Convert(element) : RValue_Real(0);
-    list->Add(v);
-    RValue_Clear(&v);
+  // Members in text order; `fresh` (a new map) needs no key check, as the parser keeps names unique.
+  void FillMap(CDS_Map& map, json_object* object, bool fresh) {
+    json_object_object_foreach(object, name, value) {
+      if (!value) continue;
+      RValue key;
+      RValue::InitString(&key, name);
+      RValue v = Convert(value);
+      if (fresh) {
+        map.Append(key, v, RValue_HashKey(&key));
+      } else if (!map.Add(key, v) && (v.kind & (DS_MARK_MAP | DS_MARK_LIST))) {
+        Ds_DestroyNested(&v);
+        mapFrom = listFrom = 0;
+      }
+      RValue_Clear(&key);
+      RValue_Clear(&v);
+    }
   }
-  return g_DsLists.Add(list);
-}
+};
 
 // The parsed object of the whole text, or null (not JSON, or not an object).
 json_object* ParseObject(const std::string& text) {
@@ -117,7 +131,7 @@ double Decode(std::string_view input) {
   if (!parsed) parsed = ParseObject(Wrapped("{ \"default\" : \"", text, "\" }"));
   if (!parsed) return -1;
   DsMutexLock lock;
-  int32_t index = NewMap(parsed);
+  int32_t index = Reader().NewMap(parsed);
   json_object_put(parsed);
   return double(index);
 }
@@ -131,9 +145,9 @@ int32_t Json_DecodeToMap(const char* text, int32_t target) {
   DsMutexLock lock;
   int32_t result = -1;
   if (target < 0) {
-    result = NewMap(parsed);
+    result = Reader().NewMap(parsed);
   } else if (CDS_Map* map = g_DsMaps.Get(target)) {
-    FillMap(*map, parsed);
+    Reader().FillMap(*map, parsed, false);
   }
   json_object_put(parsed);
   return result;

@@ -176,11 +176,35 @@ TEST_F(JsonTest, DecodedValuesHaveTheRightKinds) {
   EXPECT_EQ(Real("ds_exists", {Num(list), Num(DS_KIND_LIST)}), 0);
 }
 
+TEST_F(JsonTest, ARepeatedMemberNameIsOneEntry) {
+  double map = Decode("{\"a\": 1, \"b\": 3, \"a\": {\"c\": 2}}");
+  EXPECT_EQ(Real("ds_map_size", {Num(map)}), 2);
+  double inner = Real("ds_map_find_value", {Num(map), Str("a")});
+  EXPECT_EQ(Encode(inner), "{ \"c\": 2.000000 }");
+  Call("ds_map_delete", {Num(map), Str("a")});
+  EXPECT_EQ(Call("ds_map_find_value", {Num(map), Str("a")}).Kind(), VALUE_UNDEFINED);
+}
+
 TEST_F(JsonTest, NestedStructuresTakeTheirIndexesFirst) {
   EXPECT_EQ(Decode("{\"a\": {\"b\": {}}}"), 2);
   EXPECT_EQ(Decode("{\"l\": [[1]]}"), 3);
   EXPECT_EQ(Real("ds_list_size", {Num(0)}), 1);
   EXPECT_EQ(Real("ds_list_size", {Num(1)}), 1);
+  // Freed slots are taken again, lowest first: map 1 goes with its nested map 0.
+  Call("ds_map_destroy", {Num(1)});
+  EXPECT_EQ(Decode("{\"a\": {}, \"b\": {}}"), 4);
+  EXPECT_EQ(Real("ds_exists", {Num(0), Num(DS_KIND_MAP)}), 1);
+  EXPECT_EQ(Real("ds_exists", {Num(1), Num(DS_KIND_MAP)}), 1);
+}
+
+TEST_F(JsonTest, ANestedValueATargetMapRefusesIsDestroyed) {
+  double map = Real("ds_map_create", {});
+  Call("ds_map_add", {Num(map), Str("a"), Num(1)});
+  EXPECT_EQ(Json_DecodeToMap("{\"a\": {\"x\": 1}, \"b\": {}}", int32_t(map)), -1);
+  // The refused map took slot 1 and gave it back; the map of b then took it again.
+  EXPECT_EQ(Real("ds_map_find_value", {Num(map), Str("a")}), 1);
+  EXPECT_EQ(Real("ds_map_find_value", {Num(map), Str("b")}), 1);
+  EXPECT_EQ(Real("ds_map_create", {}), 2);
 }
 
 TEST_F(JsonTest, ANumberArrivesAsItsTextWithTwoDecimals) {
