@@ -55,9 +55,10 @@ struct DsTable {
 
   bool Valid(int32_t index) const { return index >= 0 && index < count && slots[index]; }
   T* Get(int32_t index) const { return Valid(index) ? slots[index] : nullptr; }
-  // The lowest null slot, or a new one at the end (the array grows by 16).
-  int32_t Alloc() {
-    for (int32_t i = 0; i < count; ++i)
+  // The lowest null slot, or a new one at the end (the array grows by 16). A caller that knows
+  // every slot below `from` is taken (a batch of additions with no removal) may start there.
+  int32_t Alloc(int32_t from = 0) {
+    for (int32_t i = from; i < count; ++i)
       if (!slots[i]) return i;
     if (count >= capacity) {
       int32_t grown = count + 16;
@@ -69,8 +70,8 @@ struct DsTable {
     }
     return count++;
   }
-  int32_t Add(T* item) {
-    int32_t index = Alloc();
+  int32_t Add(T* item, int32_t from = 0) {
+    int32_t index = Alloc(from);
     slots[index] = item;
     return index;
   }

@@ -18,6 +18,8 @@
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/General/Function_General.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/Json/Function_Ini.h"
+#include "runner/function/Json/Function_Json.h"
 #include "runner/function/World/Function_World.h"
 #endif
 #include "runner/room/Room_Main.h"
@@ -115,8 +117,13 @@ void Game_RegisterBuiltins() {
 #endif
   DebugConsole("Graphic..\n");
   GameGfx_RegisterBuiltins();
-  for (const char* family : {"Action..\n", "File..\n", "Resource..\n", "Interaction..\n", "3D..\n", "Particle..\n"})
-    DebugConsole("%s", family);
+  DebugConsole("Action..\n");
+  DebugConsole("File..\n");
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_Json_Init();
+  Function_Ini_Init();
+#endif
+  for (const char* family : {"Resource..\n", "Interaction..\n", "3D..\n", "Particle..\n"}) DebugConsole("%s", family);
   DebugConsole("Misc..\n");
   StackTrace_RegisterBuiltins();
   DebugConsole("DS..\n");
@@ -253,5 +260,9 @@ void Game_ApplySwitches(const CommandLine& cl) {
 
 void Game_EndTheGame() {
   if (g_CurrentRoom || g_RoomList.length > 0) EndGame();
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // An ini left open is written back, so its changes are not lost.
+  Function_Ini_Shutdown();
+#endif
   if (s_GraphicsUp) GameGfx_EndGame();
 }

@@ -114,17 +114,17 @@ TEST_P(CollisionTest, PlaceQueriesLeaveSelfWhereItWas) {
       {"place_free", {190, 100}, 1},      // the ghost is not solid
       {"place_empty", {190, 100}, 0},     // but it is an instance
       {"place_empty", {116, 100}, 1},
-      {"place_meeting", {95, 95, wall->index}, 1},
-      {"place_meeting", {295, 95, wall->index}, 1},
-      {"place_meeting", {295, 95, ghost->index}, 0},
+      {"place_meeting", {95, 95, double(wall->index)}, 1},
+      {"place_meeting", {295, 95, double(wall->index)}, 1},
+      {"place_meeting", {295, 95, double(ghost->index)}, 0},
       {"place_meeting", {0, 0, -1}, 0},    // never meets itself
       {"place_meeting", {95, 95, -4}, 0},
       {"place_meeting", {95, 95, -3}, 1},
       {"place_meeting", {95, 95, double(w->id)}, 1},
-      {"instance_place", {95, 95, wall->index}, double(w->id)},
+      {"instance_place", {95, 95, double(wall->index)}, double(w->id)},
       {"instance_place", {50, 50, -3}, -4},
       {"instance_position", {105, 105, -3}, double(w->id)},
-      {"instance_position", {212, 105, ghost->index}, -4},
+      {"instance_position", {212, 105, double(ghost->index)}, -4},
       {"position_empty", {105, 105}, 0},
       {"position_empty", {150, 150}, 1},
   };

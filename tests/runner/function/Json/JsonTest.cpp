@@ -1,0 +1,299 @@
+// json_encode's exact text, json_decode's wrapping and conversions, and text that must not parse.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "runner/function/Json/Function_Json.h"
+#include "tests/runner/function/DsFixture.h"
+
+namespace {
+
+using dstest::Num;
+
+class JsonTest : public dstest::DsTest {
+ protected:
+  static void SetUpTestSuite() {
+    DsTest::SetUpTestSuite();
+    int32_t index = -1;
+    if (!Function_Find("json_encode", &index)) Function_Json_Init();
+  }
+
+  // A map of one bucket, so its members come out in insertion order.
+  double OrderedMap() { return Real("ds_map_create", {Num(1)}); }
+  void Add(double map, RValue key, RValue value) {
+    ASSERT_TRUE(DsMap_AddValue(int32_t(map), &key, &value));
+  }
+  std::string Encode(double map) { return Text(Call("json_encode", {Num(map)})); }
+  double Decode(const std::string& text) { return Real("json_decode", {Str(text.c_str())}); }
+  // The decoded map written back: a one-member map's text is fixed, so this checks the conversion.
+  std::string RoundTrip(const std::string& text) {
+    double map = Decode(text);
+    return map < 0 ? "<no map>" : Encode(map);
+  }
+};
+
+TEST_F(JsonTest, ValuesAreWrittenInTheirExactForm) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    RValue value;
+    const char* text;
+  } cases[] = {
+      {Num(32), "32.000000"},
+      {Num(0.5), "0.500000"},
+      {Num(-2.25), "-2.250000"},
+      {Num(1.0000005), "1.000001"},
+      {Num(1e20), "100000000000000000000.000000"},
+      {Num(nan), "null"},
+      {Num(inf), "null"},
+      {Num(-inf), "null"},
+      {RValue_Int32(-7), "-7"},
+      {RValue_Int64(0x1FFFFFFFFLL), "-1"},
+      {RValue_Int64(0x100000005LL), "5"},
+      {RValue_Bool(true), "true"},
+      {RValue_Bool(false), "false"},
+      {RValue_Undefined(), "null"},
+      {Str("a\"b/c"), "\"a\\\"b\\/c\""},
+      {Str("back\\slash"), "\"back\\\\slash\""},
+      {Str("\b\t\n\r\f\x01\x1f"), "\"\\b\\t\\n\\r\\u000c\\u0001\\u001f\""},
+      {Str("caf\xc3\xa9 \x7f"), "\"caf\xc3\xa9 \x7f\""},
+      {Str(""), "\"\""},
+  };
+  for (const Case& c : cases) {
+    double map = OrderedMap();
+    Add(map, Str("k"), c.value);
+    EXPECT_EQ(Encode(map), std::string("{ \"k\": ") + c.text + " }") << c.text;
+  }
+}
+
+TEST_F(JsonTest, NestedMapsAndListsFollowTheirMarks) {
+  double outer = OrderedMap();
+  double inner = OrderedMap();
+  double list = Real("ds_list_create", {});
+  double empty = Real("ds_list_create", {});
+  Call("ds_list_add", {Num(list), Num(1), Str("x")});
+  Call("ds_map_add", {Num(inner), Str("HEIGHT"), Num(32)});
+  Call("ds_list_add", {Num(list), Num(inner)});
+  Call("ds_list_mark_as_map", {Num(list), Num(2)});
+  Call("ds_map_add", {Num(outer), Str("name"), Str("level")});
+  Call("ds_map_add_list", {Num(outer), Str("items"), Num(list)});
+  Call("ds_map_add_list", {Num(outer), Str("none"), Num(empty)});
+  Call("ds_map_add_map", {Num(outer), Str("empty"), Num(OrderedMap())});
+  EXPECT_EQ(Encode(outer),
+            "{ \"name\": \"level\", \"items\": [ 1.000000, \"x\", { \"HEIGHT\": 32.000000 } ], \"none\": [ ], "
+            "\"empty\": { } }");
+}
+
+TEST_F(JsonTest, MarksNamingNothingAndCyclesAreNull) {
+  double map = OrderedMap();
+  double gone = OrderedMap();
+  Call("ds_map_add_map", {Num(map), Str("gone"), Num(gone)});
+  Call("ds_map_destroy", {Num(gone)});
+  Call("ds_map_add_map", {Num(map), Str("self"), Num(map)});
+  double list = Real("ds_list_create", {});
+  Call("ds_list_add", {Num(list), Num(list)});
+  Call("ds_list_mark_as_list", {Num(list), Num(0)});
+  Call("ds_map_add_list", {Num(map), Str("loop"), Num(list)});
+  EXPECT_EQ(Encode(map), "{ \"gone\": null, \"self\": null, \"loop\": [ null ] }");
+}
+
+TEST_F(JsonTest, NumberKeysAreTruncatedAndTheLastOfANameWins) {
+  double map = OrderedMap();
+  Add(map, Num(2.7), Str("first"));
+  Add(map, Str("b"), Num(1));
+  Add(map, Str("2"), Str("later"));
+  Add(map, Num(-2.5), Str("minus"));
+  Add(map, RValue_Int32(9), Str("no name"));
+  EXPECT_EQ(Encode(map), "{ \"b\": 1.000000, \"2\": \"later\", \"-2\": \"minus\" }");
+}
+
+TEST_F(JsonTest, ArraysAreWrittenRowAfterRow) {
+  RValue array = RValue_Undefined();
+  RValue one = Num(1), two = Num(2), three = Num(3);
+  RValue_ArraySet(&array, &one, 0);
+  RValue_ArraySet(&array, &two, 1);
+  RValue_ArraySet(&array, &three, ARRAY_INDEX_STRIDE);
+  double map = OrderedMap();
+  Add(map, Str("a"), array);
+  RValue_Clear(&array);
+  EXPECT_EQ(Encode(map), "{ \"a\": [ 1.000000, 2.000000, 3.000000 ] }");
+}
+
+TEST_F(JsonTest, EncodingNoMapGivesAnEmptyText) {
+  double destroyed = OrderedMap();
+  Call("ds_map_destroy", {Num(destroyed)});
+  for (double index : {-1.0, 99.0, destroyed}) {
+    RValue r = Call("json_encode", {Num(index)});
+    EXPECT_EQ(Text(r), "") << index;
+  }
+  std::string slot = "kept";
+  EXPECT_FALSE(Json_EncodeMap(5, &slot));
+  EXPECT_EQ(slot, "kept");
+  EXPECT_EQ(dstest::Errors(), "");
+}
+
+TEST_F(JsonTest, DecodingWrapsAndConvertsText) {
+  struct Case {
+    std::string input;
+    const char* written;
+  } cases[] = {
+      {"hello", "{ \"default\": \"hello\" }"},
+      {"12", "{ \"default\": \"12\" }"},
+      {"true", "{ \"default\": \"true\" }"},
+      {"", "{ \"default\": \"\" }"},
+      {"   ", "{ \"default\": \"   \" }"},
+      {"a\\nb", "{ \"default\": \"a\\nb\" }"},
+      {"[1, 2]", "{ \"default\": [ 1.000000, 2.000000 ] }"},
+      {" \n[]\t", "{ \"default\": [ ] }"},
+      {"{bad}", "{ \"default\": \"{bad}\" }"},
+      {"  {\"a\": 1}  ", "{ \"a\": 1.000000 }"},
+      {"{\"a\": null, \"b\": [null, true, false]}", "{ \"b\": [ 0.000000, 1.000000, 0.000000 ] }"},
+      {"{\"n\": 123456789012}", "{ \"n\": 123456789012.000000 }"},
+      {"{\"n\": -1.5e3}", "{ \"n\": -1500.000000 }"},
+      {"{\"s\": \"caf\\u00e9\\/\\t\"}", "{ \"s\": \"caf\xc3\xa9\\/\\t\" }"},
+      {"{\"m\": {\"x\": {}}}", "{ \"m\": { \"x\": { } } }"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RoundTrip(c.input), c.written) << c.input;
+}
+
+TEST_F(JsonTest, DecodedValuesHaveTheRightKinds) {
+  double map = Decode("{\"1\": 5, \"t\": true, \"l\": [1], \"m\": {}}");
+  EXPECT_EQ(Real("ds_map_find_value", {Num(map), Str("1")}), 5);
+  EXPECT_EQ(Call("ds_map_find_value", {Num(map), Num(1)}).Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(Real("ds_map_find_value", {Num(map), Str("t")}), 1);
+  CDS_Map* m = DsMap_FromIndex(int32_t(map));
+  ASSERT_NE(m, nullptr);
+  RValue l = Str("l"), n = Str("m");
+  ASSERT_NE(m->Find(l), nullptr);
+  ASSERT_NE(m->Find(n), nullptr);
+  EXPECT_EQ(m->Find(l)->value.kind, VALUE_REAL | DS_MARK_LIST);
+  EXPECT_EQ(m->Find(n)->value.kind, VALUE_REAL | DS_MARK_MAP);
+  double list = m->Find(l)->value.real;
+  EXPECT_EQ(Real("ds_list_find_value", {Num(list), Num(0)}), 1);
+  // Destroying the top map takes the nested structures with it.
+  Call("ds_map_destroy", {Num(map)});
+  EXPECT_EQ(Real("ds_exists", {Num(list), Num(DS_KIND_LIST)}), 0);
+}
+
+TEST_F(JsonTest, ARepeatedMemberNameIsOneEntry) {
+  double map = Decode("{\"a\": 1, \"b\": 3, \"a\": {\"c\": 2}}");
+  EXPECT_EQ(Real("ds_map_size", {Num(map)}), 2);
+  double inner = Real("ds_map_find_value", {Num(map), Str("a")});
+  EXPECT_EQ(Encode(inner), "{ \"c\": 2.000000 }");
+  Call("ds_map_delete", {Num(map), Str("a")});
+  EXPECT_EQ(Call("ds_map_find_value", {Num(map), Str("a")}).Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(JsonTest, NestedStructuresTakeTheirIndexesFirst) {
+  EXPECT_EQ(Decode("{\"a\": {\"b\": {}}}"), 2);
+  EXPECT_EQ(Decode("{\"l\": [[1]]}"), 3);
+  EXPECT_EQ(Real("ds_list_size", {Num(0)}), 1);
+  EXPECT_EQ(Real("ds_list_size", {Num(1)}), 1);
+  // Freed slots are taken again, lowest first: map 1 goes with its nested map 0.
+  Call("ds_map_destroy", {Num(1)});
+  EXPECT_EQ(Decode("{\"a\": {}, \"b\": {}}"), 4);
+  EXPECT_EQ(Real("ds_exists", {Num(0), Num(DS_KIND_MAP)}), 1);
+  EXPECT_EQ(Real("ds_exists", {Num(1), Num(DS_KIND_MAP)}), 1);
+}
+
+TEST_F(JsonTest, ANestedValueATargetMapRefusesIsDestroyed) {
+  double map = Real("ds_map_create", {});
+  Call("ds_map_add", {Num(map), Str("a"), Num(1)});
+  EXPECT_EQ(Json_DecodeToMap("{\"a\": {\"x\": 1}, \"b\": {}}", int32_t(map)), -1);
+  // The refused map took slot 1 and gave it back; the map of b then took it again.
+  EXPECT_EQ(Real("ds_map_find_value", {Num(map), Str("a")}), 1);
+  EXPECT_EQ(Real("ds_map_find_value", {Num(map), Str("b")}), 1);
+  EXPECT_EQ(Real("ds_map_create", {}), 2);
+}
+
+TEST_F(JsonTest, ANumberArrivesAsItsTextWithTwoDecimals) {
+  double map = Real("json_decode", {Num(5)});
+  EXPECT_EQ(Encode(map), "{ \"default\": \"5.00\" }");
+  map = Real("json_decode", {Num(-1234.567)});
+  EXPECT_EQ(Encode(map), "{ \"default\": \"-1234.57\" }");
+}
+
+TEST_F(JsonTest, TextThatCannotBeParsedGivesMinusOneAndNoMap) {
+  const std::string deep(100000, '[');
+  std::string deepObject;
+  for (int i = 0; i < 100000; ++i) deepObject += "{\"a\":";
+  deepObject += "1" + std::string(100000, '}');
+  const std::string cases[] = {
+      "{\"a\": \"b}",
+      "{\"a\" \"b\"}",
+      "{\"a\": [1 2]}",
+      deep + std::string(100000, ']'),
+      deepObject,
+      "{\"a\":" + std::string(40, '[') + std::string(40, ']') + "}",
+  };
+  for (const std::string& text : cases) EXPECT_EQ(Decode(text), -1) << text.substr(0, 40);
+  EXPECT_EQ(Real("ds_map_create", {}), 0);
+  EXPECT_EQ(Real("ds_list_create", {}), 0);
+  EXPECT_EQ(dstest::Errors(), "");
+}
+
+TEST_F(JsonTest, AnUnclosedDeepArrayIsJustText) {
+  const std::string deep(100000, '[');
+  double map = Decode(deep);
+  ASSERT_GE(map, 0);
+  EXPECT_EQ(Encode(map), "{ \"default\": \"" + deep + "\" }");
+}
+
+TEST_F(JsonTest, NestingWithinTheLimitDecodes) {
+  std::string text = "{\"a\":" + std::string(20, '[') + "7" + std::string(20, ']') + "}";
+  std::string expected = "{ \"a\": ";
+  for (int i = 0; i < 20; ++i) expected += "[ ";
+  expected += "7.000000";
+  for (int i = 0; i < 20; ++i) expected += " ]";
+  EXPECT_EQ(RoundTrip(text), expected + " }");
+}
+
+TEST_F(JsonTest, AFiftyMegabyteLineIsHandled) {
+  const std::string line(50u << 20, 'x');
+  double map = Decode(line);
+  ASSERT_GE(map, 0);
+  CDS_Map* m = DsMap_FromIndex(int32_t(map));
+  RValue key = Str("default");
+  ASSERT_NE(m->Find(key), nullptr);
+  EXPECT_EQ(m->Find(key)->value.str->length, int32_t(line.size()));
+  EXPECT_EQ(Decode("{\"a\": \"" + line), -1);
+  EXPECT_EQ(Decode("{\"a\": [" + line + "]}"), -1);
+}
+
+TEST_F(JsonTest, ALevelDocumentSurvivesWriteReadWrite) {
+  double level = Real("ds_map_create", {});
+  Call("ds_map_add", {Num(level), Str("WIDTH"), Num(3200)});
+  Call("ds_map_add", {Num(level), Str("name"), Str("World 1-1 \"easy\"")});
+  double objects = Real("ds_list_create", {});
+  for (int i = 0; i < 50; ++i) {
+    double o = Real("ds_map_create", {});
+    Call("ds_map_add", {Num(o), Str("x"), Num(i * 16.5)});
+    Call("ds_map_add", {Num(o), Str("y"), Num(-i / 3.0)});
+    Call("ds_map_add", {Num(o), Str("obj"), Str("obj_goomba")});
+    Call("ds_list_add", {Num(objects), Num(o)});
+    Call("ds_list_mark_as_map", {Num(objects), Num(i)});
+  }
+  Call("ds_map_add_list", {Num(level), Str("objects"), Num(objects)});
+  std::string first = Encode(level);
+  double again = Decode(first);
+  ASSERT_GE(again, 0);
+  std::string second = Encode(again);
+  EXPECT_EQ(Encode(Decode(second)), second);
+  EXPECT_EQ(second.size(), first.size());
+  EXPECT_NE(second.find("\"y\": -0.333333"), std::string::npos);
+}
+
+TEST_F(JsonTest, DecodingIntoAMapKeepsItsKeys) {
+  double map = OrderedMap();
+  Call("ds_map_add", {Num(map), Str("a"), Num(1)});
+  EXPECT_EQ(Json_DecodeToMap("{\"a\": 2, \"b\": [3]}", int32_t(map)), -1);
+  EXPECT_EQ(Encode(map), "{ \"a\": 1.000000, \"b\": [ 3.000000 ] }");
+  EXPECT_EQ(Json_DecodeToMap("{\"a\": 2", -1), -1);
+  EXPECT_EQ(Json_DecodeToMap("hello", -1), -1);
+  int32_t made = Json_DecodeToMap("{\"z\": \"q\"}", -1);
+  ASSERT_GE(made, 0);
+  EXPECT_EQ(Encode(made), "{ \"z\": \"q\" }");
+}
+
+}  // namespace
