@@ -1,5 +1,8 @@
 // Ogg back end: whole-sound decoding, probing, stream channels and their threads, sync groups.
 #include <cmath>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "platform/sys/LoadSave.h"
 #include "tests/runner/sound/AudioFixture.h"
@@ -371,7 +374,9 @@ TEST_F(AudioTest, LoopingStreamWithoutAudioEnds) {
     auto good = ReadFileBytes(TestOgg("tone_mono_48k.ogg"));
     auto headers = WithoutAudio(good, 0);
     auto cut = WithoutAudio(good, 300);
-    const std::string dir = ::testing::TempDir();
+    // A game folder of its own: the files must not lie beside the test data, wherever the tree is.
+    const std::string dir = ::testing::TempDir() + "zb_noaudio_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir);
     WriteFile(dir + "zb_noaudio_headers.ogg", headers);
     WriteFile(dir + "zb_noaudio_cut.ogg", cut);
     LoadSave_SetGamePath(dir + "data.win");  // the stream files lie beside the game
@@ -394,6 +399,7 @@ TEST_F(AudioTest, LoopingStreamWithoutAudioEnds) {
     MustFinishWithin(10000, "ending the audio", [] { Audio_Quit(); });
     std::remove((dir + "zb_noaudio_headers.ogg").c_str());
     std::remove((dir + "zb_noaudio_cut.ogg").c_str());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AudioTest, SyncGroupOverSoundWithoutAudio) {
