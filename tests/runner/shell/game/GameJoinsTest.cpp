@@ -442,3 +442,28 @@ TEST_F(GameJoinsTest, MathsStringAndDataStructureBuiltInsAnswerInTheRunningGame)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameJoinsTest, JsonAndBufferBuiltInsAnswerInTheRunningGame) {
+  std::string json;
+  double bufferSize = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    double map = CallBuiltin(self, "ds_map_create", {}).real;
+    RValue key;
+    RValue::InitString(&key, "hp");
+    RValue none = CallBuiltin(self, "ds_map_add", {RValue_Real(map), key, RValue_Real(25)});
+    RValue_Clear(&none);
+    RValue text = CallBuiltin(self, "json_encode", {RValue_Real(map)});
+    json = text.Kind() == VALUE_STRING && text.str ? text.str->text : "";
+    RValue_Clear(&text);
+    double buffer = CallBuiltin(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)}).real;
+    bufferSize = CallBuiltin(self, "buffer_get_size", {RValue_Real(buffer)}).real;
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_EQ(json, "{ \"hp\": 25.000000 }");
+  EXPECT_EQ(bufferSize, 16);
+}
+
+}  // namespace
