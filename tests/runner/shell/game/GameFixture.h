@@ -172,4 +172,23 @@ class GameRunTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
+// Adds an opaque 8 x 8 sprite "spr_box" to the game and returns an object "obj_box" drawn with it
+// (not added yet, so a test can give it events first).
+inline zbb::Object BoxObject(zbb::Game& game) {
+  zbb::Sprite spr;
+  spr.name = "spr_box";
+  spr.w = spr.h = 8;
+  spr.bbox[2] = spr.bbox[3] = 7;
+  spr.bboxGiven = true;
+  zbb::Image frame;
+  frame.w = frame.h = 8;
+  frame.px.assign(64, 0xFFFFFFFF);
+  spr.frames = {frame};
+  game.sprites.push_back(spr);
+  zbb::Object box;
+  box.name = "obj_box";
+  box.sprite = int32_t(game.sprites.size()) - 1;
+  return box;
+}
+
 }  // namespace gametest

@@ -126,19 +126,7 @@ TEST_F(GameJoinsTest, MouseRoomPositionGoesThroughTheScrolledView) {
 
 TEST_F(GameJoinsTest, MouseEventsReachAnInstanceInAScrolledView) {
   ScrolledView(game);
-  zbb::Sprite spr;
-  spr.name = "spr_box";
-  spr.w = spr.h = 8;
-  spr.bbox[2] = spr.bbox[3] = 7;
-  spr.bboxGiven = true;
-  zbb::Image frame;
-  frame.w = frame.h = 8;
-  frame.px.assign(64, 0xFFFFFFFF);
-  spr.frames = {frame};
-  game.sprites.push_back(spr);
-  zbb::Object box;
-  box.name = "obj_box";
-  box.sprite = 0;
+  zbb::Object box = BoxObject(game);
   box.events.push_back({6, 4, game.CodeIndex("zbl_Object_obj_box_6_4")});  // left pressed on the instance
   game.objects.push_back(box);
   zbb::RoomInstance in;

@@ -444,19 +444,7 @@ TEST_F(GameRunTest, AnimationAdvancesAndWrapsWithAnimationEnd) {
 
 // Mouse events at an instance need the mouse over its mask; enter and leave follow it.
 TEST_F(GameRunTest, MouseEventsAtAnInstanceFollowThePointer) {
-  zbb::Sprite spr;
-  spr.name = "spr_box";
-  spr.w = spr.h = 8;
-  spr.bbox[2] = spr.bbox[3] = 7;
-  spr.bboxGiven = true;
-  zbb::Image frame;
-  frame.w = frame.h = 8;
-  frame.px.assign(64, 0xFFFFFFFF);
-  spr.frames = {frame};
-  game.sprites.push_back(spr);
-  zbb::Object box;
-  box.name = "obj_box";
-  box.sprite = 0;
+  zbb::Object box = BoxObject(game);
   for (int sub : {0, 3, 4, 7, 10, 11, 50, 53})
     box.events.push_back({6, sub, game.CodeIndex("zbl_Object_obj_box_6_" + std::to_string(sub))});
   box.events.push_back({3, 1, game.CodeIndex("zbl_Object_obj_box_3_1")});
