@@ -12,6 +12,7 @@
 #include "runner/core/Code/RValue.h"
 #include "runner/function/DS/Support_Data_Structures.h"
 #include "runner/function/Function_Data_Structures.h"
+#include "tests/runner/function/BuiltinCalls.h"
 
 namespace dstest {
 
@@ -34,7 +35,7 @@ struct CaptureConsole : tagIConsole {
 
 inline RValue Num(double d) { return RValue_Real(d); }
 
-class DsTest : public ::testing::Test {
+class DsTest : public ::testing::Test, public BuiltinCalls {
  protected:
   static void SetUpTestSuite() {
     int32_t index = -1;
@@ -53,8 +54,7 @@ class DsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (RValue& v : held) RValue_Clear(&v);
-    held.clear();
+    Release();
     DataStructures_FreeAll();
     ResetTables();
     g_ShowErrorTrace = savedTrace;
@@ -72,36 +72,6 @@ class DsTest : public ::testing::Test {
     g_DsGrids.count = 0;
   }
 
-  // A string value released at the end of the test.
-  RValue Str(const char* text) {
-    RValue v;
-    RValue::InitString(&v, text);
-    held.push_back(v);
-    return v;
-  }
-
-  // Calls the built-in through the function table; the result lives until the test ends.
-  RValue Call(const char* name, std::vector<RValue> args) {
-    int32_t index = -1;
-    EXPECT_TRUE(Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    RValue result = RValue_Undefined();
-    CallBuiltinByIndex(nullptr, nullptr, &result, int32_t(args.size()), index, pointers.data());
-    held.push_back(result);
-    return result;
-  }
-  double Real(const char* name, std::vector<RValue> args) {
-    RValue r = Call(name, std::move(args));
-    EXPECT_EQ(r.Kind(), VALUE_REAL) << name;
-    return r.real;
-  }
-  std::string Text(const RValue& v) {
-    const char* t = v.Kind() == VALUE_STRING ? RValue_GetText(&v) : nullptr;
-    return t ? t : "<not a string>";
-  }
-
-  std::vector<RValue> held;
   ShowErrorTraceFn savedTrace = nullptr;
   tagIConsole* savedConsole = nullptr;
   CaptureConsole console;

@@ -14,6 +14,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Console.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
+#include "tests/runner/function/BuiltinCalls.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct CaptureConsole : tagIConsole {
 
 RValue Num(double d) { return RValue_Real(d); }
 
-class BufferFunctions : public ::testing::Test {
+class BufferFunctions : public ::testing::Test, public BuiltinCalls {
  protected:
   static void SetUpTestSuite() {
     int32_t index = -1;
@@ -57,7 +58,7 @@ class BufferFunctions : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (RValue& v : held) RValue_Clear(&v);
+    Release();
     Buffer_FreeAll();
     g_ShowErrorTrace = savedTrace;
     g_RuntimeErrorHook = nullptr;
@@ -66,37 +67,10 @@ class BufferFunctions : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
-  RValue Str(const char* text) {
-    RValue v = RValue_Undefined();
-    RValue::SetString(&v, text);
-    held.push_back(v);
-    return v;
-  }
-
-  RValue Call(const char* name, std::vector<RValue> args) {
-    int32_t index = -1;
-    EXPECT_TRUE(Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    RValue result = RValue_Undefined();
-    CallBuiltinByIndex(nullptr, nullptr, &result, int32_t(args.size()), index, pointers.data());
-    held.push_back(result);
-    return result;
-  }
-  double Real(const char* name, std::vector<RValue> args) {
-    RValue r = Call(name, std::move(args));
-    EXPECT_EQ(r.Kind(), uint32_t(VALUE_REAL)) << name;
-    return r.real;
-  }
-  std::string Text(const RValue& v) {
-    const char* t = RValue_GetText(&v);
-    return t ? t : "<not a string>";
-  }
   double Create(double size, double kind = eBufferKind_Fixed, double alignment = 1) {
     return Real("buffer_create", {Num(size), Num(kind), Num(alignment)});
   }
 
-  std::vector<RValue> held;
   ShowErrorTraceFn savedTrace = nullptr;
   tagIConsole* savedConsole = nullptr;
   CaptureConsole console;

@@ -13,6 +13,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/function/General/Function_General.h"
+#include "tests/runner/function/BuiltinCalls.h"
 
 namespace generaltest {
 
@@ -21,7 +22,7 @@ inline std::string& Errors() {
   return text;
 }
 
-class GeneralTest : public ::testing::Test {
+class GeneralTest : public ::testing::Test, public BuiltinCalls {
  protected:
   static void SetUpTestSuite() {
     int32_t index = -1;
@@ -37,8 +38,7 @@ class GeneralTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (RValue& v : held) RValue_Clear(&v);
-    held.clear();
+    Release();
     g_ShowErrorTrace = savedTrace;
     g_RuntimeErrorHook = nullptr;
     g_MathEpsilon = 1e-10;
@@ -67,26 +67,7 @@ class GeneralTest : public ::testing::Test {
     return a;
   }
 
-  // Calls the built-in through the function table; the result lives until the test ends.
-  RValue Call(const char* name, std::vector<RValue> args) {
-    int32_t index = -1;
-    EXPECT_TRUE(Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    RValue result = RValue_Undefined();
-    CallBuiltinByIndex(nullptr, nullptr, &result, int32_t(args.size()), index, pointers.data());
-    held.push_back(result);
-    return result;
-  }
-  double Num(const char* name, std::vector<RValue> args) {
-    RValue r = Call(name, std::move(args));
-    EXPECT_EQ(r.Kind(), VALUE_REAL) << name;
-    return r.real;
-  }
-  static std::string Text(const RValue& v) {
-    const char* t = v.Kind() == VALUE_STRING ? RValue_GetText(&v) : nullptr;
-    return t ? t : "<not a string>";
-  }
+  double Num(const char* name, std::vector<RValue> args) { return Real(name, std::move(args)); }
   // Element i of row 0 as a number (NaN when missing or not a real).
   static double At(const RValue& a, int32_t i) {
     if (a.Kind() != VALUE_ARRAY || !a.arr || a.arr->rowCount < 1 || i >= a.arr->rows[0].length) return NAN;
@@ -101,7 +82,6 @@ class GeneralTest : public ::testing::Test {
     for (auto& s : slots) RValue_Clear(s.get());
   }
 
-  std::vector<RValue> held;
   std::vector<std::unique_ptr<RValue>> slots;
   ShowErrorTraceFn savedTrace = nullptr;
 };
