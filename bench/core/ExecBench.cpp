@@ -63,7 +63,7 @@ void BM_WithOverInstances(benchmark::State& state) {
     if (!g_List.empty()) g_List.back()->nextActive = inst;
     g_List.push_back(inst);
   }
-  ::g_Room.firstActive = FirstActive;
+  ::g_CoreServices.room.firstActive = FirstActive;
   for (auto _ : state) {
     for (int32_t target : {int32_t(TARGET_ALL), int32_t(0)}) {
       CInstance* self = nullptr;
@@ -81,7 +81,7 @@ void BM_WithOverInstances(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
   for (CInstance* i : g_List) delete i;
   g_List.clear();
-  ::g_Room.firstActive = nullptr;
+  ::g_CoreServices.room.firstActive = nullptr;
   object.instances.Clear();
   object.recursive.Clear();
   Object_ClearAll();

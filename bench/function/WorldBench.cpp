@@ -31,14 +31,15 @@ struct World {
   CInstance* probe = nullptr;
 
   explicit World(int n) {
-    g_GameData = GameDataServices{};
-    g_GameData.spriteData = Sprite16;
+    g_CoreServices.gameData = GameDataServices{};
+    g_CoreServices.gameData.spriteData = Sprite16;
     g_DispatchEnv = {No, No};
     g_SpatialTreeMode = true;
     object = Object_Add();
     Object_Data(object)->spriteIndex = 0;
     Object_Data(object)->flags = 16 | OBJECT_SOLID;
-    Room_InstallServices();
+    g_CoreServices.room = Room_Services();
+    g_CoreServices.roomDelete = CRoom_Destroy;
     SetRunRoom(room);
     CollisionResetTree();
     std::mt19937 rng(5000);

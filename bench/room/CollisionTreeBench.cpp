@@ -25,13 +25,14 @@ struct TreeRoom {
   std::vector<CInstance*> instances;
 
   explicit TreeRoom(int n) {
-    g_GameData.spriteData = Sprite16;
+    g_CoreServices.gameData.spriteData = Sprite16;
     g_SpatialTreeMode = true;
     object.index = 0;
     object.spriteIndex = 0;
     object.flags = 16;
     Object_Register(&object);
-    Room_InstallServices();
+    g_CoreServices.room = Room_Services();
+    g_CoreServices.roomDelete = CRoom_Destroy;
     SetRunRoom(room);
     CollisionResetTree();
     std::mt19937 rng(5000);

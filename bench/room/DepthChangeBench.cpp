@@ -22,7 +22,8 @@ struct DepthRoom {
     object.index = 0;
     object.spriteIndex = -1;
     Object_Register(&object);
-    Room_InstallServices();
+    g_CoreServices.room = Room_Services();
+    g_CoreServices.roomDelete = CRoom_Destroy;
     SetRunRoom(room);
     std::mt19937 rng(5000);
     std::uniform_int_distribution<int> depth(0, 99);

@@ -134,7 +134,6 @@ int32_t Link_FunctionIndex(const char* name) {
 
 void Link_BindBeforeWalk() {
   s_LinkError.clear();
-  Assets_InstallServices();
   BindCodeTable();
   if (!g_LoaderLinkPresent) {
     if (!g_GlobalObject) Variable_Global_Create(0, 0);
@@ -323,18 +322,19 @@ bool MaskMask(int32_t sprite, const MaskPose& p, int32_t other, const MaskPose& 
 }
 }  // namespace
 
-void Assets_InstallServices() {
-  g_GameData.spriteData = SpriteGeometryOf;
-  g_GameData.maskTestPoint = MaskPoint;
-  g_GameData.maskTestRect = MaskRect;
-  g_GameData.maskTestEllipse = MaskEllipse;
-  g_GameData.maskTestLine = MaskLine;
-  g_GameData.maskTestMask = MaskMask;
-  g_GameData.scriptFind = FindScript;
-  g_GameData.scriptName = NameOfScript;
-  g_GameData.scriptCall = Script_Call;
-  g_GameData.pathExists = PathExists;
-  g_GameData.pathLength = PathLength;
-  g_GameData.pathPosition = PathPosition;
-  g_ExtensionFind = Extension_FindFunction;
+GameDataServices Assets_GameDataServices() {
+  GameDataServices g{};
+  g.spriteData = SpriteGeometryOf;
+  g.maskTestPoint = MaskPoint;
+  g.maskTestRect = MaskRect;
+  g.maskTestEllipse = MaskEllipse;
+  g.maskTestLine = MaskLine;
+  g.maskTestMask = MaskMask;
+  g.scriptFind = FindScript;
+  g.scriptName = NameOfScript;
+  g.scriptCall = Script_Call;
+  g.pathExists = PathExists;
+  g.pathLength = PathLength;
+  g.pathPosition = PathPosition;
+  return g;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runner/assets/Form_Reader.h"
+#include "runner/core/Code/Core_Services.h"
 
 // The one binding of the link record (g_LoaderLink), run by every load.
 // Before the chunk walk: the code table that code entries bind to, the stack-trace head
@@ -23,5 +24,5 @@ bool LinkVariableRefs(FormView& form, uint64_t chunk, uint32_t length);
 bool LinkFunctionRefs(FormView& form, uint64_t chunk, uint32_t length);
 void Bytecode_RemapOldOpcodes(uint8_t* code, uint64_t length);
 
-// Installs the game-data lookups the execution core calls (sprites, scripts, extensions).
-void Assets_InstallServices();
+// The game-data lookups the execution core calls (sprites, masks, paths, scripts).
+GameDataServices Assets_GameDataServices();

@@ -74,7 +74,7 @@ int32_t RoomCode_Index(int32_t handle);
 class CRoom {
  public:
   CRoom();
-  // Rooms that may hold instances are destroyed through the room module (g_RoomDelete), which
+  // Rooms that may hold instances are destroyed through the room module (g_CoreServices.roomDelete), which
   // runs Clean Up and deletes them first; instances still linked here are only deleted.
   virtual ~CRoom();
   // Puts every field back to its initial value, leaving the instances alone (the room module's

@@ -13,7 +13,7 @@ namespace {
 // Stored rooms may hold instances (room_assign): the room module destroys them, when it is there.
 struct RoomDeleter {
   void operator()(CRoom* room) const {
-    if (g_RoomDelete) g_RoomDelete(room);
+    if (g_CoreServices.roomDelete) g_CoreServices.roomDelete(room);
     else delete room;
   }
 };

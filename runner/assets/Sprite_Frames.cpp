@@ -12,7 +12,7 @@
 
 namespace {
 void ReportError(const char* text) {
-  if (g_ShowErrorTrace) g_ShowErrorTrace(text, 0);
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 0);
 }
 
 // A new frame image from an image: its own alpha kept when asked, else background removal and smoothing.

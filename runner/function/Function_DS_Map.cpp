@@ -8,7 +8,7 @@
 
 namespace {
 
-void Report(const char* text) { g_ShowErrorTrace(text, 0); }
+void Report(const char* text) { g_CoreServices.showErrorTrace(text, 0); }
 
 // Bucket counts are powers of two (at least 1), so every bucket is reachable through the mask.
 int32_t BucketCount(int32_t wanted) {

@@ -9,7 +9,7 @@
 void Function_Data_Structures_Init();
 // Binds ds_grid_set and ds_grid_get to the checked (true) or bare (false) implementations.
 void DsGrid_SelectAccessors(bool checked);
-// Marks the objects held by every structure; fits the collector's g_GCMarkStructures hook.
+// Marks the objects held by every structure; fits the collector's g_CoreServices.gcMarkStructures hook.
 void DataStructures_MarkObjects(uint32_t* bitmap, int32_t entryCount);
 // Frees every structure (shutdown); async_load and the networking event map read -1 afterwards.
 void DataStructures_FreeAll();

@@ -79,7 +79,7 @@ int32_t CreateImpl(int width, int height, int32_t id, bool second, int formatKin
 
 } // namespace
 
-void GR_ReportError(const char* text) { g_ShowErrorTrace(text, 0); }
+void GR_ReportError(const char* text) { g_CoreServices.showErrorTrace(text, 0); }
 
 int32_t GR_Surface_Create(int width, int height, int32_t id) { return CreateImpl(width, height, id, false, 4); }
 

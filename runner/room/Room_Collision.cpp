@@ -92,9 +92,9 @@ void FileInstance(CInstance* inst) {
 
 // Recomputes the box from the skeleton pose, or from the sprite mask.
 void RecomputeBox(CInstance* inst) {
-  if (inst->skeleton && g_Skeleton.boundingBox) {
+  if (inst->skeleton && g_CoreServices.skeleton.boundingBox) {
     BBox b;
-    if (g_Skeleton.boundingBox(inst->skeleton, &b, Real_ToInt32Clamped(inst->imageIndex), inst->x, inst->y,
+    if (g_CoreServices.skeleton.boundingBox(inst->skeleton, &b, Real_ToInt32Clamped(inst->imageIndex), inst->x, inst->y,
                                inst->imageXScale, inst->imageYScale, inst->imageAngle)) {
       inst->bboxLeft = b.left;
       inst->bboxTop = b.top;

@@ -602,13 +602,15 @@ bool CRoom_Validate(const CRoom* room) {
 
 // ---------------------------------------------------------------- services
 
-void Room_InstallServices() {
-  g_Room.firstActive = FirstActive;
-  g_Room.firstDeactivated = FirstDeactivated;
-  g_Room.collisionMarkDirty = CollisionMarkDirty;
-  g_Room.spatialTreeRemove = CollisionRemoveInstance;
-  g_Room.spatialTreeReinsert = CollisionMarkDirty;
-  g_Room.refileByDepth = RefileByDepth;
-  g_RoomDelete = CRoom_Destroy;
-  g_DispatchEnv.currentRoomPersistent = [] { return g_CurrentRoom && g_CurrentRoom->persistent; };
+RoomServices Room_Services() {
+  RoomServices r{};
+  r.firstActive = FirstActive;
+  r.firstDeactivated = FirstDeactivated;
+  r.collisionMarkDirty = CollisionMarkDirty;
+  r.spatialTreeRemove = CollisionRemoveInstance;
+  r.spatialTreeReinsert = CollisionMarkDirty;
+  r.refileByDepth = RefileByDepth;
+  return r;
 }
+
+bool Room_CurrentPersistent() { return g_CurrentRoom && g_CurrentRoom->persistent; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runner/assets/Room_Data.h"
+#include "runner/core/Code/Core_Services.h"
 
 struct CInstance;
 struct IBuffer;
@@ -83,6 +84,7 @@ bool Room_Assign(int32_t target, int32_t source);
 // Structure check of a room's lists: links both ways, counts, filed-depth order, flags and the id map.
 bool CRoom_Validate(const CRoom* room);
 
-// Points the core's room services (instance lists, tree marks, depth re-filing) and the event
-// dispatch's persistent-room test at the current room, and sets the room delete hook.
-void Room_InstallServices();
+// The core's room services (instance lists, tree marks, depth re-filing) on the current room.
+RoomServices Room_Services();
+// Whether the current room is persistent (the event dispatch's test).
+bool Room_CurrentPersistent();

@@ -32,7 +32,7 @@ void WriteInstances(IBuffer* b, CInstance* head, int32_t count) {
 }  // namespace
 
 void CRoom_Serialise(CRoom* room, IBuffer* b) {
-  if (room->physics && g_ShowError) g_ShowError("ERROR: game_save unavailable for rooms using physics", true);
+  if (room->physics && g_CoreServices.showError) g_CoreServices.showError("ERROR: game_save unavailable for rooms using physics", true);
   // A room that never had a caption writes the one-byte text 4, as the stored form always has.
   b->WriteString(room->hasCaption ? room->caption.c_str() : "\x04");
   W32(b, room->width);

@@ -73,8 +73,8 @@ int32_t BoxSide(CInstance* s, int which) {
 
 // ---------------------------------------------------------------- physics
 
-bool WorldExists() { return g_Physics.roomHasWorld && g_Physics.roomHasWorld(); }
-double PixelsToMetres() { return g_Physics.pixelToMetre ? double(g_Physics.pixelToMetre()) : 1.0; }
+bool WorldExists() { return g_CoreServices.physics.roomHasWorld && g_CoreServices.physics.roomHasWorld(); }
+double PixelsToMetres() { return g_CoreServices.physics.pixelToMetre ? double(g_CoreServices.physics.pixelToMetre()) : 1.0; }
 double SpeedOfRoom() {
   if (g_Header.version2) return g_BuiltinState.gameSpeed;
   return g_CurrentRoom ? double(g_CurrentRoom->speed) : 0.0;

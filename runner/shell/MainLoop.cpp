@@ -61,7 +61,7 @@ int32_t MainLoop(const FrameHooks& h) {
 
 int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames) {
   int64_t frames = 0;
-  if (!g_ProcessMessages) g_ProcessMessages = ProcessMessages;
+  if (!g_CoreServices.processMessages) g_CoreServices.processMessages = ProcessMessages;
   while (g_RunningFlag == 1) {
     if (testFrames >= 0 && frames >= testFrames) {
       g_RunningFlag = 0;

@@ -68,7 +68,7 @@ void FreshRun() {
 TEST(LoaderFuzz, DamagedGameDataLoadsOrIsRefused) {
   const mutation::Bytes clean = ReadAll(ZB_FUZZ_DATA_FILE);
   ASSERT_GT(clean.size(), 1024u) << ZB_FUZZ_DATA_FILE;
-  g_RuntimeErrorHook = [](const char*) {};
+  g_CoreServices.runtimeErrorHook = [](const char*) {};
   // Refusals are checked below; their console lines would only fill the log.
   const LoaderLogFn savedLog = g_LoaderLog;
   g_LoaderLog = [](int, const char*) {};
@@ -110,7 +110,7 @@ TEST(LoaderFuzz, DamagedGameDataLoadsOrIsRefused) {
   FreshRun();
   GameData_SetSource(nullptr, 0, nullptr);  // the last round's bytes are gone
   g_LoaderLog = savedLog;
-  g_RuntimeErrorHook = nullptr;
+  g_CoreServices.runtimeErrorHook = nullptr;
   g_ErrorFlag = false;
   std::printf("loader fuzz: seed %u, %ld rounds, %ld refused, slowest round %.3f s\n", seed, rounds, refused, slowest);
   EXPECT_GT(rounds, 0);

@@ -34,8 +34,8 @@ RValue Call(const char* name, std::vector<RValue> args) {
 TEST(GameShaders, ShaderSetByIndexFindsTheFourShaders) {
   g_LoaderLinkPresent = false;
   ASSERT_TRUE(GameData_LoadFile(ZB_GAME_DATA_FILE) && LoadGameData()) << GameData_LastError();
-  g_ShowErrorTrace = KeepTrace;
-  g_RuntimeErrorHook = KeepRuntime;
+  g_CoreServices.showErrorTrace = KeepTrace;
+  g_CoreServices.runtimeErrorHook = KeepRuntime;
   GR_SetErrorTraceHandler(KeepGfx);
   g_GROptions = GROptions{};
   g_Display = GRDisplay{};
@@ -79,8 +79,8 @@ TEST(GameShaders, ShaderSetByIndexFindsTheFourShaders) {
   GR_D3D_EndFrame(false);
   GR_D3D_Shutdown();
   UnloadGameData();
-  g_ShowErrorTrace = nullptr;
-  g_RuntimeErrorHook = nullptr;
+  g_CoreServices.showErrorTrace = nullptr;
+  g_CoreServices.runtimeErrorHook = nullptr;
   GR_SetErrorTraceHandler(nullptr);
 }
 

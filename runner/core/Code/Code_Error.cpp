@@ -10,28 +10,24 @@
 bool g_ErrorFlag = false;
 bool g_ErrorsIgnored = false;
 bool g_GameSwitchFlag = false;
-RuntimeErrorHookFn g_RuntimeErrorHook = nullptr;
-GameEndFn g_GameEndDirect = nullptr;
-VMEndFrameFn g_VMEndFrame = nullptr;
 
 void ErrorTrace_Format(const char* text, TErrStreamConsole* console) {
   console->Output("ERROR!!! :: %s\n", text);
   StackTrace_WriteCalledFrom(console);
 }
 
-static void DefaultShowErrorTrace(const char* text, int /*kind*/) {
+void ErrorTrace_DefaultShow(const char* text, int /*kind*/) {
   TErrStreamConsole console;
   ErrorTrace_Format(text, &console);
   std::fputs(console.text, stderr);
   std::fflush(stderr);
 }
-ShowErrorTraceFn g_ShowErrorTrace = DefaultShowErrorTrace;
 
 // Shows the text and ends the game (game switch) or the process.
 static void Report(const char* text, int exitCode) {
-  g_ShowErrorTrace(text, 1);
-  if (g_GameSwitchFlag && g_GameEndDirect) {
-    g_GameEndDirect();
+  g_CoreServices.showErrorTrace(text, 1);
+  if (g_GameSwitchFlag && g_CoreServices.gameEnd) {
+    g_CoreServices.gameEnd();
     return;
   }
   std::exit(exitCode);
@@ -44,9 +40,9 @@ void ShowRuntimeErrorV(const char* format, va_list args) {
   }
   char text[1024];
   std::vsnprintf(text, sizeof text, format, args);
-  if (g_RuntimeErrorHook) {
+  if (g_CoreServices.runtimeErrorHook) {
     g_ErrorFlag = true;
-    g_RuntimeErrorHook(text);
+    g_CoreServices.runtimeErrorHook(text);
     return;
   }
   Report(text, 1);
@@ -62,7 +58,7 @@ void ShowRuntimeError(const char* format, ...) {
 void VM_Error(VMExec* frame, const char* format, ...) {
   g_ErrorFlag = true;
   if (g_ErrorsIgnored) {
-    if (g_VMEndFrame && frame) g_VMEndFrame(frame);
+    if (g_CoreServices.vmEndFrame && frame) g_CoreServices.vmEndFrame(frame);
     return;
   }
   char text[1024];
@@ -70,8 +66,8 @@ void VM_Error(VMExec* frame, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (g_RuntimeErrorHook) {
-    g_RuntimeErrorHook(text);
+  if (g_CoreServices.runtimeErrorHook) {
+    g_CoreServices.runtimeErrorHook(text);
     return;
   }
   Report(text, -1);

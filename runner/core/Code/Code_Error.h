@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include "runner/core/Code/Core_Services.h"
 
 struct VMExec;
 
@@ -19,25 +20,11 @@ void ShowRuntimeErrorV(const char* format, va_list args);
 
 // Reports an error of a bytecode instruction; fatal (exit -1) under the same rules.
 void VM_Error(VMExec* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Ends a bytecode frame (pc = code size, call depth 0); set by the bytecode machine.
-using VMEndFrameFn = void (*)(VMExec* frame);
-extern VMEndFrameFn g_VMEndFrame;
 
 // The call-stack text of new script-model error objects (empty).
 const char* VM_CallStackText();
 
-// The shell's report (object event, call stack, dialog). The core's default
-// writes "ERROR!!! :: %s" and the "called from" lines on stderr.
-using ShowErrorTraceFn = void (*)(const char* text, int kind);
-extern ShowErrorTraceFn g_ShowErrorTrace;
 // The default report text: the message, then one "called from" line per frame.
 void ErrorTrace_Format(const char* text, struct TErrStreamConsole* console);
 
-// Ends the game instead of the process when a game switch is active.
-using GameEndFn = void (*)();
-extern GameEndFn g_GameEndDirect;
 
-// Test seam: when set, every runtime error text goes here and the reporter
-// returns as if errors were set to continue.
-using RuntimeErrorHookFn = void (*)(const char* text);
-extern RuntimeErrorHookFn g_RuntimeErrorHook;

@@ -12,7 +12,6 @@
 const FunctionRecord* g_CurrentBuiltin = nullptr;
 RValue* g_CurrentArguments = nullptr;
 int32_t g_CurrentArgumentCount = 0;
-ExtensionFindFn g_ExtensionFind = nullptr;
 
 namespace {
 FunctionRecord* s_Table = nullptr;
@@ -57,15 +56,15 @@ void Function_Replace(const char* name, TRoutine function) {
 bool Function_Find(const char* name, int32_t* index) {
   *index = -1;
   if (!name || !*name) return false;
-  if (g_GameData.scriptFind) {
-    int32_t s = g_GameData.scriptFind(name);
+  if (g_CoreServices.gameData.scriptFind) {
+    int32_t s = g_CoreServices.gameData.scriptFind(name);
     if (s >= 0) {
       *index = s + FUNCTION_SCRIPT_BASE;
       return true;
     }
   }
-  if (g_ExtensionFind) {
-    int32_t e = g_ExtensionFind(name);
+  if (g_CoreServices.extensionFind) {
+    int32_t e = g_CoreServices.extensionFind(name);
     if (e >= 0) {
       *index = e + FUNCTION_EXTENSION_BASE;
       return true;
@@ -112,7 +111,7 @@ namespace {
 RValue* CallScriptByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
                           RValue** args) {
   RValue out = RValue_Undefined();
-  if (!g_GameData.scriptCall || !g_GameData.scriptCall(index - FUNCTION_SCRIPT_BASE, self, other, &out, argc, args)) {
+  if (!g_CoreServices.gameData.scriptCall || !g_CoreServices.gameData.scriptCall(index - FUNCTION_SCRIPT_BASE, self, other, &out, argc, args)) {
     ShowRuntimeError("Unable to find function index %d", index);
   }
   RValue_Clear(result);

@@ -5,6 +5,7 @@
 
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Value_Args.h"
+#include "runner/core/Code/Core_Services.h"
 
 struct CInstance;
 
@@ -32,9 +33,6 @@ int32_t Function_Count();
 int32_t Function_Capacity();
 void Function_Free();
 
-// Extension functions of the loaded extensions (general built-ins); null: none.
-using ExtensionFindFn = int32_t (*)(const char* name);
-extern ExtensionFindFn g_ExtensionFind;
 
 // The built-in being run, and the arguments of the running script.
 extern const FunctionRecord* g_CurrentBuiltin;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/core/Code/Core_Services.h"
 
 struct CInstance;
 struct CCode;
@@ -92,42 +93,9 @@ struct MaskPose {
   float xscale, yscale, angle;
 };
 
-// Sprites, masks, paths and scripts of the loaded game data. Null entries answer "none".
-struct GameDataServices {
-  const SpriteGeometry* (*spriteData)(int32_t index);
-  bool (*maskTestPoint)(int32_t sprite, const MaskPose& pose, int32_t px, int32_t py);
-  bool (*maskTestRect)(int32_t sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  bool (*maskTestEllipse)(int32_t sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  bool (*maskTestLine)(int32_t sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  bool (*maskTestMask)(int32_t sprite, const MaskPose& pose, int32_t otherSprite, const MaskPose& otherPose);
-  bool (*pathExists)(int32_t index);
-  double (*pathLength)(int32_t index);
-  // Point at a fraction of the path, with its point speed in percent.
-  void (*pathPosition)(int32_t index, double fraction, double* x, double* y, double* speed);
-  int32_t (*scriptFind)(const char* name);
-  const char* (*scriptName)(int32_t index);
-  int32_t (*scriptFindByCode)(const char* codeName);
-  // Runs script `index` with the caller's arguments (kept by the caller) into result; false: no such script.
-  bool (*scriptCall)(int32_t index, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args);
-};
-extern GameDataServices g_GameData;
 
 const SpriteGeometry* Sprite_Geometry(int32_t index);
 
-// Skeleton animation state of skeleton sprites (drawing subsystem). Null entries: no skeletons.
-struct SkeletonServices {
-  void* (*create)(void* skeletonData);
-  void* (*copy)(void* state);
-  void (*free)(void* state);
-  int32_t (*frameCount)(void* state);
-  bool (*boundingBox)(void* state, BBox* out, int32_t frame, float x, float y, float xs, float ys, float angle);
-  bool (*testPoint)(void* state, float px, float py);
-  bool (*testRect)(void* state, float x1, float y1, float x2, float y2);
-  bool (*testEllipse)(void* state, float x1, float y1, float x2, float y2);
-  bool (*testLine)(void* state, float x1, float y1, float x2, float y2);
-  bool (*testInstance)(void* state, CInstance* self, CInstance* other);
-};
-extern SkeletonServices g_Skeleton;
 
 // A fixture made for an instance's physics body.
 struct PhysicsFixtureDef {
@@ -138,15 +106,4 @@ struct PhysicsFixtureDef {
   PhysicsProperties properties;
 };
 
-// The room's physics world (physics subsystem). Null entries: no world.
-struct PhysicsServices {
-  bool (*roomHasWorld)();
-  float (*pixelToMetre)();
-  void* (*createBody)(CInstance* inst, const PhysicsFixtureDef& def);
-  void (*destroyBody)(void* body);
-};
-extern PhysicsServices g_Physics;
 
-// Error text of the shell (physics messages).
-using ShowErrorFn = void (*)(const char* text, bool fatal);
-extern ShowErrorFn g_ShowError;

@@ -7,7 +7,6 @@
 #include "runner/core/Code/QbObject.h"
 
 int32_t g_ScriptModelSlotCount = 0;
-RunEndHooks g_RunEndHooks = {};
 
 char* String_Duplicate(const char* s) {
   if (!s) return nullptr;
@@ -69,9 +68,9 @@ void Cell_Store(RValue* cell, const RValue* value) {
 void ContextStack_PopInline() { ContextStack_Pop(); }
 
 void Run_End() {
-  if (g_RunEndHooks.soundHardwareEnd) g_RunEndHooks.soundHardwareEnd();
-  if (g_RunEndHooks.legacySoundStop) g_RunEndHooks.legacySoundStop();
-  if (g_RunEndHooks.profilerWriteReport) g_RunEndHooks.profilerWriteReport();
+  if (g_CoreServices.runEnd.soundHardwareEnd) g_CoreServices.runEnd.soundHardwareEnd();
+  if (g_CoreServices.runEnd.legacySoundStop) g_CoreServices.runEnd.legacySoundStop();
+  if (g_CoreServices.runEnd.profilerWriteReport) g_CoreServices.runEnd.profilerWriteReport();
 }
 
 void EmptyFinaliser() {}

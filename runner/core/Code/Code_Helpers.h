@@ -25,17 +25,11 @@ template <class T>
 T* ContextStack_PushThis(T* self, QbObjectBase* object);
 void ContextStack_PopInline();
 
-// End of the main loop: sound back-end end, legacy sound stop, profiler report (each a shell hook).
-struct RunEndHooks {
-  void (*soundHardwareEnd)();
-  void (*legacySoundStop)();
-  void (*profilerWriteReport)();
-};
-extern RunEndHooks g_RunEndHooks;
 void Run_End();
 void EmptyFinaliser();
 
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Code/Core_Services.h"
 template <class T>
 T* ContextStack_PushThis(T* self, QbObjectBase* object) {
   ContextStack_Push(object);

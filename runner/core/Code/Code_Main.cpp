@@ -12,8 +12,6 @@
 LinkCodeTable g_LinkCodeTable;
 bool g_CodeEnabled = true;
 int32_t g_GameCodeCount = 0;
-VMExecuteFn g_VMExecute = nullptr;
-VMBufferDeleteFn g_VMBufferDelete = nullptr;
 
 namespace {
 CCode** s_Table = nullptr;
@@ -64,8 +62,8 @@ CCode::~CCode() {
       }
     }
   }
-  if (bytecode && g_VMBufferDelete) g_VMBufferDelete(bytecode);
-  if (locals && g_VMBufferDelete) g_VMBufferDelete(locals);
+  if (bytecode && g_CoreServices.vmBufferDelete) g_CoreServices.vmBufferDelete(bytecode);
+  if (locals && g_CoreServices.vmBufferDelete) g_CoreServices.vmBufferDelete(locals);
   RValue_Clear(&value);
 }
 
@@ -108,13 +106,13 @@ bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* r
       return true;
     }
     if (code->bytecode && code->bytecodeLength >= 1) {
-      if (!g_VMExecute) {
+      if (!g_CoreServices.vmExecute) {
         std::snprintf(s_PendingText, sizeof s_PendingText, "%s is bytecode, which this build cannot run yet",
                       code->name ? code->name : "<code>");
         return false;
       }
       Profiler_Push(1, code->index);
-      g_VMExecute(code, self, other, result, argc);
+      g_CoreServices.vmExecute(code, self, other, result, argc);
       Profiler_Pop();
     }
     return true;
@@ -129,7 +127,7 @@ bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* r
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
   if (Code_ExecuteInner(self, other, code, result, argc)) return true;
-  g_ShowErrorTrace(s_PendingText, 0);
+  g_CoreServices.showErrorTrace(s_PendingText, 0);
   g_ErrorFlag = false;
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Interface/Game_Code.h"
+#include "runner/core/Code/Core_Services.h"
 
 struct CInstance;
 struct VMBuffer;
@@ -69,12 +70,6 @@ struct CCode {
 extern bool g_CodeEnabled;
 // Number of code entries of the game data (first capacity of the table).
 extern int32_t g_GameCodeCount;
-// Bytecode machine entry; null until it is built: bytecode entries then report that they cannot run.
-using VMExecuteFn = bool (*)(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc);
-extern VMExecuteFn g_VMExecute;
-// Deletes a VMBuffer (bytecode machine); null: none are made.
-using VMBufferDeleteFn = void (*)(VMBuffer* buffer);
-extern VMBufferDeleteFn g_VMBufferDelete;
 
 int32_t Code_Add(int32_t index, uint8_t secondKind);
 CCode* Code_Get(int32_t tableIndex);

@@ -11,7 +11,4 @@ bool g_RoundingOption = false;
 bool g_LayeredRoomMode = false;
 bool g_CompiledMode = true;
 double g_MathEpsilon = 1e-10;
-CaptureTraceFn g_CaptureNativeTrace = nullptr;
-RegexFreeFn g_RegexFreeHook = nullptr;
 bool g_ProfilerOn = false;
-ProfilerHooks g_Profiler = {};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/core/Code/Core_Services.h"
 
 // Set by start-up, cleared at shutdown; code runs only while set.
 extern bool g_CodeRunning;
@@ -23,19 +24,8 @@ extern bool g_CompiledMode;
 // Tolerance of numeric comparisons (math_set_epsilon).
 extern double g_MathEpsilon;
 
-// Platform: native call-stack text for leak tracing (null: none).
-using CaptureTraceFn = char* (*)();
-extern CaptureTraceFn g_CaptureNativeTrace;
-// Regular-expression library: releases compiled data of RegExp objects.
-using RegexFreeFn = void (*)(void*);
-extern RegexFreeFn g_RegexFreeHook;
 
 // Profiler of the shell (kind 0 built-in index, 1 code index).
 extern bool g_ProfilerOn;
-struct ProfilerHooks {
-  void (*push)(int32_t kind, int32_t id);
-  void (*pop)();
-};
-extern ProfilerHooks g_Profiler;
-inline void Profiler_Push(int32_t kind, int32_t id) { if (g_ProfilerOn && g_Profiler.push) g_Profiler.push(kind, id); }
-inline void Profiler_Pop() { if (g_ProfilerOn && g_Profiler.pop) g_Profiler.pop(); }
+inline void Profiler_Push(int32_t kind, int32_t id) { if (g_ProfilerOn && g_CoreServices.profiler.push) g_CoreServices.profiler.push(kind, id); }
+inline void Profiler_Pop() { if (g_ProfilerOn && g_CoreServices.profiler.pop) g_CoreServices.profiler.pop(); }

@@ -14,7 +14,6 @@ bool g_InstanceNotFound = false;
 QbObjectBase* g_GlobalObject = nullptr;
 QbObjectBase* g_GlobalScope = nullptr;
 int32_t g_GlobalVariableCount = 0;
-ShowMessageBoxFn g_ShowMessageBox = nullptr;
 
 namespace {
 BuiltinVariable s_Builtins[BUILTIN_VARIABLE_LIMIT];
@@ -389,7 +388,7 @@ void Variable_BuiltIn_Init() {
 
 bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter setter) {
   if (s_BuiltinCount >= BUILTIN_VARIABLE_LIMIT) {
-    if (g_ShowMessageBox) g_ShowMessageBox("INTERNAL ERROR: Adding too many variables");
+    if (g_CoreServices.showMessageBox) g_CoreServices.showMessageBox("INTERNAL ERROR: Adding too many variables");
     return false;
   }
   if (!s_BuiltinNames) s_BuiltinNames = new CHashMapOpen<HashTextKey, int32_t>(128);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runner/core/Code/RValue.h"
+#include "runner/core/Code/Core_Services.h"
 
 struct CInstance;
 struct QbObjectBase;
@@ -85,9 +86,6 @@ const char* Variable_BuiltIn_Name(int32_t index);
 int32_t Variable_BuiltIn_Count();
 const BuiltinVariable* Variable_BuiltIn_Get(int32_t index);
 void Variable_BuiltIn_Free();
-// The shell's message box (the too-many-variables report).
-using ShowMessageBoxFn = void (*)(const char* text);
-extern ShowMessageBoxFn g_ShowMessageBox;
 
 // Variable names and ids.
 void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount);

@@ -273,9 +273,9 @@ const char* Variable_NameOfSlot(const char* codeName, int32_t scope, int32_t id)
   }
   if (scope == TARGET_LOCAL || scope == -12) {
     const CodeLocals* cl = FindCodeLocals(codeName);
-    if (!cl && g_ScriptModelMode && codeName && g_GameData.scriptFindByCode && g_GameData.scriptName) {
-      int32_t index = g_GameData.scriptFindByCode(codeName);
-      if (const char* script = index >= 0 ? g_GameData.scriptName(index) : nullptr) {
+    if (!cl && g_ScriptModelMode && codeName && g_CoreServices.gameData.scriptFindByCode && g_CoreServices.gameData.scriptName) {
+      int32_t index = g_CoreServices.gameData.scriptFindByCode(codeName);
+      if (const char* script = index >= 0 ? g_CoreServices.gameData.scriptName(index) : nullptr) {
         char buffer[4096];
         std::snprintf(buffer, sizeof buffer, "zbl_Script_%s", script);
         cl = FindCodeLocals(buffer);

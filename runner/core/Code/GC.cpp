@@ -8,8 +8,6 @@
 #include "runner/core/Code/QbObject.h"
 
 uint32_t g_GCVisitStamp = 0;
-GCMarkStructuresFn g_GCMarkStructures = nullptr;
-GCClearRootsFn g_GCClearRoots = nullptr;
 ObjectPoolRecord g_ObjectPools[4] = {{0x7FFFFFFF, -1, -1, 0, 0},
                                      {0x7FFFFFFF, -1, -1, 0, 0},
                                      {0x7FFFFFFF, -1, -1, 0, 0},
@@ -25,15 +23,15 @@ bool GC_Collect(QbObjectBase* probe) {
   uint32_t* bitmap = static_cast<uint32_t*>(std::calloc(size_t(words > 0 ? words : 1), sizeof(uint32_t)));
   if (!bitmap) std::abort();
   if (g_GlobalObject) GC_MarkObject(g_GlobalObject, bitmap, n);
-  if (g_Room.firstActive)
-    for (CInstance* i = g_Room.firstActive(); i; i = i->nextActive) GC_MarkObject(i, bitmap, n);
-  if (g_Room.firstDeactivated)
-    for (CInstance* i = g_Room.firstDeactivated(); i; i = i->nextActive) GC_MarkObject(i, bitmap, n);
-  if (g_Room.layerScriptInstance)
-    if (CInstance* i = g_Room.layerScriptInstance()) GC_MarkObject(i, bitmap, n);
-  if (g_Room.scriptInstance)
-    if (CInstance* i = g_Room.scriptInstance()) GC_MarkObject(i, bitmap, n);
-  if (g_GCMarkStructures) g_GCMarkStructures(bitmap, n);
+  if (g_CoreServices.room.firstActive)
+    for (CInstance* i = g_CoreServices.room.firstActive(); i; i = i->nextActive) GC_MarkObject(i, bitmap, n);
+  if (g_CoreServices.room.firstDeactivated)
+    for (CInstance* i = g_CoreServices.room.firstDeactivated(); i; i = i->nextActive) GC_MarkObject(i, bitmap, n);
+  if (g_CoreServices.room.layerScriptInstance)
+    if (CInstance* i = g_CoreServices.room.layerScriptInstance()) GC_MarkObject(i, bitmap, n);
+  if (g_CoreServices.room.scriptInstance)
+    if (CInstance* i = g_CoreServices.room.scriptInstance()) GC_MarkObject(i, bitmap, n);
+  if (g_CoreServices.gcMarkStructures) g_CoreServices.gcMarkStructures(bitmap, n);
 
   if (probe) {
     int32_t t = probe->tableIndex;
@@ -72,7 +70,7 @@ void VM_FreeAllObjects() {
     if (!any) break;
   }
   g_GCNoDispose = false;
-  if (g_GCClearRoots) g_GCClearRoots();
+  if (g_CoreServices.gcClearRoots) g_CoreServices.gcClearRoots();
   s_RegistryShutDown = true;
 }
 

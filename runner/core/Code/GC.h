@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/core/Code/Core_Services.h"
 
 struct QbObjectBase;
 
@@ -12,12 +13,6 @@ void VM_FreeObjectPools();
 
 // Raised once per pass so that arrays met twice are visited once.
 extern uint32_t g_GCVisitStamp;
-// Data structures mark their objects under their own lock (general built-ins); null: none.
-using GCMarkStructuresFn = void (*)(uint32_t* bitmap, int32_t entryCount);
-extern GCMarkStructuresFn g_GCMarkStructures;
-// Clears the script model's object roots at shutdown; null: the model is absent.
-using GCClearRootsFn = void (*)();
-extern GCClearRootsFn g_GCClearRoots;
 
 struct ObjectPoolRecord {
   int32_t threshold;

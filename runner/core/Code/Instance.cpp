@@ -13,11 +13,6 @@ int64_t g_InstanceCreateCounter = 0;
 InstanceArray g_ObjectChangeList;
 InstanceArray g_PendingActivationList;
 InstanceArray g_DepthChangeList;
-RoomServices g_Room = {};
-GameDataServices g_GameData = {};
-SkeletonServices g_Skeleton = {};
-PhysicsServices g_Physics = {};
-ShowErrorFn g_ShowError = nullptr;
 void (*g_ScriptModelInstanceInit)(CInstance* inst) = nullptr;
 
 // ---------------------------------------------------------------- pointer arrays
@@ -121,7 +116,7 @@ bool Object_IsOrDescends(const CObject* object, int32_t index) {
 }
 
 const SpriteGeometry* Sprite_Geometry(int32_t index) {
-  return g_GameData.spriteData ? g_GameData.spriteData(index) : nullptr;
+  return g_CoreServices.gameData.spriteData ? g_CoreServices.gameData.spriteData(index) : nullptr;
 }
 
 // ---------------------------------------------------------------- id map
@@ -178,21 +173,21 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t index, bool add)
 CInstance::~CInstance() {
   Room_ForgetPendingInstance(this);
   if (physicsBody) {
-    if (g_Physics.destroyBody) g_Physics.destroyBody(physicsBody);
+    if (g_CoreServices.physics.destroyBody) g_CoreServices.physics.destroyBody(physicsBody);
     physicsBody = nullptr;
   }
   if (object) CObject_RemoveInstance(object, this);
   if (previousObject) CObject_RemoveInstance(previousObject, this);
   if (skeleton) {
-    if (g_Skeleton.free) g_Skeleton.free(skeleton);
+    if (g_CoreServices.skeleton.free) g_CoreServices.skeleton.free(skeleton);
     skeleton = nullptr;
   }
   ObjectTable_Remove(this);
-  if (g_Room.spatialTreeRemove) g_Room.spatialTreeRemove(this);
+  if (g_CoreServices.room.spatialTreeRemove) g_CoreServices.room.spatialTreeRemove(this);
 }
 
 void CInstance::TellTree() {
-  if (g_SpatialTreeMode && g_Room.collisionMarkDirty) g_Room.collisionMarkDirty(this);
+  if (g_SpatialTreeMode && g_CoreServices.room.collisionMarkDirty) g_CoreServices.room.collisionMarkDirty(this);
 }
 
 void CInstance::SetObjectIndex(int32_t index, bool add) {
@@ -219,9 +214,9 @@ void CInstance::SetSpriteIndex(int32_t sprite) {
   spriteIndex = sprite;
   const SpriteGeometry* g = Sprite_Geometry(sprite);
   if (g && skeleton) {
-    if (g_Skeleton.free) g_Skeleton.free(skeleton);
+    if (g_CoreServices.skeleton.free) g_CoreServices.skeleton.free(skeleton);
     skeleton = nullptr;
-    if (g->kind == 2 && g_Skeleton.create) skeleton = g_Skeleton.create(g->skeletonData);
+    if (g->kind == 2 && g_CoreServices.skeleton.create) skeleton = g_CoreServices.skeleton.create(g->skeletonData);
   }
   int32_t frames = g ? g->frameCount : 0;
   if (Real_ToInt32Clamped(imageIndex) >= frames) imageIndex = 0;
@@ -243,7 +238,7 @@ void CInstance::ChangeObject(int32_t index) {
   SetSpriteIndex(object->spriteIndex);
   if (!g_LayeredRoomMode) g_DepthChangeList.AddUnique(this);
   if (physicsBody) {
-    if (g_Physics.destroyBody) g_Physics.destroyBody(physicsBody);
+    if (g_CoreServices.physics.destroyBody) g_CoreServices.physics.destroyBody(physicsBody);
     physicsBody = nullptr;
   }
   if (object->usesPhysics) CreatePhysicsBody();
@@ -257,18 +252,18 @@ void CInstance::Relink() {
     previousObject = nullptr;
   }
   if (object) CObject_AddInstance(object, this);
-  if (!deactivated && g_Room.refileByDepth) g_Room.refileByDepth(this);
+  if (!deactivated && g_CoreServices.room.refileByDepth) g_CoreServices.room.refileByDepth(this);
 }
 
 void CInstance::SetDeactivated(bool flag) {
-  if (g_SpatialTreeMode && !flag && deactivated && g_Room.spatialTreeReinsert) g_Room.spatialTreeReinsert(this);
+  if (g_SpatialTreeMode && !flag && deactivated && g_CoreServices.room.spatialTreeReinsert) g_CoreServices.room.spatialTreeReinsert(this);
   deactivated = flag ? 1 : 0;
-  if (g_LayeredRoomMode && g_Room.layerSetInstanceActive) g_Room.layerSetInstanceActive(this);
+  if (g_LayeredRoomMode && g_CoreServices.room.layerSetInstanceActive) g_CoreServices.room.layerSetInstanceActive(this);
 }
 
 void CInstance::RecreatePhysicsBody() {
   if (physicsBody) {
-    if (g_Physics.destroyBody) g_Physics.destroyBody(physicsBody);
+    if (g_CoreServices.physics.destroyBody) g_CoreServices.physics.destroyBody(physicsBody);
     physicsBody = nullptr;
   }
   if (object && object->usesPhysics) CreatePhysicsBody();

@@ -5,6 +5,7 @@
 
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Code/Core_Services.h"
 
 struct IBuffer;
 
@@ -151,21 +152,7 @@ int32_t InstanceIdMap_Count();
 // Deletes every instance of the id map and empties it.
 void CInstance_DeleteAll();
 
-// The current room's instance lists and the room services (room subsystem). Null entries: an empty room.
-struct RoomServices {
-  CInstance* (*firstActive)();       // walk with nextActive
-  CInstance* (*firstDeactivated)();  // walk with nextActive
-  void (*collisionMarkDirty)(CInstance* inst);
-  void (*spatialTreeRemove)(CInstance* inst);
-  void (*spatialTreeReinsert)(CInstance* inst);
-  void (*layerSetInstanceActive)(CInstance* inst);
-  // Unlinks the instance from the active list and files it again by depth.
-  void (*refileByDepth)(CInstance* inst);
-  CInstance* (*layerScriptInstance)();
-  CInstance* (*scriptInstance)();
-};
-extern RoomServices g_Room;
-inline CInstance* Room_FirstActive() { return g_Room.firstActive ? g_Room.firstActive() : nullptr; }
+inline CInstance* Room_FirstActive() { return g_CoreServices.room.firstActive ? g_CoreServices.room.firstActive() : nullptr; }
 // Removes an instance from the pending activation, depth-change and object-change lists.
 void Room_ForgetPendingInstance(CInstance* inst);
 // Script model: adds the built-in variable accessors to a new instance (null: model absent).

@@ -193,7 +193,7 @@ void CInstance::SetAlarm(int32_t i, int32_t value) {
 
 void* CInstance::GetSkeleton() {
   const SpriteGeometry* g = Sprite_Geometry(spriteIndex);
-  if (g && g->kind == 2 && !skeleton && g_Skeleton.create) skeleton = g_Skeleton.create(g->skeletonData);
+  if (g && g->kind == 2 && !skeleton && g_CoreServices.skeleton.create) skeleton = g_CoreServices.skeleton.create(g->skeletonData);
   return skeleton;
 }
 
@@ -202,7 +202,7 @@ int32_t CInstance::GetImageNumber() {
   if (!g) return 0;
   if (g->kind == 2) {
     void* s = GetSkeleton();
-    return s && g_Skeleton.frameCount ? g_Skeleton.frameCount(s) : 0;
+    return s && g_CoreServices.skeleton.frameCount ? g_CoreServices.skeleton.frameCount(s) : 0;
   }
   return g->frameCount;
 }
@@ -210,15 +210,15 @@ int32_t CInstance::GetImageNumber() {
 // ---------------------------------------------------------------- paths
 
 static bool PathUsable(int32_t path, double* length) {
-  if (path < 0 || !g_GameData.pathExists || !g_GameData.pathExists(path) || !g_GameData.pathLength) return false;
-  *length = g_GameData.pathLength(path);
+  if (path < 0 || !g_CoreServices.gameData.pathExists || !g_CoreServices.gameData.pathExists(path) || !g_CoreServices.gameData.pathLength) return false;
+  *length = g_CoreServices.gameData.pathLength(path);
   return *length > 0;
 }
 
 static void PathPoint(int32_t path, double f, double* px, double* py, double* speedOut = nullptr) {
   double s = 100;
   *px = *py = 0;
-  if (g_GameData.pathPosition) g_GameData.pathPosition(path, f, px, py, &s);
+  if (g_CoreServices.gameData.pathPosition) g_CoreServices.gameData.pathPosition(path, f, px, py, &s);
   if (speedOut) *speedOut = s;
 }
 
@@ -371,9 +371,9 @@ void CInstance::GetRotatedCorners(float out[8]) {
 bool CInstance::PrepareShapeTest() {
   if (marked) return false;
   void* skel = skeleton;
-  if (skel && g_Skeleton.boundingBox) {
+  if (skel && g_CoreServices.skeleton.boundingBox) {
     BBox b;
-    if (g_Skeleton.boundingBox(skel, &b, Real_ToInt32Clamped(imageIndex), x, y, imageXScale, imageYScale, imageAngle)) {
+    if (g_CoreServices.skeleton.boundingBox(skel, &b, Real_ToInt32Clamped(imageIndex), x, y, imageXScale, imageYScale, imageAngle)) {
       bboxLeft = b.left;
       bboxTop = b.top;
       bboxRight = b.right;
@@ -396,9 +396,9 @@ bool CInstance::CollisionPoint(float px, float py, bool precise) {
   const SpriteGeometry* g = Sprite_Geometry(sprite);
   if (!HasMasks(g)) return false;
   if (precise && g->precise) {
-    if (skeleton && g_Skeleton.testPoint) return g_Skeleton.testPoint(skeleton, px, py);
-    if (g_GameData.maskTestPoint)
-      return g_GameData.maskTestPoint(sprite, PoseOf(this, Round(x), Round(y)), Round(px), Round(py));
+    if (skeleton && g_CoreServices.skeleton.testPoint) return g_CoreServices.skeleton.testPoint(skeleton, px, py);
+    if (g_CoreServices.gameData.maskTestPoint)
+      return g_CoreServices.gameData.maskTestPoint(sprite, PoseOf(this, Round(x), Round(y)), Round(px), Round(py));
   }
   return true;
 }
@@ -408,11 +408,11 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
   float mnx = std::min(x1, x2), mxx = std::max(x1, x2), mny = std::min(y1, y2), mxy = std::max(y1, y2);
   if (!(mnx < bboxRight + 1 && bboxLeft <= mxx && mny < bboxBottom + 1 && bboxTop <= mxy)) return false;
   if (precise && preciseCollision) {
-    if (skeleton && g_Skeleton.testRect) return g_Skeleton.testRect(skeleton, x1, y1, x2, y2);
+    if (skeleton && g_CoreServices.skeleton.testRect) return g_CoreServices.skeleton.testRect(skeleton, x1, y1, x2, y2);
     int32_t sprite = MaskSprite();
     if (!HasMasks(Sprite_Geometry(sprite))) return false;
-    if (g_GameData.maskTestRect)
-      return g_GameData.maskTestRect(sprite, PoseOf(this, Round(x), Round(y)), Round(x1), Round(y1), Round(x2),
+    if (g_CoreServices.gameData.maskTestRect)
+      return g_CoreServices.gameData.maskTestRect(sprite, PoseOf(this, Round(x), Round(y)), Round(x1), Round(y1), Round(x2),
                                      Round(y2));
   }
   return true;
@@ -436,11 +436,11 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
       return false;
   }
   if (precise && preciseCollision) {
-    if (skeleton && g_Skeleton.testEllipse) return g_Skeleton.testEllipse(skeleton, x1, y1, x2, y2);
+    if (skeleton && g_CoreServices.skeleton.testEllipse) return g_CoreServices.skeleton.testEllipse(skeleton, x1, y1, x2, y2);
     int32_t sprite = MaskSprite();
     if (!HasMasks(Sprite_Geometry(sprite))) return false;
-    if (g_GameData.maskTestEllipse)
-      return g_GameData.maskTestEllipse(sprite, PoseOf(this, Round(x), Round(y)), ix1, iy1, ix2, iy2);
+    if (g_CoreServices.gameData.maskTestEllipse)
+      return g_CoreServices.gameData.maskTestEllipse(sprite, PoseOf(this, Round(x), Round(y)), ix1, iy1, ix2, iy2);
   }
   return true;
 }
@@ -481,9 +481,9 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     if (!Overlap(corners, 4, seg, 2, axes, 3)) return false;
   }
   if (precise && preciseCollision) {
-    if (skeleton && g_Skeleton.testLine) return g_Skeleton.testLine(skeleton, ox1, oy1, ox2, oy2);
-    if (g_GameData.maskTestLine)
-      return g_GameData.maskTestLine(sprite, PoseOf(this, Round(x), Round(y)), Round(ox1), Round(oy1), Round(ox2),
+    if (skeleton && g_CoreServices.skeleton.testLine) return g_CoreServices.skeleton.testLine(skeleton, ox1, oy1, ox2, oy2);
+    if (g_CoreServices.gameData.maskTestLine)
+      return g_CoreServices.gameData.maskTestLine(sprite, PoseOf(this, Round(x), Round(y)), Round(ox1), Round(oy1), Round(ox2),
                                      Round(oy2));
   }
   return true;
@@ -495,7 +495,7 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
   struct PopOnExit {
     ~PopOnExit() { Profiler_Pop(); }
   } pop;
-  if ((skeleton || other->skeleton) && g_Skeleton.testInstance) {
+  if ((skeleton || other->skeleton) && g_CoreServices.skeleton.testInstance) {
     CInstance* holder = skeleton ? this : other;
     CInstance* target = skeleton ? other : this;
     PrepareShapeTest();
@@ -506,7 +506,7 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
     const SpriteGeometry* a = Sprite_Geometry(MaskSprite());
     const SpriteGeometry* b = Sprite_Geometry(other->MaskSprite());
     if (precise && ((a && a->precise) || (b && b->precise)))
-      return g_Skeleton.testInstance(holder->skeleton, holder, target);
+      return g_CoreServices.skeleton.testInstance(holder->skeleton, holder, target);
     return true;
   }
   if (bboxDirty) Compute_BoundingBox(true);
@@ -526,8 +526,8 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
     BoxAxes(cb, axes + 4);
     if (!Overlap(ca, 4, cb, 4, axes, 4)) return false;
   }
-  if (precise && (a->precise || b->precise) && g_GameData.maskTestMask)
-    return g_GameData.maskTestMask(sa, PoseOf(this, Convert(x), Convert(y)), sb,
+  if (precise && (a->precise || b->precise) && g_CoreServices.gameData.maskTestMask)
+    return g_CoreServices.gameData.maskTestMask(sa, PoseOf(this, Convert(x), Convert(y)), sb,
                                    PoseOf(other, Convert(other->x), Convert(other->y)));
   return true;
 }
@@ -536,15 +536,15 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
 
 void CInstance::CreatePhysicsBody() {
   if (!object || !object->usesPhysics || !Sprite_Geometry(spriteIndex)) return;
-  if (!g_Physics.roomHasWorld || !g_Physics.roomHasWorld() || !g_Physics.createBody) return;
+  if (!g_CoreServices.physics.roomHasWorld || !g_CoreServices.physics.roomHasWorld() || !g_CoreServices.physics.createBody) return;
   PhysicsFixtureDef def;
-  float w = g_Physics.pixelToMetre ? g_Physics.pixelToMetre() : 1.0f;
+  float w = g_CoreServices.physics.pixelToMetre ? g_CoreServices.physics.pixelToMetre() : 1.0f;
   const PhysicsShape& shape = object->shape;
   char text[512];
   if (shape.kind == 0) {
     if (shape.pointCount < 2 || !shape.points) {
       std::snprintf(text, sizeof text, "Corrupt shape data for %s\n", object->name ? object->name : "");
-      if (g_ShowError) g_ShowError(text, false);
+      if (g_CoreServices.showError) g_CoreServices.showError(text, false);
       return;
     }
     float scale = imageXScale;
@@ -552,7 +552,7 @@ void CInstance::CreatePhysicsBody() {
       std::snprintf(text, sizeof text,
                     "Image scale for physics object using circle collision should not vary across axes: %s\n",
                     object->name ? object->name : "");
-      if (g_ShowError) g_ShowError(text, false);
+      if (g_CoreServices.showError) g_CoreServices.showError(text, false);
       scale = 1;
     }
     def.circle = true;
@@ -568,5 +568,5 @@ void CInstance::CreatePhysicsBody() {
     def.pointCount = n;
   }
   def.properties = object->physics;
-  physicsBody = g_Physics.createBody(this, def);
+  physicsBody = g_CoreServices.physics.createBody(this, def);
 }

@@ -224,8 +224,8 @@ void CInstance::Assign(CInstance* other, bool add) {
   preCreationCode = other->preCreationCode;
   wasOutside = other->wasOutside;
   if (other->skeleton) {
-    if (skeleton && g_Skeleton.free) g_Skeleton.free(skeleton);
-    skeleton = g_Skeleton.copy ? g_Skeleton.copy(other->skeleton) : nullptr;
+    if (skeleton && g_CoreServices.skeleton.free) g_CoreServices.skeleton.free(skeleton);
+    skeleton = g_CoreServices.skeleton.copy ? g_CoreServices.skeleton.copy(other->skeleton) : nullptr;
   }
   layerId = other->layerId;
 }

@@ -14,7 +14,6 @@ uint32_t g_GCEpoch = 1;
 uint32_t g_GCMarkedCount = 0;
 bool g_GCNoDispose = false;
 bool g_ScriptModelMode = false;
-DisposeHookFn g_DisposeHook = nullptr;
 
 static QbObjectBase* s_FreeList = nullptr;
 static int32_t s_FreeListCount = 0;
@@ -138,7 +137,7 @@ void ObjectTable_Remove(QbObjectBase* object) {
 
 QbObjectBase::QbObjectBase(int32_t count, uint32_t unset)
     : slotCount(count), slotCapacity(count), gcMarkEpoch(g_GCEpoch), gcCreateEpoch(g_GCEpoch), unsetKind(unset) {
-  if (g_VMTraceSwitch) creationTrace = g_CaptureNativeTrace ? g_CaptureNativeTrace() : MemoryManager::CaptureBackTrace();
+  if (g_VMTraceSwitch) creationTrace = g_CoreServices.captureNativeTrace ? g_CoreServices.captureNativeTrace() : MemoryManager::CaptureBackTrace();
   if (creationTrace) creationScript = "";
 }
 
@@ -154,8 +153,8 @@ static void FreePropertyMap(PropertyMap*& map) {
 }
 
 static void FreeRegex(QbObjectBase* o) {
-  if (o->regexCompiled && g_RegexFreeHook) g_RegexFreeHook(o->regexCompiled);
-  if (o->regexStudy && g_RegexFreeHook) g_RegexFreeHook(o->regexStudy);
+  if (o->regexCompiled && g_CoreServices.regexFree) g_CoreServices.regexFree(o->regexCompiled);
+  if (o->regexStudy && g_CoreServices.regexFree) g_CoreServices.regexFree(o->regexStudy);
   o->regexCompiled = nullptr;
   o->regexStudy = nullptr;
 }
@@ -275,8 +274,8 @@ void QbObjectBase::Free(QbObjectBase* object) {
   }
   object->tableIndex = -1;
   object->gcGeneration = 0;
-  if (object->objectKind == OBJECT_KIND_PLAIN && !object->slots && !g_GCNoDispose && g_DisposeHook)
-    g_DisposeHook(object);
+  if (object->objectKind == OBJECT_KIND_PLAIN && !object->slots && !g_GCNoDispose && g_CoreServices.disposeHook)
+    g_CoreServices.disposeHook(object);
   object->className = nullptr;
   object->prototype = nullptr;
   object->FreeContents();

@@ -5,6 +5,7 @@
 
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Platform/Hash.h"
+#include "runner/core/Code/Core_Services.h"
 
 struct CInstance;
 struct CScript;
@@ -140,6 +141,3 @@ void ContextStack_Pop();
 QbObjectBase* ContextStack_Top();
 int32_t ContextStack_Depth();
 
-// Script-model hook for "dispose" on plain objects; null when the model is absent.
-using DisposeHookFn = void (*)(QbObjectBase* object);
-extern DisposeHookFn g_DisposeHook;

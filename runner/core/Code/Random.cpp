@@ -92,7 +92,6 @@ double TimingSource::GetFPS() const {
 RunnerState g_RunnerState = {};
 CRoom* g_CurrentRoom = nullptr;
 RoomList g_RoomList;
-RoomDeleteFn g_RoomDelete = nullptr;
 
 void InitCaptions() {
   g_RunnerState.captionScore = RefString::New("Score: '");
@@ -142,7 +141,7 @@ void RoomList::SetLength(int32_t n) {
     } else {
       // Rooms cut off by a shrink are destroyed rather than lost.
       for (int32_t i = n; i < old; ++i)
-        if (storage[i] && g_RoomDelete) g_RoomDelete(storage[i]);
+        if (storage[i] && g_CoreServices.roomDelete) g_CoreServices.roomDelete(storage[i]);
       storage = static_cast<CRoom**>(std::realloc(storage, size_t(n) * sizeof(CRoom*)));
       for (int32_t i = old; i < n; ++i) storage[i] = nullptr;
     }
@@ -150,7 +149,7 @@ void RoomList::SetLength(int32_t n) {
     return;
   }
   for (int32_t i = 0; i < length; ++i) {
-    if (storage[i] && g_RoomDelete) g_RoomDelete(storage[i]);
+    if (storage[i] && g_CoreServices.roomDelete) g_CoreServices.roomDelete(storage[i]);
     storage[i] = nullptr;
   }
   std::free(storage);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/core/Code/Core_Services.h"
 
 struct RefString;
 struct CRoom;
@@ -61,8 +62,6 @@ struct RoomList {
   void SetLength(int32_t n);
 };
 extern RoomList g_RoomList;
-using RoomDeleteFn = void (*)(CRoom* room);
-extern RoomDeleteFn g_RoomDelete;
 
 // UTF-16 text to one byte per unit (its low byte); a new malloc'd text.
 char* Common_WideToNarrow(const uint16_t* text);

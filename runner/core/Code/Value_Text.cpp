@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-ObjectToTextFn g_ObjectToTextHook = nullptr;
 
 namespace {
 
@@ -114,7 +113,7 @@ void RValue_AppendText(char** cursor, char** start, int32_t* capacity, const RVa
     case VALUE_OBJECT:
       if (!v->obj) TextBuffer_Append(cursor, start, capacity, "null");
       else if (g_depth > VALUE_TEXT_MAX_DEPTH) TextBuffer_Append(cursor, start, capacity, VALUE_TEXT_CUT);
-      else if (g_ObjectToTextHook) g_ObjectToTextHook(cursor, start, capacity, v->obj);
+      else if (g_CoreServices.objectToText) g_CoreServices.objectToText(cursor, start, capacity, v->obj);
       break;
     case VALUE_INT32:
       std::snprintf(text, sizeof text, "%d", v->int32Value);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/core/Code/Core_Services.h"
 
 struct RValue;
 struct QbObjectBase;
@@ -17,10 +18,6 @@ constexpr const char* VALUE_TEXT_CUT = "...";
 // Appends the text of a value (numbers "%lld" or "%.2f", arrays "{ { 1,2 },  }", ...).
 void RValue_AppendText(char** cursor, char** start, int32_t* capacity, const RValue* v);
 
-// Text of a non-null object value: the script model calls the object's "toString". Until it
-// is linked, objects append nothing. The hook guards cycles with RValue_TextMark/Unmark.
-using ObjectToTextFn = void (*)(char** cursor, char** start, int32_t* capacity, QbObjectBase* obj);
-extern ObjectToTextFn g_ObjectToTextHook;
 
 // Cycle guard of the text routine: a stamp not below the current print stamp belongs to a
 // record being printed higher up in the same text. Mark gives the stamp to store.

@@ -52,10 +52,6 @@ std::recursive_mutex& Lock() {
   return *mutex;
 }
 
-void DefaultOutOfMemoryBox(const char* text, const char* caption) {
-  std::fprintf(stderr, "%s: %s\n", caption, text);
-}
-
 void GrowPageTable() {
   int capacity = g_pageCapacity < 16 ? 16 : g_pageCapacity * 3 / 2;
   void* table = std::realloc(g_pageTable, size_t(capacity) * 2 * sizeof(uintptr_t));
@@ -132,12 +128,9 @@ bool IsAlignedBlock(const void* p, uint32_t* offsetWord) {
 
 int g_BucketCheckedBlocks = 0;
 bool g_BucketCorrupt = false;
-OutOfMemoryBoxFn g_OutOfMemoryBox = DefaultOutOfMemoryBox;
-BackTraceCaptureFn g_BackTraceCapture = nullptr;
-BackTraceSymbolFn g_BackTraceSymbol = nullptr;
 
 void MemoryManager_OutOfMemory(size_t size) {
-  if (g_OutOfMemoryBox) g_OutOfMemoryBox("Out of Memory!", "Fatal Memory Error");
+  if (g_CoreServices.outOfMemoryBox) g_CoreServices.outOfMemoryBox("Out of Memory!", "Fatal Memory Error");
   std::printf("Out of Memory allocating %zu bytes\n", size);
   std::fflush(stdout);
   std::fflush(stderr);
@@ -316,14 +309,14 @@ void MemoryManager::NextFrame() {
 }
 
 char* MemoryManager::CaptureBackTrace() {
-  if (!g_BackTraceCapture) return nullptr;
+  if (!g_CoreServices.backTraceCapture) return nullptr;
   void* frames[100];
-  int count = g_BackTraceCapture(frames, 100);
+  int count = g_CoreServices.backTraceCapture(frames, 100);
   if (count <= 0) return nullptr;
   StringBuilder text;
   for (int i = 1; i < count; ++i) {
     char name[256] = "";
-    if (!g_BackTraceSymbol || !g_BackTraceSymbol(frames[i], name, sizeof name)) name[0] = 0;
+    if (!g_CoreServices.backTraceSymbol || !g_CoreServices.backTraceSymbol(frames[i], name, sizeof name)) name[0] = 0;
     text.AppendFormat("%i: %s - 0x%0llX\r\n", count - i - 1, name,
                       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frames[i])));
   }
@@ -343,4 +336,8 @@ uint32_t MemoryManager::PooledBlockSize(const void* p) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   CBucketBase* pool = FindPool(p);
   return pool ? pool->BlockSize() : 0;
+}
+
+void MemoryManager_DefaultOutOfMemoryBox(const char* text, const char* caption) {
+  std::fprintf(stderr, "%s: %s\n", caption, text);
 }

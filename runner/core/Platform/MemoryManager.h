@@ -8,6 +8,7 @@
 
 #if defined(ZB_SANITIZE)
 #include <sanitizer/asan_interface.h>
+#include "runner/core/Code/Core_Services.h"
 #define ZB_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define ZB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
 #else
@@ -55,19 +56,8 @@ inline void Code_FreeMemory(void* p) { MemoryManager::Free(p); }
 inline void MemoryTag_Begin(const char* /*label*/) {}
 inline void MemoryTag_End() {}
 
-// Out of memory: the message box the platform layer shows (text, caption); null shows none
-// (headless). The default prints to stderr. The handler then prints the request size on
-// stdout and exits with -1.
-using OutOfMemoryBoxFn = void (*)(const char* text, const char* caption);
-extern OutOfMemoryBoxFn g_OutOfMemoryBox;
 [[noreturn]] void MemoryManager_OutOfMemory(size_t size);
 
-// Stack capture for CaptureBackTrace, filled by the platform layer: the return addresses
-// (at most max) and the symbol name of one address (false when unknown).
-using BackTraceCaptureFn = int (*)(void** frames, int max);
-using BackTraceSymbolFn = bool (*)(void* address, char* name, int nameSize);
-extern BackTraceCaptureFn g_BackTraceCapture;
-extern BackTraceSymbolFn g_BackTraceSymbol;
 
 // Enters a registered pool page into the manager's page table (CBucket with Registered = 1).
 void MemoryManager_RegisterPage(void* page, size_t bytes);

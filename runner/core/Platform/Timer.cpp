@@ -6,7 +6,6 @@
 #include <atomic>
 
 int32_t g_SleepMargin = 10;
-ProcessMessagesFn g_ProcessMessages = nullptr;
 
 namespace {
 std::atomic<int64_t> g_TimerBase{0};
@@ -46,7 +45,7 @@ void Timing_Wait(int64_t micros) {
   if (plan.sleepMs > 0) zb::sys::SleepUs(plan.sleepMs * 1000);
   int64_t now;
   do {
-    if (g_ProcessMessages) g_ProcessMessages();
+    if (g_CoreServices.processMessages) g_CoreServices.processMessages();
     now = TimeNowMicros();
   } while (start <= now && now < target);
 }

@@ -2,12 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/core/Code/Core_Services.h"
 
 // Milliseconds of a wait spent busy rather than asleep ("SleepMargin", -sleepmargin); below 0 counts as 0.
 extern int32_t g_SleepMargin;
-// The shell's message pump, run during the busy part of a wait (null: none).
-using ProcessMessagesFn = void (*)();
-extern ProcessMessagesFn g_ProcessMessages;
 
 // Takes the clock's base: call it once the clock is chosen (real or virtual). Until then,
 // and after a switch of clock, the count starts at the first reading.

@@ -9,7 +9,6 @@
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Support/Text.h"
 
-CsvGridHooks g_CsvGrid = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -48,7 +47,7 @@ struct CsvScanner {
 };
 
 bool GridSize(int32_t index, int32_t* width, int32_t* height) {
-  return g_CsvGrid.getSize != nullptr && g_CsvGrid.getSize(index, width, height);
+  return g_CoreServices.csvGrid.getSize != nullptr && g_CoreServices.csvGrid.getSize(index, width, height);
 }
 
 }  // namespace
@@ -56,10 +55,10 @@ bool GridSize(int32_t index, int32_t* width, int32_t* height) {
 void Grid_SetTextCell(int32_t gridIndex, int32_t x, int32_t y, const char* text) {
   int32_t width = 0, height = 0;
   if (text == nullptr || !GridSize(gridIndex, &width, &height)) return;
-  if (x < 0 || x >= width || y < 0 || y >= height || g_CsvGrid.setCell == nullptr) return;
+  if (x < 0 || x >= width || y < 0 || y >= height || g_CoreServices.csvGrid.setCell == nullptr) return;
   RValue v;
   RValue::InitString(&v, text);
-  g_CsvGrid.setCell(gridIndex, x, y, &v);
+  g_CoreServices.csvGrid.setCell(gridIndex, x, y, &v);
   RValue_Clear(&v);
 }
 
@@ -115,18 +114,18 @@ int32_t CSV_Load(const char* fileName) {
 
   const uint32_t lineCount = String_CountLineBreaks(text);
   char** lines = String_SplitLines(text, lineCount);
-  if (lines == nullptr || g_CsvGrid.newGrid == nullptr) {
+  if (lines == nullptr || g_CoreServices.csvGrid.newGrid == nullptr) {
     MemoryManager::Free(lines);
     MemoryManager::Free(text);
     return -1;
   }
   const uint32_t width = CSV_CountFields(lines[0]);
-  const int32_t grid = g_CsvGrid.newGrid(int32_t(width), int32_t(lineCount));
+  const int32_t grid = g_CoreServices.csvGrid.newGrid(int32_t(width), int32_t(lineCount));
   const bool ok = CSV_ParseIntoGrid(lines, int32_t(lineCount), width, grid);
   MemoryManager::Free(lines);
   MemoryManager::Free(text);
   if (!ok) {
-    if (g_CsvGrid.destroyGrid && grid >= 0) g_CsvGrid.destroyGrid(grid);
+    if (g_CoreServices.csvGrid.destroyGrid && grid >= 0) g_CoreServices.csvGrid.destroyGrid(grid);
     return -1;
   }
   return grid;

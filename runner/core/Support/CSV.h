@@ -2,21 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/core/Code/Core_Services.h"
 
 struct RValue;
 
-// The grid services of the data structures, installed by their owner. Null members: no grids.
-struct CsvGridHooks {
-  // A cleared width x height grid in a free slot; its index (DsGrid_New).
-  int32_t (*newGrid)(int32_t width, int32_t height);
-  // The grid's size; false when the index names no grid.
-  bool (*getSize)(int32_t index, int32_t* width, int32_t* height);
-  // Stores a value in cell (x, y), keeping its own reference (CDS_Grid::SetCell).
-  void (*setCell)(int32_t index, int32_t x, int32_t y, const RValue* value);
-  // Releases the grid's cells, frees it and clears its slot.
-  void (*destroyGrid)(int32_t index);
-};
-extern CsvGridHooks g_CsvGrid;
 
 // 1 + the commas outside quoted fields; an empty or null line gives 1.
 uint32_t CSV_CountFields(const char* line);

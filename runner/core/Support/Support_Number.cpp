@@ -10,7 +10,6 @@
 #include <limits>
 
 double g_UndefinedNumberNaN = std::numeric_limits<double>::quiet_NaN();
-ToPrimitiveFn g_JSToPrimitiveNumberHook = nullptr;
 
 namespace {
 
@@ -197,9 +196,9 @@ int JS_ToNumber(RValue* out, const RValue* in) {
       d = JS_TextToNumber(RValue_GetText(in));
       break;
     case VALUE_OBJECT: {
-      if (!g_JSToPrimitiveNumberHook) return 1;
+      if (!g_CoreServices.toPrimitiveNumber) return 1;
       RValue primitive = RValue_Unset();
-      int code = g_JSToPrimitiveNumberHook(&primitive, in);
+      int code = g_CoreServices.toPrimitiveNumber(&primitive, in);
       if (code == 0) code = JS_ToNumber(out, &primitive);
       if (RValue_KindOwns(primitive.kind)) RValue::Free(&primitive);
       return code;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/core/Code/Core_Services.h"
 
 struct RValue;
 
@@ -24,10 +25,6 @@ double JS_TextToNumber(const char* text);
 // The number undefined converts to.
 extern double g_UndefinedNumberNaN;
 
-// ToPrimitive with the Number hint, supplied by the script object model: gives 0 and a
-// primitive in out, 1 failed, 2 an exception is pending. Until it is linked objects fail (1).
-using ToPrimitiveFn = int (*)(RValue* out, const RValue* in);
-extern ToPrimitiveFn g_JSToPrimitiveNumberHook;
 
 // ToNumber: 0 done (out is a number), 1 failed, 2 exception pending. Kinds outside the
 // script model leave out unchanged and give 0.

@@ -230,7 +230,7 @@ void F_Compress(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
   SetReal(r, -1);
   Buffer_Standard* b = Buffer_Get(Arg_GetInt32(args, 0));
   if (!b) {
-    g_ShowErrorTrace("Error in buffer_compress(): Illegal Buffer Index", 0);
+    g_CoreServices.showErrorTrace("Error in buffer_compress(): Illegal Buffer Index", 0);
     return;
   }
   int32_t length = 0;
@@ -242,7 +242,7 @@ void F_Decompress(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
   SetReal(r, -1);
   Buffer_Standard* b = Buffer_Get(Arg_GetInt32(args, 0));
   if (!b) {
-    g_ShowErrorTrace("Error in buffer_decompress(): Illegal Buffer Index", 0);
+    g_CoreServices.showErrorTrace("Error in buffer_decompress(): Illegal Buffer Index", 0);
     return;
   }
   int32_t length = 0;

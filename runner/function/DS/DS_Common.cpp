@@ -32,7 +32,7 @@ void FixOwner(RValue* v, const RValue* from) { RValue_NoteMoved(v, from); }
 void DsMutex_Lock() { DsMutex().Lock(); }
 void DsMutex_Unlock() { DsMutex().Unlock(); }
 
-void Ds_ReportMissing() { g_ShowErrorTrace("Data structure with index does not exist.", 0); }
+void Ds_ReportMissing() { g_CoreServices.showErrorTrace("Data structure with index does not exist.", 0); }
 
 void* Ds_Alloc(size_t bytes) {
   if (bytes == 0) bytes = 1;

@@ -34,7 +34,7 @@ std::string TextArg(RValue* args, int32_t argc, int32_t k) {
 
 // The current ini, or null after the (non-fatal) error report.
 IniFile* Current(const char* error) {
-  if (!s_Ini && g_ShowErrorTrace) g_ShowErrorTrace(error, 0);
+  if (!s_Ini && g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(error, 0);
   return s_Ini.get();
 }
 

@@ -249,11 +249,11 @@ void F_ToDsGrid(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
   int32_t dest = Int(a, argc, 1);
   int32_t w = 0, h = 0;
   if (!g || !DsGrid_GetSize(dest, &w, &h)) {
-    if (g_ShowErrorTrace) g_ShowErrorTrace("Invalid source or destination grid", 0);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("Invalid source or destination grid", 0);
     return;
   }
   if (w != g->columns || h != g->rows) {
-    if (g_ShowErrorTrace) g_ShowErrorTrace("Error, grid sizes do not match (mp_grid_to_ds_grid) ", 0);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("Error, grid sizes do not match (mp_grid_to_ds_grid) ", 0);
     return;
   }
   for (int32_t c = 0; c < g->columns; ++c)
@@ -267,7 +267,7 @@ void F_Path(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   int32_t path = Int(a, argc, 1);
   if (!g) return SetReal(r, 0);
   if (!Path_Exists(path)) {
-    if (g_ShowErrorTrace) g_ShowErrorTrace("Trying to assign to a non-existing path.", 0);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("Trying to assign to a non-existing path.", 0);
     return;
   }
   int32_t xs = Int(a, argc, 2), ys = Int(a, argc, 3), xg = Int(a, argc, 4), yg = Int(a, argc, 5);

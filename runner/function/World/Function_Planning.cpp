@@ -177,7 +177,7 @@ void F_Settings(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
 bool PathArgument(RValue* a, int32_t argc, int32_t* path) {
   *path = Arg_GetInt32(a, argc, 0);
   if (Path_Exists(*path)) return true;
-  if (g_ShowErrorTrace) g_ShowErrorTrace("Trying to assign to a non-existing path.", 0);
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("Trying to assign to a non-existing path.", 0);
   return false;
 }
 

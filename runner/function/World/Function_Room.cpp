@@ -26,7 +26,7 @@ void SetRoomChange(int32_t code) {
 }
 
 void FatalRoomError(const char* text) {
-  if (g_ShowErrorTrace) g_ShowErrorTrace(text, 1);
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 1);
   SetRoomChange(kRoomChangeAbort);
 }
 
@@ -61,7 +61,7 @@ void Command_RestartGame() { SetRoomChange(kRoomChangeRestart); }
 
 void Command_SaveScreen(const char* filename) {
   if (!filename || !*filename) {
-    if (g_ShowErrorTrace) g_ShowErrorTrace("Trying to save screen to empty image file name.", 0);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("Trying to save screen to empty image file name.", 0);
     return;
   }
   int w = g_Display.screenW, h = g_Display.screenH;

@@ -21,7 +21,7 @@ inline void SetBool(RValue& r, bool v) {
 inline void ReportNumber(const char* text, int32_t n) {
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, "%s%d", text, n);
-  if (g_ShowErrorTrace) g_ShowErrorTrace(buffer, 0);
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(buffer, 0);
 }
 
 constexpr int32_t kSelf = -1, kOther = -2, kAll = -3, kNoone = -4;

@@ -24,7 +24,7 @@ void AnisoRangeMessage() {
 }
 
 void Report(const char* text) {
-    if (g_ShowErrorTrace) g_ShowErrorTrace(text, 0);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 0);
 }
 // The two-piece messages of the true-or-false setters.
 void ReportFlag(const char* name) {

@@ -19,7 +19,7 @@ constexpr int kAlphaBlendState = 12;
 float g_Frustum[6][4];
 
 void Report(const char* text, bool fatal) {
-    if (g_ShowErrorTrace) g_ShowErrorTrace(text, fatal ? 1 : 0);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, fatal ? 1 : 0);
 }
 
 // The one row of an array value, or null when the value is not an array.

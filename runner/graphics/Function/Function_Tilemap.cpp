@@ -13,7 +13,7 @@ using namespace grb;
 namespace {
 
 void ShowErrorText(const char* text) {
-    if (g_ShowError) g_ShowError(text, false);
+    if (g_CoreServices.showError) g_CoreServices.showError(text, false);
     else GR_ReportError(text);
 }
 

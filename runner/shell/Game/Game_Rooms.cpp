@@ -133,7 +133,7 @@ void EndRoom(bool gameEnd) {
     }
     CollisionResetTree();
   } else {
-    if (g_RoomDelete) g_RoomDelete(room);
+    if (g_CoreServices.roomDelete) g_CoreServices.roomDelete(room);
     if (g_CurrentRoomIndex >= 0 && g_CurrentRoomIndex < g_RoomList.length)
       g_RoomList.storage[g_CurrentRoomIndex] = nullptr;
     SetCurrent(g_CurrentRoomIndex, nullptr);
@@ -221,7 +221,7 @@ void RestartGame() {
   if (g_RoomHooks.defaultCursor) g_RoomHooks.defaultCursor();
   if (g_RoomHooks.resetTextureInterpolation) g_RoomHooks.resetTextureInterpolation();
   for (int32_t i = 0; i < g_RoomList.length; ++i)
-    if (g_RoomList.storage[i] && g_RoomDelete) g_RoomDelete(g_RoomList.storage[i]);
+    if (g_RoomList.storage[i] && g_CoreServices.roomDelete) g_CoreServices.roomDelete(g_RoomList.storage[i]);
   g_RoomList.SetLength(0);
   g_RoomList.SetLength(Room_Number());
   SetCurrent(-1, nullptr);
@@ -242,7 +242,7 @@ void EndGame() {
   for (int32_t i = 0; i < g_RoomList.length; ++i) {
     CRoom* r = g_RoomList.storage[i];
     g_RoomList.storage[i] = nullptr;
-    if (r && g_RoomDelete) g_RoomDelete(r);
+    if (r && g_CoreServices.roomDelete) g_CoreServices.roomDelete(r);
   }
   g_RoomList.SetLength(0);
   SetCurrent(-1, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/window/Window.h"
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Async_Events.h"
+#include "runner/assets/Code_Link.h"
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
@@ -161,15 +162,15 @@ double FpsReal() {
 // ---------------------------------------------------------------- the tables
 
 void WireCore() {
-  g_ShowErrorTrace = Shell_ErrorTraceHook;
-  g_CaptureNativeTrace = CaptureNativeTrace;
-  g_ShowError = ShowError;
-  g_ShowMessageBox = ShowMessageBox;
-  g_GameEndDirect = [] { g_NewRoom = kRoomChangeEndGame; };
-  g_OutOfMemoryBox = OutOfMemoryBox;
+  g_CoreServices.showErrorTrace = Shell_ErrorTraceHook;
+  g_CoreServices.captureNativeTrace = CaptureNativeTrace;
+  g_CoreServices.showError = ShowError;
+  g_CoreServices.showMessageBox = ShowMessageBox;
+  g_CoreServices.gameEnd = [] { g_NewRoom = kRoomChangeEndGame; };
+  g_CoreServices.outOfMemoryBox = OutOfMemoryBox;
 #ifdef ZB_SHELL_HAS_SOUND
-  g_RunEndHooks.soundHardwareEnd = SoundHardware_Quit;
-  g_RunEndHooks.legacySoundStop = Sound_StopAll;
+  g_CoreServices.runEnd.soundHardwareEnd = SoundHardware_Quit;
+  g_CoreServices.runEnd.legacySoundStop = Sound_StopAll;
 #endif
   g_ErrorReportHooks.getContext = FillErrorContext;
 }
@@ -177,7 +178,7 @@ void WireCore() {
 // The data structures: what the collector marks through them, and the grids the CSV reader fills.
 void WireDataStructures() {
 #ifdef ZB_SHELL_HAS_FUNCTION
-  g_GCMarkStructures = DataStructures_MarkObjects;
+  g_CoreServices.gcMarkStructures = DataStructures_MarkObjects;
   g_AsyncServices.destroyMap = DsMap_Destroy;
   g_AsyncServices.progressMap = [](int32_t id, const char* url, int64_t contentLength, int64_t received) {
     int32_t map = DsMap_Create();
@@ -188,10 +189,10 @@ void WireDataStructures() {
     DsMap_AddReal(map, "sizeDownloaded", double(received));
     return map;
   };
-  g_CsvGrid.newGrid = DsGrid_New;
-  g_CsvGrid.getSize = DsGrid_GetSize;
-  g_CsvGrid.setCell = DsGrid_SetCell;
-  g_CsvGrid.destroyGrid = DsGrid_Destroy;
+  g_CoreServices.csvGrid.newGrid = DsGrid_New;
+  g_CoreServices.csvGrid.getSize = DsGrid_GetSize;
+  g_CoreServices.csvGrid.setCell = DsGrid_SetCell;
+  g_CoreServices.csvGrid.destroyGrid = DsGrid_Destroy;
 #endif
 }
 
@@ -278,11 +279,15 @@ void WireLoader() {
     else DebugConsole("%s", text);
   };
   g_StageRoom = [] { return g_CurrentRoom; };
+  g_CoreServices.gameData = Assets_GameDataServices();
+  g_CoreServices.extensionFind = Extension_FindFunction;
   g_DispatchEnv.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
 }
 
 void WireRooms() {
-  Room_InstallServices();
+  g_CoreServices.room = Room_Services();
+  g_CoreServices.roomDelete = CRoom_Destroy;
+  g_DispatchEnv.currentRoomPersistent = Room_CurrentPersistent;
   BuiltinHooks& b = g_BuiltinHooks;
   b.setRoomChange = [](int32_t code) { g_NewRoom = code; };
   b.performEventAll = PerformEventAll;
@@ -513,18 +518,18 @@ std::vector<Entry> RequiredEntries() {
   const BuiltinHooks& b = g_BuiltinHooks;
   const StartUpHooks& h = g_StartUpHooks;
   return {
-      {"g_ShowErrorTrace", g_ShowErrorTrace != nullptr},
+      {"g_CoreServices.showErrorTrace", g_CoreServices.showErrorTrace != nullptr},
       {"g_DebugConsole", g_DebugConsole != nullptr},
-      {"g_ShowError", g_ShowError != nullptr},
-      {"g_ShowMessageBox", g_ShowMessageBox != nullptr},
-      {"g_GameEndDirect", g_GameEndDirect != nullptr},
-      {"g_OutOfMemoryBox", g_OutOfMemoryBox != nullptr},
+      {"g_CoreServices.showError", g_CoreServices.showError != nullptr},
+      {"g_CoreServices.showMessageBox", g_CoreServices.showMessageBox != nullptr},
+      {"g_CoreServices.gameEnd", g_CoreServices.gameEnd != nullptr},
+      {"g_CoreServices.outOfMemoryBox", g_CoreServices.outOfMemoryBox != nullptr},
       {"g_ErrorReportHooks.getContext", g_ErrorReportHooks.getContext != nullptr},
       {"g_LoaderLog", g_LoaderLog != nullptr},
       {"g_StageRoom", g_StageRoom != nullptr},
       {"g_DispatchEnv.roomChangePending", g_DispatchEnv.roomChangePending != nullptr},
       {"g_DispatchEnv.currentRoomPersistent", g_DispatchEnv.currentRoomPersistent != nullptr},
-      {"g_Room.firstActive", g_Room.firstActive != nullptr},
+      {"g_CoreServices.room.firstActive", g_CoreServices.room.firstActive != nullptr},
       {"g_BuiltinHooks.setRoomChange", b.setRoomChange != nullptr},
       {"g_BuiltinHooks.performEventAll", b.performEventAll != nullptr},
       {"g_BuiltinHooks.mouseRoomX", b.mouseRoomX != nullptr},
@@ -584,11 +589,11 @@ std::vector<Entry> RequiredEntries() {
       {"g_FunctionServices.keyState", g_FunctionServices.keyState != nullptr},
       {"g_FunctionServices.injectKey", g_FunctionServices.injectKey != nullptr},
       {"g_FunctionServices.calendarSeconds", g_FunctionServices.calendarSeconds != nullptr},
-      {"g_GCMarkStructures", g_GCMarkStructures != nullptr},
-      {"g_CsvGrid.newGrid", g_CsvGrid.newGrid != nullptr},
+      {"g_CoreServices.gcMarkStructures", g_CoreServices.gcMarkStructures != nullptr},
+      {"g_CoreServices.csvGrid.newGrid", g_CoreServices.csvGrid.newGrid != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
-      {"g_RunEndHooks.soundHardwareEnd", g_RunEndHooks.soundHardwareEnd != nullptr},
+      {"g_CoreServices.runEnd.soundHardwareEnd", g_CoreServices.runEnd.soundHardwareEnd != nullptr},
       {"g_PrepareServices.soundPrepare", g_PrepareServices.soundPrepare != nullptr},
 #endif
   };

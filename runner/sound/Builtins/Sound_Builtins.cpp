@@ -39,7 +39,7 @@ bool Off() { return Audio_State().noAudio; }
 bool LegacyOff() { return Audio_State().noAudio || Audio_State().newAudio; }
 // Reported with its call stack; the game carries on.
 void Missing() {
-    if (g_ShowErrorTrace) g_ShowErrorTrace("Sound does not exist.", 0);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("Sound does not exist.", 0);
 }
 
 // ---- Legacy sound ----

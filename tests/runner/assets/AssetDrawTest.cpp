@@ -69,7 +69,7 @@ struct AssetDrawTest : ::testing::Test {
     LoadSave_SetGamePath(::testing::TempDir() + "data.win");
     LoadSave_SetWorkingDirectory(::testing::TempDir());
     LoadSave_SetGameName("AssetTests");
-    g_ShowErrorTrace = [](const char* text, int) { current->errors.push_back(text); };
+    g_CoreServices.showErrorTrace = [](const char* text, int) { current->errors.push_back(text); };
     g_GROptions = GROptions{};
     g_Display = GRDisplay{};
     ASSERT_TRUE(GR_D3D_Init(nullptr, 32, 32, 0));
@@ -96,7 +96,7 @@ struct AssetDrawTest : ::testing::Test {
     GR_D3D_EndFrame(false);
     GR_D3D_Shutdown();
     g_AssetServices = AssetServices{};
-    g_ShowErrorTrace = nullptr;
+    g_CoreServices.showErrorTrace = nullptr;
   }
   uint32_t Px(int x, int y) {
     BatchFlush();

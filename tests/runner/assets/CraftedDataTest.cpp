@@ -295,14 +295,15 @@ class ChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Variable_FreeNameTables();
-    g_RuntimeErrorHook = [](const char*) {};
+    g_CoreServices.runtimeErrorHook = [](const char*) {};
   }
   void TearDown() override {
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
     UnloadGameData();
   }
   bool Load(ChainFile& f) {
+    fixture::UseGameDataServices();
     GameData_SetSource(f.b.data(), f.b.size(), "chain.win");
     return LoadGameData();
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Code_Link.h"
+#include "runner/assets/Extension_Main.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "tools/builder/FormWriter.h"
@@ -139,7 +141,14 @@ inline std::vector<uint8_t> Build(const zbb::Game& g) {
 }
 
 // The collision options keep their value across loads (as in one run); a test starts as a fresh run.
+// The core finds scripts and extension functions through the game data (the program's wiring does this).
+inline void UseGameDataServices() {
+  g_CoreServices.gameData = Assets_GameDataServices();
+  g_CoreServices.extensionFind = Extension_FindFunction;
+}
+
 inline void FreshRun() {
+  UseGameDataServices();
   g_Options.fastCollision = false;
   g_Options.collisionVariant = false;
 }

@@ -23,7 +23,7 @@ class LinkTest : public ::testing::Test {
     Variable_FreeNameTables();
     Variable_BuiltIn_Add("zb_link_builtin", nullptr, nullptr);
     Function_Add("zb_link_fn", nullptr, 0, 0);
-    g_RuntimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
+    g_CoreServices.runtimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
     g_Errors.clear();
     zbb::Game game = fixture::MiniGame();
     bytes = fixture::Build(game);
@@ -54,7 +54,7 @@ class LinkTest : public ::testing::Test {
   }
   void TearDown() override {
     fixture::LinkedCode::Remove();
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
     UnloadGameData();
   }
@@ -195,11 +195,12 @@ class BytecodeLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Variable_FreeNameTables();
+    fixture::UseGameDataServices();
     g_Errors.clear();
-    g_RuntimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
+    g_CoreServices.runtimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
   }
   void TearDown() override {
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
     UnloadGameData();
   }

@@ -206,18 +206,18 @@ TEST_F(LoaderTest, PreciseTestsThroughTheCoreServices) {
   EXPECT_NE(Sprite_Geometry(1), g);
   // Sprite 0 at (100, 50): frame pixel (0, 0) is solid, (5, 0) is not; origin (16, 0).
   MaskPose pose{0, {84, 50, 115, 81}, 100, 50, 1, 1, 0};
-  EXPECT_TRUE(g_GameData.maskTestPoint(0, pose, 84, 50));
-  EXPECT_FALSE(g_GameData.maskTestPoint(0, pose, 89, 50));
-  EXPECT_TRUE(g_GameData.maskTestRect(0, pose, 92, 54, 94, 56));  // holds pixel (9, 5)
-  EXPECT_FALSE(g_GameData.maskTestRect(0, pose, 86, 52, 90, 53));
-  EXPECT_TRUE(g_GameData.maskTestLine(0, pose, 80, 55, 100, 55));
+  EXPECT_TRUE(g_CoreServices.gameData.maskTestPoint(0, pose, 84, 50));
+  EXPECT_FALSE(g_CoreServices.gameData.maskTestPoint(0, pose, 89, 50));
+  EXPECT_TRUE(g_CoreServices.gameData.maskTestRect(0, pose, 92, 54, 94, 56));  // holds pixel (9, 5)
+  EXPECT_FALSE(g_CoreServices.gameData.maskTestRect(0, pose, 86, 52, 90, 53));
+  EXPECT_TRUE(g_CoreServices.gameData.maskTestLine(0, pose, 80, 55, 100, 55));
   // Against sprite 1 (solid everywhere) placed over pixel (9, 5) only.
   // Sprite 1's mask is its box (1, 2)-(30, 31): its pixel (5, 5) lies under (93, 55).
   MaskPose other{0, {93, 55, 93, 55}, 104, 50, 1, 1, 0};
-  EXPECT_TRUE(g_GameData.maskTestMask(0, pose, 1, other));
+  EXPECT_TRUE(g_CoreServices.gameData.maskTestMask(0, pose, 1, other));
   other.box = {94, 55, 94, 55};
   other.x = 105;
-  EXPECT_FALSE(g_GameData.maskTestMask(0, pose, 1, other));
+  EXPECT_FALSE(g_CoreServices.gameData.maskTestMask(0, pose, 1, other));
 }
 
 }  // namespace
@@ -249,11 +249,11 @@ TEST(PathTableTest, TransformsAndTableOperations) {
   EXPECT_EQ(p->GetNumber(), 4);
   std::vector<std::string> errors;
   static std::vector<std::string>* sink = &errors;
-  g_RuntimeErrorHook = [](const char* t) { sink->push_back(t); };
+  g_CoreServices.runtimeErrorHook = [](const char* t) { sink->push_back(t); };
   EXPECT_FALSE(Path_Assign(a, a));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "ERROR: Can not assign a path to itself!");
-  g_RuntimeErrorHook = nullptr;
+  g_CoreServices.runtimeErrorHook = nullptr;
   g_ErrorFlag = false;
   EXPECT_TRUE(Path_Assign(b, a));
   EXPECT_EQ(Path_Data(b)->GetNumber(), 4);

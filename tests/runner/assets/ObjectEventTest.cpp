@@ -34,7 +34,7 @@ class ObjectEventTest : public ::testing::Test {
     bytes = fixture::Build(g_Game);
     ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
     g_EventCodeRunner = RecordCode;
-    g_RuntimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
+    g_CoreServices.runtimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
     g_Ran.clear();
     g_Errors.clear();
     BuildObjectEventLists();
@@ -42,7 +42,7 @@ class ObjectEventTest : public ::testing::Test {
   void TearDown() override {
     for (CInstance* i : made) delete i;
     g_EventCodeRunner = Event_RunCode;
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
     g_DispatchEnv = {[] { return false; }, [] { return false; }};
     UnloadGameData();

@@ -47,12 +47,12 @@ class PrepareTest : public ::testing::Test {
     g_LoaderLog = [](int console, const char* t) { if (console == 0) g_Lines.push_back(t); };
     g_PrepareServices = {};
     g_PrepareServices.messageBox = [](const char* t) { g_Boxes.push_back(t); };
-    g_RuntimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
+    g_CoreServices.runtimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
   }
   void TearDown() override {
     fixture::LinkedCode::Remove();
     g_LoaderLog = [](int, const char*) {};
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
     g_PrepareServices = {};
     UnloadGameData();

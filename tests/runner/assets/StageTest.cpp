@@ -36,13 +36,13 @@ class StageTest : public ::testing::Test {
       if (g_OnRun) g_OnRun(self);
       return true;
     };
-    g_Room.firstActive = FirstActive;
+    g_CoreServices.room.firstActive = FirstActive;
     g_StageRoom = [] { return Room_Data(0); };  // 768 x 216
   }
   void TearDown() override {
     for (CInstance* i : g_Active) delete i;
     g_Active.clear();
-    g_Room.firstActive = nullptr;
+    g_CoreServices.room.firstActive = nullptr;
     g_StageRoom = [] { return static_cast<CRoom*>(nullptr); };
     g_EventCodeRunner = Event_RunCode;
     UnloadGameData();

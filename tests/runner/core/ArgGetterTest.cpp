@@ -22,11 +22,11 @@ class ArgGetterTest : public ::testing::Test {
   void SetUp() override {
     MemoryManager::Init();
     g_errors.clear();
-    g_RuntimeErrorHook = CaptureError;
+    g_CoreServices.runtimeErrorHook = CaptureError;
     g_CurrentBuiltinName = "draw_thing";
   }
   void TearDown() override {
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_CurrentBuiltinName = "<unknown>";
     g_CurrentBuiltinArgCount = 0;
   }

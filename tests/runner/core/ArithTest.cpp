@@ -20,9 +20,9 @@ class ArithTest : public ::testing::Test {
   void SetUp() override {
     MemoryManager::Init();
     g_errors.clear();
-    g_RuntimeErrorHook = CaptureError;
+    g_CoreServices.runtimeErrorHook = CaptureError;
   }
-  void TearDown() override { g_RuntimeErrorHook = nullptr; }
+  void TearDown() override { g_CoreServices.runtimeErrorHook = nullptr; }
 };
 
 RValue Str(const char* text) {

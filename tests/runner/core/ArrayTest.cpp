@@ -19,10 +19,10 @@ class ArrayTest : public ::testing::Test {
   void SetUp() override {
     MemoryManager::Init();
     g_errors.clear();
-    g_RuntimeErrorHook = CaptureError;
+    g_CoreServices.runtimeErrorHook = CaptureError;
     g_ArrayIndexError = {0, 0, 0, 0, 0};
   }
-  void TearDown() override { g_RuntimeErrorHook = nullptr; }
+  void TearDown() override { g_CoreServices.runtimeErrorHook = nullptr; }
 };
 
 int32_t Packed(int32_t row, int32_t column) { return row * ARRAY_INDEX_STRIDE + column; }

@@ -24,14 +24,14 @@ class Collect : public World {
   void SetUp() override {
     World::SetUp();
     g_ScriptModelMode = true;
-    g_Room.firstDeactivated = FirstDeactivated;
-    g_GCMarkStructures = [](uint32_t* bitmap, int32_t n) {
+    g_CoreServices.room.firstDeactivated = FirstDeactivated;
+    g_CoreServices.gcMarkStructures = [](uint32_t* bitmap, int32_t n) {
       if (g_HeldByStructure) GC_MarkObject(g_HeldByStructure, bitmap, n);
     };
   }
   void TearDown() override {
     g_ScriptModelMode = false;
-    g_GCMarkStructures = nullptr;
+    g_CoreServices.gcMarkStructures = nullptr;
     g_HeldByStructure = nullptr;
     g_Deactivated.clear();
     World::TearDown();

@@ -85,8 +85,8 @@ TEST(Code, ConstantEntriesShareTheirString) {
 
 TEST(Code, BytecodeEntriesReportThatTheyCannotRunYet) {
   static std::string shown;
-  ShowErrorTraceFn saved = g_ShowErrorTrace;
-  g_ShowErrorTrace = [](const char* text, int kind) { shown = std::to_string(kind) + ":" + text; };
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* text, int kind) { shown = std::to_string(kind) + ":" + text; };
   CCode code(9, 0);
   code.name = "gml_Script_old";
   code.bytecode = reinterpret_cast<VMBuffer*>(&code);
@@ -98,7 +98,7 @@ TEST(Code, BytecodeEntriesReportThatTheyCannotRunYet) {
   EXPECT_STREQ(RValue_GetText(&result), "ERROR");
   RValue_Clear(&result);
   code.bytecode = nullptr;
-  g_ShowErrorTrace = saved;
+  g_CoreServices.showErrorTrace = saved;
 }
 
 TEST(Code, TypeSizes) {

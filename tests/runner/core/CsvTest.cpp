@@ -59,7 +59,7 @@ class Csv : public ::testing::Test {
     g_Grids.clear();
     g_NextGrid = 0;
     g_NonStringCells = 0;
-    g_CsvGrid = {NewGrid, GetSize, SetCell, DestroyGrid};
+    g_CoreServices.csvGrid = {NewGrid, GetSize, SetCell, DestroyGrid};
     xdg = std::make_unique<ScopedEnv>("XDG_DATA_HOME", data.path);
     cwd = std::make_unique<ScopedCwd>(game.path);
     g_GameFolder = game.path;
@@ -69,7 +69,7 @@ class Csv : public ::testing::Test {
     LoadSave_SetGameName("Csv");
   }
   void TearDown() override {
-    g_CsvGrid = {nullptr, nullptr, nullptr, nullptr};
+    g_CoreServices.csvGrid = {nullptr, nullptr, nullptr, nullptr};
     LoadSave_Reset();
     cwd.reset();
     xdg.reset();
@@ -166,7 +166,7 @@ TEST_F(Csv, ParseNeedsAGridAndSetCellChecksBounds) {
   Grid_SetTextCell(grid, 0, 0, "ok");
   EXPECT_EQ(g_Grids.at(grid).cells, (Cells{"ok"}));
   // Without grid services nothing is loaded.
-  g_CsvGrid = {nullptr, nullptr, nullptr, nullptr};
+  g_CoreServices.csvGrid = {nullptr, nullptr, nullptr, nullptr};
   Bundle("n.csv", "a\n");
   EXPECT_EQ(CSV_Load("n.csv"), -1);
 }

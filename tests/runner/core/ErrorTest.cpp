@@ -21,11 +21,11 @@ void RecordEndedFrame(VMExec* frame) { g_endedFrame = frame; }
 
 // Installs the report seams for one test and puts the defaults back afterwards.
 struct ReportSeams {
-  ShowErrorTraceFn savedTrace = g_ShowErrorTrace;
+  ShowErrorTraceFn savedTrace = g_CoreServices.showErrorTrace;
   ReportSeams() {
-    g_ShowErrorTrace = CaptureTrace;
-    g_GameEndDirect = CountGameEnd;
-    g_VMEndFrame = RecordEndedFrame;
+    g_CoreServices.showErrorTrace = CaptureTrace;
+    g_CoreServices.gameEnd = CountGameEnd;
+    g_CoreServices.vmEndFrame = RecordEndedFrame;
     g_trace.clear();
     g_traceKind = 0;
     g_gameEnds = 0;
@@ -33,9 +33,9 @@ struct ReportSeams {
     g_ErrorFlag = false;
   }
   ~ReportSeams() {
-    g_ShowErrorTrace = savedTrace;
-    g_GameEndDirect = nullptr;
-    g_VMEndFrame = nullptr;
+    g_CoreServices.showErrorTrace = savedTrace;
+    g_CoreServices.gameEnd = nullptr;
+    g_CoreServices.vmEndFrame = nullptr;
     g_GameSwitchFlag = false;
     g_ErrorsIgnored = false;
   }
@@ -44,9 +44,9 @@ struct ReportSeams {
 
 TEST(RuntimeError, HookReceivesFormattedTextAndSetsFlag) {
   g_ErrorFlag = false;
-  g_RuntimeErrorHook = Capture;
+  g_CoreServices.runtimeErrorHook = Capture;
   ShowRuntimeError("second index out of bounds request %d,%d maximum size is %d", 1, 7, 2);
-  g_RuntimeErrorHook = nullptr;
+  g_CoreServices.runtimeErrorHook = nullptr;
   EXPECT_EQ(g_last, "second index out of bounds request 1,7 maximum size is 2");
   EXPECT_TRUE(g_ErrorFlag);
 }
@@ -55,10 +55,10 @@ TEST(RuntimeError, IgnoredErrorsOnlySetTheFlag) {
   g_ErrorFlag = false;
   g_last.clear();
   g_ErrorsIgnored = true;
-  g_RuntimeErrorHook = Capture;
+  g_CoreServices.runtimeErrorHook = Capture;
   ShowRuntimeError("anything %d", 1);
   g_ErrorsIgnored = false;
-  g_RuntimeErrorHook = nullptr;
+  g_CoreServices.runtimeErrorHook = nullptr;
   EXPECT_TRUE(g_ErrorFlag);
   EXPECT_TRUE(g_last.empty());
 }

@@ -38,9 +38,9 @@ class World : public ::testing::Test {
   void SetUp() override {
     Errors().clear();
     RoomList().clear();
-    g_RuntimeErrorHook = CaptureError;
-    g_Room = RoomServices{};
-    g_Room.firstActive = FirstActive;
+    g_CoreServices.runtimeErrorHook = CaptureError;
+    g_CoreServices.room = RoomServices{};
+    g_CoreServices.room.firstActive = FirstActive;
     g_InstanceVariableCount = kInstanceVars;
     Variable_InitNameTables(4, kInstanceVars);
     Variable_RegisterName("hp", TARGET_SELF, 0);
@@ -66,9 +66,9 @@ class World : public ::testing::Test {
       o->recursive.Clear();
     }
     Variable_Global_Destroy();
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_StackTraceHeadAddress = nullptr;
-    g_Room = RoomServices{};
+    g_CoreServices.room = RoomServices{};
   }
 
   CObject* AddObject(int index, const char* name, CObject* parent = nullptr) {

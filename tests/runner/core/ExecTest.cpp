@@ -258,7 +258,7 @@ bool NoGet(CInstance*, int32_t, RValue*) { return false; }
 
 TEST_F(Exec, TheFiveHundredAndFirstBuiltinVariableIsRefused) {
   Variable_BuiltIn_Init();
-  g_ShowMessageBox = CaptureBox;
+  g_CoreServices.showMessageBox = CaptureBox;
   char name[16];
   for (int i = 0; i < 500; ++i) {
     std::snprintf(name, sizeof name, "v%d", i);
@@ -269,7 +269,7 @@ TEST_F(Exec, TheFiveHundredAndFirstBuiltinVariableIsRefused) {
   EXPECT_EQ(Variable_BuiltIn_Count(), 500);
   EXPECT_EQ(Variable_BuiltIn_Find("extra"), -1);
   EXPECT_EQ(Variable_BuiltIn_Find("v499"), 499);
-  g_ShowMessageBox = nullptr;
+  g_CoreServices.showMessageBox = nullptr;
   Variable_BuiltIn_Free();
 }
 
@@ -502,10 +502,10 @@ TEST(FunctionRegistry, LookupGrowthAndReplacement) {
   EXPECT_EQ(std::strlen(Function_Record(Function_Count() - 1)->name), 63u);
 
   // A script of the same name hides the built-in.
-  g_GameData.scriptFind = [](const char* n) { return std::strcmp(n, "reg_dup") == 0 ? 7 : -1; };
+  g_CoreServices.gameData.scriptFind = [](const char* n) { return std::strcmp(n, "reg_dup") == 0 ? 7 : -1; };
   ASSERT_TRUE(Function_Find("reg_dup", &index));
   EXPECT_EQ(index, 100007);
-  g_GameData.scriptFind = nullptr;
+  g_CoreServices.gameData.scriptFind = nullptr;
 }
 
 TEST_F(Exec, CallStackArrayListsFramesInnermostFirst) {
@@ -551,7 +551,7 @@ namespace {
 StackTraceFrame* g_DeathHead = nullptr;
 void DieInScript() {
   g_StackTraceHeadAddress = &g_DeathHead;
-  g_RuntimeErrorHook = nullptr;
+  g_CoreServices.runtimeErrorHook = nullptr;
   StackTraceScope event("zbl_Object_obj_goomba_Create_0");
   event.Line(7);
   StackTraceScope script("zbl_Script_scr_x");
@@ -570,12 +570,12 @@ TEST(ExecDeathTest, RuntimeErrorReportsTheCallStackAndExitsWithOne) {
 TEST(ExecDeathTest, GameSwitchEndsOnlyTheGame) {
   static bool ended = false;
   g_GameSwitchFlag = true;
-  g_GameEndDirect = [] { ended = true; };
-  ShowErrorTraceFn saved = g_ShowErrorTrace;
-  g_ShowErrorTrace = [](const char*, int) {};
+  g_CoreServices.gameEnd = [] { ended = true; };
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char*, int) {};
   ShowRuntimeError("x");
   EXPECT_TRUE(ended);
   g_GameSwitchFlag = false;
-  g_GameEndDirect = nullptr;
-  g_ShowErrorTrace = saved;
+  g_CoreServices.gameEnd = nullptr;
+  g_CoreServices.showErrorTrace = saved;
 }

@@ -16,10 +16,10 @@ class Instances : public World {
     for (auto& s : g_Sprites) s = SpriteGeometry{};
     g_Sprites[3] = SpriteGeometry{0, 0, 15, 15, 0, 0, 3, 1, false, false, 0, nullptr};
     g_Sprites[4] = SpriteGeometry{0, 0, 7, 7, 0, 0, 5, 1, false, false, 0, nullptr};
-    g_GameData.spriteData = SpriteData;
+    g_CoreServices.gameData.spriteData = SpriteData;
   }
   void TearDown() override {
-    g_GameData.spriteData = nullptr;
+    g_CoreServices.gameData.spriteData = nullptr;
     World::TearDown();
   }
 };
@@ -158,7 +158,7 @@ TEST(ObjectPool, AllocatedSlotArraysStartUnsetAndGrowOnReuse) {
 TEST(ObjectPool, DisposeRunsOnceForPlainObjects) {
   static int calls = 0;
   static QbObjectBase* seen = nullptr;
-  g_DisposeHook = [](QbObjectBase* o) { ++calls; seen = o; };
+  g_CoreServices.disposeHook = [](QbObjectBase* o) { ++calls; seen = o; };
   QbObjectBase* o = QbObjectBase_Alloc(0, VALUE_UNSET, false);
   QbObjectBase::Free(o);
   EXPECT_EQ(calls, 1);
@@ -168,7 +168,7 @@ TEST(ObjectPool, DisposeRunsOnceForPlainObjects) {
   QbObjectBase::Free(p);
   EXPECT_EQ(calls, 1);
   g_GCNoDispose = false;
-  g_DisposeHook = nullptr;
+  g_CoreServices.disposeHook = nullptr;
   QbObjectBase_DeletePooled();
 }
 
@@ -298,12 +298,12 @@ TEST(InstanceIdMap, DeleteAllEmptiesTheMap) {
 }
 
 TEST(ObjectBase, TraceSwitchRecordsTheCreationStack) {
-  g_CaptureNativeTrace = [] { return String_Duplicate("2: caller - 0x1\r\n"); };
+  g_CoreServices.captureNativeTrace = [] { return String_Duplicate("2: caller - 0x1\r\n"); };
   g_VMTraceSwitch = true;
   QbObjectBase traced(0, VALUE_UNSET);
   g_VMTraceSwitch = false;
   QbObjectBase plain(0, VALUE_UNSET);
-  g_CaptureNativeTrace = nullptr;
+  g_CoreServices.captureNativeTrace = nullptr;
   ASSERT_NE(traced.creationTrace, nullptr);
   EXPECT_STREQ(traced.creationTrace, "2: caller - 0x1\r\n");
   EXPECT_STREQ(traced.creationScript, "");

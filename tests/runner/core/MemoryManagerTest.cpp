@@ -260,18 +260,18 @@ TEST_F(MemoryManagerTest, PrintTotalFormatsDecimalAndHex) {
 
 TEST_F(MemoryManagerTest, BackTraceTextSkipsTheCapturingFrame) {
   EXPECT_EQ(MemoryManager::CaptureBackTrace(), nullptr);  // no platform capture installed
-  g_BackTraceCapture = [](void** frames, int max) {
+  g_CoreServices.backTraceCapture = [](void** frames, int max) {
     for (int i = 0; i < 3 && i < max; ++i) frames[i] = reinterpret_cast<void*>(uintptr_t(0xA0 + i));
     return 3;
   };
-  g_BackTraceSymbol = [](void* address, char* name, int size) {
+  g_CoreServices.backTraceSymbol = [](void* address, char* name, int size) {
     if (address == reinterpret_cast<void*>(uintptr_t(0xA2))) return false;
     std::snprintf(name, size_t(size), "fn%d", int(reinterpret_cast<uintptr_t>(address) - 0xA0));
     return true;
   };
   char* text = MemoryManager::CaptureBackTrace();
-  g_BackTraceCapture = nullptr;
-  g_BackTraceSymbol = nullptr;
+  g_CoreServices.backTraceCapture = nullptr;
+  g_CoreServices.backTraceSymbol = nullptr;
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, "1: fn1 - 0xA1\r\n0:  - 0xA2\r\n");
   std::free(text);

@@ -32,20 +32,20 @@ class Motion : public World {
     for (auto& s : g_Sprites) s = SpriteGeometry{};
     g_Sprites[0] = SpriteGeometry{0, 0, 15, 15, 0, 0, 1, 1, false, false, 0, nullptr};  // 16 x 16
     g_Sprites[1] = SpriteGeometry{0, 0, 15, 15, 8, 8, 1, 1, true, false, 0, nullptr};   // precise, centred
-    g_GameData = GameDataServices{};
-    g_GameData.spriteData = SpriteData;
-    g_GameData.maskTestPoint = MaskPoint;
-    g_GameData.maskTestMask = MaskMask;
-    g_GameData.pathExists = PathExists;
-    g_GameData.pathLength = PathLength;
-    g_GameData.pathPosition = PathPosition;
+    g_CoreServices.gameData = GameDataServices{};
+    g_CoreServices.gameData.spriteData = SpriteData;
+    g_CoreServices.gameData.maskTestPoint = MaskPoint;
+    g_CoreServices.gameData.maskTestMask = MaskMask;
+    g_CoreServices.gameData.pathExists = PathExists;
+    g_CoreServices.gameData.pathLength = PathLength;
+    g_CoreServices.gameData.pathPosition = PathPosition;
     g_MaskCalls = 0;
     AddObject(0, "obj_box")->spriteIndex = 0;
     AddObject(1, "obj_precise")->spriteIndex = 1;
     AddObject(2, "obj_nothing");
   }
   void TearDown() override {
-    g_GameData = GameDataServices{};
+    g_CoreServices.gameData = GameDataServices{};
     World::TearDown();
   }
 };
@@ -273,10 +273,10 @@ void* CreateBody(CInstance*, const PhysicsFixtureDef& d) {
 }  // namespace
 
 TEST_F(Motion, PhysicsBodiesScaleTheShapeAndKeepTheWinding) {
-  g_Physics.roomHasWorld = [] { return true; };
-  g_Physics.pixelToMetre = [] { return 0.1f; };
-  g_Physics.createBody = CreateBody;
-  g_ShowError = [](const char* t, bool) { g_PhysicsError = t; };
+  g_CoreServices.physics.roomHasWorld = [] { return true; };
+  g_CoreServices.physics.pixelToMetre = [] { return 0.1f; };
+  g_CoreServices.physics.createBody = CreateBody;
+  g_CoreServices.showError = [](const char* t, bool) { g_PhysicsError = t; };
   CObject* o = AddObject(3, "obj_crate");
   o->spriteIndex = 0;
   o->usesPhysics = true;
@@ -304,8 +304,8 @@ TEST_F(Motion, PhysicsBodiesScaleTheShapeAndKeepTheWinding) {
   EXPECT_TRUE(g_Def.circle);
   EXPECT_FLOAT_EQ(g_Def.radius, 0.8f);
   i->physicsBody = nullptr;
-  g_Physics = PhysicsServices{};
-  g_ShowError = nullptr;
+  g_CoreServices.physics = PhysicsServices{};
+  g_CoreServices.showError = nullptr;
 }
 
 // Positions, scales and frames restored from a save record or read from game data can be any

@@ -157,14 +157,14 @@ TEST(TextToNumber, ToNumberByKind) {
   RValue object = RValue_Undefined();
   object.kind = VALUE_OBJECT;
   EXPECT_EQ(JS_ToNumber(&out, &object), 1);
-  g_JSToPrimitiveNumberHook = [](RValue* prim, const RValue*) { return int(RValue::SetString(prim, "0x10") ? 0 : 1); };
+  g_CoreServices.toPrimitiveNumber = [](RValue* prim, const RValue*) { return int(RValue::SetString(prim, "0x10") ? 0 : 1); };
   EXPECT_EQ(JS_ToNumber(&out, &object), 0);
   EXPECT_EQ(out.real, 16);
-  g_JSToPrimitiveNumberHook = [](RValue*, const RValue*) { return 2; };
+  g_CoreServices.toPrimitiveNumber = [](RValue*, const RValue*) { return 2; };
   out = RValue_Real(3);
   EXPECT_EQ(JS_ToNumber(&out, &object), 2);
   EXPECT_EQ(out.real, 3);
-  g_JSToPrimitiveNumberHook = nullptr;
+  g_CoreServices.toPrimitiveNumber = nullptr;
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(RunnerGlobals, CaptionsAndReset) {
 
 TEST(RunnerGlobals, RoomListDestroysRoomsItDrops) {
   static int deleted = 0;
-  g_RoomDelete = [](CRoom*) { ++deleted; };
+  g_CoreServices.roomDelete = [](CRoom*) { ++deleted; };
   int a, b;
   RoomList list;
   list.SetLength(3);
@@ -88,7 +88,7 @@ TEST(RunnerGlobals, RoomListDestroysRoomsItDrops) {
   EXPECT_EQ(deleted, 2);
   EXPECT_EQ(list.storage, nullptr);
   EXPECT_EQ(list.length, 0);
-  g_RoomDelete = nullptr;
+  g_CoreServices.roomDelete = nullptr;
 }
 
 TEST(Helpers, WideToNarrowKeepsLowBytes) {

@@ -32,7 +32,7 @@ void CountPump() { ++g_Pumped; }
 }  // namespace
 
 TEST(Timer, WaitPumpsMessagesUntilTarget) {
-  g_ProcessMessages = CountPump;
+  g_CoreServices.processMessages = CountPump;
   g_Pumped = 0;
   Timing_Wait(0);
   Timing_Wait(-100);
@@ -43,7 +43,7 @@ TEST(Timer, WaitPumpsMessagesUntilTarget) {
   int64_t after = TimeNowMicros();
   EXPECT_GE(g_Pumped, 1);
   EXPECT_GE(after - before, 300);
-  g_ProcessMessages = nullptr;
+  g_CoreServices.processMessages = nullptr;
 }
 
 // The core's clock is the platform clock: on the virtual clock of the test switches the timer,
@@ -55,12 +55,12 @@ TEST(Timer, FollowsTheVirtualClock) {
   zb::sys::AdvanceVirtualClock(16666);
   EXPECT_EQ(TimeNowMicros(), 16666);
 
-  g_ProcessMessages = CountPump;
+  g_CoreServices.processMessages = CountPump;
   g_Pumped = 0;
   Timing_Wait(5000000);
   EXPECT_EQ(TimeNowMicros(), 16666 + 3000000);
   EXPECT_EQ(g_Pumped, 0);
-  g_ProcessMessages = nullptr;
+  g_CoreServices.processMessages = nullptr;
 
   TimingSource source;
   source.Reset();

@@ -21,9 +21,9 @@ class ValueConvertTest : public ::testing::Test {
   void SetUp() override {
     MemoryManager::Init();
     g_errors.clear();
-    g_RuntimeErrorHook = CaptureError;
+    g_CoreServices.runtimeErrorHook = CaptureError;
   }
-  void TearDown() override { g_RuntimeErrorHook = nullptr; }
+  void TearDown() override { g_CoreServices.runtimeErrorHook = nullptr; }
 };
 
 struct Text {

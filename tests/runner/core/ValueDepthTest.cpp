@@ -21,11 +21,11 @@ class ValueDepth : public ::testing::Test {
   void SetUp() override {
     MemoryManager::Init();
     g_errors.clear();
-    g_RuntimeErrorHook = CaptureError;
+    g_CoreServices.runtimeErrorHook = CaptureError;
   }
   void TearDown() override {
-    g_RuntimeErrorHook = nullptr;
-    g_ObjectToTextHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
+    g_CoreServices.objectToText = nullptr;
   }
 };
 
@@ -89,7 +89,7 @@ void SelfNamingObject(char** cursor, char** start, int32_t* capacity, QbObjectBa
 }
 
 TEST_F(ValueDepth, ObjectTextIsCutAtTheSameDepth) {
-  g_ObjectToTextHook = SelfNamingObject;
+  g_CoreServices.objectToText = SelfNamingObject;
   int anything = 0;
   RValue v = RValue_Undefined();
   v.kind = VALUE_OBJECT;

@@ -19,10 +19,10 @@ class ValueGrowth : public ::testing::Test {
   void SetUp() override {
     MemoryManager::Init();
     g_errors.clear();
-    g_RuntimeErrorHook = CaptureError;
+    g_CoreServices.runtimeErrorHook = CaptureError;
   }
   void TearDown() override {
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
   }
 };

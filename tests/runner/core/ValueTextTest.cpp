@@ -21,11 +21,11 @@ class ValueTextTest : public ::testing::Test {
   void SetUp() override {
     MemoryManager::Init();
     g_errors.clear();
-    g_RuntimeErrorHook = CaptureError;
+    g_CoreServices.runtimeErrorHook = CaptureError;
   }
   void TearDown() override {
-    g_RuntimeErrorHook = nullptr;
-    g_ObjectToTextHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
+    g_CoreServices.objectToText = nullptr;
   }
 };
 
@@ -110,7 +110,7 @@ TEST_F(ValueTextTest, ObjectsGoThroughTheHook) {
   object.kind = VALUE_OBJECT;
   object.obj = reinterpret_cast<QbObjectBase*>(uintptr_t(0x1000));
   EXPECT_EQ(TextOf(object), "");
-  g_ObjectToTextHook = [](char** cursor, char** start, int32_t* capacity, QbObjectBase*) {
+  g_CoreServices.objectToText = [](char** cursor, char** start, int32_t* capacity, QbObjectBase*) {
     TextBuffer_Append(cursor, start, capacity, "[obj]");
   };
   EXPECT_EQ(TextOf(object), "[obj]");

@@ -44,9 +44,9 @@ class DsTest : public ::testing::Test, public BuiltinCalls {
 
   void SetUp() override {
     Errors().clear();
-    savedTrace = g_ShowErrorTrace;
-    g_ShowErrorTrace = [](const char* t, int) { Errors() += t; };
-    g_RuntimeErrorHook = [](const char* t) { Errors() += t; };
+    savedTrace = g_CoreServices.showErrorTrace;
+    g_CoreServices.showErrorTrace = [](const char* t, int) { Errors() += t; };
+    g_CoreServices.runtimeErrorHook = [](const char* t) { Errors() += t; };
     savedConsole = g_DebugConsole;
     g_DebugConsole = &console;
     g_DsPrecision = 1e-8;
@@ -57,8 +57,8 @@ class DsTest : public ::testing::Test, public BuiltinCalls {
     Release();
     DataStructures_FreeAll();
     ResetTables();
-    g_ShowErrorTrace = savedTrace;
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.showErrorTrace = savedTrace;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_DebugConsole = savedConsole;
     g_DsPrecision = 1e-8;
   }

@@ -12,12 +12,12 @@ class GcMarkTest : public DsTest {
   void SetUp() override {
     DsTest::SetUp();
     g_ScriptModelMode = true;
-    g_GCMarkStructures = DataStructures_MarkObjects;
+    g_CoreServices.gcMarkStructures = DataStructures_MarkObjects;
   }
   void TearDown() override {
     DsTest::TearDown();  // structures go first, so the sweep below frees every object
     GC_Collect(nullptr);
-    g_GCMarkStructures = nullptr;
+    g_CoreServices.gcMarkStructures = nullptr;
     g_ScriptModelMode = false;
   }
   RValue Object() {

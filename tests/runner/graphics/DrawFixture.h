@@ -48,9 +48,9 @@ struct DrawTest : ::testing::Test {
 
     void SetUp() override {
         Reports::Lines().clear();
-        savedTrace = g_ShowErrorTrace;
-        g_ShowErrorTrace = Reports::Trace;
-        g_RuntimeErrorHook = Reports::Runtime;
+        savedTrace = g_CoreServices.showErrorTrace;
+        g_CoreServices.showErrorTrace = Reports::Trace;
+        g_CoreServices.runtimeErrorHook = Reports::Runtime;
         GR_SetErrorTraceHandler(Reports::GfxTrace);
         GR_SetLogHandler(Reports::Log);
         g_GROptions = GROptions{};
@@ -72,8 +72,8 @@ struct DrawTest : ::testing::Test {
         GR_D3D_Shutdown();
         g_TextureGlobalScale = 1;
         g_CornerIdMode = false;
-        g_ShowErrorTrace = savedTrace;
-        g_RuntimeErrorHook = nullptr;
+        g_CoreServices.showErrorTrace = savedTrace;
+        g_CoreServices.runtimeErrorHook = nullptr;
         GR_SetErrorTraceHandler(nullptr);
         GR_SetLogHandler(nullptr);
     }

@@ -253,8 +253,8 @@ TEST_F(Tilemaps, DrawBuiltinsReportTheirErrors) {
     std::vector<std::string> shown;
     static std::vector<std::string>* sink;
     sink = &shown;
-    ShowErrorFn savedShow = g_ShowError;
-    g_ShowError = [](const char* text, bool) { sink->push_back(text); };
+    ShowErrorFn savedShow = g_CoreServices.showError;
+    g_CoreServices.showError = [](const char* text, bool) { sink->push_back(text); };
 
     RValue r = Call("draw_tile", {R(0), R(1), R(0), R(0)});
     EXPECT_EQ(r.real, -1.0);
@@ -301,6 +301,6 @@ TEST_F(Tilemaps, DrawBuiltinsReportTheirErrors) {
     GR_LayerList_Free(&room);
 
     g_GR_CurrentRoom = savedRoom;
-    g_ShowError = savedShow;
+    g_CoreServices.showError = savedShow;
     g_DebugConsole = saved;
 }

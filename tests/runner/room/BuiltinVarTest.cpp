@@ -117,7 +117,7 @@ class BuiltinVarTest : public RoomFixture {
   }
   void TearDown() override {
     g_BuiltinHooks = BuiltinHooks{};
-    g_Physics = PhysicsServices{};
+    g_CoreServices.physics = PhysicsServices{};
     g_PhysicsBody = PhysicsBodyHooks{};
     g_CurrentArguments = nullptr;
     g_CurrentArgumentCount = 0;
@@ -176,7 +176,7 @@ TEST_F(BuiltinVarTest, NamesWithTheSameHashStayApart) {
 TEST_F(BuiltinVarTest, AddingPastTheLimitIsReported) {
   static std::string shown;
   shown.clear();
-  g_ShowMessageBox = [](const char* t) { shown = t; };
+  g_CoreServices.showMessageBox = [](const char* t) { shown = t; };
   char name[32];
   for (int i = Variable_BuiltIn_Count(); i < BUILTIN_VARIABLE_LIMIT; ++i) {
     std::snprintf(name, sizeof name, "extra%d", i);
@@ -185,7 +185,7 @@ TEST_F(BuiltinVarTest, AddingPastTheLimitIsReported) {
   EXPECT_FALSE(Variable_BuiltIn_Add("one_too_many", nullptr, nullptr));
   EXPECT_EQ(shown, "INTERNAL ERROR: Adding too many variables");
   EXPECT_EQ(Variable_BuiltIn_Find("one_too_many"), -1);
-  g_ShowMessageBox = nullptr;
+  g_CoreServices.showMessageBox = nullptr;
 }
 
 TEST_F(BuiltinVarTest, InstanceVariablesRoundTrip) {
@@ -315,8 +315,8 @@ TEST_F(BuiltinVarTest, PhysicsVariables) {
   EXPECT_EQ(Errors()[1], "Can not set the physics property for object \"" + std::string(object->name) +
                              "\", as physics have not been enabled for this object.");
 
-  g_Physics.roomHasWorld = [] { return true; };
-  g_Physics.pixelToMetre = [] { return 0.1f; };
+  g_CoreServices.physics.roomHasWorld = [] { return true; };
+  g_CoreServices.physics.pixelToMetre = [] { return 0.1f; };
   static double s_set[2];
   static int s_prop;
   g_PhysicsBody.get = [](void*, int32_t p) -> double {

@@ -4,6 +4,7 @@
 #include "runner/assets/Room_Table.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/assets/Event_Dispatch.h"
 #include "runner/room/Room_Main.h"
 #include "tests/runner/assets/GameDataFixture.h"
 
@@ -13,7 +14,9 @@ class RoomTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_CodeEnabled = true;
-    Room_InstallServices();
+    g_CoreServices.room = Room_Services();
+    g_CoreServices.roomDelete = CRoom_Destroy;
+    g_DispatchEnv.currentRoomPersistent = Room_CurrentPersistent;
     game = fixture::MiniGame();
     bytes = fixture::Build(game);
     ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();

@@ -64,17 +64,19 @@ class RoomFixture : public ::testing::Test {
     Errors().clear();
     Performed().clear();
     OnEvent() = nullptr;
-    g_RuntimeErrorHook = CaptureError;
+    g_CoreServices.runtimeErrorHook = CaptureError;
     g_EventCodeRunner = RecordEvent;
     g_DispatchEnv = {NoPending, NotPersistent};
-    g_GameData = GameDataServices{};
-    g_GameData.spriteData = TestSprite;
+    g_CoreServices.gameData = GameDataServices{};
+    g_CoreServices.gameData.spriteData = TestSprite;
     g_InstanceVariableCount = 0;
     g_SpatialTreeMode = false;
     g_LastInstanceId = 100039;
     g_LastTileId = 10000560;
     g_DestroyedInstanceCount = 0;
-    Room_InstallServices();
+    g_CoreServices.room = Room_Services();
+    g_CoreServices.roomDelete = CRoom_Destroy;
+    g_DispatchEnv.currentRoomPersistent = Room_CurrentPersistent;
     room = new CRoom();
     SetRunRoom(room);
   }
@@ -89,8 +91,8 @@ class RoomFixture : public ::testing::Test {
     g_DepthChangeList.Clear();
     Object_Free();
     g_EventCodeRunner = nullptr;
-    g_RuntimeErrorHook = nullptr;
-    g_GameData = GameDataServices{};
+    g_CoreServices.runtimeErrorHook = nullptr;
+    g_CoreServices.gameData = GameDataServices{};
   }
 
   // A new object with the sprite, depth and flags given (16: collisions on).

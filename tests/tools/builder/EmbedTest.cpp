@@ -6,6 +6,7 @@
 
 #include "GameIds.h"
 #include "runner/assets/Background_Main.h"
+#include "runner/assets/Code_Link.h"
 #include "runner/assets/Link_Tables.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Path_Main.h"
@@ -35,7 +36,8 @@ class EmbeddedGame : public ::testing::Test {
   }
   void SetUp() override {
     g_Errors.clear();
-    g_RuntimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
+    g_CoreServices.gameData = Assets_GameDataServices();
+    g_CoreServices.runtimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
     Link_FillRecord(&g_LoaderLink);
     g_LoaderLinkPresent = true;
     ASSERT_GT(zb_fixture_data_size, 100u);
@@ -45,7 +47,7 @@ class EmbeddedGame : public ::testing::Test {
     UnloadGameData();
     g_LoaderLinkPresent = false;
     g_LoaderLink = LoaderLinkRecord{};
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
   }
   static double Global(int32_t id) {

@@ -46,9 +46,9 @@ class BufferFunctions : public ::testing::Test, public BuiltinCalls {
 
   void SetUp() override {
     Errors().clear();
-    savedTrace = g_ShowErrorTrace;
-    g_ShowErrorTrace = [](const char* t, int) { Errors() += t; };
-    g_RuntimeErrorHook = [](const char* t) { Errors() += t; };
+    savedTrace = g_CoreServices.showErrorTrace;
+    g_CoreServices.showErrorTrace = [](const char* t, int) { Errors() += t; };
+    g_CoreServices.runtimeErrorHook = [](const char* t) { Errors() += t; };
     savedConsole = g_DebugConsole;
     g_DebugConsole = &console;
     char pattern[] = "/tmp/zb_buffer_XXXXXX";
@@ -60,8 +60,8 @@ class BufferFunctions : public ::testing::Test, public BuiltinCalls {
   void TearDown() override {
     Release();
     Buffer_FreeAll();
-    g_ShowErrorTrace = savedTrace;
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.showErrorTrace = savedTrace;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_DebugConsole = savedConsole;
     LoadSave_Reset();
     std::filesystem::remove_all(folder);

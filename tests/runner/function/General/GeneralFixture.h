@@ -31,16 +31,16 @@ class GeneralTest : public ::testing::Test, public BuiltinCalls {
 
   void SetUp() override {
     Errors().clear();
-    savedTrace = g_ShowErrorTrace;
-    g_ShowErrorTrace = [](const char* t, int) { Errors() += t; };
-    g_RuntimeErrorHook = [](const char* t) { Errors() += t; Errors() += "\n"; };
+    savedTrace = g_CoreServices.showErrorTrace;
+    g_CoreServices.showErrorTrace = [](const char* t, int) { Errors() += t; };
+    g_CoreServices.runtimeErrorHook = [](const char* t) { Errors() += t; Errors() += "\n"; };
     g_MathEpsilon = 1e-10;
   }
 
   void TearDown() override {
     Release();
-    g_ShowErrorTrace = savedTrace;
-    g_RuntimeErrorHook = nullptr;
+    g_CoreServices.showErrorTrace = savedTrace;
+    g_CoreServices.runtimeErrorHook = nullptr;
     g_MathEpsilon = 1e-10;
   }
 

@@ -37,13 +37,13 @@ class WorldFixture : public roomtest::RoomFixture {
     }
     Traces().clear();
     g_ErrorFlag = false;
-    savedTrace = g_ShowErrorTrace;
-    g_ShowErrorTrace = CaptureTrace;
-    g_GameData.maskTestPoint = LeftHalfPoint;
-    g_GameData.maskTestRect = LeftHalfRect;
+    savedTrace = g_CoreServices.showErrorTrace;
+    g_CoreServices.showErrorTrace = CaptureTrace;
+    g_CoreServices.gameData.maskTestPoint = LeftHalfPoint;
+    g_CoreServices.gameData.maskTestRect = LeftHalfRect;
   }
   void TearDown() override {
-    g_ShowErrorTrace = savedTrace;
+    g_CoreServices.showErrorTrace = savedTrace;
     RoomFixture::TearDown();
   }
 

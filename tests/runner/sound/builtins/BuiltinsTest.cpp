@@ -19,16 +19,16 @@ protected:
         AudioTest::SetUp();
         g_errors.clear();
         g_fatalReports = 0;
-        g_RuntimeErrorHook = [](const char* t) { g_errors += t; };
-        savedTrace = g_ShowErrorTrace;
-        g_ShowErrorTrace = [](const char* t, int kind) {
+        g_CoreServices.runtimeErrorHook = [](const char* t) { g_errors += t; };
+        savedTrace = g_CoreServices.showErrorTrace;
+        g_CoreServices.showErrorTrace = [](const char* t, int kind) {
             g_errors += t;
             g_fatalReports += kind != 0 ? 1 : 0;
         };
     }
     void TearDown() override {
-        g_ShowErrorTrace = savedTrace;
-        g_RuntimeErrorHook = nullptr;
+        g_CoreServices.showErrorTrace = savedTrace;
+        g_CoreServices.runtimeErrorHook = nullptr;
         AudioTest::TearDown();
     }
     ShowErrorTraceFn savedTrace = nullptr;
