@@ -15,6 +15,7 @@ const std::vector<Layer>& LayerTable() {
       {"platform/window", Group::Platform},
       {"platform/gfx", Group::Platform},
       {"platform/audio", Group::Platform},
+      {"platform/nsfs", Group::Platform},
       {"runner/core", Group::Runner},
       {"runner/graphics_api", Group::Runner},
       {"runner/assets", Group::Runner},

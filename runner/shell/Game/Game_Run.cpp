@@ -18,6 +18,7 @@
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/General/Function_General.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/External/Function_External.h"
 #include "runner/function/Json/Function_Ini.h"
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/World/Function_World.h"
@@ -126,6 +127,9 @@ void Game_RegisterBuiltins() {
   for (const char* family : {"Resource..\n", "Interaction..\n", "3D..\n", "Particle..\n"}) DebugConsole("%s", family);
   DebugConsole("Misc..\n");
   StackTrace_RegisterBuiltins();
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_External_Init(g_Header.dllCallsOff || Cl().sw.steam, Cl().sw.extCallsOff);
+#endif
   DebugConsole("DS..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Data_Structures_Init();
