@@ -57,6 +57,18 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
   return p == pattern.size();
 }
 
+bool EntryInfo(const std::string& path, DirEntry& out) {
+  struct stat st{};
+  if (path.empty() || lstat(path.c_str(), &st) != 0) return false;
+  size_t cut = path.rfind('/');
+  out.name = cut == std::string::npos ? path : path.substr(cut + 1);
+  out.isSymlink = S_ISLNK(st.st_mode);
+  out.isDir = S_ISDIR(st.st_mode);
+  out.isFile = S_ISREG(st.st_mode);
+  out.readOnly = (st.st_mode & S_IWUSR) == 0;
+  return true;
+}
+
 std::vector<DirEntry> ListDirectory(const std::string& folder, const std::string& pattern) {
   std::vector<DirEntry> out;
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
@@ -66,15 +78,8 @@ std::vector<DirEntry> ListDirectory(const std::string& folder, const std::string
     if (name == "." || name == "..") continue;
     if (!WildcardMatch(pattern, name)) continue;
     DirEntry de;
+    EntryInfo((folder.empty() ? std::string(".") : folder) + "/" + name, de);
     de.name = name;
-    std::string full = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    struct stat st{};
-    if (lstat(full.c_str(), &st) == 0) {
-      de.isSymlink = S_ISLNK(st.st_mode);
-      de.isDir = S_ISDIR(st.st_mode);
-      de.isFile = S_ISREG(st.st_mode);
-      de.readOnly = (st.st_mode & S_IWUSR) == 0;
-    }
     out.push_back(std::move(de));
   }
   closedir(d);

@@ -21,6 +21,9 @@ struct DirEntry {
   bool readOnly = false;   // owner write bit clear
 };
 
+// What a path is, without following a symbolic link in its place; false when nothing is there.
+bool EntryInfo(const std::string& path, DirEntry& out);
+
 // Entries of a folder matching a '*'/'?' wildcard pattern ("*" or "*.*" match all);
 // "." and ".." are never listed. Empty when the folder cannot be read.
 std::vector<DirEntry> ListDirectory(const std::string& folder, const std::string& pattern = "*");

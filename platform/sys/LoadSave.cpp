@@ -262,6 +262,23 @@ bool LoadSave_DeleteSaveFile(const std::string& name) {
   return false;
 }
 
+bool LoadSave_LinkOnTheWay(const std::string& path) {
+  std::string root, rest;
+  if (path.empty() || !GuardedFolder(path, root, rest)) return false;
+  if (rest.empty()) return zb::sys::IsSymlink(root.substr(0, root.size() - 1));
+  std::string inner = rest;
+  while (!inner.empty() && inner.back() == '/') inner.pop_back();
+  return !zb::sys::FirstLinkBelow(root, inner).empty() || zb::sys::IsSymlink(root + inner);
+}
+
+bool LoadSave_IsSaveRoot(const std::string& path) {
+  std::string prefix = GetSavePrePend();
+  if (prefix.empty() || path.empty()) return false;
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p + "/" == prefix;
+}
+
 FILE* File_OpenUTF8(const std::string& path, const char* mode) {
   if (path.empty() || !mode) return nullptr;
   return std::fopen(path.c_str(), mode);

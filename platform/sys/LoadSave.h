@@ -48,4 +48,9 @@ bool LoadSave_BundleFileExists(const std::string& name);
 bool LoadSave_WriteSaveFile(const std::string& name, const void* data, size_t size);
 // Maps for writing and deletes the file, under the same rule on links.
 bool LoadSave_DeleteSaveFile(const std::string& name);
+// Whether changing a mapped path would pass a symbolic link (in the place of a folder on the way, or
+// the path itself) inside the save area or the launching game's folder; false elsewhere.
+bool LoadSave_LinkOnTheWay(const std::string& path);
+// Whether a mapped path is the save area's own folder.
+bool LoadSave_IsSaveRoot(const std::string& path);
 FILE* File_OpenUTF8(const std::string& path, const char* mode);

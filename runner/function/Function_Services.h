@@ -49,5 +49,8 @@ struct FunctionServices {
   void (*clearLastButton)();
   int32_t (*pendingLastButton)();
   void (*sleepMicros)(int64_t us);  // the runner's clock (virtual under test switches)
+  // The command-line tokens recorded at start-up: their count and one by index (null outside).
+  int32_t (*parameterCount)();
+  const char* (*parameterString)(int32_t index);
 };
 extern FunctionServices g_FunctionServices;

@@ -19,6 +19,7 @@
 #include "runner/function/General/Function_General.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/External/Function_External.h"
+#include "runner/function/File/Function_File.h"
 #include "runner/function/Json/Function_Ini.h"
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/World/Function_World.h"
@@ -121,6 +122,7 @@ void Game_RegisterBuiltins() {
   DebugConsole("Action..\n");
   DebugConsole("File..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
+  Function_File_Init();
   Function_Json_Init();
   Function_Ini_Init();
 #endif

@@ -269,6 +269,11 @@ void WireFunctions() {
   };
   f.pendingLastButton = [] { return g_IOPending.lastButton; };
   f.sleepMicros = Timing_Wait;
+  f.parameterCount = [] { return int32_t(g_CommandLine.parameters.size()); };
+  f.parameterString = [](int32_t index) {
+    const auto& p = g_CommandLine.parameters;
+    return index >= 0 && size_t(index) < p.size() ? p[size_t(index)].c_str() : nullptr;
+  };
 #endif
 }
 

@@ -178,3 +178,28 @@ TEST(LoadSaveHome, SaveAreaBelowTheCurrentFolderKeepsItsNames) {
   EXPECT_EQ(LoadSave_SaveFileName("slot1.sav"), inArea);
   LoadSave_Reset();
 }
+
+TEST_F(LoadSaveFixture, LinksOnTheWayAndTheSaveAreaItself) {
+  ASSERT_TRUE(zb::sys::MakeDirectories(Prefix() + "real/deeper"));
+  ASSERT_TRUE(zb::sys::MakeSymlink(elsewhere.path, Prefix() + "link"));
+  ASSERT_TRUE(zb::sys::MakeSymlink(elsewhere / "f.txt", Prefix() + "real/file-link"));
+  struct Case {
+    std::string path;
+    bool link;
+  } cases[] = {
+      {Prefix() + "real/deeper/x.txt", false},
+      {Prefix() + "real/", false},
+      {Prefix() + "link", true},
+      {Prefix() + "link/", true},
+      {Prefix() + "link/x.txt", true},
+      {Prefix() + "real/file-link", true},
+      {elsewhere / "x.txt", false},  // not in the save area: not this rule's business
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadSave_LinkOnTheWay(c.path), c.link) << c.path;
+  struct Root {
+    std::string path;
+    bool root;
+  } roots[] = {{Prefix(), true}, {data.path + "/Morvel", true}, {Prefix() + "real", false}, {data.path, false}};
+  for (const Root& r : roots) EXPECT_EQ(LoadSave_IsSaveRoot(r.path), r.root) << r.path;
+}

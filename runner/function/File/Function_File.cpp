@@ -1,0 +1,94 @@
+// The file family's registration, its shared helpers, and the names answering "not available" until built.
+#include "runner/function/File/Function_File.h"
+
+#include "platform/sys/FileHelpers.h"
+#include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Console.h"
+#include "runner/function/File/File_Internal.h"
+
+namespace filefn {
+
+void SetReal(RValue& result, double value) {
+  RValue_Clear(&result);
+  result = RValue_Real(value);
+}
+
+void SetText(RValue& result, const std::string& text) { RValue::SetString(&result, text.c_str()); }
+
+std::string TextArg(RValue* args, int32_t argc, int32_t index, bool* given) {
+  const char* text = index < argc ? Arg_GetString(args, argc, index) : nullptr;
+  if (given) *given = text != nullptr;
+  return text ? text : std::string();
+}
+
+void RuntimeError(const char* text) {
+  if (g_ShowErrorTrace) g_ShowErrorTrace(text, 0);
+}
+
+bool SaveHolds(const std::string& name) { return !name.empty() && LoadSave_SaveFileExists(name); }
+
+bool BundleHolds(const std::string& name) { return !name.empty() && LoadSave_BundleFileExists(name); }
+
+std::string ReadPath(const std::string& name) {
+  if (SaveHolds(name)) return LoadSave_SaveFileName(name);
+  if (BundleHolds(name)) return LoadSave_BundleFileName(name);
+  return std::string();
+}
+
+}  // namespace filefn
+
+namespace {
+
+using filefn::SetReal;
+
+// One log line; the failure value where a number is expected.
+void NotAvailable(RValue& r, const char* name, double failure) {
+  DebugConsole("%s: not available\n", name);
+  SetReal(r, failure);
+}
+
+void F_HttpPostString(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "http_post_string", -1); }
+void F_HttpGet(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "http_get", -1); }
+void F_HttpGetFile(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "http_get_file", -1); }
+void F_HttpRequest(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "http_request", -1); }
+void F_ZipUnzip(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "zip_unzip", 0); }
+void F_LoadCsv(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "load_csv", -1); }
+
+}  // namespace
+
+bool Directory_CreateForFile(const std::string& path) {
+  if (path.empty() || path.size() > 2047) return false;
+  size_t cut = path.rfind('\\');
+  if (cut == std::string::npos) cut = path.rfind('/');
+  if (cut == std::string::npos) return true;
+  std::string folder = path.substr(0, cut);
+  if (folder.empty()) return true;
+  if (LoadSave_LinkOnTheWay(folder)) {
+    ErrorConsole("Error! not creating the folder '%s': a symbolic link lies on the way.\n", folder.c_str());
+    return false;
+  }
+  return Directory_CreatePath(folder);
+}
+
+void Function_File_Init() {
+  filefn::FileBinary_Register();
+  filefn::FileText_Register();
+  filefn::FileSystem_Register();
+  filefn::FileNames_Register();
+  filefn::FileProgram_Register();
+  // The ini and JSON names are registered by their own families.
+  Function_Add("http_post_string", F_HttpPostString, 2, 0);
+  Function_Add("http_get", F_HttpGet, 1, 0);
+  Function_Add("http_get_file", F_HttpGetFile, 2, 0);
+  Function_Add("http_request", F_HttpRequest, 4, 0);
+  Function_Add("zip_unzip", F_ZipUnzip, 2, 0);
+  Function_Add("load_csv", F_LoadCsv, 1, 0);
+}
+
+void Function_File_Shutdown() {
+  filefn::FileBinary_CloseAll();
+  filefn::FileText_CloseAll();
+  filefn::FileSystem_EndSearch();
+}

@@ -1,0 +1,89 @@
+// The file built-ins reached by game code through the assembled program: text files in the save area,
+// searches, a write aimed at the game's folder, and the command-line parameters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runner/core/Code/Code_Function.h"
+#include "tests/platform/sys/TempDir.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+class GameFilesTest : public GameRunTest {};
+
+RValue Call(CInstance* self, const char* name, std::vector<RValue> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue*> pointers;
+  for (RValue& a : args) pointers.push_back(&a);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
+  for (RValue& a : args) RValue_Clear(&a);
+  return result;
+}
+
+RValue Text(const std::string& s) {
+  RValue v;
+  RValue::InitString(&v, s.c_str());
+  return v;
+}
+
+std::string TextOf(RValue v) {
+  std::string s = v.Kind() == VALUE_STRING && v.str ? v.str->text : "<not a string>";
+  RValue_Clear(&v);
+  return s;
+}
+
+// The files below a folder, as paths relative to it.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) out.push_back(std::filesystem::relative(e.path(), folder).string());
+  return out;
+}
+
+TEST_F(GameFilesTest, GameCodeWritesFindsAndReadsFilesInTheSaveArea) {
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  std::string found, line, exists, parameter;
+  double count = -1;
+  std::string gameFolder = dir.string();
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    double h = Call(self, "file_text_open_write", {Text("Level/one.json")}).real;
+    Call(self, "file_text_write_string", {RValue_Real(h), Text("{ \"a\": 1 }")});
+    Call(self, "file_text_close", {RValue_Real(h)});
+    h = Call(self, "file_text_open_write", {Text(gameFolder + "/aimed.txt")}).real;
+    Call(self, "file_text_close", {RValue_Real(h)});
+    exists = std::to_string(int(Call(self, "file_exists", {Text("Level/one.json")}).real));
+    found = TextOf(Call(self, "file_find_first", {Text("Level/*.json"), RValue_Real(0)}));
+    h = Call(self, "file_text_open_read", {Text("Level/one.json")}).real;
+    line = TextOf(Call(self, "file_text_read_string", {RValue_Real(h)}));
+    Call(self, "file_text_close", {RValue_Real(h)});
+    count = Call(self, "parameter_count", {}).real;
+    parameter = TextOf(Call(self, "parameter_string", {RValue_Real(1)}));
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_EQ(exists, "1");
+  EXPECT_EQ(found, "one.json");
+  EXPECT_EQ(line, "{ \"a\": 1 }");
+  EXPECT_GE(count, 3);
+  EXPECT_EQ(parameter, "-headless");
+  // Both files are in the save area; nothing was written into the game's folder.
+  std::vector<std::string> saved = FilesBelow(data.path);
+  ASSERT_EQ(saved.size(), 2u);
+  bool level = false, aimed = false;
+  for (const std::string& s : saved) {
+    level = level || (s.size() >= 15 && s.compare(s.size() - 15, 15, "/Level/one.json") == 0);
+    aimed = aimed || (s.size() >= 10 && s.compare(s.size() - 10, 10, "/aimed.txt") == 0);
+  }
+  EXPECT_TRUE(level && aimed) << saved[0] << " " << saved[1];
+  EXPECT_FALSE(std::filesystem::exists(dir / "aimed.txt"));
+}
+
+}  // namespace
