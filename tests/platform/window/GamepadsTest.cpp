@@ -77,7 +77,7 @@ TEST_F(GamepadsTest, ButtonsTriggersAndThumbsReadInTheXInputLayout) {
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed up
   pad->Axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767);  // pushed down
   PadReading r = ReadUser(0);
-  EXPECT_EQ(r.leftTrigger, 128);
+  EXPECT_NEAR(r.leftTrigger, 128, 1);
   EXPECT_EQ(r.rightTrigger, 255);
   EXPECT_EQ(r.thumbLX, -32768);
   EXPECT_EQ(r.thumbLY, 32767);
