@@ -19,6 +19,7 @@
 #include "runner/function/General/Function_General.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/Json/Function_Ini.h"
+#include "runner/function/Input/Function_Gamepad.h"
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/World/Function_World.h"
 #endif
@@ -133,6 +134,9 @@ void Game_RegisterBuiltins() {
   DebugConsole("Sound..\n");
   GameAudio_RegisterBuiltins();
   for (const char* family : {"Physics..\n", "Gamepad..\n"}) DebugConsole("%s", family);
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_Gamepad_Init();
+#endif
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Buffer_Init();

@@ -61,6 +61,10 @@
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/Function_Services.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/Input/Gamepad_Class.h"
+#include "runner/function/Input/Gamepad_Devices.h"
+#include "platform/window/Gamepads.h"
+#include "platform/window/KeyLocks.h"
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
@@ -268,6 +272,45 @@ void WireFunctions() {
   };
   f.pendingLastButton = [] { return g_IOPending.lastButton; };
   f.sleepMicros = Timing_Wait;
+  f.numLock = [] { return zb::window::NumLockOn() && !zb::window::IsKeyHeld(144); };
+  // The press and release of Num Lock reach only the game's own input state.
+  f.setNumLock = [](bool on) {
+    g_FunctionServices.injectKey(144, true);
+    g_FunctionServices.injectKey(144, false);
+    zb::window::SetNumLock(on);
+  };
+  f.padStart = zb::window::Pads_Start;
+  f.padStop = zb::window::Pads_Stop;
+  f.padRefresh = zb::window::Pads_DevicesChanged;
+  f.padRead = [](int32_t user, PadInput* out) {
+    zb::window::PadReading p;
+    if (!zb::window::Pads_Read(user, p)) return false;
+    *out = PadInput{p.buttons, p.leftTrigger, p.rightTrigger, p.thumbLX, p.thumbLY, p.thumbRX, p.thumbRY};
+    return true;
+  };
+  f.padSubType = zb::window::Pads_SubType;
+  f.padVibrate = zb::window::Pads_Vibrate;
+  f.padWindowActive = [] { return Cl().sw.headless || Window_HasFocus(); };
+  f.noDirectInput = [] { return Cl().sw.noDirectInput; };
+  f.joystickInfo = [](int32_t which, JoystickInfo* out) {
+    zb::window::JoystickCaps caps;
+    if (!zb::window::Joystick_Caps(which, caps)) return false;
+    std::snprintf(out->name, sizeof out->name, "%s", caps.name.c_str());
+    out->axes = caps.axes;
+    out->buttons = caps.buttons;
+    out->flags = caps.flags;
+    return true;
+  };
+  f.joystickState = [](int32_t which, JoystickState* out) {
+    zb::window::JoystickPos pos;
+    if (!zb::window::Joystick_Read(which, pos)) return false;
+    std::copy(std::begin(pos.axis), std::end(pos.axis), out->axis);
+    out->buttons = pos.buttons;
+    out->pov = pos.pov;
+    return true;
+  };
+  g_IOHooks.gamepadUpdate = Gamepad_Update;
+  g_IOHooks.gamepadShutdown = Gamepad_Shutdown;
 #endif
 }
 
@@ -342,6 +385,9 @@ void WireStep() {
   s.freezeWhenInactive = [] { return g_Options.freezeWhenInactive && !Cl().sw.headless && !Window_HasFocus(); };
 #ifdef ZB_SHELL_HAS_GRAPHICS
   s.drawEventEnabled = [] { return g_DrawEventsEnabled; };
+#endif
+#ifdef ZB_SHELL_HAS_FUNCTION
+  s.joystickEvents = [] { HandleJoystickEvents(IO_PerformMouseEvent); };
 #endif
 }
 
@@ -501,6 +547,9 @@ void WireShell() {
   f.endGame = Game_EndTheGame;
   f.restartGame = RestartGame;
   f.switchRoom = SwitchRoom;
+#ifdef ZB_SHELL_HAS_FUNCTION
+  f.announceGamepads = Gamepad_AnnounceConnected;
+#endif
 }
 
 // One required entry: its name and whether it is filled.
@@ -583,6 +632,9 @@ std::vector<Entry> RequiredEntries() {
 #ifdef ZB_SHELL_HAS_FUNCTION
       {"g_FunctionServices.keyState", g_FunctionServices.keyState != nullptr},
       {"g_FunctionServices.injectKey", g_FunctionServices.injectKey != nullptr},
+      {"g_FunctionServices.padRead", g_FunctionServices.padRead != nullptr},
+      {"g_StepHooks.joystickEvents", g_StepHooks.joystickEvents != nullptr},
+      {"g_IOHooks.gamepadUpdate", g_IOHooks.gamepadUpdate != nullptr},
       {"g_FunctionServices.calendarSeconds", g_FunctionServices.calendarSeconds != nullptr},
       {"g_GCMarkStructures", g_GCMarkStructures != nullptr},
       {"g_CsvGrid.newGrid", g_CsvGrid.newGrid != nullptr},
