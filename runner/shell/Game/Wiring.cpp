@@ -62,6 +62,7 @@
 #include "runner/function/Function_Services.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/Input/Gamepad_Class.h"
+#include "runner/function/World/Function_World.h"
 #include "runner/function/Input/Gamepad_Devices.h"
 #include "platform/window/Gamepads.h"
 #include "platform/window/KeyLocks.h"
@@ -370,6 +371,13 @@ void WireRooms() {
   r.headlessAfterRoomCode = Game_HeadlessAfterRoomCode;
   r.collectGarbage = [] { GC_Collect(nullptr); };
   r.stopAllSounds = GameAudio_StopAll;
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // Keys the game pressed itself are let go when its room ends.
+  r.clearVirtualKeys = [] {
+    IO_VirtualKey_ClearAll();
+    Input_ReleaseInjectedKeys();
+  };
+#endif
 }
 
 void WireStep() {
