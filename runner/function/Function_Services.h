@@ -5,6 +5,24 @@
 
 class CRoom;
 
+// One reading of an XInput-type pad: button bits, triggers 0..255, thumbs (y up).
+struct PadInput {
+  uint16_t buttons;
+  uint8_t leftTrigger, rightTrigger;
+  int16_t thumbLX, thumbLY, thumbRX, thumbRY;
+};
+// A legacy joystick's capabilities and position (axes 0..65535, pov in hundredths of degrees, 65535 centred).
+struct JoystickInfo {
+  char name[260];
+  int32_t axes, buttons;
+  uint32_t flags;  // non-zero: z, r, u, v axes or a point of view
+};
+struct JoystickState {
+  uint32_t axis[6];  // x y z r u v
+  uint32_t buttons;  // bit n: button n+1
+  uint32_t pov;
+};
+
 struct FunctionServices {
   // Layer id of a room's layer by name, case-insensitive; false when none.
   bool (*layerIdByName)(CRoom* room, const char* name, int32_t* id);
@@ -52,5 +70,18 @@ struct FunctionServices {
   // The command-line tokens recorded at start-up: their count and one by index (null outside).
   int32_t (*parameterCount)();
   const char* (*parameterString)(int32_t index);
+  // The pad layer behind gamepad slots 0-3 (XInput user indexes): start and stop (null: no pad library),
+  // a refresh of the devices' states that tells whether a device came or went, a reading, the sub-type, motors.
+  bool (*padStart)();
+  void (*padStop)();
+  bool (*padRefresh)();
+  bool (*padRead)(int32_t user, PadInput* out);
+  int32_t (*padSubType)(int32_t user);
+  void (*padVibrate)(int32_t user, uint16_t left, uint16_t right);
+  bool (*padWindowActive)();  // the main window is the active one (null: yes)
+  bool (*noDirectInput)();    // -nodirectinput was given
+  // The legacy joysticks 1 and 2; false when the joystick does not answer.
+  bool (*joystickInfo)(int32_t which, JoystickInfo* out);
+  bool (*joystickState)(int32_t which, JoystickState* out);
 };
 extern FunctionServices g_FunctionServices;

@@ -12,7 +12,7 @@
 namespace {
 
 void Report(const char* text) {
-  if (g_ShowErrorTrace) g_ShowErrorTrace(text, 0);
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 0);
 }
 
 void SetReal(RValue& result, double d) {

@@ -24,7 +24,7 @@ std::string TextArg(RValue* args, int32_t argc, int32_t index, bool* given) {
 }
 
 void RuntimeError(const char* text) {
-  if (g_ShowErrorTrace) g_ShowErrorTrace(text, 0);
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 0);
 }
 
 bool SaveHolds(const std::string& name) { return !name.empty() && LoadSave_SaveFileExists(name); }

@@ -5,6 +5,8 @@
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"
 
+#include <bitset>
+
 using namespace world;
 
 namespace {
@@ -111,13 +113,19 @@ void F_NumLockSet(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
   bool now = S().numLock && S().numLock();
   if (want != now && S().setNumLock) S().setNumLock(want);
 }
+// Keys pressed by the game and not yet released by it.
+std::bitset<256> s_Injected;
 void F_KeyPress(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
   int32_t key = Int(a, argc, 0);
-  if (S().injectKey) S().injectKey(key, true);
+  if (!S().injectKey) return;
+  S().injectKey(key, true);
+  if (key >= 0 && key < 256) s_Injected.set(size_t(key));
 }
 void F_KeyRelease(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
   int32_t key = Int(a, argc, 0);
-  if (S().injectKey) S().injectKey(key, false);
+  if (!S().injectKey) return;
+  S().injectKey(key, false);
+  if (key >= 0 && key < 256) s_Injected.reset(size_t(key));
 }
 void F_KeyDirect(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   int32_t key = Int(a, argc, 0);
@@ -152,6 +160,12 @@ void F_MouseWait(RValue&, CInstance*, CInstance*, int32_t, RValue*) {
 }  // namespace
 
 bool Input_DoubleClickEnabled() { return s_DoubleClick; }
+
+void Input_ReleaseInjectedKeys() {
+  for (size_t k = 0; k < s_Injected.size(); ++k)
+    if (s_Injected.test(k) && S().injectKey) S().injectKey(int32_t(k), false);
+  s_Injected.reset();
+}
 
 void Function_Input_Init() {
   struct Entry {

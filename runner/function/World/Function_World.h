@@ -80,6 +80,8 @@ void Date_ResetTimezone();
 bool Keyboard_Check(int32_t key);
 double IO_MouseCheckButtonTable(int32_t table, int32_t button, int32_t device);
 bool Input_DoubleClickEnabled();
+// Lets go of every key the game pressed with keyboard_key_press and has not released (its room ended).
+void Input_ReleaseInjectedKeys();
 
 // Motion planning: one step towards a goal (true when it reaches it), routes into paths (self left as it was).
 float Command_PointDirection(float x1, float y1, float x2, float y2);

@@ -18,9 +18,11 @@
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/General/Function_General.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/External/External_Library.h"
 #include "runner/function/External/Function_External.h"
 #include "runner/function/File/Function_File.h"
 #include "runner/function/Json/Function_Ini.h"
+#include "runner/function/Input/Function_Gamepad.h"
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/World/Function_World.h"
 #endif
@@ -139,6 +141,9 @@ void Game_RegisterBuiltins() {
   DebugConsole("Sound..\n");
   GameAudio_RegisterBuiltins();
   for (const char* family : {"Physics..\n", "Gamepad..\n"}) DebugConsole("%s", family);
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_Gamepad_Init();
+#endif
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Buffer_Init();
@@ -237,6 +242,7 @@ void Game_ShutDownAll() {
   Grid_FreeAll();
   Buffer_FreeAll();
   DataStructures_FreeAll();
+  DLL_Reset();
 #endif
   Function_Free();
   UnloadGameData();
@@ -267,8 +273,9 @@ void Game_ApplySwitches(const CommandLine& cl) {
 void Game_EndTheGame() {
   if (g_CurrentRoom || g_RoomList.length > 0) EndGame();
 #ifdef ZB_SHELL_HAS_FUNCTION
-  // An ini left open is written back, so its changes are not lost.
+  // An ini or file left open is written back, so its changes are not lost.
   Function_Ini_Shutdown();
+  Function_File_Shutdown();
 #endif
   if (s_GraphicsUp) GameGfx_EndGame();
 }

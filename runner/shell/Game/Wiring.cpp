@@ -62,6 +62,12 @@
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/Function_Services.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/External/External_Library.h"
+#include "runner/function/Input/Gamepad_Class.h"
+#include "runner/function/World/Function_World.h"
+#include "runner/function/Input/Gamepad_Devices.h"
+#include "platform/window/Gamepads.h"
+#include "platform/window/KeyLocks.h"
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
@@ -274,6 +280,45 @@ void WireFunctions() {
     const auto& p = g_CommandLine.parameters;
     return index >= 0 && size_t(index) < p.size() ? p[size_t(index)].c_str() : nullptr;
   };
+  f.numLock = [] { return zb::window::NumLockOn() && !zb::window::IsKeyHeld(144); };
+  // The press and release of Num Lock reach only the game's own input state.
+  f.setNumLock = [](bool on) {
+    g_FunctionServices.injectKey(144, true);
+    g_FunctionServices.injectKey(144, false);
+    zb::window::SetNumLock(on);
+  };
+  f.padStart = zb::window::Pads_Start;
+  f.padStop = zb::window::Pads_Stop;
+  f.padRefresh = zb::window::Pads_DevicesChanged;
+  f.padRead = [](int32_t user, PadInput* out) {
+    zb::window::PadReading p;
+    if (!zb::window::Pads_Read(user, p)) return false;
+    *out = PadInput{p.buttons, p.leftTrigger, p.rightTrigger, p.thumbLX, p.thumbLY, p.thumbRX, p.thumbRY};
+    return true;
+  };
+  f.padSubType = zb::window::Pads_SubType;
+  f.padVibrate = zb::window::Pads_Vibrate;
+  f.padWindowActive = [] { return Cl().sw.headless || Window_HasFocus(); };
+  f.noDirectInput = [] { return Cl().sw.noDirectInput; };
+  f.joystickInfo = [](int32_t which, JoystickInfo* out) {
+    zb::window::JoystickCaps caps;
+    if (!zb::window::Joystick_Caps(which, caps)) return false;
+    std::snprintf(out->name, sizeof out->name, "%s", caps.name.c_str());
+    out->axes = caps.axes;
+    out->buttons = caps.buttons;
+    out->flags = caps.flags;
+    return true;
+  };
+  f.joystickState = [](int32_t which, JoystickState* out) {
+    zb::window::JoystickPos pos;
+    if (!zb::window::Joystick_Read(which, pos)) return false;
+    std::copy(std::begin(pos.axis), std::end(pos.axis), out->axis);
+    out->buttons = pos.buttons;
+    out->pov = pos.pov;
+    return true;
+  };
+  g_IOHooks.gamepadUpdate = Gamepad_Update;
+  g_IOHooks.gamepadShutdown = Gamepad_Shutdown;
 #endif
 }
 
@@ -286,6 +331,11 @@ void WireLoader() {
   g_StageRoom = [] { return g_CurrentRoom; };
   g_CoreServices.gameData = Assets_GameDataServices();
   g_CoreServices.extensionFind = Extension_FindFunction;
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // Extension packages call their native functions through the external-call layer.
+  g_NativeCalls.define = External_NativeDefine;
+  g_NativeCalls.call = External_NativeCall;
+#endif
   g_DispatchEnv.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
 }
 
@@ -337,6 +387,13 @@ void WireRooms() {
   r.headlessAfterRoomCode = Game_HeadlessAfterRoomCode;
   r.collectGarbage = [] { GC_Collect(nullptr); };
   r.stopAllSounds = GameAudio_StopAll;
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // Keys the game pressed itself are let go when its room ends.
+  r.clearVirtualKeys = [] {
+    IO_VirtualKey_ClearAll();
+    Input_ReleaseInjectedKeys();
+  };
+#endif
 }
 
 void WireStep() {
@@ -352,6 +409,9 @@ void WireStep() {
   s.freezeWhenInactive = [] { return g_Options.freezeWhenInactive && !Cl().sw.headless && !Window_HasFocus(); };
 #ifdef ZB_SHELL_HAS_GRAPHICS
   s.drawEventEnabled = [] { return g_DrawEventsEnabled; };
+#endif
+#ifdef ZB_SHELL_HAS_FUNCTION
+  s.joystickEvents = [] { HandleJoystickEvents(IO_PerformMouseEvent); };
 #endif
 }
 
@@ -511,6 +571,9 @@ void WireShell() {
   f.endGame = Game_EndTheGame;
   f.restartGame = RestartGame;
   f.switchRoom = SwitchRoom;
+#ifdef ZB_SHELL_HAS_FUNCTION
+  f.announceGamepads = Gamepad_AnnounceConnected;
+#endif
 }
 
 // One required entry: its name and whether it is filled.
@@ -593,6 +656,9 @@ std::vector<Entry> RequiredEntries() {
 #ifdef ZB_SHELL_HAS_FUNCTION
       {"g_FunctionServices.keyState", g_FunctionServices.keyState != nullptr},
       {"g_FunctionServices.injectKey", g_FunctionServices.injectKey != nullptr},
+      {"g_FunctionServices.padRead", g_FunctionServices.padRead != nullptr},
+      {"g_StepHooks.joystickEvents", g_StepHooks.joystickEvents != nullptr},
+      {"g_IOHooks.gamepadUpdate", g_IOHooks.gamepadUpdate != nullptr},
       {"g_FunctionServices.calendarSeconds", g_FunctionServices.calendarSeconds != nullptr},
       {"g_CoreServices.gcMarkStructures", g_CoreServices.gcMarkStructures != nullptr},
       {"g_CoreServices.csvGrid.newGrid", g_CoreServices.csvGrid.newGrid != nullptr},

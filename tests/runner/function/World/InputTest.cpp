@@ -143,6 +143,18 @@ TEST_F(InputTest, InjectedKeysReachTheGamesOwnState) {
   EXPECT_EQ(g_In.log, (std::vector<std::string>{"down 90", "up 90"}));
 }
 
+TEST_F(InputTest, KeysTheGameStillHoldsAreLetGoWhenItsRoomEnds) {
+  Call("keyboard_key_press", {R(88)});
+  Call("keyboard_key_press", {R(17)});
+  Call("keyboard_key_press", {R(400)});
+  Call("keyboard_key_release", {R(88)});
+  g_In.log.clear();
+  Input_ReleaseInjectedKeys();
+  EXPECT_EQ(g_In.log, (std::vector<std::string>{"up 17"}));
+  Input_ReleaseInjectedKeys();
+  EXPECT_EQ(g_In.log.size(), 1u);
+}
+
 TEST_F(InputTest, KeyboardWaitPumpsUntilAKeyIsPending) {
   Call("keyboard_wait", {});
   EXPECT_EQ(g_In.log.front(), "clearLastKey");

@@ -1,0 +1,139 @@
+// Tests of the controller layer on SDL's virtual joysticks: XInput-type pads, their readings, hot-plugging, legacy joysticks.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/window/Gamepads.h"
+#include "tests/platform/window/VirtualPad.h"
+
+using namespace zb::window;
+using padtest::VirtualPad;
+
+namespace {
+
+class GamepadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Pads_Start()); }
+  void TearDown() override { Pads_Stop(); }
+  // Attaches a pad and lets the layer see it.
+  std::unique_ptr<VirtualPad> Attach(uint16_t vendor, uint16_t product, int hats = 0) {
+    auto pad = std::make_unique<VirtualPad>(vendor, product, SDL_JOYSTICK_TYPE_GAMECONTROLLER, hats);
+    EXPECT_TRUE(pad->Ok()) << SDL_GetError();
+    EXPECT_TRUE(Pads_DevicesChanged());
+    return pad;
+  }
+  PadReading ReadUser(int user) {
+    Pads_Update();
+    PadReading r;
+    EXPECT_TRUE(Pads_Read(user, r));
+    return r;
+  }
+};
+
+TEST_F(GamepadsTest, XInputTypesTakeUserIndexesOthersDoNot) {
+  struct Case {
+    uint16_t vendor, product;
+    bool xinput;
+  };
+  const Case cases[] = {
+      {0x045E, 0x028E, true},   // Xbox 360
+      {0x045E, 0x02A1, true},   // the wireless receiver
+      {0x28DE, 0x11FF, true},   // the virtual pad id
+      {0x045E, 0x02EA, true},   // an Xbox One pad, by SDL's type
+      {0x054C, 0x05C4, false},  // another maker's pad
+  };
+  for (const Case& c : cases) {
+    auto pad = Attach(c.vendor, c.product);
+    PadReading r;
+    EXPECT_EQ(Pads_Read(0, r), c.xinput) << std::hex << c.vendor << ":" << c.product;
+    pad.reset();
+    Pads_DevicesChanged();
+    EXPECT_FALSE(Pads_Read(0, r));
+  }
+}
+
+TEST_F(GamepadsTest, ButtonsTriggersAndThumbsReadInTheXInputLayout) {
+  auto pad = Attach(0x045E, 0x028E);
+  struct Case {
+    SDL_GameControllerButton button;
+    uint16_t bit;
+  };
+  const Case buttons[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadUp},      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadRight},
+      {SDL_CONTROLLER_BUTTON_START, kPadStart},     {SDL_CONTROLLER_BUTTON_BACK, kPadBack},
+      {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kPadRightThumb}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kPadLeftShoulder},
+      {SDL_CONTROLLER_BUTTON_A, kPadA},             {SDL_CONTROLLER_BUTTON_Y, kPadY},
+  };
+  for (const Case& c : buttons) {
+    pad->Button(c.button, true);
+    EXPECT_EQ(ReadUser(0).buttons, c.bit) << int(c.button);
+    pad->Button(c.button, false);
+  }
+  EXPECT_EQ(ReadUser(0).buttons, 0);
+
+  pad->Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);  // the raw trigger spans the whole range: half pressed
+  pad->Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  pad->Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed up
+  pad->Axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767);  // pushed down
+  PadReading r = ReadUser(0);
+  EXPECT_NEAR(r.leftTrigger, 128, 1);
+  EXPECT_EQ(r.rightTrigger, 255);
+  EXPECT_EQ(r.thumbLX, -32768);
+  EXPECT_EQ(r.thumbLY, 32767);
+  EXPECT_EQ(r.thumbRY, -32767);
+  EXPECT_EQ(Pads_SubType(0), 1);
+}
+
+TEST_F(GamepadsTest, ASecondPadTakesTheNextIndexAndAFreedIndexIsReused) {
+  auto first = Attach(0x045E, 0x028E);
+  auto second = Attach(0x045E, 0x028E);
+  PadReading r;
+  EXPECT_TRUE(Pads_Read(1, r));
+  first.reset();
+  EXPECT_TRUE(Pads_DevicesChanged());
+  EXPECT_FALSE(Pads_Read(0, r));
+  EXPECT_TRUE(Pads_Read(1, r));
+  auto third = Attach(0x045E, 0x028E);
+  EXPECT_TRUE(Pads_Read(0, r));
+  EXPECT_FALSE(Pads_DevicesChanged());
+}
+
+TEST_F(GamepadsTest, LegacyJoystickReportsCapabilitiesPositionsButtonsAndHat) {
+  JoystickCaps caps;
+  JoystickPos pos;
+  EXPECT_FALSE(Joystick_Caps(1, caps));
+  EXPECT_FALSE(Joystick_Read(1, pos));
+  auto pad = Attach(0x054C, 0x05C4, 1);
+  ASSERT_TRUE(Joystick_Caps(1, caps));
+  EXPECT_EQ(caps.name, "Test Pad");
+  EXPECT_EQ(caps.axes, 6);
+  EXPECT_EQ(caps.buttons, int(SDL_CONTROLLER_BUTTON_MAX));
+  EXPECT_EQ(caps.flags, 1u | 2u | 4u | 8u | 16u);
+  EXPECT_FALSE(Joystick_Caps(2, caps));
+
+  struct Case {
+    uint8_t hat;
+    uint32_t pov;
+  };
+  const Case hats[] = {{SDL_HAT_CENTERED, 65535}, {SDL_HAT_UP, 0}, {SDL_HAT_RIGHT, 9000}, {SDL_HAT_LEFTUP, 31500}};
+  for (const Case& c : hats) {
+    pad->Hat(c.hat);
+    Pads_Update();
+    ASSERT_TRUE(Joystick_Read(1, pos));
+    EXPECT_EQ(pos.pov, c.pov) << int(c.hat);
+  }
+  pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  pad->Axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  pad->Button(SDL_CONTROLLER_BUTTON_B, true);
+  Pads_Update();
+  ASSERT_TRUE(Joystick_Read(1, pos));
+  EXPECT_EQ(pos.axis[0], 0u);
+  EXPECT_EQ(pos.axis[1], 65535u);
+  EXPECT_EQ(pos.buttons, 1u << SDL_CONTROLLER_BUTTON_B);
+  pad.reset();
+  Pads_DevicesChanged();
+  EXPECT_FALSE(Joystick_Read(1, pos));
+}
+
+}  // namespace
