@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CRoom;
 
@@ -49,5 +51,26 @@ struct FunctionServices {
   void (*clearLastButton)();
   int32_t (*pendingLastButton)();
   void (*sleepMicros)(int64_t us);  // the runner's clock (virtual under test switches)
+
+  // Virtual key records: a new in-use record (its index, -1 when all are taken); 0 delete, 1 show, 2 hide one.
+  int32_t (*virtualKeyAdd)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t key);
+  void (*virtualKeyChange)(int32_t index, int32_t change);
+  // Pointer of a device 0..9: 0 room x, 1 room y, 2 window x, 3 window y.
+  int32_t (*deviceMouse)(int32_t device, int32_t which);
+  // url_open on its text (files of the save area or bundle, or a URL).
+  void (*openUrl)(const char* text);
+  // A modal box with the window caption: OK, or Yes and No. 1 OK or Yes, 0 No, -1 when none can be shown.
+  int32_t (*dialogBox)(const char* text, bool question);
+  // Display adapters' descriptions, and the screen DPI (96 when unknown).
+  std::vector<std::string> (*displayAdapters)();
+  float (*displayDpi)(bool vertical);
+  // The player functions: launch text, whether this is a later pass, and a game switch request.
+  std::string (*launchArgs)();
+  bool (*restarted)();
+  void (*runGame)(const char* game, const char* saveFolder);
+  // Shows a queued asynchronous dialog (kind 0 prompt, 1 question, 2 message, 3 login) that answers later
+  // through Dialog_Finish (never from inside this call); null or false: it cannot be shown and is answered
+  // as cancelled.
+  bool (*showDialog)(int32_t id, int32_t kind, const char* text1, const char* text2, const char* text3);
 };
 extern FunctionServices g_FunctionServices;

@@ -21,6 +21,7 @@
 #include "runner/function/Json/Function_Ini.h"
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/World/Function_World.h"
+#include "runner/function/System/Function_System.h"
 #endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
@@ -136,6 +137,7 @@ void Game_RegisterBuiltins() {
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Buffer_Init();
+  Function_System_Init();
 #endif
   for (const char* family : {"Networking..\n", "Shaders..\n", "Tamsil..\n", "Fini\n"}) DebugConsole("%s", family);
 }
