@@ -7,6 +7,13 @@
 
 class CRoom;
 
+// A display adapter as the system summary and the information map show it.
+struct DisplayAdapter {
+  std::string description;
+  int32_t width = 0, height = 0, refresh = 0, bits = 0;  // its current mode
+  uint32_t videoMemory = 0;                              // bytes; 0 when unknown
+};
+
 struct FunctionServices {
   // Layer id of a room's layer by name, case-insensitive; false when none.
   bool (*layerIdByName)(CRoom* room, const char* name, int32_t* id);
@@ -61,8 +68,8 @@ struct FunctionServices {
   void (*openUrl)(const char* text);
   // A modal box with the window caption: OK, or Yes and No. 1 OK or Yes, 0 No, -1 when none can be shown.
   int32_t (*dialogBox)(const char* text, bool question);
-  // Display adapters' descriptions, and the screen DPI (96 when unknown).
-  std::vector<std::string> (*displayAdapters)();
+  // Display adapters, and the screen DPI (96 when unknown).
+  std::vector<DisplayAdapter> (*displayAdapters)();
   float (*displayDpi)(bool vertical);
   // The player functions: launch text, whether this is a later pass, and a game switch request.
   std::string (*launchArgs)();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/function/Function_Services.h"
+
 // Registers the dialog and high-score built-ins, then the maker's functions in their fixed order (the
 // achievement cache is loaded first), then the push-notification and Windows 8 tables.
 void Function_System_Init();
@@ -35,3 +37,15 @@ constexpr const char* kAchievementCacheFile = "playerachievementcache.dat";
 void Function_Dialog_Init();
 // The high-score and splash built-ins.
 void Function_HighScore_Init();
+
+// The system summary the usage report carries: processor, counts, 64-bit system, memory and displays.
+struct SystemSummaryInput {
+  std::string cpu;
+  int cores = 0, logical = 0;
+  bool system64 = true;
+  uint64_t physicalMemory = 0;
+  int memoryLoad = 0;
+  std::vector<DisplayAdapter> adapters;
+};
+std::string OS_FormatSystemSummary(const SystemSummaryInput& in);
+std::string OS_GetSystemSummary();

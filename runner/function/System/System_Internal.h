@@ -26,6 +26,9 @@ inline void Report(const char* text) {
   if (g_ShowErrorTrace) g_ShowErrorTrace(text, 0);
 }
 
+// Whether a file is in the save area; false without one (no error line).
+bool InSaveArea(const std::string& name);
+
 struct Builtin {
   const char* name;
   TRoutine routine;

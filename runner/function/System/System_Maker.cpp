@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
+#include "platform/sys/SystemInfo.h"
 #include "runner/assets/Async_Events.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Console.h"
@@ -72,7 +73,7 @@ bool AchievementCache_Add(int32_t kind, const char* name, int32_t value) {
 void AchievementCache_Load() {
   if (!s_Achievements.records.empty()) return;
   std::vector<uint8_t> data;
-  if (!LoadSave_SaveFileExists(kAchievementCacheFile) || !LoadSave_ReadSaveFile(kAchievementCacheFile, data)) return;
+  if (!zbsys::InSaveArea(kAchievementCacheFile) || !LoadSave_ReadSaveFile(kAchievementCacheFile, data)) return;
   size_t pos = 0;
   while (pos + 4 <= data.size()) {
     int32_t kind = int32_t(GetU32(&data[pos]));
@@ -117,6 +118,9 @@ void Maker_Tick() {
 void Maker_Shutdown() { AchievementCache_Save(); }
 
 namespace zbsys {
+
+bool InSaveArea(const std::string& name) { return !GetSavePrePend().empty() && LoadSave_SaveFileExists(name); }
+
 namespace {
 
 ZB_BUILTIN(F_Nothing) {}
@@ -210,7 +214,7 @@ ZB_BUILTIN(F_CloudFileSave) {
   if (!CloudArgs(argc, args)) return;
   std::string name = Arg_GetString(args, 0);
   std::vector<uint8_t> contents;
-  bool inSave = LoadSave_SaveFileExists(name);
+  bool inSave = InSaveArea(name);
   if (!inSave && !LoadSave_BundleFileExists(name)) {
     ErrorConsole("ERROR!!! :: Failed to open file: %s\n", name.c_str());
     return;
@@ -259,7 +263,7 @@ ZB_BUILTIN(F_DeviceRawY) { SetReal(r, DeviceMouse(args, 3)); }
 // ---------------------------------------------------------------- pause, network, power, orientation, analytics
 
 ZB_BUILTIN(F_OsIsPaused) { SetReal(r, s_Pause.active ? 1 : 0); }
-ZB_BUILTIN(F_NetworkConnected) { SetReal(r, 0); }
+ZB_BUILTIN(F_NetworkConnected) { SetReal(r, zb::sys::NetworkConnected() ? 1 : 0); }
 ZB_BUILTIN(F_PowerSave) { Arg_GetBool(args, 0); }
 ZB_BUILTIN(F_LockOrientation) {
   SetReal(r, 0);

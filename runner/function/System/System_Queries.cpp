@@ -107,11 +107,11 @@ ZB_BUILTIN(F_Region) { SetText(r, OS_GetRegion(LocaleName()).c_str()); }
 // The adapter keys, then "udid": this program never hands out a machine identifier.
 ZB_BUILTIN(F_OsGetInfo) {
   int32_t map = DsMap_Create();
-  std::vector<std::string> adapters = S().displayAdapters ? S().displayAdapters() : std::vector<std::string>{};
+  std::vector<DisplayAdapter> adapters = S().displayAdapters ? S().displayAdapters() : std::vector<DisplayAdapter>{};
   char key[256], value[256];
   for (size_t n = 0; n < adapters.size(); ++n) {
     std::snprintf(key, sizeof key, "video_adapter_%d_name", int(n));
-    DsMap_AddString(map, key, adapters[n].c_str());
+    DsMap_AddString(map, key, adapters[n].description.c_str());
     std::snprintf(key, sizeof key, "video_adapter_%d_device_name", int(n));
     std::snprintf(value, sizeof value, "\\\\.\\DISPLAY%d", int(n) + 1);
     DsMap_AddString(map, key, value);
@@ -239,7 +239,7 @@ std::vector<uint8_t> Utf16Bytes(RValue* args) {
 bool FileBytes(RValue* args, std::vector<uint8_t>& out) {
   std::string name = Arg_GetString(args, 0);
   // A read that fails part way digests what was read.
-  if (LoadSave_SaveFileExists(name)) LoadSave_ReadSaveFile(name, out);
+  if (InSaveArea(name)) LoadSave_ReadSaveFile(name, out);
   else if (LoadSave_BundleFileExists(name)) LoadSave_ReadBundleFile(name, out);
   else return false;
   return true;

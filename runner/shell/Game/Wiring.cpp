@@ -302,9 +302,10 @@ void WireFunctions() {
     return pressed < 0 ? -1 : pressed == 0 ? 1 : 0;
   };
   f.displayAdapters = [] {
-    std::vector<std::string> names;
-    for (const auto& a : zb::window::EnumerateAdapters()) names.push_back(a.description);
-    return names;
+    std::vector<DisplayAdapter> out;
+    for (const auto& a : zb::window::EnumerateAdapters())
+      out.push_back({a.description, a.desktopW, a.desktopH, a.refresh, a.depth, 0});
+    return out;
   };
   f.displayDpi = zb::window::GetDisplayDpi;
   f.launchArgs = [] { return Cl().sw.launchArgs; };

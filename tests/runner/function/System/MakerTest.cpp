@@ -255,3 +255,15 @@ TEST_F(MakerFilesTest, CloudSavesGiveTheCurrentRequestIdOrReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MakerFilesTest, FileDigestsReadTheSaveAreaThenTheBundle) {
+  LoadSave_WriteSaveFile("slot.sav", "data", 4);
+  WriteText(game / "level.txt", "abc");
+  EXPECT_EQ(TextOf("md5_file", {Str("slot.sav")}), "8d777f385d3dfec8815d20f7496026dc");
+  EXPECT_EQ(TextOf("sha1_file", {Str("level.txt")}), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(TextOf("md5_file", {Str("nothing.txt")}), "");
+}
+
+}  // namespace

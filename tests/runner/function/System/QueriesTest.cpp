@@ -129,7 +129,9 @@ TEST_F(QueriesTest, LanguageAndRegionFromTheLocaleName) {
 }
 
 TEST_F(QueriesTest, InformationMapNamesEachAdapterAndNoMachineId) {
-  g_FunctionServices.displayAdapters = [] { return std::vector<std::string>{"first", "second"}; };
+  g_FunctionServices.displayAdapters = [] {
+    return std::vector<DisplayAdapter>{{"first", 800, 600, 60, 32, 0}, {"second", 1024, 768, 75, 16, 0}};
+  };
   double map = Real("os_get_info", {});
   auto find = [&](const char* key) { return Call("ds_map_find_value", {Num(map), Str(key)}); };
   EXPECT_EQ(Text(find("video_adapter_0_name")), "first");
@@ -155,6 +157,29 @@ TEST_F(QueriesTest, DpiAndPlayerFunctionsAskTheShell) {
   g_FunctionServices.runGame = [](const char* game, const char* folder) { launched = std::string(game) + "|" + folder; };
   EXPECT_EQ(Call("qbt_player_run", {Str("other.win"), Str("saves"), Num(0), Num(0)}).Kind(), VALUE_UNDEFINED);
   EXPECT_EQ(launched, "other.win|saves");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemSummaryTest, FieldsInOrderWithDisplaysLastToFirst) {
+  SystemSummaryInput in;
+  in.cpu = "Test CPU";
+  in.cores = 4;
+  in.logical = 8;
+  in.system64 = true;
+  in.physicalMemory = 0x200000000ull;
+  in.memoryLoad = 37;
+  in.adapters = {{"Main", 1920, 1080, 60, 32, 0x10000000u}, {"Side", 1280, 1024, 75, 32, 0}};
+  EXPECT_EQ(OS_FormatSystemSummary(in),
+            "\"cpu\" : \"Test CPU\",\"cpuN\" : \"4,8\",\"w64\" : \"64\",\"phyM\" : \"0x0000000200000000\","
+            "\"ldM\" : \"37\",\"mon\" : \"2,(1280,1024,75,32,'Side',0x00000000,)(1920,1080,60,32,'Main',0x10000000,)\",");
+  in.adapters.clear();
+  in.system64 = false;
+  std::string none = OS_FormatSystemSummary(in);
+  EXPECT_NE(none.find("\"w64\" : \"32\","), std::string::npos);
+  EXPECT_EQ(none.substr(none.find("\"mon\"")), "\"mon\" : \"0,\",");
 }
 
 }  // namespace
