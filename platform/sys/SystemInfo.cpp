@@ -5,12 +5,14 @@
 #include <net/if.h>
 #include <sys/socket.h>
 #include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -69,6 +71,13 @@ int MemoryLoad() {
   }
   if (total == 0 || available > total) return 0;
   return int((total - available) * 100 / total);
+}
+
+int32_t KernelVersion() {
+  utsname u{};
+  int major = 0, minor = 0;
+  if (uname(&u) != 0 || std::sscanf(u.release, "%d.%d", &major, &minor) != 2) return -1;
+  return major * 65536 + minor;
 }
 
 bool NetworkConnected() {

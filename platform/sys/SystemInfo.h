@@ -13,6 +13,8 @@ void ProcessorCounts(int& cores, int& logical);
 // Total physical memory in bytes, and the percentage of it in use (0 when unknown).
 uint64_t PhysicalMemory();
 int MemoryLoad();
+// The kernel's release as major * 65536 + minor; -1 when unknown.
+int32_t KernelVersion();
 // True when an interface other than loopback is up and has an address.
 bool NetworkConnected();
 

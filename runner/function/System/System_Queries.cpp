@@ -1,7 +1,5 @@
 // System, device and locale queries: timer, configuration, the information map, language and region,
 // DPI, the GUI layer's size and pointer mapping, the application surface, hashes and the player functions.
-#include <sys/utsname.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
+#include "platform/sys/SystemInfo.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Platform/Timer.h"
@@ -81,12 +80,7 @@ std::string OS_GetRegion(const std::string& locale) {
 }
 
 // The kernel's version in the shape of the Windows number: major * 65536 + minor; -1 when unknown.
-int32_t OS_GetVersion() {
-  utsname u{};
-  int major = 0, minor = 0;
-  if (uname(&u) != 0 || std::sscanf(u.release, "%d.%d", &major, &minor) != 2) return -1;
-  return major * 65536 + minor;
-}
+int32_t OS_GetVersion() { return zb::sys::KernelVersion(); }
 
 namespace zbsys {
 

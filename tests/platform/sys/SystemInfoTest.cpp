@@ -17,3 +17,9 @@ TEST(SystemInfoTest, CountsAndMemoryAreThoseOfARunningMachine) {
   EXPECT_GE(load, 0);
   EXPECT_LE(load, 100);
 }
+
+TEST(SystemInfoTest, KernelVersionIsMajorTimes65536PlusMinor) {
+  int32_t v = zb::sys::KernelVersion();
+  EXPECT_GE(v / 65536, 2);
+  EXPECT_LT(v % 65536, 1000);
+}

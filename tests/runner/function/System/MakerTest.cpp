@@ -267,3 +267,21 @@ TEST_F(MakerFilesTest, FileDigestsReadTheSaveAreaThenTheBundle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MakerTest, ReleaseModeSwitchesTheGridAccessors) {
+  auto routine = [] {
+    int32_t index = -1;
+    EXPECT_TRUE(Function_Find("ds_grid_set", &index));
+    return Function_Record(index)->function;
+  };
+  Call("zbl_release_mode", {Num(0)});
+  TRoutine checked = routine();
+  Call("zbl_release_mode", {Num(1)});
+  EXPECT_NE(routine(), checked);
+  Call("zbl_release_mode", {Num(0.2)});
+  EXPECT_EQ(routine(), checked);
+}
+
+}  // namespace
