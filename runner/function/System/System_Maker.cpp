@@ -28,8 +28,7 @@ struct AchievementState {
   bool dirty = false;
 };
 AchievementState s_Achievements;
-std::mutex s_CacheLock;     // "comsachievementcache"
-std::mutex s_CallbackLock;  // "comszblcallbacks"
+std::mutex s_CacheLock;  // "comsachievementcache": held across an achievement tick
 
 constexpr size_t kMostRecords = 2049;
 
@@ -101,10 +100,7 @@ void Maker_RequestPauseEvent() { s_Pause.requested = true; }
 bool Maker_PauseActive() { return s_Pause.active; }
 
 void Maker_Tick() {
-  {
-    // The achievement tick runs only while the service is enabled, which it never is here.
-    std::lock_guard<std::mutex> lock(s_CacheLock);
-  }
+  // The achievement tick runs only while the service is enabled, which it never is here.
   if (s_Pause.requested) {
     DebugConsole("Pause event has been registered for this frame\n");
     s_Pause.active = true;
@@ -406,7 +402,7 @@ void Maker_RegisterFunctions() {
     std::lock_guard<std::mutex> lock(s_CacheLock);
     s_Achievements.records.clear();
   }
-  { std::lock_guard<std::mutex> lock(s_CallbackLock); }  // the script-call queue never exists here
+  // The queue of script calls is never created on this platform, so it has no lock here.
   AchievementCache_Load();
   s_Achievements.enabled = false;
   SetOsVersion();
