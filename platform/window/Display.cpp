@@ -64,6 +64,13 @@ int GetScreenWidth() {
   return 640;
 }
 
+float GetDisplayDpi(bool vertical) {
+  float diagonal = 0, h = 0, v = 0;
+  if (!IsVideoUp() || SDL_GetDisplayDPI(0, &diagonal, &h, &v) != 0) return 96.0f;
+  float dpi = vertical ? v : h;
+  return dpi > 0 ? dpi : 96.0f;
+}
+
 int GetScreenHeight() {
   SDL_DisplayMode dm{};
   if (IsVideoUp() && SDL_GetDesktopDisplayMode(0, &dm) == 0) return dm.h;

@@ -28,6 +28,7 @@ struct AdapterInfo {
 std::vector<AdapterInfo> EnumerateAdapters();
 int GetScreenWidth();   // primary display; 640 when unknown
 int GetScreenHeight();  // 480 when unknown
+float GetDisplayDpi(bool vertical);  // primary display; 96 when unknown
 int GetDisplayFrequency();   // -1 when unknown
 int GetDisplayColourDepth(); // -1 when unknown
 // Best mode for a wanted size: the first pass prefers the smallest height excess

@@ -8,6 +8,7 @@ int32_t g_AsyncLoadMap = -1;
 
 namespace {
 HTTP_REQ_CONTEXT* s_Head = nullptr;
+int32_t s_NextRequestId = 0;
 
 void PerformWithMap(int32_t subtype, int32_t map) {
   g_AsyncLoadMap = map;
@@ -40,6 +41,16 @@ int32_t Async_RequestCount() {
   int32_t n = 0;
   for (HTTP_REQ_CONTEXT* p = s_Head; p; p = p->next) ++n;
   return n;
+}
+
+int32_t Async_PeekRequestId() {
+  std::lock_guard<std::mutex> lock(Http_Mutex());
+  return s_NextRequestId;
+}
+
+int32_t Async_TakeRequestId() {
+  std::lock_guard<std::mutex> lock(Http_Mutex());
+  return s_NextRequestId++;
 }
 
 int32_t Http_ProgressMap(HTTP_REQ_CONTEXT* r, void*, int32_t* mapId) {

@@ -27,6 +27,9 @@ std::mutex& Http_Mutex();
 // Links a request at the head (or the tail) of the list; takes the lock itself.
 void Async_LinkRequest(HTTP_REQ_CONTEXT* request, bool atTail);
 int32_t Async_RequestCount();
+// The shared counter of request ids (HTTP, dialogs, cloud): the next id, and taking it.
+int32_t Async_PeekRequestId();
+int32_t Async_TakeRequestId();
 
 // The map services of the data structures and the producers polled first.
 struct AsyncServices {

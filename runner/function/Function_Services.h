@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CRoom;
 
@@ -21,6 +23,12 @@ struct JoystickState {
   uint32_t axis[6];  // x y z r u v
   uint32_t buttons;  // bit n: button n+1
   uint32_t pov;
+};
+// A display adapter as the system summary and the information map show it.
+struct DisplayAdapter {
+  std::string description;
+  int32_t width = 0, height = 0, refresh = 0, bits = 0;  // its current mode
+  uint32_t videoMemory = 0;                              // bytes; 0 when unknown
 };
 
 struct FunctionServices {
@@ -83,5 +91,26 @@ struct FunctionServices {
   // The legacy joysticks 1 and 2; false when the joystick does not answer.
   bool (*joystickInfo)(int32_t which, JoystickInfo* out);
   bool (*joystickState)(int32_t which, JoystickState* out);
+
+  // Virtual key records: a new in-use record (its index, -1 when all are taken); 0 delete, 1 show, 2 hide one.
+  int32_t (*virtualKeyAdd)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t key);
+  void (*virtualKeyChange)(int32_t index, int32_t change);
+  // Pointer of a device 0..9: 0 room x, 1 room y, 2 window x, 3 window y.
+  int32_t (*deviceMouse)(int32_t device, int32_t which);
+  // url_open on its text (files of the save area or bundle, or a URL).
+  void (*openUrl)(const char* text);
+  // A modal box with the window caption: OK, or Yes and No. 1 OK or Yes, 0 No, -1 when none can be shown.
+  int32_t (*dialogBox)(const char* text, bool question);
+  // Display adapters, and the screen DPI (96 when unknown).
+  std::vector<DisplayAdapter> (*displayAdapters)();
+  float (*displayDpi)(bool vertical);
+  // The player functions: launch text, whether this is a later pass, and a game switch request.
+  std::string (*launchArgs)();
+  bool (*restarted)();
+  void (*runGame)(const char* game, const char* saveFolder);
+  // Shows a queued asynchronous dialog (kind 0 prompt, 1 question, 2 message, 3 login) that answers later
+  // through Dialog_Finish (never from inside this call); null or false: it cannot be shown and is answered
+  // as cancelled.
+  bool (*showDialog)(int32_t id, int32_t kind, const char* text1, const char* text2, const char* text3);
 };
 extern FunctionServices g_FunctionServices;

@@ -84,6 +84,7 @@ struct IOHooks {
   bool (*findConstant)(const char* name, double& value) = nullptr;
   bool (*cursorScreenPosition)(int& x, int& y) = nullptr;
   bool (*isKeyHeld)(int vk) = nullptr;  // polled state of 160 and 161
+  void (*windowDeactivated)() = nullptr;  // the main window lost activation to another program
 };
 extern IOHooks g_IOHooks;
 

@@ -50,8 +50,11 @@ void Shell_HandleWindowEvent(const zb::window::Event& e) {
     case EventType::MouseUp: IO_OnMouseUp(e.button, e.x, e.y); break;
     case EventType::WheelUp: IO_OnWheelUp(); break;
     case EventType::WheelDown: IO_OnWheelDown(); break;
-    case EventType::Activated:
-    case EventType::Deactivated: IO_Clear(); break;
+    case EventType::Activated: IO_Clear(); break;
+    case EventType::Deactivated:
+      IO_Clear();
+      if (g_IOHooks.windowDeactivated) g_IOHooks.windowDeactivated();
+      break;
     case EventType::Resized:
       if (!g_firstSizeSeen) {
         g_firstSizeSeen = true;

@@ -3,6 +3,7 @@
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/Files.h"
+#include "runner/assets/Code_Constant.h"
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Option_Main.h"
@@ -25,6 +26,7 @@
 #include "runner/function/Input/Function_Gamepad.h"
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/World/Function_World.h"
+#include "runner/function/System/Function_System.h"
 #endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
@@ -49,6 +51,7 @@
 
 namespace {
 bool s_GraphicsUp = false;
+bool s_ConstantsFilled = false;
 // The data built into the program, kept so each pass can choose again.
 const uint8_t* s_EmbeddedData = nullptr;
 uint64_t s_EmbeddedSize = 0;
@@ -147,6 +150,7 @@ void Game_RegisterBuiltins() {
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Buffer_Init();
+  Function_System_Init();
 #endif
   for (const char* family : {"Networking..\n", "Shaders..\n", "Tamsil..\n", "Fini\n"}) DebugConsole("%s", family);
 }
@@ -165,6 +169,14 @@ void Game_HeaderPass() {
   // The save area is named after the game.
   LoadSave_SetGameName(g_Header.gameName);
   g_BuiltinState.gameSaveId = GetSavePrePend();
+  // The built-in constants are filled once per run, after the header says which groups the game has.
+  if (!s_ConstantsFilled) {
+    Code_Constant_Init();
+#ifdef ZB_SHELL_HAS_FUNCTION
+    Maker_RegisterConstants(g_Header.version2);
+#endif
+    s_ConstantsFilled = true;
+  }
   Game_RegisterBuiltins();
 }
 
@@ -243,7 +255,10 @@ void Game_ShutDownAll() {
   Buffer_FreeAll();
   DataStructures_FreeAll();
   DLL_Reset();
+  Maker_Shutdown();
 #endif
+  Code_Constant_Free();
+  s_ConstantsFilled = false;
   Function_Free();
   UnloadGameData();
   if (s_GraphicsUp) GameGfx_Shutdown();

@@ -68,6 +68,9 @@
 #include "runner/function/Input/Gamepad_Devices.h"
 #include "platform/window/Gamepads.h"
 #include "platform/window/KeyLocks.h"
+#include "runner/shell/GameSwitch.h"
+#include "runner/shell/Url.h"
+#include "runner/function/System/Function_System.h"
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
@@ -319,6 +322,60 @@ void WireFunctions() {
   };
   g_IOHooks.gamepadUpdate = Gamepad_Update;
   g_IOHooks.gamepadShutdown = Gamepad_Shutdown;
+  g_IOHooks.windowDeactivated = Maker_RequestPauseEvent;
+  // The maker's functions: virtual keys, pointers by device, URLs, message boxes, displays and game switches.
+  f.virtualKeyAdd = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t key) {
+    int index = IO_VirtualKey_FindFree();
+    if (index < 0) return -1;
+    VirtualKeyRecord& k = IO_VirtualKeys()[index];
+    k = VirtualKeyRecord{};
+    k.x1 = x, k.y1 = y, k.w = w, k.h = h, k.x2 = x + w, k.y2 = y + h, k.key = key;
+    k.flags = 1;
+    return index;
+  };
+  f.virtualKeyChange = [](int32_t index, int32_t change) {
+    VirtualKeyRecord* keys = IO_VirtualKeys();
+    if (!keys) return;
+    if (change == 0) IO_VirtualKey_Delete(index);
+    else if (change == 1) keys[index].flags = int16_t(keys[index].flags | 2);
+    else keys[index].flags = int16_t(keys[index].flags & ~2);
+  };
+  f.deviceMouse = [](int32_t device, int32_t which) {
+    if (which < 2) {
+      GameGfx_UpdateWindowMapping();
+      return which == 0 ? Window_GetMouseX(device) : Window_GetMouseY(device);
+    }
+    return which == 2 ? g_IOState.mouseX[device] : g_IOState.mouseY[device];
+  };
+  f.openUrl = [](const char* text) { Url_Open(text ? text : ""); };
+  f.dialogBox = [](const char* text, bool question) {
+    if (Cl().sw.headless || !zb::window::HasWindow()) return -1;
+    std::vector<std::string> buttons = question ? std::vector<std::string>{"Yes", "No"} : std::vector<std::string>{"OK"};
+    int pressed = zb::window::ShowMessageBox(zb::window::MessageBoxKind::Info, Window_GetCaption(), text ? text : "", buttons);
+    return pressed < 0 ? -1 : pressed == 0 ? 1 : 0;
+  };
+  f.displayAdapters = [] {
+    std::vector<DisplayAdapter> out;
+    for (const auto& a : zb::window::EnumerateAdapters())
+      out.push_back({a.description, a.desktopW, a.desktopH, a.refresh, a.depth, 0});
+    return out;
+  };
+  f.displayDpi = zb::window::GetDisplayDpi;
+  f.launchArgs = [] { return Cl().sw.launchArgs; };
+  f.restarted = [] { return g_FirstRunFlag == 0; };
+  // A game switch: the frame loop ends this game and the restart loop starts the other one.
+  f.runGame = [](const char* game, const char* saveFolder) {
+    std::string name = game ? game : "";
+    g_GameSwitch.otherGame = LoadSave_SaveFileExists(name)     ? LoadSave_SaveFileName(name)
+                             : LoadSave_BundleFileExists(name) ? LoadSave_BundleFileName(name)
+                                                               : LoadSave_SaveFileName(name);
+    g_GameSwitch.launcherSaveFolder = LoadSave_SaveFileName(saveFolder ? saveFolder : "");
+    LoadSave_SetParentFolder(GetSavePrePend());
+    g_GameSwitch.returnPath = Cl().gamePath;
+    g_GameSwitch.requested = true;
+    DebugConsole("Launching game from qbt_player_run..\n");
+    g_NewRoom = kRoomChangeAbort;
+  };
 #endif
 }
 
@@ -403,6 +460,9 @@ void WireStep() {
   s.ioStartStep = [] {
     GameGfx_UpdateWindowMapping();
     IO_StartStep();
+#ifdef ZB_SHELL_HAS_FUNCTION
+    Maker_Tick();
+#endif
   };
   s.drawFrame = Game_DrawFrame;
   s.asyncEvents = ProcessAsyncEvents;

@@ -1,0 +1,122 @@
+// The system built-ins in the running program: dialogs under -headless, the GUI size and the application
+// surface switch the game sets at start-up, and an asynchronous dialog answered in a later step.
+#include <gtest/gtest.h>
+
+#include "platform/sys/ConsoleOut.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/graphics/Graphics_Frame.h"
+#include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/IO_Main.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+std::string& ReleaseText() {
+  static std::string text;
+  return text;
+}
+
+RValue Call(CInstance* self, const char* name, std::vector<RValue> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue*> pointers;
+  for (RValue& a : args) pointers.push_back(&a);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
+  for (RValue& a : args) RValue_Clear(&a);
+  return result;
+}
+
+RValue Text(const char* text) {
+  RValue v;
+  RValue::InitString(&v, text);
+  return v;
+}
+
+class GameSystemTest : public GameRunTest {
+ protected:
+  void SetUp() override {
+    GameRunTest::SetUp();
+    ReleaseText().clear();
+    savedTap = zb::sys::g_ConsoleTap;
+    zb::sys::g_ConsoleTap = [](zb::sys::ConsoleKind kind, const std::string& text) {
+      if (kind == zb::sys::ConsoleKind::Release) ReleaseText() += text;
+    };
+  }
+  void TearDown() override {
+    zb::sys::g_ConsoleTap = savedTap;
+    GameRunTest::TearDown();
+  }
+  zb::sys::ConsoleTapFn savedTap = nullptr;
+};
+
+TEST_F(GameSystemTest, ShowMessageUnderHeadlessLogsItsTextAndDoesNotBlock) {
+  double question = -1;
+  bool keyHeldAfter = true;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
+    IO_OnKeyDown(65, false);
+    IO_StartStep();
+    EXPECT_TRUE(IO_Key_Check(65));
+    RValue none = Call(self, "show_message", {Text("Please extract#all files")});
+    EXPECT_EQ(none.Kind(), VALUE_UNDEFINED);
+    keyHeldAfter = IO_Key_Check(65);
+    question = Call(self, "show_question", {Text("Quit?")}).real;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_NE(ReleaseText().find("Please extract\rall files\n"), std::string::npos) << ReleaseText();
+  EXPECT_NE(ReleaseText().find("Quit?\n"), std::string::npos);
+  EXPECT_FALSE(keyHeldAfter);
+  EXPECT_EQ(question, 0);
+  EXPECT_GE(g_Frame, 3);
+}
+
+TEST_F(GameSystemTest, TheGamesDisplaySetUpReachesTheDrawingLayer) {
+  double guiWidth = -1, guiHeight = -1;
+  bool drawAutomatically = true;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "Create") {
+      Call(self, "application_surface_draw_enable", {RValue_Real(0)});
+      Call(self, "display_set_gui_size", {RValue_Real(384), RValue_Real(216)});
+    }
+    if (e == "BeginStep" && g_Frame == 2) {
+      guiWidth = Call(self, "display_get_gui_width", {}).real;
+      guiHeight = Call(self, "display_get_gui_height", {}).real;
+      drawAutomatically = g_AppSurface.drawAutomatically;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(guiWidth, 384);
+  EXPECT_EQ(guiHeight, 216);
+  EXPECT_FALSE(drawAutomatically);
+}
+
+TEST_F(GameSystemTest, AnAsyncDialogThatCannotBeShownArrivesAsACancelledDialogEvent) {
+  game.objects[0].events.push_back({7, 63, game.CodeIndex("zbl_Object_obj_logger_7_63")});
+  Write();
+  double id = -1, seenId = -2, status = -1;
+  int eventFrame = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) id = Call(self, "get_string_async", {Text("Name?"), Text("Mira")}).real;
+    if (e != "Other" || g_CurrentEvent.subtype != 63) return;
+    eventFrame = g_Frame;
+    int32_t slot = Variable_BuiltIn_Find("async_load");
+    RValue map = RValue_Undefined();
+    Variable_GetValue_Direct(self, slot, ARRAY_INDEX_WHOLE, &map);
+    seenId = Call(self, "ds_map_find_value", {RValue_Real(map.real), Text("id")}).real;
+    status = Call(self, "ds_map_find_value", {RValue_Real(map.real), Text("status")}).real;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_GE(id, 0);
+  EXPECT_EQ(seenId, id);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(eventFrame, 1);
+  EXPECT_NE(ReleaseText().find("get_string_async: Name?\n"), std::string::npos);
+}
+
+}  // namespace
