@@ -20,6 +20,7 @@
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/Json/Function_Ini.h"
 #include "runner/function/Json/Function_Json.h"
+#include "runner/function/Resource/Function_Resource.h"
 #include "runner/function/World/Function_World.h"
 #endif
 #include "runner/room/Room_Main.h"
@@ -122,6 +123,7 @@ void Game_RegisterBuiltins() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Json_Init();
   Function_Ini_Init();
+  Function_Resource_Register();
 #endif
   for (const char* family : {"Resource..\n", "Interaction..\n", "3D..\n", "Particle..\n"}) DebugConsole("%s", family);
   DebugConsole("Misc..\n");

@@ -60,6 +60,7 @@
 #include "runner/core/Support/CSV.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/Function_Services.h"
+#include "runner/function/Resource/Function_Resource.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
@@ -268,6 +269,7 @@ void WireFunctions() {
   };
   f.pendingLastButton = [] { return g_IOPending.lastButton; };
   f.sleepMicros = Timing_Wait;
+  g_AssetServices.refreshInstanceBBoxes = Sprite_RefreshInstanceBBoxes;
 #endif
 }
 
