@@ -405,6 +405,7 @@ void Function_Sprite_Register(bool version2) {
       {"sprite_set_cache_size", F_Zero, 2},
       {"sprite_set_cache_size_ext", F_Zero, 3},
       {"sprite_get_tpe", F_Zero, 2},
+      {"font_set_cache_size", F_Zero, 2},  // does nothing; registered with the sprite names
   };
   RegisterTable(kTable, int32_t(sizeof kTable / sizeof kTable[0]));
   if (!version2) return;

@@ -330,6 +330,7 @@ TEST_F(SpriteBuiltins, UnsupportedAndInertBuiltins) {
   };
   const Case cases[] = {
       {"sprite_set_cache_size", 2, 0}, {"sprite_set_cache_size_ext", 3, 0}, {"sprite_get_tpe", 2, 0},
+      {"font_set_cache_size", 2, 0},
       {"sprite_add_sprite", 1, -1},    {"sprite_replace_sprite", 2, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(Real(c.name, std::vector<RValue>(size_t(c.argc), R(5))), c.result) << c.name;
