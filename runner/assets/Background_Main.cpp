@@ -146,6 +146,9 @@ void CBackground::CreateColour(int32_t w, int32_t h, int32_t colour, bool preloa
   height = h;
   preload = preloadFlag;
   image.reset(CBitmap32::CBitmap32Filled(w, h, uint32_t(colour)));
+  // A size below 1 counts as 1, like the image's.
+  width = image->GetWidth();
+  height = image->GetHeight();
   CreateTexture();
   MakeOwnTextureEntry();
 }
@@ -156,6 +159,8 @@ void CBackground::CreateGradient(int32_t w, int32_t h, int32_t c1, int32_t c2, i
   height = h;
   preload = preloadFlag;
   image.reset(CBitmap32::CBitmap32Gradient(w, h, uint32_t(c1), uint32_t(c2), kind));
+  width = image->GetWidth();
+  height = image->GetHeight();
   CreateTexture();
   MakeOwnTextureEntry();
 }

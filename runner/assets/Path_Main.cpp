@@ -103,7 +103,7 @@ void CPath::Draw(float x, float y, bool absolute) const {
   if (!xy.empty() && g_AssetServices.lineStrip) g_AssetServices.lineStrip(xy.data(), int(xy.size() / 2));
 }
 
-void CPath::SetKind(int32_t k) { kind = k > 1 ? 0 : k; Rebuild(); }
+void CPath::SetKind(int32_t k) { kind = k == 1 ? 1 : 0; Rebuild(); }
 void CPath::SetClosed(bool c) { closed = c; Rebuild(); }
 void CPath::SetPrecision(int32_t p) { precision = p < 0 ? 0 : p > 8 ? 8 : p; Rebuild(); }
 
@@ -305,7 +305,8 @@ int32_t Path_Duplicate(int32_t index) {
 bool Path_Assign(int32_t destination, int32_t source) {
   if (!Path_Exists(source) || destination < 0 || destination >= int32_t(s_Paths.size())) return false;
   if (destination == source) {
-    ShowRuntimeError("ERROR: Can not assign a path to itself!");
+    // A script error, not a fatal one: the caller reports its own line after this one.
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("ERROR: Can not assign a path to itself!", 0);
     return false;
   }
   if (!s_Paths[size_t(destination)]) s_Paths[size_t(destination)] = std::make_unique<CPath>();

@@ -50,6 +50,7 @@ void CRoom::ResetFields() {
   hasInstanceTable = false;
   caption.clear();
   hasCaption = false;
+  codeText.clear();
   width = 640;
   height = 480;
   speed = 30;
@@ -266,3 +267,4 @@ int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top
 }
 
 void CRoom_ClearTileRecords(CRoom* room) { room->AdoptTileRecords({}); }
+void CRoom_ClearInstanceRecords(CRoom* room) { room->AdoptInstanceRecords({}); }

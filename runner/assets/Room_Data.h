@@ -97,6 +97,7 @@ class CRoom {
   CRoom* self = this;
   std::string caption;
   bool hasCaption = false;
+  std::string codeText;  // room_set_code: kept with the room, never run
   int32_t speed = 30;
   int32_t width = 640;
   int32_t height = 480;
@@ -147,3 +148,4 @@ int32_t CRoom_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectInd
 int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
                       float x, float y, int32_t depth, float xscale, float yscale, uint32_t colour);
 void CRoom_ClearTileRecords(CRoom* room);
+void CRoom_ClearInstanceRecords(CRoom* room);

@@ -230,6 +230,7 @@ void CSprite::SetCollisionMask(bool separate, int32_t mode, const int32_t rect[4
     r = std::clamp(rect[2], 0, width - 1); b = std::clamp(rect[3], 0, height - 1);
   }
   bboxLeft = l; bboxTop = t; bboxRight = r; bboxBottom = b;
+  if (mode >= 0 && mode <= 2) bboxMode = mode;
   masks.assign(size_t(std::max(frameCount, 0)), std::vector<uint8_t>(size_t(width) * size_t(height), 0));
   int32_t cx = (l + r) / 2, cy = (t + b) / 2;
   float rx = float(cx - l) + 0.5f, ry = float(cy - t) + 0.5f;

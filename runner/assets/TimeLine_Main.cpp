@@ -62,6 +62,12 @@ void CTimeLine::AddScript(int32_t t, int32_t script) {
   handlers.insert(handlers.begin() + (at + 1), TimeLineHandler{nullptr, script});
 }
 
+void CTimeLine::SetScript(int32_t i, int32_t script) {
+  if (i < 0 || i >= int32_t(handlers.size())) return;
+  delete handlers[size_t(i)].event;
+  handlers[size_t(i)] = TimeLineHandler{nullptr, script};
+}
+
 void CTimeLine::ClearMoment(int32_t t) {
   int32_t at = FirstAtOrAfter(t);
   if (at >= int32_t(times.size()) || times[size_t(at)] != t) return;

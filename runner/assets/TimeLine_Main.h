@@ -27,6 +27,8 @@ class CTimeLine {
   int32_t FirstAtOrAfter(double t) const;
   int32_t LastAtOrBefore(double t) const;
   void AddScript(int32_t time, int32_t script);
+  // The moment at index i runs the script from now on (its code handler is deleted).
+  void SetScript(int32_t i, int32_t script);
   void ClearMoment(int32_t time);
   void Clear();
 

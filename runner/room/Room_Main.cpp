@@ -381,6 +381,7 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
   }
   room->caption = src->caption;
   room->hasCaption = src->hasCaption;
+  room->codeText = src->codeText;
   room->width = src->width;
   room->height = src->height;
   room->speed = src->speed;

@@ -25,6 +25,7 @@
 #include "runner/function/Json/Function_Ini.h"
 #include "runner/function/Input/Function_Gamepad.h"
 #include "runner/function/Json/Function_Json.h"
+#include "runner/function/Resource/Function_Resource.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/System/Function_System.h"
 #endif
@@ -130,6 +131,7 @@ void Game_RegisterBuiltins() {
   Function_File_Init();
   Function_Json_Init();
   Function_Ini_Init();
+  Function_Resource_Register();
 #endif
   for (const char* family : {"Resource..\n", "Interaction..\n", "3D..\n", "Particle..\n"}) DebugConsole("%s", family);
   DebugConsole("Misc..\n");

@@ -61,6 +61,7 @@
 #include "runner/core/Support/CSV.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/Function_Services.h"
+#include "runner/function/Resource/Function_Resource.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/External/External_Library.h"
 #include "runner/function/Input/Gamepad_Class.h"
@@ -376,6 +377,7 @@ void WireFunctions() {
     DebugConsole("Launching game from qbt_player_run..\n");
     g_NewRoom = kRoomChangeAbort;
   };
+  g_AssetServices.refreshInstanceBBoxes = Sprite_RefreshInstanceBBoxes;
 #endif
 }
 

@@ -249,10 +249,14 @@ TEST(PathTableTest, TransformsAndTableOperations) {
   EXPECT_EQ(p->GetNumber(), 4);
   std::vector<std::string> errors;
   static std::vector<std::string>* sink = &errors;
-  g_CoreServices.runtimeErrorHook = [](const char* t) { sink->push_back(t); };
+  // Reported as a script error the game goes on after, never through the fatal reporter.
+  ShowErrorTraceFn savedTrace = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int kind) { sink->push_back(std::string(t) + (kind ? " (fatal)" : "")); };
+  g_CoreServices.runtimeErrorHook = [](const char* t) { sink->push_back(std::string("runtime: ") + t); };
   EXPECT_FALSE(Path_Assign(a, a));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "ERROR: Can not assign a path to itself!");
+  g_CoreServices.showErrorTrace = savedTrace;
   g_CoreServices.runtimeErrorHook = nullptr;
   g_ErrorFlag = false;
   EXPECT_TRUE(Path_Assign(b, a));

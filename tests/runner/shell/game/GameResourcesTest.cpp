@@ -1,0 +1,93 @@
+// Resource built-ins reached by game code in the assembled runner: sprites and backgrounds from surfaces,
+// sprite queries, asset lookup and script_execute through the function table.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "runner/assets/Asset_Services.h"
+#include "runner/core/Code/Code_Function.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+RValue CallByName(CInstance* self, const char* name, std::vector<RValue> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue*> pointers;
+  for (RValue& a : args) pointers.push_back(&a);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
+  for (RValue& a : args) RValue_Clear(&a);
+  return result;
+}
+
+double Num(CInstance* self, const char* name, std::vector<RValue> args) {
+  RValue r = CallByName(self, name, std::move(args));
+  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
+  RValue_Clear(&r);
+  return d;
+}
+
+RValue Text(const char* t) {
+  RValue v;
+  RValue::InitString(&v, t);
+  return v;
+}
+
+// The game's script: the sum of its arguments.
+void ScrSum(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args) {
+  double sum = 0;
+  for (int32_t i = 0; i < argc; ++i) sum += args[i]->real;
+  *result = RValue_Real(sum);
+}
+
+class GameResourcesTest : public GameRunTest {};
+
+TEST_F(GameResourcesTest, GameCodeMakesAndQueriesResources) {
+  zbb::Object box = BoxObject(game);
+  box.name = "obj_box";
+  game.objects.push_back(box);
+  game.sprites.back().yo = 3;
+  game.scripts.push_back({"scr_sum", game.CodeIndex("zbl_Script_scr_sum")});
+  Write();
+  (*code)[size_t(game.CodeIndex("zbl_Script_scr_sum"))].script = ScrSum;
+  std::map<std::string, double> seen;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    double surface = Num(self, "surface_create", {RValue_Real(8), RValue_Real(4)});
+    seen["background"] = Num(self, "background_create_from_surface",
+                             {RValue_Real(surface), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(4),
+                              RValue_Real(0), RValue_Real(0)});
+    seen["background width"] = Num(self, "background_get_width", {RValue_Real(seen["background"])});
+    seen["background exists"] = Num(self, "background_exists", {RValue_Real(seen["background"])});
+    seen["background deleted"] = Num(self, "background_delete", {RValue_Real(seen["background"])});
+    seen["background after"] = Num(self, "background_exists", {RValue_Real(seen["background"])});
+    double spr = Num(self, "sprite_create_from_surface",
+                     {RValue_Real(surface), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(4),
+                      RValue_Real(0), RValue_Real(0), RValue_Real(2), RValue_Real(1)});
+    seen["new sprite height"] = Num(self, "sprite_get_height", {RValue_Real(spr)});
+    double box = Num(self, "asset_get_index", {Text("spr_box")});
+    seen["box"] = box;
+    seen["box yoffset"] = Num(self, "sprite_get_yoffset", {RValue_Real(box)});
+    seen["box type"] = Num(self, "asset_get_type", {Text("obj_box")});
+    seen["sum"] = Num(self, "script_execute", {RValue_Real(Num(self, "asset_get_index", {Text("scr_sum")})),
+                                               RValue_Real(2), RValue_Real(5)});
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_GE(seen["background"], 0);
+  EXPECT_EQ(seen["background width"], 8);
+  EXPECT_EQ(seen["background exists"], 1);
+  EXPECT_EQ(seen["background deleted"], 1);
+  EXPECT_EQ(seen["background after"], 0);
+  EXPECT_EQ(seen["new sprite height"], 4);
+  EXPECT_EQ(seen["box"], 0);
+  EXPECT_EQ(seen["box yoffset"], 3);
+  EXPECT_EQ(seen["box type"], 0);
+  EXPECT_EQ(seen["sum"], 7);
+  // Changed sprites renew the boxes of the instances drawn with them.
+  EXPECT_NE(g_AssetServices.refreshInstanceBBoxes, nullptr);
+}
+
+}  // namespace
