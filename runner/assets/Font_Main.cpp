@@ -123,8 +123,8 @@ int32_t Font_AddSpriteExt(int32_t sprite, const char* map, bool proportional, in
   return Append(FromSprite(sprite, map, proportional, separation));
 }
 
-void Font_ReplaceSprite(int32_t i, int32_t sprite, int32_t first, bool proportional, int32_t separation) {
-  Font_ReplaceSpriteExt(i, sprite, Font_SpriteMap(sprite, first).c_str(), proportional, separation);
+bool Font_ReplaceSprite(int32_t i, int32_t sprite, int32_t first, bool proportional, int32_t separation) {
+  return Font_ReplaceSpriteExt(i, sprite, Font_SpriteMap(sprite, first).c_str(), proportional, separation);
 }
 
 bool Font_ReplaceSpriteExt(int32_t i, int32_t sprite, const char* map, bool proportional, int32_t separation) {

@@ -64,6 +64,8 @@ CFontZB::~CFontZB() { Clear(); }
 void CFontZB::Clear() {
   glyphs.clear();
   face.reset();
+  name.clear();
+  bold = italic = false;
   if (texture >= 0) GR_Texture_Free(texture);
   texture = -1;
   antialias = 0;

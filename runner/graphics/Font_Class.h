@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct FontFace;
@@ -33,6 +34,11 @@ class CFontZB {
   // Sum of the unscaled advances of a zero-ended text; 0 for null.
   int32_t GetLineWidth(const uint16_t* text) const;
   int32_t GetLineHeight() const { return lineHeight; }
+  // Face name: the file of a file font, empty for a sprite font.
+  const std::string& Name() const { return name; }
+  int32_t Size() const { return size; }
+  bool Bold() const { return bold; }
+  bool Italic() const { return italic; }
   int32_t Sprite() const { return sprite; }
   int32_t First() const { return first; }
   int32_t Last() const { return last; }
@@ -60,7 +66,9 @@ class CFontZB {
   bool LoadFreeType(const char* file);
   void Cache(const FontGlyph* g) const;
 
+  std::string name;
   int32_t size = 0;
+  bool bold = false, italic = false;
   int32_t first = 0, last = 0;
   int32_t sprite = -1;
   int32_t lineHeight = 0;

@@ -110,10 +110,12 @@ FontFace::~FontFace() {
   if (face) FT_Done_Face(face);
 }
 
-CFontZB::CFontZB(const char* file, int32_t sz, bool bold, bool italic, int32_t firstCode, int32_t lastCode) {
-  (void)bold, (void)italic;
+CFontZB::CFontZB(const char* file, int32_t sz, bool isBold, bool isItalic, int32_t firstCode, int32_t lastCode) {
   Clear();
+  name = file ? file : "";
   size = sz;
+  bold = isBold;
+  italic = isItalic;
   first = firstCode < 0 ? 0 : firstCode;
   last = lastCode > 255 ? 255 : lastCode;
   antialias = g_FontAddAntialias ? 3 : 0;
