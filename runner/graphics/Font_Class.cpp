@@ -59,11 +59,33 @@ CFontZB::CFontZB(int32_t spr, const char* map, bool proportional, int32_t separa
   last = first + int32_t(glyphs.size());
 }
 
+CFontZB::CFontZB(const uint8_t (*table)[4], int32_t firstCode, int32_t lastCode, int32_t textureId,
+                 int32_t pageWidth, int32_t pageHeight) {
+  Clear();
+  name = "debug";
+  size = 10;
+  antialias = 3;
+  first = firstCode;
+  last = lastCode;
+  for (int32_t i = 0; i <= lastCode - firstCode; ++i) {
+    const uint8_t* t = table[i];
+    glyphs.push_back(FontGlyph{uint16_t(firstCode + i), int16_t(t[0]), int16_t(t[1]), int16_t(t[2]), int16_t(t[3]),
+                               int16_t(t[2]), 0, 0});
+    lineHeight = std::max(lineHeight, int32_t(t[3]));
+  }
+  int16_t w = int16_t(pageWidth), h = int16_t(pageHeight);
+  tpage = std::make_unique<TPageEntry>(TPageEntry{0, 0, w, h, 0, 0, w, h, w, h, int16_t(textureId)});
+  texture = textureId;
+  pad = 0.5f;
+}
+
 CFontZB::~CFontZB() { Clear(); }
 
 void CFontZB::Clear() {
   glyphs.clear();
   face.reset();
+  tpage.reset();
+  pad = 0.0f;
   name.clear();
   bold = italic = false;
   if (texture >= 0) GR_Texture_Free(texture);

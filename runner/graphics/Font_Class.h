@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+struct DeviceTexture;
 struct FontFace;
+struct TPageEntry;
 
 // One glyph: code, image position, image size, advance, pen-to-image offset. In a sprite font x and y
 // are 0, w is the frame index and h the sprite's height.
@@ -23,6 +25,10 @@ class CFontZB {
   // A sprite font: one glyph per character of the UTF-8 map, at most one per frame, plus a space when
   // the map has none.
   CFontZB(int32_t sprite, const char* map, bool proportional, int32_t separation);
+  // The default font: glyphs first..last from a table of (x, y, width, height) on a page of the texture,
+  // advance = width; the font owns the texture.
+  CFontZB(const uint8_t (*table)[4], int32_t first, int32_t last, int32_t textureId, int32_t pageWidth,
+          int32_t pageHeight);
   // A font file (save area first, then the game's bundle) rasterised on demand into a glyph cache texture.
   CFontZB(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
   virtual ~CFontZB();
@@ -45,6 +51,8 @@ class CFontZB {
   int32_t GlyphCount() const { return int32_t(glyphs.size()); }
   int32_t Texture() const { return texture; }
   int32_t Antialias() const { return antialias; }
+  // The page item holding the glyph image (default font), else null.
+  const TPageEntry* Page() const { return tpage.get(); }
 
   // Colours are script colours 0xBBGGRR, alpha 0..1, angles in degrees.
   void DrawLine(float x, float y, const uint16_t* text, int32_t colour, float alpha) const;
@@ -63,6 +71,7 @@ class CFontZB {
   // Texture fonts: one quad per glyph from the own texture, turned by (sa, ca), colours per corner from d.
   void DrawTextureLine(float x, float y, const uint16_t* text, float xs, float ys, float angle, const int32_t c[4],
                        float alpha, bool spread) const;
+  bool TextureSource(DeviceTexture*& tex, float& tw, float& th, float& ux, float& uy) const;
   bool LoadFreeType(const char* file);
   void Cache(const FontGlyph* g) const;
 
@@ -77,6 +86,8 @@ class CFontZB {
   int32_t texture = -1;            // own texture (the glyph cache of a file font)
   mutable std::vector<FontGlyph> glyphs;  // ascending code (file fonts place glyphs in the cache on lookup)
   std::unique_ptr<FontFace> face;  // file fonts: the face, its file bytes and the glyph cache
+  std::unique_ptr<TPageEntry> tpage;  // the page item of the glyph image (default font)
+  float pad = 0.0f;                   // border around every glyph quad and its texture rectangle
 };
 
 // Side of the glyph cache texture that fonts added from files start from; anti-aliasing of such fonts.
