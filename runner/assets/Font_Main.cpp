@@ -83,6 +83,7 @@ bool Font_Load(FormView& f, uint64_t c, uint32_t length) {
     s_Fonts[i].record = {name, r};
     s_Fonts[i].name = name ? name : "";
     s_Fonts[i].used = true;
+    if (g_AssetServices.fontFromRecord) s_Fonts[i].object = g_AssetServices.fontFromRecord(f, r);
   }
   return true;
 }

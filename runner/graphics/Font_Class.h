@@ -17,6 +17,8 @@ struct FontGlyph {
   int16_t x, y, w, h, shift, offset, unused;
 };
 
+class FormView;
+
 class CFontZB {
  public:
   static constexpr uint16_t kSubstitute = 9647;  // white vertical rectangle
@@ -34,6 +36,8 @@ class CFontZB {
   virtual ~CFontZB();
 
   void Clear();
+  // A data font from its checked "FONT" record: glyph rectangles on the record's page item.
+  void LoadFromChunk(const FormView& form, uint64_t record);
   // The glyph of a code, else the substitute glyph, else null.
   const FontGlyph* GetGlyph(uint16_t code) const;
   int32_t GetShift(uint16_t code) const;
@@ -51,8 +55,8 @@ class CFontZB {
   int32_t GlyphCount() const { return int32_t(glyphs.size()); }
   int32_t Texture() const { return texture; }
   int32_t Antialias() const { return antialias; }
-  // The page item holding the glyph image (default font), else null.
-  const TPageEntry* Page() const { return tpage.get(); }
+  // The page item holding the glyph image (data and default fonts), else null.
+  const TPageEntry* Page() const { return tpage; }
 
   // Colours are script colours 0xBBGGRR, alpha 0..1, angles in degrees.
   void DrawLine(float x, float y, const uint16_t* text, int32_t colour, float alpha) const;
@@ -86,7 +90,8 @@ class CFontZB {
   int32_t texture = -1;            // own texture (the glyph cache of a file font)
   mutable std::vector<FontGlyph> glyphs;  // ascending code (file fonts place glyphs in the cache on lookup)
   std::unique_ptr<FontFace> face;  // file fonts: the face, its file bytes and the glyph cache
-  std::unique_ptr<TPageEntry> tpage;  // the page item of the glyph image (default font)
+  const TPageEntry* tpage = nullptr;    // the page item of the glyph image (data and default fonts)
+  std::unique_ptr<TPageEntry> ownPage;  // the default font's page item, made in memory
   float pad = 0.0f;                   // border around every glyph quad and its texture rectangle
 };
 
@@ -97,4 +102,5 @@ extern bool g_FontAddAntialias;
 // Font services of the asset layer: fonts made from sprites and from font files, and deleting them.
 void* Font_CreateFromFile(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
 void* Font_CreateFromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation);
+void* Font_CreateFromRecord(const FormView& form, uint64_t record);
 void Font_DeleteObject(void* font);

@@ -62,7 +62,9 @@ TEST_F(DefaultFontTest, TheTableCoversEveryCodeInsideTheImageWithoutOverlaps) {
         for (int y = g[1] - 1; y <= g[1] + g[3]; ++y)
             for (int x = g[0] - 1; x <= g[0] + g[2]; ++x) {
                 bool ring = y < g[1] || y == g[1] + g[3] || x < g[0] || x == g[0] + g[2];
-                if (ring && x >= 0 && y >= 0) EXPECT_FALSE(Ink(x, y)) << "code " << 32 + i << " at " << x << "," << y;
+                if (ring && x >= 0 && y >= 0) {
+                    EXPECT_FALSE(Ink(x, y)) << "code " << 32 + i << " at " << x << "," << y;
+                }
             }
         const FontGlyph* glyph = f->GetGlyph(uint16_t(32 + i));
         ASSERT_NE(glyph, nullptr);

@@ -105,4 +105,62 @@ TEST_F(GameFontTest, AFontMadeFromASpriteDrawsTextWhereTheLayoutSays) {
   }
 }
 
+// A font record of the game data: "X" a solid 3 x 4 block and "Y" a 2 x 4 block on one 6 x 4 image, advances 4 and 3.
+void AddDataFont(zbb::Game& game) {
+  zbb::GameFont f;
+  f.name = "fnt_data";
+  f.fontName = "Pixel Face";
+  f.size = 9;
+  f.bold = true;
+  f.first = 'X';
+  f.last = 'Y';
+  f.image.w = 6;
+  f.image.h = 4;
+  f.image.px.assign(24, 0);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 3; ++x) f.image.px[size_t(y * 6 + x)] = 0xFFFFFFFFu;
+    for (int x = 4; x < 6; ++x) f.image.px[size_t(y * 6 + x)] = 0xFFFFFFFFu;
+  }
+  f.glyphs = {{'X', 0, 0, 3, 4, 4, 0}, {'Y', 4, 0, 2, 4, 3, 0}};
+  game.fonts.push_back(f);
+}
+
+TEST_F(GameFontTest, AFontRecordOfTheGameDataDrawsItsGlyphsFromItsPage) {
+  AddDataFont(game);
+  game.header.width = game.rooms[0].w;
+  game.header.height = game.rooms[0].h;
+  Write();
+  std::string name, face;
+  double size = -1, bold = -1, first = -1, last = -1;
+  std::map<int, double> row;  // y = 21, x from 8
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Draw" || g_Frame != 2) return;
+    RValue n = CallBuiltin(self, "font_get_name", {RValue_Real(0)});
+    name = n.Kind() == VALUE_STRING && n.str ? n.str->text : "<not a string>";
+    RValue_Clear(&n);
+    RValue fn = CallBuiltin(self, "font_get_fontname", {RValue_Real(0)});
+    face = fn.Kind() == VALUE_STRING && fn.str ? fn.str->text : "<not a string>";
+    RValue_Clear(&fn);
+    size = Real(self, "font_get_size", {RValue_Real(0)});
+    bold = Real(self, "font_get_bold", {RValue_Real(0)});
+    first = Real(self, "font_get_first", {RValue_Real(0)});
+    last = Real(self, "font_get_last", {RValue_Real(0)});
+    Real(self, "draw_set_font", {RValue_Real(0)});
+    Real(self, "draw_set_colour", {RValue_Real(0xFFFFFF)});
+    Real(self, "draw_text", {RValue_Real(10), RValue_Real(20), Text("XYX")});
+    for (int x = 8; x < 22; ++x) row[x] = Real(self, "draw_getpixel", {RValue_Real(x), RValue_Real(21)});
+  };
+  ASSERT_EQ(Run({"-testframes", "3", "-testshot", (dir / "shot.png").string()}), 0);
+  EXPECT_EQ(name, "fnt_data");
+  EXPECT_EQ(face, "Pixel Face");
+  EXPECT_EQ(size, 9);
+  EXPECT_EQ(bold, 1);
+  EXPECT_EQ(first, 'X');
+  EXPECT_EQ(last, 'Y');
+  // "X" at 10..12, a gap at 13, "Y" at 14..15, "X" again at 17..19 (the advance of "Y" is 3).
+  std::string lit;
+  for (int x = 8; x < 22; ++x) lit += row[x] == 0xFFFFFF ? '#' : '.';
+  EXPECT_EQ(lit, "..###.##.###..");
+}
+
 }  // namespace
