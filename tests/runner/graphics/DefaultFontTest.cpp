@@ -1,6 +1,14 @@
 // The built-in default font: its glyph table, measures and the pixels it draws when no font is set.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <utility>
+
+#include <unistd.h>
 
 #include "DrawFixture.h"
 #include "runner/assets/Font_Main.h"
@@ -96,6 +104,24 @@ TEST_F(DefaultFontTest, ACharacterWithoutAGlyphIsSkippedAndTheFontIsMadeOnce) {
     EXPECT_EQ(GR_Text_Font(), f);
     GR_Text_SetFont(0);  // no such font: still the default
     EXPECT_EQ(GR_Text_Font(), f);
+}
+
+// The committed glyph data is what the generator makes from the project's pixel glyphs.
+TEST(DefaultFontData, CommittedSourceMatchesGenerator) {
+    const std::string src = ZB_SOURCE_DIR_PATH;
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("zb_DefaultFontData." + std::to_string(::getpid()) + ".cpp")).string();
+    const std::string cmd = "python3 " + src + "/tools/fontdata/make_default_font.py " + out + " > /dev/null";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "generator could not run";
+    auto slurp = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    const std::string made = slurp(out);
+    std::remove(out.c_str());
+    EXPECT_FALSE(made.empty());
+    EXPECT_TRUE(made == slurp(src + "/runner/graphics/Font_DefaultData.cpp"))
+        << "run tools/fontdata/make_default_font.py and commit its output";
 }
 
 }  // namespace
