@@ -163,4 +163,26 @@ TEST_F(GameFontTest, AFontRecordOfTheGameDataDrawsItsGlyphsFromItsPage) {
   EXPECT_EQ(lit, "..###.##.###..");
 }
 
+// The legacy sound queries and the secure map forms reach game code through the program's own registration.
+TEST_F(GameFontTest, LegacySoundQueriesAndSecureMapsAreReachable) {
+  double exists = -2, kind = -2, loaded = -2, lives = -2;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Step" || g_Frame != 1) return;
+    exists = Real(self, "sound_exists", {RValue_Real(0)});
+    kind = Real(self, "sound_get_kind", {RValue_Real(0)});
+    double map = Real(self, "ds_map_create", {});
+    Real(self, "ds_map_add", {RValue_Real(map), Text("lives"), RValue_Real(4)});
+    double buffer = Real(self, "buffer_create", {RValue_Real(64), RValue_Real(1), RValue_Real(1)});
+    Real(self, "ds_map_secure_save_buffer", {RValue_Real(map), RValue_Real(buffer)});
+    Real(self, "buffer_seek", {RValue_Real(buffer), RValue_Real(0), RValue_Real(0)});
+    loaded = Real(self, "ds_map_secure_load_buffer", {RValue_Real(buffer)});
+    lives = Real(self, "ds_map_find_value", {RValue_Real(loaded), Text("lives")});
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(exists, 0) << "the test game has no sounds";
+  EXPECT_EQ(kind, -1);
+  EXPECT_GE(loaded, 0);
+  EXPECT_EQ(lives, 4);
+}
+
 }  // namespace
