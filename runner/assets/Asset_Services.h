@@ -6,6 +6,7 @@
 #include <vector>
 
 class CBitmap32;
+class FormView;
 
 // Null entries are skipped: no texture is made (-1), reads fail.
 struct AssetServices {
@@ -26,6 +27,8 @@ struct AssetServices {
   // Makes the texture of one font (fonts are built by the drawing layer).
   void (*fontTexture)(int32_t font) = nullptr;
   void (*fontFreeTexture)(int32_t font) = nullptr;
+  // A data font from its checked "FONT" record (read in place from the game data).
+  void* (*fontFromRecord)(const FormView& form, uint64_t record) = nullptr;
 };
 extern AssetServices g_AssetServices;
 

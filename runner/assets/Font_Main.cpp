@@ -83,6 +83,7 @@ bool Font_Load(FormView& f, uint64_t c, uint32_t length) {
     s_Fonts[i].record = {name, r};
     s_Fonts[i].name = name ? name : "";
     s_Fonts[i].used = true;
+    if (g_AssetServices.fontFromRecord) s_Fonts[i].object = g_AssetServices.fontFromRecord(f, r);
   }
   return true;
 }
@@ -123,8 +124,8 @@ int32_t Font_AddSpriteExt(int32_t sprite, const char* map, bool proportional, in
   return Append(FromSprite(sprite, map, proportional, separation));
 }
 
-void Font_ReplaceSprite(int32_t i, int32_t sprite, int32_t first, bool proportional, int32_t separation) {
-  Font_ReplaceSpriteExt(i, sprite, Font_SpriteMap(sprite, first).c_str(), proportional, separation);
+bool Font_ReplaceSprite(int32_t i, int32_t sprite, int32_t first, bool proportional, int32_t separation) {
+  return Font_ReplaceSpriteExt(i, sprite, Font_SpriteMap(sprite, first).c_str(), proportional, separation);
 }
 
 bool Font_ReplaceSpriteExt(int32_t i, int32_t sprite, const char* map, bool proportional, int32_t separation) {

@@ -27,7 +27,8 @@ int32_t Font_Find(const char* name);
 int32_t Font_AddFile(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
 int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation);
 int32_t Font_AddSpriteExt(int32_t sprite, const char* map, bool proportional, int32_t separation);
-void Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation);
+// Both give false for an index outside the font table.
+bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation);
 bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* map, bool proportional, int32_t separation);
 bool Font_Delete(int32_t index);
 // The character map of a sprite font: one UTF-8 character per frame from `first` up.

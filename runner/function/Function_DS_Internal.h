@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/RValue.h"
@@ -27,6 +28,11 @@ inline const RValue& Ds_Value(RValue* args, int32_t argc, int32_t k) {
   return k < argc ? args[k] : undefinedValue;
 }
 
+// The 80 lower-case hex digits that bind a secure map form to this machine (made from a hash of the
+// machine identifier, never the identifier itself), and the check of a form's first 80 characters.
+std::string DsSecure_MachineTag();
+bool DsSecure_CheckTag(const char* tag);
+
 // A legacy flag given as an exactly-three-argument call's third argument.
 inline bool Ds_LegacyFlag(RValue* args, int32_t argc) { return argc == 3 && Arg_GetInt32(args, argc, 2) > 0; }
 
@@ -46,7 +52,7 @@ inline bool Ds_LegacyFlag(RValue* args, int32_t argc) { return argc == 3 && Arg_
   X(ds_map_set_post, 3) X(ds_map_add_list, 3) X(ds_map_add_map, 3) X(ds_map_replace, 3)                         \
   X(ds_map_replace_list, 3) X(ds_map_replace_map, 3) X(ds_map_delete, 2) X(ds_map_exists, 2)                    \
   X(ds_map_find_value, 2) X(ds_map_find_previous, 2) X(ds_map_find_next, 2) X(ds_map_find_first, 1)             \
-  X(ds_map_find_last, 1) X(ds_map_write, 1) X(ds_map_read, 2) X(ds_priority_create, 0) X(ds_priority_destroy, 1) X(ds_priority_clear, 1)             \
+  X(ds_map_find_last, 1) X(ds_map_write, 1) X(ds_map_read, 2) X(ds_map_secure_save, 2) X(ds_map_secure_load, 1) X(ds_map_secure_load_buffer, 1) X(ds_map_secure_save_buffer, 2) X(ds_priority_create, 0) X(ds_priority_destroy, 1) X(ds_priority_clear, 1)             \
   X(ds_priority_copy, 2) X(ds_priority_size, 1) X(ds_priority_empty, 1) X(ds_priority_add, 3)                   \
   X(ds_priority_change_priority, 3) X(ds_priority_find_priority, 2) X(ds_priority_delete_value, 2)              \
   X(ds_priority_delete_min, 1) X(ds_priority_find_min, 1) X(ds_priority_delete_max, 1)                          \

@@ -7,6 +7,8 @@
 
 // Registers every ds_* built-in (flag 1), in the family's fixed order.
 void Function_Data_Structures_Init();
+// gpu_get_state and gpu_set_state (the version-2 runtime's; they carry the render states in a ds map).
+void Function_GPUState_Init();
 // Binds ds_grid_set and ds_grid_get to the checked (true) or bare (false) implementations.
 void DsGrid_SelectAccessors(bool checked);
 // Marks the objects held by every structure; fits the collector's g_CoreServices.gcMarkStructures hook.

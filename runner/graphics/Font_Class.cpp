@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/assets/Form_Reader.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
@@ -59,11 +60,62 @@ CFontZB::CFontZB(int32_t spr, const char* map, bool proportional, int32_t separa
   last = first + int32_t(glyphs.size());
 }
 
+CFontZB::CFontZB(const uint8_t (*table)[4], int32_t firstCode, int32_t lastCode, int32_t textureId,
+                 int32_t pageWidth, int32_t pageHeight) {
+  Clear();
+  name = "debug";
+  size = 10;
+  antialias = 3;
+  first = firstCode;
+  last = lastCode;
+  for (int32_t i = 0; i <= lastCode - firstCode; ++i) {
+    const uint8_t* t = table[i];
+    glyphs.push_back(FontGlyph{uint16_t(firstCode + i), int16_t(t[0]), int16_t(t[1]), int16_t(t[2]), int16_t(t[3]),
+                               int16_t(t[2]), 0, 0});
+    lineHeight = std::max(lineHeight, int32_t(t[3]));
+  }
+  int16_t w = int16_t(pageWidth), h = int16_t(pageHeight);
+  ownPage = std::make_unique<TPageEntry>(TPageEntry{0, 0, w, h, 0, 0, w, h, w, h, int16_t(textureId)});
+  tpage = ownPage.get();
+  texture = textureId;
+  pad = 0.5f;
+}
+
 CFontZB::~CFontZB() { Clear(); }
+
+void CFontZB::LoadFromChunk(const FormView& f, uint64_t r) {
+  Clear();
+  uint32_t page = f.U32(r + 28);
+  tpage = page ? reinterpret_cast<const TPageEntry*>(f.Record(page, 22, 2, "a font's page item")) : nullptr;
+  size = int32_t(f.U32(r + 8));
+  bold = f.U32(r + 12) != 0;
+  italic = f.U32(r + 16) != 0;
+  uint32_t word5 = f.U32(r + 20);
+  first = int32_t(word5 & 0xFFFF);
+  if (word5 >> 24) antialias = int32_t(word5 >> 24) - 1;
+  last = int32_t(f.U32(r + 24));
+  scaleX = f.F32(r + 32);
+  scaleY = f.F32(r + 36);
+  uint32_t count = f.ListCount(r + 40);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t at = f.ListItem(r + 40, i);
+    FontGlyph g{uint16_t(f.I16(at)), int16_t(f.I16(at + 2)), int16_t(f.I16(at + 4)), int16_t(f.I16(at + 6)),
+                int16_t(f.I16(at + 8)), int16_t(f.I16(at + 10)), int16_t(f.I16(at + 12)), 0};
+    glyphs.push_back(g);
+    lineHeight = std::max(lineHeight, int32_t(g.h));
+  }
+  const char* face = f.StrAt(r + 4);
+  name = face ? face : "";
+}
 
 void CFontZB::Clear() {
   glyphs.clear();
   face.reset();
+  tpage = nullptr;
+  ownPage.reset();
+  pad = 0.0f;
+  name.clear();
+  bold = italic = false;
   if (texture >= 0) GR_Texture_Free(texture);
   texture = -1;
   antialias = 0;
@@ -190,6 +242,12 @@ void CFontZB::DrawColoured(float x, float y, const uint16_t* text, float xs, flo
 
 void* Font_CreateFromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation) {
   return new CFontZB(sprite, map, proportional, separation);
+}
+
+void* Font_CreateFromRecord(const FormView& form, uint64_t record) {
+  auto* font = new CFontZB();
+  font->LoadFromChunk(form, record);
+  return font;
 }
 
 void Font_DeleteObject(void* font) { delete static_cast<CFontZB*>(font); }

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+struct DeviceTexture;
 struct FontFace;
+struct TPageEntry;
 
 // One glyph: code, image position, image size, advance, pen-to-image offset. In a sprite font x and y
 // are 0, w is the frame index and h the sprite's height.
@@ -13,6 +16,8 @@ struct FontGlyph {
   uint16_t code;
   int16_t x, y, w, h, shift, offset, unused;
 };
+
+class FormView;
 
 class CFontZB {
  public:
@@ -22,23 +27,36 @@ class CFontZB {
   // A sprite font: one glyph per character of the UTF-8 map, at most one per frame, plus a space when
   // the map has none.
   CFontZB(int32_t sprite, const char* map, bool proportional, int32_t separation);
+  // The default font: glyphs first..last from a table of (x, y, width, height) on a page of the texture,
+  // advance = width; the font owns the texture.
+  CFontZB(const uint8_t (*table)[4], int32_t first, int32_t last, int32_t textureId, int32_t pageWidth,
+          int32_t pageHeight);
   // A font file (save area first, then the game's bundle) rasterised on demand into a glyph cache texture.
   CFontZB(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
   virtual ~CFontZB();
 
   void Clear();
+  // A data font from its checked "FONT" record: glyph rectangles on the record's page item.
+  void LoadFromChunk(const FormView& form, uint64_t record);
   // The glyph of a code, else the substitute glyph, else null.
   const FontGlyph* GetGlyph(uint16_t code) const;
   int32_t GetShift(uint16_t code) const;
   // Sum of the unscaled advances of a zero-ended text; 0 for null.
   int32_t GetLineWidth(const uint16_t* text) const;
   int32_t GetLineHeight() const { return lineHeight; }
+  // Face name: the file of a file font, empty for a sprite font.
+  const std::string& Name() const { return name; }
+  int32_t Size() const { return size; }
+  bool Bold() const { return bold; }
+  bool Italic() const { return italic; }
   int32_t Sprite() const { return sprite; }
   int32_t First() const { return first; }
   int32_t Last() const { return last; }
   int32_t GlyphCount() const { return int32_t(glyphs.size()); }
   int32_t Texture() const { return texture; }
   int32_t Antialias() const { return antialias; }
+  // The page item holding the glyph image (data and default fonts), else null.
+  const TPageEntry* Page() const { return tpage; }
 
   // Colours are script colours 0xBBGGRR, alpha 0..1, angles in degrees.
   void DrawLine(float x, float y, const uint16_t* text, int32_t colour, float alpha) const;
@@ -57,10 +75,13 @@ class CFontZB {
   // Texture fonts: one quad per glyph from the own texture, turned by (sa, ca), colours per corner from d.
   void DrawTextureLine(float x, float y, const uint16_t* text, float xs, float ys, float angle, const int32_t c[4],
                        float alpha, bool spread) const;
+  bool TextureSource(DeviceTexture*& tex, float& tw, float& th, float& ux, float& uy) const;
   bool LoadFreeType(const char* file);
   void Cache(const FontGlyph* g) const;
 
+  std::string name;
   int32_t size = 0;
+  bool bold = false, italic = false;
   int32_t first = 0, last = 0;
   int32_t sprite = -1;
   int32_t lineHeight = 0;
@@ -69,6 +90,9 @@ class CFontZB {
   int32_t texture = -1;            // own texture (the glyph cache of a file font)
   mutable std::vector<FontGlyph> glyphs;  // ascending code (file fonts place glyphs in the cache on lookup)
   std::unique_ptr<FontFace> face;  // file fonts: the face, its file bytes and the glyph cache
+  const TPageEntry* tpage = nullptr;    // the page item of the glyph image (data and default fonts)
+  std::unique_ptr<TPageEntry> ownPage;  // the default font's page item, made in memory
+  float pad = 0.0f;                   // border around every glyph quad and its texture rectangle
 };
 
 // Side of the glyph cache texture that fonts added from files start from; anti-aliasing of such fonts.
@@ -78,4 +102,5 @@ extern bool g_FontAddAntialias;
 // Font services of the asset layer: fonts made from sprites and from font files, and deleting them.
 void* Font_CreateFromFile(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
 void* Font_CreateFromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation);
+void* Font_CreateFromRecord(const FormView& form, uint64_t record);
 void Font_DeleteObject(void* font);

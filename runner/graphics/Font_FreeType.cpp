@@ -110,10 +110,12 @@ FontFace::~FontFace() {
   if (face) FT_Done_Face(face);
 }
 
-CFontZB::CFontZB(const char* file, int32_t sz, bool bold, bool italic, int32_t firstCode, int32_t lastCode) {
-  (void)bold, (void)italic;
+CFontZB::CFontZB(const char* file, int32_t sz, bool isBold, bool isItalic, int32_t firstCode, int32_t lastCode) {
   Clear();
+  name = file ? file : "";
   size = sz;
+  bold = isBold;
+  italic = isItalic;
   first = firstCode < 0 ? 0 : firstCode;
   last = lastCode > 255 ? 255 : lastCode;
   antialias = g_FontAddAntialias ? 3 : 0;
@@ -196,12 +198,37 @@ void CFontZB::Cache(const FontGlyph* cg) const {
   if (f.cellOf[idx] >= 0) f.cells[size_t(f.cellOf[idx])].stamp = frame;
 }
 
+// The glyph image's texture with its texel size and the page item's corner: the default font's page
+// item, else the own texture of a file font. False when there is none.
+bool CFontZB::TextureSource(DeviceTexture*& tex, float& tw, float& th, float& ux, float& uy) const {
+  if (tpage) {
+    tex = GR_Texture_GetDeviceTexture(tpage->tp);
+    if (!tex || tex->width < 1 || tex->height < 1) return false;
+    tw = 1.0f / float(tex->width);
+    th = 1.0f / float(tex->height);
+    ux = float(tpage->x);
+    uy = float(tpage->y);
+    return true;
+  }
+  tex = GR_Texture_GetDeviceTexture(texture);
+  if (!tex || !face) return false;
+  tw = 1.0f / float(face->texW);
+  th = 1.0f / float(face->texH);
+  ux = uy = 0.0f;
+  return true;
+}
+
+// The pad grows the quad along the screen axes and the texture rectangle by as much; a turned line
+// moves its top-right corner like the top-left and its bottom-left like the bottom-right. The
+// four-colour drawers use no pad.
 void CFontZB::DrawTextureLine(float x, float y, const uint16_t* text, float xs, float ys, float angle,
                               const int32_t c[4], float alpha, bool spread) const {
-  DeviceTexture* tex = GR_Texture_GetDeviceTexture(texture);
-  if (!tex || !text || !face) return;
-  float tw = 1.0f / float(face->texW), th = 1.0f / float(face->texH);
+  DeviceTexture* tex = nullptr;
+  float tw = 0, th = 0, ux = 0, uy = 0;
+  if (!text || !TextureSource(tex, tw, th, ux, uy)) return;
   float a = std::fabs(angle) < 0.001f ? 0.0f : angle * 0.017453292f, sa = std::sin(a), ca = std::cos(a);
+  float p = spread ? 0.0f : pad;
+  float trX = a != 0.0f ? -p : p, blX = a != 0.0f ? p : -p;
   float width = spread ? float(GetLineWidth(text)) : 0.0f;
   auto blend = [&](int32_t from, int32_t to, float at) {
     return VertexColour(spread ? GR_Colour_Merge(from, to, width != 0.0f ? at / width : 0.0f) : from, alpha);
@@ -214,12 +241,13 @@ void CFontZB::DrawTextureLine(float x, float y, const uint16_t* text, float xs, 
       float ox = px + ca * xs * float(g->offset), oy = py - sa * xs * float(g->offset);
       float w = float(g->w) * xs, h = float(g->h) * ys;
       float trx = ox + ca * w, tr_y = oy - sa * w;
-      float pts[8] = {ox, oy, trx, tr_y, trx + sa * h, tr_y + ca * h, ox + sa * h, oy + ca * h};
+      float pts[8] = {ox - p,           oy - p,           trx + trX,  tr_y - p,
+                      trx + sa * h + p, tr_y + ca * h + p, ox + sa * h + blX, oy + ca * h + p};
       float next = d + float(g->shift);
       uint32_t cols[4] = {blend(c[0], c[1], d), blend(c[0], c[1], next), blend(c[3], c[2], next),
                           blend(c[3], c[2], d)};
-      GR_Texture_DrawQuad(tex, pts, float(g->x) * tw, float(g->y) * th, float(g->x + g->w) * tw,
-                          float(g->y + g->h) * th, cols);
+      GR_Texture_DrawQuad(tex, pts, (ux + float(g->x) - p) * tw, (uy + float(g->y) - p) * th,
+                          (ux + float(g->x + g->w) + p) * tw, (uy + float(g->y + g->h) + p) * th, cols);
     }
     px += ca * xs * float(g->shift);
     py -= sa * xs * float(g->shift);

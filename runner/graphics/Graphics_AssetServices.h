@@ -34,6 +34,7 @@ inline void Asset_UseGraphicsServices() {
   s.fontFromFile = Font_CreateFromFile;
   s.fontFromSprite = Font_CreateFromSprite;
   s.fontDelete = Font_DeleteObject;
+  s.fontFromRecord = Font_CreateFromRecord;
   s.lineStrip = [](const float* xy, int count) {
     GR_Prim_Begin(3, -1);  // line strip
     for (int i = 0; i < count; ++i) GR_Prim_Vertex(xy[2 * i], xy[2 * i + 1]);

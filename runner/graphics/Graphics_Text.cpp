@@ -7,6 +7,7 @@
 #include "runner/assets/Font_Main.h"
 #include "runner/core/Support/Text.h"
 #include "runner/graphics/Font_Class.h"
+#include "runner/graphics/Font_Default.h"
 #include "runner/graphics/Graphics_Draw.h"
 
 namespace {
@@ -161,12 +162,14 @@ void GR_Text_Reset() {
   s_HAlign = s_VAlign = 0;
   GR_Draw_SetColour(0);
   GR_Draw_SetAlpha(1.0f);
+  Font_FreeDefault();
 }
 
 void GR_Text_Shutdown() { GR_Text_Reset(); }
 
 const CFontZB* GR_Text_Font() {
-  return Font_Exists(s_Font) ? static_cast<const CFontZB*>(Font_Data(s_Font)) : nullptr;
+  const CFontZB* font = Font_Exists(s_Font) ? static_cast<const CFontZB*>(Font_Data(s_Font)) : nullptr;
+  return font ? font : Font_CreateDefault();
 }
 
 void GR_Text_SplitLines(const CFontZB* font, const char* text, int32_t width, TextLines& out) {

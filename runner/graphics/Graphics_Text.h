@@ -25,10 +25,10 @@ void GR_Text_SetVAlign(int32_t align);
 int32_t GR_Text_GetFont();
 int32_t GR_Text_GetHAlign();
 int32_t GR_Text_GetVAlign();
-// Font -1, both alignments 0, draw colour opaque black and alpha 1 (when the game ends).
+// Font -1, both alignments 0, draw colour opaque black and alpha 1, the default font freed (when the game ends).
 void GR_Text_Reset();
 void GR_Text_Shutdown();
-// The font an operation uses: the current font's object, else the default font (null when there is none).
+// The font an operation uses: the current font's object, else the built-in default font.
 const CFontZB* GR_Text_Font();
 
 // Splits a UTF-8 text ("#" is a line break in the legacy runtime) with the font's advances for wrapping.

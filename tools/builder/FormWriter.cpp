@@ -227,12 +227,14 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
       if (f.w != s.w || f.h != s.h) { err = "sprite " + s.name + ": frame size differs from the sprite size"; return false; }
   if (h.version < 14 || h.major >= 2) { err = "only bytecode 14+ legacy-runtime headers are written"; return false; }
 
-  // Every picture gets its own texture-page item: sprite frames, then backgrounds.
+  // Every picture gets its own texture-page item: sprite frames, then backgrounds, then font images.
   std::vector<const Image*> imgs;
   for (const auto& s : g.sprites)
     for (const auto& f : s.frames) imgs.push_back(&f);
   for (const auto& b : g.backgrounds)
     if (b.image.w > 0) imgs.push_back(&b.image);
+  for (const auto& f : g.fonts)
+    if (f.image.w > 0) imgs.push_back(&f.image);
   Packed packed = PackImages(imgs);
   std::vector<int> tpag(imgs.size());
 
@@ -319,7 +321,20 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
         for (const auto& a : s.attributes) o.Str(a);
       });
     } else if (t == "FONT") {
-      o.U32(0);
+      size_t item = 0;
+      for (const auto& s : g.sprites) item += s.frames.size();
+      for (const auto& b : g.backgrounds) item += b.image.w > 0 ? 1 : 0;
+      WriteList(o, g.fonts, [&](const GameFont& f, size_t) {
+        o.Str(f.name); o.Str(f.fontName); o.U32(uint32_t(f.size)); o.U32(f.bold); o.U32(f.italic);
+        uint32_t aa = f.antialias > 0 ? uint32_t(f.antialias + 1) << 24 : 0;
+        o.U32(uint32_t(f.first & 0xFFFF) | uint32_t(f.charset & 0xFF) << 16 | aa);
+        o.U32(uint32_t(f.last));
+        if (f.image.w > 0) o.Ref(tpag[item++]); else o.U32(0);
+        o.F32(f.scaleX); o.F32(f.scaleY);
+        WriteList(o, f.glyphs, [&](const GameFontGlyph& gl, size_t) {
+          for (int16_t v : {int16_t(gl.code), gl.x, gl.y, gl.w, gl.h, gl.shift, gl.offset, int16_t(0)}) o.U16(uint16_t(v));
+        });
+      });
       for (int i = 0; i < 256; ++i) o.U16(uint16_t(i < 128 ? i : 63));
       o.U32(0);
     } else if (t == "TMLN") {

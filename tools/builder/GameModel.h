@@ -136,6 +136,18 @@ struct Sound {
   std::vector<uint8_t> data;  // encoded file bytes (may be empty)
 };
 
+// A font record: its glyph image goes on a texture page; glyph rectangles are on that image.
+struct GameFontGlyph { uint16_t code; int16_t x, y, w, h, shift, offset; };
+struct GameFont {
+  std::string name, fontName;
+  int32_t size = 12;
+  bool bold = false, italic = false;
+  int32_t first = 32, last = 127, charset = 0, antialias = 0;  // antialias 0: none written
+  float scaleX = 1.0f, scaleY = 1.0f;
+  Image image;
+  std::vector<GameFontGlyph> glyphs;  // ascending code
+};
+
 struct Shader {
   std::string name;
   uint32_t type = 1;
@@ -160,6 +172,7 @@ struct Game {
   std::vector<Sound> sounds;
   std::vector<std::string> audioGroups;
   std::vector<Shader> shaders;
+  std::vector<GameFont> fonts;
   // Link record tables made from the same sources.
   std::vector<std::string> codeNames;
   std::vector<LinkVariable> variables;

@@ -50,6 +50,7 @@ void Function_Graphics_Init() {
     Function_Camera_Init();
     Function_Tilemap_Init();
     Function_Text_Init();
+    Function_Font_Init();
 }
 
 void Function_DisplayBuiltins_Init() {

@@ -49,6 +49,8 @@ void Function_Camera_Init();
 void Function_Tilemap_Init();
 // draw_set_font and the alignments, string_width/height and the draw_text family.
 void Function_Text_Init();
+// Font properties, fonts from files and sprites, and the font settings.
+void Function_Font_Init();
 // All drawing families above.
 void Function_Graphics_Init();
 // The legacy world-transform and blend-switch built-ins only without the version-2 runtime.

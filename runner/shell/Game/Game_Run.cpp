@@ -142,6 +142,7 @@ void Game_RegisterBuiltins() {
   DebugConsole("DS..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Data_Structures_Init();
+  if (g_Header.version2) Function_GPUState_Init();
 #endif
   DebugConsole("Sound..\n");
   GameAudio_RegisterBuiltins();

@@ -433,4 +433,5 @@ static_assert(sizeof(kTable) / sizeof(kTable[0]) == 135, "the sound family has 1
 
 void Sound_RegisterBuiltins() {
     for (const Entry& e : kTable) Function_Add(e.name, e.fn, e.argc, e.flag);
+    Sound_RegisterResourceBuiltins();
 }

@@ -31,7 +31,7 @@ TEST_F(DsTest, EveryBuiltinIsRegisteredOnceWithItsCountAndFlag) {
     EXPECT_GT(index, previous);  // registration order
     previous = index;
   }
-  EXPECT_EQ(seen.size(), 126u);
+  EXPECT_EQ(seen.size(), 130u);
 }
 
 TEST_F(DsTest, DestroyedSlotIsReusedLowestFirst) {
@@ -78,7 +78,10 @@ TEST_F(DsTest, PrecisionIsAbsoluteAndGovernsListSearch) {
 // except those whose result is set before the check.
 TEST_F(DsTest, UnknownIndexReportsOnceAndChangesNothing) {
   const std::set<std::string> noIndex = {"ds_set_precision", "ds_exists", "ds_stack_create", "ds_queue_create",
-                                         "ds_list_create", "ds_map_create", "ds_priority_create", "ds_grid_create"};
+                                         "ds_list_create", "ds_map_create", "ds_priority_create", "ds_grid_create",
+                                         // The secure forms save a missing map as "{ }" and load from names.
+                                         "ds_map_secure_save", "ds_map_secure_load", "ds_map_secure_save_buffer",
+                                         "ds_map_secure_load_buffer"};
   const std::set<std::string> zeroResult = {"ds_map_add", "ds_map_add_list", "ds_map_add_map", "ds_map_replace",
                                             "ds_map_replace_list", "ds_map_replace_map", "ds_grid_width",
                                             "ds_grid_height"};

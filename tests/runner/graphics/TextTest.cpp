@@ -8,6 +8,7 @@
 #include "runner/assets/Font_Main.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/graphics/Font_Class.h"
+#include "runner/graphics/Font_Default.h"
 #include "runner/graphics/Graphics_Text.h"
 
 namespace {
@@ -306,12 +307,13 @@ TEST_F(TextTest, FontAndAlignmentSetters) {
     EXPECT_EQ(GR_Text_GetFont(), -1);
     Call("draw_set_font", {R(font)});
     EXPECT_EQ(GR_Text_GetFont(), font);
-    // A font deleted while current is no error: there is no font to measure with.
+    // A font deleted while current is no error: the built-in default font measures and draws instead.
     ASSERT_TRUE(Font_Delete(font));
     RValue s = Str("AB");
-    EXPECT_EQ(Call("string_width", {s}).real, 0.0);
+    EXPECT_EQ(Call("string_width", {s}).real, kDefaultFontGlyphs['A' - 32][2] + kDefaultFontGlyphs['B' - 32][2]);
+    GR_Draw_SetColour(0xFFFFFF);
     Call("draw_text", {R(2), R(3), s});
-    EXPECT_TRUE(Lit().empty());
+    EXPECT_FALSE(Lit().empty());
     RValue_Clear(&s);
 }
 

@@ -1,0 +1,188 @@
+// Fonts in the running game: game code makes a font from a sprite through the function table and draws text with it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "runner/core/Code/Code_Function.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+RValue CallBuiltin(CInstance* self, const char* name, std::vector<RValue> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue*> pointers;
+  for (RValue& a : args) pointers.push_back(&a);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
+  for (RValue& a : args) RValue_Clear(&a);
+  return result;
+}
+
+RValue Text(const char* text) {
+  RValue v = RValue_Undefined();
+  RValue::InitString(&v, text);
+  return v;
+}
+
+double Real(CInstance* self, const char* name, std::vector<RValue> args) {
+  RValue r = CallBuiltin(self, name, std::move(args));
+  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
+  RValue_Clear(&r);
+  return d;
+}
+
+// A two-frame glyph sprite, 3 x 4: frame 0 ("A") is solid white, frame 1 ("B") white in its left two columns only.
+void AddGlyphSprite(zbb::Game& game) {
+  zbb::Sprite spr;
+  spr.name = "spr_glyphs";
+  spr.w = 3;
+  spr.h = 4;
+  spr.bbox[2] = 2;
+  spr.bbox[3] = 3;
+  spr.bboxGiven = true;
+  zbb::Image a;
+  a.w = 3;
+  a.h = 4;
+  a.px.assign(12, 0xFFFFFFFFu);
+  zbb::Image b = a;
+  for (int y = 0; y < 4; ++y) b.px[size_t(y * 3 + 2)] = 0;
+  spr.frames = {a, b};
+  game.sprites.push_back(spr);
+}
+
+class GameFontTest : public GameRunTest {};
+
+TEST_F(GameFontTest, AFontMadeFromASpriteDrawsTextWhereTheLayoutSays) {
+  AddGlyphSprite(game);
+  game.header.width = game.rooms[0].w;  // the window shows the room unscaled
+  game.header.height = game.rooms[0].h;
+  Write();
+  double font = -2, exists = -1;
+  std::string name;
+  std::map<std::pair<int, int>, double> seen;
+  const std::pair<int, int> probes[] = {
+      {10, 20}, {12, 23},  // "A" at the pen
+      {13, 20},            // the separation pixel after it
+      {14, 20}, {15, 23},  // "B" one advance (3 + 1) further
+      {16, 21},            // the transparent column of "B"
+      {10, 24}, {12, 27},  // "#" breaks the line: "A" one line height (4) lower
+      {14, 24},            // nothing follows on the second line
+      {10, 28}, {9, 20},   // below and left of the text
+  };
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Draw" || g_Frame != 2) return;
+    font = Real(self, "font_add_sprite_ext", {RValue_Real(0), Text("AB"), RValue_Real(0), RValue_Real(1)});
+    exists = Real(self, "font_exists", {RValue_Real(font)});
+    RValue n = CallBuiltin(self, "font_get_name", {RValue_Real(font)});
+    name = n.Kind() == VALUE_STRING && n.str ? n.str->text : "<not a string>";
+    RValue_Clear(&n);
+    Real(self, "draw_set_font", {RValue_Real(font)});
+    Real(self, "draw_set_colour", {RValue_Real(0xFFFFFF)});
+    Real(self, "draw_text", {RValue_Real(10), RValue_Real(20), Text("AB#A")});
+    for (auto [x, y] : probes) seen[{x, y}] = Real(self, "draw_getpixel", {RValue_Real(x), RValue_Real(y)});
+  };
+  // A test shot asks for the software device, so the frame has pixels to read.
+  ASSERT_EQ(Run({"-testframes", "3", "-testshot", (dir / "shot.png").string()}), 0);
+  EXPECT_EQ(font, 0) << "the game data has no fonts: the first added is index 0";
+  EXPECT_EQ(exists, 1);
+  EXPECT_EQ(name, "__newfont0");
+  const std::map<std::pair<int, int>, bool> lit = {
+      {{10, 20}, true}, {{12, 23}, true},  {{13, 20}, false}, {{14, 20}, true},  {{15, 23}, true},  {{16, 21}, false},
+      {{10, 24}, true}, {{12, 27}, true},  {{14, 24}, false}, {{10, 28}, false}, {{9, 20}, false},
+  };
+  for (const auto& [at, on] : lit) {
+    ASSERT_TRUE(seen.count(at)) << at.first << "," << at.second;
+    if (on) {
+      EXPECT_EQ(seen[at], 0xFFFFFF) << "text at " << at.first << "," << at.second;
+    } else {
+      EXPECT_NE(seen[at], 0xFFFFFF) << "no text at " << at.first << "," << at.second;
+    }
+  }
+}
+
+// A font record of the game data: "X" a solid 3 x 4 block and "Y" a 2 x 4 block on one 6 x 4 image, advances 4 and 3.
+void AddDataFont(zbb::Game& game) {
+  zbb::GameFont f;
+  f.name = "fnt_data";
+  f.fontName = "Pixel Face";
+  f.size = 9;
+  f.bold = true;
+  f.first = 'X';
+  f.last = 'Y';
+  f.image.w = 6;
+  f.image.h = 4;
+  f.image.px.assign(24, 0);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 3; ++x) f.image.px[size_t(y * 6 + x)] = 0xFFFFFFFFu;
+    for (int x = 4; x < 6; ++x) f.image.px[size_t(y * 6 + x)] = 0xFFFFFFFFu;
+  }
+  f.glyphs = {{'X', 0, 0, 3, 4, 4, 0}, {'Y', 4, 0, 2, 4, 3, 0}};
+  game.fonts.push_back(f);
+}
+
+TEST_F(GameFontTest, AFontRecordOfTheGameDataDrawsItsGlyphsFromItsPage) {
+  AddDataFont(game);
+  game.header.width = game.rooms[0].w;
+  game.header.height = game.rooms[0].h;
+  Write();
+  std::string name, face;
+  double size = -1, bold = -1, first = -1, last = -1;
+  std::map<int, double> row;  // y = 21, x from 8
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Draw" || g_Frame != 2) return;
+    RValue n = CallBuiltin(self, "font_get_name", {RValue_Real(0)});
+    name = n.Kind() == VALUE_STRING && n.str ? n.str->text : "<not a string>";
+    RValue_Clear(&n);
+    RValue fn = CallBuiltin(self, "font_get_fontname", {RValue_Real(0)});
+    face = fn.Kind() == VALUE_STRING && fn.str ? fn.str->text : "<not a string>";
+    RValue_Clear(&fn);
+    size = Real(self, "font_get_size", {RValue_Real(0)});
+    bold = Real(self, "font_get_bold", {RValue_Real(0)});
+    first = Real(self, "font_get_first", {RValue_Real(0)});
+    last = Real(self, "font_get_last", {RValue_Real(0)});
+    Real(self, "draw_set_font", {RValue_Real(0)});
+    Real(self, "draw_set_colour", {RValue_Real(0xFFFFFF)});
+    Real(self, "draw_text", {RValue_Real(10), RValue_Real(20), Text("XYX")});
+    for (int x = 8; x < 22; ++x) row[x] = Real(self, "draw_getpixel", {RValue_Real(x), RValue_Real(21)});
+  };
+  ASSERT_EQ(Run({"-testframes", "3", "-testshot", (dir / "shot.png").string()}), 0);
+  EXPECT_EQ(name, "fnt_data");
+  EXPECT_EQ(face, "Pixel Face");
+  EXPECT_EQ(size, 9);
+  EXPECT_EQ(bold, 1);
+  EXPECT_EQ(first, 'X');
+  EXPECT_EQ(last, 'Y');
+  // "X" at 10..12, a gap at 13, "Y" at 14..15, "X" again at 17..19 (the advance of "Y" is 3).
+  std::string lit;
+  for (int x = 8; x < 22; ++x) lit += row[x] == 0xFFFFFF ? '#' : '.';
+  EXPECT_EQ(lit, "..###.##.###..");
+}
+
+// The legacy sound queries and the secure map forms reach game code through the program's own registration.
+TEST_F(GameFontTest, LegacySoundQueriesAndSecureMapsAreReachable) {
+  double exists = -2, kind = -2, loaded = -2, lives = -2;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Step" || g_Frame != 1) return;
+    exists = Real(self, "sound_exists", {RValue_Real(0)});
+    kind = Real(self, "sound_get_kind", {RValue_Real(0)});
+    double map = Real(self, "ds_map_create", {});
+    Real(self, "ds_map_add", {RValue_Real(map), Text("lives"), RValue_Real(4)});
+    double buffer = Real(self, "buffer_create", {RValue_Real(64), RValue_Real(1), RValue_Real(1)});
+    Real(self, "ds_map_secure_save_buffer", {RValue_Real(map), RValue_Real(buffer)});
+    Real(self, "buffer_seek", {RValue_Real(buffer), RValue_Real(0), RValue_Real(0)});
+    loaded = Real(self, "ds_map_secure_load_buffer", {RValue_Real(buffer)});
+    lives = Real(self, "ds_map_find_value", {RValue_Real(loaded), Text("lives")});
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(exists, 0) << "the test game has no sounds";
+  EXPECT_EQ(kind, -1);
+  EXPECT_GE(loaded, 0);
+  EXPECT_EQ(lives, 4);
+}
+
+}  // namespace
