@@ -50,7 +50,7 @@ uint32_t AsWord(RValue* value, bool isFloat) {
 }
 
 void Report(const char* text) {
-  if (g_ShowErrorTrace) g_ShowErrorTrace(text, 0);
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 0);
 }
 
 void SetReal(RValue& r, double v) {

@@ -79,7 +79,7 @@ BUILTIN(F_SoundDelete) {
     if (NewAudio()) return;
     int i = I(args, argc, 0);
     if (!Sound_Exists(i)) {
-        if (g_ShowErrorTrace) g_ShowErrorTrace("Trying to delete non-existing sound.", 0);
+        if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("Trying to delete non-existing sound.", 0);
         SetReal(result, 0);
         return;
     }

@@ -18,12 +18,12 @@ protected:
     void SetUp() override {
         AudioTest::SetUp();
         g_reports.clear();
-        savedTrace = g_ShowErrorTrace;
-        g_ShowErrorTrace = [](const char* t, int) { g_reports.push_back(t); };
+        savedTrace = g_CoreServices.showErrorTrace;
+        g_CoreServices.showErrorTrace = [](const char* t, int) { g_reports.push_back(t); };
     }
     void TearDown() override {
         for (RValue& v : held) RValue_Clear(&v);
-        g_ShowErrorTrace = savedTrace;
+        g_CoreServices.showErrorTrace = savedTrace;
         AudioTest::TearDown();
     }
     // The legacy layer with its own sound hardware (no new audio).
