@@ -43,7 +43,9 @@ uint8_t* ReadCmp(int32_t type, uint8_t* p, CmpOperand* o, VMExec* f, const char*
       o->kind = CMP_BOOL;
       o->i = VM_Load<int32_t>(p);
       return p + 4;
-    case VMT_FLOAT:
+    case VMT_FLOAT:  // a float compares as a real
+      o->kind = CMP_DOUBLE;
+      o->d = VM_Load<float>(p);
       return p + 4;
     case VMT_STRING:
       o->kind = CMP_STRING;

@@ -91,6 +91,7 @@ TEST_F(VMStack, ComparisonsUseTheRunnersEpsilon) {
       {"text_same_le", "push.s \"abc\"\npush.s \"abc\"\nset.s.s le\nret.b", 1, {}},
       {"real_bool", "push.d 0.5\npush.b 0\nset.b.d eq\nret.b", 1, {}},
       {"long_int", "push.l 8589934592\npush.i 1\nset.i.l gt\nret.b", 1, {}},
+      {"float_real", "push.f 2.5\npush.d 2.5\nset.d.f eq\nret.b", 1, {}},
   });
   g_MathEpsilon = 0;
   EXPECT_EQ(Number("sum"), 0);
