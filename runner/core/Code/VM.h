@@ -181,6 +181,8 @@ inline void VM_Jump(VMExec* f, int32_t target) {
   f->pc = target;
   f->cursor = f->offsetMap[target / 4];
 }
+// A locals object of that many unset slots, class name "Locals".
+QbObjectBase* VM_NewLocals(int32_t slots);
 // Reports a stack overflow of the frame and ends it.
 void VM_StackOverflow(VMExec* frame);
 

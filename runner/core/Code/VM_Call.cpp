@@ -185,7 +185,7 @@ uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp,
     f->locals = nullptr;
     f->localsGiven = 1;
   } else {
-    f->locals = AllocLocalsObject(code->bytecode->localCount);
+    f->locals = VM_NewLocals(code->bytecode->localCount);
     f->localsGiven = 0;
   }
   ++f->callDepth;

@@ -171,6 +171,18 @@ void VMBuffer::Prepare() {
 
 // ---------------------------------------------------------------- stack
 
+QbObjectBase* VM_NewLocals(int32_t slots) {
+  QbObjectBase* l = AllocLocalsObject(slots);
+  // A slot array of its own keeps local access off the property map.
+  if (slots > 0 && !l->slots) {
+    l->slots = static_cast<RValue*>(std::calloc(size_t(slots), sizeof(RValue)));
+    if (!l->slots) std::abort();
+    l->slotCapacity = slots;
+    for (int32_t i = 0; i < slots; ++i) l->slots[i].kind = VALUE_UNSET;
+  }
+  return l;
+}
+
 void VM_StackOverflow(VMExec* frame) {
   ShowRuntimeError("Stack overflow detected - %s", frame && frame->codeName ? frame->codeName : "<code>");
   VM_EndFrame(frame);
@@ -341,7 +353,7 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
   f.handlers = buffer->handlers;
   f.offsetMap = buffer->offsetMap;
   int32_t slots = g_VMLocalsSlotCount > buffer->localCount ? g_VMLocalsSlotCount : buffer->localCount;
-  f.locals = AllocLocalsObject(slots);
+  f.locals = VM_NewLocals(slots);
   f.localsGiven = 0;
   ++g_VMDepth;
   VMExec* savedFrame = g_CurrentVMFrame;
