@@ -104,6 +104,23 @@ TEST_F(VMCall, ABuiltinCallLeavesOneValueAndReleasesEachArgumentOnce) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Pushes `count` reals without popping any, then gives 7.
+std::string PushMany(int count) {
+  return "push.d 0\nconv.d.v\npop.v.v local.n\nmore:\npush.d 1\npush.l.v n\npush.d 1\nadd.d.v\n"
+         "pop.v.v local.n\npush.l.v n\npush.d " + std::to_string(count) + "\nset.d.v lt\nbt more\npush.d 7\nret.d";
+}
+
+TEST_F(VMCall, PushesGrowTheStackUpToItsLimit) {
+  Script("grows", PushMany(5000));      // 40,000 bytes: more than the first block
+  Script("overflows", PushMany(200000));  // 1.6 MB: past the limit of one call chain
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Number("grows"), 7);
+  EXPECT_TRUE(Errors().empty());
+  RValue r = Run("overflows");
+  EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"Stack overflow detected - overflows"}));
+}
+
 TEST_F(VMCall, EndlessRecursionEndsWithTheStackReport) {
   Script("scr_loop", "call.i scr_loop 0\nret.v");
   ASSERT_TRUE(Load());
