@@ -15,6 +15,8 @@
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/core/Code/VM.h"
+#include "runner/assets/Extension_Main.h"
 
 namespace {
 std::string s_LinkError;
@@ -86,6 +88,52 @@ void PatchChain(FormView& f, uint32_t offset, uint32_t count, uint32_t value, bo
 }  // namespace
 
 namespace {
+// Code entries of bytecode game data (no link record): where each entry's bytecode lies.
+struct PendingCode {
+  uint32_t index;
+  std::string name;
+  uint64_t at;
+  uint32_t length;
+  int32_t locals;
+  int32_t argWord;
+};
+std::vector<PendingCode> s_PendingCode;
+std::vector<std::string> s_PendingStrings;
+
+VMCheckLimits BytecodeLimits() {
+  VMCheckLimits lim;
+  lim.strings = int32_t(s_PendingStrings.size());
+  lim.builtinVariables = Variable_BuiltIn_Count();
+  lim.functions = Function_Count();
+  lim.scripts = Script_Count();
+  lim.extensions = Extension_TableSize();
+  return lim;
+}
+
+// After the references are linked: every entry's bytecode is checked and becomes the code table
+// that code entries take their code from.
+void FinishBytecode(FormView& f) {
+  std::vector<VMCodeEntry> table;
+  VMCheckLimits lim = BytecodeLimits();
+  for (const PendingCode& p : s_PendingCode) {
+    std::string error;
+    const uint8_t* code = f.base + p.at;
+    if (!VMCode_Check(code, int32_t(p.length), lim, &error))
+      FormView::Fail("bytecode of " + (p.name.empty() ? "entry " + std::to_string(p.index) : p.name) + ": " + error);
+    if (table.size() <= p.index) table.resize(size_t(p.index) + 1);
+    VMCodeEntry& e = table[p.index];
+    e.name = p.name;
+    e.code.assign(code, code + p.length);
+    e.localCount = p.locals;
+    e.argWord = p.argWord;
+    e.present = true;
+  }
+  VMCode_SetTable(std::move(table), std::move(s_PendingStrings));
+  s_PendingStrings.clear();
+  s_PendingCode.clear();
+  for (CCode* c = Code_ListHead(); c; c = c->next) VMCode_Attach(c);
+}
+
 // Frames pushed while no link record gives a head of its own.
 StackTraceFrame* s_LoaderStackHead = nullptr;
 
@@ -154,7 +202,10 @@ void Link_BindBeforeWalk() {
 }
 
 bool Link_BindAfterWalk() {
-  if (!g_LoaderLinkPresent) return true;
+  if (!g_LoaderLinkPresent) {
+    FinishBytecode(g_Form);
+    return true;
+  }
   const LoaderLinkRecord& r = g_LoaderLink;
   if (r.variables)
     for (int32_t i = 0; r.variables[i]; ++i) r.variables[i]->id = Variable_FindOrAddId(r.variables[i]->name);
@@ -189,6 +240,7 @@ void Bytecode_RemapOldOpcodes(uint8_t* code, uint64_t length) {
 
 bool ReadCodeChunk(FormView& f, uint64_t c, uint32_t length) {
   if (length < 4) FormView::Fail("CODE chunk is shorter than its count");
+  s_PendingCode.clear();
   uint32_t n = f.ListCount(c);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t e = f.ListItem(c, i);
@@ -213,8 +265,35 @@ bool ReadCodeChunk(FormView& f, uint64_t c, uint32_t length) {
       if (w & (1u << 30)) at += uint64_t(VMTypeSize(w >> 16));
       if (at > len) FormView::Fail("an instruction operand runs past its code entry");
     }
+    if (!g_LoaderLinkPresent) {
+      const char* name = f.StrAt(e);
+      bool v15 = g_Header.bytecodeVersion >= 15;
+      int32_t locals = v15 ? int32_t(uint16_t(f.I16(uint64_t(e) + 8))) : 0;
+      int32_t argWord = v15 ? int32_t(uint16_t(f.I16(uint64_t(e) + 10))) : 0;
+      s_PendingCode.push_back({i, name ? name : "", code, len, locals, argWord});
+    }
   }
   return true;
+}
+
+bool ReadStringChunk(FormView& f, uint64_t c, uint32_t length) {
+  s_PendingStrings.clear();
+  if (g_LoaderLinkPresent) return true;
+  if (length < 4) FormView::Fail("STRG chunk is shorter than its count");
+  uint32_t n = f.ListCount(c);
+  s_PendingStrings.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t item = f.ListItem(c, i);
+    const char* text = item ? f.Str(item + 4) : nullptr;
+    s_PendingStrings.push_back(text ? text : "");
+  }
+  return true;
+}
+
+void Bytecode_Reset() {
+  s_PendingCode.clear();
+  s_PendingStrings.clear();
+  VMCode_ClearTable();
 }
 
 bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
@@ -230,6 +309,7 @@ bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
   if (length < 32) return false;
   int32_t globals = f.I32(c), instances = f.I32(c + 4), locals = f.I32(c + 8);
   if (instances == 0) instances = 2;
+  g_VMLocalsSlotCount = locals > 0 ? locals : 0;
   Variable_InitNameTables(globals, instances);
   Loader_Log(0, "got %d global variables\n", globals);
   Loader_Log(0, "got %d instance variables\n", instances);
@@ -333,6 +413,11 @@ GameDataServices Assets_GameDataServices() {
   g.scriptFind = FindScript;
   g.scriptName = NameOfScript;
   g.scriptCall = Script_Call;
+  g.scriptCode = [](int32_t i) -> CCode* {
+    CScript* s = Script_Data(i);
+    return s ? s->GetCode() : nullptr;
+  };
+  g.extensionCall = Extension_CallFunction;
   g.pathExists = PathExists;
   g.pathLength = PathLength;
   g.pathPosition = PathPosition;

@@ -20,6 +20,10 @@ const std::string& Link_LastError();
 int32_t Link_FunctionIndex(const char* name);
 
 bool ReadCodeChunk(FormView& form, uint64_t chunk, uint32_t length);
+// Keeps the string list that bytecode pushes read (bytecode game data only).
+bool ReadStringChunk(FormView& form, uint64_t chunk, uint32_t length);
+// Forgets the bytecode and strings of the last load.
+void Bytecode_Reset();
 bool LinkVariableRefs(FormView& form, uint64_t chunk, uint32_t length);
 bool LinkFunctionRefs(FormView& form, uint64_t chunk, uint32_t length);
 void Bytecode_RemapOldOpcodes(uint8_t* code, uint64_t length);

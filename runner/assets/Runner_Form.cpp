@@ -140,6 +140,7 @@ void KeepTPag(FormView& f, uint64_t c, uint32_t len) {
 void ResetTables() {
   // Rooms first: a stored room may hold instances, which leave their objects' lists.
   Room_FreeTable();
+  Bytecode_Reset();
   SoundChunk_Reset();
   Sprite_FreeTable();
   Background_FreeTable();
@@ -189,7 +190,8 @@ bool DispatchChunk(FormView& f, const uint8_t* tag, uint64_t c, uint32_t len) {
     // Linked here, on this load's copy, rather than in the pre-scan over the source.
     if (!LinkVariableRefs(f, c, len)) FormView::Fail("VARI chunk is shorter than 32 bytes");
   }
-  else if (is("STRG") || is("DAFL") || is("HELP") || is("RASP") || is("PSPS") || is("STAT")) {}
+  else if (is("STRG")) ReadStringChunk(f, c, len);
+  else if (is("DAFL") || is("HELP") || is("RASP") || is("PSPS") || is("STAT")) {}
   else return false;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
 
 namespace zbb {
@@ -161,7 +162,117 @@ std::vector<uint8_t> SpriteMask(const Sprite& s) {
 
 const char* const kChunkOrder[] = {"GEN8", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT",
                                    "BGND", "PATH", "SCPT", "GLOB", "SHDR", "FONT", "TMLN",
-                                   "OBJT", "ROOM", "DAFL", "TPAG", "STRG", "TXTR", "AUDO"};
+                                   "OBJT", "ROOM", "DAFL", "TPAG", "CODE", "VARI", "FUNC", "STRG", "TXTR",
+                                   "AUDO"};
+
+bool IsBytecodeChunk(const std::string& t) { return t == "CODE" || t == "VARI" || t == "FUNC"; }
+
+// "CODE": the entry list, then every body; gives each body's file offset.
+std::vector<size_t> WriteCode(Out& o, const Game& g) {
+  o.U32(uint32_t(g.bytecode.size()));
+  std::vector<int> entry;
+  for (size_t i = 0; i < g.bytecode.size(); ++i) { entry.push_back(o.NewLabel()); o.Ref(entry.back()); }
+  std::vector<size_t> relWord;
+  for (size_t i = 0; i < g.bytecode.size(); ++i) {
+    const BytecodeBody& b = g.bytecode[i];
+    o.Align(4);
+    o.Place(entry[i]);
+    o.Str(b.name);
+    o.U32(uint32_t(b.code.size()));
+    o.U16(uint16_t(b.locals.size()));
+    o.U16(uint16_t((b.argCount & 0x1FFF) | ((b.flags & 7) << 13)));
+    relWord.push_back(o.Pos());
+    o.U32(0);
+    o.U32(0);
+  }
+  std::vector<size_t> start;
+  for (size_t i = 0; i < g.bytecode.size(); ++i) {
+    o.Align(4);
+    start.push_back(o.Pos());
+    o.Patch32(relWord[i], uint32_t(int32_t(o.Pos() - relWord[i])));
+    o.Bytes(g.bytecode[i].code.data(), g.bytecode[i].code.size());
+  }
+  // String pushes take the string's index in the string table.
+  for (size_t i = 0; i < g.bytecode.size(); ++i)
+    for (const BytecodeStringRef& r : g.bytecode[i].strings) {
+      o.StringLabel(r.text);
+      uint32_t index = 0;
+      while (o.stringOrder[index] != r.text) ++index;
+      o.Patch32(start[i] + r.at + 4, index);
+    }
+  return start;
+}
+
+uint32_t ReadWord(const Out& o, size_t at) {
+  return uint32_t(o.b[at]) | uint32_t(o.b[at + 1]) << 8 | uint32_t(o.b[at + 2]) << 16 | uint32_t(o.b[at + 3]) << 24;
+}
+
+// Chains the references (file offsets of instructions): each operand holds the distance to the next.
+void Chain(Out& o, const std::vector<size_t>& refs, bool variable) {
+  for (size_t k = 0; k + 1 < refs.size(); ++k) {
+    int64_t d = int64_t(refs[k + 1]) - int64_t(refs[k]);
+    size_t at = refs[k] + 4;
+    if (variable) o.Patch32(at, (ReadWord(o, at) & 0xF0000000u) | (uint32_t(d) & 0x0FFFFFFFu));
+    else o.Patch32(at, uint32_t(int32_t(d)));
+  }
+}
+
+void WriteVariables(Out& o, const Game& g, const std::vector<size_t>& start) {
+  struct Record { BytecodeVariableRef key; std::vector<size_t> refs; };
+  std::vector<Record> records;
+  size_t locals = 0;
+  for (size_t i = 0; i < g.bytecode.size(); ++i) {
+    locals = std::max(locals, g.bytecode[i].locals.size());
+    for (const BytecodeVariableRef& v : g.bytecode[i].variables) {
+      Record* rec = nullptr;
+      for (Record& r : records)
+        if (r.key.name == v.name && r.key.scope == v.scope && r.key.slot == v.slot) rec = &r;
+      if (!rec) { records.push_back({v, {}}); rec = &records.back(); }
+      rec->refs.push_back(start[i] + v.at);
+    }
+  }
+  o.U32(uint32_t(g.bytecodeGlobals.size()));
+  o.U32(uint32_t(g.bytecodeInstanceVariables.size()));
+  o.U32(uint32_t(locals));
+  for (const Record& r : records) {
+    o.Str(r.key.name);
+    o.I32(r.key.scope);
+    o.I32(r.key.slot);
+    o.U32(uint32_t(r.refs.size()));
+    o.U32(uint32_t(r.refs.front()));
+    Chain(o, r.refs, true);
+  }
+  // The chunk is at least 32 bytes long: an empty record (no name) ends the list.
+  if (records.empty())
+    for (int k = 0; k < 5; ++k) o.U32(0);
+}
+
+void WriteFunctions(Out& o, const Game& g, const std::vector<size_t>& start) {
+  std::vector<std::pair<std::string, std::vector<size_t>>> records;
+  for (size_t i = 0; i < g.bytecode.size(); ++i)
+    for (const BytecodeFunctionRef& f : g.bytecode[i].functions) {
+      auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == f.name; });
+      if (it == records.end()) { records.push_back({f.name, {}}); it = records.end() - 1; }
+      it->second.push_back(start[i] + f.at);
+    }
+  o.U32(uint32_t(records.size()));
+  for (const auto& r : records) {
+    o.Str(r.first);
+    o.U32(uint32_t(r.second.size()));
+    o.U32(uint32_t(r.second.front()));
+    Chain(o, r.second, false);
+  }
+  // The code-locals table: per entry its local names by slot.
+  o.U32(uint32_t(g.bytecode.size()));
+  for (const BytecodeBody& b : g.bytecode) {
+    o.U32(uint32_t(b.locals.size()));
+    o.Str(b.name);
+    for (size_t k = 0; k < b.locals.size(); ++k) {
+      o.U32(uint32_t(k));
+      o.Str(b.locals[k]);
+    }
+  }
+}
 
 // Writes a list of count references to records produced by `rec`.
 template <class T, class F>
@@ -243,7 +354,9 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
   o.U32(0);
   for (size_t i = 0; i < imgs.size(); ++i) tpag[i] = o.NewLabel();
 
+  std::vector<size_t> codeStart;
   for (const char* tag : kChunkOrder) {
+    if (IsBytecodeChunk(tag) && g.bytecode.empty()) continue;
     size_t at = o.BeginChunk(tag);
     std::string t = tag;
     if (t == "GEN8") {
@@ -407,6 +520,12 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
                          int16_t(it.w), int16_t(it.h), int16_t(it.w), int16_t(it.h), int16_t(it.page)};
         for (int16_t v : f) o.U16(uint16_t(v));
       }
+    } else if (t == "CODE") {
+      codeStart = WriteCode(o, g);
+    } else if (t == "VARI") {
+      WriteVariables(o, g, codeStart);
+    } else if (t == "FUNC") {
+      WriteFunctions(o, g, codeStart);
     } else if (t == "STRG") {
       const auto strings = o.stringOrder;
       o.U32(uint32_t(strings.size()));

@@ -155,6 +155,37 @@ struct Shader {
   std::vector<std::string> attributes;
 };
 
+// A bytecode operand that names a variable: the loader writes the variable's id into it.
+// `at` is the byte offset of the instruction in its body; scope -1 instance, -5 global,
+// -7 local, -6 a name the runner resolves (built-in variables).
+struct BytecodeVariableRef {
+  uint32_t at;
+  std::string name;
+  int32_t scope;
+  int32_t slot;
+};
+// A call operand that names a function (script, extension or built-in).
+struct BytecodeFunctionRef {
+  uint32_t at;
+  std::string name;
+};
+// A string push: the operand becomes the string's index in the string table.
+struct BytecodeStringRef {
+  uint32_t at;
+  std::string text;
+};
+// One code entry carrying bytecode (the instruction words, little-endian).
+struct BytecodeBody {
+  std::string name;
+  std::vector<uint8_t> code;
+  int32_t argCount = 0;
+  int32_t flags = 0;  // the top 3 bits of the argument word
+  std::vector<std::string> locals;
+  std::vector<BytecodeVariableRef> variables;
+  std::vector<BytecodeFunctionRef> functions;
+  std::vector<BytecodeStringRef> strings;
+};
+
 // One variable-table entry of the link record: id >= 0 game variable, -1 built-in.
 struct LinkVariable { std::string name; int32_t id; };
 
@@ -178,6 +209,11 @@ struct Game {
   std::vector<LinkVariable> variables;
   int32_t globalCount = 0, instanceCount = 0;
   std::vector<std::string> functions;
+  // Bytecode entries, in code-index order (empty: the game carries no bytecode), and the names
+  // of the game's global and instance variables they use.
+  std::vector<BytecodeBody> bytecode;
+  std::vector<std::string> bytecodeGlobals;
+  std::vector<std::string> bytecodeInstanceVariables;
 
   // Scripts' code entries take (self, other, result, argc, args); every other entry (self, other).
   bool CodeIsScript(size_t i) const { return codeNames[i].rfind("zbl_Script_", 0) == 0; }

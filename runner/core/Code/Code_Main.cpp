@@ -8,6 +8,7 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/VM.h"
 
 LinkCodeTable g_LinkCodeTable;
 bool g_CodeEnabled = true;
@@ -45,6 +46,8 @@ CCode::CCode(int32_t idx, uint8_t secondKind) {
       g_LinkCodeTable.firstMissing = idx;
     }
   }
+  // Bytecode game data: the entry takes its code from the loaded table.
+  if (!compiled) VMCode_Attach(this);
   if (index >= 0) {
     next = s_ListHead;
     s_ListHead = this;

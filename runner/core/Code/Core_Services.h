@@ -33,6 +33,10 @@ struct GameDataServices {
   int32_t (*scriptFindByCode)(const char* codeName);
   // Runs script `index` with the caller's arguments (kept by the caller) into result; false: no such script.
   bool (*scriptCall)(int32_t index, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args);
+  // Code entry of script `index` (null: no such script).
+  CCode* (*scriptCode)(int32_t index);
+  // Runs extension function `id` with argc contiguous values into result; false: none.
+  bool (*extensionCall)(int32_t id, int32_t argc, RValue* args, RValue* result);
 };
 
 // Skeleton animation state of skeleton sprites (drawing subsystem). Null entries: no skeletons.

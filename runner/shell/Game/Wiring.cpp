@@ -21,6 +21,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/VM.h"
 #include "runner/core/Code/GC.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
@@ -183,6 +184,7 @@ void WireCore() {
   g_CoreServices.runEnd.legacySoundStop = Sound_StopAll;
 #endif
   g_ErrorReportHooks.getContext = FillErrorContext;
+  VM_Install();
 }
 
 // The data structures: what the collector marks through them, and the grids the CSV reader fills.

@@ -168,7 +168,7 @@ struct BytecodeFile {
     W(0); W(16); W(0); W(8); W(0);  // word 3: bytecode 8 bytes after word 3
     code = b.size();
     W(0x45050000u); W(0);  // push with a 4-byte operand: the variable chain
-    W(0x59020000u); W(0);  // call with a 4-byte operand: the function chain
+    W(0xD9020000u); W(0);  // call with a 4-byte operand: the function chain
     (void)entry;
     End(c);
     uint64_t v = Begin("VARI");
