@@ -22,6 +22,9 @@
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/World/Function_World.h"
 #endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+#include "runner/physics/Physics_Install.h"
+#endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -133,6 +136,9 @@ void Game_RegisterBuiltins() {
   DebugConsole("Sound..\n");
   GameAudio_RegisterBuiltins();
   for (const char* family : {"Physics..\n", "Gamepad..\n"}) DebugConsole("%s", family);
+#ifdef ZB_SHELL_HAS_PHYSICS
+  Function_Physics_Init();
+#endif
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Buffer_Init();

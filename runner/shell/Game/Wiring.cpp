@@ -62,6 +62,9 @@
 #include "runner/function/Function_Services.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+#include "runner/physics/Physics_Install.h"
+#endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/Sound_Main.h"
@@ -327,6 +330,9 @@ void WireRooms() {
   r.headlessAfterRoomCode = Game_HeadlessAfterRoomCode;
   r.collectGarbage = [] { GC_Collect(nullptr); };
   r.stopAllSounds = GameAudio_StopAll;
+#ifdef ZB_SHELL_HAS_PHYSICS
+  Physics_Install();
+#endif
 }
 
 void WireStep() {
@@ -342,6 +348,9 @@ void WireStep() {
   s.freezeWhenInactive = [] { return g_Options.freezeWhenInactive && !Cl().sw.headless && !Window_HasFocus(); };
 #ifdef ZB_SHELL_HAS_GRAPHICS
   s.drawEventEnabled = [] { return g_DrawEventsEnabled; };
+#endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+  s.stepPhysicsWorld = Physics_StepRoom;
 #endif
 }
 
@@ -586,6 +595,13 @@ std::vector<Entry> RequiredEntries() {
       {"g_FunctionServices.calendarSeconds", g_FunctionServices.calendarSeconds != nullptr},
       {"g_GCMarkStructures", g_GCMarkStructures != nullptr},
       {"g_CsvGrid.newGrid", g_CsvGrid.newGrid != nullptr},
+#endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+      {"g_Physics.createBody", g_Physics.createBody != nullptr},
+      {"g_Physics.makeWorld", g_Physics.makeWorld != nullptr},
+      {"g_Physics.deleteWorld", g_Physics.deleteWorld != nullptr},
+      {"g_PhysicsBody.get", g_PhysicsBody.get != nullptr},
+      {"g_StepHooks.stepPhysicsWorld", g_StepHooks.stepPhysicsWorld != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
       {"g_RunEndHooks.soundHardwareEnd", g_RunEndHooks.soundHardwareEnd != nullptr},
