@@ -1,17 +1,20 @@
 // A live room with a physics world, objects with events, captured error reports and calls of the physics built-ins.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "RoomTestSupport.h"
 #include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/physics/Physics_Fixture.h"
 #include "runner/physics/Physics_Install.h"
 #include "runner/physics/Physics_Joint.h"
 #include "runner/physics/Physics_Object.h"
 #include "runner/physics/Physics_World.h"
+#include "runner/room/Variable_BuiltIn.h"
 
 namespace physicstest {
 
@@ -33,6 +36,7 @@ class PhysicsFixture : public roomtest::RoomFixture {
     static bool registered = false;
     if (!registered) {
       Function_Physics_Init();
+      Variable_BuiltIn_RegisterAll();
       registered = true;
     }
     Physics_Install();
@@ -71,6 +75,17 @@ class PhysicsFixture : public roomtest::RoomFixture {
     RValue r = Call(name, std::move(args), self, other);
     EXPECT_EQ(r.Kind(), VALUE_REAL) << name;
     return r.Kind() == VALUE_REAL ? r.real : -12345;
+  }
+
+  // A built-in variable of the instance (phy_*); undefined reads give NaN.
+  static double Var(CInstance* self, const char* name, int32_t index = ARRAY_INDEX_WHOLE) {
+    RValue out = RValue_Undefined();
+    EXPECT_TRUE(Variable_GetValue_Direct(self, Variable_BuiltIn_Find(name), index, &out)) << name;
+    return out.Kind() == VALUE_REAL ? out.real : std::nan("");
+  }
+  static void SetVar(CInstance* self, const char* name, double d) {
+    RValue v = RValue_Real(d);
+    Variable_SetValue_Direct(self, Variable_BuiltIn_Find(name), ARRAY_INDEX_WHOLE, &v);
   }
 
   CInstance* Place(int32_t object, float x, float y) { return CRoom_AddInstance(room, x, y, object); }
