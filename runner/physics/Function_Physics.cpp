@@ -373,4 +373,5 @@ void Function_Physics_Init() {
   Function_Add("physics_set_density", F_SetDensity, 2, 1);
   Function_Add("physics_set_restitution", F_SetRestitution, 2, 1);
   Function_Physics_Joint_Init();
+  Function_Physics_Particle_Init();
 }

@@ -6,3 +6,5 @@ struct RValue;
 void Physics_SetReal(RValue& result, double v);
 // Joint built-ins, in the family's order.
 void Function_Physics_Joint_Init();
+// Soft-body particle built-ins, in the family's order.
+void Function_Physics_Particle_Init();

@@ -168,7 +168,7 @@ bool CPhysicsFixture::Finalise(CInstance* inst) {
       return false;
     }
     // The library's own hull would fail on points that enclose no area.
-    if (!(HullArea(points) > 4.0 * double(FLT_EPSILON))) {
+    if (!Physics_PolygonUsable(points)) {
       std::snprintf(text, sizeof text, "The polygon shape fixture for %s encloses no area", ObjectNameOf(inst));
       physics::ReportStop(text);
       return false;
@@ -195,6 +195,11 @@ bool CPhysicsFixture::Finalise(CInstance* inst) {
   }
   def.shape = shape.get();
   return true;
+}
+
+bool Physics_PolygonUsable(const std::vector<b2Vec2>& points) {
+  return points.size() >= 3 && points.size() <= size_t(b2_maxPolygonVertices) &&
+         HullArea(points) > 4.0 * double(FLT_EPSILON);
 }
 
 CPhysicsFixture* PhysicsFixture_Create() {

@@ -47,6 +47,9 @@ class CPhysicsFixture {
   int32_t capacity = 0;
 };
 
+// True when the library can make a polygon of these points (3 or more enclosing an area).
+bool Physics_PolygonUsable(const std::vector<b2Vec2>& points);
+
 CPhysicsFixture* PhysicsFixture_Create();
 CPhysicsFixture* PhysicsFixture_Find(int32_t id);
 bool PhysicsFixture_Delete(int32_t id);

@@ -78,6 +78,7 @@ CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& stored)
 }
 
 void CPhysicsWorld::Construct() {
+  particles = std::make_unique<PhysicsParticleSystem>(world.get());
   listener = std::make_unique<RunnerContactListener>(this);
   world->SetContactListener(listener.get());
   world->SetContactFilter(&filter);
@@ -92,6 +93,8 @@ void CPhysicsWorld::TearDown() {
   if (!world) return;
   world->SetContactListener(nullptr);
   listener.reset();
+  groupTable.clear();
+  particles.reset();
   if (Physics_CurrentWorld() == this) {
     ForEachRoomInstance(g_CurrentRoom, [this](CInstance* i) {
       CPhysicsObject* o = ObjectOf(i);
@@ -122,6 +125,28 @@ void CPhysicsWorld::RequestDelete() {
     return;
   }
   delete this;
+}
+
+// ---------------------------------------------------------------- particle groups
+
+PhysicsParticleGroup* CPhysicsWorld::Group(int32_t slot) const {
+  return slot >= 0 && slot < int32_t(groupTable.size()) ? groupTable[size_t(slot)] : nullptr;
+}
+
+int32_t CPhysicsWorld::AddGroup(PhysicsParticleGroup* group) {
+  for (size_t i = 0; i < groupTable.size(); ++i) {
+    if (groupTable[i]) continue;
+    groupTable[i] = group;
+    return int32_t(i);
+  }
+  size_t first = groupTable.size();
+  groupTable.resize((groupTable.size() * 3 + 3) / 2, nullptr);
+  groupTable[first] = group;
+  return int32_t(first);
+}
+
+void CPhysicsWorld::ClearGroup(int32_t slot) {
+  if (slot >= 0 && slot < int32_t(groupTable.size())) groupTable[size_t(slot)] = nullptr;
 }
 
 // ---------------------------------------------------------------- gravity and the step
@@ -170,6 +195,7 @@ void CPhysicsWorld::SubSteps(int32_t roomSpeed) {
   while (remaining > 0) {
     float h = remaining > 1 ? dt : remaining * dt;
     world->Step(h, n, n);
+    particles->Step(h, world->GetGravity());
     remaining -= 1;
   }
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "runner/physics/Physics_Particles.h"
+
 struct CInstance;
 class CRoom;
 class CPhysicsObject;
@@ -78,6 +80,15 @@ class RunnerContactFilter : public b2ContactFilter {
 
 class CPhysicsDebugRender;
 
+// The particle group being described by the group built-ins; it stays for the next group.
+struct PhysicsGroupDefinition {
+  PhysicsParticleDef particle;  // flags, position, linear velocity, colour, category
+  uint32_t groupFlags = 0;
+  float angle = 0, angularVelocity = 0, strength = 1;
+  std::unique_ptr<b2Shape> shape;
+  std::vector<b2Vec2> points;  // of a polygon shape, handed over at the end
+};
+
 class CPhysicsWorld {
  public:
   static constexpr int32_t kCategories = 32;
@@ -117,6 +128,14 @@ class CPhysicsWorld {
   PhysicsContactStack& Contacts() { return contacts; }
   const PhysicsContactEntry* CurrentContact() const { return currentContact; }
   CPhysicsDebugRender* DebugRender() { return debugRender.get(); }
+  PhysicsParticleSystem& Particles() { return *particles; }
+  PhysicsGroupDefinition& GroupDefinition() { return groupDefinition; }
+  // The group in a script's slot, or null for an invalid or free slot.
+  PhysicsParticleGroup* Group(int32_t slot) const;
+  // The first free slot (the table grows to (length x 3 + 3) / 2 when none is free).
+  int32_t AddGroup(PhysicsParticleGroup* group);
+  void ClearGroup(int32_t slot);
+  int32_t GroupTableLength() const { return int32_t(groupTable.size()); }
 
  private:
   void Construct();
@@ -128,6 +147,9 @@ class CPhysicsWorld {
   PhysicsContactStack contacts;
   const PhysicsContactEntry* currentContact = nullptr;
   std::unique_ptr<b2World> world;
+  PhysicsGroupDefinition groupDefinition;
+  std::vector<PhysicsParticleGroup*> groupTable;
+  std::unique_ptr<PhysicsParticleSystem> particles;
   std::unique_ptr<CPhysicsDebugRender> debugRender;
   std::unique_ptr<RunnerContactListener> listener;
   RunnerContactFilter filter;
