@@ -173,4 +173,24 @@ TEST_F(ContactTest, AnInstanceDestroyedDuringTheEventsLeavesNoStaleFixtures) {
   EXPECT_EQ(World()->World()->GetBodyCount(), 1);
 }
 
+TEST_F(ContactTest, AWorldTornDownDuringItsEventsGoesWhenTheyEnd) {
+  RestingBox(120);
+  static CRoom* liveRoom;
+  static int events;
+  liveRoom = room;
+  events = 0;
+  roomtest::OnEvent() = [](const CEvent&, CInstance*, CInstance*) {
+    ++events;
+    if (!liveRoom->physicsWorld) return;
+    g_Physics.deleteWorld(liveRoom->physicsWorld);
+    liveRoom->physicsWorld = nullptr;
+  };
+  Steps(1);
+  // The world stayed until its events were over, then took its bodies with it.
+  EXPECT_EQ(events, 2);
+  EXPECT_EQ(room->physicsWorld, nullptr);
+  EXPECT_EQ(box->physicsBody, nullptr);
+  EXPECT_EQ(floor->physicsBody, nullptr);
+}
+
 }  // namespace
