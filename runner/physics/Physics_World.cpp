@@ -9,6 +9,7 @@
 #include "runner/assets/Object_Lists.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Room_Data.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/physics/Physics_Debug.h"
@@ -157,7 +158,11 @@ void CPhysicsWorld::SetGravity(float x, float y) {
 }
 
 void CPhysicsWorld::Step(int32_t roomSpeed, bool pathsActive) {
-  if (roomSpeed <= 0) return;
+  Profiler_Push(6, 6);
+  if (roomSpeed <= 0) {
+    Profiler_Pop();
+    return;
+  }
   ++busy;
   if (pathsActive) HandOffPaths();
   if (!paused) {
@@ -171,6 +176,7 @@ void CPhysicsWorld::Step(int32_t roomSpeed, bool pathsActive) {
     DispatchCollisionEvents();
   }
   --busy;
+  Profiler_Pop();
   if (busy == 0 && deleteRequested) delete this;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "runner/core/Code/Code_Runner.h"
 
 using namespace physicstest;
 
@@ -208,6 +209,24 @@ TEST_F(WorldTest, HostileSpeedsAndIterationsNeverHang) {
     Steps(1);
   }
   EXPECT_TRUE(std::isfinite(b->y));
+}
+
+std::vector<std::string>& Marks() {
+  static std::vector<std::string> m;
+  return m;
+}
+
+TEST_F(WorldTest, TheProfilerBracketsEveryStep) {
+  MakeWorld();
+  Marks().clear();
+  g_ProfilerOn = true;
+  ProfilerHooks saved = g_Profiler;
+  g_Profiler.push = [](int32_t kind, int32_t id) { Marks().push_back(std::to_string(kind) + "," + std::to_string(id)); };
+  g_Profiler.pop = [] { Marks().push_back("end"); };
+  for (int32_t speed : {60, 0}) World()->Step(speed, false);
+  g_ProfilerOn = false;
+  g_Profiler = saved;
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"6,6", "end", "6,6", "end"}));
 }
 
 }  // namespace
