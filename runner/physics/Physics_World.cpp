@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kEventOther = 7, kSubtypeEndOfPath = 8;
 // Bounds that keep a hostile update speed or iteration count from hanging the game step.
-constexpr float kMaxSubSteps = 1000;
+constexpr float kMaxSubSteps = 100;
 constexpr int32_t kMaxIterations = 1000;
 
 CPhysicsObject* ObjectOf(const CInstance* inst) { return static_cast<CPhysicsObject*>(inst->physicsBody); }
