@@ -15,6 +15,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Collision.h"
+#include "runner/room/Variable_BuiltIn.h"
 
 int32_t g_DestroyedInstanceCount = 0;
 RoomLayerHooks g_RoomLayers = {};
@@ -23,6 +24,12 @@ PhysicsWorldCopyFn g_PhysicsWorldCopy = nullptr;
 namespace {
 
 constexpr int32_t kTreeRebuildLimit = 250;
+
+// The room's physics world goes after its instances (their bodies live in it).
+void DeletePhysicsWorld(CRoom* room) {
+  if (room->physicsWorld && g_CoreServices.physics.deleteWorld) g_CoreServices.physics.deleteWorld(room->physicsWorld);
+  room->physicsWorld = nullptr;
+}
 
 uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
@@ -359,6 +366,7 @@ void CRoom_Destroy(CRoom* room) {
   }
   CRoom_DeleteAllInstances(room);
   CRoom_DeleteAllDeactivated(room);
+  DeletePhysicsWorld(room);
   delete room;
   g_CurrentRoom = saved == room ? nullptr : saved;
 }
@@ -366,6 +374,7 @@ void CRoom_Destroy(CRoom* room) {
 void CRoom_Clear(CRoom* room) {
   CRoom_DeleteAllInstances(room);
   CRoom_DeleteAllDeactivated(room);
+  DeletePhysicsWorld(room);
   room->ResetFields();
 }
 
@@ -404,7 +413,12 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
     room->views[i]->surfaceId = surface;
     room->views[i]->cameraId = -1;  // cameras belong to the version-2 runtime
   }
-  if (src->physicsWorld && g_PhysicsWorldCopy) room->physicsWorld = g_PhysicsWorldCopy(src->physicsWorld);
+  if (src->physicsWorld && g_PhysicsWorldCopy) {
+    room->physicsWorld = g_PhysicsWorldCopy(src->physicsWorld);
+  } else if (src->physics && !room->physicsWorld && g_CoreServices.physics.makeWorld) {
+    int32_t speed = g_Header.version2 ? int32_t(g_BuiltinState.gameSpeed) : src->speed;
+    room->physicsWorld = g_CoreServices.physics.makeWorld(src->pixelsToMetres, speed, float(src->gravityX), float(src->gravityY));
+  }
   room->recordVersion = src->recordVersion;
   room->layersList = src->layersList;
   if (g_RoomLayers.copyLayers) g_RoomLayers.copyLayers(room, src);

@@ -480,9 +480,9 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
         o.I32(r.code); o.U16(r.flags); o.U16(0);
         int lb = o.NewLabel(), lv = o.NewLabel(), li = o.NewLabel(), lt = o.NewLabel();
         o.Ref(lb); o.Ref(lv); o.Ref(li); o.Ref(lt);
-        o.U32(0);  // physics
+        o.U32(r.physics);
         o.U32(0); o.U32(0); o.U32(640); o.U32(480);
-        o.F32(0); o.F32(10.0f); o.F32(0.1f);
+        o.F32(r.gravityX); o.F32(r.gravityY); o.F32(r.pixelsToMetres);
         o.Place(lb);
         std::vector<RoomBackground> bgs(r.bgs, r.bgs + 8);
         WriteList(o, bgs, [&](const RoomBackground& b, size_t) {

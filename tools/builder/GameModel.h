@@ -123,6 +123,8 @@ struct Room {
   RoomView views[8];
   std::vector<RoomInstance> instances;
   std::vector<RoomTile> tiles;
+  bool physics = false;  // the room has a physics world
+  float gravityX = 0, gravityY = 10, pixelsToMetres = 0.1f;
 };
 
 struct Sound {

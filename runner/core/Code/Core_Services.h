@@ -59,6 +59,10 @@ struct PhysicsServices {
   float (*pixelToMetre)();
   void* (*createBody)(CInstance* inst, const PhysicsFixtureDef& def);
   void (*destroyBody)(void* body);
+  // The world of a room loaded with physics on (scale, room speed, stored gravity); null: none.
+  void* (*makeWorld)(float scale, int32_t updateSpeed, float gravityX, float gravityY);
+  // Tears a room's world down (deferred while that world is stepping).
+  void (*deleteWorld)(void* world);
 };
 
 // The current room's instance lists and the room services (room subsystem). Null entries: an empty room.

@@ -29,6 +29,9 @@
 #include "runner/function/World/Function_World.h"
 #include "runner/function/System/Function_System.h"
 #endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+#include "runner/physics/Physics_Install.h"
+#endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -149,6 +152,9 @@ void Game_RegisterBuiltins() {
   for (const char* family : {"Physics..\n", "Gamepad..\n"}) DebugConsole("%s", family);
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Gamepad_Init();
+#endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+  Function_Physics_Init();
 #endif
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION

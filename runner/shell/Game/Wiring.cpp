@@ -74,6 +74,9 @@
 #include "runner/shell/Url.h"
 #include "runner/function/System/Function_System.h"
 #endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+#include "runner/physics/Physics_Install.h"
+#endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/Sound_Main.h"
@@ -455,6 +458,9 @@ void WireRooms() {
     Input_ReleaseInjectedKeys();
   };
 #endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+  Physics_Install();
+#endif
 }
 
 void WireStep() {
@@ -476,6 +482,9 @@ void WireStep() {
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   s.joystickEvents = [] { HandleJoystickEvents(IO_PerformMouseEvent); };
+#endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+  s.stepPhysicsWorld = Physics_StepRoom;
 #endif
 }
 
@@ -726,6 +735,13 @@ std::vector<Entry> RequiredEntries() {
       {"g_FunctionServices.calendarSeconds", g_FunctionServices.calendarSeconds != nullptr},
       {"g_CoreServices.gcMarkStructures", g_CoreServices.gcMarkStructures != nullptr},
       {"g_CoreServices.csvGrid.newGrid", g_CoreServices.csvGrid.newGrid != nullptr},
+#endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+      {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},
+      {"g_CoreServices.physics.makeWorld", g_CoreServices.physics.makeWorld != nullptr},
+      {"g_CoreServices.physics.deleteWorld", g_CoreServices.physics.deleteWorld != nullptr},
+      {"g_PhysicsBody.get", g_PhysicsBody.get != nullptr},
+      {"g_StepHooks.stepPhysicsWorld", g_StepHooks.stepPhysicsWorld != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
       {"g_CoreServices.runEnd.soundHardwareEnd", g_CoreServices.runEnd.soundHardwareEnd != nullptr},

@@ -1,0 +1,34 @@
+// Joints made by scripts: the global joint table, the creators and the values read and written by id.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+
+class CPhysicsWorld;
+struct CInstance;
+
+enum class PhysicsJointKind { Revolute, Prismatic, Distance, Pulley, Gear, Wheel, Weld, Friction, Rope };
+
+// A script's joint. Frequency and damping ratio are kept here and turned into the library's
+// stiffness and damping whenever they change.
+struct PhysicsJoint {
+  CPhysicsWorld* world;
+  b2Joint* joint;
+  int32_t id;
+  PhysicsJointKind kind;
+  float frequency = 0, dampingRatio = 0;
+};
+
+PhysicsJoint* PhysicsJoint_Create(CPhysicsWorld* world, const b2JointDef& def, PhysicsJointKind kind);
+PhysicsJoint* PhysicsJoint_Find(int32_t id);
+PhysicsJoint* PhysicsJoint_FindByJoint(const b2Joint* joint);
+bool PhysicsJoint_Destroy(CPhysicsWorld* world, int32_t id);
+void PhysicsJoint_DestroyAll(CPhysicsWorld* world);
+void PhysicsJoint_EnableMotor(PhysicsJoint* record, bool flag);
+double PhysicsJoint_GetValue(PhysicsJoint* record, int32_t value);
+void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t value, float number);
+// Re-applies the stored frequency and damping ratio to the library joint.
+void PhysicsJoint_ApplySpring(PhysicsJoint* record);
+// Program end: every record goes; the id counter starts again (tests).
+void PhysicsJoint_Reset();

@@ -1,0 +1,87 @@
+// The physics world through the running game: a room stored with physics gets its world, game code binds fixtures
+// through the built-in table, bodies fall under the room's gravity and collision events come from the contacts.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+double CallByName(CInstance* self, const char* name, std::vector<double> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue> values;
+  for (double d : args) values.push_back(RValue_Real(d));
+  std::vector<RValue*> pointers;
+  for (RValue& v : values) pointers.push_back(&v);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(values.size()), index, pointers.data());
+  return result.Kind() == VALUE_REAL ? result.real : -12345;
+}
+
+double ReadVar(CInstance* self, const char* name) {
+  RValue out = RValue_Undefined();
+  Variable_GetValue_Direct(self, Variable_BuiltIn_Find(name), ARRAY_INDEX_WHOLE, &out);
+  return out.Kind() == VALUE_REAL ? out.real : -12345;
+}
+
+class GamePhysicsTest : public GameRunTest {};
+
+TEST_F(GamePhysicsTest, GameCodeBindsFixturesAndGetsCollisionEventsFromTheWorld) {
+  game.rooms[0].physics = true;
+  game.rooms[0].gravityY = 10.5f;  // truncated to 10
+  game.rooms[0].pixelsToMetres = 0.1f;
+  zbb::Object box = BoxObject(game);
+  box.events.push_back({0, 0, game.CodeIndex("zbl_Object_obj_box_0_0")});
+  box.events.push_back({4, 3, game.CodeIndex("zbl_Object_obj_box_4_3")});
+  game.objects.push_back(box);
+  zbb::Object ground = box;
+  ground.name = "obj_ground";
+  ground.events = {{0, 0, game.CodeIndex("zbl_Object_obj_ground_0_0")}};
+  game.objects.push_back(ground);
+  zbb::RoomInstance in;
+  in.object = 2;
+  in.id = 100004;
+  in.x = 100;
+  game.rooms[0].instances.push_back(in);
+  in.object = 3;
+  in.id = 100005;
+  in.y = 100;
+  game.rooms[0].instances.push_back(in);
+  Write();
+
+  std::vector<float> fall;
+  std::map<int, int> collisions;  // subtype -> events
+  double points = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (e == "Create" && (self->objectIndex == 2 || self->objectIndex == 3)) {
+      double f = CallByName(self, "physics_fixture_create", {});
+      CallByName(self, "physics_fixture_set_box_shape", {f, self->objectIndex == 2 ? 4.0 : 50.0, 4});
+      CallByName(self, "physics_fixture_set_density", {f, self->objectIndex == 2 ? 1.0 : 0.0});
+      EXPECT_EQ(CallByName(self, "physics_fixture_bind", {f, double(self->id)}), 0);
+    }
+    if (g_CurrentEvent.type == 4 && self->objectIndex == 2) {
+      ++collisions[g_CurrentEvent.subtype];
+      points = ReadVar(self, "phy_collision_points");
+    }
+    if (e == "BeginStep" && self->id == 100001 && g_Frame <= 8) {
+      CInstance* b = CInstance_FindByIdFast(100004);
+      if (b) fall.push_back(b->y);
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "90"}), 0);
+  // Falling at 10 m/s/s in a 30-step room: the step grows by 10 / 30 / 30 / 0.1 pixels each game step.
+  ASSERT_GE(fall.size(), 6u);
+  for (size_t i = 2; i < fall.size(); ++i)
+    EXPECT_NEAR((fall[i] - fall[i - 1]) - (fall[i - 1] - fall[i - 2]), 10.0 / 30 / 30 / 0.1, 1e-3) << i;
+  EXPECT_GT(collisions[3], 0);
+  EXPECT_EQ(collisions.size(), 1u);
+  EXPECT_EQ(points, 2);
+}
+
+}  // namespace
