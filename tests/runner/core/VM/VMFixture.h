@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Code_Link.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Script_Main.h"
 #include "runner/core/Code/Code_Error.h"
@@ -109,6 +110,8 @@ class Program : public ::testing::Test {
     g_MathEpsilon = 1e-10;
     g_CoreServices.room = RoomServices{};
     g_CoreServices.room.firstActive = FirstActive;
+    // Scripts are found and called through the game data, as the program's wiring sets it.
+    g_CoreServices.gameData = Assets_GameDataServices();
     zbb::Room room;
     room.name = "rm_test";
     game.rooms.push_back(room);
