@@ -33,7 +33,7 @@ struct World {
   explicit World(int n) {
     g_CoreServices.gameData = GameDataServices{};
     g_CoreServices.gameData.spriteData = Sprite16;
-    g_DispatchEnv = {No, No};
+    g_AssetServices.dispatch = {No, No};
     g_SpatialTreeMode = true;
     object = Object_Add();
     Object_Data(object)->spriteIndex = 0;

@@ -1,4 +1,5 @@
-// Services the asset tables call in other layers: textures, files and line drawing.
+// The asset subsystem's one services table: what the loader, the asset tables and the event dispatch
+// call on the subsystems above (textures, fonts, drawing, rooms, the shell). Filled in the shell's wiring file.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,66 @@
 #include <vector>
 
 class CBitmap32;
+class CEvent;
+class CRoom;
 class FormView;
+struct CInstance;
+struct RValue;
+
+// The asynchronous request list's needs: extension callbacks, HTTP threads, the data-structure lock
+// and the maps of the events.
+struct AsyncServices {
+  void (*pollExtensionCallbacks)();
+  void (*reapHttpThreads)();
+  void (*lockDataStructures)();
+  void (*unlockDataStructures)();
+  // The progress map of a request in progress ("id", "status" 1, "url", "contentLength", "sizeDownloaded").
+  int32_t (*progressMap)(int32_t id, const char* url, int64_t contentLength, int64_t received);
+  void (*destroyMap)(int32_t map);
+};
+
+// The event dispatch's questions to the frame loop and the room (null: no change pending, not persistent).
+struct DispatchEnvironment {
+  bool (*roomChangePending)();
+  bool (*currentRoomPersistent)();
+};
+
+// Native calls of extension functions (the external-call layer).
+struct NativeCallLayer {
+  int32_t (*define)(const char* library, const char* function, int32_t convention, bool textResult,
+                    int32_t argumentCount, const bool textArguments[16]);
+  void (*call)(int32_t handle, int32_t argc, RValue* args, RValue* result);
+  // The script-object-model call of an extension function (kind 2).
+  void (*callScriptFunction)(int32_t id, int32_t argc, RValue* args, RValue* result);
+};
+
+// Game preparation's calls into the shell, the audio system and the drawing layer.
+struct PrepareServices {
+  void (*messageBox)(const char* text);
+  void (*legacySoundStart)();
+  bool (*soundPrepare)();
+  void (*audioGroupsLoad)();
+  bool audioOff;
+  // Graphics start-up: display mode change, device start, then the texture makers.
+  void (*changeDisplayMode)(int32_t width, int32_t height, int32_t frequency, int32_t depth);
+  bool (*deviceInit)(int32_t width, int32_t height, uint32_t infoFlags);
+  void (*backgroundTextures)();
+  void (*spriteTextures)();
+  void (*fontTextures)();
+};
+
+// The pending error text of a script that failed (null: none, and setting it is ignored).
+struct ScriptErrorText {
+  const char* (*get)();
+  void (*set)(const char* text);
+};
+
+using CurrentRoomFn = CRoom* (*)();
+using EventCodeRunner = bool (*)(const CEvent& event, CInstance* self, CInstance* other);
+using LoaderLogFn = void (*)(int console, const char* text);
+using TextureCreateFn = int32_t (*)(const uint8_t* png, uint64_t size, uint32_t flags);
+using ConstantMessageFn = void (*)(const char* text);
+using ScriptRunnerFn = void (*)(int32_t index, CInstance* self, CInstance* other);
 
 // Null entries are skipped: no texture is made (-1), reads fail.
 struct AssetServices {
@@ -29,8 +89,36 @@ struct AssetServices {
   void (*fontFreeTexture)(int32_t font) = nullptr;
   // A data font from its checked "FONT" record (read in place from the game data).
   void* (*fontFromRecord)(const FormView& form, uint64_t record) = nullptr;
+
+  AsyncServices async{};
+  DispatchEnvironment dispatch{};
+  NativeCallLayer nativeCalls{};
+  PrepareServices prepare{};
+  ScriptErrorText scriptErrorText{};
+  CurrentRoomFn stageRoom = nullptr;  // the room the stages walk (the running room); null: none
+  // Runs a handler's code for (self, other); null: through the code table. False on failure.
+  EventCodeRunner eventCodeRunner = nullptr;
+  LoaderLogFn loaderLog = nullptr;          // console lines of the loader: 0 debug, 1 error, 2 release
+  TextureCreateFn textureCreate = nullptr;  // a texture from an encoded page; null: none is made (-1)
+  ConstantMessageFn constantMessage = nullptr;  // the shell's message box (null: the error console)
+  ScriptRunnerFn scriptRunner = nullptr;        // runs a time line's script (null: the plain call)
 };
 extern AssetServices g_AssetServices;
+
+// The answers with their defaults when a service is absent.
+inline const char* Assets_ScriptErrorGet() {
+  return g_AssetServices.scriptErrorText.get ? g_AssetServices.scriptErrorText.get() : "";
+}
+inline void Assets_ScriptErrorSet(const char* text) {
+  if (g_AssetServices.scriptErrorText.set) g_AssetServices.scriptErrorText.set(text);
+}
+inline bool Assets_RoomChangePending() {
+  return g_AssetServices.dispatch.roomChangePending && g_AssetServices.dispatch.roomChangePending();
+}
+inline bool Assets_CurrentRoomPersistent() {
+  return g_AssetServices.dispatch.currentRoomPersistent && g_AssetServices.dispatch.currentRoomPersistent();
+}
+inline CRoom* Assets_StageRoom() { return g_AssetServices.stageRoom ? g_AssetServices.stageRoom() : nullptr; }
 
 // True when the file is in the save area or the bundle (names mapped as every file of the runner).
 bool Asset_FileExists(const std::string& name);

@@ -3,7 +3,6 @@
 
 #include "runner/assets/Object_Lists.h"
 
-AsyncServices g_AsyncServices = {};
 int32_t g_AsyncLoadMap = -1;
 
 namespace {
@@ -13,7 +12,7 @@ int32_t s_NextRequestId = 0;
 void PerformWithMap(int32_t subtype, int32_t map) {
   g_AsyncLoadMap = map;
   PerformAsyncEvent(subtype);
-  if (map >= 0 && g_AsyncServices.destroyMap) g_AsyncServices.destroyMap(map);
+  if (map >= 0 && g_AssetServices.async.destroyMap) g_AssetServices.async.destroyMap(map);
   g_AsyncLoadMap = -1;
 }
 }  // namespace
@@ -54,16 +53,16 @@ int32_t Async_TakeRequestId() {
 }
 
 int32_t Http_ProgressMap(HTTP_REQ_CONTEXT* r, void*, int32_t* mapId) {
-  *mapId = g_AsyncServices.progressMap ? g_AsyncServices.progressMap(r->id, r->url.c_str(), r->contentLength, r->received)
+  *mapId = g_AssetServices.async.progressMap ? g_AssetServices.async.progressMap(r->id, r->url.c_str(), r->contentLength, r->received)
                                        : -1;
   return 62;
 }
 
 void ProcessAsyncEvents() {
-  if (g_AsyncServices.pollExtensionCallbacks) g_AsyncServices.pollExtensionCallbacks();
-  if (g_AsyncServices.reapHttpThreads) g_AsyncServices.reapHttpThreads();
+  if (g_AssetServices.async.pollExtensionCallbacks) g_AssetServices.async.pollExtensionCallbacks();
+  if (g_AssetServices.async.reapHttpThreads) g_AssetServices.async.reapHttpThreads();
   std::lock_guard<std::mutex> lock(Http_Mutex());
-  if (g_AsyncServices.lockDataStructures) g_AsyncServices.lockDataStructures();
+  if (g_AssetServices.async.lockDataStructures) g_AssetServices.async.lockDataStructures();
   HTTP_REQ_CONTEXT* prev = nullptr;
   for (HTTP_REQ_CONTEXT* r = s_Head; r;) {
     if (!r->active) {
@@ -83,7 +82,7 @@ void ProcessAsyncEvents() {
       int32_t map = -1;
       int32_t subtype = r->process ? r->process(r, r->argument, &map) : 0;
       if (subtype >= 60) PerformWithMap(subtype, map);
-      else if (map >= 0 && g_AsyncServices.destroyMap) g_AsyncServices.destroyMap(map);
+      else if (map >= 0 && g_AssetServices.async.destroyMap) g_AssetServices.async.destroyMap(map);
       if (r->cleanup) r->cleanup(r);
       delete r;
       prev = nullptr;
@@ -93,5 +92,5 @@ void ProcessAsyncEvents() {
     prev = r;
     r = r->next;
   }
-  if (g_AsyncServices.unlockDataStructures) g_AsyncServices.unlockDataStructures();
+  if (g_AssetServices.async.unlockDataStructures) g_AssetServices.async.unlockDataStructures();
 }

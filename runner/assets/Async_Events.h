@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include "runner/assets/Asset_Services.h"
 
 // One asynchronous request (HTTP, dialog, loaded image ...); producers derive from it or fill it.
 struct HTTP_REQ_CONTEXT {
@@ -31,17 +32,6 @@ int32_t Async_RequestCount();
 int32_t Async_PeekRequestId();
 int32_t Async_TakeRequestId();
 
-// The map services of the data structures and the producers polled first.
-struct AsyncServices {
-  void (*pollExtensionCallbacks)();
-  void (*reapHttpThreads)();
-  void (*lockDataStructures)();
-  void (*unlockDataStructures)();
-  // The progress map of a request in progress ("id", "status" 1, "url", "contentLength", "sizeDownloaded").
-  int32_t (*progressMap)(int32_t id, const char* url, int64_t contentLength, int64_t received);
-  void (*destroyMap)(int32_t map);
-};
-extern AsyncServices g_AsyncServices;
 // The map that async_load reads while an asynchronous event runs; -1 otherwise.
 extern int32_t g_AsyncLoadMap;
 

@@ -20,7 +20,6 @@
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 
-ConstantMessageFn g_ConstantMessage = nullptr;
 
 namespace {
 std::vector<std::string> s_Names;
@@ -295,7 +294,7 @@ bool Code_Constant_Define(const char* text) {
   if (!Code_Constant_ValidName(name.c_str())) {
     char msg[1024];
     std::snprintf(msg, sizeof msg, "Constant name %s  is not valid.", name.c_str());
-    if (g_ConstantMessage) g_ConstantMessage(msg);
+    if (g_AssetServices.constantMessage) g_AssetServices.constantMessage(msg);
     else Loader_Log(1, "%s\n", msg);
     return false;
   }

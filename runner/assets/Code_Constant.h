@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runner/core/Code/RValue.h"
+#include "runner/assets/Asset_Services.h"
 
 // Fills the table with the built-in constants (version-2 and DLL-call groups as the header says).
 void Code_Constant_Init();
@@ -21,6 +22,3 @@ const RValue* Code_Constant_Find(const char* name);
 bool Code_Constant_Lookup(const char* name, RValue* out);
 int32_t Code_Constant_Count();
 
-// The message box of the shell (null: the text goes to the error console).
-using ConstantMessageFn = void (*)(const char* text);
-extern ConstantMessageFn g_ConstantMessage;

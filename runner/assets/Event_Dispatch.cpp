@@ -11,13 +11,6 @@ EventContext g_CurrentEvent;
 int32_t g_EventDepth = 0;
 
 namespace {
-bool NoPending() { return false; }
-bool NotPersistent() { return false; }
-}  // namespace
-
-DispatchEnvironment g_DispatchEnv = {NoPending, NotPersistent};
-
-namespace {
 // Handler at (type, subtype) of object o or its ancestors; owner gets the holder.
 CEvent* WalkParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
   *owner = o;
@@ -67,8 +60,8 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t o, int32_t type, in
 void PerformEventFiltered(CInstance* self, CInstance* other, int32_t o, int32_t type, int32_t subtype) {
   if (type == 12) {
     if (g_ErrorFlag) return;
-  } else if (g_DispatchEnv.roomChangePending()) {
-    bool persistent = (self && self->persistent) || g_DispatchEnv.currentRoomPersistent();
+  } else if (Assets_RoomChangePending()) {
+    bool persistent = (self && self->persistent) || Assets_CurrentRoomPersistent();
     if (!persistent) return;
     if (type != 0 && type != 14 && type != 1 && type != 2 && type != 7) return;
   }
@@ -81,7 +74,7 @@ void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int
 }
 
 void PerformEventAll(int32_t type, int32_t subtype) {
-  if (g_DispatchEnv.roomChangePending()) return;
+  if (Assets_RoomChangePending()) return;
   for (CInstance* i = Room_FirstActive(); i;) {
     CInstance* next = i->nextActive;
     if (!i->marked && !i->deactivated) PerformEventFiltered(i, i, i->objectIndex, type, subtype);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/assets/Asset_Services.h"
 
 class CEvent;
 struct CInstance;
@@ -16,12 +17,6 @@ extern EventContext g_CurrentEvent;
 // Events being performed now (outermost = 1); limit 32.
 extern int32_t g_EventDepth;
 
-// The room state the dispatch rules read (room-change code pending, current room persistent).
-struct DispatchEnvironment {
-  bool (*roomChangePending)();
-  bool (*currentRoomPersistent)();
-};
-extern DispatchEnvironment g_DispatchEnv;
 
 CEvent* FindEventWithParents(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner);
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);

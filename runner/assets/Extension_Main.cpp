@@ -12,7 +12,6 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Instance.h"
 
-NativeCallLayer g_NativeCalls = {nullptr, nullptr, nullptr};
 
 namespace {
 std::vector<int32_t> s_Handles;
@@ -41,7 +40,7 @@ bool RunFileFunctions(bool init, bool stop) {
       RValue result = RValue_Undefined();
       if (script >= 0) {
         if (!Script_Perform(script, &scratch, &scratch, 0, &result, nullptr)) {
-          ShowRuntimeError("%s", g_ScriptErrorText.get());
+          ShowRuntimeError("%s", Assets_ScriptErrorGet());
           ok = false;
         }
       } else if (const CExtensionFunction* fn = FindInPackage(packages[p], name)) {
@@ -85,8 +84,8 @@ bool Extension_Prepare() {
         s_Functions[size_t(fn.id)] = &fn;
         bool text[16];
         for (int a = 0; a < 16; ++a) text[a] = fn.argumentTypes[a] == 1;
-        int32_t handle = g_NativeCalls.define
-                             ? g_NativeCalls.define(file.fileName.c_str(), fn.externalName.c_str(),
+        int32_t handle = g_AssetServices.nativeCalls.define
+                             ? g_AssetServices.nativeCalls.define(file.fileName.c_str(), fn.externalName.c_str(),
                                                     fn.callConvention == 12 ? 0 : 1, fn.returnType == 1,
                                                     fn.argumentCount, text)
                              : -1;
@@ -104,11 +103,11 @@ bool Extension_CallFunction(int32_t id, int32_t argc, RValue* args, RValue* resu
   if (id < 0 || id >= int32_t(s_Kinds.size())) return false;
   int32_t kind = s_Kinds[size_t(id)];
   if (kind == 0) {
-    if (g_NativeCalls.call) g_NativeCalls.call(s_Handles[size_t(id)], argc, args, result);
+    if (g_AssetServices.nativeCalls.call) g_AssetServices.nativeCalls.call(s_Handles[size_t(id)], argc, args, result);
     return true;
   }
   if (kind == 2) {
-    if (g_NativeCalls.callScriptFunction) g_NativeCalls.callScriptFunction(id, argc, args, result);
+    if (g_AssetServices.nativeCalls.callScriptFunction) g_AssetServices.nativeCalls.callScriptFunction(id, argc, args, result);
     return true;
   }
   return false;

@@ -4,18 +4,10 @@
 #include <cstdint>
 
 #include "runner/core/Code/RValue.h"
+#include "runner/assets/Asset_Services.h"
 
 struct CExtensionFunction;
 
-// The native library call layer: define returns a handle (-1 on failure); call runs it.
-struct NativeCallLayer {
-  int32_t (*define)(const char* library, const char* function, int32_t convention, bool textResult,
-                    int32_t argumentCount, const bool textArguments[16]);
-  void (*call)(int32_t handle, int32_t argc, RValue* args, RValue* result);
-  // The script-object-model call of an extension function (kind 2).
-  void (*callScriptFunction)(int32_t id, int32_t argc, RValue* args, RValue* result);
-};
-extern NativeCallLayer g_NativeCalls;
 
 bool Extension_Prepare();
 bool Extension_RunInitFunctions();

@@ -13,13 +13,12 @@
 #include "runner/assets/Script_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 
-PrepareServices g_PrepareServices = {};
 IniSettings g_IniSettings;
 DebugInfo g_DebugInfo;
 
 namespace {
 bool Fail(const char* text) {
-  if (g_PrepareServices.messageBox) g_PrepareServices.messageBox(text);
+  if (g_AssetServices.prepare.messageBox) g_AssetServices.prepare.messageBox(text);
   else Loader_Log(1, "%s\n", text);
   return false;
 }
@@ -56,10 +55,10 @@ bool PrepareGame() {
   Loader_Log(0, "Room_Prepare() \n");
   Room_Prepare();
   Loader_Log(0, "Sound_Prepare() \n");
-  if (g_PrepareServices.legacySoundStart) g_PrepareServices.legacySoundStart();
-  if (g_PrepareServices.soundPrepare && !g_PrepareServices.soundPrepare()) return Fail("Failed to prepare the sounds.");
-  if (g_Options.newAudio && !g_PrepareServices.audioOff && g_PrepareServices.audioGroupsLoad)
-    g_PrepareServices.audioGroupsLoad();
+  if (g_AssetServices.prepare.legacySoundStart) g_AssetServices.prepare.legacySoundStart();
+  if (g_AssetServices.prepare.soundPrepare && !g_AssetServices.prepare.soundPrepare()) return Fail("Failed to prepare the sounds.");
+  if (g_Options.newAudio && !g_AssetServices.prepare.audioOff && g_AssetServices.prepare.audioGroupsLoad)
+    g_AssetServices.prepare.audioGroupsLoad();
   Loader_Log(0, "InitGraphics() \n");
   Loader_Log(0, "Finished PrepareGame() \n");
   return true;
@@ -67,24 +66,24 @@ bool PrepareGame() {
 
 bool InitGraphicsAndTextures() {
   const GameOptions& o = g_Options;
-  if (o.changeDisplayMode && g_PrepareServices.changeDisplayMode) {
+  if (o.changeDisplayMode && g_AssetServices.prepare.changeDisplayMode) {
     int32_t depth = o.colourDepth == 1 ? 16 : o.colourDepth == 2 ? 32 : -1;
     static const int32_t sizes[7][2] = {{-1, -1}, {320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
     int32_t r = o.resolution >= 1 && o.resolution <= 6 ? o.resolution : 0;
     static const int32_t rates[6] = {-1, 60, 70, 85, 100, 120};
     int32_t f = o.frequency >= 1 && o.frequency <= 5 ? o.frequency : 0;
-    g_PrepareServices.changeDisplayMode(sizes[r][0], sizes[r][1], rates[f], depth);
+    g_AssetServices.prepare.changeDisplayMode(sizes[r][0], sizes[r][1], rates[f], depth);
   }
   Loader_Log(0, "GR_D3D_Init()\n");
-  if (g_PrepareServices.deviceInit &&
-      !g_PrepareServices.deviceInit(g_Header.defaultWidth, g_Header.defaultHeight, g_Header.infoFlags))
+  if (g_AssetServices.prepare.deviceInit &&
+      !g_AssetServices.prepare.deviceInit(g_Header.defaultWidth, g_Header.defaultHeight, g_Header.infoFlags))
     return false;
   Loader_Log(0, "Background_InitTextures()\n");
-  if (g_PrepareServices.backgroundTextures) g_PrepareServices.backgroundTextures();
+  if (g_AssetServices.prepare.backgroundTextures) g_AssetServices.prepare.backgroundTextures();
   Loader_Log(0, "Sprite_InitTextures()\n");
-  if (g_PrepareServices.spriteTextures) g_PrepareServices.spriteTextures();
+  if (g_AssetServices.prepare.spriteTextures) g_AssetServices.prepare.spriteTextures();
   Loader_Log(0, "Font_InitTextures()\n");
-  if (g_PrepareServices.fontTextures) g_PrepareServices.fontTextures();
+  if (g_AssetServices.prepare.fontTextures) g_AssetServices.prepare.fontTextures();
   return true;
 }
 

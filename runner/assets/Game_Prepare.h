@@ -2,22 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/assets/Asset_Services.h"
 
-// Services of other subsystems the preparation calls; null entries are skipped (sounds succeed).
-struct PrepareServices {
-  void (*messageBox)(const char* text);
-  void (*legacySoundStart)();
-  bool (*soundPrepare)();
-  void (*audioGroupsLoad)();
-  bool audioOff;
-  // Graphics start-up: display mode change, device start, then the texture makers.
-  void (*changeDisplayMode)(int32_t width, int32_t height, int32_t frequency, int32_t depth);
-  bool (*deviceInit)(int32_t width, int32_t height, uint32_t infoFlags);
-  void (*backgroundTextures)();
-  void (*spriteTextures)();
-  void (*fontTextures)();
-};
-extern PrepareServices g_PrepareServices;
 
 bool PrepareGame();
 bool TimeLine_Prepare();

@@ -13,7 +13,6 @@
 #include "runner/assets/Room_Data.h"
 
 namespace {
-CRoom* NoRoom() { return nullptr; }
 
 // Runs fn for every instance of the objects listed under (type, subtype) that the stage visits.
 template <class F>
@@ -89,7 +88,6 @@ int CornersInside(const ViewArea& a, const CInstance* i) {
 }
 }  // namespace
 
-CurrentRoomFn g_StageRoom = NoRoom;
 
 int64_t Stage_Begin() { return g_InstanceCreateCounter++; }
 bool Stage_Skips(const CInstance* i, int64_t stage) { return i->marked || i->deactivated || i->createStamp > stage; }
@@ -111,7 +109,7 @@ void PerformStepEvent(int32_t subtype) {
 }
 
 void HandleOtherEvents() {
-  CRoom* room = g_StageRoom();
+  CRoom* room = Assets_StageRoom();
   if (!room) return;
   float w = float(room->width), h = float(room->height);
   int64_t stage = Stage_Begin();
@@ -190,7 +188,7 @@ void PerformAsyncEvent(int32_t s) {
 }
 
 void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t line, int32_t moment) {
-  if (g_DispatchEnv.roomChangePending()) return;
+  if (Assets_RoomChangePending()) return;
   CTimeLine* t = TimeLine_Get(line);
   if (!t) return;
   const TimeLineHandler* h = t->GetEvent(moment);
@@ -198,7 +196,7 @@ void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t line, int
   EventContext saved = g_CurrentEvent;
   g_CurrentEvent = {line, 100000, t->GetMomentTime(moment)};
   if (h->IsScript()) {
-    if (g_ScriptRunner) g_ScriptRunner(h->script, self, other);
+    (g_AssetServices.scriptRunner ? g_AssetServices.scriptRunner : Script_RunSimple)(h->script, self, other);
   } else {
     h->event->Execute(self, other);
   }

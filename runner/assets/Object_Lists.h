@@ -2,14 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/assets/Asset_Services.h"
 
 struct CInstance;
 struct ObjectInstanceNode;
 class CRoom;
 
-// The room the stages walk (the running room); null: none.
-using CurrentRoomFn = CRoom* (*)();
-extern CurrentRoomFn g_StageRoom;
 
 // Raises the stage counter; instances stamped above the returned value are skipped.
 int64_t Stage_Begin();

@@ -14,7 +14,6 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Main.h"
 
-EventCodeRunner g_EventCodeRunner = Event_RunCode;
 bool g_ObjectSpriteMarker = false;
 bool g_ActionRelative = false;
 
@@ -56,7 +55,7 @@ bool CEvent::Execute(CInstance* self, CInstance* other) {
   // The action library's relative flag is cleared while the handler runs.
   bool relative = g_ActionRelative;
   g_ActionRelative = false;
-  bool ok = g_EventCodeRunner ? g_EventCodeRunner(*this, self, other) : true;
+  bool ok = (g_AssetServices.eventCodeRunner ? g_AssetServices.eventCodeRunner : Event_RunCode)(*this, self, other);
   g_ActionRelative = relative;
   return ok;
 }

@@ -6,14 +6,12 @@
 
 #include "runner/assets/Form_Reader.h"
 #include "runner/core/Code/Code_GameData.h"
+#include "runner/assets/Asset_Services.h"
 
 struct CInstance;
 struct CCode;
 class CEvent;
 
-// Runs a handler's code for (self, other); by default through the code table. False on failure.
-using EventCodeRunner = bool (*)(const CEvent& event, CInstance* self, CInstance* other);
-extern EventCodeRunner g_EventCodeRunner;
 bool Event_RunCode(const CEvent& event, CInstance* self, CInstance* other);
 
 // One handler: the code entry of its first action.

@@ -198,8 +198,6 @@ bool DispatchChunk(FormView& f, const uint8_t* tag, uint64_t c, uint32_t len) {
 
 }  // namespace
 
-LoaderLogFn g_LoaderLog = DefaultLog;
-TextureCreateFn g_TextureCreate = DefaultTextureCreate;
 
 void Loader_Log(int console, const char* format, ...) {
   char text[4096];
@@ -207,7 +205,7 @@ void Loader_Log(int console, const char* format, ...) {
   va_start(a, format);
   std::vsnprintf(text, sizeof text, format, a);
   va_end(a);
-  if (g_LoaderLog) g_LoaderLog(console, text);
+  (g_AssetServices.loaderLog ? g_AssetServices.loaderLog : DefaultLog)(console, text);
 }
 
 void GameData_SetSource(const uint8_t* data, uint64_t size, const char* name) {
@@ -328,7 +326,7 @@ bool Texture_Load(FormView& f, uint64_t c, uint32_t len) {
       r.png = f.base + img;
       r.pngSize = chunkEnd - img;
     }
-    r.textureId = r.png ? g_TextureCreate(r.png, r.pngSize, r.flags & 1) : -1;
+    r.textureId = r.png ? (g_AssetServices.textureCreate ? g_AssetServices.textureCreate : DefaultTextureCreate)(r.png, r.pngSize, r.flags & 1) : -1;
     s_Textures.push_back(r);
   }
   for (TPageEntry* e : s_TPages) {

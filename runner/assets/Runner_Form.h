@@ -8,6 +8,7 @@
 #include "runner/assets/Form_Reader.h"
 #include "runner/assets/Link_Tables.h"
 #include "runner/core/Code/Code_Main.h"
+#include "runner/assets/Asset_Services.h"
 
 struct StackTraceFrame;
 
@@ -62,14 +63,8 @@ struct LoaderLinkRecord {
 extern LoaderLinkRecord g_LoaderLink;
 extern bool g_LoaderLinkPresent;
 
-// Console lines of the loader: 0 debug, 1 error, 2 release console.
-using LoaderLogFn = void (*)(int console, const char* text);
-extern LoaderLogFn g_LoaderLog;
 void Loader_Log(int console, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Texture pages: the renderer creates a texture from an encoded page.
-using TextureCreateFn = int32_t (*)(const uint8_t* png, uint64_t size, uint32_t flags);
-extern TextureCreateFn g_TextureCreate;
 
 // One "TXTR" record as read.
 struct TextureRecord {

@@ -91,21 +91,11 @@ bool CScript::Compile() {
   return true;
 }
 
-namespace {
-const char* NoPendingText() { return ""; }
-void IgnorePendingText(const char*) {}
-}  // namespace
-ScriptErrorText g_ScriptErrorText = {NoPendingText, IgnorePendingText};
-
-namespace {
-void RunScriptSimple(int32_t index, CInstance* self, CInstance* other) {
+void Script_RunSimple(int32_t index, CInstance* self, CInstance* other) {
   RValue result = RValue_Undefined();
   Script_Perform(index, self, other, 0, &result, nullptr);
   RValue_Clear(&result);
 }
-}  // namespace
-
-ScriptRunnerFn g_ScriptRunner = RunScriptSimple;
 
 namespace {
 // Runs a script with the current arguments set to argc contiguous values (`values`), which the
@@ -121,8 +111,8 @@ bool RunScript(CScript* s, CInstance* self, CInstance* other, RValue* result, in
     ok = Code_Evaluate(self, other, s->code, result, argc);
     if (!ok) {
       char text[1024];
-      std::snprintf(text, sizeof text, "In script %s:\n%s", s->name, g_ScriptErrorText.get());
-      g_ScriptErrorText.set(text);
+      std::snprintf(text, sizeof text, "In script %s:\n%s", s->name, Assets_ScriptErrorGet());
+      Assets_ScriptErrorSet(text);
     }
   } else if (s->entry) {
     LinkCode_Run(*s->entry, self, other, result, argc, pointers);
@@ -178,7 +168,7 @@ bool Script_Prepare() {
   for (size_t i = 0; i < s_Scripts.size(); ++i) {
     CScript* s = s_Scripts[i].get();
     if (s && !s->Compile()) {
-      ShowRuntimeError("COMPILATION ERROR in Script: %s\n%s", s->name, g_ScriptErrorText.get());
+      ShowRuntimeError("COMPILATION ERROR in Script: %s\n%s", s->name, Assets_ScriptErrorGet());
       return false;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "runner/assets/Form_Reader.h"
 #include "runner/core/Code/RValue.h"
+#include "runner/assets/Asset_Services.h"
 
 struct CInstance;
 struct CCode;
@@ -39,15 +40,6 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
 bool Script_Call(int32_t index, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args);
 // Compiles every script and runs the global initialisation code; false on the first failure.
 bool Script_Prepare();
-// Runs a script with no arguments (time line moments); set to Script_Perform's simple form.
-// The execution core's pending runtime-error text (read for messages, replaced by script failures).
-struct ScriptErrorText {
-  const char* (*get)();
-  void (*set)(const char* text);
-};
-extern ScriptErrorText g_ScriptErrorText;
-using ScriptRunnerFn = void (*)(int32_t index, CInstance* self, CInstance* other);
-extern ScriptRunnerFn g_ScriptRunner;
 
 bool Script_Load(FormView& form, uint64_t chunk, uint32_t length);
 bool Script_LoadGlob(FormView& form, uint64_t chunk, uint32_t length);
@@ -65,3 +57,6 @@ const std::vector<int32_t>& Script_GlobalInitCode();
 
 uint32_t HashBytes(const void* data, uint64_t length, uint32_t seed);
 uint32_t HashString(const char* text);
+
+// Runs a script with no arguments and drops its result (a time line's moment).
+void Script_RunSimple(int32_t index, CInstance* self, CInstance* other);

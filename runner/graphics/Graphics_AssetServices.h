@@ -40,7 +40,7 @@ inline void Asset_UseGraphicsServices() {
     for (int i = 0; i < count; ++i) GR_Prim_Vertex(xy[2 * i], xy[2 * i + 1]);
     GR_Prim_End();
   };
-  g_PrepareServices.backgroundTextures = Background_InitTextures;
-  g_PrepareServices.spriteTextures = Sprite_InitTextures;
-  g_PrepareServices.fontTextures = Font_InitTextures;
+  g_AssetServices.prepare.backgroundTextures = Background_InitTextures;
+  g_AssetServices.prepare.spriteTextures = Sprite_InitTextures;
+  g_AssetServices.prepare.fontTextures = Font_InitTextures;
 }

@@ -13,10 +13,8 @@
 
 void GR_Graphics_Start() {
     GR_Texture_ClearTable();
-    GR_Texture_InstallLoader();
     DeviceTexture_SetWadContains(Wad_ContainsPointer);
     Graphics_InitDefaults();
-    g_GRWindow.freeAllSurfaces = GR_Surface_FreeAll;
 }
 
 void GR_Graphics_Shutdown() {

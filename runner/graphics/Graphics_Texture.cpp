@@ -257,7 +257,9 @@ void GR_Texture_FreeAll() {
     GR_Texture_ClearTable();
 }
 
-void GR_Texture_InstallLoader() { g_TextureCreate = DefaultLoader; }
+int32_t GR_Texture_CreateFromPage(const uint8_t* png, uint64_t size, uint32_t flags) {
+    return DefaultLoader(png, size, flags);
+}
 
 TPageEntry* GR_EmbeddedImage_Find(const char* name, bool ignoreCase) {
     if (!name) return nullptr;

@@ -42,8 +42,8 @@ DeviceTexture* GR_Texture_GetDeviceTexture(int32_t id);
 TexturePage* GR_Texture_Page(int32_t id);
 void GR_Texture_Flush(bool force);
 void GR_Texture_FreeAll();
-// Makes the loader create its texture pages through this table.
-void GR_Texture_InstallLoader();
+// A texture page made from its encoded image (the loader's texture maker).
+int32_t GR_Texture_CreateFromPage(const uint8_t* png, uint64_t size, uint32_t flags);
 
 // Embedded images ("EMBI", read by the loader): first match in chunk order, null when none.
 TPageEntry* GR_EmbeddedImage_Find(const char* name, bool ignoreCase);

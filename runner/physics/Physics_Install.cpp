@@ -149,22 +149,28 @@ bool Physics_StepRoom(CRoom* room, bool anyOnPath) {
   return true;
 }
 
-void Physics_Install() {
-  g_CoreServices.physics.roomHasWorld = [] { return Physics_CurrentWorld() != nullptr; };
-  g_CoreServices.physics.pixelToMetre = [] { return Physics_CurrentWorld() ? Physics_CurrentWorld()->Scale() : 1.0f; };
-  g_CoreServices.physics.createBody = CreateObjectBody;
-  g_CoreServices.physics.destroyBody = DestroyObjectBody;
-  g_CoreServices.physics.makeWorld = MakeWorld;
-  g_CoreServices.physics.deleteWorld = DeleteWorld;
-  g_PhysicsWorldCopy = CopyWorld;
-  g_PhysicsBody.get = Get;
-  g_PhysicsBody.set = Set;
-  g_PhysicsBody.wake = Wake;
-  g_PhysicsBody.contactCount = [](CInstance* inst) { return PhysicsContact_GetPointCount(inst); };
-  g_PhysicsBody.contactPoint = [](CInstance* inst, int32_t i, double* x, double* y) {
-    return PhysicsContact_GetPoint(inst, i, x, y);
-  };
-  g_PhysicsBody.contactNormal = [](CInstance* inst, int32_t i, double* x, double* y) {
+PhysicsServices Physics_CoreServices() {
+  PhysicsServices p{};
+  p.roomHasWorld = [] { return Physics_CurrentWorld() != nullptr; };
+  p.pixelToMetre = [] { return Physics_CurrentWorld() ? Physics_CurrentWorld()->Scale() : 1.0f; };
+  p.createBody = CreateObjectBody;
+  p.destroyBody = DestroyObjectBody;
+  p.makeWorld = MakeWorld;
+  p.deleteWorld = DeleteWorld;
+  return p;
+}
+
+PhysicsBodyHooks Physics_BodyServices() {
+  PhysicsBodyHooks b{};
+  b.get = Get;
+  b.set = Set;
+  b.wake = Wake;
+  b.contactCount = [](CInstance* inst) { return PhysicsContact_GetPointCount(inst); };
+  b.contactPoint = [](CInstance* inst, int32_t i, double* x, double* y) { return PhysicsContact_GetPoint(inst, i, x, y); };
+  b.contactNormal = [](CInstance* inst, int32_t i, double* x, double* y) {
     return PhysicsContact_GetNormal(inst, i, x, y);
   };
+  return b;
 }
+
+void* Physics_CopyWorld(void* world) { return CopyWorld(world); }

@@ -3,10 +3,16 @@
 
 #include <cstdint>
 
+#include "runner/core/Code/Core_Services.h"
+#include "runner/room/Room_Services.h"
+
 class CRoom;
 
-// Fills the core's and the room module's physics seams.
-void Physics_Install();
+// What the core and the rooms call on the physics subsystem: the room's world and instance bodies,
+// the phy_ variables' body, and the copy of a world (room_assign of a physics room).
+PhysicsServices Physics_CoreServices();
+PhysicsBodyHooks Physics_BodyServices();
+void* Physics_CopyWorld(void* world);
 // The motion stage of a room with a world; false when the room has none.
 bool Physics_StepRoom(CRoom* room, bool anyOnPath);
 // The room speed the world steps with (the game speed, truncated, in the newer room system).

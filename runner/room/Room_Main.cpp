@@ -18,8 +18,6 @@
 #include "runner/room/Variable_BuiltIn.h"
 
 int32_t g_DestroyedInstanceCount = 0;
-RoomLayerHooks g_RoomLayers = {};
-PhysicsWorldCopyFn g_PhysicsWorldCopy = nullptr;
 
 namespace {
 
@@ -62,7 +60,7 @@ void IdMapRemove(CInstance* inst) {
 }
 
 void LayerOff(CRoom* room, CInstance* inst) {
-  if (g_RoomLayers.removeInstance) g_RoomLayers.removeInstance(room, inst);
+  if (g_RoomModuleServices.layers.removeInstance) g_RoomModuleServices.layers.removeInstance(room, inst);
 }
 
 RoomTile TileFromRecord(const RoomTileRecord& r) {
@@ -125,7 +123,7 @@ CInstance* InstanceFromRecord(CRoom* room, const RoomInstanceRecord& rec) {
   inst->imageAlpha = float(rec.colour >> 24) / 255.0f;
   g_CurrentEvent.object = inst->objectIndex;
   inst->CreatePhysicsBody();
-  if (g_RoomLayers.placeFromRecord) g_RoomLayers.placeFromRecord(room, inst);
+  if (g_RoomModuleServices.layers.placeFromRecord) g_RoomModuleServices.layers.placeFromRecord(room, inst);
   CRoom_AddActiveByDepth(room, inst);
   InstanceIdMap_Add(inst);
   CollisionInsertInstance(inst);
@@ -240,7 +238,7 @@ CInstance* CRoom_AddInstance(CRoom* room, float x, float y, int32_t objectIndex)
   inst->CreatePhysicsBody();
   CRoom_AddActiveByDepth(room, inst);
   InstanceIdMap_Add(inst);
-  if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, inst);
+  if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, inst);
   CollisionInsertInstance(inst);
   return inst;
 }
@@ -252,21 +250,21 @@ CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth
   inst->CreatePhysicsBody();
   CRoom_AddActiveByDepth(room, inst);
   InstanceIdMap_Add(inst);
-  if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, inst);
+  if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, inst);
   CollisionInsertInstance(inst);
   return inst;
 }
 
 CInstance* CRoom_AddInstanceOnLayer(CRoom* room, float x, float y, int32_t layerId, int32_t objectIndex) {
   int32_t depth = 0;
-  if (!g_RoomLayers.layerDepth || !g_RoomLayers.layerDepth(room, layerId, &depth)) return nullptr;
+  if (!g_RoomModuleServices.layers.layerDepth || !g_RoomModuleServices.layers.layerDepth(room, layerId, &depth)) return nullptr;
   int32_t id = ++g_LastInstanceId;
   CInstance* inst = new CInstance(x, y, id, objectIndex, true);
   inst->depth = float(depth);
   inst->CreatePhysicsBody();
   CRoom_AddActiveByDepth(room, inst);
   InstanceIdMap_Add(inst);
-  if (g_RoomLayers.addToLayer) g_RoomLayers.addToLayer(room, inst, layerId);
+  if (g_RoomModuleServices.layers.addToLayer) g_RoomModuleServices.layers.addToLayer(room, inst, layerId);
   CollisionInsertInstance(inst);
   return inst;
 }
@@ -413,15 +411,15 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
     room->views[i]->surfaceId = surface;
     room->views[i]->cameraId = -1;  // cameras belong to the version-2 runtime
   }
-  if (src->physicsWorld && g_PhysicsWorldCopy) {
-    room->physicsWorld = g_PhysicsWorldCopy(src->physicsWorld);
+  if (src->physicsWorld && g_RoomModuleServices.physicsWorldCopy) {
+    room->physicsWorld = g_RoomModuleServices.physicsWorldCopy(src->physicsWorld);
   } else if (src->physics && !room->physicsWorld && g_CoreServices.physics.makeWorld) {
     int32_t speed = g_Header.version2 ? int32_t(g_BuiltinState.gameSpeed) : src->speed;
     room->physicsWorld = g_CoreServices.physics.makeWorld(src->pixelsToMetres, speed, float(src->gravityX), float(src->gravityY));
   }
   room->recordVersion = src->recordVersion;
   room->layersList = src->layersList;
-  if (g_RoomLayers.copyLayers) g_RoomLayers.copyLayers(room, src);
+  if (g_RoomModuleServices.layers.copyLayers) g_RoomModuleServices.layers.copyLayers(room, src);
 
   if (room->ownRecords) {
     std::vector<RoomInstanceRecord> inst;

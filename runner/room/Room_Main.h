@@ -5,6 +5,7 @@
 
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Core_Services.h"
+#include "runner/room/Room_Services.h"
 
 struct CInstance;
 struct IBuffer;
@@ -12,24 +13,7 @@ struct IBuffer;
 // Instances destroyed since the last removal pass (the destroy built-ins add to it).
 extern int32_t g_DestroyedInstanceCount;
 
-// Hooks of the layer system (version-2 runtime); null entries do nothing.
-struct RoomLayerHooks {
-  void (*addInstance)(CRoom* room, CInstance* inst);     // onto the layer for its depth
-  void (*removeInstance)(CRoom* room, CInstance* inst);  // off its layer
-  void (*placeFromRecord)(CRoom* room, CInstance* inst); // onto the layer whose element holds its id
-  void (*copyLayers)(CRoom* target, CRoom* source);
-  bool (*layerIsStatic)(int32_t layerId);                         // exists and was not made automatically
-  void (*addToLayer)(CRoom* room, CInstance* inst, int32_t layerId);  // when that layer exists
-  void (*depthChanged)(CRoom* room, CInstance* inst);               // moves it to a layer of its depth
-  bool (*layerDepth)(CRoom* room, int32_t layerId, int32_t* depth);  // false when no such layer
-  void (*writeLayers)(CRoom* room, IBuffer* buffer);                // count, then each layer record
-  bool (*readLayer)(CRoom* room, IBuffer* buffer);                  // one layer record
-};
-extern RoomLayerHooks g_RoomLayers;
 
-// The physics subsystem's copy of a room's world (room_assign of a physics room); null: not copied.
-using PhysicsWorldCopyFn = void* (*)(void* world);
-extern PhysicsWorldCopyFn g_PhysicsWorldCopy;
 
 // Instances of a live room.
 CInstance* CRoom_AddInstance(CRoom* room, float x, float y, int32_t objectIndex);

@@ -94,7 +94,7 @@ void CRoom_Serialise(CRoom* room, IBuffer* b) {
     WF(b, t.alpha);
     W32(b, t.visible);
   }
-  if (g_RoomLayers.writeLayers) g_RoomLayers.writeLayers(room, b);
+  if (g_RoomModuleServices.layers.writeLayers) g_RoomModuleServices.layers.writeLayers(room, b);
   else W32(b, 0);
   WriteInstances(b, room->activeHead, room->activeCount);
   WriteInstances(b, room->deactivatedHead, room->deactivatedCount);
@@ -172,9 +172,9 @@ bool CRoom_DeSerialise(CRoom* room, IBuffer* b, bool registerInstances) {
   }
   int32_t layers = R32(b);
   if (layers != 0) {
-    if (layers < 0 || !g_RoomLayers.readLayer) return false;
+    if (layers < 0 || !g_RoomModuleServices.layers.readLayer) return false;
     for (int32_t k = 0; k < layers; ++k)
-      if (!g_RoomLayers.readLayer(room, b)) return false;
+      if (!g_RoomModuleServices.layers.readLayer(room, b)) return false;
   }
   for (int pass = 0; pass < 2; ++pass) {
     int32_t count = R32(b);
@@ -189,7 +189,7 @@ bool CRoom_DeSerialise(CRoom* room, IBuffer* b, bool registerInstances) {
       else CRoom_AppendDeactivated(room, inst);
       if (registerInstances) {
         InstanceIdMap_Add(inst);
-        if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, inst);
+        if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, inst);
       }
     }
   }

@@ -9,8 +9,6 @@
 
 int32_t g_CurrentRoomIndex = -1;
 BuiltinState g_BuiltinState;
-BuiltinHooks g_BuiltinHooks = {};
-PhysicsBodyHooks g_PhysicsBody = {};
 
 double BuiltinValue_Real(const RValue* v) { return v->Kind() == VALUE_REAL ? v->real : RValue_ToReal(v); }
 

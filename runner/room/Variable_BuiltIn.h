@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include "runner/room/Room_Services.h"
 
 struct RValue;
 struct RefString;
@@ -34,37 +35,7 @@ struct BuiltinState {
 };
 extern BuiltinState g_BuiltinState;
 
-// Input values of device 0 that the variables read and write through the input module.
-enum class InputValue : int32_t { MouseButton, MouseLastButton, KeyboardKey, KeyboardLastKey, LastChar };
 
-// Services of higher subsystems the variables call (filled by the shell's wiring). Null entries read 0
-// or "" and ignore writes, except setRoomChange (falls back to g_BuiltinState.pendingRoomChange) and
-// performEventAll (falls back to the dispatcher's PerformEventAll).
-struct BuiltinHooks {
-  void (*setRoomChange)(int32_t code);   // the frame loop's room-change code
-  void (*invalidateCullArea)();          // drawing: the visible area is stale
-  void (*setGameSpeed)(double speed);    // timing source (version-2 runtime)
-  void (*performEventAll)(int32_t type, int32_t subtype);
-  // Input module: mouse position of device 0 in room coordinates, the values above, the typed text.
-  int32_t (*mouseRoomX)();
-  int32_t (*mouseRoomY)();
-  int32_t (*inputGet)(InputValue which);
-  void (*inputSet)(InputValue which, int32_t value);
-  std::string (*typedText)();
-  void (*setTypedText)(const char* text);
-  // Frame loop and drawing: frames counted over the last second, the real rate, the view being
-  // drawn, the application surface.
-  double (*fps)();
-  double (*fpsReal)();
-  int32_t (*viewCurrent)();
-  int32_t (*applicationSurface)();
-  // Error reports: the error flag and the last error text.
-  bool (*errorOccurred)();
-  void (*setErrorOccurred)(bool flag);
-  std::string (*errorLast)();
-  void (*setErrorLast)(const char* text);
-};
-extern BuiltinHooks g_BuiltinHooks;
 
 // The physics body queries the phy_* variables use (physics subsystem); null: no body data.
 enum PhysicsProperty : int32_t {
@@ -90,17 +61,6 @@ enum PhysicsProperty : int32_t {
   PHY_PREVIOUS_X,       // metres, kept by the physics object
   PHY_PREVIOUS_Y,
 };
-struct PhysicsBodyHooks {
-  double (*get)(void* body, int32_t property);
-  // Sets one property (angle keeps the position; position and velocity set both axes given).
-  void (*set)(void* body, int32_t property, double a, double b);
-  void (*wake)(void* body);
-  // Contacts of the collision being performed with this instance; false when there is no such point.
-  int32_t (*contactCount)(CInstance* inst);
-  bool (*contactPoint)(CInstance* inst, int32_t i, double* x, double* y);
-  bool (*contactNormal)(CInstance* inst, int32_t i, double* x, double* y);
-};
-extern PhysicsBodyHooks g_PhysicsBody;
 
 // Shared conversions of the setters: the value as a real, rounded halves-to-even and cut to 32 bits.
 double BuiltinValue_Real(const RValue* v);

@@ -57,14 +57,14 @@ CRoom* Room() { return g_CurrentRoom; }
 RoomBackground& Back(int32_t i) { return *Room()->backgrounds[Slot(i, 8)]; }
 RoomView& View(int32_t i) { return *Room()->views[Slot(i, 8)]; }
 void CullStale() {
-  if (g_BuiltinHooks.invalidateCullArea) g_BuiltinHooks.invalidateCullArea();
+  if (g_RoomModuleServices.builtins.invalidateCullArea) g_RoomModuleServices.builtins.invalidateCullArea();
 }
 void PerformAll(int32_t type, int32_t subtype) {
-  if (g_BuiltinHooks.performEventAll) g_BuiltinHooks.performEventAll(type, subtype);
+  if (g_RoomModuleServices.builtins.performEventAll) g_RoomModuleServices.builtins.performEventAll(type, subtype);
   else PerformEventAll(type, subtype);
 }
 void SetRoomChange(int32_t code) {
-  if (g_BuiltinHooks.setRoomChange) g_BuiltinHooks.setRoomChange(code);
+  if (g_RoomModuleServices.builtins.setRoomChange) g_RoomModuleServices.builtins.setRoomChange(code);
   else g_BuiltinState.pendingRoomChange = code;
 }
 
@@ -180,7 +180,7 @@ bool RoomSpeedSet(CInstance*, int32_t, RValue* v) {
   }
   if (g_Header.version2) {
     g_BuiltinState.gameSpeed = d;
-    if (g_BuiltinHooks.setGameSpeed) g_BuiltinHooks.setGameSpeed(d);
+    if (g_RoomModuleServices.builtins.setGameSpeed) g_RoomModuleServices.builtins.setGameSpeed(d);
   } else {
     Room()->speed = int32_t(Real_TruncateToInt64(d));
   }
@@ -195,9 +195,9 @@ double BackgroundSize(int32_t slot, bool height) {
 
 // ---------------------------------------------------------------- input, display, identity
 
-int32_t InputGet(InputValue which) { return g_BuiltinHooks.inputGet ? g_BuiltinHooks.inputGet(which) : 0; }
+int32_t InputGet(InputValue which) { return g_RoomModuleServices.builtins.inputGet ? g_RoomModuleServices.builtins.inputGet(which) : 0; }
 void InputSet(InputValue which, double d) {
-  if (g_BuiltinHooks.inputSet) g_BuiltinHooks.inputSet(which, BuiltinValue_Round(d));
+  if (g_RoomModuleServices.builtins.inputSet) g_RoomModuleServices.builtins.inputSet(which, BuiltinValue_Round(d));
 }
 
 bool LastCharGet(CInstance*, int32_t, RValue* o) {
@@ -222,29 +222,29 @@ bool LastCharGet(CInstance*, int32_t, RValue* o) {
 }
 
 bool LastCharSet(CInstance*, int32_t, RValue* v) {
-  if (v->Kind() == VALUE_STRING && v->str && v->str->text && v->str->text[0] && g_BuiltinHooks.inputSet)
-    g_BuiltinHooks.inputSet(InputValue::LastChar, uint8_t(v->str->text[0]));
+  if (v->Kind() == VALUE_STRING && v->str && v->str->text && v->str->text[0] && g_RoomModuleServices.builtins.inputSet)
+    g_RoomModuleServices.builtins.inputSet(InputValue::LastChar, uint8_t(v->str->text[0]));
   return true;
 }
 
 bool KeyboardStringGet(CInstance*, int32_t, RValue* o) {
-  return Text(o, g_BuiltinHooks.typedText ? g_BuiltinHooks.typedText().c_str() : "");
+  return Text(o, g_RoomModuleServices.builtins.typedText ? g_RoomModuleServices.builtins.typedText().c_str() : "");
 }
 
 bool KeyboardStringSet(CInstance*, int32_t, RValue* v) {
   const char* text = v->Kind() == VALUE_STRING && v->str && v->str->text ? v->str->text : "";
-  if (g_BuiltinHooks.setTypedText) g_BuiltinHooks.setTypedText(text);
+  if (g_RoomModuleServices.builtins.setTypedText) g_RoomModuleServices.builtins.setTypedText(text);
   return true;
 }
 
 bool ErrorLastGet(CInstance*, int32_t, RValue* o) {
-  return Text(o, g_BuiltinHooks.errorLast ? g_BuiltinHooks.errorLast().c_str() : "");
+  return Text(o, g_RoomModuleServices.builtins.errorLast ? g_RoomModuleServices.builtins.errorLast().c_str() : "");
 }
 
 // Takes a string value's text; other kinds give an empty text.
 bool ErrorLastSet(CInstance*, int32_t, RValue* v) {
   const char* text = v->Kind() == VALUE_STRING && v->str && v->str->text ? v->str->text : "";
-  if (g_BuiltinHooks.setErrorLast) g_BuiltinHooks.setErrorLast(text);
+  if (g_RoomModuleServices.builtins.setErrorLast) g_RoomModuleServices.builtins.setErrorLast(text);
   return true;
 }
 
@@ -375,7 +375,7 @@ void Variable_BuiltIn_RegisterGlobal() {
   add("background_alpha", RGET(Back(i).alpha), RSET(Back(i).alpha = float(d)));
 
   add("view_enabled", RGET(Room()->viewsEnabled ? 1 : 0), RSET(Room()->viewsEnabled = FlagOf(d)));
-  add("view_current", GGET(HookValue(g_BuiltinHooks.viewCurrent)), nullptr);
+  add("view_current", GGET(HookValue(g_RoomModuleServices.builtins.viewCurrent)), nullptr);
   add("view_visible", RGET(View(i).visible ? 1 : 0), RSET(View(i).visible = FlagOf(d)));
   add("view_xview", RGET(View(i).viewX), RSET(View(i).viewX = float(d); CullStale()));
   add("view_yview", RGET(View(i).viewY), RSET(View(i).viewY = float(d); CullStale()));
@@ -394,8 +394,8 @@ void Variable_BuiltIn_RegisterGlobal() {
   add("view_surface_id", RGET(View(i).surfaceId), RSET(View(i).surfaceId = BuiltinValue_Round(d)));
   add("view_camera", RGET(View(i).cameraId), RSET(View(i).cameraId = BuiltinValue_Round(d)));
 
-  add("mouse_x", GGET(HookValue(g_BuiltinHooks.mouseRoomX)), nullptr);
-  add("mouse_y", GGET(HookValue(g_BuiltinHooks.mouseRoomY)), nullptr);
+  add("mouse_x", GGET(HookValue(g_RoomModuleServices.builtins.mouseRoomX)), nullptr);
+  add("mouse_y", GGET(HookValue(g_RoomModuleServices.builtins.mouseRoomY)), nullptr);
   add("mouse_button", GGET(InputGet(InputValue::MouseButton)), GSET(InputSet(InputValue::MouseButton, d)));
   add("mouse_lastbutton", GGET(InputGet(InputValue::MouseLastButton)),
       GSET(InputSet(InputValue::MouseLastButton, d)));
@@ -414,8 +414,8 @@ void Variable_BuiltIn_RegisterGlobal() {
       [](CInstance*, int32_t, RValue* v) { TakeShared(&g_RunnerState.captionLives, v); return true; });
   add("caption_health", [](CInstance*, int32_t, RValue* o) { return Shared(o, g_RunnerState.captionHealth); },
       [](CInstance*, int32_t, RValue* v) { TakeShared(&g_RunnerState.captionHealth, v); return true; });
-  add("fps", GGET(HookValue(g_BuiltinHooks.fps)), nullptr);
-  add("fps_real", GGET(HookValue(g_BuiltinHooks.fpsReal)), nullptr);
+  add("fps", GGET(HookValue(g_RoomModuleServices.builtins.fps)), nullptr);
+  add("fps_real", GGET(HookValue(g_RoomModuleServices.builtins.fpsReal)), nullptr);
   add("current_time", GGET(NowMicros() / 1000), nullptr);
   add("current_year", GGET(DatePart(0)), nullptr);
   add("current_month", GGET(DatePart(1)), nullptr);
@@ -429,10 +429,10 @@ void Variable_BuiltIn_RegisterGlobal() {
   add("event_object", GGET(g_CurrentEvent.object), nullptr);
   add("event_action", GGET(g_BuiltinState.eventAction), nullptr);
   add("secure_mode", GGET(0), nullptr);
-  add("error_occurred", GGET(HookValue(g_BuiltinHooks.errorOccurred)),
-      GSET(if (g_BuiltinHooks.setErrorOccurred) g_BuiltinHooks.setErrorOccurred(d >= 0.5)));
+  add("error_occurred", GGET(HookValue(g_RoomModuleServices.builtins.errorOccurred)),
+      GSET(if (g_RoomModuleServices.builtins.setErrorOccurred) g_RoomModuleServices.builtins.setErrorOccurred(d >= 0.5)));
   add("error_last", ErrorLastGet, ErrorLastSet);
-  add("application_surface", GGET(HookValue(g_BuiltinHooks.applicationSurface)), nullptr);
+  add("application_surface", GGET(HookValue(g_RoomModuleServices.builtins.applicationSurface)), nullptr);
   add("font_texture_page_size", GGET(g_BuiltinState.fontTexturePageSize),
       GSET(g_BuiltinState.fontTexturePageSize = int32_t(Real_TruncateToInt64(d))));
 

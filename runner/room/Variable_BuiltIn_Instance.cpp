@@ -80,13 +80,13 @@ double SpeedOfRoom() {
   return g_CurrentRoom ? double(g_CurrentRoom->speed) : 0.0;
 }
 double Body(const CInstance* s, int32_t p) {
-  return g_PhysicsBody.get ? g_PhysicsBody.get(s->physicsBody, p) : 0.0;
+  return g_RoomModuleServices.physicsBody.get ? g_RoomModuleServices.physicsBody.get(s->physicsBody, p) : 0.0;
 }
 void BodySet(CInstance* s, int32_t p, double a, double b = 0) {
-  if (g_PhysicsBody.set) g_PhysicsBody.set(s->physicsBody, p, a, b);
+  if (g_RoomModuleServices.physicsBody.set) g_RoomModuleServices.physicsBody.set(s->physicsBody, p, a, b);
 }
 void BodyWake(CInstance* s) {
-  if (g_PhysicsBody.wake) g_PhysicsBody.wake(s->physicsBody);
+  if (g_RoomModuleServices.physicsBody.wake) g_RoomModuleServices.physicsBody.wake(s->physicsBody);
 }
 
 // Reads a body property; `needsWorld` also gives undefined when the room has no world.
@@ -139,7 +139,7 @@ bool ContactGet(CInstance* s, int32_t i, RValue* o, bool normal, bool yAxis) {
   double x = 0, y = 0;
   bool ok = s && WorldExists();
   if (ok) {
-    auto f = normal ? g_PhysicsBody.contactNormal : g_PhysicsBody.contactPoint;
+    auto f = normal ? g_RoomModuleServices.physicsBody.contactNormal : g_RoomModuleServices.physicsBody.contactPoint;
     ok = f && f(s, i, &x, &y);
   }
   if (!ok) {
@@ -153,16 +153,16 @@ bool ContactGet(CInstance* s, int32_t i, RValue* o, bool normal, bool yAxis) {
 
 bool LayerGet(CInstance* s, int32_t, RValue* o) {
   if (!s) return false;
-  bool shown = s->onLayer && g_RoomLayers.layerIsStatic && g_RoomLayers.layerIsStatic(s->layerId);
+  bool shown = s->onLayer && g_RoomModuleServices.layers.layerIsStatic && g_RoomModuleServices.layers.layerIsStatic(s->layerId);
   return Num(o, shown ? s->layerId : -1);
 }
 
 bool LayerSet(CInstance* s, int32_t, RValue* v) {
   if (!s) return false;
   double d = BuiltinValue_Real(v);
-  if (g_CurrentRoom && g_RoomLayers.removeInstance) g_RoomLayers.removeInstance(g_CurrentRoom, s);
+  if (g_CurrentRoom && g_RoomModuleServices.layers.removeInstance) g_RoomModuleServices.layers.removeInstance(g_CurrentRoom, s);
   s->layerId = int32_t(Real_TruncateToInt64(d));
-  if (g_CurrentRoom && g_RoomLayers.addToLayer) g_RoomLayers.addToLayer(g_CurrentRoom, s, s->layerId);
+  if (g_CurrentRoom && g_RoomModuleServices.layers.addToLayer) g_RoomModuleServices.layers.addToLayer(g_CurrentRoom, s, s->layerId);
   return true;
 }
 
@@ -171,7 +171,7 @@ bool DepthSet(CInstance* s, int32_t, RValue* v) {
   float d = float(BuiltinValue_Real(v));
   if (d == s->depth) return true;
   s->depth = d;
-  if (g_RoomLayers.depthChanged && g_CurrentRoom) g_RoomLayers.depthChanged(g_CurrentRoom, s);
+  if (g_RoomModuleServices.layers.depthChanged && g_CurrentRoom) g_RoomModuleServices.layers.depthChanged(g_CurrentRoom, s);
   g_DepthChangeList.AddUnique(s);
   return true;
 }
@@ -303,7 +303,7 @@ void Variable_BuiltIn_RegisterInstance() {
           *o = RValue_Undefined();
           return true;
         }
-        return Num(o, g_PhysicsBody.contactCount ? g_PhysicsBody.contactCount(s) : 0);
+        return Num(o, g_RoomModuleServices.physicsBody.contactCount ? g_RoomModuleServices.physicsBody.contactCount(s) : 0);
       },
       nullptr);
   add("phy_collision_x", [](CInstance* s, int32_t i, RValue* o) { return ContactGet(s, i, o, false, false); }, nullptr);

@@ -346,13 +346,13 @@ class AssetFacts : public ::testing::Test {
   // The game data is loaded once: the chunk walk alone, no link record, so no game code is bound.
   static void SetUpTestSuite() {
     g_LoaderLinkPresent = false;
-    g_LoaderLog = KeepErrors;
+    g_AssetServices.loaderLog = KeepErrors;
     s_loaded = GameData_LoadFile(ZB_FACTS_DATA_FILE) && LoadGameData();
     if (!s_loaded) s_error = GameData_LastError();
   }
   static void TearDownTestSuite() {
     UnloadGameData();
-    g_LoaderLog = nullptr;
+    g_AssetServices.loaderLog = nullptr;
   }
   void SetUp() override { ASSERT_TRUE(s_loaded) << "the runner's loader refused " ZB_FACTS_DATA_FILE ": " << s_error; }
 

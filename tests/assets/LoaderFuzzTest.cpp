@@ -70,8 +70,8 @@ TEST(LoaderFuzz, DamagedGameDataLoadsOrIsRefused) {
   ASSERT_GT(clean.size(), 1024u) << ZB_FUZZ_DATA_FILE;
   g_CoreServices.runtimeErrorHook = [](const char*) {};
   // Refusals are checked below; their console lines would only fill the log.
-  const LoaderLogFn savedLog = g_LoaderLog;
-  g_LoaderLog = [](int, const char*) {};
+  const LoaderLogFn savedLog = g_AssetServices.loaderLog;
+  g_AssetServices.loaderLog = [](int, const char*) {};
   const auto refs = mutation::ReferenceWords(clean);
   const uint32_t seed = uint32_t(EnvNumber("ZB_LOADER_FUZZ_SEED", 1));
   const long only = EnvNumber("ZB_LOADER_FUZZ_ROUND", -1);
@@ -109,7 +109,7 @@ TEST(LoaderFuzz, DamagedGameDataLoadsOrIsRefused) {
   }
   FreshRun();
   GameData_SetSource(nullptr, 0, nullptr);  // the last round's bytes are gone
-  g_LoaderLog = savedLog;
+  g_AssetServices.loaderLog = savedLog;
   g_CoreServices.runtimeErrorHook = nullptr;
   g_ErrorFlag = false;
   std::printf("loader fuzz: seed %u, %ld rounds, %ld refused, slowest round %.3f s\n", seed, rounds, refused, slowest);

@@ -54,7 +54,7 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int32_t 
   Script_Perform(index, self, other, count, &local, &block);
   g_CurrentArgumentCount = saved;
   if (g_ErrorFlag) {
-    const char* pending = g_ScriptErrorText.get();
+    const char* pending = Assets_ScriptErrorGet();
     if (pending && *pending) ReportError(pending);
   }
   result.CopyFrom(local);

@@ -19,8 +19,8 @@ using namespace world;
 namespace {
 
 void SetRoomChange(int32_t code) {
-  if (g_BuiltinHooks.setRoomChange)
-    g_BuiltinHooks.setRoomChange(code);
+  if (g_RoomModuleServices.builtins.setRoomChange)
+    g_RoomModuleServices.builtins.setRoomChange(code);
   else
     g_BuiltinState.pendingRoomChange = code;
 }

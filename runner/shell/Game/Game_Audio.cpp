@@ -75,8 +75,8 @@ void GameAudio_Install(const CommandLine& cl) {
   // -noaudio switches the audio system off; -headless keeps it running on the null device.
   s_AudioOff = cl.sw.noAudio;
   s_NullDevice = cl.sw.headless;
-  g_PrepareServices.soundPrepare = PrepareSounds;
-  g_PrepareServices.audioOff = s_AudioOff;
+  g_AssetServices.prepare.soundPrepare = PrepareSounds;
+  g_AssetServices.prepare.audioOff = s_AudioOff;
 }
 
 void GameAudio_RegisterBuiltins() { Sound_RegisterBuiltins(); }

@@ -55,7 +55,7 @@ void PlaceCarried(CRoom* room, CInstance* copy) {
     existing->RecreatePhysicsBody();
     existing->carriedOver = 1;
     existing->layerId = -1;
-    if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, existing);
+    if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, existing);
     return;
   }
   CInstance* inst = new CInstance(copy->x, copy->y, copy->id, copy->objectIndex, false);
@@ -66,7 +66,7 @@ void PlaceCarried(CRoom* room, CInstance* copy) {
   CollisionInsertInstance(inst);
   inst->layerId = -1;
   inst->onLayer = 0;
-  if (g_RoomLayers.addInstance) g_RoomLayers.addInstance(room, inst);
+  if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, inst);
   inst->carriedOver = 1;
 }
 
@@ -128,7 +128,7 @@ void EndRoom(bool gameEnd) {
     for (CInstance* i = room->activeHead; i; i = i->nextActive) {
       if (i->marked || i->deactivated || i->persistent) continue;
       if (i->object) CObject_RemoveInstance(i->object, i);
-      if (g_RoomLayers.removeInstance) g_RoomLayers.removeInstance(room, i);
+      if (g_RoomModuleServices.layers.removeInstance) g_RoomModuleServices.layers.removeInstance(room, i);
       if (CInstance_FindByIdFast(i->id) == i) InstanceIdMap_Remove(i->id);
     }
     CollisionResetTree();

@@ -194,8 +194,8 @@ void WireCore() {
 void WireDataStructures() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   g_CoreServices.gcMarkStructures = DataStructures_MarkObjects;
-  g_AsyncServices.destroyMap = DsMap_Destroy;
-  g_AsyncServices.progressMap = [](int32_t id, const char* url, int64_t contentLength, int64_t received) {
+  g_AssetServices.async.destroyMap = DsMap_Destroy;
+  g_AssetServices.async.progressMap = [](int32_t id, const char* url, int64_t contentLength, int64_t received) {
     int32_t map = DsMap_Create();
     DsMap_AddReal(map, "id", id);
     DsMap_AddReal(map, "status", 1);
@@ -387,27 +387,27 @@ void WireFunctions() {
 }
 
 void WireLoader() {
-  g_LoaderLog = [](int console, const char* text) {
+  g_AssetServices.loaderLog = [](int console, const char* text) {
     if (console == 1) ErrorConsole("%s", text);
     else if (console == 2) ReleaseConsole("%s", text);
     else DebugConsole("%s", text);
   };
-  g_StageRoom = [] { return g_CurrentRoom; };
+  g_AssetServices.stageRoom = [] { return g_CurrentRoom; };
   g_CoreServices.gameData = Assets_GameDataServices();
   g_CoreServices.extensionFind = Extension_FindFunction;
 #ifdef ZB_SHELL_HAS_FUNCTION
   // Extension packages call their native functions through the external-call layer.
-  g_NativeCalls.define = External_NativeDefine;
-  g_NativeCalls.call = External_NativeCall;
+  g_AssetServices.nativeCalls.define = External_NativeDefine;
+  g_AssetServices.nativeCalls.call = External_NativeCall;
 #endif
-  g_DispatchEnv.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
+  g_AssetServices.dispatch.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
 }
 
 void WireRooms() {
   g_CoreServices.room = Room_Services();
   g_CoreServices.roomDelete = CRoom_Destroy;
-  g_DispatchEnv.currentRoomPersistent = Room_CurrentPersistent;
-  BuiltinHooks& b = g_BuiltinHooks;
+  g_AssetServices.dispatch.currentRoomPersistent = Room_CurrentPersistent;
+  BuiltinHooks& b = g_RoomModuleServices.builtins;
   b.setRoomChange = [](int32_t code) { g_NewRoom = code; };
   b.performEventAll = PerformEventAll;
   b.mouseRoomX = MouseRoomX;
@@ -459,7 +459,9 @@ void WireRooms() {
   };
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
-  Physics_Install();
+  g_CoreServices.physics = Physics_CoreServices();
+  g_RoomModuleServices.physicsBody = Physics_BodyServices();
+  g_RoomModuleServices.physicsWorldCopy = Physics_CopyWorld;
 #endif
 }
 
@@ -515,6 +517,8 @@ void WireGraphics() {
   g_GRWindow.timeMicros = Game_Now;
   g_GRWindow.sleepMicros = [](int64_t us) { zb::sys::SleepUs(us); };
   g_GRWindow.clearTextureTable = GR_Texture_ClearTable;
+  g_GRWindow.freeAllSurfaces = GR_Surface_FreeAll;
+  g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
   // Pictures that scripts save (surface_save, screen_save) go into the save area only.
@@ -530,7 +534,7 @@ void WireGraphics() {
     *x = Window_RawMouseX();
     *y = Window_RawMouseY();
   };
-  g_PrepareServices.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
+  g_AssetServices.prepare.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
 
   // The window and display built-ins act on the shell's window.
   GRWindowServices& w = g_GRWindowServices;
@@ -656,7 +660,7 @@ struct Entry {
 };
 
 std::vector<Entry> RequiredEntries() {
-  const BuiltinHooks& b = g_BuiltinHooks;
+  const BuiltinHooks& b = g_RoomModuleServices.builtins;
   const StartUpHooks& h = g_StartUpHooks;
   return {
       {"g_CoreServices.showErrorTrace", g_CoreServices.showErrorTrace != nullptr},
@@ -666,27 +670,27 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.gameEnd", g_CoreServices.gameEnd != nullptr},
       {"g_CoreServices.outOfMemoryBox", g_CoreServices.outOfMemoryBox != nullptr},
       {"g_ErrorReportHooks.getContext", g_ErrorReportHooks.getContext != nullptr},
-      {"g_LoaderLog", g_LoaderLog != nullptr},
-      {"g_StageRoom", g_StageRoom != nullptr},
-      {"g_DispatchEnv.roomChangePending", g_DispatchEnv.roomChangePending != nullptr},
-      {"g_DispatchEnv.currentRoomPersistent", g_DispatchEnv.currentRoomPersistent != nullptr},
+      {"g_AssetServices.loaderLog", g_AssetServices.loaderLog != nullptr},
+      {"g_AssetServices.stageRoom", g_AssetServices.stageRoom != nullptr},
+      {"g_AssetServices.dispatch.roomChangePending", g_AssetServices.dispatch.roomChangePending != nullptr},
+      {"g_AssetServices.dispatch.currentRoomPersistent", g_AssetServices.dispatch.currentRoomPersistent != nullptr},
       {"g_CoreServices.room.firstActive", g_CoreServices.room.firstActive != nullptr},
-      {"g_BuiltinHooks.setRoomChange", b.setRoomChange != nullptr},
-      {"g_BuiltinHooks.performEventAll", b.performEventAll != nullptr},
-      {"g_BuiltinHooks.mouseRoomX", b.mouseRoomX != nullptr},
-      {"g_BuiltinHooks.mouseRoomY", b.mouseRoomY != nullptr},
-      {"g_BuiltinHooks.inputGet", b.inputGet != nullptr},
-      {"g_BuiltinHooks.inputSet", b.inputSet != nullptr},
-      {"g_BuiltinHooks.typedText", b.typedText != nullptr},
-      {"g_BuiltinHooks.setTypedText", b.setTypedText != nullptr},
-      {"g_BuiltinHooks.fps", b.fps != nullptr},
-      {"g_BuiltinHooks.fpsReal", b.fpsReal != nullptr},
-      {"g_BuiltinHooks.viewCurrent", b.viewCurrent != nullptr},
-      {"g_BuiltinHooks.applicationSurface", b.applicationSurface != nullptr},
-      {"g_BuiltinHooks.errorOccurred", b.errorOccurred != nullptr},
-      {"g_BuiltinHooks.setErrorOccurred", b.setErrorOccurred != nullptr},
-      {"g_BuiltinHooks.errorLast", b.errorLast != nullptr},
-      {"g_BuiltinHooks.setErrorLast", b.setErrorLast != nullptr},
+      {"g_RoomModuleServices.builtins.setRoomChange", b.setRoomChange != nullptr},
+      {"g_RoomModuleServices.builtins.performEventAll", b.performEventAll != nullptr},
+      {"g_RoomModuleServices.builtins.mouseRoomX", b.mouseRoomX != nullptr},
+      {"g_RoomModuleServices.builtins.mouseRoomY", b.mouseRoomY != nullptr},
+      {"g_RoomModuleServices.builtins.inputGet", b.inputGet != nullptr},
+      {"g_RoomModuleServices.builtins.inputSet", b.inputSet != nullptr},
+      {"g_RoomModuleServices.builtins.typedText", b.typedText != nullptr},
+      {"g_RoomModuleServices.builtins.setTypedText", b.setTypedText != nullptr},
+      {"g_RoomModuleServices.builtins.fps", b.fps != nullptr},
+      {"g_RoomModuleServices.builtins.fpsReal", b.fpsReal != nullptr},
+      {"g_RoomModuleServices.builtins.viewCurrent", b.viewCurrent != nullptr},
+      {"g_RoomModuleServices.builtins.applicationSurface", b.applicationSurface != nullptr},
+      {"g_RoomModuleServices.builtins.errorOccurred", b.errorOccurred != nullptr},
+      {"g_RoomModuleServices.builtins.setErrorOccurred", b.setErrorOccurred != nullptr},
+      {"g_RoomModuleServices.builtins.errorLast", b.errorLast != nullptr},
+      {"g_RoomModuleServices.builtins.setErrorLast", b.setErrorLast != nullptr},
       {"g_RoomHooks.clearInput", g_RoomHooks.clearInput != nullptr},
       {"g_RoomHooks.rebuildEventLists", g_RoomHooks.rebuildEventLists != nullptr},
       {"g_RoomHooks.stopAllSounds", g_RoomHooks.stopAllSounds != nullptr},
@@ -708,10 +712,10 @@ std::vector<Entry> RequiredEntries() {
       {"g_StartUpHooks.frame.switchRoom", h.frame.switchRoom != nullptr},
       {"g_StartUpHooks.frame.roomSpeed", h.frame.roomSpeed != nullptr},
 #ifdef ZB_SHELL_HAS_GRAPHICS
-      {"g_BuiltinHooks.invalidateCullArea", b.invalidateCullArea != nullptr},
+      {"g_RoomModuleServices.builtins.invalidateCullArea", b.invalidateCullArea != nullptr},
       {"g_GRFrameHooks.setViewPort", g_GRFrameHooks.setViewPort != nullptr},
       {"g_GRFrameHooks.clearViewPort", g_GRFrameHooks.clearViewPort != nullptr},
-      {"g_PrepareServices.deviceInit", g_PrepareServices.deviceInit != nullptr},
+      {"g_AssetServices.prepare.deviceInit", g_AssetServices.prepare.deviceInit != nullptr},
       {"g_GRWindow.clientSize", bool(g_GRWindow.clientSize)},
       {"g_GRWindowServices.setSize", g_GRWindowServices.setSize != nullptr},
       {"g_GRWindowServices.clientWidth", g_GRWindowServices.clientWidth != nullptr},
@@ -740,12 +744,12 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},
       {"g_CoreServices.physics.makeWorld", g_CoreServices.physics.makeWorld != nullptr},
       {"g_CoreServices.physics.deleteWorld", g_CoreServices.physics.deleteWorld != nullptr},
-      {"g_PhysicsBody.get", g_PhysicsBody.get != nullptr},
+      {"g_RoomModuleServices.physicsBody.get", g_RoomModuleServices.physicsBody.get != nullptr},
       {"g_StepHooks.stepPhysicsWorld", g_StepHooks.stepPhysicsWorld != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
       {"g_CoreServices.runEnd.soundHardwareEnd", g_CoreServices.runEnd.soundHardwareEnd != nullptr},
-      {"g_PrepareServices.soundPrepare", g_PrepareServices.soundPrepare != nullptr},
+      {"g_AssetServices.prepare.soundPrepare", g_AssetServices.prepare.soundPrepare != nullptr},
 #endif
   };
 }

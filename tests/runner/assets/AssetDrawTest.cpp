@@ -74,7 +74,7 @@ struct AssetDrawTest : ::testing::Test {
     g_Display = GRDisplay{};
     ASSERT_TRUE(GR_D3D_Init(nullptr, 32, 32, 0));
     GR_Texture_ClearTable();
-    GR_Texture_InstallLoader();
+    g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
     Graphics_InitDefaults();
     GR_Draw_SetAlpha(1.0f);
     GR_Draw_SetColour(0xFFFFFF);
@@ -254,13 +254,13 @@ TEST_F(AssetDrawTest, OversizeBackgroundBecomesARedPlaceholder) {
   std::vector<std::string> log;
   static std::vector<std::string>* sink;
   sink = &log;
-  LoaderLogFn saved = g_LoaderLog;
-  g_LoaderLog = [](int, const char* t) { sink->push_back(t); };
+  LoaderLogFn saved = g_AssetServices.loaderLog;
+  g_AssetServices.loaderLog = [](int, const char* t) { sink->push_back(t); };
   g_AssetServices.maxTextureSize = [] { return 16; };
   std::vector<uint32_t> px(20 * 3, 0xFF00FF00);
   CBackground b;
   b.LoadFromPixels(px.data(), 20, 3, false, false, false, true);
-  g_LoaderLog = saved;
+  g_AssetServices.loaderLog = saved;
   EXPECT_EQ(b.width, 16);
   ASSERT_NE(b.image, nullptr);
   EXPECT_EQ(b.image->GetWidth(), 16);

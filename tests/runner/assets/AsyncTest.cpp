@@ -25,12 +25,12 @@ TEST(AsyncStage, ProgressAndFinishedRequests) {
   ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
   BuildObjectEventLists();
   CInstance* i = new CInstance(0, 0, 100000, 3, true);
-  g_EventCodeRunner = [](const CEvent&, CInstance*, CInstance*) {
+  g_AssetServices.eventCodeRunner = [](const CEvent&, CInstance*, CInstance*) {
     g_Seen.push_back({g_CurrentEvent.subtype, g_AsyncLoadMap});
     return true;
   };
-  g_AsyncServices.progressMap = [](int32_t, const char*, int64_t, int64_t) { return g_NextMap++; };
-  g_AsyncServices.destroyMap = [](int32_t m) { g_Destroyed.push_back(m); };
+  g_AssetServices.async.progressMap = [](int32_t, const char*, int64_t, int64_t) { return g_NextMap++; };
+  g_AssetServices.async.destroyMap = [](int32_t m) { g_Destroyed.push_back(m); };
 
   auto* loading = new HTTP_REQ_CONTEXT;
   loading->status = 3;
@@ -57,8 +57,8 @@ TEST(AsyncStage, ProgressAndFinishedRequests) {
   EXPECT_EQ(g_Seen.size(), 3u);
 
   delete i;
-  g_AsyncServices = {};
-  g_EventCodeRunner = Event_RunCode;
+  g_AssetServices.async = {};
+  g_AssetServices.eventCodeRunner = Event_RunCode;
   UnloadGameData();
 }
 

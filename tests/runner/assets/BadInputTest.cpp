@@ -123,11 +123,11 @@ TEST(BadInputPrescan, UnknownChunkGoesToTheErrorConsole) {
   Bytes b = fixture::Build(fixture::MiniGame());
   AppendChunk(b, "ZZZZ", 8);
   g_LogLines.clear();
-  LoaderLogFn saved = g_LoaderLog;
-  g_LoaderLog = [](int console, const char* text) { g_LogLines.push_back({console, text}); };
+  LoaderLogFn saved = g_AssetServices.loaderLog;
+  g_AssetServices.loaderLog = [](int console, const char* text) { g_LogLines.push_back({console, text}); };
   GameData_SetSource(b.data(), b.size(), "bad.win");
   EXPECT_FALSE(LoadGameData());
-  g_LoaderLog = saved;
+  g_AssetServices.loaderLog = saved;
   // The tag as text and as a 32-bit integer ('Z' is 0x5A).
   const std::pair<int, std::string> line = {1, "unknown Chunk ZZZZ:" + std::to_string(0x5A5A5A5A) + "\n"};
   EXPECT_NE(std::find(g_LogLines.begin(), g_LogLines.end(), line), g_LogLines.end());

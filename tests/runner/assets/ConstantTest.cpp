@@ -20,11 +20,11 @@ class ConstantTest : public ::testing::Test {
     Code_Constant_Free();
     Code_Constant_Init();
     g_Messages.clear();
-    g_ConstantMessage = [](const char* t) { g_Messages.push_back(t); };
+    g_AssetServices.constantMessage = [](const char* t) { g_Messages.push_back(t); };
   }
   void TearDown() override {
     Code_Constant_Free();
-    g_ConstantMessage = nullptr;
+    g_AssetServices.constantMessage = nullptr;
     UnloadGameData();
   }
   double Real(const char* name) {

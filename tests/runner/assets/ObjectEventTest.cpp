@@ -33,7 +33,7 @@ class ObjectEventTest : public ::testing::Test {
     g_Game = fixture::MiniGame();
     bytes = fixture::Build(g_Game);
     ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
-    g_EventCodeRunner = RecordCode;
+    g_AssetServices.eventCodeRunner = RecordCode;
     g_CoreServices.runtimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
     g_Ran.clear();
     g_Errors.clear();
@@ -41,10 +41,10 @@ class ObjectEventTest : public ::testing::Test {
   }
   void TearDown() override {
     for (CInstance* i : made) delete i;
-    g_EventCodeRunner = Event_RunCode;
+    g_AssetServices.eventCodeRunner = Event_RunCode;
     g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
-    g_DispatchEnv = {[] { return false; }, [] { return false; }};
+    g_AssetServices.dispatch = {[] { return false; }, [] { return false; }};
     UnloadGameData();
   }
   CInstance* Make(int32_t object) {
@@ -140,7 +140,7 @@ TEST_F(ObjectEventTest, FastCollisionOptionFlagsObjectsWithoutPairs) {
 
 TEST_F(ObjectEventTest, EventInheritedClimbsOneAncestorAtATime) {
   CInstance* g = Make(2);
-  g_EventCodeRunner = [](const CEvent& e, CInstance* self, CInstance* other) {
+  g_AssetServices.eventCodeRunner = [](const CEvent& e, CInstance* self, CInstance* other) {
     g_Ran.push_back({g_Game.codeNames[size_t(e.codeIndex)], g_CurrentEvent.object});
     Event_Inherited(self, other);
     return true;
@@ -175,7 +175,7 @@ TEST_F(ObjectEventTest, DispatchRulesWhileARoomChangeIsPending) {
   ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
   CInstance* plain = Make(0);
   CInstance* keeper = Make(2);  // persistent object
-  g_DispatchEnv = {[] { return true; }, [] { return false; }};
+  g_AssetServices.dispatch = {[] { return true; }, [] { return false; }};
   PerformEventFiltered(plain, plain, 0, 0, 0);
   EXPECT_TRUE(g_Ran.empty());  // neither persistent: not even create
   PerformEventFiltered(keeper, keeper, 2, 3, 0);

@@ -44,17 +44,17 @@ class PrepareTest : public ::testing::Test {
     g_Lines.clear();
     g_Boxes.clear();
     g_Errors.clear();
-    g_LoaderLog = [](int console, const char* t) { if (console == 0) g_Lines.push_back(t); };
-    g_PrepareServices = {};
-    g_PrepareServices.messageBox = [](const char* t) { g_Boxes.push_back(t); };
+    g_AssetServices.loaderLog = [](int console, const char* t) { if (console == 0) g_Lines.push_back(t); };
+    g_AssetServices.prepare = {};
+    g_AssetServices.prepare.messageBox = [](const char* t) { g_Boxes.push_back(t); };
     g_CoreServices.runtimeErrorHook = [](const char* t) { g_Errors.push_back(t); };
   }
   void TearDown() override {
     fixture::LinkedCode::Remove();
-    g_LoaderLog = [](int, const char*) {};
+    g_AssetServices.loaderLog = [](int, const char*) {};
     g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
-    g_PrepareServices = {};
+    g_AssetServices.prepare = {};
     UnloadGameData();
   }
   zbb::Game game;
@@ -86,7 +86,7 @@ TEST_F(PrepareTest, ScriptsWithoutCodeFailTheirStep) {
 }
 
 TEST_F(PrepareTest, SoundFailureStopsPreparation) {
-  g_PrepareServices.soundPrepare = [] { return false; };
+  g_AssetServices.prepare.soundPrepare = [] { return false; };
   EXPECT_FALSE(PrepareGame());
   ASSERT_EQ(g_Boxes.size(), 1u);
   EXPECT_EQ(g_Boxes[0], "Failed to prepare the sounds.");

@@ -143,11 +143,11 @@ TEST_P(RoomOrderErrorTest, RefusesTheLoad) {
     count += GetParam().extraCount;
     std::memcpy(&b[at], &count, 4);
   }
-  LoaderLogFn saved = g_LoaderLog;
+  LoaderLogFn saved = g_AssetServices.loaderLog;
   LogLines().clear();
-  g_LoaderLog = [](int console, const char* text) { LogLines().push_back({console, text}); };
+  g_AssetServices.loaderLog = [](int console, const char* text) { LogLines().push_back({console, text}); };
   bool loaded = fixture::Load(b);
-  g_LoaderLog = saved;
+  g_AssetServices.loaderLog = saved;
   EXPECT_FALSE(loaded) << GetParam().what;
   EXPECT_NE(GameData_LastError().find(GetParam().message), std::string::npos) << GameData_LastError();
   int errors = 0;

@@ -31,20 +31,20 @@ class StageTest : public ::testing::Test {
     BuildObjectEventLists();
     g_Ran.clear();
     g_OnRun = nullptr;
-    g_EventCodeRunner = [](const CEvent& e, CInstance* self, CInstance*) {
+    g_AssetServices.eventCodeRunner = [](const CEvent& e, CInstance* self, CInstance*) {
       g_Ran.push_back(g_Game.codeNames[size_t(e.codeIndex)]);
       if (g_OnRun) g_OnRun(self);
       return true;
     };
     g_CoreServices.room.firstActive = FirstActive;
-    g_StageRoom = [] { return Room_Data(0); };  // 768 x 216
+    g_AssetServices.stageRoom = [] { return Room_Data(0); };  // 768 x 216
   }
   void TearDown() override {
     for (CInstance* i : g_Active) delete i;
     g_Active.clear();
     g_CoreServices.room.firstActive = nullptr;
-    g_StageRoom = [] { return static_cast<CRoom*>(nullptr); };
-    g_EventCodeRunner = Event_RunCode;
+    g_AssetServices.stageRoom = [] { return static_cast<CRoom*>(nullptr); };
+    g_AssetServices.eventCodeRunner = Event_RunCode;
     UnloadGameData();
   }
   CInstance* Make(int32_t object, float x = 0, float y = 0) {
@@ -158,9 +158,9 @@ TEST_F(StageTest, PerformEventAllWalksTheActiveList) {
   PerformEventAll(3, 0);
   EXPECT_EQ(g_Ran, (std::vector<std::string>{"zbl_Object_obj_parent_Step_0", "zbl_Object_obj_grand_Step_0"}));
   g_Ran.clear();
-  g_DispatchEnv = {[] { return true; }, [] { return true; }};
+  g_AssetServices.dispatch = {[] { return true; }, [] { return true; }};
   PerformEventAll(0, 0);  // create would pass the rules in a persistent room, yet nothing runs
-  g_DispatchEnv = {[] { return false; }, [] { return false; }};
+  g_AssetServices.dispatch = {[] { return false; }, [] { return false; }};
   EXPECT_TRUE(g_Ran.empty());
 }
 

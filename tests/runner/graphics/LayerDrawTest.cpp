@@ -194,8 +194,8 @@ struct LayerEvents : LayerDraw {
         rec->events[8][64] = new CEvent;
         rec->events[8][64]->text = "gui";
         BuildObjectEventLists();
-        savedRunner = g_EventCodeRunner;
-        g_EventCodeRunner = [](const CEvent&, CInstance* self, CInstance*) {
+        savedRunner = g_AssetServices.eventCodeRunner;
+        g_AssetServices.eventCodeRunner = [](const CEvent&, CInstance* self, CInstance*) {
             s_Ran.push_back("gui " + std::to_string(self->id));
             return true;
         };
@@ -209,7 +209,7 @@ struct LayerEvents : LayerDraw {
     void TearDown() override {
         for (auto& i : insts) i->layerId = -1;
         insts.clear();
-        g_EventCodeRunner = savedRunner;
+        g_AssetServices.eventCodeRunner = savedRunner;
         g_GR_Layers = savedLayers;
         Object_Free();
         LayerDraw::TearDown();

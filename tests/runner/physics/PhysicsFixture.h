@@ -39,7 +39,9 @@ class PhysicsFixture : public roomtest::RoomFixture {
       Variable_BuiltIn_RegisterAll();
       registered = true;
     }
-    Physics_Install();
+    g_CoreServices.physics = Physics_CoreServices();
+    g_RoomModuleServices.physicsBody = Physics_BodyServices();
+    g_RoomModuleServices.physicsWorldCopy = Physics_CopyWorld;
     PhysicsFixture_DeleteAll();
     PhysicsJoint_Reset();
     Reports().clear();

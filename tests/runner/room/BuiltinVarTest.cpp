@@ -87,7 +87,7 @@ FakeServices g_Fake;
 
 void InstallFakeServices() {
   g_Fake = FakeServices{};
-  BuiltinHooks& b = g_BuiltinHooks;
+  BuiltinHooks& b = g_RoomModuleServices.builtins;
   b.inputGet = [](InputValue w) { return g_Fake.input[int(w)]; };
   b.inputSet = [](InputValue w, int32_t v) { g_Fake.input[int(w)] = v; };
   b.typedText = [] { return g_Fake.typed; };
@@ -108,17 +108,17 @@ class BuiltinVarTest : public RoomFixture {
     Variable_BuiltIn_Free();
     Variable_BuiltIn_RegisterAll();
     AllEvents().clear();
-    g_BuiltinHooks = BuiltinHooks{};
-    g_BuiltinHooks.performEventAll = RecordAll;
+    g_RoomModuleServices.builtins = BuiltinHooks{};
+    g_RoomModuleServices.builtins.performEventAll = RecordAll;
     InstallFakeServices();
     g_BuiltinState = BuiltinState{};
     object = AddObject(-1);
     self = CRoom_AddInstance(room, 0, 0, object->index);
   }
   void TearDown() override {
-    g_BuiltinHooks = BuiltinHooks{};
+    g_RoomModuleServices.builtins = BuiltinHooks{};
     g_CoreServices.physics = PhysicsServices{};
-    g_PhysicsBody = PhysicsBodyHooks{};
+    g_RoomModuleServices.physicsBody = PhysicsBodyHooks{};
     g_CurrentArguments = nullptr;
     g_CurrentArgumentCount = 0;
     self->physicsBody = nullptr;
@@ -319,7 +319,7 @@ TEST_F(BuiltinVarTest, PhysicsVariables) {
   g_CoreServices.physics.pixelToMetre = [] { return 0.1f; };
   static double s_set[2];
   static int s_prop;
-  g_PhysicsBody.get = [](void*, int32_t p) -> double {
+  g_RoomModuleServices.physicsBody.get = [](void*, int32_t p) -> double {
     switch (p) {
       case PHY_VELOCITY_X: return 3;
       case PHY_VELOCITY_Y: return 4;
@@ -329,7 +329,7 @@ TEST_F(BuiltinVarTest, PhysicsVariables) {
       default: return 0;
     }
   };
-  g_PhysicsBody.set = [](void*, int32_t p, double a, double b) {
+  g_RoomModuleServices.physicsBody.set = [](void*, int32_t p, double a, double b) {
     s_prop = p;
     s_set[0] = a;
     s_set[1] = b;

@@ -149,17 +149,17 @@ TEST_F(RoomLiveTest, AddingOnALayerTakesItsDepth) {
   EXPECT_EQ(CRoom_AddInstanceOnLayer(room, 0, 0, 3, o->index), nullptr);  // no layer system
   static int32_t s_placedOn;
   s_placedOn = -1;
-  g_RoomLayers.layerDepth = [](CRoom*, int32_t id, int32_t* depth) {
+  g_RoomModuleServices.layers.layerDepth = [](CRoom*, int32_t id, int32_t* depth) {
     *depth = -200;
     return id == 3;
   };
-  g_RoomLayers.addToLayer = [](CRoom*, CInstance*, int32_t id) { s_placedOn = id; };
+  g_RoomModuleServices.layers.addToLayer = [](CRoom*, CInstance*, int32_t id) { s_placedOn = id; };
   int32_t before = g_LastInstanceId;
   EXPECT_EQ(CRoom_AddInstanceOnLayer(room, 0, 0, 4, o->index), nullptr);
   EXPECT_EQ(g_LastInstanceId, before);  // nothing created
   CInstance* first = CRoom_AddInstance(room, 0, 0, o->index);
   CInstance* on = CRoom_AddInstanceOnLayer(room, 1, 2, 3, o->index);
-  g_RoomLayers = RoomLayerHooks{};
+  g_RoomModuleServices.layers = RoomLayerHooks{};
   ASSERT_NE(on, nullptr);
   EXPECT_FLOAT_EQ(on->depth, -200);
   EXPECT_EQ(s_placedOn, 3);

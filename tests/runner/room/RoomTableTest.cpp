@@ -16,7 +16,7 @@ class RoomTableTest : public ::testing::Test {
     g_CodeEnabled = true;
     g_CoreServices.room = Room_Services();
     g_CoreServices.roomDelete = CRoom_Destroy;
-    g_DispatchEnv.currentRoomPersistent = Room_CurrentPersistent;
+    g_AssetServices.dispatch.currentRoomPersistent = Room_CurrentPersistent;
     game = fixture::MiniGame();
     bytes = fixture::Build(game);
     ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();

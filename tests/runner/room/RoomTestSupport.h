@@ -65,8 +65,8 @@ class RoomFixture : public ::testing::Test {
     Performed().clear();
     OnEvent() = nullptr;
     g_CoreServices.runtimeErrorHook = CaptureError;
-    g_EventCodeRunner = RecordEvent;
-    g_DispatchEnv = {NoPending, NotPersistent};
+    g_AssetServices.eventCodeRunner = RecordEvent;
+    g_AssetServices.dispatch = {NoPending, NotPersistent};
     g_CoreServices.gameData = GameDataServices{};
     g_CoreServices.gameData.spriteData = TestSprite;
     g_InstanceVariableCount = 0;
@@ -76,7 +76,7 @@ class RoomFixture : public ::testing::Test {
     g_DestroyedInstanceCount = 0;
     g_CoreServices.room = Room_Services();
     g_CoreServices.roomDelete = CRoom_Destroy;
-    g_DispatchEnv.currentRoomPersistent = Room_CurrentPersistent;
+    g_AssetServices.dispatch.currentRoomPersistent = Room_CurrentPersistent;
     room = new CRoom();
     SetRunRoom(room);
   }
@@ -90,7 +90,7 @@ class RoomFixture : public ::testing::Test {
     g_PendingActivationList.Clear();
     g_DepthChangeList.Clear();
     Object_Free();
-    g_EventCodeRunner = nullptr;
+    g_AssetServices.eventCodeRunner = nullptr;
     g_CoreServices.runtimeErrorHook = nullptr;
     g_CoreServices.gameData = GameDataServices{};
   }

@@ -116,7 +116,7 @@ class PadFixture : public ::testing::Test {
       *out = g_Dev.state[which];
       return true;
     };
-    g_AsyncServices.destroyMap = TakeEvent;
+    g_AssetServices.async.destroyMap = TakeEvent;
     DrainEvents();
     g_Events.clear();
   }
@@ -124,7 +124,7 @@ class PadFixture : public ::testing::Test {
     Gamepad_Shutdown();
     DrainEvents();
     g_FunctionServices = FunctionServices{};
-    g_AsyncServices = AsyncServices{};
+    g_AssetServices.async = AsyncServices{};
     g_CoreServices.showError = nullptr;
     g_ErrorConsole = savedError;
     g_ReleaseConsole = savedRelease;

@@ -75,7 +75,7 @@ class ResourceTest : public ::testing::Test, public BuiltinCalls {
     g_Display = GRDisplay{};
     ASSERT_TRUE(GR_D3D_Init(nullptr, 32, 32, 0));
     GR_Texture_ClearTable();
-    GR_Texture_InstallLoader();
+    g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
     Graphics_InitDefaults();
     Asset_UseGraphicsServices();
     ASSERT_TRUE(InitGraphicsAndTextures());

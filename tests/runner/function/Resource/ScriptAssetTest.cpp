@@ -48,10 +48,10 @@ class ScriptBuiltins : public ResourceTest {
     c[size_t(game.CodeIndex("zbl_Script_scr_two"))].script = ScrFail;
   }
   void TearDown() override {
-    g_ScriptErrorText = savedText;
+    g_AssetServices.scriptErrorText = savedText;
     ResourceTest::TearDown();
   }
-  ScriptErrorText savedText = g_ScriptErrorText;
+  ScriptErrorText savedText = g_AssetServices.scriptErrorText;
 };
 
 TEST_F(ScriptBuiltins, PassesArgumentsAndReturnsTheResult) {
@@ -87,7 +87,7 @@ TEST_F(ScriptBuiltins, MissingScriptsAndErrorsInsideTheScript) {
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0], "Trying to execute non-existing script.");
   Errors().clear();
-  g_ScriptErrorText.get = PendingText;
+  g_AssetServices.scriptErrorText.get = PendingText;
   Call("script_execute", {R(Script_Find("scr_two"))});
   EXPECT_EQ(Errors(), (std::vector<std::string>{"RUNTIME:boom", "In script scr_two:\nboom"}));
 }

@@ -40,9 +40,9 @@ class DialogTest : public SystemTest {
       Fake().boxQuestion = question;
       return BoxAnswer();
     };
-    savedAsync = g_AsyncServices;
+    savedAsync = g_AssetServices.async;
     // Each posted map is read before it is destroyed.
-    g_AsyncServices.destroyMap = [](int32_t map) {
+    g_AssetServices.async.destroyMap = [](int32_t map) {
       auto& out = Posted()[int32_t(Current()->Real("ds_map_find_value", {Num(map), Current()->Str("id")}))];
       for (const char* key : {"result", "value", "status", "username", "password"}) {
         RValue v = Current()->Call("ds_map_find_value", {Num(map), Current()->Str(key)});
@@ -55,7 +55,7 @@ class DialogTest : public SystemTest {
   }
   void TearDown() override {
     ProcessAsyncEvents();  // nothing is left queued for the next test
-    g_AsyncServices = savedAsync;
+    g_AssetServices.async = savedAsync;
     g_LayeredRoomMode = false;
     SystemTest::TearDown();
   }

@@ -120,7 +120,7 @@ TEST_F(EventTest, PendingRoomChangeFilters) {
   AddEvent(grand, 7, 10);
   CInstance* g = Place(grand->index, 0, 0);
   g_Pending = true;
-  g_DispatchEnv.roomChangePending = Pending;
+  g_AssetServices.dispatch.roomChangePending = Pending;
   Call("event_perform", {R(3), R(0)}, g);
   Call("event_user", {R(0)}, g);
   EXPECT_TRUE(Owners().empty());
