@@ -14,7 +14,6 @@ namespace {
 std::string KeepName(const char* name) { return name ? std::string(name) : std::string(); }
 } // namespace
 
-GRMapSaveNameFn g_GR_MapSaveName = KeepName;
 
 int32_t GR_AlphaToByte(float alpha) {
     if (alpha > 1.0f) alpha = 1.0f;
@@ -126,7 +125,7 @@ bool WriteStages(std::FILE* f, const uint8_t* pixels, int32_t width, int32_t hei
 
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height) {
     if (!pixels || width < 1 || height < 1) return false;
-    std::string path = g_GR_MapSaveName(name);
+    std::string path = g_GRServices.mapSaveName ? g_GRServices.mapSaveName(name) : KeepName(name);
     return !path.empty() && write_png_path(path, pixels, width, height);
 }
 

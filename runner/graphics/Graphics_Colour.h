@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include "runner/graphics/Graphics_Services.h"
 
 int32_t GR_AlphaToByte(float alpha);
 uint32_t GR_Colour_ToARGB_Byte(int32_t colour, int32_t alphaByte);
@@ -12,9 +13,6 @@ void Vec3_Normalise(float v[3]);
 bool Matrix_Invert(float m[16]);
 int32_t UTF16_Length(const uint16_t* s);
 
-// Maps a file name into the save area; the default keeps the name. An empty result refuses it.
-using GRMapSaveNameFn = std::string (*)(const char* name);
-extern GRMapSaveNameFn g_GR_MapSaveName;
 // Writes width x height RGBA pixels (bytes red, green, blue, alpha; rows top to bottom) as a PNG file.
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);
 // The same at a path taken as it is (not a script's name: no save-area mapping).

@@ -23,7 +23,6 @@
 
 GRApplicationSurface g_AppSurface;
 GRGuiState g_Gui;
-GRFrameHooks g_GRFrameHooks;
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
 int32_t g_CurrentView = 0;
 
@@ -101,8 +100,8 @@ void DrawViews(CRoom* room) {
 }
 
 void DrawCursor() {
-    if (!g_GRFrameHooks.cursorSprite) return;
-    int32_t spr = g_GRFrameHooks.cursorSprite();
+    if (!g_GRServices.frame.cursorSprite) return;
+    int32_t spr = g_GRServices.frame.cursorSprite();
     CSprite* s = Sprite_Data(spr);
     if (!s) return;
     float m[16];
@@ -112,8 +111,8 @@ void DrawCursor() {
     m[14] = 16000;
     GR_D3D_SetTransform(kSlotView, m);
     int mx = 0, my = 0;
-    if (g_GRFrameHooks.mousePosition) g_GRFrameHooks.mousePosition(&mx, &my);
-    int64_t step = g_GRFrameHooks.stepCount ? g_GRFrameHooks.stepCount() : 0;
+    if (g_GRServices.frame.mousePosition) g_GRServices.frame.mousePosition(&mx, &my);
+    int64_t step = g_GRServices.frame.stepCount ? g_GRServices.frame.stepCount() : 0;
     bool saved = g_SpriteCullingOff;
     g_SpriteCullingOff = true;
     Sprite_Draw(s, int32_t(step), float(mx), float(my), 1, 1, 0, 0xFFFFFF, 1);
@@ -126,14 +125,14 @@ void GR_UpdateViews(CRoom* room) {
     if (!room) return;
     if (!room->viewsEnabled) {
         for (int v = 0; v < 8; ++v)
-            if (g_GRFrameHooks.clearViewPort) g_GRFrameHooks.clearViewPort(v);
+            if (g_GRServices.frame.clearViewPort) g_GRServices.frame.clearViewPort(v);
         return;
     }
     float minL = 999999, minT = 999999, maxR = -999999, maxB = -999999;
     for (int v = 0; v < 8; ++v) {
         RoomView* view = room->views[v];
         if (!view || !view->visible) {
-            if (g_GRFrameHooks.clearViewPort) g_GRFrameHooks.clearViewPort(v);
+            if (g_GRServices.frame.clearViewPort) g_GRServices.frame.clearViewPort(v);
             continue;
         }
         if (view->followObject >= 0) {
@@ -163,9 +162,9 @@ void GR_UpdateViews(CRoom* room) {
                 view->viewY = ny;
             }
         }
-        if (g_GRFrameHooks.clearViewPort) g_GRFrameHooks.clearViewPort(v);
-        if (g_GRFrameHooks.setViewPort)
-            g_GRFrameHooks.setViewPort(v, view->portX, view->portY, view->portW, view->portH, view->viewX, view->viewY,
+        if (g_GRServices.frame.clearViewPort) g_GRServices.frame.clearViewPort(v);
+        if (g_GRServices.frame.setViewPort)
+            g_GRServices.frame.setViewPort(v, view->portX, view->portY, view->portW, view->portH, view->viewX, view->viewY,
                                        view->viewW, view->viewH, view->angle);
         minL = std::min(minL, float(view->portX));
         minT = std::min(minT, float(view->portY));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include "runner/graphics/Graphics_Services.h"
 
 class CRoom;
 
@@ -27,16 +28,6 @@ struct GRGuiState {
 };
 extern GRGuiState g_Gui;
 
-// What the frame needs of the shell (all may be left empty).
-struct GRFrameHooks {
-    int32_t (*cursorSprite)() = nullptr;            // -1 none
-    void (*mousePosition)(int* x, int* y) = nullptr; // window pixels
-    int64_t (*stepCount)() = nullptr;
-    void (*clearViewPort)(int view) = nullptr;
-    void (*setViewPort)(int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
-                        float angle) = nullptr;
-};
-extern GRFrameHooks g_GRFrameHooks;
 extern float g_PortScaleX, g_PortScaleY;
 extern int32_t g_CurrentView;
 

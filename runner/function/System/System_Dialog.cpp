@@ -17,7 +17,7 @@
 #include "runner/function/System/Dialog_Requests.h"
 #include "runner/function/System/Function_System.h"
 #include "runner/function/System/System_Internal.h"
-#include "runner/graphics/Function/Graphics_WindowServices.h"
+#include "runner/graphics/Graphics_Services.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ std::string Prepared(const RValue& v) {
   return text;
 }
 
-std::string Caption() { return g_GRWindowServices.getCaption ? g_GRWindowServices.getCaption() : ""; }
+std::string Caption() { return g_GRServices.window.getCaption ? g_GRServices.window.getCaption() : ""; }
 
 void ClearInput() {
   if (S().clearAll) S().clearAll();

@@ -20,7 +20,7 @@
 #include "runner/function/Function_Services.h"
 #include "runner/function/System/Function_System.h"
 #include "runner/function/System/System_Internal.h"
-#include "runner/graphics/Function/Graphics_WindowServices.h"
+#include "runner/graphics/Graphics_Services.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -28,7 +28,7 @@
 namespace {
 
 FunctionServices& S() { return g_FunctionServices; }
-GRWindowServices& W() { return g_GRWindowServices; }
+GRWindowServices& W() { return g_GRServices.window; }
 
 constexpr double kNotGiven = 2147483648.0;
 

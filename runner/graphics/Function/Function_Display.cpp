@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "runner/graphics/Function/Graphics_Builtins.h"
-#include "runner/graphics/Function/Graphics_WindowServices.h"
+#include "runner/graphics/Graphics_Services.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/ColourConvert.h"
@@ -11,11 +11,10 @@
 
 using namespace grb;
 
-GRWindowServices g_GRWindowServices;
 
 namespace {
 
-const GRWindowServices& Ws() { return g_GRWindowServices; }
+const GRWindowServices& Ws() { return g_GRServices.window; }
 
 int g_TimingMethod = 0;
 int g_SleepMarginHere = 10;  // used when the shell keeps no sleep margin of its own

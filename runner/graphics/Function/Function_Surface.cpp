@@ -19,7 +19,6 @@ using namespace grb;
 int32_t g_ApplicationSurfaceWantedW = -1;
 int32_t g_ApplicationSurfaceWantedH = -1;
 bool g_ApplicationSurfaceResizePending = false;
-GRDebugTagFn g_GR_DebugTag = nullptr;
 
 namespace {
 
@@ -28,10 +27,10 @@ constexpr int32_t kSurfaceTag = 4;
 
 // A debugger tag of a surface event, only under the version-2 runtime.
 void Tag(const char* format, int a, int b = 0, int c = 0) {
-    if (!g_GR_DebugTag || !g_Header.version2) return;
+    if (!g_GRServices.debugTag || !g_Header.version2) return;
     char text[96];
     std::snprintf(text, sizeof text, format, a, b, c);
-    g_GR_DebugTag(kSurfaceTag, text);
+    g_GRServices.debugTag(kSurfaceTag, text);
 }
 
 void NoSurface() { GR_ReportError("Trying to use non-existing surface."); }

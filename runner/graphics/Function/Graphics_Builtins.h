@@ -6,6 +6,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Value_Args.h"
+#include "runner/graphics/Graphics_Services.h"
 
 class CRoom;
 
@@ -34,10 +35,6 @@ extern CInstance* g_GR_DrawingInstance;
 extern bool g_DrawEventsEnabled;
 extern bool g_SwfAAEnabled;
 extern float g_SwfAALevel;
-// Debugger tag sink (kind, text); null until a debugger connects. The surface built-ins tag their
-// creations, resizes and frees under the version-2 runtime; the sink drops them when the data's debug byte is set.
-using GRDebugTagFn = void (*)(int32_t kind, const char* text);
-extern GRDebugTagFn g_GR_DebugTag;
 
 void Function_Sprite_Draw_Init();
 void Function_Shape_Init();

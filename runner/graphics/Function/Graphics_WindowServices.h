@@ -42,4 +42,3 @@ struct GRWindowServices {
     int (*getSleepMargin)() = nullptr;
     void (*setSleepMargin)(int ms) = nullptr;
 };
-extern GRWindowServices g_GRWindowServices;

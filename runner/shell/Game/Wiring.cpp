@@ -50,7 +50,7 @@
 #ifdef ZB_SHELL_HAS_GRAPHICS
 #include "runner/graphics/Graphics_AssetServices.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
-#include "runner/graphics/Function/Graphics_WindowServices.h"
+#include "runner/graphics/Graphics_Services.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Surface.h"
@@ -522,22 +522,22 @@ void WireGraphics() {
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
   // Pictures that scripts save (surface_save, screen_save) go into the save area only.
-  g_GR_MapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
-  g_GRFrameHooks.stepCount = [] { return int64_t(g_StepCounter); };
-  g_GRFrameHooks.setViewPort = [](int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
+  g_GRServices.mapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
+  g_GRServices.frame.stepCount = [] { return int64_t(g_StepCounter); };
+  g_GRServices.frame.setViewPort = [](int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
                                   float angle) {
     ViewSlot_Set(view, float(px), float(py), float(pw), float(ph), vx, vy, vw, vh, angle, 0, -1);
   };
-  g_GRFrameHooks.clearViewPort = ViewSlot_Clear;
-  g_GRFrameHooks.cursorSprite = [] { return g_RunnerState.cursorSprite; };
-  g_GRFrameHooks.mousePosition = [](int* x, int* y) {
+  g_GRServices.frame.clearViewPort = ViewSlot_Clear;
+  g_GRServices.frame.cursorSprite = [] { return g_RunnerState.cursorSprite; };
+  g_GRServices.frame.mousePosition = [](int* x, int* y) {
     *x = Window_RawMouseX();
     *y = Window_RawMouseY();
   };
   g_AssetServices.prepare.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
 
   // The window and display built-ins act on the shell's window.
-  GRWindowServices& w = g_GRWindowServices;
+  GRWindowServices& w = g_GRServices.window;
   w.setCaption = [](const char* text) { Window_SetCaption(text, false); };
   w.getCaption = Window_GetCaption;
   w.clientWidth = Window_GetClientWidth;
@@ -713,12 +713,12 @@ std::vector<Entry> RequiredEntries() {
       {"g_StartUpHooks.frame.roomSpeed", h.frame.roomSpeed != nullptr},
 #ifdef ZB_SHELL_HAS_GRAPHICS
       {"g_RoomModuleServices.builtins.invalidateCullArea", b.invalidateCullArea != nullptr},
-      {"g_GRFrameHooks.setViewPort", g_GRFrameHooks.setViewPort != nullptr},
-      {"g_GRFrameHooks.clearViewPort", g_GRFrameHooks.clearViewPort != nullptr},
+      {"g_GRServices.frame.setViewPort", g_GRServices.frame.setViewPort != nullptr},
+      {"g_GRServices.frame.clearViewPort", g_GRServices.frame.clearViewPort != nullptr},
       {"g_AssetServices.prepare.deviceInit", g_AssetServices.prepare.deviceInit != nullptr},
       {"g_GRWindow.clientSize", bool(g_GRWindow.clientSize)},
-      {"g_GRWindowServices.setSize", g_GRWindowServices.setSize != nullptr},
-      {"g_GRWindowServices.clientWidth", g_GRWindowServices.clientWidth != nullptr},
+      {"g_GRServices.window.setSize", g_GRServices.window.setSize != nullptr},
+      {"g_GRServices.window.clientWidth", g_GRServices.window.clientWidth != nullptr},
       {"g_GRWindow.desktopSize", bool(g_GRWindow.desktopSize)},
       {"g_GRWindow.resizeClient", bool(g_GRWindow.resizeClient)},
       {"g_GRWindow.setFullscreen", bool(g_GRWindow.setFullscreen)},

@@ -175,7 +175,7 @@ void KeepTag(int32_t kind, const char* text) { g_Tags.push_back(std::to_string(k
 
 TEST_F(Asserting, SurfaceEventsAreTaggedOnlyUnderTheVersionTwoRuntime) {
     g_Tags.clear();
-    g_GR_DebugTag = KeepTag;
+    g_GRServices.debugTag = KeepTag;
     int32_t quiet = int32_t(Call("surface_create", {R(2), R(2)}).real);
     EXPECT_TRUE(g_Tags.empty());
     g_Header.version2 = true;
@@ -184,7 +184,7 @@ TEST_F(Asserting, SurfaceEventsAreTaggedOnlyUnderTheVersionTwoRuntime) {
     Call("surface_resize", {R(id), R(0), R(6)});  // refused: no tag
     Call("surface_free", {R(id)});
     Call("surface_free", {R(quiet)});
-    g_GR_DebugTag = nullptr;
+    g_GRServices.debugTag = nullptr;
     std::string sid = std::to_string(id), squiet = std::to_string(quiet);
     std::vector<std::string> want = {"4:Create 4x2 surface (id " + sid + ")", "4:Resize surface to 8x6 (id " + sid + ")",
                                      "4:Free surface (id " + sid + ")", "4:Free surface (id " + squiet + ")"};

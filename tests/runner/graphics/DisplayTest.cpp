@@ -1,7 +1,7 @@
 // Display, window and screen-saving built-ins against a fake window.
 #include "DrawFixture.h"
 
-#include "runner/graphics/Function/Graphics_WindowServices.h"
+#include "runner/graphics/Graphics_Services.h"
 #include "runner/graphics_api/ImageDecoders.h"
 
 #include <filesystem>
@@ -40,7 +40,7 @@ void Install() {
     s.mouseY = [] { return 9; };
     s.setMouse = [](int x, int y) { FakeWindow::Get().mouseSetX = x, FakeWindow::Get().mouseSetY = y; };
     s.visibleRects = [](int, int, int, int) { return FakeWindow::Get().rects; };
-    g_GRWindowServices = s;
+    g_GRServices.window = s;
 }
 
 struct DisplayBuiltins : DrawTest {
@@ -53,11 +53,11 @@ struct DisplayBuiltins : DrawTest {
             registered = true;
         }
         FakeWindow::Get() = FakeWindow{};
-        g_GRWindowServices = GRWindowServices{};
+        g_GRServices.window = GRWindowServices{};
         savedHooks = g_GRWindow;
     }
     void TearDown() override {
-        g_GRWindowServices = GRWindowServices{};
+        g_GRServices.window = GRWindowServices{};
         g_GRWindow = savedHooks;
         DrawTest::TearDown();
     }

@@ -15,8 +15,8 @@ class QueriesTest : public SystemTest {
     savedGui = g_Gui;
     savedSurface = g_AppSurface;
     g_Gui = GRGuiState{};
-    g_GRWindowServices.clientWidth = [] { return 800; };
-    g_GRWindowServices.clientHeight = [] { return 600; };
+    g_GRServices.window.clientWidth = [] { return 800; };
+    g_GRServices.window.clientHeight = [] { return 600; };
     g_FunctionServices.deviceMouse = [](int32_t, int32_t which) { return which == 2 ? 21 : which == 3 ? 7 : 0; };
   }
   void TearDown() override {
@@ -83,7 +83,7 @@ TEST_F(QueriesTest, ApplicationSurfaceSwitches) {
 }
 
 TEST_F(QueriesTest, ApplicationPositionIsTheDisplayRectangle) {
-  g_GRWindowServices.displayRect = [](int& l, int& t, int& r, int& b) { l = 0, t = 0, r = 800, b = 600; };
+  g_GRServices.window.displayRect = [](int& l, int& t, int& r, int& b) { l = 0, t = 0, r = 800, b = 600; };
   RValue a = Call("application_get_position", {});
   ASSERT_EQ(a.Kind(), VALUE_ARRAY);
   const double want[] = {0, 0, 800, 600};

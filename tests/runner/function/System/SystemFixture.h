@@ -8,7 +8,7 @@
 
 #include "runner/function/Function_Services.h"
 #include "runner/function/System/Function_System.h"
-#include "runner/graphics/Function/Graphics_WindowServices.h"
+#include "runner/graphics/Graphics_Services.h"
 #include "tests/runner/function/DsFixture.h"
 
 namespace systest {
@@ -38,14 +38,14 @@ class SystemTest : public dstest::DsTest {
     DsTest::SetUp();
     Fake() = Seen{};
     savedServices = g_FunctionServices;
-    savedWindow = g_GRWindowServices;
+    savedWindow = g_GRServices.window;
     savedRelease = g_ReleaseConsole;
     g_ReleaseConsole = &released;
     g_FunctionServices.clearAll = [] { ++Fake().clears; };
   }
   void TearDown() override {
     g_FunctionServices = savedServices;
-    g_GRWindowServices = savedWindow;
+    g_GRServices.window = savedWindow;
     g_ReleaseConsole = savedRelease;
     DsTest::TearDown();
   }

@@ -1,0 +1,32 @@
+// The drawing layer's one services table: what the renderer and its built-ins call on the shell and the
+// debugger above. Filled in the shell's wiring file; null members mean the service is absent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runner/graphics/Function/Graphics_WindowServices.h"
+
+// What the frame needs of the shell (all may be left empty).
+struct GRFrameHooks {
+    int32_t (*cursorSprite)() = nullptr;            // -1 none
+    void (*mousePosition)(int* x, int* y) = nullptr; // window pixels
+    int64_t (*stepCount)() = nullptr;
+    void (*clearViewPort)(int view) = nullptr;
+    void (*setViewPort)(int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
+                        float angle) = nullptr;
+};
+
+// Debugger tag sink (kind, text); null until a debugger connects. The surface built-ins tag their
+// creations, resizes and frees under the version-2 runtime; the sink drops them when the data's debug byte is set.
+using GRDebugTagFn = void (*)(int32_t kind, const char* text);
+// Maps a file name into the save area (null keeps the name). An empty result refuses it.
+using GRMapSaveNameFn = std::string (*)(const char* name);
+
+struct GRServices {
+    GRWindowServices window;  // the display and window built-ins act on the shell's window
+    GRFrameHooks frame;
+    GRDebugTagFn debugTag = nullptr;
+    GRMapSaveNameFn mapSaveName = nullptr;
+};
+extern GRServices g_GRServices;
