@@ -6,9 +6,10 @@
 #include <cstring>
 #include <new>
 
+#include "runner/core/Code/Core_Services.h"
+
 #if defined(ZB_SANITIZE)
 #include <sanitizer/asan_interface.h>
-#include "runner/core/Code/Core_Services.h"
 #define ZB_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define ZB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
 #else
