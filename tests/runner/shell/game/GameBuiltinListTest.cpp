@@ -35,7 +35,8 @@ const std::vector<CalledBuiltin>& CalledBuiltins() {
     {"string_digits", 1}, {"string_format", 3}, {"string_height", 1}, {"string_length", 1}, {"string_lower", 1},
     {"string_pos", 2}, {"string_replace", 3}, {"string_replace_all", 3}, {"string_width", 1},
     // data structures and JSON
-    {"ds_exists", 2}, {"ds_list_add", -1}, {"ds_list_create", 0}, {"ds_list_shuffle", 1}, {"ds_list_size", 1},
+    {"ds_exists", 2}, {"ds_list_add", -1}, {"ds_list_create", 0}, {"ds_list_destroy", 1},
+    {"ds_list_find_value", 2}, {"ds_list_shuffle", 1}, {"ds_list_size", 1},
     {"ds_map_add", 3}, {"ds_map_add_map", 3}, {"ds_map_create", 0}, {"ds_map_delete", 2}, {"ds_map_destroy", 1},
     {"ds_map_exists", 2}, {"ds_map_find_first", 1}, {"ds_map_find_next", 2}, {"ds_map_find_value", 2},
     {"ds_map_replace", 3}, {"ds_map_size", 1}, {"json_decode", 1}, {"json_encode", 1},
