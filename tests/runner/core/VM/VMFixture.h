@@ -107,6 +107,8 @@ class Program : public ::testing::Test {
     Visits().clear();
     RoomList().clear();
     g_CoreServices.runtimeErrorHook = Capture;
+    // Calls by name find the game's scripts through the game data, as the program's wiring sets up.
+    g_CoreServices.gameData = Assets_GameDataServices();
     g_MathEpsilon = 1e-10;
     g_CoreServices.room = RoomServices{};
     g_CoreServices.room.firstActive = FirstActive;
@@ -129,6 +131,7 @@ class Program : public ::testing::Test {
     g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorsIgnored = false;
     g_CoreServices.room = RoomServices{};
+    g_CoreServices.gameData = GameDataServices{};
   }
 
   // Adds a script whose code is the listing; fails the test when it does not assemble.
