@@ -112,8 +112,6 @@ class Program : public ::testing::Test {
     g_MathEpsilon = 1e-10;
     g_CoreServices.room = RoomServices{};
     g_CoreServices.room.firstActive = FirstActive;
-    // Scripts are found and called through the game data, as the program's wiring sets it.
-    g_CoreServices.gameData = Assets_GameDataServices();
     zbb::Room room;
     room.name = "rm_test";
     game.rooms.push_back(room);
