@@ -7,13 +7,13 @@
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/WindowInput.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-ErrorReportHooks g_ErrorReportHooks;
 ErrorReportState g_ErrorReport;
 
 namespace {
@@ -37,8 +37,8 @@ std::string Printf(const char* format, ...) {
 }
 
 void LeaveFullscreen() {
-  if (g_ErrorReportHooks.leaveFullscreen) {
-    g_ErrorReportHooks.leaveFullscreen();
+  if (g_ShellServices.errorReport.leaveFullscreen) {
+    g_ShellServices.errorReport.leaveFullscreen();
   } else if (zb::window::IsFullscreen()) {
     zb::window::SetFullscreen(false);
   }
@@ -95,7 +95,7 @@ std::string ErrorReport_Build(const char* textIn, bool fatal, const ErrorContext
 
 void ShowErrorTrace(const char* text, bool fatal) {
   ErrorContext ctx;
-  if (g_ErrorReportHooks.getContext && !g_ErrorReportHooks.getContext(ctx)) ctx = ErrorContext();
+  if (g_ShellServices.errorReport.getContext && !g_ShellServices.errorReport.getContext(ctx)) ctx = ErrorContext();
   std::string report = ErrorReport_Build(text, fatal, ctx);
   if (!g_ErrorReport.abortFlag) ShowError(report.c_str(), fatal);
 }
@@ -114,8 +114,8 @@ void ShowError(const char* textIn, bool fatal) {
       }
     }
   }
-  if (g_ErrorReportHooks.clearInput) {
-    g_ErrorReportHooks.clearInput();
+  if (g_ShellServices.errorReport.clearInput) {
+    g_ShellServices.errorReport.clearInput();
   } else {
     IO_Clear();
   }
@@ -151,11 +151,11 @@ std::string ErrorDialog_LayoutText(const std::string& text) {
 bool ShowErrorDialog(const std::string& text, bool canIgnore) {
   LeaveFullscreen();
   std::string shown = ErrorDialog_LayoutText(text);
-  if (g_ErrorReportHooks.debuggerTakesError && g_ErrorReportHooks.debuggerTakesError(shown)) return false;
+  if (g_ShellServices.errorReport.debuggerTakesError && g_ShellServices.errorReport.debuggerTakesError(shown)) return false;
   for (int i = 0; i < 2; ++i) {
     zb::sys::SleepUs(100000);
-    if (g_ErrorReportHooks.pumpMessages) {
-      g_ErrorReportHooks.pumpMessages();
+    if (g_ShellServices.errorReport.pumpMessages) {
+      g_ShellServices.errorReport.pumpMessages();
     } else {
       ProcessMessages();
     }
@@ -187,7 +187,7 @@ bool ShowErrorDialog(const std::string& text, bool canIgnore) {
 
 void Shell_PrintCrashContext() {
   ErrorContext ctx;
-  if (!g_ErrorReportHooks.getContext || !g_ErrorReportHooks.getContext(ctx)) return;
+  if (!g_ShellServices.errorReport.getContext || !g_ShellServices.errorReport.getContext(ctx)) return;
   for (const auto& frame : ctx.stack) std::printf("%s\n", frame.first.c_str());
   if (ctx.codeRunning && !ctx.sourceText.empty()) std::printf("Failing function is\n%s", ctx.sourceText.c_str());
   std::fflush(stdout);

@@ -33,7 +33,6 @@ struct ErrorReportHooks {
   void (*clearInput)() = nullptr;  // IO_Clear by default
   void (*pumpMessages)() = nullptr;
 };
-extern ErrorReportHooks g_ErrorReportHooks;
 
 struct ErrorReportState {
   bool abortFlag = false;

@@ -4,6 +4,7 @@
 #include "platform/sys/LoadSave.h"
 #include "platform/window/Window.h"
 #include "runner/core/Support/IniFile.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <bit>
 #include <cstring>
@@ -15,7 +16,6 @@ IOPendingState g_IOPending;
 int32_t g_IOTypedLength = 0;
 PointerRecord g_PointerBlock[kPointerRecords];
 PointerRecord g_PointerBlockCopy[kPointerRecords];
-IOHooks g_IOHooks;
 
 namespace {
 FILE* g_recordFile = nullptr;
@@ -279,7 +279,7 @@ void IO_Init(const IORecordOptions& opts) {
 }
 
 void IO_End() {
-  if (g_IOHooks.gamepadShutdown) g_IOHooks.gamepadShutdown();
+  if (g_ShellServices.io.gamepadShutdown) g_ShellServices.io.gamepadShutdown();
   if (g_recordFile) std::fclose(g_recordFile);
   g_recordFile = nullptr;
   delete[] g_virtualKeys;
@@ -366,7 +366,7 @@ void IO_TransferPending() {
     p.wheelDown = s.wheelDown[0];
   }
   int cx = 0, cy = 0;
-  auto cursor = g_IOHooks.cursorScreenPosition ? g_IOHooks.cursorScreenPosition : zb::window::GetCursorScreenPosition;
+  auto cursor = g_ShellServices.io.cursorScreenPosition ? g_ShellServices.io.cursorScreenPosition : zb::window::GetCursorScreenPosition;
   if (cursor(cx, cy)) {
     s.cursorScreen[0] = cx;
     s.cursorScreen[1] = cy;
@@ -375,7 +375,7 @@ void IO_TransferPending() {
   s.mouseY[0] = s.mouseCopyY = g_PointerBlock[0].y = p.mouseY;
   g_PointerBlock[0].fourth = 0;
   for (int k = 160; k <= 161; ++k) {
-    bool held = g_IOHooks.isKeyHeld ? g_IOHooks.isKeyHeld(k) : zb::window::IsKeyHeld(k);
+    bool held = g_ShellServices.io.isKeyHeld ? g_ShellServices.io.isKeyHeld(k) : zb::window::IsKeyHeld(k);
     if (held) {
       p.keyPressed[k] = s.keyDown[k] != 1;
       p.keyDown[k] = 1;
@@ -418,7 +418,7 @@ void IO_UpdateVirtualKeys() {
     PointerRecord& pr = g_PointerBlockCopy[r];
     if (!(pr.status & 0x80000000u)) continue;
     int gx = pr.x, gy = pr.y;
-    if (g_IOHooks.windowToGui) g_IOHooks.windowToGui(pr.x, pr.y, gx, gy);
+    if (g_ShellServices.io.windowToGui) g_ShellServices.io.windowToGui(pr.x, pr.y, gx, gy);
     for (int i = 0; i < 32; ++i) {
       const VirtualKeyRecord& vk = g_virtualKeys[i];
       if ((vk.flags & 1) && gx >= vk.x1 && gx < vk.x2 && gy >= vk.y1 && gy < vk.y2) hits |= 1u << i;
@@ -461,7 +461,7 @@ void IO_StartStep() {
     IO_PlaybackStep();
   } else {
     IO_TransferPending();
-    if (g_IOHooks.gamepadUpdate) g_IOHooks.gamepadUpdate();
+    if (g_ShellServices.io.gamepadUpdate) g_ShellServices.io.gamepadUpdate();
     IO_UpdateVirtualKeys();
   }
   if (g_recording) IO_RecordStep();
@@ -541,7 +541,7 @@ void IO_VirtualKey_LoadIni(const IniFile& ini) {
     r.key = 0;
     if (key.compare(0, 3, "VK_") == 0) {
       double v = 0;
-      if (g_IOHooks.findConstant && g_IOHooks.findConstant(key.c_str(), v)) r.key = int32_t(int64_t(v)) & 0xFF;
+      if (g_ShellServices.io.findConstant && g_ShellServices.io.findConstant(key.c_str(), v)) r.key = int32_t(int64_t(v)) & 0xFF;
     } else if (key.compare(0, 3, "MB_") == 0 || key.empty() || key[0] == ' ' || key[0] == '\t' ||
                key[0] == '\r' || key[0] == '\n') {
       r.key = 0;
@@ -552,7 +552,7 @@ void IO_VirtualKey_LoadIni(const IniFile& ini) {
     r.button = 0;
     if (button.compare(0, 3, "MB_") == 0) {
       double v = 0;
-      if (g_IOHooks.findConstant && g_IOHooks.findConstant(button.c_str(), v)) r.button = int32_t(int64_t(v)) & 0xFF;
+      if (g_ShellServices.io.findConstant && g_ShellServices.io.findConstant(button.c_str(), v)) r.button = int32_t(int64_t(v)) & 0xFF;
     }
     r.flags = 1;
   }

@@ -86,7 +86,6 @@ struct IOHooks {
   bool (*isKeyHeld)(int vk) = nullptr;  // polled state of 160 and 161
   void (*windowDeactivated)() = nullptr;  // the main window lost activation to another program
 };
-extern IOHooks g_IOHooks;
 
 // Accessors.
 bool IO_Key_Check(int key);

@@ -17,6 +17,7 @@
 #include "platform/sys/FileHelpers.h"
 #include "runner/shell/Unflatten.h"
 #include "runner/shell/WindowInput.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <cstdio>
 
@@ -49,13 +50,13 @@ int RunPass() {
   zb::window::Init(cl.sw.headless);
   Temp_InitDirectory();
   Window_InitViewSlots();
-  if (g_StartUpHooks.initSubsystems) g_StartUpHooks.initSubsystems();
+  if (g_ShellServices.startUp.initSubsystems) g_ShellServices.startUp.initSubsystems();
   g_RunningFlag = 0;
   g_QuitReceived = 0;
   ProcessMessages();
 
   if (!cl.gamePathSet || cl.gamePath.empty()) {
-    if (!g_StartUpHooks.hasGameData || !g_StartUpHooks.hasGameData()) {
+    if (!g_ShellServices.startUp.hasGameData || !g_ShellServices.startUp.hasGameData()) {
       Shell_PrintBanner();
       ErrorConsole("No game data: there is no data.win beside the program, no -game file was given, "
                    "and this program carries no game data of its own.\n");
@@ -72,12 +73,12 @@ int RunPass() {
     LoadSave_SetGamePath(cl.gamePath);
   }
   bool started = StartUp(cl);
-  RunMainLoop(g_StartUpHooks.frame, cl.sw.testFrames);
-  if (g_StartUpHooks.endGame) g_StartUpHooks.endGame();
+  RunMainLoop(g_ShellServices.startUp.frame, cl.sw.testFrames);
+  if (g_ShellServices.startUp.endGame) g_ShellServices.startUp.endGame();
   IO_End();
-  if (g_StartUpHooks.runEnd) g_StartUpHooks.runEnd();
+  if (g_ShellServices.startUp.runEnd) g_ShellServices.startUp.runEnd();
   Window_PostQuit();
-  if (g_StartUpHooks.shutDown) g_StartUpHooks.shutDown();
+  if (g_ShellServices.startUp.shutDown) g_ShellServices.startUp.shutDown();
   // A failed start or an abort ends the process with an error code.
   return (!started || g_ErrorReport.abortFlag) ? 1 : 0;
 }
@@ -112,7 +113,7 @@ int Shell_Main(int argc, char** argv) {
     zb::window::Shutdown();
     PrepareGameSwitch(g_CommandLineText, g_CommandLine.sw.exitGame);
     LoadSave_ResetGlobals();
-    if (g_StartUpHooks.resetGlobals) g_StartUpHooks.resetGlobals();
+    if (g_ShellServices.startUp.resetGlobals) g_ShellServices.startUp.resetGlobals();
     g_FirstRunFlag = 0;
   } while (g_RestartFlag);
   return code;

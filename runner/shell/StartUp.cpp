@@ -7,12 +7,12 @@
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/WindowInput.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-StartUpHooks g_StartUpHooks;
 bool g_DebuggerPaused = false;
 
 namespace {
@@ -38,11 +38,11 @@ void Run_EnterMainLoop() {
   DebugConsole("**********************************.\n");
   DebugConsole("Entering main loop.\n");
   DebugConsole("**********************************.\n");
-  if (g_StartUpHooks.setLastStepTime) g_StartUpHooks.setLastStepTime();
+  if (g_ShellServices.startUp.setLastStepTime) g_ShellServices.startUp.setLastStepTime();
 }
 
 void Run_StartGame(const CommandLine& cl) {
-  const StartUpHooks& h = g_StartUpHooks;
+  const StartUpHooks& h = g_ShellServices.startUp;
   if (g_RunningFlag == 0) {
     g_RunningFlag = 1;
     if (h.restartGame) h.restartGame();
@@ -59,7 +59,7 @@ void Run_StartGame(const CommandLine& cl) {
 }
 
 bool Run_Start(const CommandLine& cl) {
-  const StartUpHooks& h = g_StartUpHooks;
+  const StartUpHooks& h = g_ShellServices.startUp;
   if (h.seedRandom) {
     h.seedRandom();
   } else {
@@ -78,7 +78,7 @@ bool Run_Start(const CommandLine& cl) {
 }
 
 bool StartUp(const CommandLine& cl) {
-  const StartUpHooks& h = g_StartUpHooks;
+  const StartUpHooks& h = g_ShellServices.startUp;
   DebugConsole("Create Error Form\n");
   if (h.createErrorForm) h.createErrorForm();
   if (h.pooledAllocation) h.pooledAllocation();

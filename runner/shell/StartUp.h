@@ -37,7 +37,6 @@ struct StartUpHooks {
   void (*shutDown)() = nullptr;
   FrameHooks frame;
 };
-extern StartUpHooks g_StartUpHooks;
 extern bool g_DebuggerPaused;
 
 // "Tamsil Runner v1.0(999)[r32908]".

@@ -3,6 +3,7 @@
 
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <deque>
 #include <thread>
@@ -53,7 +54,7 @@ void Shell_HandleWindowEvent(const zb::window::Event& e) {
     case EventType::Activated: IO_Clear(); break;
     case EventType::Deactivated:
       IO_Clear();
-      if (g_IOHooks.windowDeactivated) g_IOHooks.windowDeactivated();
+      if (g_ShellServices.io.windowDeactivated) g_ShellServices.io.windowDeactivated();
       break;
     case EventType::Resized:
       if (!g_firstSizeSeen) {

@@ -8,6 +8,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <unordered_map>
 
@@ -103,8 +104,8 @@ void HandleKeyboardEvents() {
 }
 
 void HandleMouseEvents() {
-  if (!g_StepHooks.windowVisible) return;
-  if (g_StepHooks.gestures) g_StepHooks.gestures();
+  if (!g_ShellServices.step.windowVisible) return;
+  if (g_ShellServices.step.gestures) g_ShellServices.step.gestures();
   s_MouseRoomX = Window_GetMouseX(0);
   s_MouseRoomY = Window_GetMouseY(0);
   auto held = [] {
@@ -118,7 +119,7 @@ void HandleMouseEvents() {
     }
     if (!any) IO_PerformMouseEventAtMouse(3);
   };
-  bool version2 = g_StepHooks.version2;
+  bool version2 = g_ShellServices.step.version2;
   if (!version2) held();
   for (int b = 1; b <= 3; ++b) {
     if (!g_IOState.buttonPressed[0][b - 1]) continue;

@@ -13,18 +13,18 @@
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/RunState.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <string>
 #include <vector>
 
-RoomTransitionHooks g_RoomHooks;
 
 namespace {
 std::vector<CInstance*> s_Carried;
 
 bool RunCode(CCode* code, CInstance* self, CInstance* other) {
   if (!code) return true;
-  if (g_RoomHooks.runCode) return g_RoomHooks.runCode(code, self, other);
+  if (g_ShellServices.rooms.runCode) return g_ShellServices.rooms.runCode(code, self, other);
   RValue result = RValue_Undefined();
   bool ok = Code_Execute(self, other, code, &result, 0);
   RValue_Clear(&result);
@@ -73,15 +73,15 @@ void PlaceCarried(CRoom* room, CInstance* copy) {
 void RunRoomCreationCode(CRoom* room) {
   CCode* code = room->creationCodeEntry;
   if (!code) return;
-  if (g_RoomHooks.gcEnabled && g_RoomHooks.gcEnabled() && g_RoomHooks.globalObject) {
-    CInstance* global = g_RoomHooks.globalObject();
+  if (g_ShellServices.rooms.gcEnabled && g_ShellServices.rooms.gcEnabled() && g_ShellServices.rooms.globalObject) {
+    CInstance* global = g_ShellServices.rooms.globalObject();
     RunCode(code, global, global);
   } else {
     CInstance* temp = new CInstance(0, 0, 0, 0, false);
     RunCode(code, temp, temp);
     delete temp;
   }
-  if (g_RoomHooks.headlessAfterRoomCode) g_RoomHooks.headlessAfterRoomCode();
+  if (g_ShellServices.rooms.headlessAfterRoomCode) g_ShellServices.rooms.headlessAfterRoomCode();
 }
 }  // namespace
 
@@ -112,7 +112,7 @@ void EndRoom(bool gameEnd) {
     FreeMarked();
   }
   g_NewRoom = remembered;
-  if (g_RoomHooks.clearVirtualKeys) g_RoomHooks.clearVirtualKeys();
+  if (g_ShellServices.rooms.clearVirtualKeys) g_ShellServices.rooms.clearVirtualKeys();
   DeleteCarried();
   s_Carried.reserve(10);
   for (CInstance* i = room->activeHead; i; i = i->nextActive) {
@@ -143,8 +143,8 @@ void EndRoom(bool gameEnd) {
 
 void StartRoom(int32_t index, bool gameStart) {
   g_NewRoom = kRoomChangeNone;
-  if (gameStart && g_RoomHooks.clearInput) g_RoomHooks.clearInput();
-  if (g_RoomHooks.clearEffects) g_RoomHooks.clearEffects();
+  if (gameStart && g_ShellServices.rooms.clearInput) g_ShellServices.rooms.clearInput();
+  if (g_ShellServices.rooms.clearEffects) g_ShellServices.rooms.clearEffects();
   if (index + 1 > g_RoomList.length) g_RoomList.SetLength(index + 1);
   CRoom* room = g_RoomList.storage[index];
   bool isNew = room == nullptr;
@@ -162,7 +162,7 @@ void StartRoom(int32_t index, bool gameStart) {
     CollisionRebuildTree();
   }
   if (!Collision_Tree()) CollisionResetTree();
-  if (g_RoomHooks.sizeWindowForRoom) g_RoomHooks.sizeWindowForRoom(room);
+  if (g_ShellServices.rooms.sizeWindowForRoom) g_ShellServices.rooms.sizeWindowForRoom(room);
   for (CInstance* copy : s_Carried) {
     PlaceCarried(room, copy);
     delete copy;
@@ -205,28 +205,28 @@ void SwitchRoom(int32_t index) {
     g_RunningFlag = 0;
     return;
   }
-  if (g_RoomHooks.recordSwitch) g_RoomHooks.recordSwitch(Room_Name(index));
+  if (g_ShellServices.rooms.recordSwitch) g_ShellServices.rooms.recordSwitch(Room_Name(index));
   EndRoom(false);
   StartRoom(index, false);
 }
 
 void RestartGame() {
-  if (g_RoomHooks.rebuildEventLists) g_RoomHooks.rebuildEventLists();
+  if (g_ShellServices.rooms.rebuildEventLists) g_ShellServices.rooms.rebuildEventLists();
   g_RunnerState.score = 0;
   g_RunnerState.lives = -1;
   g_RunnerState.cursorSprite = -1;
   g_RunnerState.transitionKind = 0;
   g_StepCounter = 0;
-  if (g_RoomHooks.extensionsInit && !g_RoomHooks.extensionsInit()) return;
-  if (g_RoomHooks.defaultCursor) g_RoomHooks.defaultCursor();
-  if (g_RoomHooks.resetTextureInterpolation) g_RoomHooks.resetTextureInterpolation();
+  if (g_ShellServices.rooms.extensionsInit && !g_ShellServices.rooms.extensionsInit()) return;
+  if (g_ShellServices.rooms.defaultCursor) g_ShellServices.rooms.defaultCursor();
+  if (g_ShellServices.rooms.resetTextureInterpolation) g_ShellServices.rooms.resetTextureInterpolation();
   for (int32_t i = 0; i < g_RoomList.length; ++i)
     if (g_RoomList.storage[i] && g_CoreServices.roomDelete) g_CoreServices.roomDelete(g_RoomList.storage[i]);
   g_RoomList.SetLength(0);
   g_RoomList.SetLength(Room_Number());
   SetCurrent(-1, nullptr);
   DeleteCarried();
-  if (!(g_RoomHooks.debuggerWantsWait && g_RoomHooks.debuggerWantsWait())) {
+  if (!(g_ShellServices.rooms.debuggerWantsWait && g_ShellServices.rooms.debuggerWantsWait())) {
     int32_t first = Room_First();
     g_NewRoom = first;
     if (first >= 0 && Room_Exists(first)) {
@@ -234,7 +234,7 @@ void RestartGame() {
       if (g_NewRoom >= 0) SwitchRoom(g_NewRoom);
     }
   }
-  if (g_RoomHooks.memoryReport) g_RoomHooks.memoryReport();
+  if (g_ShellServices.rooms.memoryReport) g_ShellServices.rooms.memoryReport();
 }
 
 void EndGame() {
@@ -247,11 +247,11 @@ void EndGame() {
   g_RoomList.SetLength(0);
   SetCurrent(-1, nullptr);
   IO_ForgetMouseStates();
-  if (g_RoomHooks.extensionsFinal && !g_RoomHooks.extensionsFinal()) return;
-  if (g_RoomHooks.defaultCursor) g_RoomHooks.defaultCursor();
-  if (g_RoomHooks.stopAllSounds) g_RoomHooks.stopAllSounds();
-  if (g_RoomHooks.resetDrawState) g_RoomHooks.resetDrawState();
-  if (g_RoomHooks.resetRenderStates) g_RoomHooks.resetRenderStates();
+  if (g_ShellServices.rooms.extensionsFinal && !g_ShellServices.rooms.extensionsFinal()) return;
+  if (g_ShellServices.rooms.defaultCursor) g_ShellServices.rooms.defaultCursor();
+  if (g_ShellServices.rooms.stopAllSounds) g_ShellServices.rooms.stopAllSounds();
+  if (g_ShellServices.rooms.resetDrawState) g_ShellServices.rooms.resetDrawState();
+  if (g_ShellServices.rooms.resetRenderStates) g_ShellServices.rooms.resetRenderStates();
   CollisionResetTree();
-  if (g_RoomHooks.collectGarbage) g_RoomHooks.collectGarbage();
+  if (g_ShellServices.rooms.collectGarbage) g_ShellServices.rooms.collectGarbage();
 }

@@ -31,7 +31,6 @@ struct RoomTransitionHooks {
   // Called right after a room's creation code ran with -headless (the process then ends).
   void (*headlessAfterRoomCode)() = nullptr;
 };
-extern RoomTransitionHooks g_RoomHooks;
 
 void StartRoom(int32_t index, bool gameStart);
 void EndRoom(bool gameEnd);

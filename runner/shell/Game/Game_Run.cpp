@@ -49,6 +49,7 @@
 #include "runner/shell/RunState.h"
 #include "runner/shell/StartUp.h"
 #include "runner/core/Platform/Timer.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <cstdlib>
 #include <memory>
@@ -280,7 +281,7 @@ void Game_ShutDownAll() {
 // The execution core takes its switches after each parse; -testseed fixes the seeds.
 void Game_ApplySwitches(const CommandLine& cl) {
   GameAudio_Install(cl);
-  g_StartUpHooks.frame.audioOff = cl.sw.noAudio;
+  g_ShellServices.startUp.frame.audioOff = cl.sw.noAudio;
   g_HeadlessFlag = cl.sw.headless;
   g_TraceSwitch = cl.sw.trace;
   g_VMTraceSwitch = cl.sw.vmTrace;

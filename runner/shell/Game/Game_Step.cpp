@@ -12,10 +12,10 @@
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/RunState.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <cmath>
 
-StepHooks g_StepHooks;
 int64_t g_StepDelta = 0;
 int64_t g_LastStepTime = 0;
 int32_t g_StepCounter = 0;
@@ -71,7 +71,7 @@ void AdvanceAnimation(CInstance* inst) {
 
 bool UpdateMotion(bool anyOnPath) {
   CRoom* room = g_CurrentRoom;
-  if (room && room->physicsWorld && g_StepHooks.stepPhysicsWorld && g_StepHooks.stepPhysicsWorld(room, anyOnPath))
+  if (room && room->physicsWorld && g_ShellServices.step.stepPhysicsWorld && g_ShellServices.step.stepPhysicsWorld(room, anyOnPath))
     return true;
   int64_t stage = Stage_Begin();
   for (CInstance* i = Room_FirstActive(); i;) {
@@ -85,7 +85,7 @@ bool UpdateMotion(bool anyOnPath) {
 }
 
 void DoStep() {
-  const StepHooks& h = g_StepHooks;
+  const StepHooks& h = g_ShellServices.step;
   int64_t now = TimeNowMicros();
   g_StepDelta = now - g_LastStepTime;
   g_LastStepTime = now;

@@ -24,7 +24,6 @@ struct StepHooks {
   bool windowVisible = true;
   bool version2 = false;
 };
-extern StepHooks g_StepHooks;
 
 // Step delta (microseconds), last step time and the count of completed steps.
 extern int64_t g_StepDelta;

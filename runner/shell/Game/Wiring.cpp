@@ -80,6 +80,7 @@
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/Sound_Main.h"
+#include "runner/shell/Shell_Services.h"
 #endif
 
 #include <cstdarg>
@@ -186,7 +187,7 @@ void WireCore() {
   g_CoreServices.runEnd.soundHardwareEnd = SoundHardware_Quit;
   g_CoreServices.runEnd.legacySoundStop = Sound_StopAll;
 #endif
-  g_ErrorReportHooks.getContext = FillErrorContext;
+  g_ShellServices.errorReport.getContext = FillErrorContext;
   VM_Install();
 }
 
@@ -326,9 +327,9 @@ void WireFunctions() {
     out->pov = pos.pov;
     return true;
   };
-  g_IOHooks.gamepadUpdate = Gamepad_Update;
-  g_IOHooks.gamepadShutdown = Gamepad_Shutdown;
-  g_IOHooks.windowDeactivated = Maker_RequestPauseEvent;
+  g_ShellServices.io.gamepadUpdate = Gamepad_Update;
+  g_ShellServices.io.gamepadShutdown = Gamepad_Shutdown;
+  g_ShellServices.io.windowDeactivated = Maker_RequestPauseEvent;
   // The maker's functions: virtual keys, pointers by device, URLs, message boxes, displays and game switches.
   f.virtualKeyAdd = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t key) {
     int index = IO_VirtualKey_FindFree();
@@ -428,7 +429,7 @@ void WireRooms() {
   b.invalidateCullArea = GR_InvalidateCullArea;
 #endif
 
-  RoomTransitionHooks& r = g_RoomHooks;
+  RoomTransitionHooks& r = g_ShellServices.rooms;
   r.clearInput = IO_Clear;
   r.sizeWindowForRoom = [](CRoom* room) {
     if (Game_GraphicsUp()) GameGfx_SizeWindowForRoom(room);
@@ -466,7 +467,7 @@ void WireRooms() {
 }
 
 void WireStep() {
-  StepHooks& s = g_StepHooks;
+  StepHooks& s = g_ShellServices.step;
   s.collectGarbage = [] { GC_Collect(nullptr); };
   s.restoreRenderStates = Game_RestoreStates;
   s.ioStartStep = [] {
@@ -607,7 +608,7 @@ void WireAudio() {
 
 void WireShell() {
   g_ShellApplySwitches = Game_ApplySwitches;
-  StartUpHooks& h = g_StartUpHooks;
+  StartUpHooks& h = g_ShellServices.startUp;
   h.hasGameData = Game_HasEmbeddedData;
   h.initSubsystems = [] {
     MemoryManager::Init();
@@ -661,7 +662,7 @@ struct Entry {
 
 std::vector<Entry> RequiredEntries() {
   const BuiltinHooks& b = g_RoomModuleServices.builtins;
-  const StartUpHooks& h = g_StartUpHooks;
+  const StartUpHooks& h = g_ShellServices.startUp;
   return {
       {"g_CoreServices.showErrorTrace", g_CoreServices.showErrorTrace != nullptr},
       {"g_DebugConsole", g_DebugConsole != nullptr},
@@ -669,7 +670,7 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.showMessageBox", g_CoreServices.showMessageBox != nullptr},
       {"g_CoreServices.gameEnd", g_CoreServices.gameEnd != nullptr},
       {"g_CoreServices.outOfMemoryBox", g_CoreServices.outOfMemoryBox != nullptr},
-      {"g_ErrorReportHooks.getContext", g_ErrorReportHooks.getContext != nullptr},
+      {"g_ShellServices.errorReport.getContext", g_ShellServices.errorReport.getContext != nullptr},
       {"g_AssetServices.loaderLog", g_AssetServices.loaderLog != nullptr},
       {"g_AssetServices.stageRoom", g_AssetServices.stageRoom != nullptr},
       {"g_AssetServices.dispatch.roomChangePending", g_AssetServices.dispatch.roomChangePending != nullptr},
@@ -691,26 +692,26 @@ std::vector<Entry> RequiredEntries() {
       {"g_RoomModuleServices.builtins.setErrorOccurred", b.setErrorOccurred != nullptr},
       {"g_RoomModuleServices.builtins.errorLast", b.errorLast != nullptr},
       {"g_RoomModuleServices.builtins.setErrorLast", b.setErrorLast != nullptr},
-      {"g_RoomHooks.clearInput", g_RoomHooks.clearInput != nullptr},
-      {"g_RoomHooks.rebuildEventLists", g_RoomHooks.rebuildEventLists != nullptr},
-      {"g_RoomHooks.stopAllSounds", g_RoomHooks.stopAllSounds != nullptr},
-      {"g_StepHooks.ioStartStep", g_StepHooks.ioStartStep != nullptr},
-      {"g_StepHooks.drawFrame", g_StepHooks.drawFrame != nullptr},
-      {"g_StepHooks.asyncEvents", g_StepHooks.asyncEvents != nullptr},
-      {"g_StartUpHooks.initSubsystems", h.initSubsystems != nullptr},
-      {"g_StartUpHooks.pooledAllocation", h.pooledAllocation != nullptr},
-      {"g_StartUpHooks.runnerLoadGame", h.runnerLoadGame != nullptr},
-      {"g_StartUpHooks.loadGameData", h.loadGameData != nullptr},
-      {"g_StartUpHooks.prepareGame", h.prepareGame != nullptr},
-      {"g_StartUpHooks.restartGame", h.restartGame != nullptr},
-      {"g_StartUpHooks.createWindow", h.createWindow != nullptr},
-      {"g_StartUpHooks.initGraphics", h.initGraphics != nullptr},
-      {"g_StartUpHooks.endGame", h.endGame != nullptr},
-      {"g_StartUpHooks.runEnd", h.runEnd != nullptr},
-      {"g_StartUpHooks.shutDown", h.shutDown != nullptr},
-      {"g_StartUpHooks.frame.doStep", h.frame.doStep != nullptr},
-      {"g_StartUpHooks.frame.switchRoom", h.frame.switchRoom != nullptr},
-      {"g_StartUpHooks.frame.roomSpeed", h.frame.roomSpeed != nullptr},
+      {"g_ShellServices.rooms.clearInput", g_ShellServices.rooms.clearInput != nullptr},
+      {"g_ShellServices.rooms.rebuildEventLists", g_ShellServices.rooms.rebuildEventLists != nullptr},
+      {"g_ShellServices.rooms.stopAllSounds", g_ShellServices.rooms.stopAllSounds != nullptr},
+      {"g_ShellServices.step.ioStartStep", g_ShellServices.step.ioStartStep != nullptr},
+      {"g_ShellServices.step.drawFrame", g_ShellServices.step.drawFrame != nullptr},
+      {"g_ShellServices.step.asyncEvents", g_ShellServices.step.asyncEvents != nullptr},
+      {"g_ShellServices.startUp.initSubsystems", h.initSubsystems != nullptr},
+      {"g_ShellServices.startUp.pooledAllocation", h.pooledAllocation != nullptr},
+      {"g_ShellServices.startUp.runnerLoadGame", h.runnerLoadGame != nullptr},
+      {"g_ShellServices.startUp.loadGameData", h.loadGameData != nullptr},
+      {"g_ShellServices.startUp.prepareGame", h.prepareGame != nullptr},
+      {"g_ShellServices.startUp.restartGame", h.restartGame != nullptr},
+      {"g_ShellServices.startUp.createWindow", h.createWindow != nullptr},
+      {"g_ShellServices.startUp.initGraphics", h.initGraphics != nullptr},
+      {"g_ShellServices.startUp.endGame", h.endGame != nullptr},
+      {"g_ShellServices.startUp.runEnd", h.runEnd != nullptr},
+      {"g_ShellServices.startUp.shutDown", h.shutDown != nullptr},
+      {"g_ShellServices.startUp.frame.doStep", h.frame.doStep != nullptr},
+      {"g_ShellServices.startUp.frame.switchRoom", h.frame.switchRoom != nullptr},
+      {"g_ShellServices.startUp.frame.roomSpeed", h.frame.roomSpeed != nullptr},
 #ifdef ZB_SHELL_HAS_GRAPHICS
       {"g_RoomModuleServices.builtins.invalidateCullArea", b.invalidateCullArea != nullptr},
       {"g_GRServices.frame.setViewPort", g_GRServices.frame.setViewPort != nullptr},
@@ -727,15 +728,15 @@ std::vector<Entry> RequiredEntries() {
       {"g_GRWindow.timeMicros", bool(g_GRWindow.timeMicros)},
       {"g_GRWindow.sleepMicros", bool(g_GRWindow.sleepMicros)},
       {"g_GRWindow.clearTextureTable", bool(g_GRWindow.clearTextureTable)},
-      {"g_StartUpHooks.frame.displayUpdate", h.frame.displayUpdate != nullptr},
-      {"g_StartUpHooks.frame.displayReset", h.frame.displayReset != nullptr},
+      {"g_ShellServices.startUp.frame.displayUpdate", h.frame.displayUpdate != nullptr},
+      {"g_ShellServices.startUp.frame.displayReset", h.frame.displayReset != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
       {"g_FunctionServices.keyState", g_FunctionServices.keyState != nullptr},
       {"g_FunctionServices.injectKey", g_FunctionServices.injectKey != nullptr},
       {"g_FunctionServices.padRead", g_FunctionServices.padRead != nullptr},
-      {"g_StepHooks.joystickEvents", g_StepHooks.joystickEvents != nullptr},
-      {"g_IOHooks.gamepadUpdate", g_IOHooks.gamepadUpdate != nullptr},
+      {"g_ShellServices.step.joystickEvents", g_ShellServices.step.joystickEvents != nullptr},
+      {"g_ShellServices.io.gamepadUpdate", g_ShellServices.io.gamepadUpdate != nullptr},
       {"g_FunctionServices.calendarSeconds", g_FunctionServices.calendarSeconds != nullptr},
       {"g_CoreServices.gcMarkStructures", g_CoreServices.gcMarkStructures != nullptr},
       {"g_CoreServices.csvGrid.newGrid", g_CoreServices.csvGrid.newGrid != nullptr},
@@ -745,7 +746,7 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.physics.makeWorld", g_CoreServices.physics.makeWorld != nullptr},
       {"g_CoreServices.physics.deleteWorld", g_CoreServices.physics.deleteWorld != nullptr},
       {"g_RoomModuleServices.physicsBody.get", g_RoomModuleServices.physicsBody.get != nullptr},
-      {"g_StepHooks.stepPhysicsWorld", g_StepHooks.stepPhysicsWorld != nullptr},
+      {"g_ShellServices.step.stepPhysicsWorld", g_ShellServices.step.stepPhysicsWorld != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
       {"g_CoreServices.runEnd.soundHardwareEnd", g_CoreServices.runEnd.soundHardwareEnd != nullptr},

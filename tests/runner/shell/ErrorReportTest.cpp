@@ -4,6 +4,7 @@
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
 #include "platform/window/Window.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ struct ErrorFixture : ::testing::Test {
   void SetUp() override {
     g_ErrorReport = ErrorReportState();
     g_ErrorReport.noDialog = true;
-    g_ErrorReportHooks = ErrorReportHooks();
+    g_ShellServices.errorReport = ErrorReportHooks();
     g_NewRoom = kRoomChangeNone;
     g_release.clear();
     g_ConsoleTap = Tap;
@@ -120,7 +121,7 @@ TEST_F(ErrorFixture, ReportForms) {
 }
 
 TEST_F(ErrorFixture, TraceGoesThroughTheContextHook) {
-  g_ErrorReportHooks.getContext = [](ErrorContext& c) {
+  g_ShellServices.errorReport.getContext = [](ErrorContext& c) {
     c.eventType = 0;
     c.eventName = "Create Event";
     c.objectName = "obj_a";
@@ -137,7 +138,7 @@ TEST_F(ErrorFixture, TraceGoesThroughTheContextHook) {
 TEST_F(ErrorFixture, DebuggerTakesTheDialog) {
   g_ErrorReport.noDialog = false;
   static std::string taken;
-  g_ErrorReportHooks.debuggerTakesError = [](const std::string& t) {
+  g_ShellServices.errorReport.debuggerTakesError = [](const std::string& t) {
     taken = t;
     return true;
   };

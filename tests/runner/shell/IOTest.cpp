@@ -2,6 +2,7 @@
 #include "runner/shell/IO_Main.h"
 #include "runner/core/Support/IniFile.h"
 #include "ShellTestUtil.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,13 @@ struct IOFixture : ::testing::Test {
   void SetUp() override {
     std::memset(&g_IOState, 0, sizeof g_IOState);
     std::memset(&g_IOPending, 0, sizeof g_IOPending);
-    g_IOHooks = IOHooks();
+    g_ShellServices.io = IOHooks();
     IO_Init(IORecordOptions());
     IO_StartStep();  // the process's first transfer copies live into pending
   }
   void TearDown() override {
     IO_End();
-    g_IOHooks = IOHooks();
+    g_ShellServices.io = IOHooks();
   }
 };
 
@@ -139,7 +140,7 @@ TEST_F(IOFixture, TypedText) {
 
 TEST_F(IOFixture, ShiftSidesArePolled) {
   static bool held160 = false;
-  g_IOHooks.isKeyHeld = [](int vk) { return vk == 160 && held160; };
+  g_ShellServices.io.isKeyHeld = [](int vk) { return vk == 160 && held160; };
   held160 = true;
   IO_StartStep();
   EXPECT_TRUE(IO_Key_Check(160));
@@ -215,7 +216,7 @@ TEST_F(IOFixture, VirtualKeys) {
 }
 
 TEST_F(IOFixture, VirtualKeysFromIni) {
-  g_IOHooks.findConstant = [](const char* name, double& v) {
+  g_ShellServices.io.findConstant = [](const char* name, double& v) {
     if (std::string(name) == "VK_LEFT") { v = 37; return true; }
     if (std::string(name) == "MB_RIGHT") { v = 2; return true; }
     return false;

@@ -8,6 +8,7 @@
 #include "runner/shell/StartUp.h"
 #include "platform/sys/Clock.h"
 #include "ShellTestUtil.h"
+#include "runner/shell/Shell_Services.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,10 @@ struct StartUpFixture : ::testing::Test {
     g_endAfter = -1;
     g_loadOk = true;
     g_ConsoleTap = Tap;
-    g_StartUpHooks = StartUpHooks();
-    g_StartUpHooks.loadGameData = [] { return g_loadOk; };
-    g_StartUpHooks.restartGame = [] { g_NewRoom = kRoomChangeNone; };
-    g_StartUpHooks.frame.doStep = [] {
+    g_ShellServices.startUp = StartUpHooks();
+    g_ShellServices.startUp.loadGameData = [] { return g_loadOk; };
+    g_ShellServices.startUp.restartGame = [] { g_NewRoom = kRoomChangeNone; };
+    g_ShellServices.startUp.frame.doStep = [] {
       ++g_steps;
       if (g_steps == g_endAfter) g_NewRoom = kRoomChangeEndGame;
     };
@@ -47,7 +48,7 @@ struct StartUpFixture : ::testing::Test {
   }
   void TearDown() override {
     g_ConsoleTap = nullptr;
-    g_StartUpHooks = StartUpHooks();
+    g_ShellServices.startUp = StartUpHooks();
     g_ErrorReport = ErrorReportState();
     zb::sys::SetVirtualClock(false);
     g_RunningFlag = 0;
@@ -85,18 +86,18 @@ TEST_F(StartUpFixture, FailuresExitNonZero) {
   EXPECT_EQ(g_steps, 0);
 
   g_loadOk = true;
-  g_StartUpHooks.prepareGame = [] { return false; };
+  g_ShellServices.startUp.prepareGame = [] { return false; };
   EXPECT_EQ(Run({"prog", "-headless", "-testnowait", "-game", dir / "game.win"}), 1);
-  g_StartUpHooks.prepareGame = nullptr;
+  g_ShellServices.startUp.prepareGame = nullptr;
 
-  g_StartUpHooks.frame.doStep = [] {
+  g_ShellServices.startUp.frame.doStep = [] {
     ++g_steps;
     ShowError("fatal in a step", true);
   };
   EXPECT_EQ(Run({"prog", "-headless", "-testnowait", "-game", dir / "game.win"}), 1);
   EXPECT_EQ(g_steps, 1);
 
-  g_StartUpHooks.initGraphics = [] { return false; };
+  g_ShellServices.startUp.initGraphics = [] { return false; };
   g_steps = 0;
   g_ErrorReport = ErrorReportState();
   EXPECT_EQ(Run({"prog", "-headless", "-testnowait", "-game", dir / "game.win"}), 1);
@@ -104,7 +105,7 @@ TEST_F(StartUpFixture, FailuresExitNonZero) {
 }
 
 TEST_F(StartUpFixture, NoWindowWithoutHeadlessIsAnError) {
-  g_StartUpHooks.createWindow = [] { return false; };
+  g_ShellServices.startUp.createWindow = [] { return false; };
   EXPECT_EQ(Run({"prog", "-testnowait", "-testframes", "3", "-game", dir / "game.win"}), 1);
   EXPECT_NE(g_errors.find("Cannot open the game's window"), std::string::npos);
   EXPECT_EQ(g_steps, 0);
@@ -123,7 +124,7 @@ int g_passes = 0;
 TEST_F(StartUpFixture, ExitReturnsToTheLaunchingGameOnce) {
   WriteText(dir / "back.win", "FORM");
   g_passes = 0;
-  g_StartUpHooks.initSubsystems = [] {
+  g_ShellServices.startUp.initSubsystems = [] {
     // Guard: a loop that never ends is stopped here and shows as too many passes.
     if (++g_passes > 5) g_CommandLine.sw.exitGame.clear();
   };
