@@ -10,11 +10,25 @@ namespace {
 HTTP_REQ_CONTEXT* s_Head = nullptr;
 int32_t s_NextRequestId = 0;
 
-void PerformWithMap(int32_t subtype, int32_t map) {
+// Runs the event with both locks let go, so that its code may start requests (which take them).
+void PerformWithMap(std::unique_lock<std::mutex>& listLock, int32_t subtype, int32_t map) {
+  if (g_AsyncServices.unlockDataStructures) g_AsyncServices.unlockDataStructures();
+  listLock.unlock();
   g_AsyncLoadMap = map;
   PerformAsyncEvent(subtype);
   if (map >= 0 && g_AsyncServices.destroyMap) g_AsyncServices.destroyMap(map);
   g_AsyncLoadMap = -1;
+  listLock.lock();
+  if (g_AsyncServices.lockDataStructures) g_AsyncServices.lockDataStructures();
+}
+
+// Takes the request out of the list wherever it now stands (events may have linked others before it).
+void Unlink(HTTP_REQ_CONTEXT* r) {
+  for (HTTP_REQ_CONTEXT** p = &s_Head; *p; p = &(*p)->next)
+    if (*p == r) {
+      *p = r->next;
+      return;
+    }
 }
 }  // namespace
 
@@ -62,12 +76,10 @@ int32_t Http_ProgressMap(HTTP_REQ_CONTEXT* r, void*, int32_t* mapId) {
 void ProcessAsyncEvents() {
   if (g_AsyncServices.pollExtensionCallbacks) g_AsyncServices.pollExtensionCallbacks();
   if (g_AsyncServices.reapHttpThreads) g_AsyncServices.reapHttpThreads();
-  std::lock_guard<std::mutex> lock(Http_Mutex());
+  std::unique_lock<std::mutex> lock(Http_Mutex());
   if (g_AsyncServices.lockDataStructures) g_AsyncServices.lockDataStructures();
-  HTTP_REQ_CONTEXT* prev = nullptr;
   for (HTTP_REQ_CONTEXT* r = s_Head; r;) {
     if (!r->active) {
-      prev = r;
       r = r->next;
       continue;
     }
@@ -75,22 +87,19 @@ void ProcessAsyncEvents() {
     if (r->status == 3 && r->process) {
       int32_t map = -1;
       int32_t subtype = Http_ProgressMap(r, r->argument, &map);
-      PerformWithMap(subtype, map);
+      PerformWithMap(lock, subtype, map);
     } else if (r->status == 7) {
       // Unlink, complete, clean up, then start again at the head.
-      if (prev) prev->next = r->next;
-      else s_Head = r->next;
+      Unlink(r);
       int32_t map = -1;
       int32_t subtype = r->process ? r->process(r, r->argument, &map) : 0;
-      if (subtype >= 60) PerformWithMap(subtype, map);
+      if (subtype >= 60) PerformWithMap(lock, subtype, map);
       else if (map >= 0 && g_AsyncServices.destroyMap) g_AsyncServices.destroyMap(map);
       if (r->cleanup) r->cleanup(r);
       delete r;
-      prev = nullptr;
       r = s_Head;
       continue;
     }
-    prev = r;
     r = r->next;
   }
   if (g_AsyncServices.unlockDataStructures) g_AsyncServices.unlockDataStructures();
