@@ -32,6 +32,9 @@
 #ifdef ZB_SHELL_HAS_PHYSICS
 #include "runner/physics/Physics_Install.h"
 #endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+#include "runner/networking/Network_Table.h"
+#endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -155,6 +158,9 @@ void Game_RegisterBuiltins() {
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
   Function_Physics_Init();
+#endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+  Function_Network_Init(Cl().sw.networkDebug);
 #endif
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
