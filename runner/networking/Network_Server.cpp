@@ -121,6 +121,7 @@ void qbServer::AcceptOne() {
     if (net::Send(fd, kGreeting, kGreetingSize) < kGreetingSize) {
       DebugConsole("send error");
       RemoveClient(client);
+      Network_FreeSocketSlot(client);
     }
     return;
   }
@@ -165,6 +166,9 @@ void qbServer::ProcessStreams() {
     // A client taken out of the set by an event earlier in this walk is no longer read here.
     const auto& now = master.Items();
     if (s->dead || std::find(now.begin(), now.end(), s) == now.end()) continue;
+    // An event may have serviced this server already (a blocking connect does); read only what is still there.
+    std::vector<bool> still;
+    if (net::PollReadable({s->fd}, &still) < 1 || !still[0]) continue;
     if (s->ReadPackets(this) != ReadResult::Read) Disconnect(s);
   }
 }

@@ -142,6 +142,7 @@ int32_t qbSocket::Connect(const char* name, int32_t p, bool nonBlocking, int32_t
   if (fd < 0) {
     fd = net::MakeStream();
     if (fd < 0) return -1;
+    net::SetTimeouts(fd, readTimeout, writeTimeout);  // a stalled peer cannot hold a send for long
   }
   net::SetNoDelay(fd);
   if (net::SetNonBlocking(fd, true) != 0) DebugConsole("ioctlsocket failed with error: %ld\n", long(net::LastError()));
@@ -168,6 +169,8 @@ int32_t qbSocket::Connect(const char* name, int32_t p, bool nonBlocking, int32_t
     Close();
     return -1;
   }
+  // Sends block again; reads never wait (they ask for what is pending).
+  net::SetNonBlocking(fd, false);
   return 0;
 }
 
