@@ -135,6 +135,8 @@ int32_t qbSocket::Listen(int32_t backlog) {
 }
 
 int32_t qbSocket::Connect(const char* name, int32_t p, bool nonBlocking, int32_t timeoutMs) {
+  connecting = handshaking = handshakeAfterConnect = false;
+  expected = received = 0;
   std::string ip = net::Resolve(name);
   if (ip.empty()) return -1;
   address = ip;
