@@ -9,11 +9,25 @@ namespace {
 HTTP_REQ_CONTEXT* s_Head = nullptr;
 int32_t s_NextRequestId = 0;
 
-void PerformWithMap(int32_t subtype, int32_t map) {
+// Runs the event with both locks let go, so that its code may start requests (which take them).
+void PerformWithMap(std::unique_lock<std::mutex>& listLock, int32_t subtype, int32_t map) {
+  if (g_AssetServices.async.unlockDataStructures) g_AssetServices.async.unlockDataStructures();
+  listLock.unlock();
   g_AsyncLoadMap = map;
   PerformAsyncEvent(subtype);
   if (map >= 0 && g_AssetServices.async.destroyMap) g_AssetServices.async.destroyMap(map);
   g_AsyncLoadMap = -1;
+  listLock.lock();
+  if (g_AssetServices.async.lockDataStructures) g_AssetServices.async.lockDataStructures();
+}
+
+// Takes the request out of the list wherever it now stands (events may have linked others before it).
+void Unlink(HTTP_REQ_CONTEXT* r) {
+  for (HTTP_REQ_CONTEXT** p = &s_Head; *p; p = &(*p)->next)
+    if (*p == r) {
+      *p = r->next;
+      return;
+    }
 }
 }  // namespace
 
@@ -61,12 +75,10 @@ int32_t Http_ProgressMap(HTTP_REQ_CONTEXT* r, void*, int32_t* mapId) {
 void ProcessAsyncEvents() {
   if (g_AssetServices.async.pollExtensionCallbacks) g_AssetServices.async.pollExtensionCallbacks();
   if (g_AssetServices.async.reapHttpThreads) g_AssetServices.async.reapHttpThreads();
-  std::lock_guard<std::mutex> lock(Http_Mutex());
+  std::unique_lock<std::mutex> lock(Http_Mutex());
   if (g_AssetServices.async.lockDataStructures) g_AssetServices.async.lockDataStructures();
-  HTTP_REQ_CONTEXT* prev = nullptr;
   for (HTTP_REQ_CONTEXT* r = s_Head; r;) {
     if (!r->active) {
-      prev = r;
       r = r->next;
       continue;
     }
@@ -74,22 +86,19 @@ void ProcessAsyncEvents() {
     if (r->status == 3 && r->process) {
       int32_t map = -1;
       int32_t subtype = Http_ProgressMap(r, r->argument, &map);
-      PerformWithMap(subtype, map);
+      PerformWithMap(lock, subtype, map);
     } else if (r->status == 7) {
       // Unlink, complete, clean up, then start again at the head.
-      if (prev) prev->next = r->next;
-      else s_Head = r->next;
+      Unlink(r);
       int32_t map = -1;
       int32_t subtype = r->process ? r->process(r, r->argument, &map) : 0;
-      if (subtype >= 60) PerformWithMap(subtype, map);
+      if (subtype >= 60) PerformWithMap(lock, subtype, map);
       else if (map >= 0 && g_AssetServices.async.destroyMap) g_AssetServices.async.destroyMap(map);
       if (r->cleanup) r->cleanup(r);
       delete r;
-      prev = nullptr;
       r = s_Head;
       continue;
     }
-    prev = r;
     r = r->next;
   }
   if (g_AssetServices.async.unlockDataStructures) g_AssetServices.async.unlockDataStructures();

@@ -16,6 +16,7 @@ const std::vector<Layer>& LayerTable() {
       {"platform/gfx", Group::Platform},
       {"platform/audio", Group::Platform},
       {"platform/nsfs", Group::Platform},
+      {"platform/net", Group::Platform},
       {"runner/core", Group::Runner},
       {"runner/graphics_api", Group::Runner},
       {"runner/assets", Group::Runner},

@@ -1,6 +1,7 @@
 // The memory manager: seven registered pools, tagged heap blocks, the page table and the totals.
 #include "runner/core/Platform/MemoryManager.h"
 
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/StringBuilder.h"
 

@@ -32,6 +32,10 @@
 #ifdef ZB_SHELL_HAS_PHYSICS
 #include "runner/physics/Physics_Install.h"
 #endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+#include "runner/networking/Network_Rely.h"
+#include "runner/networking/Network_Table.h"
+#endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -157,6 +161,9 @@ void Game_RegisterBuiltins() {
 #ifdef ZB_SHELL_HAS_PHYSICS
   Function_Physics_Init();
 #endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+  Function_Network_Init(Cl().sw.networkDebug);
+#endif
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Buffer_Init();
@@ -266,6 +273,10 @@ void Game_ShutDownAll() {
   DataStructures_FreeAll();
   DLL_Reset();
   Maker_Shutdown();
+#endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+  Network_DestroyAll();
+  RelyReset();
 #endif
   Code_Constant_Free();
   s_ConstantsFilled = false;

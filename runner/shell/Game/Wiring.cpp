@@ -77,6 +77,9 @@
 #ifdef ZB_SHELL_HAS_PHYSICS
 #include "runner/physics/Physics_Install.h"
 #endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+#include "runner/networking/Network_Table.h"
+#endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/Sound_Main.h"
@@ -488,6 +491,9 @@ void WireStep() {
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
   s.stepPhysicsWorld = Physics_StepRoom;
+#endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+  s.networkWork = Network_Update;
 #endif
 }
 

@@ -62,4 +62,51 @@ TEST(AsyncStage, ProgressAndFinishedRequests) {
   UnloadGameData();
 }
 
+// Game code in an asynchronous event may start a new request (taking an id and linking it, both under the
+// list lock) and ask how many are waiting; the stage must not hold the lock across the event.
+TEST(AsyncStage, AnEventMayStartARequest) {
+  g_Seen.clear();
+  zbb::Game g = fixture::MiniGame();
+  g.objects[3].events.push_back({7, 62, g.CodeIndex("zbl_Object_obj_other_Other_62")});
+  auto bytes = fixture::Build(g);
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+  BuildObjectEventLists();
+  CInstance* i = new CInstance(0, 0, 100000, 3, true);
+  static std::vector<int32_t> counts;
+  counts.clear();
+  g_AssetServices.eventCodeRunner = [](const CEvent&, CInstance*, CInstance*) {
+    g_Seen.push_back({g_CurrentEvent.subtype, g_AsyncLoadMap});
+    if (g_Seen.size() == 1) {
+      auto* next = new HTTP_REQ_CONTEXT;
+      next->id = Async_TakeRequestId();
+      next->status = 7;
+      next->process = [](HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+        *map = 2;
+        return 62;
+      };
+      Async_LinkRequest(next, false);
+    }
+    counts.push_back(Async_RequestCount());
+    return true;
+  };
+  auto* first = new HTTP_REQ_CONTEXT;
+  first->status = 7;
+  first->process = [](HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+    *map = 1;
+    return 62;
+  };
+  Async_LinkRequest(first, true);
+  ProcessAsyncEvents();
+  // The request started inside the first event is finished in the same stage, after it.
+  std::vector<std::pair<int32_t, int32_t>> expect = {{62, 1}, {62, 2}};
+  EXPECT_EQ(g_Seen, expect);
+  EXPECT_EQ(counts, (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(Async_RequestCount(), 0);
+
+  delete i;
+  g_AssetServices.async = {};
+  g_AssetServices.eventCodeRunner = Event_RunCode;
+  UnloadGameData();
+}
+
 }  // namespace
