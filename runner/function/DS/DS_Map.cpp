@@ -89,9 +89,9 @@ void CDS_Map::IndexRemove(Node* n) {
   --indexUsed;
 }
 
-// Nodes are small blocks of the memory manager's pools.
+// Nodes are small blocks of the memory manager's pools, filled in by Append.
 CDS_Map::Node* CDS_Map::NewNode() {
-  return static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), "Support_Data_Structures", 1, true));
+  return static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), "Support_Data_Structures", 1, false));
 }
 
 void CDS_Map::FreeNode(Node* n) { MemoryManager::Free(n); }
@@ -102,6 +102,7 @@ CDS_Map::Node* CDS_Map::Append(const RValue& key, const RValue& value, uint32_t 
   RValue::CopyConstruct(&n->value, value);
   n->hash = hash;
   Bucket& b = buckets[hash & mask];
+  n->next = nullptr;
   n->previous = b.last;
   if (b.last)
     b.last->next = n;

@@ -33,6 +33,32 @@ TEST(Checksum, Crc32UpdateInPiecesMatchesWhole) {
 
 namespace {
 
+// Bit at a time, the slow form every faster path must agree with.
+uint32_t BitwiseCrc(const uint8_t* p, size_t n, uint32_t crc) {
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (0xEDB88320u ^ (crc >> 1)) : (crc >> 1);
+  }
+  return crc;
+}
+
+}  // namespace
+
+// Every length around the eight-byte steps, from every alignment, with all byte values.
+TEST(Checksum, Crc32MatchesBitwiseAtEveryLengthAndAlignment) {
+  uint8_t data[80];
+  for (size_t i = 0; i < sizeof(data); ++i) data[i] = uint8_t(i * 97 + 13) ^ uint8_t(i >> 1);
+  for (size_t offset = 0; offset < 8; ++offset)
+    for (size_t length = 0; length + offset <= 72; ++length) {
+      uint32_t want = BitwiseCrc(data + offset, length, 0xFFFFFFFFu);
+      EXPECT_EQ(CRC32_Buffer(data + offset, uint32_t(length)), want) << offset << "+" << length;
+      EXPECT_EQ(CRC32_Update(data + offset, int32_t(length), 0x89ABCDEFu), BitwiseCrc(data + offset, length, 0x89ABCDEFu))
+          << offset << "+" << length;
+    }
+}
+
+namespace {
+
 std::string Md5Hex(const std::string& s, size_t chunk) {
   MD5Context ctx;
   MD5_Init(&ctx);
