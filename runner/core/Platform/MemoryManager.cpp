@@ -3,6 +3,7 @@
 
 #include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/StringBuilder.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "runner/core/Code/Compare.h"
 #include "runner/function/DS/Support_Data_Structures.h"
@@ -24,6 +25,30 @@ RValue Marked(int32_t index, uint32_t mark) {
 struct Reader {
   int32_t mapFrom = 0;
   int32_t listFrom = 0;
+
+  // Member names and texts repeat across a document: each distinct one is made and hashed once,
+  // and every value shares its string. Views point into the parsed tree, which outlives the reader.
+  struct Name {
+    RValue key;
+    uint32_t hash;
+  };
+  std::unordered_map<std::string_view, Name> names;
+
+  Reader() = default;
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  ~Reader() {
+    for (auto& entry : names) RValue_Clear(&entry.second.key);
+  }
+
+  const Name& NameOf(const char* text) {
+    auto [it, added] = names.try_emplace(std::string_view(text));
+    if (added) {
+      RValue::InitString(&it->second.key, text);
+      it->second.hash = RValue_HashKey(&it->second.key);
+    }
+    return it->second;
+  }
 
   int32_t NewMap(json_object* object) {
     CDS_Map* map = new CDS_Map();
@@ -55,7 +80,7 @@ struct Reader {
       case json_type_array: return Marked(NewList(value), DS_MARK_LIST);
       case json_type_string: {
         RValue v;
-        RValue::InitString(&v, json_object_get_string(value));
+        RValue::CopyConstruct(&v, NameOf(json_object_get_string(value)).key);
         return v;
       }
       default: return RValue_Real(0);
@@ -66,16 +91,14 @@ struct Reader {
   void FillMap(CDS_Map& map, json_object* object, bool fresh) {
     json_object_object_foreach(object, name, value) {
       if (!value) continue;
-      RValue key;
-      RValue::InitString(&key, name);
+      const Name& key = NameOf(name);
       RValue v = Convert(value);
-      if (fresh) {
-        map.Append(key, v, RValue_HashKey(&key));
-      } else if (!map.Add(key, v) && (v.kind & (DS_MARK_MAP | DS_MARK_LIST))) {
+      if (fresh || !map.FindHashed(key.key, key.hash)) {
+        map.Append(key.key, v, key.hash);
+      } else if (v.kind & (DS_MARK_MAP | DS_MARK_LIST)) {
         Ds_DestroyNested(&v);
         mapFrom = listFrom = 0;
       }
-      RValue_Clear(&key);
       RValue_Clear(&v);
     }
   }

@@ -185,6 +185,23 @@ TEST_F(JsonTest, ARepeatedMemberNameIsOneEntry) {
   EXPECT_EQ(Call("ds_map_find_value", {Num(map), Str("a")}).Kind(), VALUE_UNDEFINED);
 }
 
+// Names and texts that repeat across a document stay separate values in every map.
+TEST_F(JsonTest, RepeatedNamesAndTextsStayIndependent) {
+  double map = Decode("{\"a\": {\"k\": \"v\"}, \"b\": {\"k\": \"v\"}, \"k\": \"v\", \"l\": [\"v\", \"k\"]}");
+  double a = Real("ds_map_find_value", {Num(map), Str("a")});
+  double b = Real("ds_map_find_value", {Num(map), Str("b")});
+  double l = Real("ds_map_find_value", {Num(map), Str("l")});
+  Call("ds_map_replace", {Num(a), Str("k"), Str("w")});
+  Call("ds_map_destroy", {Num(b)});
+  Call("ds_list_delete", {Num(l), Num(0)});
+  EXPECT_EQ(Text(Call("ds_map_find_value", {Num(a), Str("k")})), "w");
+  EXPECT_EQ(Text(Call("ds_map_find_value", {Num(map), Str("k")})), "v");
+  EXPECT_EQ(Text(Call("ds_list_find_value", {Num(l), Num(0)})), "k");
+  EXPECT_EQ(Encode(a), "{ \"k\": \"w\" }");
+  Call("ds_map_destroy", {Num(map)});
+  EXPECT_EQ(Real("ds_exists", {Num(a), Num(DS_KIND_MAP)}), 0);
+}
+
 TEST_F(JsonTest, NestedStructuresTakeTheirIndexesFirst) {
   EXPECT_EQ(Decode("{\"a\": {\"b\": {}}}"), 2);
   EXPECT_EQ(Decode("{\"l\": [[1]]}"), 3);
