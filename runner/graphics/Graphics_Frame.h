@@ -35,6 +35,7 @@ struct GRFrameHooks {
     void (*clearViewPort)(int view) = nullptr;
     void (*setViewPort)(int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
                         float angle) = nullptr;
+    double (*measuredFps)() = nullptr;  // frames counted in the last wall-clock second
 };
 extern GRFrameHooks g_GRFrameHooks;
 extern float g_PortScaleX, g_PortScaleY;

@@ -55,6 +55,9 @@
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics/Particles/Particle_Draw.h"
+#include "runner/graphics/Particles/Particle_Effects.h"
+#include "runner/graphics/Particles/Particle_System.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
 #endif
@@ -461,6 +464,9 @@ void WireRooms() {
 #ifdef ZB_SHELL_HAS_PHYSICS
   Physics_Install();
 #endif
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  r.clearEffects = Effect_Clear;
+#endif
 }
 
 void WireStep() {
@@ -485,6 +491,9 @@ void WireStep() {
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
   s.stepPhysicsWorld = Physics_StepRoom;
+#endif
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  s.particles = ParticleSystem_UpdateAll;
 #endif
 }
 
@@ -571,6 +580,10 @@ void WireGraphics() {
   w.displayRect = Window_GetDisplayRect;
   w.getSleepMargin = [] { return int(g_SleepMargin); };
   w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
+  // Particle systems are drawn by depth among the instances, or as layer elements.
+  g_GR_Particles = Particle_GraphicsServices();
+  g_GR_Layers.drawParticleSystem = ParticleSystem_DrawElement;
+  g_GRFrameHooks.measuredFps = [] { return double(g_FrameTiming.measuredFps); };
 #endif
 }
 
