@@ -660,6 +660,17 @@ void WireShell() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   f.announceGamepads = Gamepad_AnnounceConnected;
 #endif
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  // Particle shape textures once the first frame is started; types and systems freed at start and at shutdown.
+  h.partCreateTextures = [] {
+    Particle_FreeAll();
+    if (Game_GraphicsUp()) ParticleShapes_CreateTextures();
+  };
+  h.shutDown = [] {
+    Game_ShutDownAll();
+    Particle_Shutdown();
+  };
+#endif
 }
 
 // One required entry: its name and whether it is filled.
