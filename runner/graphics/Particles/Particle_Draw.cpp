@@ -156,13 +156,10 @@ void ParticleSystem_DrawAtDepth(float depth) {
 
 void ParticleShapes_CreateTextures() {
     ParticleShapes_FreeTextures();
-    for (int i = 0; i < kShapes; ++i) s_Textures[i] = DeviceTexture_CreateFromInternalImage(i + 1);
-    if (s_Textures[0]) return;
-    // No built-in image table was handed over: use the runner's own.
+    // The shapes come from the runner's own table of built-in images.
     const std::vector<uint8_t>& table = InternalImages_Default();
-    InternalImages_Set(table.data(), table.size());
-    for (int i = 0; i < kShapes; ++i)
-        if (!s_Textures[i]) s_Textures[i] = DeviceTexture_CreateFromInternalImage(i + 1);
+    if (!InternalImages_Contains(table.data())) InternalImages_Set(table.data(), table.size());
+    for (int i = 0; i < kShapes; ++i) s_Textures[i] = DeviceTexture_CreateFromInternalImage(i + 1);
 }
 
 void ParticleShapes_FindEmbedded() {
