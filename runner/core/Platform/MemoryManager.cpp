@@ -2,6 +2,7 @@
 #include "runner/core/Platform/MemoryManager.h"
 
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/StringBuilder.h"
 
 #include <algorithm>
