@@ -15,6 +15,7 @@ struct GRFrameHooks {
     void (*clearViewPort)(int view) = nullptr;
     void (*setViewPort)(int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
                         float angle) = nullptr;
+    double (*measuredFps)() = nullptr;  // frames counted in the last wall-clock second
 };
 
 // Debugger tag sink (kind, text); null until a debugger connects. The surface built-ins tag their

@@ -29,6 +29,9 @@
 #include "runner/function/World/Function_World.h"
 #include "runner/function/System/Function_System.h"
 #endif
+#ifdef ZB_SHELL_HAS_GRAPHICS
+#include "runner/graphics/Particles/Particle_Builtins.h"
+#endif
 #ifdef ZB_SHELL_HAS_PHYSICS
 #include "runner/physics/Physics_Install.h"
 #endif
@@ -142,6 +145,9 @@ void Game_RegisterBuiltins() {
   Function_Resource_Register();
 #endif
   for (const char* family : {"Resource..\n", "Interaction..\n", "3D..\n", "Particle..\n"}) DebugConsole("%s", family);
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  Function_Particle_Init();
+#endif
   DebugConsole("Misc..\n");
   StackTrace_RegisterBuiltins();
 #ifdef ZB_SHELL_HAS_FUNCTION

@@ -55,6 +55,9 @@
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics/Particles/Particle_Draw.h"
+#include "runner/graphics/Particles/Particle_Effects.h"
+#include "runner/graphics/Particles/Particle_System.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
 #endif
@@ -467,6 +470,9 @@ void WireRooms() {
   g_RoomModuleServices.physicsBody = Physics_BodyServices();
   g_RoomModuleServices.physicsWorldCopy = Physics_CopyWorld;
 #endif
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  r.clearEffects = Effect_Clear;
+#endif
 }
 
 void WireStep() {
@@ -494,6 +500,9 @@ void WireStep() {
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING
   s.networkWork = Network_Update;
+#endif
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  s.particles = ParticleSystem_UpdateAll;
 #endif
 }
 
@@ -582,6 +591,10 @@ void WireGraphics() {
   w.displayRect = Window_GetDisplayRect;
   w.getSleepMargin = [] { return int(g_SleepMargin); };
   w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
+  // Particle systems are drawn by depth among the instances, or as layer elements.
+  g_GR_Particles = Particle_GraphicsServices();
+  g_GR_Layers.drawParticleSystem = ParticleSystem_DrawElement;
+  g_GRServices.frame.measuredFps = [] { return double(g_FrameTiming.measuredFps); };
 #endif
 }
 
@@ -657,6 +670,17 @@ void WireShell() {
   f.switchRoom = SwitchRoom;
 #ifdef ZB_SHELL_HAS_FUNCTION
   f.announceGamepads = Gamepad_AnnounceConnected;
+#endif
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  // Particle shape textures once the first frame is started; types and systems freed at start and at shutdown.
+  h.partCreateTextures = [] {
+    Particle_FreeAll();
+    if (Game_GraphicsUp()) ParticleShapes_CreateTextures();
+  };
+  h.shutDown = [] {
+    Game_ShutDownAll();
+    Particle_Shutdown();
+  };
 #endif
 }
 

@@ -1,0 +1,59 @@
+// Particles through the running game: game code makes types, systems and effects through the built-in table,
+// the game step updates the systems and a room change clears the effects.
+#include <gtest/gtest.h>
+
+#include "runner/core/Code/Code_Function.h"
+#include "runner/graphics/Graphics_Layers.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+double Call(CInstance* self, const char* name, std::vector<double> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue> values;
+  for (double d : args) values.push_back(RValue_Real(d));
+  std::vector<RValue*> pointers;
+  for (RValue& v : values) pointers.push_back(&v);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(values.size()), index, pointers.data());
+  return result.Kind() == VALUE_REAL ? result.real : -12345;
+}
+
+class GameParticlesTest : public GameRunTest {};
+
+TEST_F(GameParticlesTest, TheStepAgesParticlesAndARoomChangeClearsTheEffects) {
+  double system = -1, effects = -1;
+  std::vector<double> counts;
+  double effectsBefore = -1, effectsAfter = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (e == "Create" && self->id == 100001) {
+      double t = Call(self, "part_type_create", {});
+      Call(self, "part_type_life", {t, 5, 5});
+      system = Call(self, "part_system_create", {});
+      Call(self, "part_particles_create", {system, 10, 10, t, 3});
+      Call(self, "effect_create_above", {0, 20, 20, 1, 0xFF});
+      effects = system + 2;  // the below system, then the above one
+    }
+    if (e == "BeginStep" && self->id == 100001) {
+      counts.push_back(Call(self, "part_particles_count", {system}));
+      if (g_Frame == 7) {
+        effectsBefore = Call(self, "part_particles_count", {effects});
+        Call(self, "room_goto_next", {});
+      }
+    }
+    if (e == "Create" && self->id == 100003) effectsAfter = Call(self, "part_particles_count", {effects});
+  };
+  ASSERT_EQ(Run({"-testframes", "10"}), 0);
+  ASSERT_GE(counts.size(), 7u);
+  // Made in the first frame's Create, updated once per step after End Step: gone in the sixth frame.
+  EXPECT_EQ(std::vector<double>(counts.begin(), counts.begin() + 7), (std::vector<double>{3, 3, 3, 3, 3, 0, 0}));
+  EXPECT_EQ(effectsBefore, 21);
+  EXPECT_EQ(effectsAfter, 0);
+  EXPECT_NE(g_GR_Particles.maxDepth, nullptr);
+  EXPECT_NE(g_GR_Layers.drawParticleSystem, nullptr);
+}
+
+}  // namespace
