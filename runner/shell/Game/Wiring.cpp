@@ -32,7 +32,6 @@
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/CommandLine.h"
-#include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/Game/Game_Rooms.h"
