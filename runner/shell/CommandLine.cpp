@@ -134,6 +134,8 @@ void CommandLine::Parse(const std::string& text, bool textPresent) {
       sw.testFrames = ParseDecimal(arg);
     } else if (w == "-testnowait") {
       sw.testNoWait = true;
+    } else if (w == "-testpixels") {
+      sw.testPixels = true;
     } else if (w == "-testseed") {
       pos = NextWord(text, pos, arg);
       sw.testSeed = ParseDecimal(arg);
@@ -164,6 +166,7 @@ const char* CommandLineTestSwitchesHelp() {
   return "Test switches:\n"
          "  -testframes N   stop after N frames\n"
          "  -testnowait     run on a virtual clock without sleeping\n"
+         "  -testpixels     draw with the software device even without a window\n"
          "  -testseed N     seed the random generator with N\n"
          "  -testshot FILE  write the last frame to FILE\n";
 }

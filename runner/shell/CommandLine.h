@@ -45,6 +45,7 @@ struct CommandLineSwitches {
   // Test switches: deterministic runs for the test suite.
   int32_t testFrames = -1;         // -testframes N: stop after N frames
   bool testNoWait = false;         // -testnowait: virtual clock, no sleeping
+  bool testPixels = false;         // -testpixels: draw with the software device even without a window
   bool testSeedGiven = false;      // -testseed N: seed of randomize
   int32_t testSeed = 0;
   std::string testShot;            // -testshot FILE: last frame written as an image

@@ -59,12 +59,12 @@ int32_t MainLoop(const FrameHooks& h) {
   return *speed < 1 ? 1 : *speed;
 }
 
-int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames) {
+int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames, bool endAfterTestFrames) {
   int64_t frames = 0;
   if (!g_CoreServices.processMessages) g_CoreServices.processMessages = ProcessMessages;
   while (g_RunningFlag == 1) {
     if (testFrames >= 0 && frames >= testFrames) {
-      g_RunningFlag = 0;
+      if (endAfterTestFrames) g_RunningFlag = 0;
       break;
     }
     std::memcpy(g_PointerBlockCopy, g_PointerBlock, sizeof g_PointerBlockCopy);

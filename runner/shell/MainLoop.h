@@ -32,5 +32,6 @@ struct FrameHooks {
 int32_t MainLoop(const FrameHooks& hooks);
 
 // The main loop of a pass: while running, copies the pointer block, runs a frame and
-// pumps messages. With `testFrames` >= 0 it stops after that many frames. Returns the frame count.
-int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames);
+// pumps messages. With `testFrames` >= 0 it stops after that many frames, and then ends the game
+// unless `endAfterTestFrames` is false. Returns the frame count.
+int64_t RunMainLoop(const FrameHooks& hooks, int32_t testFrames, bool endAfterTestFrames = true);

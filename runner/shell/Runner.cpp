@@ -32,8 +32,11 @@ std::string FolderOf(const std::string& path) {
   return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
-// One pass of the restart loop; returns the exit code when the process must end.
-int RunPass() {
+bool g_PassStarted = false;
+
+// The first half of a pass: command line, subsystem initialisers, start-up and the first room.
+// Returns false (with the exit code in `code`) when the pass ends before any frame.
+bool OpenPass(int& code) {
   g_RestartFlag = 0;
   CommandLine& cl = g_CommandLine;
   cl.gamePath = Shell_DefaultGamePath();
@@ -60,7 +63,8 @@ int RunPass() {
       Shell_PrintBanner();
       ErrorConsole("No game data: there is no data.win beside the program, no -game file was given, "
                    "and this program carries no game data of its own.\n");
-      return 1;
+      code = 1;
+      return false;
     }
   } else {
     FILE* f = std::fopen(cl.gamePath.c_str(), "rb");
@@ -68,19 +72,32 @@ int RunPass() {
     if (!f || !zb::sys::FileExists(cl.gamePath)) {
       Shell_PrintBanner();
       ErrorConsole("No game data: cannot open the game file '%s'.\n", cl.gamePath.c_str());
-      return 1;
+      code = 1;
+      return false;
     }
     LoadSave_SetGamePath(cl.gamePath);
   }
-  bool started = StartUp(cl);
-  RunMainLoop(g_ShellServices.startUp.frame, cl.sw.testFrames);
+  g_PassStarted = StartUp(cl);
+  return true;
+}
+
+// The second half of a pass: the end of the game and the shutdown; returns the exit code.
+int ClosePass() {
   if (g_ShellServices.startUp.endGame) g_ShellServices.startUp.endGame();
   IO_End();
   if (g_ShellServices.startUp.runEnd) g_ShellServices.startUp.runEnd();
   Window_PostQuit();
   if (g_ShellServices.startUp.shutDown) g_ShellServices.startUp.shutDown();
   // A failed start or an abort ends the process with an error code.
-  return (!started || g_ErrorReport.abortFlag) ? 1 : 0;
+  return (!g_PassStarted || g_ErrorReport.abortFlag) ? 1 : 0;
+}
+
+// One pass of the restart loop; returns the exit code when the process must end.
+int RunPass() {
+  int code = 0;
+  if (!OpenPass(code)) return code;
+  RunMainLoop(g_ShellServices.startUp.frame, g_CommandLine.sw.testFrames);
+  return ClosePass();
 }
 }  // namespace
 
@@ -116,5 +133,23 @@ int Shell_Main(int argc, char** argv) {
     if (g_ShellServices.startUp.resetGlobals) g_ShellServices.startUp.resetGlobals();
     g_FirstRunFlag = 0;
   } while (g_RestartFlag);
+  return code;
+}
+
+bool Shell_Open(int argc, char** argv) {
+  g_CommandLineText = JoinArguments(argc, argv);
+  int code = 0;
+  if (!OpenPass(code)) return false;
+  return g_PassStarted;
+}
+
+int64_t Shell_RunFrames(int32_t frames) { return RunMainLoop(g_ShellServices.startUp.frame, frames, false); }
+
+int Shell_Close() {
+  int code = ClosePass();
+  zb::window::Shutdown();
+  LoadSave_ResetGlobals();
+  if (g_ShellServices.startUp.resetGlobals) g_ShellServices.startUp.resetGlobals();
+  g_FirstRunFlag = 0;
   return code;
 }

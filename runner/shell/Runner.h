@@ -18,3 +18,11 @@ std::string Shell_DefaultGamePath();
 std::string Shell_GameFolder(const std::string& commandLineText);
 // Runs the process: returns the exit code.
 int Shell_Main(int argc, char** argv);
+
+// One pass under the caller's control (the game's test harness): Shell_Open starts the game on the
+// arguments (false when it did not start; call Shell_Close anyway), Shell_RunFrames runs up to that
+// many frames while the game runs and returns how many ran, Shell_Close ends the game and shuts the
+// pass down, returning the exit code. No restart loop: a restart request ends the pass.
+bool Shell_Open(int argc, char** argv);
+int64_t Shell_RunFrames(int32_t frames);
+int Shell_Close();

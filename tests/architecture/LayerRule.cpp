@@ -27,6 +27,7 @@ const std::vector<Layer>& LayerTable() {
       {"runner/physics", Group::Runner},
       {"runner/networking", Group::Runner},
       {"runner/shell", Group::Runner},
+      {"game/common", Group::Game},
       {"game/level", Group::Game},
       {"game/world", Group::Game},
       {"game/editor", Group::Game},

@@ -570,10 +570,13 @@ struct Reader {
       // A name listed twice shares one pair, and one V_ name.
       if (variableNames.insert(l.pos[0]).second) Define(l, "V_" + l.pos[0], "variable");
     }
+    std::set<std::string> functionNames;
     for (const auto& l : ReadLines(dir / "functions.txt", false)) {
       l.Allow({});
       if (l.pos.size() != 1) l.Fail("expected NAME");
       CheckName(l, l.pos[0]);
+      // A name listed twice keeps its first entry, so each topic may list what it calls.
+      if (!functionNames.insert(l.pos[0]).second) continue;
       Define(l, "F_" + l.pos[0], "function");
       g.functions.push_back(l.pos[0]);
     }

@@ -28,8 +28,8 @@
 void GameGfx_Start() { GR_Graphics_Start(); }
 
 bool GameGfx_Init(const CommandLine& cl) {
-  // A test shot needs pixels: the software device then, even without a window.
-  bool wantPixels = !cl.sw.headless || !cl.sw.testShot.empty();
+  // A test shot or a test reading pixels needs them: the software device then, even without a window.
+  bool wantPixels = !cl.sw.headless || !cl.sw.testShot.empty() || cl.sw.testPixels;
   g_GROptions.device = wantPixels ? GRDeviceKind::Software : GRDeviceKind::Null;
   bool ok = InitGraphicsAndTextures();
   if (ok && !cl.sw.headless)

@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -131,7 +132,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"NameIsReserved", "sounds.txt", "2 __snd", "__snd is reserved"},
                       Refusal{"RoomNameNotAnIdentifier", "rooms/02_rm.txt", "room rm-x", "rm-x is not a C++ identifier"},
                       Refusal{"VariableNotAnIdentifier", "variables.txt", "my.var instance", "my.var is not a C++ identifier"},
-                      Refusal{"FunctionListedTwice", "functions.txt", "show_debug_message", "F_show_debug_message (function) is already defined"},
                       Refusal{"NameOfTwoKinds", "paths.txt", "1 spr_coin", "spr_coin (path) is already defined: sprite"},
                       Refusal{"CodeTokenNotAWord", "rooms/01_rm_second.txt", "instance obj_player code=a-b", "code token a-b"},
                       // rm + first_12 and rm_first + 12 would be one function.
@@ -165,6 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"TileWidthKey", "backgrounds.txt", "1 bg_t w=16 h=16 tw=16", "unknown key tw"},
                       Refusal{"TileHeightKey", "backgrounds.txt", "1 bg_t w=16 h=16 th=16", "unknown key th"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// Each topic of the game lists the built-ins it calls; a name listed twice keeps one slot.
+TEST(BuilderSources, FunctionListedTwiceKeepsOneSlot) {
+  FixtureCopy copy;
+  copy.Append("functions.txt", "show_debug_message\nshow_debug_message");
+  zbb::Game g;
+  std::string err;
+  ASSERT_TRUE(zbb::ReadSources(copy.dir.string(), g, err)) << err;
+  EXPECT_EQ(std::count(g.functions.begin(), g.functions.end(), "show_debug_message"), 1);
+}
 
 TEST(BuilderSources, NumbersAreDecimalAndColoursMayBeHex) {
   FixtureCopy copy;

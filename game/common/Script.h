@@ -1,0 +1,207 @@
+// What every game source includes: the game-code interface, the game's named ids, and the small
+// value, call and variable helpers that keep the game's functions readable.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "GameIds.h"
+#include "runner/core/Interface/Game_Interface.h"
+
+namespace game {
+
+// Special instance targets and the "no instance" value.
+inline constexpr int32_t kSelf = -1;
+inline constexpr int32_t kOther = -2;
+inline constexpr int32_t kAll = -3;
+inline constexpr int32_t kNoone = -4;
+
+// A value held by game code, released when it goes out of scope; copies share strings and arrays.
+class Value {
+ public:
+  Value() : v_(RValue_Undefined()) {}
+  Value(double d) : v_(RValue_Real(d)) {}
+  Value(int d) : v_(RValue_Real(d)) {}
+  Value(int64_t d) : v_(RValue_Real(double(d))) {}
+  Value(bool b) : v_(RValue_Real(b ? 1.0 : 0.0)) {}
+  Value(const char* text) : v_(RValue_Undefined()) { Value_SetString(&v_, text); }
+  Value(const std::string& text) : Value(text.c_str()) {}
+  explicit Value(const RValue& r) : v_(RValue_Undefined()) { Value_Copy(&v_, &r); }
+  Value(const Value& o) : v_(RValue_Undefined()) { Value_Copy(&v_, &o.v_); }
+  Value(Value&& o) noexcept : v_(o.v_) {
+    RValue_NoteMoved(&v_, &o.v_);
+    o.v_ = RValue_Undefined();
+  }
+  Value& operator=(const Value& o) {
+    if (this != &o) Value_Copy(&v_, &o.v_);
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      Value_Free(&v_);
+      v_ = o.v_;
+      RValue_NoteMoved(&v_, &o.v_);
+      o.v_ = RValue_Undefined();
+    }
+    return *this;
+  }
+  ~Value() { Value_Free(&v_); }
+
+  RValue* get() { return &v_; }
+  const RValue* get() const { return &v_; }
+
+  bool isText() const { return v_.Kind() == VALUE_STRING; }
+  bool isNumber() const {
+    uint32_t k = v_.Kind();
+    return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
+  }
+  bool isArray() const { return v_.Kind() == VALUE_ARRAY; }
+  bool isUndefined() const { return v_.Kind() == VALUE_UNDEFINED; }
+
+  // Conversions as the runner makes them (a wrong kind is reported and gives 0).
+  double real() const { return Value_ToReal(&v_); }
+  int32_t integer() const { return Value_ToInt32(&v_); }
+  bool truth() const { return Value_True(&v_); }
+  // The value as text; numbers as the runner prints them.
+  std::string text() const {
+    const char* t = Value_Text(&v_);
+    return t ? std::string(t) : std::string();
+  }
+
+  // Comparison under the game's tolerance (math_set_epsilon).
+  friend bool operator==(const Value& a, const Value& b) { return Value_Equal(a.get(), b.get()); }
+  friend bool operator<(const Value& a, const Value& b) { return Value_Less(a.get(), b.get()); }
+  friend bool operator<=(const Value& a, const Value& b) { return Value_LessEqual(a.get(), b.get()); }
+  friend bool operator>(const Value& a, const Value& b) { return Value_Greater(a.get(), b.get()); }
+  friend bool operator>=(const Value& a, const Value& b) { return Value_GreaterEqual(a.get(), b.get()); }
+
+  // Takes over the content of a raw value that the caller no longer releases.
+  static Value Adopt(RValue* raw) {
+    Value v;
+    v.v_ = *raw;
+    RValue_NoteMoved(&v.v_, raw);
+    *raw = RValue_Undefined();
+    return v;
+  }
+
+ private:
+  RValue v_;
+};
+
+// Equal within the game's tolerance, and false when either side is not a number.
+inline bool NumberIs(const Value& v, double n) { return v.isNumber() && v == Value(n); }
+
+// The instances a generated function runs with and the calls it makes through them. Keeps the
+// function's stack-trace frame for its lifetime.
+class Code {
+  GameFrame frame_;
+
+ public:
+  Code(const char* name, CInstance* self, CInstance* other) : frame_(name), self(self), other(other) {}
+  Code(const Code&) = delete;
+  Code& operator=(const Code&) = delete;
+
+  CInstance* self;
+  CInstance* other;
+
+  void line(int32_t n) { frame_.Line(n); }
+
+  // A built-in or script by its function slot (F_<name>).
+  Value call(int32_t fn, std::initializer_list<Value> args = {}) { return RunBuiltin(fn, args.begin(), args.size()); }
+  Value call(int32_t fn, const std::vector<Value>& args) { return RunBuiltin(fn, args.data(), args.size()); }
+
+  // A script directly (zbl_Script_<name>).
+  Value script(GeneratedScriptFn fn, std::initializer_list<Value> args = {}) {
+    return RunScript(fn, args.begin(), args.size());
+  }
+  Value script(GeneratedScriptFn fn, const std::vector<Value>& args) { return RunScript(fn, args.data(), args.size()); }
+
+  // Variables of self (built-in or the game's own).
+  Value get(int32_t var) const { return Read([&](RValue* out) { return Var_Get(self, var, out); }); }
+  void set(int32_t var, const Value& v) { Var_Set(self, var, const_cast<RValue*>(v.get())); }
+  Value getAt(int32_t var, int32_t index) const {
+    return Read([&](RValue* out) { return Var_GetAt(self, var, index, out); });
+  }
+  void setAt(int32_t var, int32_t index, const Value& v) { Var_SetAt(self, var, index, const_cast<RValue*>(v.get())); }
+
+  // Variables of another instance or object: reads the first it names, writes every one.
+  Value of(const Value& target, int32_t var) const {
+    int32_t t = target.integer();
+    return Read([&](RValue* out) { return Target_Get(t, var, out); });
+  }
+  void setOf(const Value& target, int32_t var, const Value& v) {
+    Target_Set(target.integer(), var, const_cast<RValue*>(v.get()));
+  }
+
+  // global.<name>
+  static Value global(int32_t var) { return Read([&](RValue* out) { return Global_Get(var, out); }); }
+  static void setGlobal(int32_t var, const Value& v) { Global_Set(var, const_cast<RValue*>(v.get())); }
+  static Value globalAt(int32_t var, int32_t index) {
+    return Read([&](RValue* out) { return Variable_GetGlobal(var, index, out); });
+  }
+  static void setGlobalAt(int32_t var, int32_t index, const Value& v) {
+    Variable_SetGlobal(var, index, const_cast<RValue*>(v.get()));
+  }
+
+  // with (target) { body }: body runs with self set to each instance the target names. A body
+  // returning bool stops the loop when it returns false.
+  template <class Body>
+  void with(const Value& target, Body body) {
+    Game_With(self, other, target.integer(), body);
+  }
+
+  // The most arguments a call passes.
+  static constexpr size_t kMaxArguments = 16;
+
+ private:
+  // The calls only read their arguments.
+  static int32_t Pointers(const Value* args, size_t count, RValue** argv) {
+    size_t n = count < kMaxArguments ? count : kMaxArguments;
+    for (size_t i = 0; i < n; ++i) argv[i] = const_cast<RValue*>(args[i].get());
+    return int32_t(n);
+  }
+  Value RunBuiltin(int32_t fn, const Value* args, size_t count) {
+    RValue* argv[kMaxArguments];
+    int32_t argc = Pointers(args, count, argv);
+    RValue out = RValue_Undefined();
+    CallBuiltinByIndex(self, other, &out, argc, fn, argv);
+    return Value::Adopt(&out);
+  }
+  Value RunScript(GeneratedScriptFn fn, const Value* args, size_t count) {
+    RValue* argv[kMaxArguments];
+    int32_t argc = Pointers(args, count, argv);
+    RValue out = RValue_Undefined();
+    fn(self, other, &out, argc, argv);
+    return Value::Adopt(&out);
+  }
+
+  template <class Fn>
+  static Value Read(Fn fn) {
+    RValue out = RValue_Undefined();
+    fn(&out);
+    return Value::Adopt(&out);
+  }
+};
+
+// A script's call: its arguments and its result (0 unless it returns something else).
+class Script : public Code {
+ public:
+  Script(const char* name, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args)
+      : Code(name, self, other), result_(result), argc_(argc), args_(args) {
+    Value_SetReal(result_, 0);
+  }
+  int32_t count() const { return argc_; }
+  // argument<i>; undefined past the count.
+  Value arg(int32_t i) const { return i >= 0 && i < argc_ ? Value(*args_[i]) : Value(); }
+  void ret(const Value& v) { Value_Copy(result_, v.get()); }
+
+ private:
+  RValue* result_;
+  int32_t argc_;
+  RValue** args_;
+};
+
+}  // namespace game

@@ -1,0 +1,279 @@
+// The game test harness: starts the program through the shell's in-process entry and reaches the
+// game through the runner's own registries.
+#include "tests/game/harness/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "platform/sys/LoadSave.h"
+#include "runner/assets/Link_Tables.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/With.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/CommandLine.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/Game/Game_Run.h"
+#include "runner/shell/IO_Main.h"
+#include "runner/shell/Runner.h"
+
+void Game_UseEmbeddedData();
+
+namespace harness {
+namespace {
+
+Game* g_Running = nullptr;
+
+// Recorded built-ins: the original routine of each, and the calls made.
+std::map<std::string, TRoutine> g_Originals;
+std::vector<Call> g_Calls;
+
+void RecordingRoutine(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args) {
+  std::string name = g_CurrentBuiltin ? g_CurrentBuiltin->name : "";
+  Call call{name, {}};
+  for (int32_t i = 0; i < argc; ++i) call.args.emplace_back(args[i]);
+  g_Calls.push_back(std::move(call));
+  auto it = g_Originals.find(name);
+  if (it != g_Originals.end()) it->second(result, self, other, argc, args);
+}
+
+void RestoreRecorded() {
+  for (const auto& [name, routine] : g_Originals) Function_Replace(name.c_str(), routine);
+  g_Originals.clear();
+  g_Calls.clear();
+}
+
+// The id variable access takes for a name: a built-in variable, else a game variable.
+int32_t VariableId(const std::string& name) {
+  int32_t id = Variable_BuiltIn_Find(name.c_str());
+  if (id >= 0) return id;
+  id = Variable_FindGlobal(name.c_str());
+  if (id >= 0) return id;
+  return Variable_FindInstanceSlot(name.c_str());
+}
+
+Value RunRoutine(int32_t index, std::initializer_list<Value> args, CInstance* self) {
+  std::vector<RValue*> argv;
+  for (const Value& a : args) argv.push_back(const_cast<RValue*>(a.get()));
+  RValue out = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &out, int32_t(argv.size()), index, argv.data());
+  return Value::Adopt(&out);
+}
+
+}  // namespace
+
+Game::Game(Options options) {
+  EXPECT_EQ(g_Running, nullptr) << "one running game at a time";
+  g_Running = this;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "game";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  dir_ = std::filesystem::temp_directory_path() / ("zb_game_" + std::to_string(::getpid()) + "_" + name);
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_ / "data");
+  ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+
+  // Each game is a new process as far as the shell is concerned.
+  g_CommandLine = CommandLine();
+  g_IOState = IOState{};
+  g_IOPending = IOPendingState{};
+  g_Display = GRDisplay{};
+  g_ErrorReport.abortFlag = false;
+  Game_UseEmbeddedData();
+  Game_InstallRunner();
+
+  std::string debugFile = (dir_ / "debug.txt").string();
+  std::vector<std::string> words = {"MorvelEditor", "-headless", "-testnowait", "-testseed",
+                                    std::to_string(options.seed), "-debugoutput", debugFile};
+  if (options.pixels) words.push_back("-testpixels");
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  started_ = Shell_Open(int(argv.size()), argv.data());
+  EXPECT_TRUE(started_) << "the game did not start";
+}
+
+Game::~Game() {
+  RestoreRecorded();
+  Shell_Close();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+  ::unsetenv("XDG_DATA_HOME");
+  g_Running = nullptr;
+}
+
+void Game::Step(int frames) {
+  if (frames > 0) Shell_RunFrames(frames);
+}
+
+void Game::GoTo(int32_t room) {
+  Builtin("room_goto", {room});
+  for (int i = 0; i < 10 && Room() != room; ++i) Step();
+  EXPECT_EQ(Room(), room) << "the room did not start";
+}
+
+int32_t Game::Room() const { return g_CurrentRoomIndex; }
+
+void Game::KeyDown(int vk) { IO_OnKeyDown(vk, IO_Key_Check(vk)); }
+void Game::KeyUp(int vk) { IO_OnKeyUp(vk); }
+void Game::Press(int vk, int frames) {
+  KeyDown(vk);
+  Step(frames);
+  KeyUp(vk);
+  Step();
+}
+
+namespace {
+int g_MouseX = 0, g_MouseY = 0;
+}
+void Game::MouseMove(int x, int y) {
+  g_MouseX = x;
+  g_MouseY = y;
+  IO_OnMouseMove(x, y);
+}
+void Game::MouseDown(int button) { IO_OnMouseDown(button, g_MouseX, g_MouseY); }
+void Game::MouseUp(int button) { IO_OnMouseUp(button, g_MouseX, g_MouseY); }
+void Game::Click(int x, int y, int button) {
+  MouseMove(x, y);
+  MouseDown(button);
+  Step();
+  MouseUp(button);
+  Step();
+}
+
+Value Game::Global(const std::string& name) const {
+  RValue out = RValue_Undefined();
+  int32_t id = VariableId(name);
+  if (id >= 0 && id < 10000) Variable_GetValue_Direct(nullptr, id, ARRAY_INDEX_WHOLE, &out);
+  else Variable_GetGlobal(id, ARRAY_INDEX_WHOLE, &out);
+  return Value::Adopt(&out);
+}
+
+void Game::SetGlobal(const std::string& name, const Value& v) {
+  int32_t id = VariableId(name);
+  if (id >= 0 && id < 10000) Variable_SetValue_Direct(nullptr, id, ARRAY_INDEX_WHOLE, const_cast<RValue*>(v.get()));
+  else Variable_SetGlobal(id, ARRAY_INDEX_WHOLE, const_cast<RValue*>(v.get()));
+}
+
+Value Game::GlobalAt(const std::string& name, int32_t index) const {
+  RValue out = RValue_Undefined();
+  int32_t id = VariableId(name);
+  if (id >= 0 && id < 10000) Variable_GetValue_Direct(nullptr, id, index, &out);
+  else Variable_GetGlobal(id, index, &out);
+  return Value::Adopt(&out);
+}
+
+void Game::SetGlobalAt(const std::string& name, int32_t index, const Value& v) {
+  int32_t id = VariableId(name);
+  if (id >= 0 && id < 10000) Variable_SetValue_Direct(nullptr, id, index, const_cast<RValue*>(v.get()));
+  else Variable_SetGlobal(id, index, const_cast<RValue*>(v.get()));
+}
+
+Value Game::Var(CInstance* inst, const std::string& name) const {
+  RValue out = RValue_Undefined();
+  Variable_GetValue_Direct(inst, VariableId(name), ARRAY_INDEX_WHOLE, &out);
+  return Value::Adopt(&out);
+}
+
+void Game::SetVar(CInstance* inst, const std::string& name, const Value& v) {
+  Variable_SetValue_Direct(inst, VariableId(name), ARRAY_INDEX_WHOLE, const_cast<RValue*>(v.get()));
+}
+
+std::vector<CInstance*> Game::Instances(int32_t object) const {
+  std::vector<CInstance*> out;
+  CInstance* self = nullptr;
+  CInstance* other = nullptr;
+  WithIterator it;
+  if (WithIterator_Begin(&it, &self, &other, object) > 0) {
+    do out.push_back(self);
+    while (WithIterator_Next(&it, &self));
+  }
+  WithIterator_End(&it, &self, &other);
+  return out;
+}
+
+CInstance* Game::First(int32_t object) const {
+  std::vector<CInstance*> all = Instances(object);
+  return all.empty() ? nullptr : all.front();
+}
+
+CInstance* Game::ById(double id) const { return CInstance_FindByIdFast(int32_t(id)); }
+
+CInstance* Game::Create(int32_t object, double x, double y) {
+  Value id = Builtin("instance_create", {x, y, object});
+  return ById(id.real());
+}
+
+Value Game::Builtin(const std::string& name, std::initializer_list<Value> args, CInstance* self) {
+  int32_t index = -1;
+  if (!Function_Find(name.c_str(), &index)) {
+    ADD_FAILURE() << "no built-in " << name;
+    return Value();
+  }
+  return RunRoutine(index, args, self);
+}
+
+Value Game::Script(const std::string& name, std::initializer_list<Value> args, CInstance* self) {
+  std::string code = "zbl_Script_" + name;
+  for (const LinkCodeEntry* e = g_LinkCodes; e->name; ++e) {
+    if (code != e->name || !e->script) continue;
+    std::vector<RValue*> argv;
+    for (const Value& a : args) argv.push_back(const_cast<RValue*>(a.get()));
+    RValue out = RValue_Undefined();
+    e->script(self, self, &out, int32_t(argv.size()), argv.data());
+    return Value::Adopt(&out);
+  }
+  ADD_FAILURE() << "no script " << name;
+  return Value();
+}
+
+std::filesystem::path Game::SaveArea() const {
+  return std::filesystem::path(LoadSave_SaveFileName("probe")).parent_path();
+}
+
+std::string Game::ReadSave(const std::string& relative) const {
+  std::ifstream in(SaveArea() / relative, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Game::WriteSave(const std::string& relative, const std::string& text) const {
+  std::filesystem::path file = SaveArea() / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+uint32_t Game::Pixel(int x, int y) {
+  return uint32_t(Builtin("surface_getpixel_ext", {GameGfx_ApplicationSurface(), x, y}).real());
+}
+
+void Game::Record(std::initializer_list<const char*> builtins) {
+  for (const char* name : builtins) {
+    int32_t index = -1;
+    if (g_Originals.count(name) || !Function_Find(name, &index)) continue;
+    g_Originals[name] = Function_GetRoutine(index);
+    Function_Replace(name, RecordingRoutine);
+  }
+}
+
+const std::vector<Call>& Game::Calls() const { return g_Calls; }
+void Game::ClearCalls() { g_Calls.clear(); }
+
+std::string Game::DebugOutput() const {
+  std::ifstream in(dir_ / "debug.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace harness

@@ -1,0 +1,96 @@
+// The game test harness: the real program on its own game data, in-process, headless and on the
+// virtual clock, with a fresh save area; steps, input, variables, instances, scripts and drawing.
+// See docs/GAME_TESTS.md.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "game/common/Script.h"
+
+namespace harness {
+
+using game::Value;
+
+struct Options {
+  bool pixels = false;  // draw with the software device, so Pixel() reads what was drawn
+  int32_t seed = 1;     // -testseed
+};
+
+// One recorded call of a built-in (see Game::Record).
+struct Call {
+  std::string name;
+  std::vector<Value> args;
+};
+
+// The running game. One at a time; its destructor ends the game and removes the save area.
+class Game {
+ public:
+  explicit Game(Options options = {});
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  bool started() const { return started_; }
+
+  // Frames.
+  void Step(int frames = 1);
+  // room_goto, then steps until that room runs (at most 10 steps).
+  void GoTo(int32_t room);
+  int32_t Room() const;
+
+  // Input, as the window delivers it; it takes effect at the next step.
+  void KeyDown(int vk);
+  void KeyUp(int vk);
+  // Down for `frames` steps, then up and one more step.
+  void Press(int vk, int frames = 1);
+  void MouseMove(int x, int y);
+  void MouseDown(int button);  // 1 left, 2 right, 3 middle
+  void MouseUp(int button);
+  // Left button down and up at (x, y), with a step after each.
+  void Click(int x, int y, int button = 1);
+
+  // Variables by name: global.<name>, built-in globals (health, score) and instance variables.
+  Value Global(const std::string& name) const;
+  void SetGlobal(const std::string& name, const Value& v);
+  // An element of a global or built-in array (view_xview, global.rememberview).
+  Value GlobalAt(const std::string& name, int32_t index) const;
+  void SetGlobalAt(const std::string& name, int32_t index, const Value& v);
+  Value Var(CInstance* inst, const std::string& name) const;
+  void SetVar(CInstance* inst, const std::string& name, const Value& v);
+
+  // Instances.
+  std::vector<CInstance*> Instances(int32_t object) const;  // of the object and its children
+  CInstance* First(int32_t object) const;                   // null when none
+  CInstance* ById(double id) const;
+  size_t Count(int32_t object) const { return Instances(object).size(); }
+  CInstance* Create(int32_t object, double x, double y);    // instance_create: its Create runs now
+
+  // A built-in or a game script by name, run with `self` (null: no instance).
+  Value Builtin(const std::string& name, std::initializer_list<Value> args = {}, CInstance* self = nullptr);
+  Value Script(const std::string& name, std::initializer_list<Value> args = {}, CInstance* self = nullptr);
+
+  // The save area (the game's files live under it) and its files.
+  std::filesystem::path SaveArea() const;
+  std::string ReadSave(const std::string& relative) const;  // empty when missing
+  void WriteSave(const std::string& relative, const std::string& text) const;
+
+  // Drawing: a pixel of the application surface (0xAARRGGBB; needs Options::pixels), and the calls
+  // of the named built-ins from now on (names that do not exist are ignored).
+  uint32_t Pixel(int x, int y);
+  void Record(std::initializer_list<const char*> builtins);
+  const std::vector<Call>& Calls() const;
+  void ClearCalls();
+
+  // Lines the game wrote to the debug console since the start.
+  std::string DebugOutput() const;
+
+ private:
+  std::filesystem::path dir_;
+  bool started_ = false;
+};
+
+}  // namespace harness
