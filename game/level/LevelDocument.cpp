@@ -26,7 +26,8 @@ const Setting kSettings[] = {
     {"RAIN", 0, nullptr},       {"DARKNESS", 0, nullptr}, {"WATER_LEVEL", 0, nullptr}, {"WATER_COLOR", 0, "Red"},
 };
 
-bool MapExists(Code& c, const Value& id) { return c.call(F_ds_exists, {id, kDsTypeMap}).truth(); }
+// A number naming a live map (a text or anything else is no map).
+bool MapExists(Code& c, const Value& id) { return id.isNumber() && c.call(F_ds_exists, {id, kDsTypeMap}).truth(); }
 
 // "Level/" + name + ".json"; empty when the name is no text or could leave the level folder.
 std::string LevelFile(const Value& name) {

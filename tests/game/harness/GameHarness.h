@@ -85,7 +85,7 @@ class Game {
   const std::vector<Call>& Calls() const;
   void ClearCalls();
 
-  // Lines the game wrote to the debug console since the start.
+  // Everything the program wrote to its consoles since the start (debug messages, errors).
   std::string DebugOutput() const;
 
  private:
