@@ -194,6 +194,13 @@ Value Game::Var(CInstance* inst, const std::string& name) const {
   return Value::Adopt(&out);
 }
 
+Value Game::VarAt(CInstance* inst, const std::string& name, int32_t index, int32_t column) const {
+  RValue out = RValue_Undefined();
+  int32_t element = column < 0 ? index : index * ARRAY_INDEX_STRIDE + column;
+  Variable_GetValue_Direct(inst, VariableId(name), element, &out);
+  return Value::Adopt(&out);
+}
+
 void Game::SetVar(CInstance* inst, const std::string& name, const Value& v) {
   Variable_SetValue_Direct(inst, VariableId(name), ARRAY_INDEX_WHOLE, const_cast<RValue*>(v.get()));
 }
