@@ -146,6 +146,16 @@ class Code {
     Variable_SetGlobal(var, index, const_cast<RValue*>(v.get()));
   }
 
+  // alarm[n] of self.
+  Value alarm(int32_t n) const { return getAt(V_alarm, n); }
+  void setAlarm(int32_t n, const Value& steps) { setAt(V_alarm, n, steps); }
+  // event_user(n) of self, at once.
+  void userEvent(int32_t n) { call(F_event_user, {n}); }
+  // event_user(n) of every instance the target names.
+  void userEventOf(const Value& target, int32_t n) {
+    with(target, [&] { userEvent(n); });
+  }
+
   // with (target) { body }: body runs with self set to each instance the target names. A body
   // returning bool stops the loop when it returns false.
   template <class Body>

@@ -129,6 +129,18 @@ void Game::GoTo(int32_t room) {
   Builtin("room_goto", {room});
   for (int i = 0; i < 10 && Room() != room; ++i) Step();
   EXPECT_EQ(Room(), room) << "the room did not start";
+  Settle();
+}
+
+void Game::Settle() {
+  // The game-wide object's transition: alarm 1 freezes the room, alarm 0 brings it back.
+  for (int i = 0; i < 60; ++i) {
+    CInstance* keeper = First(obj_persistent);
+    if (!keeper) return;
+    if (VarAt(keeper, "alarm", 0).real() <= 0 && VarAt(keeper, "alarm", 1).real() <= 0) return;
+    Step();
+  }
+  ADD_FAILURE() << "the room transition did not end";
 }
 
 int32_t Game::Room() const { return g_CurrentRoomIndex; }

@@ -38,8 +38,10 @@ class Game {
 
   // Frames.
   void Step(int frames = 1);
-  // room_goto, then steps until that room runs (at most 10 steps).
+  // room_goto, then steps until that room runs (at most 10 steps) and its transition has ended.
   void GoTo(int32_t room);
+  // Steps until the room transition running now (fade out, frozen world, fade in) has ended.
+  void Settle();
   int32_t Room() const;
 
   // Input, as the window delivers it; it takes effect at the next step.
