@@ -87,7 +87,9 @@ Game::Game(Options options) {
   dir_ = std::filesystem::temp_directory_path() / ("zb_game_" + std::to_string(::getpid()) + "_" + name);
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_ / "data");
-  ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  std::filesystem::path dataHome = options.dataHome.empty() ? dir_ / "data" : options.dataHome;
+  std::filesystem::create_directories(dataHome);
+  ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 
   // Each game is a new process as far as the shell is concerned.
   g_CommandLine = CommandLine();
@@ -108,11 +110,19 @@ Game::Game(Options options) {
   for (auto& w : words) argv.push_back(w.data());
   started_ = Shell_Open(int(argv.size()), argv.data());
   EXPECT_TRUE(started_) << "the game did not start";
+  saveArea_ = std::filesystem::path(LoadSave_SaveFileName("probe")).parent_path();
+}
+
+int Game::End() {
+  if (ended_) return exitCode_;
+  ended_ = true;
+  exitCode_ = Shell_Close();
+  return exitCode_;
 }
 
 Game::~Game() {
   RestoreRecorded();
-  Shell_Close();
+  End();
   g_CoreServices.runtimeErrorHook = nullptr;
   zb::sys::g_ConsoleTap = nullptr;
   std::error_code ec;
@@ -156,6 +166,37 @@ void Game::Press(int vk, int frames) {
 
 namespace {
 int g_MouseX = 0, g_MouseY = 0;
+
+// The virtual key that types a character on a US keyboard (Shift ignored).
+int KeyOf(char ch) {
+  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') return ch;
+  switch (ch) {
+    case ';': case ':': return 186;
+    case '=': case '+': return 187;
+    case ',': case '<': return 188;
+    case '-': case '_': return 189;
+    case '.': case '>': return 190;
+    case '/': case '?': return 191;
+    case '`': case '~': return 192;
+    case '[': case '{': return 219;
+    case '\\': case '|': return 220;
+    case ']': case '}': return 221;
+    case '\'': case '"': return 222;
+    default: return ch == '#' ? '3' : 0;
+  }
+}
+}  // namespace
+
+void Game::Type(const std::string& text) {
+  for (char ch : text) {
+    int vk = KeyOf(ch);
+    IO_OnKeyDown(vk, false);
+    IO_OnChar(uint16_t(uint8_t(ch)));
+    Step();
+    IO_OnKeyUp(vk);
+    Step();
+  }
 }
 void Game::MouseMove(int x, int y) {
   g_MouseX = x;
@@ -265,9 +306,7 @@ Value Game::Script(const std::string& name, std::initializer_list<Value> args, C
   return Value();
 }
 
-std::filesystem::path Game::SaveArea() const {
-  return std::filesystem::path(LoadSave_SaveFileName("probe")).parent_path();
-}
+std::filesystem::path Game::SaveArea() const { return saveArea_; }
 
 std::string Game::ReadSave(const std::string& relative) const {
   std::ifstream in(SaveArea() / relative, std::ios::binary);

@@ -18,6 +18,9 @@ using game::Value;
 struct Options {
   bool pixels = false;  // draw with the software device, so Pixel() reads what was drawn
   int32_t seed = 1;     // -testseed
+  // The user data folder that holds the save area; empty: a fresh one, removed at the end. Give the
+  // same folder to a second game to start it on the files the first one left.
+  std::filesystem::path dataHome;
 };
 
 // One recorded call of a built-in (see Game::Record).
@@ -35,6 +38,9 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   bool started() const { return started_; }
+  // Ends the game as the program does after its last frame (Game End events, shutdown) and gives
+  // the exit code; the save area stays until the destructor. Only SaveArea and ReadSave afterwards.
+  int End();
 
   // Frames.
   void Step(int frames = 1);
@@ -49,6 +55,8 @@ class Game {
   void KeyUp(int vk);
   // Down for `frames` steps, then up and one more step.
   void Press(int vk, int frames = 1);
+  // Types the text key by key (letters, digits, space and the punctuation keys), two steps a key.
+  void Type(const std::string& text);
   void MouseMove(int x, int y);
   void MouseDown(int button);  // 1 left, 2 right, 3 middle
   void MouseUp(int button);
@@ -93,8 +101,10 @@ class Game {
   std::string DebugOutput() const;
 
  private:
-  std::filesystem::path dir_;
+  std::filesystem::path dir_, saveArea_;
   bool started_ = false;
+  bool ended_ = false;
+  int exitCode_ = 0;
 };
 
 }  // namespace harness
