@@ -50,6 +50,24 @@ double DefaultScale(Code& c) {
 
 void Banner(Code& c, const char* text) { c.set(V_message, text); }
 
+// Keys the gamepad mapping presses, remembered in padheld[key] so that they can be let go.
+void PadPress(Code& c, int32_t key) {
+  c.setAt(V_padheld, key, 1);
+  c.call(F_keyboard_key_press, {key});
+}
+void PadRelease(Code& c, int32_t key) {
+  c.setAt(V_padheld, key, 0);
+  c.call(F_keyboard_key_release, {key});
+}
+
+// Lets go of every key the mapping holds down (the mapping stops, or the room changes), so no key
+// stays held without a button behind it; the stick presses again if it is still pushed.
+void ReleasePadKeys(Code& c) {
+  for (int32_t key : {38, 40, 37, 39, 13, 88, 17, 90, 32})
+    if (game::NumberIs(c.getAt(V_padheld, key), 1)) PadRelease(c, key);
+  for (int i = 0; i < 4; ++i) c.setAt(V_leftstick, i, 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- start-up and the settings file
@@ -77,6 +95,7 @@ void zbl_Object_obj_persistent_Create_0(CInstance* self, CInstance* other) {
   Code::setGlobal(V_rand, digits);
   c.set(V_gamepad, c.call(F_gamepad_is_connected, {0}));
   for (int i = 0; i < 4; ++i) c.setAt(V_leftstick, i, 0);
+  c.setAt(V_padheld, 255, 0);
   c.call(F_math_set_epsilon, {0.00001});
   c.call(F_application_surface_draw_enable, {false});
   c.call(F_display_set_gui_size, {384, 216});
@@ -215,7 +234,9 @@ void zbl_Object_obj_persistent_Keyboard_18(CInstance* self, CInstance* other) {
     Banner(c, toggle(V_vsync) ? "VSync On" : "VSync Off");
     c.userEvent(1);
   } else if (pressed(71)) {
-    Banner(c, toggle(V_gamepad) ? "Gamepad On" : "Gamepad Off");
+    bool on = toggle(V_gamepad);
+    Banner(c, on ? "Gamepad On" : "Gamepad Off");
+    if (!on) ReleasePadKeys(c);
   } else if (pressed(70)) {
     toggle(V_showfps);
   } else {
@@ -281,11 +302,11 @@ void zbl_Object_obj_persistent_Step_0(CInstance* self, CInstance* other) {
     if (!held) {
       if (s.negative ? axis() <= Value(-0.5) : axis() >= Value(0.5)) {
         c.setAt(V_leftstick, s.latch, 1);
-        c.call(F_keyboard_key_press, {s.key});
+        PadPress(c, s.key);
       }
     } else if (s.negative ? axis() > Value(-0.5) : axis() < Value(0.5)) {
       c.setAt(V_leftstick, s.latch, 0);
-      c.call(F_keyboard_key_release, {s.key});
+      PadRelease(c, s.key);
     }
   }
   struct Button {
@@ -295,9 +316,9 @@ void zbl_Object_obj_persistent_Step_0(CInstance* self, CInstance* other) {
   auto map = [&](std::initializer_list<Button> buttons) {
     for (const Button& b : buttons) {
       if (c.call(F_gamepad_button_check_pressed, {0, b.button}).truth())
-        c.call(F_keyboard_key_press, {b.key});
+        PadPress(c, b.key);
       else if (c.call(F_gamepad_button_check_released, {0, b.button}).truth())
-        c.call(F_keyboard_key_release, {b.key});
+        PadRelease(c, b.key);
     }
   };
   map({{32781, 38}, {32782, 40}, {32783, 37}, {32784, 39}, {32778, kEnter}});
@@ -321,6 +342,7 @@ void zbl_Object_obj_persistent_Other_10(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_persistent_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_persistent_Other_5", self, other);
+  ReleasePadKeys(c);
   c.set(V_mode, 1);
   // A frozen image still held (a transition cut short) is freed before a new one is taken.
   if (c.call(F_background_exists, {c.get(V_back)}).truth()) c.call(F_background_delete, {c.get(V_back)});

@@ -325,6 +325,8 @@ uint32_t Game::Pixel(int x, int y) {
   return uint32_t(Builtin("surface_getpixel_ext", {GameGfx_ApplicationSurface(), x, y}).real());
 }
 
+bool Game::Shot(const std::string& file) { return GameGfx_WriteShot(file); }
+
 void Game::Record(std::initializer_list<const char*> builtins) {
   for (const char* name : builtins) {
     int32_t index = -1;

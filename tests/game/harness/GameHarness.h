@@ -93,6 +93,8 @@ class Game {
   // Drawing: a pixel of the application surface (0xAARRGGBB; needs Options::pixels), and the calls
   // of the named built-ins from now on (names that do not exist are ignored).
   uint32_t Pixel(int x, int y);
+  // Writes the last frame shown as a PNG file (needs Options::pixels); false when it cannot.
+  bool Shot(const std::string& file);
   void Record(std::initializer_list<const char*> builtins);
   const std::vector<Call>& Calls() const;
   void ClearCalls();

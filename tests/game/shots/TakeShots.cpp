@@ -1,0 +1,62 @@
+// Takes the README's pictures of the front end with the game's own renderer, after scripted input:
+// game_shots OUTPUT_FOLDER (scripts/screenshots.sh runs it).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/game/harness/GameHarness.h"
+
+namespace {
+
+bool Take(harness::Game& game, const std::filesystem::path& folder, const char* name) {
+  game.Step();  // the frame on screen is the one drawn after the last input
+  std::string file = (folder / name).string();
+  bool ok = game.Shot(file);
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: game_shots OUTPUT_FOLDER\n");
+    return 2;
+  }
+  std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+  harness::Game game({.pixels = true, .seed = 3});
+  if (!game.started()) return 1;
+  bool ok = true;
+  // A few levels to list.
+  game.Script("FS_init");
+  for (const char* name : {"Castle Run", "Desert Dash", "First Steps", "Frozen Caves", "Lava Bridge"}) {
+    game.Script("scr_level_new");
+    game.Script("scr_level_save", {name});
+  }
+  game.Step(210);  // the first logo panel and its fade
+  game.Step(160);  // the second panel, then the title
+  game.Settle();
+  game.Step(10);   // the prompt shows
+  ok &= Take(game, folder, "title.png");
+  game.Press(13);
+  game.Settle();
+  game.MouseMove(200, 120);
+  game.Step(5);
+  ok &= Take(game, folder, "main-menu.png");
+  game.Click(17, 11);  // New Level
+  game.Type("My Level");
+  game.MouseMove(200, 120);
+  game.Step(2);
+  ok &= Take(game, folder, "new-level.png");
+  game.Click(17, 11);  // Cancel
+  game.Builtin("room_goto", {rm_template});
+  game.Step();
+  game.Settle();
+  game.Step(3);
+  game.Create(obj_pausemenu, 0, 0);
+  game.Press(40);
+  ok &= Take(game, folder, "pause-menu.png");
+  game.End();
+  return ok ? 0 : 1;
+}
