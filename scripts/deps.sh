@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core unicode-data
   python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -147,7 +147,8 @@ void Game::Settle() {
   for (int i = 0; i < 60; ++i) {
     CInstance* keeper = First(obj_persistent);
     if (!keeper) return;
-    if (VarAt(keeper, "alarm", 0).real() <= 0 && VarAt(keeper, "alarm", 1).real() <= 0) return;
+    bool frozen = VarAt(keeper, "alarm", 0).real() > 0 || VarAt(keeper, "alarm", 1).real() > 0;
+    if (!frozen && Var(keeper, "done").real() >= 1) return;
     Step();
   }
   ADD_FAILURE() << "the room transition did not end";

@@ -46,7 +46,8 @@ class Game {
   void Step(int frames = 1);
   // room_goto, then steps until that room runs (at most 10 steps) and its transition has ended.
   void GoTo(int32_t room);
-  // Steps until the room transition running now (fade out, frozen world, fade in) has ended.
+  // Steps until the room transition running now (fade out, frozen world, fade in) has ended and
+  // the picture is fully faded in.
   void Settle();
   int32_t Room() const;
 
