@@ -74,6 +74,7 @@ class SteamTest : public ::testing::Test, public BuiltinCalls {
     ProcessAsyncEvents();
     g_AssetServices.async = AsyncServices{};
     for (int32_t m : KeptMaps()) DsMap_Destroy(m);
+    Buffer_FreeAll();
     KeptMaps().clear();
     Release();
     g_DebugConsole = saved;
