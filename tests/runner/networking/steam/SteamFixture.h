@@ -83,12 +83,14 @@ class SteamTest : public ::testing::Test, public BuiltinCalls {
     std::filesystem::remove_all(folder);
   }
 
-  // Places a library as the program folder's steam_api.dll and opens it for scripting.
+  // Places a library as the program folder's steam_api.dll (once) and opens it for scripting, state fresh.
   FakeSteamState& Install(const char* variant = "fake_steam") {
     std::string link = folder + "/steam_api.dll";
-    EXPECT_TRUE(zb::sys::MakeSymlink(FakeLibrary(variant), link));
-    lib = dlopen(link.c_str(), RTLD_NOW);
-    EXPECT_NE(lib, nullptr) << dlerror();
+    if (!lib) {
+      EXPECT_TRUE(zb::sys::MakeSymlink(FakeLibrary(variant), link));
+      lib = dlopen(link.c_str(), RTLD_NOW);
+      EXPECT_NE(lib, nullptr) << dlerror();
+    }
     reinterpret_cast<FakeSteamResetFn>(dlsym(lib, "FakeSteam_Reset"))();
     fake = reinterpret_cast<FakeSteamStateFn>(dlsym(lib, "FakeSteam_State"))();
     return *fake;
