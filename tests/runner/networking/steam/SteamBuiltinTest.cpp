@@ -107,9 +107,9 @@ class SteamBuiltinTest : public SteamTest {
     for (auto& a : arrays) RValue_Clear(a.get());
     SteamTest::TearDown();
   }
-  std::vector<RValue> ArgsOf(const char* spec) {
+  std::vector<RValue> ArgsOf(const char* kinds) {
     std::vector<RValue> args;
-    for (const char* p = spec; *p; ++p) args.push_back(*p == 's' ? Str("x") : *p == 'l' ? RValue_Int64(1) : RValue_Real(1));
+    for (const char* p = kinds; *p; ++p) args.push_back(*p == 's' ? Str("x") : *p == 'l' ? RValue_Int64(1) : RValue_Real(1));
     return args;
   }
   // An array whose first row holds the values.
