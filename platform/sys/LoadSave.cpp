@@ -113,6 +113,14 @@ void LoadSave_SetParentFolder(const std::string& dir) { g_parentFolder = Slashes
 void LoadSave_AddWriteListEntry(const std::string& name) { g_writeList.push_back(name); }
 void LoadSave_AddReadListEntry(const std::string& name) { g_readList.push_back(name); }
 
+bool LoadSave_ReadListCovers(const std::string& folder) {
+  std::string f = Slashes(folder);
+  if (f.empty() || f.back() != '/') f += '/';
+  for (const auto& e : g_readList)
+    if (!e.empty() && e.back() == '/' && f.compare(0, e.size(), e) == 0) return true;
+  return false;
+}
+
 void LoadSave_ResetGlobals() {
   g_gamePath.clear();
   g_gameDirectory.clear();

@@ -20,6 +20,8 @@ void LoadSave_SetParentFolder(const std::string& dir);
 // Names picked in save and open dialogs (an entry ending in '/' is a prefix).
 void LoadSave_AddWriteListEntry(const std::string& name);
 void LoadSave_AddReadListEntry(const std::string& name);
+// Whether a prefix entry of the read list already covers the folder.
+bool LoadSave_ReadListCovers(const std::string& folder);
 // End of a pass of the restart loop: forgets the game path and the game directory.
 void LoadSave_ResetGlobals();
 // Forgets everything, the save prefix, the names and the lists included.

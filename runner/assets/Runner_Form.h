@@ -31,7 +31,7 @@ struct GameHeader {
   uint32_t words18to24[7] = {0, 0, 0, 0, 0, 0, 0};
   uint64_t word26 = 0;
   uint64_t featureFlags = ~0ull;
-  uint32_t word30 = 0;
+  uint32_t word30 = 0;  // the Steam application id (0: the game does not use Steam)
   uint32_t word31 = 0;
   bool headerRead = false;
   bool version2 = false;           // major version >= 2

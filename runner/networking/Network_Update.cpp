@@ -13,6 +13,7 @@
 #include "runner/networking/Network_Rely.h"
 #include "runner/networking/Network_Socket.h"
 #include "runner/networking/Network_Table.h"
+#include "runner/networking/Steam/Steam_Main.h"
 
 void Network_EnterUpdate();
 void Network_LeaveUpdate();
@@ -152,4 +153,5 @@ void Network_Update() {
   }
   RelyUpdate();
   Network_LeaveUpdate();
+  Steam_Process();
 }

@@ -17,6 +17,7 @@ const std::vector<Layer>& LayerTable() {
       {"platform/audio", Group::Platform},
       {"platform/nsfs", Group::Platform},
       {"platform/net", Group::Platform},
+      {"platform/steam", Group::Platform},
       {"runner/core", Group::Runner},
       {"runner/graphics_api", Group::Runner},
       {"runner/assets", Group::Runner},

@@ -371,7 +371,7 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
       o.Str(h.displayName);
       o.U32(0); o.U32(0);
       o.U32(uint32_t(h.featureFlags)); o.U32(uint32_t(h.featureFlags >> 32));
-      o.U32(0); o.U32(0);
+      o.U32(h.steamAppId); o.U32(0);
       std::vector<int32_t> order = h.roomOrder;
       if (order.empty())
         for (size_t i = 0; i < g.rooms.size(); ++i) order.push_back(int32_t(i));

@@ -28,6 +28,7 @@ struct Header {
   int32_t width = 384, height = 216;
   uint32_t infoFlags = 0x8D0;
   uint64_t featureFlags = 4;  // bit 2: gamepads are scanned
+  uint32_t steamAppId = 0;    // word 30; 0: the game does not use Steam
   std::vector<int32_t> roomOrder;  // empty: rooms in index order
 };
 

@@ -38,6 +38,7 @@
 #ifdef ZB_SHELL_HAS_NETWORKING
 #include "runner/networking/Network_Rely.h"
 #include "runner/networking/Network_Table.h"
+#include "runner/networking/Steam/Function_Steam.h"
 #endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
@@ -174,6 +175,9 @@ void Game_RegisterBuiltins() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_Buffer_Init();
   Function_System_Init();
+#endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+  Function_Steam_Init(g_Header.word30);
 #endif
   for (const char* family : {"Networking..\n", "Shaders..\n", "Tamsil..\n", "Fini\n"}) DebugConsole("%s", family);
 }
