@@ -39,6 +39,7 @@
 #include "runner/networking/Network_Rely.h"
 #include "runner/networking/Network_Table.h"
 #include "runner/networking/Steam/Function_Steam.h"
+#include "runner/networking/Steam/Steam_Main.h"
 #endif
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"
@@ -287,6 +288,7 @@ void Game_ShutDownAll() {
 #ifdef ZB_SHELL_HAS_NETWORKING
   Network_DestroyAll();
   RelyReset();
+  Steam_Shutdown();
 #endif
   Code_Constant_Free();
   s_ConstantsFilled = false;
