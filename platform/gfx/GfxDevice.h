@@ -35,6 +35,7 @@ struct VertexLayout {
     int stride = 0;
     int position = 0;         // 3 floats, or 4 (x, y, z, rhw) when pretransformed
     bool pretransformed = false;
+    bool position2d = false;  // 2 floats (x, y) with z = 0
     int normal = -1;          // 3 floats
     int colour = -1;          // u32 ARGB
     int texcoord = -1;        // 2 floats
