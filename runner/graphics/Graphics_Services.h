@@ -28,6 +28,10 @@ using GRMapSaveNameFn = std::string (*)(const char* name);
 struct GRByteBuffers {
     // The bytes of a buffer, its size, used size and whether it wraps; false when there is none.
     bool (*block)(int32_t id, uint8_t** data, uint32_t* size, uint32_t* used, bool* wraps) = nullptr;
+    // Writes the text and its zero byte at the buffer's position; false when there is no buffer.
+    bool (*writeString)(int32_t id, const char* text) = nullptr;
+    // Moves the buffer's position to its start.
+    void (*seekStart)(int32_t id) = nullptr;
 };
 
 struct GRServices {

@@ -246,7 +246,10 @@ void Function_Light_Init(bool version2) {
 }
 
 void Function_D3D_Init(bool version2) {
-    if (!version2) Add(kLegacy3D, std::size(kLegacy3D));
+    if (!version2) {
+        Add(kLegacy3D, std::size(kLegacy3D));
+        Function_Model_Init();
+    }
     Function_Light_Init(version2);
     Function_VertexFormat_Init();
     Function_VertexBuffer_Init();

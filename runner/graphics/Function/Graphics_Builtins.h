@@ -61,6 +61,8 @@ void VertexBuilder_SelectValidating(bool validating);
 // The legacy 3D built-ins (without the version-2 runtime), the lights (d3d_ or draw_ names), the
 // vertex formats and buffers.
 void Function_D3D_Init(bool version2);
+// The 3D model built-ins (without the version-2 runtime only).
+void Function_Model_Init();
 // The light built-ins alone: the d3d_ names without the version-2 runtime, the draw_ names with it.
 void Function_Light_Init(bool version2);
 // The GPU state built-ins (registered by the version-2 runtime only).

@@ -604,6 +604,13 @@ void WireGraphics() {
     *wraps = b->m_Kind == eBufferKind_Wrap;
     return true;
   };
+  g_GRServices.byteBuffers.writeString = [](int32_t id, const char* text) {
+    Buffer_Standard* b = Buffer_Get(id);
+    return b != nullptr && b->WriteString(text) >= 0;
+  };
+  g_GRServices.byteBuffers.seekStart = [](int32_t id) {
+    if (Buffer_Standard* b = Buffer_Get(id)) b->Seek(0, 0);
+  };
 #endif
 #endif
 }

@@ -62,6 +62,13 @@ struct D3DTest : DrawTest {
         held.push_back(v);
         return v;
     }
+    // A string value released with the others.
+    RValue Str(const char* text) {
+        RValue v;
+        RValue::InitString(&v, text);
+        held.push_back(v);
+        return v;
+    }
     double Num(const char* name, std::vector<RValue> args = {}) { return Run(name, std::move(args)).real; }
     // The reports made since the last call.
     std::vector<std::string> TakeReports() {
