@@ -38,6 +38,18 @@ public:
     void SetTexture(int stage, Texture* texture) override;
     Texture* GetTexture(int stage) const override;
     void SetTextureModulate(bool on) override { modulate_ = on; }
+    void SetLight(int index, const Light& light) override {
+        if (index >= 0 && index < kMaxLights) lights_[index] = light;
+    }
+    void LightEnable(int index, bool on) override {
+        if (index >= 0 && index < kMaxLights) lightOn_[index] = on;
+    }
+    bool IsLightEnabled(int index) const override { return index >= 0 && index < kMaxLights && lightOn_[index]; }
+    void GetLight(int index, Light* out) const override {
+        if (index >= 0 && index < kMaxLights) *out = lights_[index];
+    }
+    void SetMaterial(const Material& material) override { material_ = material; }
+    void GetMaterial(Material* out) const override { *out = material_; }
     using Device::SetPixelProgram;
     void SetPixelProgram(const PixelProgram& program) override { program_ = program; }
     void SetThreadCount(int n) override { threads_ = n > 0 ? n : 1; }
@@ -65,6 +77,9 @@ protected:
     uint32_t samplerStates_[kMaxSamplers][SS_COUNT];
     Texture* stages_[kMaxSamplers] = {};
     bool modulate_ = true;
+    Light lights_[kMaxLights];
+    bool lightOn_[kMaxLights] = {};
+    Material material_;
     PixelProgram program_;
     int threads_ = 1;
     std::unique_ptr<uint32_t[]> front_;

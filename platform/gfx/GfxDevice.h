@@ -35,6 +35,7 @@ struct VertexLayout {
     int stride = 0;
     int position = 0;         // 3 floats, or 4 (x, y, z, rhw) when pretransformed
     bool pretransformed = false;
+    bool position2d = false;  // 2 floats (x, y) with z = 0
     int normal = -1;          // 3 floats
     int colour = -1;          // u32 ARGB
     int texcoord = -1;        // 2 floats
@@ -73,6 +74,7 @@ enum RenderState : uint32_t {
     RS_STENCILMASK = 58,
     RS_STENCILWRITEMASK = 59,
     RS_LIGHTING = 137,
+    RS_AMBIENT = 139,
     RS_NORMALIZENORMALS = 143,
     RS_FOGVERTEXMODE = 140,
     RS_COLORWRITEENABLE = 168,
@@ -123,6 +125,27 @@ enum class TransformSlot : int { View = 0, Projection = 1, World = 2 };
 
 // Clear flags.
 enum : uint32_t { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
+
+// A fixed-function light: directional (direction used) or point (position, range and attenuation).
+enum class LightType : int { Point = 1, Directional = 3 };
+struct Light {
+    LightType type = LightType::Directional;
+    float diffuse[4] = {0, 0, 0, 0};  // r, g, b, a
+    float position[3] = {0, 0, 0};
+    float direction[3] = {0, 0, 1};
+    float range = 0;
+    float attenuation[3] = {0, 0, 0};  // constant, linear, quadratic
+};
+constexpr int kMaxLights = 8;
+
+// The material lit vertices take their ambient and emissive colours from (r, g, b, a each).
+struct Material {
+    float diffuse[4] = {0, 0, 0, 0};
+    float ambient[4] = {0, 0, 0, 0};
+    float specular[4] = {0, 0, 0, 0};
+    float emissive[4] = {0, 0, 0, 0};
+    float power = 0;
+};
 
 struct Viewport {
     int x = 0, y = 0, width = 0, height = 0;
@@ -226,8 +249,11 @@ struct DeviceStats {
 // lights the pixel whose sample lies in the unit square around it (left and top edges in).
 // Colour = texture x vertex colour (modulate); no texture reads as opaque white. Blending
 // and modulation round each channel to nearest (x / 255). Attributes are perspective
-// correct when w differs across a triangle. Alpha test, then stencil, then depth; there
-// is no fixed-function lighting.
+// correct when w differs across a triangle. Alpha test, then stencil, then depth.
+// Lighting (RS_LIGHTING on, vertices with a normal): per vertex, in world space, the colour becomes
+// emissive + ambient material x RS_AMBIENT + the sum over enabled lights of vertex colour (the
+// material diffuse without one) x light diffuse x max(0, N.L) x attenuation, clamped to 0..1, with
+// the vertex alpha kept; a point light beyond its range adds nothing.
 class Device {
 public:
     virtual ~Device() = default;
@@ -263,6 +289,13 @@ public:
     virtual Texture* GetTexture(int stage) const = 0;
     // Stage 0: texture × vertex colour when on, the texture alone when off.
     virtual void SetTextureModulate(bool on) = 0;
+    // Fixed-function lights (index 0 to 7) and the material.
+    virtual void SetLight(int index, const Light& light) = 0;
+    virtual void LightEnable(int index, bool on) = 0;
+    virtual bool IsLightEnabled(int index) const = 0;
+    virtual void GetLight(int index, Light* out) const = 0;
+    virtual void SetMaterial(const Material& material) = 0;
+    virtual void GetMaterial(Material* out) const = 0;
     // A pixel program for later draws (an empty one: the fixed pipeline).
     virtual void SetPixelProgram(const PixelProgram& program) = 0;
     // The per-pixel form alone (null: the fixed pipeline).

@@ -1,6 +1,7 @@
 // The software device: vertex transform, clipping, line and point rasterisation, and draw set-up.
 #include "platform/gfx/SoftDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -217,12 +218,18 @@ void SoftDevice::BuildCtx() {
 void SoftDevice::FetchVertex(const uint8_t* base, const VertexLayout& l, int i, CVert& out) const {
     const uint8_t* p = base + size_t(i) * size_t(l.stride);
     float pos[4] = {0, 0, 0, 1};
-    std::memcpy(pos, p + l.position, l.pretransformed ? 16 : 12);
+    std::memcpy(pos, p + l.position, l.pretransformed ? 16 : l.position2d ? 8 : 12);
     uint32_t col = 0xFFFFFFFFu;
     if (l.colour >= 0) std::memcpy(&col, p + l.colour, 4);
     float uv[2] = {0, 0};
     if (l.texcoord >= 0) std::memcpy(uv, p + l.texcoord, 8);
-    for (int k = 0; k < 4; ++k) out.c[k] = double((col >> (24 - 8 * k)) & 0xFF);
+    if (lit_) {
+        float n[3];
+        std::memcpy(n, p + l.normal, 12);
+        LightVertex(pos, n, col, l.colour >= 0, out.c);
+    } else {
+        for (int k = 0; k < 4; ++k) out.c[k] = double((col >> (24 - 8 * k)) & 0xFF);
+    }
     out.u = uv[0];
     out.v = uv[1];
     if (l.pretransformed) {
@@ -238,6 +245,70 @@ void SoftDevice::FetchVertex(const uint8_t* base, const VertexLayout& l, int i, 
     out.y = x * m[1] + y * m[5] + z * m[9] + m[13];
     out.z = x * m[2] + y * m[6] + z * m[10] + m[14];
     out.w = x * m[3] + y * m[7] + z * m[11] + m[15];
+}
+
+void SoftDevice::PrepareLighting(const VertexLayout& l) {
+    lit_ = renderStates_[RS_LIGHTING] != 0 && l.normal >= 0 && !l.pretransformed;
+    if (!lit_) return;
+    const float* W = transforms_[int(TransformSlot::World)];
+    double a = W[0], b = W[1], c = W[2], d = W[4], e = W[5], f = W[6], g = W[8], h = W[9], k = W[10];
+    double A = e * k - f * h, B = -(d * k - f * g), C = d * h - e * g;
+    double det = a * A + b * B + c * C;
+    if (det == 0) det = 1;  // a flattening world: normals pass through the cofactors alone
+    // Row-vector normals times the inverse transpose: n' = n * (M^-1)^T, whose rows are the cofactor rows / det.
+    double cof[9] = {A, B, C, -(b * k - c * h), a * k - c * g, -(a * h - b * g), b * f - c * e, -(a * f - c * d),
+                     a * e - b * d};
+    for (int i = 0; i < 9; ++i) normalM_[i] = cof[i] / det;
+}
+
+void SoftDevice::LightVertex(const float pos[3], const float normal[3], uint32_t colour, bool hasColour,
+                             double out[4]) const {
+    const float* W = transforms_[int(TransformSlot::World)];
+    const Material& m = material_;
+    double px = pos[0] * double(W[0]) + pos[1] * double(W[4]) + pos[2] * double(W[8]) + W[12];
+    double py = pos[0] * double(W[1]) + pos[1] * double(W[5]) + pos[2] * double(W[9]) + W[13];
+    double pz = pos[0] * double(W[2]) + pos[1] * double(W[6]) + pos[2] * double(W[10]) + W[14];
+    const double* M = normalM_;
+    double nx = normal[0] * M[0] + normal[1] * M[3] + normal[2] * M[6];
+    double ny = normal[0] * M[1] + normal[1] * M[4] + normal[2] * M[7];
+    double nz = normal[0] * M[2] + normal[1] * M[5] + normal[2] * M[8];
+    double diffuse[4];  // a, r, g, b in 0..1
+    if (hasColour) {
+        for (int k = 0; k < 4; ++k) diffuse[k] = double((colour >> (24 - 8 * k)) & 0xFF) / 255.0;
+    } else {
+        diffuse[0] = m.diffuse[3];
+        for (int k = 0; k < 3; ++k) diffuse[k + 1] = m.diffuse[k];
+    }
+    uint32_t amb = renderStates_[RS_AMBIENT];
+    double rgb[3];
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = double(m.emissive[k]) + double(m.ambient[k]) * double((amb >> (16 - 8 * k)) & 0xFF) / 255.0;
+    for (int i = 0; i < kMaxLights; ++i) {
+        if (!lightOn_[i]) continue;
+        const Light& L = lights_[i];
+        double lx, ly, lz, atten = 1.0;
+        if (L.type == LightType::Point) {
+            lx = L.position[0] - px;
+            ly = L.position[1] - py;
+            lz = L.position[2] - pz;
+            double dist = std::sqrt(lx * lx + ly * ly + lz * lz);
+            if (dist > L.range) continue;
+            double att = L.attenuation[0] + L.attenuation[1] * dist + L.attenuation[2] * dist * dist;
+            atten = att > 0 ? 1.0 / att : 1.0;
+            if (dist > 0) lx /= dist, ly /= dist, lz /= dist;
+        } else {
+            lx = -L.direction[0];
+            ly = -L.direction[1];
+            lz = -L.direction[2];
+            double len = std::sqrt(lx * lx + ly * ly + lz * lz);
+            if (len > 0) lx /= len, ly /= len, lz /= len;
+        }
+        double dot = nx * lx + ny * ly + nz * lz;
+        if (!(dot > 0)) continue;
+        for (int k = 0; k < 3; ++k) rgb[k] += diffuse[k + 1] * double(L.diffuse[k]) * dot * atten;
+    }
+    out[0] = diffuse[0] * 255.0;
+    for (int k = 0; k < 3; ++k) out[k + 1] = std::min(std::max(rgb[k], 0.0), 1.0) * 255.0;
 }
 
 bool SoftDevice::Inside(const CVert& v) const {
@@ -507,6 +578,7 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
     if (viewport_.width <= 0 || viewport_.height <= 0) return;
     pretransformed_ = layout.pretransformed;
     BuildCtx();
+    PrepareLighting(layout);
     if (ctx_.clipL >= ctx_.clipR || ctx_.clipT >= ctx_.clipB) return;
     if (!program_.pixel && program_.texels && ctx_.tex) PrepareTexels(type, layout, vertices, primitiveCount);
     const auto* base = static_cast<const uint8_t*>(vertices);

@@ -97,6 +97,10 @@ private:
     void Point(const CVert& a);
     void Pixel(int x, int y, const SVert& s);
     void FetchVertex(const uint8_t* base, const VertexLayout& l, int i, CVert& out) const;
+    // Lighting of the draw: on when RS_LIGHTING is set and the vertices carry a normal.
+    void PrepareLighting(const VertexLayout& l);
+    // Colour channels (a, r, g, b in 0..255) of a lit vertex.
+    void LightVertex(const float pos[3], const float normal[3], uint32_t colour, bool hasColour, double c[4]) const;
 
     // Filled triangles wait in a queue until the draw ends, then go out by bands of rows.
     void QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
@@ -113,6 +117,8 @@ private:
 
     soft::Ctx ctx_;
     double wvp_[16] = {};
+    bool lit_ = false;
+    double normalM_[9] = {};  // inverse transpose of the world matrix's upper 3 x 3
     bool wFog_ = false;
     soft::Plane planes_[7] = {};
     bool pretransformed_ = false;

@@ -24,10 +24,21 @@ using GRDebugTagFn = void (*)(int32_t kind, const char* text);
 // Maps a file name into the save area (null keeps the name). An empty result refuses it.
 using GRMapSaveNameFn = std::string (*)(const char* name);
 
+// Byte buffers of scripts, for the vertex-buffer and model built-ins (null members: no buffers).
+struct GRByteBuffers {
+    // The bytes of a buffer, its size, used size and whether it wraps; false when there is none.
+    bool (*block)(int32_t id, uint8_t** data, uint32_t* size, uint32_t* used, bool* wraps) = nullptr;
+    // Writes the text and its zero byte at the buffer's position; false when there is no buffer.
+    bool (*writeString)(int32_t id, const char* text) = nullptr;
+    // Moves the buffer's position to its start.
+    void (*seekStart)(int32_t id) = nullptr;
+};
+
 struct GRServices {
     GRWindowServices window;  // the display and window built-ins act on the shell's window
     GRFrameHooks frame;
     GRDebugTagFn debugTag = nullptr;
     GRMapSaveNameFn mapSaveName = nullptr;
+    GRByteBuffers byteBuffers;  // the vertex and model built-ins read and write script buffers
 };
 extern GRServices g_GRServices;

@@ -1,5 +1,7 @@
 // Device start-up, reset, the frame, present, clears, full-screen switching and screen reads.
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/VertexBuffer.h"
+#include "runner/graphics_api/VertexFormat.h"
 
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/ColourConvert.h"
@@ -440,6 +442,8 @@ void GR_D3D_Shutdown() {
     }
     FreeAllSurfaces();
     if (g_GRWindow.freeFrozenBuffers) g_GRWindow.freeFrozenBuffers();
+    VertexBuffer_ReleaseAllFrozen();
+    VertexFormat_FreeAll();
     BatchFreeAll();
     DeviceTexture_FreeAll();
     g_GfxDevice = nullptr;

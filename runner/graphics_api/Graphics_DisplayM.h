@@ -44,6 +44,7 @@ struct GRWindowHooks {
     std::function<void()> freeAllSurfaces;       // the surface table's release
     std::function<void()> freeFrozenBuffers;     // frozen script vertex buffers
     std::function<void()> clearTextureTable;     // the texture table, cleared at start-up
+    std::function<uint32_t(int display)> adapterMemory;  // video memory in bytes; 0 or unset: unknown
 };
 extern GRWindowHooks g_GRWindow;
 

@@ -15,6 +15,7 @@
 #include "runner/function/System/Function_System.h"
 #include "runner/function/System/System_Internal.h"
 #include "runner/function/World/Function_World.h"
+#include "runner/graphics/Function/Graphics_Builtins.h"
 
 namespace {
 
@@ -281,6 +282,7 @@ ZB_BUILTIN(F_ReleaseMode) {
   double flag = Arg_GetReal(args, 0);
   // The checking byte is set for a flag below 0.5 (NaN: not set); it picks the checked grid accessors.
   DsGrid_SelectAccessors(flag < 0.5);
+  VertexBuilder_SelectValidating(flag < 0.5);
 }
 
 }  // namespace

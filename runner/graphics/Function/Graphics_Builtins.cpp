@@ -57,4 +57,5 @@ void Function_DisplayBuiltins_Init() {
     Function_Matrix_Init(g_Header.version2);
     if (g_Header.version2) Function_GPU_Init();
     Function_Display_Init();
+    Function_D3D_Init(g_Header.version2);
 }

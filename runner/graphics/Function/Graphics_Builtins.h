@@ -53,6 +53,18 @@ void Function_Graphics_Init();
 // The legacy world-transform and blend-switch built-ins only without the version-2 runtime.
 void Function_Matrix_Init(bool version2);
 void Function_Display_Init();
+// Script vertex formats and vertex buffers (both runtimes).
+void Function_VertexFormat_Init();
+void Function_VertexBuffer_Init();
+// Installs the checked vertex writers, submit and freeze (true) or the fast ones (false).
+void VertexBuilder_SelectValidating(bool validating);
+// The legacy 3D built-ins (without the version-2 runtime), the lights (d3d_ or draw_ names), the
+// vertex formats and buffers.
+void Function_D3D_Init(bool version2);
+// The 3D model built-ins (without the version-2 runtime only).
+void Function_Model_Init();
+// The light built-ins alone: the d3d_ names without the version-2 runtime, the draw_ names with it.
+void Function_Light_Init(bool version2);
 // The GPU state built-ins (registered by the version-2 runtime only).
 void Function_GPU_Init();
 // Matrix, transform, blend-switch, GPU-state, display and window built-ins; called after

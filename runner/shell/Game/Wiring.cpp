@@ -594,6 +594,24 @@ void WireGraphics() {
   g_GR_Particles = Particle_GraphicsServices();
   g_GR_Layers.drawParticleSystem = ParticleSystem_DrawElement;
   g_GRServices.frame.measuredFps = [] { return double(g_FrameTiming.measuredFps); };
+#ifdef ZB_SHELL_HAS_FUNCTION
+  g_GRServices.byteBuffers.block = [](int32_t id, uint8_t** data, uint32_t* size, uint32_t* used, bool* wraps) {
+    Buffer_Standard* b = Buffer_Get(id);
+    if (!b || !b->m_Data || b->m_Size < 0) return false;
+    *data = b->m_Data;
+    *size = uint32_t(b->m_Size);
+    *used = uint32_t(b->m_UsedSize < 0 ? 0 : b->m_UsedSize > b->m_Size ? b->m_Size : b->m_UsedSize);
+    *wraps = b->m_Kind == eBufferKind_Wrap;
+    return true;
+  };
+  g_GRServices.byteBuffers.writeString = [](int32_t id, const char* text) {
+    Buffer_Standard* b = Buffer_Get(id);
+    return b != nullptr && b->WriteString(text) >= 0;
+  };
+  g_GRServices.byteBuffers.seekStart = [](int32_t id) {
+    if (Buffer_Standard* b = Buffer_Get(id)) b->Seek(0, 0);
+  };
+#endif
 #endif
 }
 

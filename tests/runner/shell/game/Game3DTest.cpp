@@ -1,0 +1,87 @@
+// Legacy 3D, vertex buffers and models in the running game: game code reaches them through the
+// function table, and the script byte buffers reach the vertex and model built-ins through the wiring.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "runner/core/Code/Code_Function.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+double Real(CInstance* self, const char* name, std::vector<double> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue> values;
+  for (double d : args) values.push_back(RValue_Real(d));
+  std::vector<RValue*> pointers;
+  for (RValue& v : values) pointers.push_back(&v);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(values.size()), index, pointers.data());
+  double d = result.Kind() == VALUE_REAL ? result.real : -12345;
+  RValue_Clear(&result);
+  return d;
+}
+
+class Game3DTest : public GameRunTest {};
+
+TEST_F(Game3DTest, GameCodeDrawsBlocksVertexBuffersAndModels) {
+  std::map<std::string, double> seen;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Draw" || g_Frame != 2) return;
+    seen["start"] = Real(self, "d3d_start", {});
+    Real(self, "draw_set_colour", {255});
+    Real(self, "d3d_draw_block", {10, 10, 0, 20, 20, 5, -1, 1, 1});
+
+    // Three position-colour vertices written into a script byte buffer, then drawn as a vertex buffer.
+    Real(self, "vertex_format_begin", {});
+    Real(self, "vertex_format_add_position", {});
+    Real(self, "vertex_format_add_colour", {});
+    double format = Real(self, "vertex_format_end", {});
+    double bytes = Real(self, "buffer_create", {36, 0, 1});
+    for (auto [x, y] : {std::pair{30.0, 30.0}, {40.0, 30.0}, {30.0, 40.0}}) {
+      Real(self, "buffer_write", {bytes, 8, x});
+      Real(self, "buffer_write", {bytes, 8, y});
+      Real(self, "buffer_write", {bytes, 5, double(0xFF00FF00u)});
+    }
+    double vb = Real(self, "vertex_create_buffer_from_buffer", {bytes, format});
+    seen["vertices"] = Real(self, "vertex_get_number", {vb});
+    Real(self, "vertex_submit", {vb, 4, -1});
+
+    // A model saved into a byte buffer and read back into another, drawn 40 pixels lower.
+    double m = Real(self, "d3d_model_create", {});
+    Real(self, "d3d_model_block", {m, 10, 10, 0, 20, 20, 5, 1, 1});
+    double text = Real(self, "buffer_create", {16, 1, 1});
+    Real(self, "d3d_model_save_buffer", {m, text});
+    seen["position"] = Real(self, "buffer_tell", {text});
+    double copy = Real(self, "d3d_model_create", {});
+    Real(self, "d3d_model_load_buffer", {copy, text});
+    Real(self, "draw_set_colour", {0xFF0000});
+    Real(self, "d3d_model_draw", {copy, 0, 40, 0, -1});
+    Real(self, "d3d_end", {});
+
+    seen["block"] = Real(self, "draw_getpixel", {15, 15});
+    seen["buffer"] = Real(self, "draw_getpixel", {32, 32});
+    seen["model"] = Real(self, "draw_getpixel", {15, 55});
+    seen["outside"] = Real(self, "draw_getpixel", {25, 25});
+    Real(self, "d3d_model_destroy", {m});
+    Real(self, "d3d_model_destroy", {copy});
+    Real(self, "vertex_delete_buffer", {vb});
+    Real(self, "buffer_delete", {bytes});
+    Real(self, "buffer_delete", {text});
+  };
+  // A test shot asks for the software device, so the frame has pixels to read.
+  ASSERT_EQ(Run({"-testframes", "3", "-testshot", (dir / "shot.png").string()}), 0);
+  EXPECT_EQ(seen["start"], 1);
+  EXPECT_EQ(seen["vertices"], 3);
+  EXPECT_EQ(seen["position"], 0);
+  EXPECT_EQ(seen["block"], 0x0000FF);
+  EXPECT_EQ(seen["buffer"], 0x00FF00);
+  EXPECT_EQ(seen["model"], 0xFE0000);  // the drawing colour with bit 0 clear
+  EXPECT_NE(seen["outside"], 0x0000FF);
+}
+
+}  // namespace
