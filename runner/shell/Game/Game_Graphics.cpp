@@ -10,6 +10,7 @@
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Init.h"
+#include "runner/graphics/Graphics_Model.h"
 #include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Text.h"
@@ -109,6 +110,7 @@ void GameGfx_SizeWindowForRoom(CRoom* room) { GR_SetWindowSizeForRoom(room); }
 void GameGfx_Shutdown() {
   GR_D3D_SetPresentHook(nullptr);
   GR_Text_Shutdown();
+  Model_FreeAll();
   Sprite_Shutdown();
   Background_FreeAll();
   Font_Shutdown();

@@ -28,6 +28,7 @@
 #include "runner/core/Code/StackTrace.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Platform/Timer.h"
+#include "runner/graphics_api/Adapter_Info.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -368,8 +369,11 @@ void WireFunctions() {
   };
   f.displayAdapters = [] {
     std::vector<DisplayAdapter> out;
-    for (const auto& a : zb::window::EnumerateAdapters())
-      out.push_back({a.description, a.desktopW, a.desktopH, a.refresh, a.depth, 0});
+    for (const auto& a : zb::window::EnumerateAdapters()) {
+      uint32_t memory = 0;
+      Adapter_GetVideoMemoryViaWMI(a.ordinal, &memory);
+      out.push_back({a.description, a.desktopW, a.desktopH, a.refresh, a.depth, memory});
+    }
     return out;
   };
   f.displayDpi = zb::window::GetDisplayDpi;
