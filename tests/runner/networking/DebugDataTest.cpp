@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/core/Code/IBuffer.h"
+#include "runner/core/Code/Instance.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/networking/Debug_Data.h"
 #include "tests/runner/function/BuiltinCalls.h"
@@ -188,6 +189,35 @@ TEST_F(DebugData, SettersOverwriteOneElementOrRefuse) {
   Reader r{b};
   double key = r.Number();
   EXPECT_EQ(Text(Call("ds_map_find_value", {RValue_Real(map), RValue_Real(key)})), "new");
+}
+
+TEST_F(DebugData, InstanceDetailsKeepTheirLayout) {
+  CInstance inst(3, 4, 123456, 0, false);
+  inst.SetAlarm(0, 30);
+  RValue* own = inst.GetSlot(5);
+  *own = RValue_Real(2);
+  // id and object; 11 motion fields; 9 sprite and image fields; 12 alarms; 7 path fields; 7 start, depth
+  // and flag fields; the box; the scaled sprite size and origin; 18 physics fields; 5 timeline fields.
+  const int32_t fixed = 8 + 44 + 36 + 48 + 28 + 28 + 16 + 16 + 72 + 20;
+  struct Case {
+    bool version2;
+    int32_t size;
+  };
+  for (const Case& c : {Case{false, fixed + 4 + 16}, Case{true, fixed + 8 + 4 + 16}}) {
+    MemoryBuffer b;
+    DebugWrite_InstanceDetails(&b, &inst, c.version2);
+    EXPECT_EQ(b.Position(), c.size) << (c.version2 ? "version 2" : "older");
+    b.Seek(0, 0);
+    EXPECT_EQ(Buffer_ReadUInt32Item(&b), 123456u);
+    b.Seek(0, 8);
+    EXPECT_EQ(Buffer_ReadFloatItem(&b), 3.0f);
+    EXPECT_EQ(Buffer_ReadFloatItem(&b), 4.0f);
+    b.Seek(0, 8 + 44 + 36);
+    EXPECT_EQ(Buffer_ReadUInt32Item(&b), 30u);  // alarm 0
+    b.Seek(0, c.size - 20);
+    EXPECT_EQ(Buffer_ReadUInt32Item(&b), 1u);  // one variable of its own
+    EXPECT_EQ(Buffer_ReadInt32Item(&b), 100005);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,10 @@
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/VM_Debug.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/Function_Data_Structures.h"
+#include "runner/core/Code/VM_DebugWrite.h"
+#include "runner/networking/Debug_Data.h"
 #include "runner/networking/Debug_Link.h"
 #include "runner/networking/Network_Socket.h"
 #include "runner/networking/Network_Table.h"
@@ -374,6 +379,125 @@ TEST_F(DebugLink, WithoutADebugInfoFileTheDebugInfoPacketIsEmpty) {
   EXPECT_EQ(words[0], kDebugPacketMagic);
   EXPECT_EQ(words[1], 12u);
   EXPECT_EQ(words[2], 0u);
+}
+
+TEST_F(DebugLink, BuffersAreReadAPageAtATime) {
+  Connect();
+  int32_t big = Buffer_Create(3000, 0, 1);
+  int32_t empty = Buffer_Create(0, 0, 1);
+  struct Case {
+    int32_t buffer;
+    uint32_t page;
+    uint32_t size, offset, count;
+  };
+  const Case cases[] = {{big, 5, 3000, 2048, 952}, {big, 1, 3000, 1024, 1024}, {empty, 0, 0, 0, 0}};
+  Request request(16);
+  request.Words({4});
+  for (const Case& c : cases) request.Words({uint32_t(c.buffer), c.page});
+  request.Words({999, 0});  // no such buffer
+  Reply r = Ask(request);
+  EXPECT_EQ(r.U32(), 16u);
+  for (const Case& c : cases) {
+    EXPECT_EQ(r.U32(), uint32_t(c.buffer));
+    EXPECT_EQ(r.U32(), c.size);
+    r.U32();  // type
+    r.U32();  // alignment
+    r.U32();  // position
+    EXPECT_EQ(r.U32(), c.offset) << "page " << c.page;
+    EXPECT_EQ(r.U32(), c.count) << "page " << c.page;
+    r.at += c.count;
+  }
+  EXPECT_EQ(r.U32(), 999u);
+  EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+  EXPECT_EQ(r.at, r.bytes.size());
+  Buffer_Delete(big);
+  Buffer_Delete(empty);
+}
+
+TEST_F(DebugLink, ArraysAreReadTenRowsAtATimeByTheirHandles) {
+  Connect();
+  auto rows = [](int32_t n) {
+    RValue a = RValue_Undefined();
+    RValue one = RValue_Real(1);
+    for (int32_t row = 0; row < n; ++row) RValue_ArraySet(&a, &one, row * ARRAY_INDEX_STRIDE);
+    return a;
+  };
+  RValue many = rows(25), few = rows(8);
+  uint64_t manyHandle = DebugHandle_ForArray(many.arr), fewHandle = DebugHandle_ForArray(few.arr);
+  struct Case {
+    uint64_t handle;
+    int32_t first;
+    uint32_t rows, firstUsed, sent;
+  };
+  const Case cases[] = {{manyHandle, 20, 25, 20, 5}, {manyHandle, 10, 25, 10, 10}, {manyHandle, -1, 25, 0, 0},
+                        {fewHandle, -1, 8, 0, 8},     {fewHandle + 100, 0, 0, 0, 0}};
+  Request request(12);
+  request.Words({uint32_t(std::size(cases))});
+  for (const Case& c : cases) request.Words({uint32_t(c.handle), uint32_t(c.handle >> 32), uint32_t(c.first)});
+  Reply r = Ask(request);
+  EXPECT_EQ(r.U32(), 12u);
+  for (const Case& c : cases) {
+    EXPECT_EQ(r.U64(), c.handle);
+    EXPECT_EQ(r.U32(), c.rows);
+    EXPECT_EQ(r.U32(), c.firstUsed);
+    ASSERT_EQ(r.U32(), c.sent) << "from " << c.first;
+    for (uint32_t i = 0; i < c.sent; ++i) {
+      ASSERT_EQ(r.U32(), 1u);  // one value in the row
+      EXPECT_EQ(r.U32(), uint32_t(VALUE_REAL));
+      EXPECT_EQ(r.F64(), 1);
+    }
+  }
+  EXPECT_EQ(r.at, r.bytes.size());
+  RValue_Clear(&many);
+  RValue_Clear(&few);
+}
+
+TEST_F(DebugLink, InstancesAreReadByIdAndStructuresEditedThroughTheLink) {
+  Connect();
+  CInstance* inst = Spawn(0);
+  Request read(7);
+  read.Words({3, uint32_t(inst->id), uint32_t(-5), 12345});
+  Reply r = Ask(read);
+  EXPECT_EQ(r.U32(), 7u);
+  EXPECT_EQ(r.U32(), 3u);
+  EXPECT_EQ(r.U32(), uint32_t(inst->id));
+  EXPECT_EQ(r.U32(), 1u);
+  EXPECT_EQ(r.U32(), uint32_t(inst->id));  // the details start with the id
+  // Skip the details to the two missing instances: find them at the end.
+  std::string tail = r.bytes.substr(r.bytes.size() - 16);
+  uint32_t words[4];
+  std::memcpy(words, tail.data(), 16);
+  EXPECT_EQ(words[0], uint32_t(-5));
+  EXPECT_EQ(words[1], 0u);
+  EXPECT_EQ(words[2], 12345u);
+  EXPECT_EQ(words[3], 0u);
+
+  int32_t grid = DsGrid_New(2, 2);
+  Request set(17);
+  set.Words({5, uint32_t(grid), 1, 1, 0});
+  double value = 7.5;
+  uint32_t halves[2];
+  std::memcpy(halves, &value, 8);
+  set.Words({halves[0], halves[1]});
+  Reply ok = Ask(set);
+  EXPECT_EQ(ok.U32(), 17u);
+  EXPECT_EQ(ok.U32(), 1u);
+  Reply refused = Ask(Request(17).Words({5, uint32_t(grid), 2, 0, 0, 0, 0}));
+  refused.U32();
+  EXPECT_EQ(refused.U32(), 0u);
+  Reply text = Ask(Request(17).Words({5, uint32_t(grid), 0, 0, 1}).Text("seven"));
+  text.U32();
+  EXPECT_EQ(text.U32(), 1u);
+  MemoryBuffer cells;
+  DebugWrite_DsGrid(&cells, grid, 1);
+  cells.Seek(0, 12 + 4 + 4);  // width, height, columns; row 0's kind word
+  RValue cell = RValue_Real(0);
+  cells.Read(eBuffer_F64, &cell);
+  EXPECT_EQ(cell.real, 0);
+  cells.Seek(0, 12 + 12 + 4);
+  cells.Read(eBuffer_F64, &cell);
+  EXPECT_EQ(cell.real, 7.5);
+  DsGrid_Destroy(grid);
 }
 
 TEST(DebugLinkState, TagsAreCappedAndCutAndNamesAreMarkedOnce) {

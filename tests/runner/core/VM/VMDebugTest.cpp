@@ -44,9 +44,18 @@ int32_t FrameLine(const VMExec* f) {
 }
 
 // The debugger's side of a pause: note where it stopped, then step (first stop only) or resume.
+// The call stack as the debugger gets it at each stop.
+MemoryBuffer& FramesAtStop() {
+  static MemoryBuffer b;
+  return b;
+}
+
 bool WaitWhilePaused() {
   VMExec* f = g_CurrentVMFrame;
   Stops().push_back({f->codeName ? f->codeName : "", FrameLine(f)});
+  FramesAtStop().data.clear();
+  FramesAtStop().Seek(0, 0);
+  DebugWrite_VMFrames(&FramesAtStop(), f, true);
   if (Stops().size() == 1 && StepAtFirstStop() >= 0) {
     g_DebugStep.mode = StepAtFirstStop();
     g_DebugStep.sourceText = f->sourceText;
@@ -239,6 +248,32 @@ TEST_F(VMDebug, ARequestedBreakStopsAtTheNextInstruction) {
   ASSERT_EQ(Stops().size(), 1u);
   EXPECT_EQ(Stops()[0], Stop("caller", 1));
   EXPECT_FALSE(g_DebugStep.breakRequested);
+}
+
+TEST_F(VMDebug, TheCallStackNamesTheCallerAndWhereItGoesOn) {
+  ASSERT_TRUE(Breakpoint_Add(callee, 0, 0, nullptr));
+  Breakpoints_Insert();
+  RValue r = Run("caller");
+  RValue_Clear(&r);
+  Breakpoints_Restore();
+  ASSERT_EQ(Stops().size(), 1u);
+  MemoryBuffer& b = FramesAtStop();
+  b.Seek(0, 0);
+  EXPECT_EQ(Buffer_ReadUInt32Item(&b), 0u);  // the callee's arguments
+  EXPECT_EQ(Buffer_ReadUInt32Item(&b), 1u);  // one entry: the call level of the caller
+  RValue handle = RValue_Real(0);
+  b.Read(eBuffer_U64, &handle);
+  EXPECT_EQ(uint64_t(handle.int64Value), uint64_t(VMDebug_CodeHandle(caller, 0)));
+  EXPECT_EQ(Buffer_ReadUInt32Item(&b), 8u);  // after the 8-byte call
+  EXPECT_EQ(Buffer_ReadUInt32Item(&b), 0u);  // no self
+  EXPECT_EQ(Buffer_ReadUInt32Item(&b), 0u);  // no other
+  EXPECT_EQ(Buffer_ReadUInt32Item(&b), 0u);  // the caller's arguments
+  uint32_t locals = Buffer_ReadUInt32Item(&b);
+  for (uint32_t i = 0; i < locals; ++i) {
+    Buffer_ReadInt32Item(&b);
+    EXPECT_EQ(Buffer_ReadUInt32Item(&b), uint32_t(VALUE_UNSET));  // unset locals: the kind alone
+  }
+  EXPECT_EQ(b.BytesLeft(), 0);
 }
 
 TEST(CodeDebugLines, LineNumbersCountLinesAndFollowLineDirectives) {
