@@ -86,6 +86,21 @@ int Bind(int fd, int port) {
   return Check(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a));
 }
 
+int BindLoopback(int fd, int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return Check(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a));
+}
+
+int LocalPort(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return -1;
+  return ntohs(a.sin_port);
+}
+
 int Listen(int fd, int backlog) { return Check(::listen(fd, backlog)); }
 
 int Accept(int fd, std::string* ip, int* port) {

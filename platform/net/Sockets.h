@@ -21,6 +21,10 @@ int SetReuseAddress(int fd);
 int SetBroadcast(int fd);
 // Binds to the port on all local IPv4 addresses.
 int Bind(int fd, int port);
+// Binds to the port on 127.0.0.1 only (port 0: one the system picks).
+int BindLoopback(int fd, int port);
+// The port a socket is bound to, or -1.
+int LocalPort(int fd);
 int Listen(int fd, int backlog);
 // The accepted descriptor with the peer's dotted address and port, or kNoSocket.
 int Accept(int fd, std::string* ip, int* port);

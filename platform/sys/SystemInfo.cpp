@@ -1,6 +1,8 @@
 // Machine queries on Linux: CPUID, /proc/cpuinfo, /proc/meminfo, sysinfo and the interface list.
 #include "platform/sys/SystemInfo.h"
 
+#include <malloc.h>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -92,6 +94,11 @@ bool NetworkConnected() {
   }
   freeifaddrs(list);
   return up;
+}
+
+uint64_t HeapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return uint64_t(info.uordblks) + uint64_t(info.hblkhd);
 }
 
 }  // namespace zb::sys

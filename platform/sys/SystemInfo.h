@@ -17,5 +17,7 @@ int MemoryLoad();
 int32_t KernelVersion();
 // True when an interface other than loopback is up and has an address.
 bool NetworkConnected();
+// Bytes of the C heap in blocks now in use.
+uint64_t HeapInUse();
 
 }  // namespace zb::sys

@@ -102,6 +102,8 @@ void Options_ReadIni(IniLookupFn lookup) {
 
 void DebugInfo_PreScan(const uint8_t* data, uint64_t size) {
   g_DebugInfo = DebugInfo{};
+  g_DebugInfo.file = size > 0 ? data : nullptr;
+  g_DebugInfo.fileSize = data ? size : 0;
   if (!data || size < 9) return;
   uint32_t len;
   std::memcpy(&len, data + 4, 4);

@@ -26,6 +26,9 @@ struct DebugInfo {
   const uint8_t* scpt = nullptr;
   uint32_t instCount = 0;
   const uint8_t* inst = nullptr;
+  // The whole file as loaded (the debugger sends it unchanged).
+  const uint8_t* file = nullptr;
+  uint64_t fileSize = 0;
 };
 extern DebugInfo g_DebugInfo;
 void DebugInfo_PreScan(const uint8_t* data, uint64_t size);

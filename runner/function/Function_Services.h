@@ -112,5 +112,6 @@ struct FunctionServices {
   // through Dialog_Finish (never from inside this call); null or false: it cannot be shown and is answered
   // as cancelled.
   bool (*showDialog)(int32_t id, int32_t kind, const char* text1, const char* text2, const char* text3);
+  bool (*gameQuitting)();  // the game has been told to end (the frame loop stops)
 };
 extern FunctionServices g_FunctionServices;

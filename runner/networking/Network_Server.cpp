@@ -4,6 +4,7 @@
 
 #include "platform/net/Sockets.h"
 #include "runner/core/Code/Console.h"
+#include "runner/networking/Debug_Link.h"
 #include "runner/networking/Network_Socket.h"
 #include "runner/networking/Network_Table.h"
 
@@ -43,7 +44,8 @@ int32_t qbServer::Init(int32_t t, int32_t p, int32_t max) {
     main = nullptr;
     return -1;
   }
-  int32_t rc = main->Bind(p);
+  if (loopbackOnly) net::SetReuseAddress(main->fd);
+  int32_t rc = loopbackOnly ? net::BindLoopback(main->fd, p) : main->Bind(p);
   if (rc != 0) {
     DebugConsole("cannot bind port %d\n", rc);
     delete main;
@@ -58,7 +60,7 @@ int32_t qbServer::Init(int32_t t, int32_t p, int32_t max) {
       return -1;
     }
   }
-  main->port = p;
+  main->port = loopbackOnly && p == 0 ? net::LocalPort(main->fd) : p;
   master.Add(main);
   return 0;
 }
@@ -137,6 +139,10 @@ void qbServer::Disconnect(qbSocket* client) {
   client->Close();
   client->state = 3;
   int32_t freed = Network_FreeSocketSlot(client);
+  if (debugger) {
+    if (before == 2) Debug_OnDebuggerGone();
+    return;
+  }
   if (before == 2) Network_RaiseServerEvent(slot, freed, keptPort, keptOther, keptAddress.c_str(), false);
 }
 
@@ -206,7 +212,12 @@ void qbServer::HandlePacket(qbSocket* client, const uint8_t* bytes, int32_t n) {
     std::vector<uint8_t> ack = Network_Acknowledgement();
     net::Send(client->fd, ack.data(), int(ack.size()));
     client->state = 2;
-    Network_RaiseServerEvent(slot, client->slot, client->port, client->otherPort, client->address.c_str(), true);
+    if (debugger) Debug_OnDebuggerConnected();
+    else Network_RaiseServerEvent(slot, client->slot, client->port, client->otherPort, client->address.c_str(), true);
+    return;
+  }
+  if (debugger) {
+    if (client->state == 2) Debug_OnDebuggerPacket(client, bytes, n);
     return;
   }
   if (client->state == 2 || type == 1 || type == 4) client->DeliverData(bytes, n);

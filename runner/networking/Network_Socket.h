@@ -126,6 +126,9 @@ class qbServer {
   int32_t type = 0;
   int32_t maximum = kMaxServerClients;
   int32_t clientCount = 0;
+  // A debugger link's server: its clients' packets go to the link, and it listens on 127.0.0.1 only.
+  bool debugger = false;
+  bool loopbackOnly = false;
 
  private:
   void ProcessStreams();

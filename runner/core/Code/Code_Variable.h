@@ -103,5 +103,13 @@ const char* Variable_NameOfSlot(const char* codeName, int32_t scope, int32_t id)
 // Key of the used name-map entry of an ordinal (null when none); the slot goes to *slot.
 const char* Variable_NameAt(int32_t ordinal, int32_t* slot);
 void Variable_FreeNameTables();
+// The name tables as the debugger lists them: named slots of a scope (TARGET_GLOBAL or an instance scope)
+// and the name of one slot (null when unnamed); the code-local tables, their code names and names.
+int32_t Variable_NamedSlotCount(int32_t scope);
+const char* Variable_SlotNameAt(int32_t scope, int32_t slot);
+int32_t Variable_CodeLocalsCount();
+const char* Variable_CodeLocalsName(int32_t table);
+int32_t Variable_CodeLocalsSize(int32_t table);
+const char* Variable_CodeLocalName(int32_t table, int32_t local);
 // Name of the code entry now running (for local-name lookups); null when none.
 extern const char* g_RunningCodeName;

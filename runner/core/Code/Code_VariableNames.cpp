@@ -305,3 +305,30 @@ const char* Variable_NameAt(int32_t ordinal, int32_t* slot) {
   if (slot) *slot = *value;
   return key;
 }
+
+// ---------------------------------------------------------------- name tables as the debugger lists them
+
+int32_t Variable_NamedSlotCount(int32_t scope) {
+  if (g_BytecodeVersion < 15) return s_NamedVariables.used;
+  return scope == TARGET_GLOBAL ? s_GlobalNames.used : s_InstanceNames.used;
+}
+
+const char* Variable_SlotNameAt(int32_t scope, int32_t slot) {
+  if (g_BytecodeVersion < 15) return s_NamedVariables.At(slot);
+  return scope == TARGET_GLOBAL ? s_GlobalNames.At(slot) : s_InstanceNames.At(slot);
+}
+
+int32_t Variable_CodeLocalsCount() { return s_CodeLocalsCount; }
+
+const char* Variable_CodeLocalsName(int32_t table) {
+  return table >= 0 && table < s_CodeLocalsCount ? s_CodeLocals[table].codeName : nullptr;
+}
+
+int32_t Variable_CodeLocalsSize(int32_t table) {
+  return table >= 0 && table < s_CodeLocalsCount ? s_CodeLocals[table].count : 0;
+}
+
+const char* Variable_CodeLocalName(int32_t table, int32_t local) {
+  if (table < 0 || table >= s_CodeLocalsCount || local < 0 || local >= s_CodeLocals[table].count) return nullptr;
+  return s_CodeLocals[table].names[local];
+}

@@ -175,6 +175,17 @@ struct CoreServices {
   DisposeHookFn disposeHook;
   ObjectToTextFn objectToText;
   ToPrimitiveFn toPrimitiveNumber;
+
+  // The debugger link: its service during long code, the wait while paused (true: a step was asked),
+  // a breakpoint condition's evaluation into out (the error flag set on failure), whether the game
+  // data is of the version-2 runtime, and whether the debugger wants a global's name sent.
+  void (*debugUpdate)();
+  bool (*debugWaitWhilePaused)();
+  void (*debugEvaluateCondition)(const uint8_t* bytes, uint32_t size, RValue* out);
+  bool (*debugVersion2)();
+  bool (*debugWantGlobalName)(int32_t id);
+  // The text of a string of the debugger's watch code (type 7 operands); null when it has none of that index.
+  const char* (*debugString)(int32_t index);
 };
 extern CoreServices g_CoreServices;
 

@@ -163,6 +163,8 @@ extern int32_t g_VMDepth;
 
 // Runs a code entry's bytecode with the current arguments (argc of g_CurrentArguments).
 bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc);
+// Runs a debugger's code in the debug loop with these locals (null: a new locals object of its own).
+bool VM_ExecuteWatch(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals);
 // Ends a frame: every call level is left and the loop stops.
 void VM_EndFrame(VMExec* frame);
 // Fills the execution core's bytecode seams.
@@ -207,6 +209,7 @@ struct VMCheckLimits {
   int32_t functions = 0;
   int32_t scripts = 0;
   int32_t extensions = 0;
+  int32_t debuggerStrings = 0;  // strings of the debugger's watch code (type 7 operands)
 };
 // Checks a code body: opcodes, operands, branch targets and the indices the instructions name.
 // False with a one-line text naming the offset.
@@ -249,6 +252,8 @@ uint8_t* DoExit(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoPushEnv(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoPopEnv(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoBreak(uint32_t, uint8_t*, uint8_t*, VMExec*, bool rewind);
+// The pause of a break with sub-code 0, then the instruction under it (the debug support's part of DoBreak).
+uint8_t* VM_DebugBreak(uint8_t* sp, VMExec* frame, bool rewind);
 
 // Calls: a script's bytecode in the running frame, and the return without a value.
 uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp, VMExec* frame);

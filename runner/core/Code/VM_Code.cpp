@@ -84,7 +84,10 @@ const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimi
     int32_t index = VM_Load<int32_t>(operand);
     if (index < 0 || index >= lim.strings) return "an unknown string index";
   }
-  if (op == OP_PUSH && VM_Type1(w) == VMT_DEBUGSTRING) return "a debugger string";
+  if (op == OP_PUSH && VM_Type1(w) == VMT_DEBUGSTRING) {
+    int32_t index = VM_Load<int32_t>(operand);
+    if (index < 0 || index >= lim.debuggerStrings) return "a debugger string";
+  }
   if ((op == OP_PUSH || op == OP_PUSHV || op == OP_POP || op == OP_POPV) && VM_Type1(w) != VMT_IMMEDIATE) {
     int32_t instance = VM_Immediate(w);
     bool fromWord = !VM_HasOperand(w) || (VM_Load<uint32_t>(operand) & 0x20000000u);

@@ -9,6 +9,8 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/VM.h"
+#include "runner/core/Code/VM_Debug.h"
+#include "runner/core/Platform/Timer.h"
 
 VMExec* g_CurrentVMFrame = nullptr;
 int32_t g_VMLocalsSlotCount = 0;
@@ -307,7 +309,111 @@ static void VM_Run(VMExec* f, RValue* result) {
   if (result && !f->aborted) TakeResult(f, sp, result);
 }
 
-bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc) {
+// ---------------------------------------------------------------- the debug loop
+
+int32_t VM_DebugDepth() {
+  int32_t depth = 0;
+  for (VMExec* f = g_CurrentVMFrame; f; f = f->previous) depth += 1 + f->callDepth;
+  return depth;
+}
+
+// Whether the step the debugger asked for stops before the frame's current instruction.
+static bool StepBreakDue(VMExec* f) {
+  const DebugStepState& s = g_DebugStep;
+  if (s.mode < 0 || !f->sourceText) return false;
+  int32_t line = CodeDebug_GetLineNumber(CodeDebug_FindScript(f->debugInfo, f->current), f->sourceText, nullptr);
+  if (f->sourceText == s.sourceText && line == s.line) return false;
+  int32_t depth = VM_DebugDepth();
+  if (s.mode == 0) return true;
+  if (s.mode == 2) return depth <= s.depth && f->sourceText != s.sourceText;
+  return depth <= s.depth;
+}
+
+// Services the link during long code, then gives the word to run: the break word when a stop is due.
+static uint32_t DebugBeforeInstruction(VMExec* f, uint32_t word) {
+  if (g_DebugMainLoopStarted && ++g_DebugInstructionCount > 20000) {
+    g_DebugInstructionCount = 0;
+    if (TimeNowMicros() - g_DebugLastService > 500000 && g_CoreServices.debugUpdate) g_CoreServices.debugUpdate();
+  }
+  if (!StepBreakDue(f) && !g_DebugStep.breakRequested) return word;
+  g_DebugStep.breakRequested = false;
+  g_DebugStep.mode = -1;
+  return 0xFF0F0000u;
+}
+
+void VM_RunDebug(VMExec* f, RValue* result, bool freeLocals) {
+  g_CurrentVMFrame = f;
+  int32_t savedCount = g_CurrentArgumentCount;
+  uint8_t* sp = f->callRecord;
+  for (;;) {
+    while (f->pc < f->codeSize) {
+      f->current = f->pc;
+      uint32_t w = VM_Load<uint32_t>(f->code + f->pc);
+      if (g_DebuggerConnected) w = DebugBeforeInstruction(f, w);
+      f->pc += VM_InstructionLength(w);
+      g_CurrentVMFrame = f;
+      sp = kHandlers[VM_Opcode(w) & 31](w, sp, f->code + f->current + 4, f);
+      g_CurrentVMFrame = f;
+      if (g_VMUnwinding) VM_EndFrame(f);
+    }
+    if (f->aborted) {
+      while (f->callDepth > 0) sp = VM_ReturnFromCall(sp, f);
+      break;
+    }
+    if (f->callDepth == 0) break;
+    sp = VM_ReturnFromCall(sp, f);
+    sp = PushZero(sp, f);
+  }
+  g_CurrentArgumentCount = savedCount;
+  if (result && !f->aborted) TakeResult(f, sp, result);
+  if (freeLocals && f->localsGiven == 0) {
+    delete f->locals;
+    f->locals = nullptr;
+  }
+}
+
+// A breakpoint's condition: a pause unless it gives 0.5 or less or raises an error.
+static bool ConditionAllowsPause(const Breakpoint* b) {
+  if (!b || !b->condition || !g_CoreServices.debugVersion2 || !g_CoreServices.debugVersion2()) return true;
+  if (!g_CoreServices.debugEvaluateCondition) return true;
+  RValue value = RValue_Undefined();
+  g_ErrorFlag = false;
+  g_CoreServices.debugEvaluateCondition(b->condition, b->conditionSize, &value);
+  double n = value.Kind() == VALUE_INT32 ? value.int32Value
+             : value.Kind() == VALUE_INT64 ? double(value.int64Value)
+             : value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL ? value.real
+                                                                        : 0;
+  bool pause = !g_ErrorFlag && n > 0.5;
+  g_ErrorFlag = false;
+  RValue_Clear(&value);
+  return pause;
+}
+
+uint8_t* VM_DebugBreak(uint8_t* sp, VMExec* f, bool rewind) {
+  if (rewind) f->pc -= 4;
+  bool pause = ConditionAllowsPause(Breakpoint_Find(reinterpret_cast<const uint32_t*>(f->code + f->pc)));
+  Breakpoints_Restore();
+  if (pause && g_DebuggerConnected && g_CoreServices.debugWaitWhilePaused) g_CoreServices.debugWaitWhilePaused();
+  if (f->pc >= f->codeSize) {
+    Breakpoints_Insert();
+    return sp;
+  }
+  f->current = f->pc;
+  uint32_t w = VM_Load<uint32_t>(f->code + f->pc);
+  f->pc += VM_InstructionLength(w);
+  // A break compiled into the code (not a breakpoint's) has nothing under it to run.
+  if (VM_Opcode(w) != OP_BREAK || (w & 0xFFFF) != 0) {
+    g_CurrentVMFrame = f;
+    sp = kHandlers[VM_Opcode(w) & 31](w, sp, f->code + f->current + 4, f);
+    g_CurrentVMFrame = f;
+  }
+  Breakpoints_Insert();
+  return sp;
+}
+
+// Runs a code entry in a frame of its own; given locals stay their owner's, and a watch runs in the debug loop.
+static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc,
+                         QbObjectBase* givenLocals, bool watch) {
   VMBuffer* buffer = code ? code->bytecode : nullptr;
   if (!buffer) return false;
   if (g_TraceSwitch) DebugConsole("script = %s\n", code->name ? code->name : "");
@@ -352,12 +458,14 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
   f.handlers = buffer->handlers;
   f.offsetMap = buffer->offsetMap;
   int32_t slots = g_VMLocalsSlotCount > buffer->localCount ? g_VMLocalsSlotCount : buffer->localCount;
-  f.locals = VM_NewLocals(slots);
-  f.localsGiven = 0;
+  f.locals = givenLocals ? givenLocals : VM_NewLocals(slots);
+  f.localsGiven = givenLocals ? 1 : 0;
   ++g_VMDepth;
   VMExec* savedFrame = g_CurrentVMFrame;
   g_CurrentVMFrame = &f;
-  VM_Run(&f, result);
+  if (g_VMListingSwitch) VM_ListCode(f.codeName, buffer, g_DebugConsole);
+  if (g_DebuggerConnected || watch) VM_RunDebug(&f, result, false);
+  else VM_Run(&f, result);
   --g_VMDepth;
   if (f.previous) f.previous->next = nullptr;
   g_CurrentVMFrame = savedFrame;
@@ -366,6 +474,14 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
   ReleaseBlock(f.stack, f.stackSize);
   if (f.localsGiven == 0) delete f.locals;
   return !f.aborted;
+}
+
+bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc) {
+  return ExecuteFrame(code, self, other, result, argc, nullptr, false);
+}
+
+bool VM_ExecuteWatch(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals) {
+  return ExecuteFrame(code, self, other, result, 0, locals, true);
 }
 
 static void EndFrameSeam(VMExec* frame) { VM_EndFrame(frame); }

@@ -232,6 +232,12 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
     case VMT_VAR:
       sp = PushVariable(word, sp, operand, f);
       break;
+    case VMT_DEBUGSTRING: {
+      const char* text = g_CoreServices.debugString ? g_CoreServices.debugString(VM_Load<int32_t>(operand)) : nullptr;
+      RefString* s = text ? RefString::New(text) : nullptr;
+      sp = PushSlot(sp, f, &s, int32_t(sizeof s));
+      break;
+    }
     default:
       break;
   }
@@ -410,8 +416,9 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
   }
 }
 
-uint8_t* DoBreak(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f, bool) {
-  // Sub-code 0 is a debugger break; breakpoints come with the debugger and until then it does nothing.
+uint8_t* DoBreak(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f, bool rewind) {
+  // Sub-code 0: a breakpoint or a stop the debugger asked for.
+  if ((word & 0xFFFF) == 0) return VM_DebugBreak(sp, f, rewind);
   if ((word & 0xFFFF) == 0xFFFF) {
     int32_t index = VM_Load<int32_t>(sp);
     if (index < 0) VM_Error(f, "Array index must be positive");

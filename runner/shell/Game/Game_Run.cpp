@@ -36,6 +36,7 @@
 #include "runner/physics/Physics_Install.h"
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING
+#include "runner/networking/Debug_Link.h"
 #include "runner/networking/Network_Rely.h"
 #include "runner/networking/Network_Table.h"
 #include "runner/networking/Steam/Function_Steam.h"
@@ -171,6 +172,7 @@ void Game_RegisterBuiltins() {
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING
   Function_Network_Init(Cl().sw.networkDebug);
+  Debug_InitRemoteInterface((Cl().sw.debugFlags & 2) != 0);
 #endif
   DebugConsole("Buffers..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION

@@ -22,6 +22,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/VM.h"
+#include "runner/core/Code/VM_Debug.h"
 #include "runner/core/Code/GC.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
@@ -81,6 +82,7 @@
 #include "runner/physics/Physics_Install.h"
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING
+#include "runner/networking/Debug_Link.h"
 #include "runner/networking/Network_Table.h"
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
@@ -195,6 +197,21 @@ void WireCore() {
 #endif
   g_ShellServices.errorReport.getContext = FillErrorContext;
   VM_Install();
+#ifdef ZB_SHELL_HAS_NETWORKING
+  g_CoreServices.debugUpdate = Debug_Update;
+  g_CoreServices.debugWaitWhilePaused = Debug_WaitWhilePaused;
+  g_CoreServices.debugEvaluateCondition = Debug_EvaluateCondition;
+  g_CoreServices.debugVersion2 = [] { return g_Header.version2; };
+  g_CoreServices.debugWantGlobalName = Debug_MarkNameSent;
+  g_CoreServices.debugString = Debug_WatchString;
+  // With a debugger connected an error pauses the game with its text instead of showing a dialog.
+  g_ShellServices.errorReport.debuggerTakesError = [](const std::string& text) {
+    if (!Debug_IsConnected()) return false;
+    g_DebugLink.pendingMessage = text;
+    Debug_WaitWhilePaused();
+    return true;
+  };
+#endif
 }
 
 // The data structures: what the collector marks through them, and the grids the CSV reader fills.
@@ -393,6 +410,7 @@ void WireFunctions() {
     g_NewRoom = kRoomChangeAbort;
   };
   g_AssetServices.refreshInstanceBBoxes = Sprite_RefreshInstanceBBoxes;
+  f.gameQuitting = [] { return g_RunningFlag == 0 || g_NewRoom == kRoomChangeEndGame || g_NewRoom == kRoomChangeAbort; };
 #endif
 }
 
@@ -616,6 +634,12 @@ void WireGraphics() {
     if (Buffer_Standard* b = Buffer_Get(id)) b->Seek(0, 0);
   };
 #endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+  // Surface tags reach the debugger while one is connected, on the version-2 runtime, when the data's debug byte is 0.
+  g_GRServices.debugTag = [](int32_t kind, const char* text) {
+    if (Debug_IsConnected() && g_Header.version2 && g_Header.debugFlag == 0) Debug_AddTag(uint32_t(kind), "%s", text);
+  };
+#endif
 #endif
 }
 
@@ -702,6 +726,11 @@ void WireShell() {
     Game_ShutDownAll();
     Particle_Shutdown();
   };
+#endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+  f.debuggerFrame = Debug_Update;
+  f.debuggerPaused = Debug_IsPaused;
+  h.vmInit = VM_DebugInit;
 #endif
 }
 
