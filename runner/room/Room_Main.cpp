@@ -419,7 +419,7 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
   }
   room->recordVersion = src->recordVersion;
   room->layersList = src->layersList;
-  if (g_RoomModuleServices.layers.copyLayers) g_RoomModuleServices.layers.copyLayers(room, src);
+  CLayerManager::CopyRoomLayers(room, src);
 
   if (room->ownRecords) {
     std::vector<RoomInstanceRecord> inst;
