@@ -16,6 +16,8 @@
 #include "runner/function/Function_Services.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/graphics/Graphics_Tilemap.h"
+#include "runner/graphics/Particles/Particle_System.h"
+#include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
 
 namespace CLayerManager {
@@ -59,13 +61,7 @@ void AnimateTilemap(CTilemap* map, double fps) {
 
 }  // namespace
 
-CRoom* GetTargetRoom() {
-    int32_t index = g_LayerTargetRoom;
-    if (index < 0 || !Room_Exists(index)) return g_CurrentRoom;
-    if (index == g_CurrentRoomIndex && g_CurrentRoom) return g_CurrentRoom;
-    if (index < g_RoomList.length && g_RoomList.storage && g_RoomList.storage[index]) return g_RoomList.storage[index];
-    return Room_Data(index);
-}
+CRoom* GetTargetRoom() { return Room_LayerTarget(); }
 
 void MoveElement(CRoom* room, CLayerElement* element, CLayer* target) {
     if (!room || !element || !target || element->layer == target) return;
@@ -234,9 +230,11 @@ void RoomStart(CRoom* room) {
                        &instances);
     for (CInstance* inst : instances) AddInstance(room, inst);
     for (CLayer* l = room->layerSet.list.first; l; l = l->next) MoveDeactivatedToEnd(l);
+    ParticleSystem_AttachAllToLayers();
 }
 
 void RoomEnd(CRoom* room) {
+    ParticleSystem_RoomEnd();
     for (CLayer* l = room ? room->layerSet.list.first : nullptr; l; l = l->next) {
         for (CLayerElement* e = l->first; e; e = e->next) {
             if (e->kind == kLayerInstance) {
