@@ -37,12 +37,15 @@ CRoom::CRoom() {
 CRoom::~CRoom() {
   DeleteLeftOver(activeHead, activeTail, activeCount);
   DeleteLeftOver(deactivatedHead, deactivatedTail, deactivatedCount);
+  CLayerManager::FreeRoomLayers(this);
   FreeOwnedRecords();
   for (auto& b : backgrounds) delete b;
   for (auto& v : views) delete v;
 }
 
 void CRoom::ResetFields() {
+  CLayerManager::FreeRoomLayers(this);
+  layersList = 0;
   record = nullptr;
   recordBase = nullptr;
   tileRecords.clear();
@@ -174,7 +177,10 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
     if (!rec) FormView::Fail("room " + name + " has an empty tile entry");
     tileRecords.push_back(rec);
   }
-  if (recordVersion >= 2) layersList = f.U32(r + 88);
+  if (recordVersion >= 2) {
+    layersList = f.U32(r + 88);
+    CLayerManager::BuildRoomLayers(this, f, layersList);
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/assets/Form_Reader.h"
+#include "runner/assets/Room_Layers.h"
 
 struct CInstance;
 struct CCode;
@@ -134,6 +135,7 @@ class CRoom {
   bool ownRecords = false;
   int16_t recordVersion = 0;
   uint32_t layersList = 0;  // offset of the layers list (record version 2 or more)
+  RoomLayerSet layerSet;    // its layers, id maps and last-found cache
 
  private:
   std::vector<uint8_t> ownRecord;

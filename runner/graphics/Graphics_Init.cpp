@@ -18,8 +18,7 @@ void GR_Graphics_Start() {
 }
 
 void GR_Graphics_Shutdown() {
-    GR_LayerList_FreeAll();
-    GR_Layers_Reset();
+    CLayerManager::ResetGlobals();
     Shader_Clear();
     g_CameraManager.Free();
     GR_Surface_UnwindStack();

@@ -419,7 +419,7 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
   }
   room->recordVersion = src->recordVersion;
   room->layersList = src->layersList;
-  if (g_RoomModuleServices.layers.copyLayers) g_RoomModuleServices.layers.copyLayers(room, src);
+  CLayerManager::CopyRoomLayers(room, src);
 
   if (room->ownRecords) {
     std::vector<RoomInstanceRecord> inst;
@@ -627,3 +627,11 @@ RoomServices Room_Services() {
 }
 
 bool Room_CurrentPersistent() { return g_CurrentRoom && g_CurrentRoom->persistent; }
+
+CRoom* Room_LayerTarget() {
+  int32_t index = g_LayerTargetRoom;
+  if (index < 0 || !Room_Exists(index)) return g_CurrentRoom;
+  if (index == g_CurrentRoomIndex && g_CurrentRoom) return g_CurrentRoom;
+  if (index < g_RoomList.length && g_RoomList.storage && g_RoomList.storage[index]) return g_RoomList.storage[index];
+  return Room_Data(index);
+}

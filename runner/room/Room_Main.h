@@ -70,5 +70,8 @@ bool CRoom_Validate(const CRoom* room);
 
 // The core's room services (instance lists, tree marks, depth re-filing) on the current room.
 RoomServices Room_Services();
+// The room the layer functions act on: the room layer_set_target_room names when it exists (its live state,
+// else the stored room), otherwise the current room.
+CRoom* Room_LayerTarget();
 // Whether the current room is persistent (the event dispatch's test).
 bool Room_CurrentPersistent();

@@ -45,7 +45,6 @@ struct RoomLayerHooks {
   void (*addInstance)(CRoom* room, CInstance* inst);     // onto the layer for its depth
   void (*removeInstance)(CRoom* room, CInstance* inst);  // off its layer
   void (*placeFromRecord)(CRoom* room, CInstance* inst); // onto the layer whose element holds its id
-  void (*copyLayers)(CRoom* target, CRoom* source);
   bool (*layerIsStatic)(int32_t layerId);                         // exists and was not made automatically
   void (*addToLayer)(CRoom* room, CInstance* inst, int32_t layerId);  // when that layer exists
   void (*depthChanged)(CRoom* room, CInstance* inst);               // moves it to a layer of its depth

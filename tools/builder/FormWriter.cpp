@@ -290,6 +290,50 @@ void WriteList(Out& o, const std::vector<T>& items, F rec) {
   }
 }
 
+void WriteLayerData(Out& o, const RoomLayer& l) {
+  switch (l.type) {
+  case 1:
+    o.U32(l.bgVisible); o.U32(l.bgForeground); o.I32(l.bgSprite); o.U32(l.bgHTile); o.U32(l.bgVTile);
+    o.U32(l.bgStretch); o.U32(l.bgColour); o.F32(l.bgIndex); o.F32(l.bgSpeed); o.I32(l.bgSpeedType);
+    break;
+  case 2:
+    o.U32(uint32_t(l.instanceIds.size()));
+    for (int32_t id : l.instanceIds) o.I32(id);
+    break;
+  case 3: {
+    int tiles = o.NewLabel(), sprites = o.NewLabel();
+    o.Ref(tiles); o.Ref(sprites);
+    o.Place(tiles);
+    WriteList(o, l.tiles, [&](const RoomTile& t, size_t) {
+      o.I32(t.x); o.I32(t.y); o.I32(t.bg); o.I32(t.left); o.I32(t.top); o.I32(t.w); o.I32(t.h);
+      o.I32(t.depth); o.I32(t.id); o.F32(t.xscale); o.F32(t.yscale); o.U32(t.colour);
+    });
+    o.Place(sprites);
+    WriteList(o, l.sprites, [&](const RoomLayerSprite& s, size_t) {
+      o.StrOrNull(s.name); o.I32(s.sprite); o.I32(s.x); o.I32(s.y); o.F32(s.xscale); o.F32(s.yscale);
+      o.U32(s.colour); o.F32(s.speed); o.I32(s.speedType); o.F32(s.index); o.F32(s.angle);
+    });
+    break;
+  }
+  case 4:
+    o.I32(l.tileset); o.I32(l.mapW); o.I32(l.mapH);
+    for (int32_t i = 0; i < l.mapW * l.mapH; ++i) o.U32(i < int32_t(l.cells.size()) ? l.cells[size_t(i)] : 0u);
+    break;
+  default: break;
+  }
+}
+
+// The layer list of a room of record version 2, placed at `label`.
+void WriteRoomLayers(Out& o, const std::vector<RoomLayer>& layers, int label) {
+  o.Align(4);
+  o.Place(label);
+  WriteList(o, layers, [&](const RoomLayer& l, size_t) {
+    o.StrOrNull(l.name); o.I32(l.id); o.I32(l.type); o.I32(l.depth);
+    o.F32(l.x); o.F32(l.y); o.F32(l.hspeed); o.F32(l.vspeed); o.U32(l.visible);
+    WriteLayerData(o, l);
+  });
+}
+
 // A one-action list whose action carries the code index in word 8.
 void WriteActionList(Out& o, int32_t code) {
   o.U32(1);
@@ -477,12 +521,14 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
       WriteList(o, g.rooms, [&](const Room& r, size_t) {
         o.Str(r.name); o.StrOrNull(r.caption);
         o.I32(r.w); o.I32(r.h); o.I32(r.speed); o.U32(r.persistent); o.U32(r.colour); o.U32(r.showColour);
-        o.I32(r.code); o.U16(r.flags); o.U16(0);
+        o.I32(r.code); o.U16(r.flags); o.U16(uint16_t(r.recordVersion));
         int lb = o.NewLabel(), lv = o.NewLabel(), li = o.NewLabel(), lt = o.NewLabel();
         o.Ref(lb); o.Ref(lv); o.Ref(li); o.Ref(lt);
         o.U32(r.physics);
         o.U32(0); o.U32(0); o.U32(640); o.U32(480);
         o.F32(r.gravityX); o.F32(r.gravityY); o.F32(r.pixelsToMetres);
+        int ll = r.recordVersion >= 2 ? o.NewLabel() : -1;
+        if (ll >= 0) o.Ref(ll);
         o.Place(lb);
         std::vector<RoomBackground> bgs(r.bgs, r.bgs + 8);
         WriteList(o, bgs, [&](const RoomBackground& b, size_t) {
@@ -506,6 +552,7 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
           o.I32(tl.x); o.I32(tl.y); o.I32(tl.bg); o.I32(tl.left); o.I32(tl.top); o.I32(tl.w); o.I32(tl.h);
           o.I32(tl.depth); o.I32(tl.id); o.F32(tl.xscale); o.F32(tl.yscale); o.U32(tl.colour);
         });
+        if (ll >= 0) WriteRoomLayers(o, r.layers, ll);
       });
     } else if (t == "DAFL") {
       // empty chunk

@@ -112,6 +112,35 @@ struct RoomTile {
   float xscale = 1, yscale = 1;
   uint32_t colour = 0xFFFFFFFF;
 };
+// A layer record of a room of record version 2: type 1 background, 2 instances, 3 assets, 4 tilemap;
+// any other type writes the head only.
+struct RoomLayerSprite {
+  std::string name;
+  int32_t sprite = -1, x = 0, y = 0;
+  float xscale = 1, yscale = 1;
+  uint32_t colour = 0xFFFFFFFF;
+  float speed = 1;
+  int32_t speedType = 0;
+  float index = 0, angle = 0;
+};
+struct RoomLayer {
+  std::string name;  // empty: no name
+  int32_t id = 0, type = 0, depth = 0;
+  float x = 0, y = 0, hspeed = 0, vspeed = 0;
+  bool visible = true;
+  // Background (type 1).
+  bool bgVisible = true, bgForeground = false, bgHTile = false, bgVTile = false, bgStretch = false;
+  int32_t bgSprite = -1;
+  uint32_t bgColour = 0xFFFFFFFF;
+  float bgIndex = 0, bgSpeed = 1;
+  int32_t bgSpeedType = 0;
+  std::vector<int32_t> instanceIds;        // type 2
+  std::vector<RoomTile> tiles;             // type 3
+  std::vector<RoomLayerSprite> sprites;    // type 3
+  int32_t tileset = -1, mapW = 0, mapH = 0;  // type 4
+  std::vector<uint32_t> cells;             // type 4, mapW x mapH
+};
+
 struct Room {
   std::string name, caption;
   int32_t w = 640, h = 480, speed = 30;
@@ -126,6 +155,8 @@ struct Room {
   std::vector<RoomTile> tiles;
   bool physics = false;  // the room has a physics world
   float gravityX = 0, gravityY = 10, pixelsToMetres = 0.1f;
+  int16_t recordVersion = 0;     // 2 or more: the record carries the layer list below
+  std::vector<RoomLayer> layers;
 };
 
 struct Sound {

@@ -130,6 +130,12 @@ void InstanceIdMap_Add(CInstance* inst) { IdMap().Insert(inst->id, inst); }
 bool InstanceIdMap_Remove(int32_t id) { return IdMap().Remove(id); }
 int32_t InstanceIdMap_Count() { return IdMap().count; }
 
+void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* context) {
+  CHashMap<CInstance*>::Iterator it;
+  for (CInstance* inst = IdMap().IteratorBegin(&it); it.node; inst = CHashMap<CInstance*>::IteratorNext(&it))
+    fn(inst, context);
+}
+
 CInstance* CInstance_FindByIdFast(int32_t id) {
   if (id < 0) return nullptr;
   return IdMap().Find(id);

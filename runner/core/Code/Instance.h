@@ -149,6 +149,8 @@ void InstanceIdMap_Add(CInstance* inst);
 bool InstanceIdMap_Remove(int32_t id);
 CInstance* CInstance_FindByIdFast(int32_t id);
 int32_t InstanceIdMap_Count();
+// Calls fn on every instance of the id map, bucket by bucket, each chain from its first node.
+void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* context);
 // Deletes every instance of the id map and empties it.
 void CInstance_DeleteAll();
 

@@ -1,10 +1,14 @@
 // Particle-type, particle-system, emitter and effect built-ins.
+#include <cstring>
+
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Particles/Particle_Builtins.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
 #include "runner/graphics/Particles/Particle_Effects.h"
 #include "runner/graphics/Particles/Particle_System.h"
 #include "runner/graphics/Particles/Particle_Types.h"
+#include "runner/room/Room_Main.h"
 
 using namespace grb;
 
@@ -120,6 +124,27 @@ GR_BUILTIN(F_PartTypeBlend) {
 GR_BUILTIN(F_PartSystemCreate) {
     GR_UNUSED;
     SetReal(result, ParticleSystem_Create(-1, true));
+}
+// A layer argument of the layer functions' target room: a string names it, anything else is its id.
+CLayer* LayerArg(RValue* args, int32_t argc, int32_t index) {
+    CRoom* room = Room_LayerTarget();
+    if (index < argc && args[index].Kind() == VALUE_STRING)
+        return CLayerManager::GetLayerByName(room, RValue_GetText(&args[index]));
+    return CLayerManager::GetLayerById(room, I(args, argc, index));
+}
+GR_BUILTIN(F_PartSystemCreateLayer) {
+    GR_UNUSED;
+    CLayer* layer = LayerArg(args, argc, 0);
+    SetReal(result, layer ? ParticleSystem_Create(layer->id, argc >= 2 && Arg_GetBool(args, argc, 1)) : -1);
+}
+GR_BUILTIN(F_PartSystemGetLayer) {
+    GR_UNUSED;
+    SetReal(result, ParticleSystem_GetLayer(I(args, argc, 0)));
+}
+GR_BUILTIN(F_PartSystemLayer) {
+    GR_UNUSED;
+    if (CLayer* layer = LayerArg(args, argc, 1)) ParticleSystem_SetLayer(I(args, argc, 0), layer->id);
+    SetReal(result, -1);
 }
 GR_BUILTIN(F_PartSystemDestroy) {
     GR_UNUSED;
@@ -300,6 +325,17 @@ const Entry kBuiltins[] = {
 
 }  // namespace
 
+// Only a room system with layers has these; they stand after part_system_drawit.
+constexpr Entry kLayerBuiltins[] = {
+    {"part_system_create_layer", F_PartSystemCreateLayer, 2},
+    {"part_system_get_layer", F_PartSystemGetLayer, 1},
+    {"part_system_layer", F_PartSystemLayer, 2},
+};
+
 void Function_Particle_Init() {
-    for (const Entry& e : kBuiltins) Function_Add(e.name, e.fn, e.count, 1);
+    for (const Entry& e : kBuiltins) {
+        Function_Add(e.name, e.fn, e.count, 1);
+        if (g_LayeredRoomMode && std::strcmp(e.name, "part_system_drawit") == 0)
+            for (const Entry& l : kLayerBuiltins) Function_Add(l.name, l.fn, l.count, 1);
+    }
 }

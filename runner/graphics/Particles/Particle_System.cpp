@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/assets/Room_Data.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
 #include "runner/graphics/Particles/Particle_Types.h"
 #include "runner/graphics_api/ColourConvert.h"
+#include "runner/room/Room_Main.h"
 
 namespace {
 
@@ -200,17 +203,87 @@ CParticleSystem* ParticleSystem_Get(int32_t index) {
 
 int32_t ParticleSystem_SlotCount() { return int32_t(s_Systems.size()); }
 
-int32_t ParticleSystem_Create(int32_t layerId, bool persistent) {
-    (void)layerId, (void)persistent;  // rooms here have no layer system: systems are placed by depth
+namespace {
+
+// Takes the system's layer element out of the current room.
+void DropElement(CParticleSystem& s) {
+    CLayer* layer = nullptr;
+    CLayerElement* e = s.layerElement != -1 ? CLayerManager::GetElementById(g_CurrentRoom, s.layerElement, &layer) : nullptr;
+    if (e && e->kind == kLayerParticles) CLayerManager::RemoveElement(g_CurrentRoom, layer, e, nullptr);
+    s.layerElement = -1;
+}
+
+// A new element of the system on a layer of the current room, or at a depth (the layer made when missing); -1 when not added.
+int32_t AddElement(int32_t index, CLayer* layer, bool atDepth, int32_t depth) {
+    CLayerParticleElement* e = CLayerManager::NewParticleSystemElement();
+    e->systemId = index;
+    int32_t id = atDepth ? CLayerManager::AddNewElementAtDepth(g_CurrentRoom, depth, e, true, true)
+                         : CLayerManager::AddNewElement(g_CurrentRoom, layer, e, true);
+    if (id == -1) delete e;
+    return id;
+}
+
+int32_t NewSlot() {
     size_t slot = 0;
     while (slot < s_Systems.size() && s_Systems[slot]) ++slot;
     if (slot == s_Systems.size()) s_Systems.push_back(nullptr);
-    s_Systems[slot] = new CParticleSystem();
     return int32_t(slot);
+}
+
+}  // namespace
+
+int32_t ParticleSystem_Create(int32_t layerId, bool persistent) {
+    CRoom* target = nullptr;
+    CLayer* layer = nullptr;
+    if (g_LayeredRoomMode && layerId != -1) {
+        target = Room_LayerTarget();
+        layer = CLayerManager::GetLayerById(target, layerId);
+        if (!layer) return -1;
+    }
+    int32_t slot = NewSlot();
+    if (g_LayeredRoomMode) {
+        bool onLayer = layer && target == g_CurrentRoom;
+        int32_t element = AddElement(slot, layer, !onLayer, 0);
+        if (element == -1 && onLayer) return -1;
+        s_Systems[size_t(slot)] = new CParticleSystem();
+        CParticleSystem* s = s_Systems[size_t(slot)];
+        s->layerElement = element;
+        s->destroyAtRoomEnd = !persistent;
+        if (layer) s->layer = layerId, s->depth = float(layer->depth);
+        return slot;
+    }
+    s_Systems[size_t(slot)] = new CParticleSystem();
+    return slot;
+}
+
+void ParticleSystem_SetLayer(int32_t index, int32_t layerId) {
+    CParticleSystem* s = ParticleSystem_Get(index);
+    if (!s || !g_LayeredRoomMode) return;
+    DropElement(*s);
+    s->layer = layerId;
+    if (CLayer* layer = CLayerManager::GetLayerById(g_CurrentRoom, layerId)) s->layerElement = AddElement(index, layer, false, 0);
+}
+
+void ParticleSystem_AttachAllToLayers() {
+    for (size_t i = 0; i < s_Systems.size(); ++i) {
+        CParticleSystem* s = s_Systems[i];
+        if (!s || s->layerElement != -1) continue;
+        if (CLayer* layer = CLayerManager::GetLayerById(g_CurrentRoom, s->layer))
+            s->layerElement = AddElement(int32_t(i), layer, false, 0);
+        if (s->layerElement == -1) s->layerElement = AddElement(int32_t(i), nullptr, true, int32_t(std::trunc(s->depth)));
+    }
+}
+
+void ParticleSystem_RoomEnd() {
+    for (CParticleSystem* s : s_Systems)
+        if (s) DropElement(*s);
+    for (size_t i = 0; i < s_Systems.size(); ++i)
+        if (s_Systems[i] && s_Systems[i]->destroyAtRoomEnd) ParticleSystem_Destroy(int32_t(i));
 }
 
 void ParticleSystem_Destroy(int32_t index) {
     if (!ParticleSystem_Get(index)) return;
+    ParticleSystem_Clear(index);
     delete s_Systems[size_t(index)];
     s_Systems[size_t(index)] = nullptr;
 }
@@ -224,7 +297,10 @@ void ParticleSystem_DestroyAll() {
 bool ParticleSystem_Exists(int32_t index) { return ParticleSystem_Get(index) != nullptr; }
 
 void ParticleSystem_Clear(int32_t index) {
-    if (CParticleSystem* s = ParticleSystem_Get(index)) *s = CParticleSystem();
+    CParticleSystem* s = ParticleSystem_Get(index);
+    if (!s) return;
+    if (g_LayeredRoomMode) DropElement(*s);
+    *s = CParticleSystem();
 }
 
 void ParticleSystem_SetDrawOrder(int32_t index, bool oldToNew) {
@@ -232,7 +308,13 @@ void ParticleSystem_SetDrawOrder(int32_t index, bool oldToNew) {
 }
 
 void ParticleSystem_SetDepth(int32_t index, float depth) {
-    if (CParticleSystem* s = ParticleSystem_Get(index)) s->depth = depth;
+    CParticleSystem* s = ParticleSystem_Get(index);
+    if (!s) return;
+    s->depth = depth;
+    if (!g_LayeredRoomMode) return;
+    DropElement(*s);
+    s->layerElement = AddElement(index, nullptr, true, int32_t(std::trunc(depth)));
+    s->layer = -1;
 }
 
 void ParticleSystem_SetPosition(int32_t index, float x, float y) {

@@ -64,6 +64,12 @@ void ParticleSystem_SetPosition(int32_t index, float x, float y);
 void ParticleSystem_SetAutoUpdate(int32_t index, bool on);
 void ParticleSystem_SetAutoDraw(int32_t index, bool on);
 int32_t ParticleSystem_GetLayer(int32_t index);
+// Layers in use: the system leaves its element and is drawn on that layer of the current room when it exists.
+void ParticleSystem_SetLayer(int32_t index, int32_t layerId);
+// Room start: systems without an element get one, on their layer or at their depth. Room end: every element
+// goes, then the systems made to last only for the room.
+void ParticleSystem_AttachAllToLayers();
+void ParticleSystem_RoomEnd();
 void ParticleSystem_CreateParticles(int32_t index, float x, float y, int32_t type, int32_t number);
 void ParticleSystem_CreateParticlesColour(int32_t index, float x, float y, int32_t type, uint32_t colour,
                                           int32_t number);

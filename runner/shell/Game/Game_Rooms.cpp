@@ -14,6 +14,10 @@
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/Shell_Services.h"
+#ifdef ZB_SHELL_HAS_FUNCTION
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/function/Layer/Layer_Manager.h"
+#endif
 
 #include <string>
 #include <vector>
@@ -131,8 +135,14 @@ void EndRoom(bool gameEnd) {
       if (g_RoomModuleServices.layers.removeInstance) g_RoomModuleServices.layers.removeInstance(room, i);
       if (CInstance_FindByIdFast(i->id) == i) InstanceIdMap_Remove(i->id);
     }
+#ifdef ZB_SHELL_HAS_FUNCTION
+    if (g_LayeredRoomMode) CLayerManager::RoomEnd(room);
+#endif
     CollisionResetTree();
   } else {
+#ifdef ZB_SHELL_HAS_FUNCTION
+    if (g_LayeredRoomMode) CLayerManager::RoomEnd(room);
+#endif
     if (g_CoreServices.roomDelete) g_CoreServices.roomDelete(room);
     if (g_CurrentRoomIndex >= 0 && g_CurrentRoomIndex < g_RoomList.length)
       g_RoomList.storage[g_CurrentRoomIndex] = nullptr;
@@ -162,6 +172,9 @@ void StartRoom(int32_t index, bool gameStart) {
     CollisionRebuildTree();
   }
   if (!Collision_Tree()) CollisionResetTree();
+#ifdef ZB_SHELL_HAS_FUNCTION
+  if (g_LayeredRoomMode) CLayerManager::RoomStart(room);
+#endif
   if (g_ShellServices.rooms.sizeWindowForRoom) g_ShellServices.rooms.sizeWindowForRoom(room);
   for (CInstance* copy : s_Carried) {
     PlaceCarried(room, copy);

@@ -27,6 +27,7 @@
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/Resource/Function_Resource.h"
 #include "runner/function/World/Function_World.h"
+#include "runner/function/Layer/Layer_Hooks.h"
 #include "runner/function/System/Function_System.h"
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
@@ -132,6 +133,7 @@ void Game_RegisterBuiltins() {
   DebugConsole("Game..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_World_Init();
+  Function_Layer_Init();
 #endif
   DebugConsole("Math..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION

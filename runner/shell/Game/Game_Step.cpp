@@ -13,6 +13,10 @@
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/Shell_Services.h"
+#ifdef ZB_SHELL_HAS_FUNCTION
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/function/Layer/Layer_Manager.h"
+#endif
 
 #include <cmath>
 
@@ -107,6 +111,9 @@ void DoStep() {
     anyOnPath = anyOnPath || i->pathIndex >= 0;
     i = next;
   }
+#ifdef ZB_SHELL_HAS_FUNCTION
+  if (g_LayeredRoomMode) CLayerManager::UpdateLayers(g_CurrentRoom);
+#endif
   PerformStepEvent(1);
   if (FlushAndCheck()) return;
   if (h.networkWork) h.networkWork();

@@ -71,6 +71,7 @@
 #include "runner/function/External/External_Library.h"
 #include "runner/function/Input/Gamepad_Class.h"
 #include "runner/function/World/Function_World.h"
+#include "runner/function/Layer/Layer_Hooks.h"
 #include "runner/function/Input/Gamepad_Devices.h"
 #include "platform/window/Gamepads.h"
 #include "platform/window/KeyLocks.h"
@@ -412,6 +413,9 @@ void WireFunctions() {
   g_AssetServices.refreshInstanceBBoxes = Sprite_RefreshInstanceBBoxes;
   f.gameQuitting = [] { return g_RunningFlag == 0 || g_NewRoom == kRoomChangeEndGame || g_NewRoom == kRoomChangeAbort; };
 #endif
+#ifdef ZB_SHELL_HAS_FUNCTION
+  g_FunctionServices.layerIdByName = Layer_IdByName;
+#endif
 }
 
 void WireLoader() {
@@ -493,6 +497,11 @@ void WireRooms() {
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
   r.clearEffects = Effect_Clear;
+#endif
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // The layer manager keeps instances on their layers, and deactivated ones at their layer's end.
+  g_RoomModuleServices.layers = Layer_RoomHooks();
+  g_CoreServices.room.layerSetInstanceActive = Layer_InstanceActiveChanged;
 #endif
 }
 
@@ -845,6 +854,10 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.csvGrid.destroyGrid", g_CoreServices.csvGrid.destroyGrid != nullptr},
       {"g_AssetServices.async.progressMap", g_AssetServices.async.progressMap != nullptr},
       {"g_AssetServices.async.destroyMap", g_AssetServices.async.destroyMap != nullptr},
+      {"g_RoomModuleServices.layers.addInstance", g_RoomModuleServices.layers.addInstance != nullptr},
+      {"g_RoomModuleServices.layers.readLayer", g_RoomModuleServices.layers.readLayer != nullptr},
+      {"g_CoreServices.room.layerSetInstanceActive", g_CoreServices.room.layerSetInstanceActive != nullptr},
+      {"g_FunctionServices.layerIdByName", g_FunctionServices.layerIdByName != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
       {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},

@@ -44,9 +44,9 @@ struct LayerDraw : DrawTest {
         s->width = s->height = 4;
     }
     void TearDown() override {
-        GR_LayerList_Free(room.get());
+        CLayerManager::FreeRoomLayers(room.get());
         g_GR_CurrentRoom = savedRoom;
-        GR_Layers_Reset();
+        CLayerManager::ResetGlobals();
         DrawTest::TearDown();
     }
     CLayer* Layer(int32_t depth, float x = 0, float y = 0) {
@@ -55,7 +55,7 @@ struct LayerDraw : DrawTest {
         l->depth = depth;
         l->x = x;
         l->y = y;
-        GR_LayerList_Insert(room.get(), l);
+        CLayerManager::InsertLayer(room.get(), l);
         return l;
     }
     // A background element without a sprite: fills the target.
@@ -63,7 +63,7 @@ struct LayerDraw : DrawTest {
         auto* e = new CLayerBackgroundElement;
         e->data = new CLayerBackgroundData;
         e->data->blend = scriptColour;
-        GR_LayerList_AddElement(l, e, true);
+        Add(l, e);
     }
     CLayerSpriteElement* SpriteAt(CLayer* l, float x, float y, float frame) {
         auto* e = new CLayerSpriteElement;
@@ -71,8 +71,13 @@ struct LayerDraw : DrawTest {
         e->x = x;
         e->y = y;
         e->imageIndex = frame;
-        GR_LayerList_AddElement(l, e, true);
+        Add(l, e);
         return e;
+    }
+    // At the end of the layer, with the next element id, in the room's maps.
+    void Add(CLayer* l, CLayerElement* e) {
+        e->id = g_LayerNextElementId++;
+        CLayerManager::AddElementToLayer(room.get(), l, e, true);
     }
     void Draw() { GR_Draw_RoomContent(room.get(), GRViewRect{0, 0, kSize, kSize}); }
 };
@@ -115,6 +120,23 @@ TEST_F(LayerDraw, OfTwoLayersAtOneDepthTheEarlierIsOnTop) {
     EXPECT_EQ(Px(16, 16), kRedARGB);
 }
 
+TEST_F(LayerDraw, AStretchedBackgroundCoversTheRoomWhateverItsScales) {
+    room->width = 24;
+    room->height = 16;
+    auto* e = new CLayerBackgroundElement;
+    e->data = new CLayerBackgroundData;
+    e->data->spriteIndex = spr;
+    e->data->stretch = true;
+    e->data->xscale = e->data->yscale = 0.5f;
+    e->data->imageIndex = 1.9f;  // drawn as frame 1
+    e->data->blend = 0xFFFFFF;
+    Add(Layer(0), e);
+    Draw();
+    ExpectRect(kBlueARGB, 0, 0, 23, 15);
+    EXPECT_EQ(Px(24, 0), kBlack);
+    EXPECT_EQ(Px(0, 16), kBlack);
+}
+
 TEST_F(LayerDraw, TiledBackgroundIgnoresTheSpriteOrigin) {
     CSprite* s = Sprite_Data(spr);
     s->xOrigin = s->yOrigin = 2;
@@ -125,7 +147,7 @@ TEST_F(LayerDraw, TiledBackgroundIgnoresTheSpriteOrigin) {
     e->data->imageIndex = 1;
     e->data->htiled = true;
     e->data->blend = 0xFFFFFF;
-    GR_LayerList_AddElement(l, e, true);
+    Add(l, e);
     Draw();
     ExpectRect(kBlueARGB, 0, 8, 31, 11);
     EXPECT_EQ(s->xOrigin, 2);
@@ -140,15 +162,15 @@ TEST_F(LayerDraw, TileElementsAreCulledAndUseTheirStoredBlend) {
     t->width = 2;
     t->height = 4;
     t->blend = 0xFFFFFF;
-    GR_LayerList_AddElement(l, t, true);
+    Add(l, t);
     auto* hidden = new CLayerTileElement(*t);
     hidden->visible = false;
     hidden->x = 20;
-    GR_LayerList_AddElement(l, hidden, true);
+    Add(l, hidden);
     auto* outside = new CLayerTileElement(*t);
     outside->x = 40;  // its own box misses the view even though the layer's offset is added when drawn
     outside->visible = true;
-    GR_LayerList_AddElement(l, outside, true);
+    Add(l, outside);
     Draw();
     ExpectRect(kRedARGB, 10, 0, 11, 3);
 }
@@ -159,7 +181,7 @@ TEST_F(LayerDraw, ADeactivatedInstanceEndsItsLayersWalk) {
     inst.deactivated = 1;
     auto* ie = new CLayerInstanceElement;
     ie->instance = &inst;
-    GR_LayerList_AddElement(l, ie, true);
+    Add(l, ie);
     SpriteAt(l, 0, 0, 0);
     SpriteAt(Layer(10), 8, 8, 0);  // another layer still draws
     Draw();
@@ -207,7 +229,7 @@ struct LayerEvents : LayerDraw {
         };
     }
     void TearDown() override {
-        for (auto& i : insts) i->layerId = -1;
+        CLayerManager::FreeRoomLayers(room.get());
         insts.clear();
         g_AssetServices.eventCodeRunner = savedRunner;
         g_GR_Layers = savedLayers;
@@ -222,7 +244,7 @@ struct LayerEvents : LayerDraw {
         auto* e = new CLayerInstanceElement;
         e->instance = i;
         e->instanceId = i->id;
-        GR_LayerList_AddElement(l, e, true);
+        Add(l, e);
         return i;
     }
     void Gui() { GR_PerformDrawEvent(room.get(), GRViewRect{0, 0, kSize, kSize}, 8, 64); }
@@ -244,7 +266,8 @@ TEST_F(LayerEvents, TheOnlyInstanceOfTheOnlyHandlerUsesItsOwnLayer) {
 
 TEST_F(LayerEvents, LayerScriptsRunAroundTheEventEvenWithoutHandlersOnTheLayer) {
     CLayer* scripted = Layer(50);
-    GR_Layer_SetScripts(scripted, 1, 2);
+    scripted->beginScript = 1, scripted->endScript = 2;
+    CLayerManager::NeedScriptInstance(1, 2);
     ASSERT_NE(g_LayerScriptInstance, nullptr);
     CLayer* front = Layer(0);
     OnLayer(front);
@@ -257,7 +280,8 @@ TEST_F(LayerEvents, LayerScriptsRunAroundTheEventEvenWithoutHandlersOnTheLayer) 
 
 TEST_F(LayerEvents, ScriptsBracketTheLayersElementsWhenDrawn) {
     CLayer* l = Layer(4);
-    GR_Layer_SetScripts(l, 1, 2);
+    l->beginScript = 1, l->endScript = 2;
+    CLayerManager::NeedScriptInstance(1, 2);
     SpriteAt(l, 0, 0, 0);
     g_LayerForceDepth = true;
     g_LayerForcedDepth = 9;

@@ -283,10 +283,11 @@ TEST_F(Tilemaps, DrawBuiltinsReportTheirErrors) {
     current = &room;
     g_GR_CurrentRoom = [] { return current; };
     auto* layer = new CLayer;
-    GR_LayerList_Insert(&room, layer);
+    CLayerManager::InsertLayer(&room, layer);
     auto* tm = new CTilemap;
     tm->tileset = 0;
-    int32_t id = GR_LayerList_AddElement(layer, tm, true);
+    int32_t id = tm->id = g_LayerNextElementId++;
+    CLayerManager::AddElementToLayer(&room, layer, tm, true);
     Call("draw_tilemap", {R(id), R(0), R(0)});
     EXPECT_EQ(shown.back(), "draw_tilemap() - tilemap element corrupted");
     uint32_t one = 1;
@@ -298,7 +299,7 @@ TEST_F(Tilemaps, DrawBuiltinsReportTheirErrors) {
     Call("draw_tile", {R(0), R(1u | kTileMirror), R(0), R(20), R(20)});
     ExpectTile(20, 20, kB, kA, kD, kC);
     tm->cells = nullptr;
-    GR_LayerList_Free(&room);
+    CLayerManager::FreeRoomLayers(&room);
 
     g_GR_CurrentRoom = savedRoom;
     g_CoreServices.showError = savedShow;
