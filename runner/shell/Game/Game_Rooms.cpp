@@ -58,7 +58,11 @@ void PlaceCarried(CRoom* room, CInstance* copy) {
     existing->Assign(copy, true);
     existing->RecreatePhysicsBody();
     existing->carriedOver = 1;
+    // Off its old layer first, so that it joins the layer of its depth.
+    if (existing->onLayer && g_RoomModuleServices.layers.removeInstance)
+      g_RoomModuleServices.layers.removeInstance(room, existing);
     existing->layerId = -1;
+    existing->onLayer = 0;
     if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, existing);
     return;
   }

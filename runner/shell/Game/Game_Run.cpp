@@ -198,6 +198,8 @@ bool Game_LoadGame(const std::string& path) {
 
 void Game_HeaderPass() {
   if (!GetHeaderInformation()) return;
+  // Layers are kept and updated only in the version-2 runtime.
+  g_LayeredRoomMode = g_Header.version2;
   // The save area is named after the game.
   LoadSave_SetGameName(g_Header.gameName);
   g_BuiltinState.gameSaveId = GetSavePrePend();
