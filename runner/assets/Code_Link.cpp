@@ -14,6 +14,7 @@
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Instance.h"
 #include "runner/core/Code/StackTrace.h"
 #include "runner/core/Code/VM.h"
 #include "runner/assets/Extension_Main.h"
@@ -192,6 +193,8 @@ void Link_BindBeforeWalk() {
   int32_t instances = r.instanceCount > 0 ? r.instanceCount : 0;
   if (g_GlobalObject) globals = g_GlobalVariableCount;
   Variable_InitNameTables(globals, instances);
+  // Every instance made from now on has a slot for each of the record's variables.
+  g_InstanceVariableCount = instances;
   if (r.variables) {
     for (int32_t i = 0; r.variables[i] && i < instances; ++i) Variable_RegisterName(r.variables[i]->name, kScopeSelf, i);
     for (int32_t i = 0; r.variables[i] && i < globals; ++i) Variable_RegisterName(r.variables[i]->name, kScopeGlobal, i);

@@ -552,24 +552,24 @@ struct Reader {
   }
 
   void Link() {
+    // The table holds the globals, then the instance variables (the load gives entry i slot i), then
+    // the built-in variables, whatever the order of the lines.
     std::set<std::string> variableNames;
+    std::vector<std::string> globals, instances, builtins;
     for (const auto& l : ReadLines(dir / "variables.txt", false)) {
       l.Allow({});
       if (l.pos.size() != 2) l.Fail("expected NAME global|instance|builtin");
       CheckName(l, l.pos[0]);
-      if (l.pos[1] == "global") {
-        if (g.instanceCount > 0) l.Fail("global variables come before instance variables");
-        g.variables.push_back({l.pos[0], g.globalCount++});
-      } else if (l.pos[1] == "instance") {
-        g.variables.push_back({l.pos[0], g.globalCount + g.instanceCount++});
-      } else if (l.pos[1] == "builtin") {
-        g.variables.push_back({l.pos[0], -1});
-      } else {
-        l.Fail("scope must be global, instance or builtin");
-      }
+      if (l.pos[1] == "global") globals.push_back(l.pos[0]);
+      else if (l.pos[1] == "instance") instances.push_back(l.pos[0]);
+      else if (l.pos[1] == "builtin") builtins.push_back(l.pos[0]);
+      else l.Fail("scope must be global, instance or builtin");
       // A name listed twice shares one pair, and one V_ name.
       if (variableNames.insert(l.pos[0]).second) Define(l, "V_" + l.pos[0], "variable");
     }
+    for (const auto& name : globals) g.variables.push_back({name, g.globalCount++});
+    for (const auto& name : instances) g.variables.push_back({name, g.globalCount + g.instanceCount++});
+    for (const auto& name : builtins) g.variables.push_back({name, -1});
     std::set<std::string> functionNames;
     for (const auto& l : ReadLines(dir / "functions.txt", false)) {
       l.Allow({});

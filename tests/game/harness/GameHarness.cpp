@@ -12,10 +12,12 @@
 
 #include <unistd.h>
 
+#include "platform/sys/ConsoleOut.h"
 #include "platform/sys/LoadSave.h"
 #include "runner/assets/Link_Tables.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/With.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
@@ -36,6 +38,7 @@ Game* g_Running = nullptr;
 // Recorded built-ins: the original routine of each, and the calls made.
 std::map<std::string, TRoutine> g_Originals;
 std::vector<Call> g_Calls;
+std::string g_Console;  // everything written to the consoles
 
 void RecordingRoutine(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args) {
   std::string name = g_CurrentBuiltin ? g_CurrentBuiltin->name : "";
@@ -52,14 +55,17 @@ void RestoreRecorded() {
   g_Calls.clear();
 }
 
-// The id variable access takes for a name: a built-in variable, else a game variable.
+// The id variable access takes for a name: a variable of the link tables, else a built-in variable.
 int32_t VariableId(const std::string& name) {
+  for (LinkVariablePair** p = g_LinkVariables; *p; ++p)
+    if (name == (*p)->name) return (*p)->id;
   int32_t id = Variable_BuiltIn_Find(name.c_str());
-  if (id >= 0) return id;
-  id = Variable_FindGlobal(name.c_str());
-  if (id >= 0) return id;
-  return Variable_FindInstanceSlot(name.c_str());
+  if (id < 0) ADD_FAILURE() << "no variable " << name;
+  return id;
 }
+
+// A runtime error of game code fails the test instead of ending the process.
+void FailOnRuntimeError(const char* text) { ADD_FAILURE() << "runtime error: " << text; }
 
 Value RunRoutine(int32_t index, std::initializer_list<Value> args, CInstance* self) {
   std::vector<RValue*> argv;
@@ -91,10 +97,12 @@ Game::Game(Options options) {
   g_ErrorReport.abortFlag = false;
   Game_UseEmbeddedData();
   Game_InstallRunner();
+  g_CoreServices.runtimeErrorHook = FailOnRuntimeError;
+  g_Console.clear();
+  zb::sys::g_ConsoleTap = [](zb::sys::ConsoleKind, const std::string& text) { g_Console += text; };
 
-  std::string debugFile = (dir_ / "debug.txt").string();
   std::vector<std::string> words = {"MorvelEditor", "-headless", "-testnowait", "-testseed",
-                                    std::to_string(options.seed), "-debugoutput", debugFile};
+                                    std::to_string(options.seed)};
   if (options.pixels) words.push_back("-testpixels");
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -105,6 +113,8 @@ Game::Game(Options options) {
 Game::~Game() {
   RestoreRecorded();
   Shell_Close();
+  g_CoreServices.runtimeErrorHook = nullptr;
+  zb::sys::g_ConsoleTap = nullptr;
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
   ::unsetenv("XDG_DATA_HOME");
@@ -181,6 +191,13 @@ void Game::SetGlobalAt(const std::string& name, int32_t index, const Value& v) {
 Value Game::Var(CInstance* inst, const std::string& name) const {
   RValue out = RValue_Undefined();
   Variable_GetValue_Direct(inst, VariableId(name), ARRAY_INDEX_WHOLE, &out);
+  return Value::Adopt(&out);
+}
+
+Value Game::VarAt(CInstance* inst, const std::string& name, int32_t index, int32_t column) const {
+  RValue out = RValue_Undefined();
+  int32_t element = column < 0 ? index : index * ARRAY_INDEX_STRIDE + column;
+  Variable_GetValue_Direct(inst, VariableId(name), element, &out);
   return Value::Adopt(&out);
 }
 
@@ -269,11 +286,6 @@ void Game::Record(std::initializer_list<const char*> builtins) {
 const std::vector<Call>& Game::Calls() const { return g_Calls; }
 void Game::ClearCalls() { g_Calls.clear(); }
 
-std::string Game::DebugOutput() const {
-  std::ifstream in(dir_ / "debug.txt", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Game::DebugOutput() const { return g_Console; }
 
 }  // namespace harness

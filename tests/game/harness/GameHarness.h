@@ -61,6 +61,8 @@ class Game {
   void SetGlobalAt(const std::string& name, int32_t index, const Value& v);
   Value Var(CInstance* inst, const std::string& name) const;
   void SetVar(CInstance* inst, const std::string& name, const Value& v);
+  // An element of an instance's array variable: a[i] or a[row, column].
+  Value VarAt(CInstance* inst, const std::string& name, int32_t index, int32_t column = -1) const;
 
   // Instances.
   std::vector<CInstance*> Instances(int32_t object) const;  // of the object and its children
@@ -85,7 +87,7 @@ class Game {
   const std::vector<Call>& Calls() const;
   void ClearCalls();
 
-  // Lines the game wrote to the debug console since the start.
+  // Everything the program wrote to its consoles since the start (debug messages, errors).
   std::string DebugOutput() const;
 
  private:

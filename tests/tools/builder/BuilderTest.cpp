@@ -176,6 +176,27 @@ TEST(BuilderSources, FunctionListedTwiceKeepsOneSlot) {
   EXPECT_EQ(std::count(g.functions.begin(), g.functions.end(), "show_debug_message"), 1);
 }
 
+// The load gives the table's entry i instance slot i, so instance variables must come right after
+// the globals whatever the order of the lines.
+TEST(BuilderSources, VariableTableGroupsGlobalsThenInstancesThenBuiltins) {
+  FixtureCopy copy;
+  copy.Append("variables.txt", "zz_builtin builtin\nzz_instance instance\nzz_global global");
+  zbb::Game g;
+  std::string err;
+  ASSERT_TRUE(zbb::ReadSources(copy.dir.string(), g, err)) << err;
+  auto at = [&](const std::string& name) {
+    for (size_t i = 0; i < g.variables.size(); ++i)
+      if (g.variables[i].name == name) return i;
+    return g.variables.size();
+  };
+  ASSERT_LT(at("zz_builtin"), g.variables.size());
+  EXPECT_EQ(g.variables[at("zz_global")].id, g.globalCount - 1);
+  EXPECT_EQ(g.variables[at("zz_instance")].id, g.globalCount + g.instanceCount - 1);
+  EXPECT_EQ(g.variables[at("zz_builtin")].id, -1);
+  EXPECT_LT(at("zz_instance"), at("zz_builtin"));
+  for (size_t i = 0; i < size_t(g.globalCount + g.instanceCount); ++i) EXPECT_NE(g.variables[i].id, -1) << i;
+}
+
 TEST(BuilderSources, NumbersAreDecimalAndColoursMayBeHex) {
   FixtureCopy copy;
   copy.Append("objects.txt", "3 obj_oct depth=010");
