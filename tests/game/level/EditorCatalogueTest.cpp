@@ -463,8 +463,12 @@ TEST_F(EditorCatalogueTest, EveryNameGivesItsLookAndLight) {
     // At the preview's own point, not shifted by its offsets.
     EXPECT_EQ(game().Var(light, "x").real(), x) << row.name;
     EXPECT_EQ(game().Var(light, "y").real(), 48) << row.name;
-    if (row.light != kOwnColour) EXPECT_EQ(game().Var(light, "light_color").real(), row.light) << row.name;
-    if (std::string(row.name) == "Security Sensor") EXPECT_EQ(game().Var(light, "light_mask").real(), spr_triangledark);
+    if (row.light != kOwnColour) {
+      EXPECT_EQ(game().Var(light, "light_color").real(), row.light) << row.name;
+    }
+    if (std::string(row.name) == "Security Sensor") {
+      EXPECT_EQ(game().Var(light, "light_mask").real(), spr_triangledark);
+    }
   }
   EXPECT_EQ(game().DebugOutput().find("ERROR"), std::string::npos) << game().DebugOutput();
 }

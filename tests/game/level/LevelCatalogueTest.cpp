@@ -335,7 +335,9 @@ TEST_F(LevelCatalogueTest, EveryNamePlacesItsObject) {
     double ownSprite = game().Builtin("object_get_sprite", {row.object}).real();
     EXPECT_EQ(game().Var(inst, "sprite_index").real(), row.sprite == kKeep ? ownSprite : row.sprite);
     EXPECT_EQ(game().Var(inst, "image_index").real(), row.frame);
-    if (row.lamp != kKeep) EXPECT_EQ(game().Var(inst, "lamp_color").real(), row.lamp);
+    if (row.lamp != kKeep) {
+      EXPECT_EQ(game().Var(inst, "lamp_color").real(), row.lamp);
+    }
   }
 }
 
