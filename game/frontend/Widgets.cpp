@@ -140,6 +140,11 @@ void zbl_Object_obj_keyreader_Step_0(CInstance* self, CInstance* other) {
     for (const std::string& refused : kRefused)
       if (ch == refused) return;
     if (c.call(F_string_width, {longer}) >= Value(178)) return;
+  } else if (!game::NumberIs(mode, 1)) {
+    // A message must fit one page of the message box.
+    c.call(F_draw_set_font, {Code::global(V_font)});
+    Value wrapped = c.script(zbl_Script_string_make_width, {longer, 292});
+    if (c.call(F_string_height, {wrapped}) >= Value(54) || c.call(F_string_width, {wrapped}) > Value(292)) return;
   }
   c.set(V_words, longer);
   TellOwner(c);

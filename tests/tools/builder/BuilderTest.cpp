@@ -234,7 +234,9 @@ TEST(BuilderOutput, LinkSourceListsTheTablesInOrder) {
   EXPECT_NE(src.find("{\"score\", 0}"), std::string::npos);
   EXPECT_NE(src.find("{\"x\", -1}"), std::string::npos);
   EXPECT_EQ(src.find("{\"score\", 2}"), std::string::npos);
-  EXPECT_NE(src.find("&g_LinkVariablePairs[0],\n  nullptr};"), std::string::npos);
+  // Globals, then instance variables, then built-ins: the second "score" shares the first one's pair.
+  EXPECT_NE(src.find("&g_LinkVariablePairs[2],\n  &g_LinkVariablePairs[0],\n  &g_LinkVariablePairs[3],\n  nullptr};"),
+            std::string::npos);
   EXPECT_NE(src.find("{\"show_debug_message\", 0}"), std::string::npos);
   // Scripts and events are declared with their own signatures and kinds.
   EXPECT_NE(src.find("void zbl_Script_scr_hello(CInstance* self, CInstance* other, RValue* result, int32_t argc, "

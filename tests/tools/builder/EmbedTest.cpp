@@ -83,7 +83,8 @@ TEST_F(EmbeddedGame, LoadsThroughTheGeneratedLinkRecord) {
   ASSERT_TRUE(Function_Find("show_debug_message", &builtin));
   EXPECT_EQ(g_LinkFunctions[1]->index, builtin);
   EXPECT_EQ(g_LinkVariables[0]->id, 100000);
-  EXPECT_EQ(g_LinkVariables[4], g_LinkVariables[0]);  // "score" listed twice shares its pair
+  // "score" listed twice shares its pair; the table holds globals, instance variables, built-ins.
+  EXPECT_EQ(g_LinkVariables[3], g_LinkVariables[0]);
   // Frames of generated code go to the record's list head.
   EXPECT_EQ(g_StackTraceHeadAddress, &g_LinkStackTraceHead);
   // The embedded bytes stay as built: the loader works on its own copy.
@@ -108,7 +109,7 @@ TEST_F(EmbeddedGame, NamedIdsMatchTheData) {
   EXPECT_EQ(V_score, g_LinkVariables[0]->id);
   EXPECT_EQ(V_stack, 100001);
   EXPECT_EQ(V_hp, 100002);
-  EXPECT_EQ(V_x, g_LinkVariables[3]->id);
+  EXPECT_EQ(V_x, g_LinkVariables[4]->id);
   EXPECT_EQ(F_scr_hello, 100000 + scr_hello);
   int32_t index = -1;
   ASSERT_TRUE(Function_Find("debug_get_callstack", &index));

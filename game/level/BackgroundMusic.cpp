@@ -1,0 +1,92 @@
+// The background and music catalogue: a section's background and music names as assets.
+#include <string>
+#include <vector>
+
+#include "game/common/Script.h"
+
+using game::Script;
+using game::Value;
+
+namespace {
+
+struct Backdrop {
+  const char* name;
+  int32_t background;
+  int32_t r, g, b;  // the ambient light that goes with it
+};
+
+struct Tune {
+  const char* name;
+  int32_t sound;
+};
+
+const std::vector<Backdrop>& Backdrops() {
+  static const std::vector<Backdrop> backdrops = {
+      {"Wall", bg_classic, 32, 32, 64},
+      {"Red Wall", bg_castlewall, 111, 0, 15},
+      {"Clouds", bg_clouds_dark, 32, 32, 64},
+      {"Red Clouds", bg_clouds, 111, 0, 15},
+      {"Cave", bg_cave, 64, 32, 32},
+      {"Blue Cave", bg_cave_blue, 32, 32, 64},
+      {"Dungeon", bg_underground, 32, 32, 64},
+      {"Red Dungeon", bg_castle, 111, 0, 15},
+      {"Desert", bg_desert, 32, 32, 64},
+      {"Desert Bricks", bg_desertbrick, 64, 32, 32},
+      {"Crypt Bricks", bg_crypt, 32, 64, 48},
+      {"Snow", bg_snow, 40, 48, 128},
+      {"Cold Storage", bg_coldstorage, 40, 48, 128},
+      {"Mountain", bg_mountain, 32, 32, 64},
+      {"Factory", bg_factory, 32, 32, 64},
+      {"Metal", bg_metal, 32, 32, 64},
+      {"Ghost House", bg_ghosthouse, 0, 35, 27},
+      {"Ice", bg_ice_0, 40, 48, 128},
+      {"Forest", bg_leaves_0, 32, 32, 64},
+      {"Red Forest", bg_leaves_red_0, 111, 0, 15},
+      {"Pipes", bg_pipes, 32, 32, 64},
+      {"Storm", bg_stormy, 32, 32, 64},
+      {"Cabin", bg_cabin, 32, 32, 64},
+      {"Volcano", bg_volcano, 32, 32, 64},
+      {"Fort", bg_fort, 32, 32, 64},
+  };
+  return backdrops;
+}
+
+const std::vector<Tune>& Tunes() {
+  static const std::vector<Tune> tunes = {
+      {"Sick", Sick},         {"Dubstep", Dubstep},   {"Cool", Cool},     {"Horror", snd_horror}, {"Techno", Techno},
+      {"Dark", Dark},         {"Drop", Drop},         {"Cave", Cave},     {"Edge", Edge},         {"Corrupt", Corrupt},
+      {"Dirty", Dirty},       {"Hardcore", Hardcore}, {"WubWub", WubWub}, {"Frost", Frost},       {"Airship", Airship},
+      {"Dramatic", Dramatic}, {"Fort", Fort},         {"Smithy", Smithy},
+  };
+  return tunes;
+}
+
+// The first row of the table whose name is the text exactly; none for a value that is no text.
+template <class Row>
+const Row* Find(const std::vector<Row>& rows, const Value& name) {
+  if (!name.isText()) return nullptr;
+  std::string text = name.text();
+  for (const Row& row : rows)
+    if (text == row.name) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+// (name): the background's index, "Wall"'s when the name is unknown; a known name also sets the
+// light managers' ambient light.
+void zbl_Script_scr_gen_background(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  Script s("zbl_Script_scr_gen_background", self, other, result, argc, args);
+  const Backdrop* row = Find(Backdrops(), s.arg(0));
+  if (!row) return;
+  Value ambient = s.call(F_make_colour_rgb, {row->r, row->g, row->b});
+  s.with(obj_lightmanager, [&] { s.set(V_ambientlight, ambient); });
+  s.ret(row->background);
+}
+
+// (name): the sound of the music, "Sick" when the name is unknown.
+void zbl_Script_scr_gen_music(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  Script s("zbl_Script_scr_gen_music", self, other, result, argc, args);
+  const Tune* row = Find(Tunes(), s.arg(0));
+  s.ret(row ? row->sound : Sick);
+}
