@@ -75,6 +75,7 @@
 #include "runner/shell/GameSwitch.h"
 #include "runner/shell/Url.h"
 #include "runner/function/System/Function_System.h"
+#include "runner/function/Http/Http_Requests.h"
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
 #include "runner/physics/Physics_Install.h"
@@ -214,6 +215,7 @@ void WireDataStructures() {
   g_CoreServices.csvGrid.getSize = DsGrid_GetSize;
   g_CoreServices.csvGrid.setCell = DsGrid_SetCell;
   g_CoreServices.csvGrid.destroyGrid = DsGrid_Destroy;
+  g_AssetServices.async.reapHttpThreads = Http_ReapThreads;
 #endif
 }
 
