@@ -1,4 +1,4 @@
-// The file family's registration, its shared helpers, and the names answering "not available" until built.
+// The file family's registration and its shared helpers.
 #include "runner/function/File/Function_File.h"
 
 #include "platform/sys/FileHelpers.h"
@@ -40,21 +40,6 @@ std::string ReadPath(const std::string& name) {
 
 }  // namespace filefn
 
-namespace {
-
-using filefn::SetReal;
-
-// One log line; the failure value where a number is expected.
-void NotAvailable(RValue& r, const char* name, double failure) {
-  DebugConsole("%s: not available\n", name);
-  SetReal(r, failure);
-}
-
-void F_ZipUnzip(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "zip_unzip", 0); }
-void F_LoadCsv(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "load_csv", -1); }
-
-}  // namespace
-
 bool Directory_CreateForFile(const std::string& path) {
   if (path.empty() || path.size() > 2047) return false;
   size_t cut = path.rfind('\\');
@@ -77,8 +62,7 @@ void Function_File_Init() {
   filefn::FileProgram_Register();
   // The ini and JSON names are registered by their own families.
   Function_Http_Register();
-  Function_Add("zip_unzip", F_ZipUnzip, 2, 0);
-  Function_Add("load_csv", F_LoadCsv, 1, 0);
+  filefn::FileArchive_Register();
 }
 
 void Function_File_Shutdown() {

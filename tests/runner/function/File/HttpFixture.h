@@ -41,7 +41,6 @@ inline Fields MapFields(int32_t map) {
 class AsyncTest : public FileTest {
  protected:
   static void SetUpTestSuite() {
-    dstest::DsTest::SetUpTestSuite();
     FileTest::SetUpTestSuite();
     int32_t index = -1;
     if (!Function_Find("buffer_create", &index)) Function_Buffer_Init();
