@@ -391,6 +391,7 @@ void WireFunctions() {
     g_NewRoom = kRoomChangeAbort;
   };
   g_AssetServices.refreshInstanceBBoxes = Sprite_RefreshInstanceBBoxes;
+  f.urlOpen = [](const char* text) { return int32_t(Url_Open(text ? text : "")); };
 #endif
 }
 
@@ -796,6 +797,8 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.csvGrid.destroyGrid", g_CoreServices.csvGrid.destroyGrid != nullptr},
       {"g_AssetServices.async.progressMap", g_AssetServices.async.progressMap != nullptr},
       {"g_AssetServices.async.destroyMap", g_AssetServices.async.destroyMap != nullptr},
+      {"g_AssetServices.async.reapHttpThreads", g_AssetServices.async.reapHttpThreads != nullptr},
+      {"g_FunctionServices.urlOpen", g_FunctionServices.urlOpen != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
       {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},
