@@ -8,6 +8,7 @@
 
 #include "platform/net/Http.h"
 #include "platform/sys/LoadSave.h"
+#include "runner/assets/Asset_Services.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Console.h"
 #include "runner/function/Buffer/Buffer.h"
@@ -184,7 +185,23 @@ void F_HttpRequest(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args
   SetReal(r, Http_Start(url, std::move(send), kHttpFullWaiting, process, nullptr, argument)->id);
 }
 
+int32_t ImageDone(HTTP_REQ_CONTEXT* request, void* argument, int32_t* mapId) {
+  auto* r = static_cast<HttpRequest*>(request);
+  auto* image = static_cast<AssetImageRequest*>(argument);
+  image->Loaded(r->url.c_str(), r->httpStatus, r->body.data(), r->body.size());
+  *mapId = DsMap_CreateFromPairs(4, "filename", 0.0, r->url.c_str(), "id", double(image->index), nullptr,
+                                 "http_status", double(r->httpStatus), nullptr, "status", Status(r), nullptr);
+  return 60;
+}
+
+void ImageCleanup(HTTP_REQ_CONTEXT* request) { delete static_cast<AssetImageRequest*>(request->argument); }
+
 }  // namespace
+
+void Http_ImageRequest(const char* url, AssetImageRequest* request) {
+  Http_ReportErrors();
+  Http_Start(url ? url : "", HttpSend(), kHttpGetWaiting, ImageDone, ImageCleanup, request);
+}
 
 void Function_Http_Register() {
   Function_Add("http_post_string", F_HttpPostString, 2, 0);

@@ -75,6 +75,7 @@
 #include "runner/shell/GameSwitch.h"
 #include "runner/shell/Url.h"
 #include "runner/function/System/Function_System.h"
+#include "runner/function/Http/Function_Http.h"
 #include "runner/function/Http/Http_Requests.h"
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
@@ -216,6 +217,7 @@ void WireDataStructures() {
   g_CoreServices.csvGrid.setCell = DsGrid_SetCell;
   g_CoreServices.csvGrid.destroyGrid = DsGrid_Destroy;
   g_AssetServices.async.reapHttpThreads = Http_ReapThreads;
+  g_AssetServices.imageRequest = Http_ImageRequest;
 #endif
 }
 
@@ -799,6 +801,7 @@ std::vector<Entry> RequiredEntries() {
       {"g_AssetServices.async.destroyMap", g_AssetServices.async.destroyMap != nullptr},
       {"g_AssetServices.async.reapHttpThreads", g_AssetServices.async.reapHttpThreads != nullptr},
       {"g_FunctionServices.urlOpen", g_FunctionServices.urlOpen != nullptr},
+      {"g_AssetServices.imageRequest", g_AssetServices.imageRequest != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
       {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},

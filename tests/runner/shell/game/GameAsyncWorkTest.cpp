@@ -1,7 +1,8 @@
-// HTTP requests, asynchronous buffer saves, zip extraction and url_open reach game code through the assembled
-// program: the request's event arrives with its map, the saved file's event too, and no browser starts.
+// HTTP requests, sprites from URLs, asynchronous buffer saves and url_open reach game code through the assembled
+// program: each event arrives with its map, the saved file is in the save area, and no browser starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -32,6 +33,7 @@ class GameAsyncWorkTest : public GameRunTest {
 
 TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
   game.objects[0].events.push_back({7, 72, game.CodeIndex("zbl_Object_obj_logger_7_72")});
+  game.objects[0].events.push_back({7, 60, game.CodeIndex("zbl_Object_obj_logger_7_60")});
   Write();
   TempDir data;
   ScopedEnv xdg("XDG_DATA_HOME", data.path);
@@ -40,11 +42,18 @@ TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
     return true;
   });
   Opened().clear();
-  httptest::Server server([](const httptest::Request& r) {
+  zbb::Image image;
+  image.w = 5;
+  image.h = 2;
+  image.px.assign(10, 0xFF00FF00);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(zbb::EncodePng(image, png));
+  httptest::Server server([&png](const httptest::Request& r) {
+    if (r.path == "/face.png") return httptest::Response(200, std::string(png.begin(), png.end()));
     return httptest::Response(200, "hello " + r.path, "Content-Type: text/plain\r\n");
   });
   BuiltinCalls calls;
-  double httpId = -2, saveId = -2, opened = -2;
+  double httpId = -2, saveId = -2, opened = -2, sprite = -2;
   std::vector<std::string> seen;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
@@ -54,13 +63,19 @@ TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
       calls.Call("buffer_write", {RValue_Real(b), RValue_Real(1), RValue_Real(65)});
       saveId = calls.Real("buffer_save_async", {RValue_Real(b), calls.Str("slot.bin"), RValue_Real(0), RValue_Real(1)});
       opened = calls.Real("url_open", {calls.Str("https://example.org/help")});
+      sprite = calls.Real("sprite_add", {calls.Str(server.Url("/face.png").c_str()), RValue_Real(1), RValue_Real(0),
+                                         RValue_Real(0), RValue_Real(0), RValue_Real(0)});
     }
     // The worker needs real time; the frames wait for it a little.
-    if (e == "BeginStep" && seen.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (g_CurrentEvent.type != 7 || (g_CurrentEvent.subtype != 62 && g_CurrentEvent.subtype != 72)) return;
+    if (e == "BeginStep" && seen.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int sub = g_CurrentEvent.subtype;
+    if (g_CurrentEvent.type != 7 || (sub != 60 && sub != 62 && sub != 72)) return;
     auto field = [&](const char* key) { return calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str(key)}); };
     RValue id = field("id");
-    if (g_CurrentEvent.subtype == 62) {
+    if (sub == 60) {
+      seen.push_back("image " + std::to_string(id.real == sprite) + " " +
+                     std::to_string(int(calls.Real("sprite_get_width", {RValue_Real(sprite)}))));
+    } else if (sub == 62) {
       RValue headers = field("response_headers");
       std::string type = BuiltinCalls::Text(calls.Call("ds_map_find_value", {headers, calls.Str("Content-Type")}));
       seen.push_back("http " + std::to_string(id.real == httpId) + " " + BuiltinCalls::Text(field("result")) + " " +
@@ -70,7 +85,9 @@ TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
     }
   };
   ASSERT_EQ(Run({"-testframes", "300"}), 0);
-  EXPECT_EQ(seen, (std::vector<std::string>{"saved 1 1", "http 1 hello /level 200 text/plain"}));
+  // The downloads may end in either order.
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"http 1 hello /level 200 text/plain", "image 1 5", "saved 1 1"}));
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(Opened(), std::vector<std::string>{"https://example.org/help"});
   EXPECT_EQ(Async_RequestCount(), 0);
