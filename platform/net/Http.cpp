@@ -79,6 +79,16 @@ curl_slist* HeaderList(const HttpExchange& x) {
 
 }  // namespace
 
+std::string HttpEffectiveUrl(const std::string& url) {
+  if (url.compare(0, 7, "http://") != 0) return url;
+  size_t end = url.find_first_of("/?#", 7);
+  std::string authority = url.substr(7, end == std::string::npos ? std::string::npos : end - 7);
+  size_t at = authority.rfind('@');
+  std::string hostPort = at == std::string::npos ? authority : authority.substr(at + 1);
+  if (hostPort.size() < 4 || hostPort.compare(hostPort.size() - 4, 4, ":443") != 0) return url;
+  return "https://" + url.substr(7);
+}
+
 bool HttpHeaderUnsafe(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
 bool HttpRun(const HttpExchange& x, const HttpReceiver& receiver, std::string* error) {
@@ -90,7 +100,8 @@ bool HttpRun(const HttpExchange& x, const HttpReceiver& receiver, std::string* e
   }
   Collect c{&receiver, curl, std::string(), false};
   char message[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_URL, x.url.c_str());
+  std::string url = HttpEffectiveUrl(x.url);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);

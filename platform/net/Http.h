@@ -29,6 +29,9 @@ struct HttpReceiver {
 // True when the response was read to its end; otherwise *error says what failed.
 bool HttpRun(const HttpExchange& exchange, const HttpReceiver& receiver, std::string* error);
 
+// The address fetched for a URL: an http address that names port 443 is fetched over https.
+std::string HttpEffectiveUrl(const std::string& url);
+
 // True when a header name or value could change the request's framing (a CR, LF or NUL in it).
 bool HttpHeaderUnsafe(const std::string& text);
 

@@ -7,6 +7,7 @@
 
 #include "platform/net/Http.h"
 #include "runner/core/Code/Console.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/Function_Data_Structures.h"
 
 // The worker's side of a request; it touches nothing else. The main thread reads it under its lock.
@@ -160,6 +161,33 @@ void Http_ParseResponseHeaders(int32_t map, const std::string& text) {
     if (colon == std::string::npos) continue;
     DsMap_PutString(map, line.substr(0, colon).c_str(), line.substr(colon + 2).c_str());
   }
+}
+
+namespace {
+struct PostedMap : HTTP_REQ_CONTEXT {
+  int32_t map = -1, subtype = 0, buffer = -1;
+};
+}  // namespace
+
+HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t map, int32_t subtype, int32_t bufferIndex) {
+  auto* r = new PostedMap;
+  r->map = map;
+  r->subtype = subtype;
+  r->buffer = bufferIndex;
+  r->id = Async_TakeRequestId();
+  r->status = 7;
+  r->process = [](HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
+    auto* p = static_cast<PostedMap*>(request);
+    *mapId = p->map;
+    return p->subtype;
+  };
+  // The stage destroys the map itself; only the buffer is left to go.
+  r->cleanup = [](HTTP_REQ_CONTEXT* request) {
+    auto* p = static_cast<PostedMap*>(request);
+    if (p->buffer >= 0) Buffer_Delete(p->buffer);
+  };
+  Async_LinkRequest(r, true);
+  return r;
 }
 
 void Http_ReportErrors() { s_ReportErrors = true; }

@@ -45,6 +45,9 @@ void Http_ReapThreads();
 void Http_ParseResponseHeaders(int32_t map, const std::string& text);
 // Turns on the "HttpError:" lines of failed requests (the HTTP built-ins do at every call).
 void Http_ReportErrors();
+// Queues a ready ds map as an asynchronous event of the subtype at the next stage, after the requests already
+// waiting; the stage destroys the map after the event, and the buffer too when its index is 0 or more.
+HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t map, int32_t subtype, int32_t bufferIndex = -1);
 // Running and waiting requests (for tests).
 int32_t Http_RunningCount();
 int32_t Http_WaitingCount();

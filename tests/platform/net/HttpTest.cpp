@@ -108,6 +108,21 @@ TEST(Http, RedirectsToOtherSchemesAreNotFollowed) {
   EXPECT_TRUE(got.body.empty());
 }
 
+TEST(Http, Port443IsAlwaysFetchedSecurely) {
+  struct Case {
+    const char* url;
+    const char* fetched;
+  } cases[] = {
+      {"http://host:443/a", "https://host:443/a"},
+      {"http://user:pw@host:443", "https://user:pw@host:443"},
+      {"http://host:4430/a", "http://host:4430/a"},
+      {"http://host/a?port=:443", "http://host/a?port=:443"},
+      {"https://host:443/", "https://host:443/"},
+      {"http://host:8080/x:443", "http://host:8080/x:443"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zb::net::HttpEffectiveUrl(c.url), c.fetched) << c.url;
+}
+
 TEST(Http, LineBreaksMakeAHeaderUnsafe) {
   struct Case {
     std::string text;

@@ -1,5 +1,6 @@
 // The HTTP built-ins against a server on 127.0.0.1: their result maps, request bodies and headers, the
 // buffer and file forms, refusals, failures and the limit of eight running requests.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 
@@ -70,6 +71,30 @@ TEST_F(HttpTest, IdsFollowTheSharedCounter) {
   Deliver(2);
   EXPECT_EQ(Of(a)["result"], "GET /1 ");
   EXPECT_EQ(Of(b)["result"], "GET /2 ");
+}
+
+TEST_F(HttpTest, PostedMapsTakeIdsBetweenRequestsAndGoInOrder) {
+  double a = Real("http_get", {Url("/1")});
+  int32_t first = DsMap_Create();
+  DsMap_AddString(first, "id", "posted");
+  int32_t buffer = Buffer_Create(4, 0, 1);
+  HTTP_REQ_CONTEXT* posted = Async_PostMapEvent(first, 70, buffer);
+  double b = Real("http_get", {Url("/2")});
+  EXPECT_EQ(posted->id, a + 1);
+  EXPECT_EQ(b, a + 2);
+  int32_t second = DsMap_Create();
+  DsMap_AddString(second, "id", "posted later");
+  Async_PostMapEvent(second, 70);
+  Deliver(4);
+  std::vector<std::string> order;
+  for (const Fields& f : Delivered()) order.push_back(f.at("id"));
+  // The posted maps keep their order; each is gone after its event, the buffer with the first.
+  auto at = [&](const std::string& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+  EXPECT_LT(at("posted"), at("posted later"));
+  EXPECT_LT(at("posted later"), long(order.size()));
+  EXPECT_FALSE(Ds_Exists(first, 1));
+  EXPECT_FALSE(Ds_Exists(second, 1));
+  EXPECT_EQ(Buffer_Get(buffer), nullptr);
 }
 
 TEST_F(HttpTest, RefusedUrlsStartNothing) {
