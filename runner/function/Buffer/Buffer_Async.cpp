@@ -146,13 +146,11 @@ void F_BufferSaveAsync(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* 
   if (!b) return;
   AsyncBufferEntry e;
   e.file = Text(args, argc, 1);
-  e.offset = Arg_GetInt32(args, argc, 2);
+  // The range is kept inside the buffer: a negative size, or one past the end, saves up to the end.
+  e.offset = std::clamp(Arg_GetInt32(args, argc, 2), 0, b->m_Size);
   e.size = Arg_GetInt32(args, argc, 3);
-  // A negative size saves to the buffer's end; bytes outside the buffer are saved as zeros.
-  if (e.size < 0) e.size = std::max(0, b->m_Size - std::max(0, e.offset));
-  e.data.assign(size_t(e.size), 0);
-  int64_t from = std::max<int64_t>(0, e.offset), to = std::min<int64_t>(b->m_Size, int64_t(e.offset) + e.size);
-  if (to > from) std::copy(b->m_Data + from, b->m_Data + to, e.data.begin() + (from - e.offset));
+  if (e.size < 0 || e.size > b->m_Size - e.offset) e.size = b->m_Size - e.offset;
+  e.data.assign(b->m_Data + e.offset, b->m_Data + e.offset + e.size);
   s_Saves.push_back(std::move(e));
   if (!s_Group) SetReal(r, AsyncGroup_Start(true, "default"));
 }

@@ -21,6 +21,19 @@ class BufferAsyncTest : public AsyncTest {
   }
 };
 
+TEST_F(BufferAsyncTest, SavedRangesStayInsideTheBuffer) {
+  double b = Buffer(4, 0, "abcd");
+  struct Case {
+    const char* file;
+    int offset, size;
+    std::string saved;
+  } cases[] = {{"whole", 0, -1, "abcd"}, {"past the end", 2, 1000000000, "cd"}, {"before the start", -5, 2, "ab"},
+               {"from the end", 9, 3, ""}};
+  for (const Case& c : cases) Call("buffer_save_async", {Num(b), Str(c.file), Num(c.offset), Num(c.size)});
+  Deliver(4);
+  for (const Case& c : cases) EXPECT_EQ(Saved(std::string("default/") + c.file), c.saved) << c.file;
+}
+
 TEST_F(BufferAsyncTest, ASaveOutsideAGroupLandsInDefaultAtTheNextStage) {
   double b = Buffer(8, 0, "abcdefgh");
   double id = Real("buffer_save_async", {Num(b), Str("slot.sav"), Num(2), Num(4)});
