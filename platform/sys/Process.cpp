@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +87,26 @@ bool IsOpenableUrl(const std::string& url) {
   return url.compare(colon, 3, "://") == 0 && colon + 3 < url.size();
 }
 
+namespace {
+UrlOpener g_urlOpener = nullptr;
+
+bool StartOpener(const std::string& argument) {
+  if (g_urlOpener) return g_urlOpener(argument);
+  return SpawnProcess("xdg-open", {argument}, std::string(), false).started;
+}
+}  // namespace
+
+void SetUrlOpener(UrlOpener opener) { g_urlOpener = opener; }
+
 bool OpenUrl(const std::string& url) {
   if (!IsOpenableUrl(url)) return false;
-  return SpawnProcess("xdg-open", {url}, std::string(), false).started;
+  return StartOpener(url);
+}
+
+bool OpenLocalFile(const std::string& absolutePath) {
+  struct stat st;
+  if (absolutePath.empty() || absolutePath[0] != '/' || ::stat(absolutePath.c_str(), &st) != 0) return false;
+  return StartOpener(absolutePath);
 }
 
 bool SetProcessNice(int nice) { return setpriority(PRIO_PROCESS, 0, nice) == 0; }

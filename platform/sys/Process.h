@@ -23,6 +23,12 @@ SpawnResult SpawnProcess(const std::string& program, const std::vector<std::stri
 bool IsOpenableUrl(const std::string& url);
 // Starts xdg-open with the URL as one argument; only the schemes above.
 bool OpenUrl(const std::string& url);
+// Starts xdg-open on an existing file given by its absolute path (one argument).
+bool OpenLocalFile(const std::string& absolutePath);
+// Replaces what OpenUrl and OpenLocalFile start (null: xdg-open); it gets the one argument and says whether
+// it started. Tests use it so that no browser is launched.
+using UrlOpener = bool (*)(const std::string& argument);
+void SetUrlOpener(UrlOpener opener);
 
 // Scheduling priority of this process (-20 highest .. 19 lowest); false when refused.
 bool SetProcessNice(int nice);

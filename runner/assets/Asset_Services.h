@@ -68,6 +68,14 @@ using TextureCreateFn = int32_t (*)(const uint8_t* png, uint64_t size, uint32_t 
 using ConstantMessageFn = void (*)(const char* text);
 using ScriptRunnerFn = void (*)(int32_t index, CInstance* self, CInstance* other);
 
+// A sprite or background waiting for its image from a URL; the HTTP layer owns it once it is handed over.
+struct AssetImageRequest {
+  virtual ~AssetImageRequest() = default;
+  int32_t index = -1;  // the slot; the event's "id"
+  // On the main thread when the download has ended: its status code and body (size 0 when nothing arrived).
+  virtual void Loaded(const char* url, int32_t httpStatus, const uint8_t* data, size_t size) = 0;
+};
+
 // Null entries are skipped: no texture is made (-1), reads fail.
 struct AssetServices {
   int32_t (*textureFromBitmap)(const CBitmap32* bitmap) = nullptr;
@@ -102,6 +110,9 @@ struct AssetServices {
   TextureCreateFn textureCreate = nullptr;  // a texture from an encoded page; null: none is made (-1)
   ConstantMessageFn constantMessage = nullptr;  // the shell's message box (null: the error console)
   ScriptRunnerFn scriptRunner = nullptr;        // runs a time line's script (null: the plain call)
+  // Starts the download of a sprite's or background's image (the asynchronous image event follows); null: URLs
+  // are not available.
+  void (*imageRequest)(const char* url, AssetImageRequest* request) = nullptr;
 };
 extern AssetServices g_AssetServices;
 

@@ -277,11 +277,37 @@ int32_t Background_New() {
   return Background_Number() - 1;
 }
 
+namespace {
+// The image of a background downloaded from a URL.
+struct BackgroundImageRequest : AssetImageRequest {
+  bool removeBack = false, smooth = false, preload = false;
+  void Loaded(const char* url, int32_t httpStatus, const uint8_t* data, size_t size) override {
+    if (httpStatus != 200 || size == 0 || index >= Background_Number() || !s_Backgrounds[size_t(index)]) return;
+    if (!s_Backgrounds[size_t(index)]->LoadFromData(url, data, size, removeBack, smooth, preload, !removeBack))
+      Loader_Log(0, "Failed to decode data in Sprite_Add %s\n", url);
+  }
+};
+
+void RequestBackgroundImage(int32_t i, const char* url, bool removeBack, bool smooth, bool preload) {
+  auto* r = new BackgroundImageRequest;
+  r->index = i;
+  r->removeBack = removeBack;
+  r->smooth = smooth;
+  r->preload = preload;
+  g_AssetServices.imageRequest(url, r);
+}
+}  // namespace
+
 int32_t Background_Add(const char* file, bool removeBack, bool smooth, bool preload) {
   if (!file || !*file) return -1;
   if (Asset_IsUrl(file)) {
-    Loader_Log(0, "Background_Add: loading from a URL is not available: %s\n", file);
-    return -1;
+    if (!g_AssetServices.imageRequest) {
+      Loader_Log(0, "Background_Add: loading from a URL is not available: %s\n", file);
+      return -1;
+    }
+    int32_t i = Background_New();
+    RequestBackgroundImage(i, file, removeBack, smooth, preload);
+    return i;
   }
   if (!Asset_FileExists(file)) return -1;
   int32_t i = Background_New();
@@ -292,7 +318,12 @@ int32_t Background_Add(const char* file, bool removeBack, bool smooth, bool prel
 bool Background_Replace(int32_t i, const char* file, bool removeBack, bool smooth, bool preload) {
   if (i < 0 || i >= Background_Number() || !file) return false;
   if (Asset_IsUrl(file)) {
-    Loader_Log(0, "Background_Replace: loading from a URL is not available: %s\n", file);
+    if (!g_AssetServices.imageRequest) {
+      Loader_Log(0, "Background_Replace: loading from a URL is not available: %s\n", file);
+      return false;
+    }
+    if (!s_Backgrounds[size_t(i)]) s_Backgrounds[size_t(i)] = std::make_unique<CBackground>();
+    RequestBackgroundImage(i, file, removeBack, smooth, preload);
     return false;
   }
   if (!Asset_FileExists(file)) return false;

@@ -61,7 +61,48 @@ bool IsVectorFile(const char* file) {
 void UrlNotAvailable(const char* what, const char* url) {
   Loader_Log(0, "%s: loading from a URL is not available: %s\n", what, url);
 }
+
+// The image of a sprite downloaded from a URL, decoded by its signature.
+struct SpriteImageRequest : AssetImageRequest {
+  int32_t imageCount = 1, xo = 0, yo = 0;
+  bool precise = false, removeBack = false, smooth = false;
+
+  bool Decode(CSprite* s, const uint8_t* d, size_t n) const {
+    bool keep = !removeBack;
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF &&
+        s->LoadFromJPEG(d, n, imageCount, precise, removeBack, smooth, xo, yo, keep))
+      return true;
+    if (n >= 4 && std::memcmp(d, "GIF8", 4) == 0 &&
+        s->LoadFromGIF(d, n, imageCount, precise, removeBack, smooth, xo, yo, keep))
+      return true;
+    return n >= 4 && d[0] == 0x89 && std::memcmp(d + 1, "PNG", 3) == 0 &&
+           s->LoadFromPNG(d, n, imageCount, precise, removeBack, smooth, xo, yo, keep);
+  }
+  void Loaded(const char* url, int32_t httpStatus, const uint8_t* data, size_t size) override;
+};
+
+// Starts the download into slot i (which holds a sprite).
+void RequestImage(int32_t i, const char* url, int32_t imageCount, bool precise, bool removeBack, bool smooth,
+                  int32_t xo, int32_t yo) {
+  auto* r = new SpriteImageRequest;
+  r->index = i;
+  r->imageCount = imageCount;
+  r->precise = precise;
+  r->removeBack = removeBack;
+  r->smooth = smooth;
+  r->xo = xo;
+  r->yo = yo;
+  g_AssetServices.imageRequest(url, r);
+}
 }  // namespace
+
+void SpriteImageRequest::Loaded(const char* url, int32_t httpStatus, const uint8_t* data, size_t size) {
+  if (httpStatus != 200 || size == 0 || index >= Sprite_Number() || !s_Sprites[size_t(index)]) return;
+  if (!Decode(s_Sprites[size_t(index)].get(), data, size))
+    Loader_Log(0, "Failed to decode data in Sprite_Add %s\n", url);
+  NameIt(index);
+  Refresh(index);
+}
 
 bool Asset_IsUrl(const char* name) {
   return name && (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
@@ -136,8 +177,15 @@ int32_t Sprite_Add(const char* file, int32_t imageCount, bool precise, bool remo
                    int32_t xo, int32_t yo) {
   if (!file || !*file) return -1;
   if (Asset_IsUrl(file)) {
-    UrlNotAvailable("Sprite_Add", file);
-    return -1;
+    if (!g_AssetServices.imageRequest) {
+      UrlNotAvailable("Sprite_Add", file);
+      return -1;
+    }
+    // The slot is named at once; the sprite stays empty until its image has arrived.
+    int32_t i = AppendSlot();
+    NameIt(i);
+    RequestImage(i, file, imageCount, precise, removeBack, smooth, xo, yo);
+    return i;
   }
   if (!Asset_FileExists(file)) return -1;
   int32_t i = AppendSlot();
@@ -157,7 +205,12 @@ bool Sprite_Replace(int32_t i, const char* file, int32_t imageCount, bool precis
                     bool preload, int32_t xo, int32_t yo) {
   if (i < 0 || i >= Sprite_Number() || !file) return false;
   if (Asset_IsUrl(file)) {
-    UrlNotAvailable("Sprite_Replace", file);
+    if (!g_AssetServices.imageRequest) {
+      UrlNotAvailable("Sprite_Replace", file);
+      return false;
+    }
+    if (!s_Sprites[size_t(i)]) s_Sprites[size_t(i)] = std::make_unique<CSprite>();
+    RequestImage(i, file, imageCount, precise, removeBack, smooth, xo, yo);
     return false;
   }
   if (!Asset_FileExists(file)) return false;

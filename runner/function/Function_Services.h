@@ -113,5 +113,7 @@ struct FunctionServices {
   // as cancelled.
   bool (*showDialog)(int32_t id, int32_t kind, const char* text1, const char* text2, const char* text3);
   bool (*gameQuitting)();  // the game has been told to end (the frame loop stops)
+  // url_open on its text with its result: 0 started or refused after a report, 1 when the start failed.
+  int32_t (*urlOpen)(const char* text);
 };
 extern FunctionServices g_FunctionServices;

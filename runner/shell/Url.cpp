@@ -1,6 +1,7 @@
 // url_open and the desktop URL handler.
 #include "runner/shell/Url.h"
 
+#include "platform/sys/Files.h"
 #include "platform/sys/LoadSave.h"
 #include "platform/sys/Process.h"
 #include "runner/core/Code/Console.h"
@@ -36,6 +37,16 @@ int OS_OpenURL(const std::string& url) {
   return 1;
 }
 
+namespace {
+// A file of the save area or the bundle, handed over by its absolute path.
+int OpenFile(const std::string& path) {
+  if (zb::sys::OpenLocalFile(zb::sys::AbsolutePath(path))) return 0;
+  DebugConsole("OpenURL: ShellExecute failed.\n");
+  ShowErrorTrace("Could not launch openUrl", false);
+  return 1;
+}
+}  // namespace
+
 int Url_Open(const std::string& text) {
   size_t colon = text.find(':');
   if (colon == std::string::npos || colon == 1) {
@@ -49,7 +60,7 @@ int Url_Open(const std::string& text) {
                      "included file.", false);
       return 0;
     }
-    if (!path.empty()) return OS_OpenURL("file:/" + path);
+    if (!path.empty()) return OpenFile(path);
   }
   std::string head = text.substr(0, 6);
   for (char& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/core/Code/Code_Error.h"
+#include "runner/function/Buffer/Buffer_Async.h"
 #include "runner/core/Platform/Mutex.h"
 
 namespace {
@@ -75,6 +76,7 @@ void Buffer_Delete(int32_t index) {
 }
 
 void Buffer_FreeAll() {
+  BufferAsync_Reset();
   for (Buffer_Standard*& b : s_Slots) {
     if (b && b != kReserved) delete b;
     b = nullptr;

@@ -17,7 +17,7 @@ int32_t Buffer_CreateFromMemory(void* memory, int32_t size, bool owns);
 // Puts an existing buffer in a new slot; the table owns it from then on.
 int32_t Buffer_Adopt(Buffer_Standard* buffer);
 void Buffer_Delete(int32_t index);
-void Buffer_FreeAll();
+void Buffer_FreeAll();  // also forgets an open asynchronous group and its entries
 // The number of slots.
 int32_t Buffer_SlotCount();
 

@@ -6,6 +6,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Platform/MemoryManager.h"
+#include "runner/function/Buffer/Buffer_Async.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 
 namespace {
@@ -250,23 +251,6 @@ void F_Decompress(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
   FromBlock(r, block, length);
 }
 
-// Names whose subsystem is not built: one log line, and -1 where a number is expected.
-void NotAvailable(RValue& r, const char* name, bool numeric) {
-  if (g_DebugConsole) g_DebugConsole->Output("%s: not available\n", name);
-  if (numeric) SetReal(r, -1);
-}
-void F_SaveAsync(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "buffer_save_async", true); }
-void F_LoadAsync(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "buffer_load_async", true); }
-void F_GroupBegin(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
-  NotAvailable(r, "buffer_async_group_begin", false);
-}
-void F_GroupEnd(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
-  NotAvailable(r, "buffer_async_group_end", true);
-}
-void F_GroupOption(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
-  NotAvailable(r, "buffer_async_group_option", false);
-}
-
 }  // namespace
 
 void Function_Buffer_Init() {
@@ -282,11 +266,11 @@ void Function_Buffer_Init() {
   Function_Add("buffer_load", F_Load, 1, 0);
   Function_Add("buffer_load_ext", F_LoadExt, 3, 0);
   Function_Add("buffer_load_partial", F_LoadPartial, 5, 0);
-  Function_Add("buffer_save_async", F_SaveAsync, 4, 0);
-  Function_Add("buffer_load_async", F_LoadAsync, 4, 0);
-  Function_Add("buffer_async_group_begin", F_GroupBegin, 1, 0);
-  Function_Add("buffer_async_group_end", F_GroupEnd, 0, 0);
-  Function_Add("buffer_async_group_option", F_GroupOption, 2, 0);
+  Function_Add("buffer_save_async", F_BufferSaveAsync, 4, 0);
+  Function_Add("buffer_load_async", F_BufferLoadAsync, 4, 0);
+  Function_Add("buffer_async_group_begin", F_BufferAsyncGroupBegin, 1, 0);
+  Function_Add("buffer_async_group_end", F_BufferAsyncGroupEnd, 0, 0);
+  Function_Add("buffer_async_group_option", F_BufferAsyncGroupOption, 2, 0);
   Function_Add("buffer_copy", F_Copy, 5, 0);
   Function_Add("buffer_exists", F_Exists, 1, 0);
   Function_Add("buffer_get_type", F_GetType, 1, 0);

@@ -31,5 +31,6 @@ void FileSystem_Register();
 void FileSystem_EndSearch();
 void FileNames_Register();
 void FileProgram_Register();
+void FileArchive_Register();
 
 }  // namespace filefn

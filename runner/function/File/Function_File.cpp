@@ -1,4 +1,4 @@
-// The file family's registration, its shared helpers, and the names answering "not available" until built.
+// The file family's registration and its shared helpers.
 #include "runner/function/File/Function_File.h"
 
 #include "platform/sys/FileHelpers.h"
@@ -7,6 +7,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Console.h"
 #include "runner/function/File/File_Internal.h"
+#include "runner/function/Http/Function_Http.h"
 
 namespace filefn {
 
@@ -39,25 +40,6 @@ std::string ReadPath(const std::string& name) {
 
 }  // namespace filefn
 
-namespace {
-
-using filefn::SetReal;
-
-// One log line; the failure value where a number is expected.
-void NotAvailable(RValue& r, const char* name, double failure) {
-  DebugConsole("%s: not available\n", name);
-  SetReal(r, failure);
-}
-
-void F_HttpPostString(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "http_post_string", -1); }
-void F_HttpGet(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "http_get", -1); }
-void F_HttpGetFile(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "http_get_file", -1); }
-void F_HttpRequest(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "http_request", -1); }
-void F_ZipUnzip(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "zip_unzip", 0); }
-void F_LoadCsv(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { NotAvailable(r, "load_csv", -1); }
-
-}  // namespace
-
 bool Directory_CreateForFile(const std::string& path) {
   if (path.empty() || path.size() > 2047) return false;
   size_t cut = path.rfind('\\');
@@ -79,12 +61,8 @@ void Function_File_Init() {
   filefn::FileNames_Register();
   filefn::FileProgram_Register();
   // The ini and JSON names are registered by their own families.
-  Function_Add("http_post_string", F_HttpPostString, 2, 0);
-  Function_Add("http_get", F_HttpGet, 1, 0);
-  Function_Add("http_get_file", F_HttpGetFile, 2, 0);
-  Function_Add("http_request", F_HttpRequest, 4, 0);
-  Function_Add("zip_unzip", F_ZipUnzip, 2, 0);
-  Function_Add("load_csv", F_LoadCsv, 1, 0);
+  Function_Http_Register();
+  filefn::FileArchive_Register();
 }
 
 void Function_File_Shutdown() {

@@ -3,8 +3,7 @@
 
 #include <string>
 
-// Clears the text and binary file tables and registers the file family (with the names whose
-// subsystem is not built yet answering "not available").
+// Clears the text and binary file tables and registers the file family (HTTP, archives and CSV included).
 void Function_File_Init();
 // Closes every file still open (a written file is written back) and ends a running search; for
 // the game's end.

@@ -1,5 +1,6 @@
 // The maker's functions that keep state here: virtual keys, the achievement cache and its built-ins, cloud
 // requests, URLs, device input, the pause event, analytics, release mode and the registration order.
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <string>
@@ -235,9 +236,14 @@ ZB_BUILTIN(F_CloudSynchronise) { SetReal(r, Async_PeekRequestId()); }
 
 // ---------------------------------------------------------------- URLs
 
+// The ext and full forms read only their first argument.
 ZB_BUILTIN(F_UrlOpen) {
-  const char* text = Arg_GetString(args, 0);
-  if (S().openUrl) S().openUrl(text);
+  SetReal(r, 0);
+  if (std::min(argc, 1) != 1) return Report("Illegal argument count");
+  if (args[0].Kind() != VALUE_STRING) return Report("Illegal argument type");
+  const char* text = RValue_GetText(&args[0]);
+  if (S().urlOpen) SetReal(r, S().urlOpen(text ? text : ""));
+  else if (S().openUrl) S().openUrl(text);
 }
 ZB_BUILTIN(F_UrlDomain) { SetText(r, "localhost"); }
 

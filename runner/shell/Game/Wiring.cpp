@@ -78,6 +78,8 @@
 #include "runner/shell/GameSwitch.h"
 #include "runner/shell/Url.h"
 #include "runner/function/System/Function_System.h"
+#include "runner/function/Http/Function_Http.h"
+#include "runner/function/Http/Http_Requests.h"
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
 #include "runner/physics/Physics_Install.h"
@@ -233,6 +235,8 @@ void WireDataStructures() {
   g_CoreServices.csvGrid.getSize = DsGrid_GetSize;
   g_CoreServices.csvGrid.setCell = DsGrid_SetCell;
   g_CoreServices.csvGrid.destroyGrid = DsGrid_Destroy;
+  g_AssetServices.async.reapHttpThreads = Http_ReapThreads;
+  g_AssetServices.imageRequest = Http_ImageRequest;
 #endif
 }
 
@@ -412,6 +416,7 @@ void WireFunctions() {
   };
   g_AssetServices.refreshInstanceBBoxes = Sprite_RefreshInstanceBBoxes;
   f.gameQuitting = [] { return g_RunningFlag == 0 || g_NewRoom == kRoomChangeEndGame || g_NewRoom == kRoomChangeAbort; };
+  f.urlOpen = [](const char* text) { return int32_t(Url_Open(text ? text : "")); };
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   g_FunctionServices.layerIdByName = Layer_IdByName;
@@ -858,6 +863,9 @@ std::vector<Entry> RequiredEntries() {
       {"g_RoomModuleServices.layers.readLayer", g_RoomModuleServices.layers.readLayer != nullptr},
       {"g_CoreServices.room.layerSetInstanceActive", g_CoreServices.room.layerSetInstanceActive != nullptr},
       {"g_FunctionServices.layerIdByName", g_FunctionServices.layerIdByName != nullptr},
+      {"g_AssetServices.async.reapHttpThreads", g_AssetServices.async.reapHttpThreads != nullptr},
+      {"g_FunctionServices.urlOpen", g_FunctionServices.urlOpen != nullptr},
+      {"g_AssetServices.imageRequest", g_AssetServices.imageRequest != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
       {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},

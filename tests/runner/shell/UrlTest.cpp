@@ -1,6 +1,7 @@
 // Tests of url_open's text handling; nothing here starts a program.
 #include "ShellTestUtil.h"
 #include "platform/sys/LoadSave.h"
+#include "platform/sys/Process.h"
 #include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/Url.h"
@@ -45,3 +46,84 @@ TEST(Url, RefusalsReportAndStartNothing) {
   g_ErrorReport = ErrorReportState();
   LoadSave_Reset();
 }
+
+namespace {
+
+std::vector<std::string>& Opened() {
+  static std::vector<std::string> args;
+  return args;
+}
+bool& OpenerWorks() {
+  static bool works = true;
+  return works;
+}
+
+// The opener is faked: it records its one argument.
+class UrlOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Opened().clear();
+    OpenerWorks() = true;
+    zb::sys::SetUrlOpener([](const std::string& a) {
+      Opened().push_back(a);
+      return OpenerWorks();
+    });
+    g_ErrorReport = ErrorReportState();
+    g_ErrorReport.noDialog = true;
+    LoadSave_Reset();
+    LoadSave_SetGamePath(game / "data.win");
+    LoadSave_SetGameName("UrlGame");
+  }
+  void TearDown() override {
+    zb::sys::SetUrlOpener(nullptr);
+    g_ErrorReport = ErrorReportState();
+    LoadSave_Reset();
+  }
+  ShellTempDir game, data;
+  ScopedEnv xdg{"XDG_DATA_HOME", data.path};
+  ScopedCwd cwd{game.path};
+};
+
+TEST_F(UrlOpenTest, AddressesReachTheOpenerAsOneArgument) {
+  struct Case {
+    const char* text;
+    int result;
+    const char* opened;  // null: nothing started
+  } cases[] = {
+      {"https://example.org//a///b?q=1 2", 0, "https://example.org/a/b?q=1 2"},
+      {"http:\\\\host\\x", 0, "http://host/x"},
+      {"mailto:someone@example.org", 0, "mailto:someone@example.org"},
+      {"HTTP://upper.case/", 0, "HTTP://upper.case/"},
+      {"javascript:alert(1)", 1, nullptr},
+      {"file:///etc/passwd", 0, nullptr},
+      {"https://x.org/; rm -rf ~", 0, "https://x.org/; rm -rf ~"},
+  };
+  for (const Case& c : cases) {
+    Opened().clear();
+    EXPECT_EQ(Url_Open(c.text), c.result) << c.text;
+    if (c.opened) EXPECT_EQ(Opened(), std::vector<std::string>{c.opened}) << c.text;
+    else EXPECT_TRUE(Opened().empty()) << c.text;
+  }
+}
+
+TEST_F(UrlOpenTest, FilesOfTheSaveAreaAndTheBundleOpenByTheirPath) {
+  std::string saveArea = GetSavePrePend();
+  ASSERT_FALSE(saveArea.empty());
+  ASSERT_TRUE(LoadSave_WriteSaveFile("notes.txt", "n", 1));
+  FILE* f = std::fopen((game / "manual.html").c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  EXPECT_EQ(Url_Open("notes.txt"), 0);
+  EXPECT_EQ(Url_Open("manual.html"), 0);
+  ASSERT_EQ(Opened().size(), 2u);
+  EXPECT_EQ(Opened()[0], saveArea + "notes.txt");
+  EXPECT_EQ(Opened()[1], game / "manual.html");
+}
+
+TEST_F(UrlOpenTest, AnOpenerThatFailsAnswersOne) {
+  OpenerWorks() = false;
+  EXPECT_EQ(Url_Open("https://example.org/"), 1);
+  EXPECT_EQ(Opened().size(), 1u);
+}
+
+}  // namespace

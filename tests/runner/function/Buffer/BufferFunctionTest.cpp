@@ -219,11 +219,6 @@ TEST_F(BufferFunctions, CompressAndDecompressByName) {
   EXPECT_EQ(Errors(), "Error in buffer_compress(): Illegal Buffer Index");
 }
 
-TEST_F(BufferFunctions, AsynchronousNamesAreNotAvailable) {
-  EXPECT_EQ(Real("buffer_load_async", {Num(0), Str("x"), Num(0), Num(-1)}), -1);
-  EXPECT_EQ(console.text, "buffer_load_async: not available\n");
-}
-
 TEST_F(BufferFunctions, AudioHostLookups) {
   int32_t id = Buffer_CreateSized(16);
   uint8_t* data = nullptr;

@@ -18,6 +18,7 @@ using dstest::Num;
 class FileTest : public dstest::DsTest {
  protected:
   static void SetUpTestSuite() {
+    DsTest::SetUpTestSuite();
     int32_t index = -1;
     if (!Function_Find("file_text_open_read", &index)) Function_File_Init();
   }

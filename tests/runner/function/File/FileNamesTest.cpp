@@ -107,19 +107,4 @@ TEST_F(FileNamesTest, ProgramsRunWithTheirArgumentsAndNoShell) {
   EXPECT_EQ(Console(), "Cannot execute /no/such/file.txt\n");
 }
 
-TEST_F(FileNamesTest, TheNotYetBuiltNamesSayNotAvailable) {
-  struct Case {
-    const char* name;
-    int args;
-    double result;
-  } cases[] = {{"http_get", 1, -1},      {"http_get_file", 2, -1}, {"http_post_string", 2, -1},
-               {"http_request", 4, -1},  {"zip_unzip", 2, 0},      {"load_csv", 1, -1}};
-  for (const Case& c : cases) {
-    console.text.clear();
-    std::vector<RValue> args(size_t(c.args), Str("x"));
-    EXPECT_EQ(Real(c.name, args), c.result) << c.name;
-    EXPECT_EQ(Console(), std::string(c.name) + ": not available\n");
-  }
-}
-
 }  // namespace

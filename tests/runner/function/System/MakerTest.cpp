@@ -285,3 +285,45 @@ TEST_F(MakerTest, ReleaseModeSwitchesTheGridAccessors) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace systest;
+
+std::vector<std::string>& UrlsOpened() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+class UrlOpenBuiltinTest : public SystemTest {};
+
+TEST_F(UrlOpenBuiltinTest, EveryFormOpensItsFirstArgumentAndPassesTheResultOn) {
+  g_FunctionServices.urlOpen = [](const char* text) {
+    UrlsOpened().push_back(text);
+    return int32_t(std::string(text) == "https://fails.example/" ? 1 : 0);
+  };
+  struct Case {
+    const char* name;
+    std::vector<RValue> args;
+    double result;
+    const char* opened;  // null: nothing handed on
+    const char* error;
+  } cases[] = {
+      {"url_open", {Str("https://a.example/")}, 0, "https://a.example/", ""},
+      {"url_open", {Str("https://fails.example/")}, 1, "https://fails.example/", ""},
+      {"url_open_ext", {Str("https://b.example/"), Str("_blank")}, 0, "https://b.example/", ""},
+      {"Tamsil_OpenURL_full", {Str("https://c.example/"), Str("_blank"), Str("opts")}, 0, "https://c.example/", ""},
+      {"url_open", {Num(7)}, 0, nullptr, "Illegal argument type"},
+      {"url_open_ext", {Num(7), Str("https://d.example/")}, 0, nullptr, "Illegal argument type"},
+  };
+  for (Case& c : cases) {
+    UrlsOpened().clear();
+    Errors().clear();
+    EXPECT_EQ(Real(c.name, c.args), c.result) << c.name;
+    if (c.opened) EXPECT_EQ(UrlsOpened(), std::vector<std::string>{c.opened}) << c.name;
+    else EXPECT_TRUE(UrlsOpened().empty()) << c.name;
+    EXPECT_EQ(Errors(), c.error) << c.name;
+  }
+}
+
+}  // namespace

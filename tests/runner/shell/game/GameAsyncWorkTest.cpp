@@ -1,0 +1,101 @@
+// HTTP requests, sprites from URLs, asynchronous buffer saves and url_open reach game code through the assembled
+// program: each event arrives with its map, the saved file is in the save area, and no browser starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/sys/Process.h"
+#include "runner/assets/Async_Events.h"
+#include "tests/platform/net/HttpTestServer.h"
+#include "tests/platform/sys/TempDir.h"
+#include "tests/runner/function/BuiltinCalls.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+std::vector<std::string>& Opened() {
+  static std::vector<std::string> args;
+  return args;
+}
+
+class GameAsyncWorkTest : public GameRunTest {
+ protected:
+  void TearDown() override {
+    zb::sys::SetUrlOpener(nullptr);
+    GameRunTest::TearDown();
+  }
+};
+
+TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
+  game.objects[0].events.push_back({7, 72, game.CodeIndex("zbl_Object_obj_logger_7_72")});
+  game.objects[0].events.push_back({7, 60, game.CodeIndex("zbl_Object_obj_logger_7_60")});
+  Write();
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  zb::sys::SetUrlOpener([](const std::string& a) {
+    Opened().push_back(a);
+    return true;
+  });
+  Opened().clear();
+  zbb::Image image;
+  image.w = 5;
+  image.h = 2;
+  image.px.assign(10, 0xFF00FF00);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(zbb::EncodePng(image, png));
+  httptest::Server server([&png](const httptest::Request& r) {
+    if (r.path == "/face.png") return httptest::Response(200, std::string(png.begin(), png.end()));
+    return httptest::Response(200, "hello " + r.path, "Content-Type: text/plain\r\n");
+  });
+  BuiltinCalls calls;
+  double httpId = -2, saveId = -2, opened = -2, sprite = -2;
+  std::vector<std::string> seen;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      httpId = calls.Real("http_get", {calls.Str(server.Url("/level").c_str())});
+      double b = calls.Real("buffer_create", {RValue_Real(4), RValue_Real(1), RValue_Real(1)});
+      calls.Call("buffer_write", {RValue_Real(b), RValue_Real(1), RValue_Real(65)});
+      saveId = calls.Real("buffer_save_async", {RValue_Real(b), calls.Str("slot.bin"), RValue_Real(0), RValue_Real(1)});
+      opened = calls.Real("url_open", {calls.Str("https://example.org/help")});
+      sprite = calls.Real("sprite_add", {calls.Str(server.Url("/face.png").c_str()), RValue_Real(1), RValue_Real(0),
+                                         RValue_Real(0), RValue_Real(0), RValue_Real(0)});
+    }
+    // The worker needs real time; the frames wait for it a little.
+    if (e == "BeginStep" && seen.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int sub = g_CurrentEvent.subtype;
+    if (g_CurrentEvent.type != 7 || (sub != 60 && sub != 62 && sub != 72)) return;
+    auto field = [&](const char* key) { return calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str(key)}); };
+    RValue id = field("id");
+    if (sub == 60) {
+      seen.push_back("image " + std::to_string(id.real == sprite) + " " +
+                     std::to_string(int(calls.Real("sprite_get_width", {RValue_Real(sprite)}))));
+    } else if (sub == 62) {
+      RValue headers = field("response_headers");
+      std::string type = BuiltinCalls::Text(calls.Call("ds_map_find_value", {headers, calls.Str("Content-Type")}));
+      seen.push_back("http " + std::to_string(id.real == httpId) + " " + BuiltinCalls::Text(field("result")) + " " +
+                     std::to_string(int(field("http_status").real)) + " " + type);
+    } else {
+      seen.push_back("saved " + std::to_string(id.real == saveId) + " " + std::to_string(int(field("status").real)));
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "300"}), 0);
+  // The downloads may end in either order.
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"http 1 hello /level 200 text/plain", "image 1 5", "saved 1 1"}));
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(Opened(), std::vector<std::string>{"https://example.org/help"});
+  EXPECT_EQ(Async_RequestCount(), 0);
+  // The saved byte is in the folder "default" of the save area.
+  std::vector<std::string> files;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(data.path))
+    if (f.is_regular_file()) files.push_back(f.path().parent_path().filename().string() + "/" + f.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"default/slot.bin"});
+}
+
+}  // namespace
