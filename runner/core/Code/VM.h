@@ -163,6 +163,18 @@ extern int32_t g_VMDepth;
 
 // Runs a code entry's bytecode with the current arguments (argc of g_CurrentArguments).
 bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc);
+// Runs bytecode with given arguments (copied onto the frame's stack), a given locals object (kept
+// by the caller; null: the frame makes its own) and the call's Arguments object.
+bool VM_ExecuteWith(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals,
+                    int32_t argc, RValue* args, QbObjectBase* argumentsObject);
+// Script model: slot 0 of a given locals object holds the call's Arguments object (flags 5).
+void VM_SetArgumentsSlot(QbObjectBase* locals, QbObjectBase* argumentsObject);
+// Script model: moves the frame to the exception handler found for it (sp updated); false when
+// the handler is in another frame and this one must be left.
+bool VM_EnterHandler(VMExec* frame, uint8_t** sp);
+// The nearest open try block of the frame, searched from its current call outward over try-less
+// calls: the call depth that holds it and its target (catch, else finally). False when none has one.
+bool VM_FindTryHandler(VMExec* frame, int32_t* depth, int32_t* target);
 // Ends a frame: every call level is left and the loop stops.
 void VM_EndFrame(VMExec* frame);
 // Fills the execution core's bytecode seams.

@@ -293,7 +293,7 @@ static void VM_Run(VMExec* f, RValue* result) {
       uint32_t w = VM_Load<uint32_t>(f->code + f->pc);
       f->pc += VM_InstructionLength(w);
       sp = h(w, sp, f->code + f->current + 4, f);
-      if (g_VMUnwinding) VM_EndFrame(f);
+      if (g_VMUnwinding && !VM_EnterHandler(f, &sp)) VM_EndFrame(f);
     }
     if (f->aborted) {
       while (f->callDepth > 0) sp = VM_ReturnFromCall(sp, f);
@@ -308,6 +308,11 @@ static void VM_Run(VMExec* f, RValue* result) {
 }
 
 bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc) {
+  return VM_ExecuteWith(code, self, other, result, nullptr, argc, g_CurrentArguments, nullptr);
+}
+
+bool VM_ExecuteWith(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals,
+                    int32_t argc, RValue* givenArgs, QbObjectBase* argumentsObject) {
   VMBuffer* buffer = code ? code->bytecode : nullptr;
   if (!buffer) return false;
   if (g_TraceSwitch) DebugConsole("script = %s\n", code->name ? code->name : "");
@@ -317,7 +322,7 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     VM_StackOverflow(&f);
     return false;
   }
-  if (argc < 0 || !g_CurrentArguments) argc = 0;
+  if (argc < 0 || !givenArgs) argc = 0;
   int32_t needed = argc * 16 + 16 + int32_t(sizeof(VMCallRecord)) + 2 * VM_STACK_MARGIN;
   int32_t size = VM_STACK_BLOCK;
   while (size < needed) size += VM_STACK_GROWTH;
@@ -325,7 +330,7 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
   f.stackSize = size;
   uint8_t* top = f.stack + size - 16;
   auto* args = reinterpret_cast<RValue*>(top - argc * 16);
-  if (argc > 0) std::memcpy(static_cast<void*>(args), g_CurrentArguments, size_t(argc) * 16);
+  if (argc > 0) std::memcpy(static_cast<void*>(args), givenArgs, size_t(argc) * 16);
   RValue* savedArgs = g_CurrentArguments;
   int32_t savedCount = g_CurrentArgumentCount;
   g_CurrentArguments = args;
@@ -352,8 +357,14 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
   f.handlers = buffer->handlers;
   f.offsetMap = buffer->offsetMap;
   int32_t slots = g_VMLocalsSlotCount > buffer->localCount ? g_VMLocalsSlotCount : buffer->localCount;
-  f.locals = VM_NewLocals(slots);
-  f.localsGiven = 0;
+  if (locals) {
+    f.locals = locals;
+    f.localsGiven = 1;
+    if (g_ScriptModelMode) VM_SetArgumentsSlot(locals, argumentsObject);
+  } else {
+    f.locals = VM_NewLocals(slots);
+    f.localsGiven = 0;
+  }
   ++g_VMDepth;
   VMExec* savedFrame = g_CurrentVMFrame;
   g_CurrentVMFrame = &f;
