@@ -14,6 +14,7 @@
 #include "runner/core/javascript/JS_Object.h"
 
 void JS_InitModel() {
+  JS_ReservePositionalIds();
   g_JSObjectPrototype = JS_NewObject(nullptr, "Object");
   g_JSFunctionPrototype = JS_NewObject(g_JSObjectPrototype, "Function");
   g_JSArrayPrototype = JS_NewObject(g_JSObjectPrototype, "Array");

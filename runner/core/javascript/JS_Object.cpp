@@ -24,11 +24,6 @@ QbObjectBase* g_JSStringPrototype = nullptr;
 namespace {
 const char* const kReservedSlotNames[2] = {"[[slot 0]]", "[[slot 1]]"};
 
-// Keeps ids 0 and 1 from new names: while they are free, placeholders take them.
-void ReservePositionalIds() {
-  for (const char* reserved : kReservedSlotNames)
-    if (Variable_FindSlot(nullptr, reserved) < 0) Variable_FindOrAddSlot(nullptr, reserved);
-}
 
 RValue* FindOwnCell(QbObjectBase* obj, int32_t slot) {
   if (!obj->propertyMap) return nullptr;
@@ -60,10 +55,15 @@ bool IsArrayLike(QbObjectBase* obj) {
 bool IsUnset(const RValue* v) { return v->Kind() == VALUE_UNSET; }
 }  // namespace
 
+void JS_ReservePositionalIds() {
+  for (const char* reserved : kReservedSlotNames)
+    if (Variable_FindSlot(nullptr, reserved) < 0) Variable_FindOrAddSlot(nullptr, reserved);
+}
+
 int32_t JS_SlotOfName(const char* name, bool add) {
   int32_t slot = Variable_FindSlot(nullptr, name);
   if (slot >= 0 || !add) return slot;
-  ReservePositionalIds();
+  JS_ReservePositionalIds();
   return Variable_FindOrAddSlot(nullptr, name);
 }
 

@@ -28,6 +28,8 @@ extern QbObjectBase* g_JSStringPrototype;
 // Slot id of a property name; a new name is registered when `add` is set (-1 when unknown).
 // Ids 0 and 1 are kept for the positional slots and never given to a new name.
 int32_t JS_SlotOfName(const char* name, bool add);
+// While ids 0 and 1 are free, placeholder names (skipped as internal) take them.
+void JS_ReservePositionalIds();
 
 // Sets the three default hooks on an object.
 void JS_SetDefaultHooks(QbObjectBase* obj);
