@@ -175,6 +175,8 @@ bool VM_EnterHandler(VMExec* frame, uint8_t** sp);
 // The nearest open try block of the frame, searched from its current call outward over try-less
 // calls: the call depth that holds it and its target (catch, else finally). False when none has one.
 bool VM_FindTryHandler(VMExec* frame, int32_t* depth, int32_t* target);
+// Frees a call's list of open try blocks (a call's records end with it).
+void VM_FreeTryRecords(void* list);
 // Ends a frame: every call level is left and the loop stops.
 void VM_EndFrame(VMExec* frame);
 // Fills the execution core's bytecode seams.

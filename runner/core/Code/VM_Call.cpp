@@ -112,6 +112,7 @@ uint8_t* LeaveCall(uint8_t* sp, VMExec* f) {
   --g_VMDepth;
   Profiler_Pop();
   VMCallRecord r = ReadRecord(f->callRecord);
+  VM_FreeTryRecords(r.tryHandlers);
   if (!r.buffer) return f->callRecord + sizeof(VMCallRecord);
   f->self = r.self;
   f->other = r.other;

@@ -374,6 +374,9 @@ bool VM_ExecuteWith(CCode* code, CInstance* self, CInstance* other, RValue* resu
   g_CurrentVMFrame = savedFrame;
   g_CurrentArguments = savedArgs;
   g_CurrentArgumentCount = savedCount;
+  VMCallRecord last;
+  std::memcpy(&last, record, sizeof last);
+  VM_FreeTryRecords(last.tryHandlers);
   ReleaseBlock(f.stack, f.stackSize);
   if (f.localsGiven == 0) delete f.locals;
   return !f.aborted;

@@ -57,3 +57,11 @@ bool VM_EnterHandler(VMExec* f, uint8_t** sp) {
   g_VMUnwinding = false;
   return true;
 }
+
+void VM_FreeTryRecords(void* list) {
+  for (auto* t = static_cast<JSTryRecord*>(list); t;) {
+    JSTryRecord* previous = t->previous;
+    delete t;
+    t = previous;
+  }
+}

@@ -31,6 +31,15 @@ void ProfilerPop() {
   if (g_CoreServices.profiler.pop) g_CoreServices.profiler.pop();
 }
 
+// Locals that a function made in the call captured go to the collector; others end with the call.
+void ReleaseLocals(QbObjectBase* locals, CCode* code) {
+  if (code->codeFlags & CODE_FLAG_LOCALS_OUTLIVE) {
+    if (locals->tableIndex < 0) locals->tableIndex = ObjectTable_Add(locals);
+    return;
+  }
+  delete locals;
+}
+
 // Runs a script function's code on this, with the given arguments, into result.
 void RunScript(CScriptRef* f, const RValue* self, RValue* result, int32_t argc, RValue* args) {
   CCode* code = f->code;
@@ -39,6 +48,9 @@ void RunScript(CScriptRef* f, const RValue* self, RValue* result, int32_t argc, 
   RValue lengthValue;
   JS_GetProperty(f, &lengthValue, "length");
   int32_t declared = lengthValue.Kind() == VALUE_UNSET ? 0 : int32_t(RValue_ToReal(&lengthValue));
+  // The Arguments object counts what the caller gave; its elements run to the declared length.
+  RValue argumentsObject = RValue_Unset();
+  if (code->codeFlags & CODE_FLAG_ARGUMENTS) JS_CreateArgumentsObject(&argumentsObject, f, argc, args, false);
   RValue* filled = nullptr;
   if (declared > argc) {
     filled = static_cast<RValue*>(std::malloc(size_t(declared) * sizeof(RValue)));
@@ -47,15 +59,13 @@ void RunScript(CScriptRef* f, const RValue* self, RValue* result, int32_t argc, 
     args = filled;
     argc = declared;
   }
-  RValue argumentsObject = RValue_Unset();
-  if (code->codeFlags & CODE_FLAG_ARGUMENTS) JS_CreateArgumentsObject(&argumentsObject, f, argc, args, false);
   ProfilerPush(code);
   QbObjectBase* thisObj = self->Kind() == VALUE_OBJECT ? self->obj : nullptr;
   VM_ExecuteWith(code, JS_AsSelf(thisObj), JS_AsSelf(thisObj), result, locals, argc, args,
                  argumentsObject.Kind() == VALUE_OBJECT ? argumentsObject.obj : nullptr);
   ProfilerPop();
   std::free(filled);
-  if (!(code->codeFlags & (CODE_FLAG_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE))) delete locals;
+  ReleaseLocals(locals, code);
 }
 
 // A script getter or setter: no filling of arguments; locals kept only when they outlive the call.
@@ -72,7 +82,7 @@ void RunAccessorScript(CScriptRef* f, const RValue* self, RValue* result, int32_
                  argumentsObject.Kind() == VALUE_OBJECT ? argumentsObject.obj : nullptr);
   ProfilerPop();
   ContextStack_Pop();
-  if (!(code->codeFlags & CODE_FLAG_LOCALS_OUTLIVE)) delete locals;
+  ReleaseLocals(locals, code);
 }
 
 // Calls one half of an accessor pair.
@@ -158,8 +168,9 @@ void F_JS_ScriptRef(RValue& result, CInstance*, CInstance*, int32_t argc, RValue
   result = JS_ObjectValue(f);
   if (VMExec* frame = g_CurrentVMFrame) {
     f->scope = JS_ObjectValue(frame->locals);
-    // The frame no longer frees its locals: this function keeps them.
+    // The frame no longer frees its locals: this function keeps them, and the collector owns them.
     frame->localsGiven = 1;
+    if (frame->locals && frame->locals->tableIndex < 0) frame->locals->tableIndex = ObjectTable_Add(frame->locals);
   } else {
     f->scope = JS_ObjectValue(nullptr);
   }

@@ -30,10 +30,12 @@ void JS_InitModel() {
     JS_SetDefaultHooks(g_GlobalObject);
   }
   JS_InitErrorPrototypes();
+  g_ScriptModelInstanceInit = JS_InstanceInit;
 }
 
 void JS_ResetModel() {
   JS_ResetException();
+  g_ScriptModelInstanceInit = nullptr;
   g_JSObjectPrototype = g_JSFunctionPrototype = g_JSArrayPrototype = nullptr;
   g_JSBooleanPrototype = g_JSNumberPrototype = g_JSStringPrototype = nullptr;
   g_JSErrorPrototype = g_JSEvalErrorPrototype = g_JSRangeErrorPrototype = nullptr;

@@ -1,0 +1,163 @@
+// Bytecode under the script object model: exceptions across calls, script function objects and their calls.
+#include <string>
+
+#include "runner/core/javascript/JS_Builtins.h"
+#include "runner/core/javascript/JS_Exception.h"
+#include "runner/core/javascript/JS_Function.h"
+#include "runner/core/javascript/JS_Object.h"
+#include "tests/runner/core/VM/VMFixture.h"
+
+using namespace vm_test;
+
+namespace {
+// "length" of the running call's Arguments object (locals slot 0), -1 when there is none.
+void F_ArgsLength(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  r = RValue_Real(-1);
+  VMExec* f = g_CurrentVMFrame;
+  RValue* slot = f && f->locals ? f->locals->GetSlot(0) : nullptr;
+  if (!slot || slot->Kind() != VALUE_OBJECT || !slot->obj) return;
+  RValue length;
+  JS_GetProperty(slot->obj, &length, "length");
+  r = RValue_Real(length.real);
+}
+
+// Calls its function-object argument through the model; the result code is the value.
+void F_CallFunction(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue self = RValue_Undefined(), result = RValue_Undefined();
+  int32_t code = argc > 0 ? JS_CallIfFunction(&self, &result, &args[0], 0, nullptr) : 1;
+  RValue_Clear(&result);
+  r = RValue_Real(code);
+}
+
+void RegisterModelOnce() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  JS_RegisterBuiltins();
+  Function_Add("vm_args_length", F_ArgsLength, 0, 0);
+  Function_Add("vm_call_function", F_CallFunction, 1, 0);
+}
+
+class ScriptModelProgram : public Program {
+ protected:
+  void SetUp() override {
+    Program::SetUp();
+    RegisterModelOnce();
+    game.header.infoFlags |= 0x8000;
+  }
+  void ScriptWith(const std::string& name, const std::string& listing, int32_t argCount, int32_t flags) {
+    std::string err;
+    int32_t code = zbb::AssembleCode(game, name, listing, err, argCount, flags);
+    ASSERT_GE(code, 0) << err;
+    game.scripts.push_back({name, code});
+  }
+  // A script function object over the named script.
+  CScriptRef* FunctionOf(const char* name) {
+    RValue index = RValue_Real(Script_Find(name) + 100000), f = RValue_Undefined();
+    F_JS_ScriptRef(f, nullptr, nullptr, 1, &index);
+    EXPECT_EQ(f.Kind(), VALUE_OBJECT);
+    return static_cast<CScriptRef*>(f.obj);
+  }
+};
+
+// Enters a try whose catch is at byte 68, calls scr_middle, and at the catch returns what was thrown.
+const char* kCatcher =
+    "push.i -1\nconv.i.v\npush.i 68\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"  // 0..32
+    "call.i scr_middle 0\npopz.v\npush.d 0\nconv.d.v\nret.v\n"                   // 36..64
+    "call.i @@finish_catch@@ 0\npopz.v\nret.v\n";                              // 68..
+}  // namespace
+
+TEST_F(ScriptModelProgram, HeaderFlagSwitchesTheModelOn) {
+  Script("main", "push.d 1\nret.d");
+  ASSERT_TRUE(Load());
+  EXPECT_TRUE(g_ScriptModelMode);
+  ASSERT_NE(g_JSObjectPrototype, nullptr);
+  RValue resource;
+  JS_GetProperty(g_GlobalObject, &resource, "resource");
+  EXPECT_EQ(resource.Kind(), VALUE_OBJECT);
+}
+
+TEST_F(ScriptModelProgram, ThrowTwoCallsDeepReachesTheCallersCatch) {
+  Script("scr_inner", "push.d 7\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npush.d 1\nret.d");
+  Script("scr_middle", "call.i scr_inner 0\npopz.v\npush.d 2\nret.d");
+  Script("main", kCatcher);
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("main"), 7);
+  EXPECT_FALSE(g_JSExceptionPending);
+  EXPECT_FALSE(g_VMUnwinding);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptModelProgram, ThrowInAnotherFrameReachesTheOuterCatch) {
+  // scr_middle runs scr_inner as a function object, in a frame of its own.
+  Script("scr_inner", "push.s \"deep\"\nconv.s.v\ncall.i @@throw@@ 1\npopz.v\npush.d 1\nret.d");
+  Script("scr_middle",
+         "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\ncall.i vm_call_function 1\nret.v");
+  Script("main", kCatcher);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Text("main"), "deep");
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptModelProgram, ThrowWithoutTryIsReportedAndTheScriptGoesOn) {
+  Script("main", "push.d 5\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npush.d 3\nret.d");
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Number("main"), 3);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 5\nNO CALLSTACK\n");
+}
+
+TEST_F(ScriptModelProgram, TryWithoutTargetsEndsTheSearchInThatFrame) {
+  // The current call's try has neither catch nor finally: that frame has no handler, even with
+  // a catch further out in the same frame, and no other frame runs.
+  Script("scr_inner",
+         "push.i -1\nconv.i.v\npush.i -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+         "push.d 9\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npush.d 1\nret.d");
+  Script("scr_middle", "call.i scr_inner 0\nret.v");
+  Script("main", kCatcher);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Number("main"), 0);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 9\nNO CALLSTACK\n");
+}
+
+TEST_F(ScriptModelProgram, ScriptFunctionFillsMissingArguments) {
+  ScriptWith("scr_three", "push.b.v @argument1\ncall.i @@typeof@@ 1\nret.v", 3, 1);
+  ScriptWith("scr_count", "call.i vm_args_length 0\nret.v", 3, 1);
+  ASSERT_TRUE(Load());
+  CScriptRef* three = FunctionOf("scr_three");
+  RValue length;
+  JS_GetProperty(three, &length, "length");
+  EXPECT_EQ(length.real, 3);
+  RValue* proto = JS_PositionalSlot(three, 0);
+  ASSERT_TRUE(proto && proto->Kind() == VALUE_OBJECT);
+  EXPECT_STREQ(proto->obj->className, "FunctionPrototype");
+  RValue back;
+  JS_GetProperty(proto->obj, &back, "constructor");
+  EXPECT_EQ(back.obj, three);
+
+  RValue self = JS_ObjectValue(g_GlobalObject), arg = RValue_Real(1), result = RValue_Undefined();
+  EXPECT_EQ(JS_Call(&self, &result, three, 1, &arg), 0);
+  ASSERT_EQ(result.Kind(), VALUE_STRING);
+  EXPECT_STREQ(RValue_GetText(&result), "undefined");
+  RValue_Clear(&result);
+  EXPECT_EQ(JS_Call(&self, &result, FunctionOf("scr_count"), 1, &arg), 0);
+  EXPECT_EQ(result.real, 1);
+}
+
+TEST_F(ScriptModelProgram, ConstructingGivesTheNewObject) {
+  Script("scr_ctor", "call.i @@This@@ 0\nret.v");
+  ASSERT_TRUE(Load());
+  CScriptRef* f = FunctionOf("scr_ctor");
+  RValue made = RValue_Undefined();
+  ASSERT_TRUE(JS_Construct(&made, f, 0, nullptr));
+  ASSERT_EQ(made.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(made.obj->prototype, JS_PositionalSlot(f, 0)->obj);
+  // A bound this wins over the caller's.
+  QbObjectBase* bound = JS_NewObject(g_JSObjectPrototype, "Object");
+  f->boundThis = JS_ObjectValue(bound);
+  RValue self = JS_ObjectValue(g_GlobalObject), result = RValue_Undefined();
+  JS_Call(&self, &result, f, 0, nullptr);
+  EXPECT_EQ(result.obj, bound);
+}
