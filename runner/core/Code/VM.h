@@ -264,6 +264,18 @@ uint8_t* DoPushEnv(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoPopEnv(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoBreak(uint32_t, uint8_t*, uint8_t*, VMExec*, bool rewind);
 
+// Script-model forms, chosen by the mode bits of the word (the load refuses none of them).
+bool VM_IsModelArith(uint32_t w);
+uint8_t* VM_ModelArith(uint32_t w, uint8_t* sp, VMExec* f);
+uint8_t* VM_ModelNeg(uint32_t w, uint8_t* sp, VMExec* f);
+bool VM_IsModelConv(uint32_t w);
+uint8_t* VM_ModelConv(uint32_t w, uint8_t* sp, VMExec* f);
+bool VM_IsModelBits(uint32_t w);
+uint8_t* VM_ModelBits(uint32_t w, uint8_t* sp, VMExec* f);
+uint8_t* VM_ModelNot(uint32_t w, uint8_t* sp, VMExec* f);
+bool VM_IsModelSet(uint32_t w);
+uint8_t* VM_ModelSet(uint32_t w, uint8_t* sp, VMExec* f);
+
 // Calls: a script's bytecode in the running frame, and the return without a value.
 uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp, VMExec* frame);
 uint8_t* VM_ReturnFromCall(uint8_t* sp, VMExec* frame);

@@ -31,29 +31,9 @@ std::string At(const char* what, int32_t offset) {
 
 // The forms that need the script object model, refused until it exists; null when the word is typed.
 const char* ScriptModelForm(uint32_t w) {
-  int32_t mode = VM_Mode(w);
   switch (VM_Opcode(w)) {
-    case OP_ADD:
-    case OP_NEG:
-    case OP_NOT:
-      return mode == 1 || mode == 2 ? "an operation of the script object model" : nullptr;
-    case OP_SUB:
-    case OP_MUL:
-    case OP_DIV:
-    case OP_MOD:
-      return mode == 1 ? "an operation of the script object model" : nullptr;
-    case OP_AND:
-    case OP_OR:
-    case OP_XOR:
-    case OP_SHL:
-    case OP_SHR:
-      return mode != 0 ? "an operation of the script object model" : nullptr;
-    case OP_CONV:
-      return (mode & 3) != 0 ? "a conversion of the script object model" : nullptr;
-    case OP_SET: {
-      int32_t kind = int32_t((w >> 8) & 0xFF);
-      return kind > 6 ? "a comparison of the script object model" : nullptr;
-    }
+    case OP_SET:
+      return int32_t((w >> 8) & 0xFF) > 15 ? "an unknown comparison" : nullptr;
     case OP_CALLV:
       return "a call through a value";
     case OP_CALL:

@@ -4,6 +4,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Files.h"
 #include "runner/assets/Code_Constant.h"
+#include "runner/core/javascript/JS_Builtins.h"
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Option_Main.h"
@@ -176,6 +177,7 @@ void Game_RegisterBuiltins() {
   Function_System_Init();
 #endif
   for (const char* family : {"Networking..\n", "Shaders..\n", "Tamsil..\n", "Fini\n"}) DebugConsole("%s", family);
+  JS_RegisterBuiltins();
 }
 
 bool Game_LoadGame(const std::string& path) {

@@ -1,4 +1,5 @@
 // Bytecode under the script object model: exceptions across calls, script function objects and their calls.
+#include <cmath>
 #include <string>
 
 #include "runner/core/javascript/JS_Builtins.h"
@@ -160,4 +161,101 @@ TEST_F(ScriptModelProgram, ConstructingGivesTheNewObject) {
   RValue self = JS_ObjectValue(g_GlobalObject), result = RValue_Undefined();
   JS_Call(&self, &result, f, 0, nullptr);
   EXPECT_EQ(result.obj, bound);
+}
+
+namespace {
+// Pushes a number value.
+std::string Num(const char* n) { return std::string("push.d ") + n + "\nconv.d.v\n"; }
+std::string Str(const char* s) { return std::string("push.s \"") + s + "\"\nconv.s.v\n"; }
+const char* kUndefined = "call.i vm_undefined 0\n";
+}  // namespace
+
+TEST_F(ScriptModelProgram, ArithmeticForms) {
+  struct Case {
+    const char* name;
+    std::string listing;
+    double number;  // NaN: expect NaN
+    bool negativeZero;
+  } cases[] = {
+      {"add_numbers", Num("1") + Num("2") + "add.v.v mode=1\nret.v", 3, false},
+      {"add_numeric_mode", Str("1") + Num("2") + "add.v.v mode=2\nret.v", 3, false},
+      {"sub_text", Str("5") + Num("2") + "sub.v.v mode=1\nret.v", 3, false},
+      {"mul_bool", "push.b true\nconv.b.v\n" + Num("4") + "mul.v.v mode=1\nret.v", 4, false},
+      {"div_real", Num("1") + Num("4") + "div.v.v mode=1\nret.v", 0.25, false},
+      {"mod_by_zero", Num("5") + Num("0") + "mod.v.v mode=1\nret.v", std::nan(""), false},
+      {"mod_negative_zero", Num("-0") + Num("3") + "mod.v.v mode=1\nret.v", 0, true},
+      {"mod_plain", Num("7") + Num("-3") + "mod.v.v mode=1\nret.v", 1, false},
+      {"neg_text", Str("4") + "neg.v mode=1\nret.v", -4, false},
+      {"unary_plus", Str("4") + "neg.v mode=2\nret.v", 4, false},
+      {"shr_unsigned", Num("-1") + Num("0") + "shr.v.v mode=1 unsigned\nret.v", 4294967295.0, false},
+      {"shr_signed", Num("-1") + Num("0") + "shr.v.v mode=1\nret.v", -1, false},
+      {"shl_wraps", Num("1") + Num("33") + "shl.v.v mode=1\nret.v", 2, false},
+      {"and_text", Str("12") + Num("10") + "and.v.v mode=1\nret.v", 8, false},
+      {"bitwise_not", Num("5") + "not.v mode=2\nret.v", -6, false},
+      {"conv_number", Str(" 0x1A ") + "conv.v.v mode=2\nret.v", 26, false},
+  };
+  for (const Case& c : cases) Script(c.name, c.listing);
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  for (const Case& c : cases) {
+    RValue r = Run(c.name);
+    ASSERT_EQ(r.Kind(), VALUE_REAL) << c.name;
+    if (std::isnan(c.number)) {
+      EXPECT_TRUE(std::isnan(r.real)) << c.name;
+    } else {
+      EXPECT_EQ(r.real, c.number) << c.name;
+      if (c.number == 0) EXPECT_EQ(std::signbit(r.real), c.negativeZero) << c.name;
+    }
+  }
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(ScriptModelProgram, AddConcatenatesAndBoolForms) {
+  Script("concat", Str("1") + Num("2") + "add.v.v mode=1\nret.v");
+  Script("not_empty", Str("") + "not.v mode=1\nconv.b.v\nret.v");
+  Script("conv_bool", Str("0") + "conv.v.b mode=1\nconv.b.v\nret.v");
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Text("concat"), "12");
+  EXPECT_EQ(Number("not_empty"), 1);
+  EXPECT_EQ(Number("conv_bool"), 1);
+}
+
+TEST_F(ScriptModelProgram, ComparisonForms) {
+  struct Case {
+    const char* name;
+    std::string operands;
+    int kind;
+    bool expected;
+  } cases[] = {
+      {"lt_undef", std::string(kUndefined) + Num("1"), 7, false},
+      {"gt_undef", std::string(kUndefined) + Num("1"), 8, false},
+      {"le_undef", std::string(kUndefined) + Num("1"), 9, false},
+      {"ge_undef", std::string(kUndefined) + Num("1"), 10, false},
+      {"lt_texts", Str("10") + Str("9"), 7, true},
+      {"lt_mixed", Num("10") + Str("9"), 7, false},
+      {"le_equal", Num("2") + Num("2"), 9, true},
+      {"ge_less", Num("1") + Num("2"), 10, false},
+      {"eq_loose", Str("") + Num("0"), 12, true},
+      {"ne_loose", Str("1") + Num("1"), 13, false},
+      {"eq_strict", Str("1") + Num("1"), 14, false},
+      {"ne_strict", Str("1") + Num("1"), 15, true},
+  };
+  for (const Case& c : cases)
+    Script(c.name, c.operands + "set.v.v " + std::to_string(c.kind) + "\nconv.b.v\nret.v");
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  for (const Case& c : cases) EXPECT_EQ(Number(c.name), c.expected ? 1 : 0) << c.name;
+}
+
+TEST_F(ScriptModelProgram, UnconvertibleOperandRaisesATypeError) {
+  // An object with no valueOf or toString cannot take part in a subtraction.
+  Script("main", Num("1") + "call.i @@NewObject@@ 0\nsub.v.v mode=1\nret.v");
+  ASSERT_TRUE(Load());
+  QbObjectBase* proto = g_JSObjectPrototype;
+  ASSERT_NE(proto, nullptr);
+  Run("main");
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0],
+            "Unable to find a handler for exception TypeError: Could not convert right-hand-side of subtraction "
+            "operator to a number\n\n");
 }
