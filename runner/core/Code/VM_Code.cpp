@@ -65,12 +65,6 @@ const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimi
     if (index < 0 || index >= lim.strings) return "an unknown string index";
   }
   if (op == OP_PUSH && VM_Type1(w) == VMT_DEBUGSTRING) return "a debugger string";
-  if ((op == OP_PUSH || op == OP_PUSHV || op == OP_POP || op == OP_POPV) && VM_Type1(w) != VMT_IMMEDIATE) {
-    int32_t instance = VM_Immediate(w);
-    bool fromWord = !VM_HasOperand(w) || (VM_Load<uint32_t>(operand) & 0x20000000u);
-    bool counts = op == OP_POP || op == OP_POPV || VM_Type1(w) == VMT_VAR;
-    if (counts && fromWord && instance <= -9 && instance >= -13) return "an instance type of the script object model";
-  }
   if (varOperand && VM_HasOperand(w) && !(op == OP_POP && VM_Type1(w) == VMT_IMMEDIATE)) {
     int32_t id = int32_t(VM_Load<uint32_t>(operand) & 0x0FFFFFFF);
     if (!VariableKnown(id, lim)) return "an unknown variable";

@@ -32,8 +32,6 @@ TEST_F(VMLoad, BadCodeFailsTheLoadNamingTheEntryAndOffset) {
       {"unknown string", Words({0xC0060000u, 999}), nullptr, "bytecode of bad: an unknown string index at offset 0"},
       {"unknown comparison", {}, "push.d 1\npush.d 2\nset.d.d 16\nret.b",
        "bytecode of bad: an unknown comparison at offset 24"},
-      {"script-model instance", {}, "push.v -9.x\nret.v",
-       "bytecode of bad: an instance type of the script object model at offset 0"},
       {"call through a value", {}, "call.v #0 0\nret.v", "bytecode of bad: a call through a value at offset 0"},
       {"unknown function", {}, "call.i #99999 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
       {"unknown script", {}, "call.i #100050 0\nret.v", "bytecode of bad: an unknown function at offset 0"},

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "runner/core/Code/VM_Script.h"
 #include "runner/core/javascript/JS_Builtins.h"
 #include "runner/core/javascript/JS_Exception.h"
 #include "runner/core/javascript/JS_Function.h"
@@ -30,6 +31,17 @@ void F_CallFunction(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* arg
   r = RValue_Real(code);
 }
 
+// A plain object whose prototype is argument 0.
+void F_ChildOf(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  QbObjectBase* child = JS_NewPlainObject(&r);
+  if (argc > 0 && args[0].Kind() == VALUE_OBJECT) child->prototype = args[0].obj;
+}
+
+void Give42(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = RValue_Real(42); }
+
+// A native function object whose call gives 42.
+void F_Getter42(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = JS_ObjectValue(JS_NewFunctionObject(Give42, 0, false)); }
+
 void RegisterModelOnce() {
   static bool done = false;
   if (done) return;
@@ -37,6 +49,8 @@ void RegisterModelOnce() {
   JS_RegisterBuiltins();
   Function_Add("vm_args_length", F_ArgsLength, 0, 0);
   Function_Add("vm_call_function", F_CallFunction, 1, 0);
+  Function_Add("vm_child_of", F_ChildOf, 1, 0);
+  Function_Add("vm_getter42", F_Getter42, 0, 0);
 }
 
 class ScriptModelProgram : public Program {
@@ -258,4 +272,83 @@ TEST_F(ScriptModelProgram, UnconvertibleOperandRaisesATypeError) {
   EXPECT_EQ(Errors()[0],
             "Unable to find a handler for exception TypeError: Could not convert right-hand-side of subtraction "
             "operator to a number\n\n");
+}
+
+namespace {
+// An object literal {x: 5} on the stack.
+const char* kObjectX5 = "push.d 5\nconv.d.v\npush.s \"x\"\nconv.s.v\ncall.i @@NewObject@@ 2\n";
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(w >> (8 * i)));
+  return bytes;
+}
+}  // namespace
+
+TEST_F(ScriptModelProgram, StacktopAndElementReads) {
+  struct Case {
+    const char* name;
+    std::string listing;
+    double expected;
+  } cases[] = {
+      {"own_property", std::string(kObjectX5) + "push.v -9.x\nret.v", 5},
+      {"prototype_property", std::string(kObjectX5) + "call.i vm_child_of 1\npush.v -9.x\nret.v", 5},
+      {"getter", "call.i vm_getter42 0\ncall.i vm_undefined 0\ncall.i @@NewProperty@@ 2\n"
+                 "push.s \"x\"\nconv.s.v\ncall.i @@NewObject@@ 2\npush.v -9.x\nret.v", 42},
+      {"array_element", Num("2.9") + Num("30") + Num("20") + Num("10") + "call.i @@NewArray@@ 3\npush.v -10.x\nret.v",
+       30},
+      {"runner_array_element", Num("1") + Num("30") + Num("20") + Num("10") +
+                                   "call.i @@NewZBLArray@@ 3\npush.v -10.x\nret.v", 20},
+      {"object_by_key", Str("x") + std::string(kObjectX5) + "push.v -10.x\nret.v", 5},
+  };
+  for (const Case& c : cases) Script(c.name, c.listing);
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  for (const Case& c : cases) EXPECT_EQ(Number(c.name), c.expected) << c.name;
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(ScriptModelProgram, StacktopOnUndefined) {
+  Script("main", std::string(kUndefined) + "push.v -9.x\nret.v");
+  ASSERT_TRUE(Load());
+  Run("main");
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].rfind("Unable to find a handler for exception TypeError: Variable ", 0), 0u) << Errors()[0];
+  EXPECT_NE(Errors()[0].find(".x("), std::string::npos) << Errors()[0];
+  Errors().clear();
+  g_VMBadRefsIgnore = true;
+  RValue r = Run("main");
+  g_VMBadRefsIgnore = false;
+  EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptModelProgram, ElementAndStacktopStores) {
+  // o = {x: 5}; o["y"] = 7; o.x = 9; gives o.y * 10 + o.x.
+  Script("main", std::string(kObjectX5) + "pop.v.v local.o\n" +
+                     Num("7") + Str("y") + "push.v local.o\npop.v.v -10.x\n" +
+                     Num("9") + "push.v local.o\npop.v.v -9.x\n" +
+                     Str("y") + "push.v local.o\npush.v -10.x\n" + Num("10") + "mul.v.v mode=1\n" +
+                     "push.v local.o\npush.v -9.x\nadd.v.v mode=2\nret.v");
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("main"), 79);
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(ScriptModelProgram, ArgscopeReadsPastTheCountGiveUndefined) {
+  // push.v argscope with id 2 (argument 2, depth 0), then with id 0; each returned as is.
+  for (uint32_t arg : {0u, 2u}) {
+    zbb::BytecodeBody b;
+    b.name = "arg" + std::to_string(arg);
+    b.code = Words({0xC005FFF3u, 0xA0000000u | arg, 0x9C050000u});
+    game.bytecode.push_back(b);
+    game.scripts.push_back({b.name, int32_t(game.bytecode.size() - 1)});
+  }
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("arg0", {RValue_Real(8)}), 8);
+  RValue r = Run("arg2", {RValue_Real(8)});
+  EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
