@@ -447,7 +447,9 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
       return sp + sizeof(RefString*);
     case VMT_VAR: {
       RValue v = VM_LoadValue(sp);
-      if (v.kind == VALUE_UNSET) JS_ThrowReferenceError("DoPopNull : Could not find variable");
+      // A script exception under the script model; without it nothing could catch one.
+      if (v.kind == VALUE_UNSET && g_ScriptModelMode) JS_ThrowReferenceError("DoPopNull : Could not find variable");
+      else if (v.kind == VALUE_UNSET) VM_Error(f, "DoPopNull : Could not find variable");
       RValue_Clear(&v);
       return sp + 16;
     }
