@@ -275,6 +275,8 @@ uint8_t* VM_ModelBits(uint32_t w, uint8_t* sp, VMExec* f);
 uint8_t* VM_ModelNot(uint32_t w, uint8_t* sp, VMExec* f);
 bool VM_IsModelSet(uint32_t w);
 uint8_t* VM_ModelSet(uint32_t w, uint8_t* sp, VMExec* f);
+// A call through a value (type 1 ".v"): callee on top, then this, then the arguments.
+uint8_t* VM_CallValue(uint32_t w, uint8_t* sp, VMExec* f);
 
 // Calls: a script's bytecode in the running frame, and the return without a value.
 uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp, VMExec* frame);

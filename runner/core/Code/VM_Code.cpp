@@ -35,9 +35,8 @@ const char* ScriptModelForm(uint32_t w) {
     case OP_SET:
       return int32_t((w >> 8) & 0xFF) > 15 ? "an unknown comparison" : nullptr;
     case OP_CALLV:
-      return "a call through a value";
     case OP_CALL:
-      return VM_Type1(w) != VMT_INT ? "a call through a value" : nullptr;
+      return VM_Type1(w) != VMT_INT && VM_Type1(w) != VMT_VAR ? "a call of an unknown kind" : nullptr;
     default:
       return nullptr;
   }
@@ -73,7 +72,8 @@ const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimi
     int32_t id = int32_t(VM_Load<uint32_t>(operand) & 0x0FFFFFFF);
     if (id >= lim.builtinVariables) return "an unknown built-in variable";
   }
-  if (op == OP_CALL && !FunctionKnown(VM_Load<int32_t>(operand), lim)) return "an unknown function";
+  if (op == OP_CALL && VM_Type1(w) == VMT_INT && !FunctionKnown(VM_Load<int32_t>(operand), lim))
+    return "an unknown function";
   return nullptr;
 }
 
@@ -111,7 +111,7 @@ bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& lim, s
         *error = At(problem, at);
         return false;
       }
-    } else if (VM_Opcode(w) == OP_CALL) {
+    } else if (VM_Opcode(w) == OP_CALL && VM_Type1(w) == VMT_INT) {
       *error = At("a call without a function index", at);
       return false;
     }

@@ -32,7 +32,7 @@ TEST_F(VMLoad, BadCodeFailsTheLoadNamingTheEntryAndOffset) {
       {"unknown string", Words({0xC0060000u, 999}), nullptr, "bytecode of bad: an unknown string index at offset 0"},
       {"unknown comparison", {}, "push.d 1\npush.d 2\nset.d.d 16\nret.b",
        "bytecode of bad: an unknown comparison at offset 24"},
-      {"call through a value", {}, "call.v #0 0\nret.v", "bytecode of bad: a call through a value at offset 0"},
+      {"call of an unknown kind", {}, "call.d #0 0\nret.v", "bytecode of bad: a call of an unknown kind at offset 0"},
       {"unknown function", {}, "call.i #99999 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
       {"unknown script", {}, "call.i #100050 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
       {"debugger string", Words({0xC0070000u, 0}), nullptr, "bytecode of bad: a debugger string at offset 0"},

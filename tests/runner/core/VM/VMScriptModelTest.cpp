@@ -352,3 +352,27 @@ TEST_F(ScriptModelProgram, ArgscopeReadsPastTheCountGiveUndefined) {
   EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
+
+TEST_F(ScriptModelProgram, CallsThroughValues) {
+  // A native function with no arguments: one value, its result, where this was.
+  Script("native", "push.d 1\nconv.d.v\ncall.i @@GlobalScope@@ 0\ncall.i vm_getter42 0\ncall.v #0 0\n"
+                   "add.v.v mode=2\nret.v");
+  // A script function of declared length 3 called with one argument sees argument 1 undefined.
+  ScriptWith("scr_three", "push.b.v @argument1\ncall.i @@typeof@@ 1\nret.v", 3, 0);
+  Script("script", "push.d 5\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.i 100001\nconv.i.v\n"
+                   "call.i @@script_ref@@ 1\ncall.v #0 1\nret.v");
+  Script("unset_target", "push.v local.nothing\ncall.v #0 0\nret.v");
+  Script("number_target", "push.d 1\nconv.d.v\npush.d 2\nconv.d.v\ncall.v #0 0\nret.v");
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("native"), 43);
+  EXPECT_EQ(Text("script"), "undefined");
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+  Run("unset_target");
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "Unable to find a handler for exception ReferenceError: Invalid callv target\n\n");
+  Errors().clear();
+  Run("number_target");
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "Unable to find a handler for exception TypeError: Invalid callv target #2\n\n");
+}
