@@ -38,6 +38,7 @@ std::string PropertyText(QbObjectBase* obj, const char* name) {
   std::string out;
   if (JS_ToString(&text, &value) == JS_DONE) out = RValue_GetText(&text);
   RValue_Clear(&text);
+  RValue_Clear(&value);
   return out;
 }
 

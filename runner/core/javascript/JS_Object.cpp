@@ -179,7 +179,12 @@ void JS_GetProperty(QbObjectBase* obj, RValue* out, const char* name) {
 
 void JS_Get(QbObjectBase* obj, RValue* out, const char* name) {
   JS_GetProperty(obj, out, name);
-  if (JS_IsUnsetOrUndefined(out) || !JS_IsAccessorPair(out)) return;
+  if (JS_IsUnsetOrUndefined(out)) return;
+  if (!JS_IsAccessorPair(out)) {
+    RValue view = *out;
+    RValue::CopyConstruct(out, view);
+    return;
+  }
   RValue pair = *out;
   RValue* getter = &pair.obj->slots[0];
   *out = RValue_Undefined();

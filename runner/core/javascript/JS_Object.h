@@ -68,7 +68,7 @@ JSDeletePropertyFn JS_FindDeletePropertyHook(QbObjectBase* obj);
 void JS_GetOwnProperty(QbObjectBase* obj, RValue* out, const char* name);
 void JS_DefaultGetOwnProperty(QbObjectBase* obj, RValue* out, const char* name);
 void JS_GetProperty(QbObjectBase* obj, RValue* out, const char* name);
-// [[Get]]: a getter's value is owned by out; a data value is a view.
+// [[Get]]: out owns what it receives (a copy of a data value, or the getter's result).
 void JS_Get(QbObjectBase* obj, RValue* out, const char* name);
 bool JS_CanPut(QbObjectBase* obj, const char* name);
 void JS_Put(QbObjectBase* obj, const RValue* value, const char* name, bool throwFlag);

@@ -443,7 +443,7 @@ void WireLoader() {
   };
   g_CoreServices.gameData.resourceName = [](int32_t kind, int32_t i) -> const char* {
     switch (kind) {
-      case 0: { ObjectRecord* o = Object_Data(i); return o ? o->name.c_str() : nullptr; }
+      case 0: { ObjectRecord* o = Object_Data(i); return o ? o->name : nullptr; }
       case 1: return Sprite_Exists(i) ? Sprite_Name(i) : nullptr;
 #ifdef ZB_SHELL_HAS_SOUND
       case 2: { static std::string name; if (!Sound_Get(i)) return nullptr; name = Sound_GetName(i); return name.c_str(); }

@@ -85,8 +85,10 @@ TEST_F(ErrorTest, ConstructorsAndToString) {
   RValue eval;
   JS_Get(g_JSEvalErrorPrototype, &eval, "name");
   EXPECT_STREQ(RValue_GetText(&eval), "EvalError");
+  RValue_Clear(&eval);
   JS_Get(g_JSEvalErrorPrototype, &eval, "message");
   EXPECT_STREQ(RValue_GetText(&eval), "");
+  RValue_Clear(&eval);
   EXPECT_EQ(g_JSEvalErrorPrototype->prototype, g_JSErrorPrototype);
 
   // A prototype is not an error: its toString raises.

@@ -71,7 +71,9 @@ class JSFixture : public ::testing::Test {
     if (g_JSException.Kind() != VALUE_OBJECT) return "";
     RValue m;
     JS_Get(g_JSException.obj, &m, "name");
-    return m.Kind() == VALUE_STRING ? RValue_GetText(&m) : "";
+    std::string name = m.Kind() == VALUE_STRING ? RValue_GetText(&m) : "";
+    RValue_Clear(&m);
+    return name;
   }
 
  private:

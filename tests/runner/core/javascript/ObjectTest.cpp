@@ -270,6 +270,14 @@ TEST_F(ObjectTest, KeysOfArgumentsElementsAndAnEndedWalk) {
   CScriptRef* callee = JS_NewFunctionObject(nullptr, 0, false);
   JS_CreateArgumentsObject(&out, callee, 2, args, true);
   EXPECT_EQ(Keys(out.obj, false), (std::vector<std::string>{"0", "1"}));
+  RValue found;
+  JS_GetProperty(out.obj, &found, "callee");
+  EXPECT_EQ(found.Kind(), VALUE_UNSET);
+  RValue loose;
+  JS_CreateArgumentsObject(&loose, callee, 2, args, false);
+  JS_GetProperty(loose.obj, &found, "callee");
+  EXPECT_EQ(found.obj, callee);
+  EXPECT_EQ(found.flags, 6u);
 
   PropertyIterator it;
   PropertyIterator_InitEnumerable(&it, out.obj);
