@@ -23,6 +23,9 @@
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/QbObject.h"
+#include "runner/core/javascript/JS_Init.h"
+#include "runner/core/javascript/JS_Object.h"
 
 GameHeader g_Header;
 bool g_RunInWindow = false;
@@ -119,6 +122,7 @@ void ReadHeaderCommon(const FormView& f, uint64_t c, bool prescan) {
     if (g_RunInWindow) h.infoFlags &= ~1u;
     h.scriptObjectModel = (h.infoFlags & 0x8000) != 0;
   }
+  g_ScriptModelMode = h.scriptObjectModel;
   if (prescan) {
     if ((h.infoFlags & 0x1000) || g_GameSwitchFlag) h.dllCallsOff = true;
     h.bytecode15 = v >= 15;
@@ -400,6 +404,12 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
     s_LastError = s_Name + ": unknown chunk " + unknown;
     Loader_Log(1, "%s\n", s_LastError.c_str());
     ResetTables();
+    return false;
+  }
+  // The script model's records use the variable names the walk registered.
+  if (g_ScriptModelMode) {
+    JS_InitModel();
+    JS_ResourceNameObject();
   }
   return result;
 }
@@ -425,6 +435,8 @@ void UnloadGameData() {
   TimeLine_FreeAll();
   Loader_Log(0, "UnloadGameData\n");
   ResetTables();
+  JS_ResetModel();
+  g_ScriptModelMode = false;
   g_Form = FormView{};
   s_Copy.clear();
   s_Copy.shrink_to_fit();

@@ -37,6 +37,11 @@ struct GameDataServices {
   CCode* (*scriptCode)(int32_t index);
   // Runs extension function `id` with argc contiguous values into result; false: none.
   bool (*extensionCall)(int32_t id, int32_t argc, RValue* args, RValue* result);
+  // Resources by kind (0 objects, 1 sprites, 2 sounds, 3 audio, 4 backgrounds, 5 paths, 6 fonts,
+  // 7 timelines, 8 scripts, 9 rooms, 10 shaders): the index count and the name of an index that
+  // exists (null when none).
+  int32_t (*resourceCount)(int32_t kind);
+  const char* (*resourceName)(int32_t kind, int32_t index);
 };
 
 // Skeleton animation state of skeleton sprites (drawing subsystem). Null entries: no skeletons.

@@ -165,6 +165,20 @@ extern int32_t g_VMDepth;
 bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc);
 // Runs a debugger's code in the debug loop with these locals (null: a new locals object of its own).
 bool VM_ExecuteWatch(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals);
+// Runs bytecode with given arguments (copied onto the frame's stack), a given locals object (kept
+// by the caller; null: the frame makes its own) and the call's Arguments object.
+bool VM_ExecuteWith(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals,
+                    int32_t argc, RValue* args, QbObjectBase* argumentsObject);
+// Script model: slot 0 of a given locals object holds the call's Arguments object (flags 5).
+void VM_SetArgumentsSlot(QbObjectBase* locals, QbObjectBase* argumentsObject);
+// Script model: moves the frame to the exception handler found for it (sp updated); false when
+// the handler is in another frame and this one must be left.
+bool VM_EnterHandler(VMExec* frame, uint8_t** sp);
+// The nearest open try block of the frame, searched from its current call outward over try-less
+// calls: the call depth that holds it and its target (catch, else finally). False when none has one.
+bool VM_FindTryHandler(VMExec* frame, int32_t* depth, int32_t* target);
+// Frees a call's list of open try blocks (a call's records end with it).
+void VM_FreeTryRecords(void* list);
 // Ends a frame: every call level is left and the loop stops.
 void VM_EndFrame(VMExec* frame);
 // Fills the execution core's bytecode seams.
@@ -254,6 +268,20 @@ uint8_t* DoPopEnv(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoBreak(uint32_t, uint8_t*, uint8_t*, VMExec*, bool rewind);
 // The pause of a break with sub-code 0, then the instruction under it (the debug support's part of DoBreak).
 uint8_t* VM_DebugBreak(uint8_t* sp, VMExec* frame, bool rewind);
+
+// Script-model forms, chosen by the mode bits of the word (the load refuses none of them).
+bool VM_IsModelArith(uint32_t w);
+uint8_t* VM_ModelArith(uint32_t w, uint8_t* sp, VMExec* f);
+uint8_t* VM_ModelNeg(uint32_t w, uint8_t* sp, VMExec* f);
+bool VM_IsModelConv(uint32_t w);
+uint8_t* VM_ModelConv(uint32_t w, uint8_t* sp, VMExec* f);
+bool VM_IsModelBits(uint32_t w);
+uint8_t* VM_ModelBits(uint32_t w, uint8_t* sp, VMExec* f);
+uint8_t* VM_ModelNot(uint32_t w, uint8_t* sp, VMExec* f);
+bool VM_IsModelSet(uint32_t w);
+uint8_t* VM_ModelSet(uint32_t w, uint8_t* sp, VMExec* f);
+// A call through a value (type 1 ".v"): callee on top, then this, then the arguments.
+uint8_t* VM_CallValue(uint32_t w, uint8_t* sp, VMExec* f);
 
 // Calls: a script's bytecode in the running frame, and the return without a value.
 uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp, VMExec* frame);

@@ -402,20 +402,32 @@ uint64_t SignBit() { return uint64_t(1) << 63; }
 
 }  // namespace
 
-uint8_t* DoAdd(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) { return Typed_Binary(w, sp, f, kAdd, AddSlot, ComputeAdd); }
-uint8_t* DoSub(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) { return Typed_Binary(w, sp, f, kSub, SubSlot, ComputeSub); }
-uint8_t* DoMul(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) { return Typed_Binary(w, sp, f, kMul, MulSlot, ComputeMul); }
+uint8_t* DoAdd(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelArith(w)) return VM_ModelArith(w, sp, f);
+  return Typed_Binary(w, sp, f, kAdd, AddSlot, ComputeAdd);
+}
+uint8_t* DoSub(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelArith(w)) return VM_ModelArith(w, sp, f);
+  return Typed_Binary(w, sp, f, kSub, SubSlot, ComputeSub);
+}
+uint8_t* DoMul(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelArith(w)) return VM_ModelArith(w, sp, f);
+  return Typed_Binary(w, sp, f, kMul, MulSlot, ComputeMul);
+}
 uint8_t* DoDiv(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelArith(w)) return VM_ModelArith(w, sp, f);
   return Typed_Binary(w, sp, f, kDiv, QuotientSlot, ComputeDiv);
 }
 uint8_t* DoRem(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
   return Typed_Binary(w, sp, f, kRem, QuotientSlot, ComputeRem);
 }
 uint8_t* DoMod(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelArith(w)) return VM_ModelArith(w, sp, f);
   return Typed_Binary(w, sp, f, kMod, QuotientSlot, ComputeMod);
 }
 
 uint8_t* DoNeg(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelArith(word)) return VM_ModelNeg(word, sp, f);
   switch (VM_Type1(word)) {
     case VMT_DOUBLE:
       VM_Store<uint64_t>(sp, VM_Load<uint64_t>(sp) ^ SignBit());

@@ -126,19 +126,29 @@ TypedResult ComputeShr(int32_t pair, const TypedOperand& l, const TypedOperand& 
 
 }  // namespace
 
-uint8_t* DoAnd(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) { return Typed_Binary(w, sp, f, kAnd, AndOrSlot, ComputeAnd); }
-uint8_t* DoOr(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) { return Typed_Binary(w, sp, f, kOr, AndOrSlot, ComputeOr); }
+uint8_t* DoAnd(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelBits(w)) return VM_ModelBits(w, sp, f);
+  return Typed_Binary(w, sp, f, kAnd, AndOrSlot, ComputeAnd);
+}
+uint8_t* DoOr(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelBits(w)) return VM_ModelBits(w, sp, f);
+  return Typed_Binary(w, sp, f, kOr, AndOrSlot, ComputeOr);
+}
 uint8_t* DoXor(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelBits(w)) return VM_ModelBits(w, sp, f);
   return Typed_Binary(w, sp, f, kXor, OtherBitSlot, ComputeXor);
 }
 uint8_t* DoShl(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelBits(w)) return VM_ModelBits(w, sp, f);
   return Typed_Binary(w, sp, f, kShl, OtherBitSlot, ComputeShl);
 }
 uint8_t* DoShr(uint32_t w, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelBits(w)) return VM_ModelBits(w, sp, f);
   return Typed_Binary(w, sp, f, kShr, OtherBitSlot, ComputeShr);
 }
 
 uint8_t* DoNot(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelBits(word)) return VM_ModelNot(word, sp, f);
   const char* stringText = "DoNot :: Execution Engine - Cannot operate on string type";
   switch (VM_Type1(word)) {
     case VMT_DOUBLE:

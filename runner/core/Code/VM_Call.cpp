@@ -112,6 +112,7 @@ uint8_t* LeaveCall(uint8_t* sp, VMExec* f) {
   --g_VMDepth;
   Profiler_Pop();
   VMCallRecord r = ReadRecord(f->callRecord);
+  VM_FreeTryRecords(r.tryHandlers);
   if (!r.buffer) return f->callRecord + sizeof(VMCallRecord);
   f->self = r.self;
   f->other = r.other;
@@ -218,6 +219,7 @@ uint8_t* DoCallScript(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
 }
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
+  if (VM_Type1(word) == VMT_VAR) return VM_CallValue(word, sp, f);
   if (VM_Type1(word) != VMT_INT) {
     VM_Error(f, "DoCall :: Execution Engine type error");
     return sp;

@@ -31,33 +31,12 @@ std::string At(const char* what, int32_t offset) {
 
 // The forms that need the script object model, refused until it exists; null when the word is typed.
 const char* ScriptModelForm(uint32_t w) {
-  int32_t mode = VM_Mode(w);
   switch (VM_Opcode(w)) {
-    case OP_ADD:
-    case OP_NEG:
-    case OP_NOT:
-      return mode == 1 || mode == 2 ? "an operation of the script object model" : nullptr;
-    case OP_SUB:
-    case OP_MUL:
-    case OP_DIV:
-    case OP_MOD:
-      return mode == 1 ? "an operation of the script object model" : nullptr;
-    case OP_AND:
-    case OP_OR:
-    case OP_XOR:
-    case OP_SHL:
-    case OP_SHR:
-      return mode != 0 ? "an operation of the script object model" : nullptr;
-    case OP_CONV:
-      return (mode & 3) != 0 ? "a conversion of the script object model" : nullptr;
-    case OP_SET: {
-      int32_t kind = int32_t((w >> 8) & 0xFF);
-      return kind > 6 ? "a comparison of the script object model" : nullptr;
-    }
+    case OP_SET:
+      return int32_t((w >> 8) & 0xFF) > 15 ? "an unknown comparison" : nullptr;
     case OP_CALLV:
-      return "a call through a value";
     case OP_CALL:
-      return VM_Type1(w) != VMT_INT ? "a call through a value" : nullptr;
+      return VM_Type1(w) != VMT_INT && VM_Type1(w) != VMT_VAR ? "a call of an unknown kind" : nullptr;
     default:
       return nullptr;
   }
@@ -88,12 +67,6 @@ const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimi
     int32_t index = VM_Load<int32_t>(operand);
     if (index < 0 || index >= lim.debuggerStrings) return "a debugger string";
   }
-  if ((op == OP_PUSH || op == OP_PUSHV || op == OP_POP || op == OP_POPV) && VM_Type1(w) != VMT_IMMEDIATE) {
-    int32_t instance = VM_Immediate(w);
-    bool fromWord = !VM_HasOperand(w) || (VM_Load<uint32_t>(operand) & 0x20000000u);
-    bool counts = op == OP_POP || op == OP_POPV || VM_Type1(w) == VMT_VAR;
-    if (counts && fromWord && instance <= -9 && instance >= -13) return "an instance type of the script object model";
-  }
   if (varOperand && VM_HasOperand(w) && !(op == OP_POP && VM_Type1(w) == VMT_IMMEDIATE)) {
     int32_t id = int32_t(VM_Load<uint32_t>(operand) & 0x0FFFFFFF);
     if (!VariableKnown(id, lim)) return "an unknown variable";
@@ -102,7 +75,8 @@ const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimi
     int32_t id = int32_t(VM_Load<uint32_t>(operand) & 0x0FFFFFFF);
     if (id >= lim.builtinVariables) return "an unknown built-in variable";
   }
-  if (op == OP_CALL && !FunctionKnown(VM_Load<int32_t>(operand), lim)) return "an unknown function";
+  if (op == OP_CALL && VM_Type1(w) == VMT_INT && !FunctionKnown(VM_Load<int32_t>(operand), lim))
+    return "an unknown function";
   return nullptr;
 }
 
@@ -140,7 +114,7 @@ bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& lim, s
         *error = At(problem, at);
         return false;
       }
-    } else if (VM_Opcode(w) == OP_CALL) {
+    } else if (VM_Opcode(w) == OP_CALL && VM_Type1(w) == VMT_INT) {
       *error = At("a call without a function index", at);
       return false;
     }

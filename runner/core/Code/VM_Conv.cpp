@@ -192,6 +192,7 @@ void ConvertReported(int32_t target, Source* s, uint8_t* at, VMExec* f) {
 }  // namespace
 
 uint8_t* DoConv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelConv(word)) return VM_ModelConv(word, sp, f);
   int32_t source = VM_Type1(word), target = VM_Type2(word);
   Source s;
   int32_t advance = 0;

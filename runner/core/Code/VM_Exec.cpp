@@ -295,7 +295,7 @@ static void VM_Run(VMExec* f, RValue* result) {
       uint32_t w = VM_Load<uint32_t>(f->code + f->pc);
       f->pc += VM_InstructionLength(w);
       sp = h(w, sp, f->code + f->current + 4, f);
-      if (g_VMUnwinding) VM_EndFrame(f);
+      if (g_VMUnwinding && !VM_EnterHandler(f, &sp)) VM_EndFrame(f);
     }
     if (f->aborted) {
       while (f->callDepth > 0) sp = VM_ReturnFromCall(sp, f);
@@ -354,7 +354,7 @@ void VM_RunDebug(VMExec* f, RValue* result, bool freeLocals) {
       g_CurrentVMFrame = f;
       sp = kHandlers[VM_Opcode(w) & 31](w, sp, f->code + f->current + 4, f);
       g_CurrentVMFrame = f;
-      if (g_VMUnwinding) VM_EndFrame(f);
+      if (g_VMUnwinding && !VM_EnterHandler(f, &sp)) VM_EndFrame(f);
     }
     if (f->aborted) {
       while (f->callDepth > 0) sp = VM_ReturnFromCall(sp, f);
@@ -411,9 +411,11 @@ uint8_t* VM_DebugBreak(uint8_t* sp, VMExec* f, bool rewind) {
   return sp;
 }
 
-// Runs a code entry in a frame of its own; given locals stay their owner's, and a watch runs in the debug loop.
-static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc,
-                         QbObjectBase* givenLocals, bool watch) {
+// Runs a code entry in a frame of its own: given arguments (copied onto the frame's stack), given
+// locals (kept by their owner; null: the frame makes its own) and the call's Arguments object; a
+// watch runs in the debug loop.
+static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals,
+                         int32_t argc, RValue* givenArgs, QbObjectBase* argumentsObject, bool watch) {
   VMBuffer* buffer = code ? code->bytecode : nullptr;
   if (!buffer) return false;
   if (g_TraceSwitch) DebugConsole("script = %s\n", code->name ? code->name : "");
@@ -423,7 +425,7 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
     VM_StackOverflow(&f);
     return false;
   }
-  if (argc < 0 || !g_CurrentArguments) argc = 0;
+  if (argc < 0 || !givenArgs) argc = 0;
   int32_t needed = argc * 16 + 16 + int32_t(sizeof(VMCallRecord)) + 2 * VM_STACK_MARGIN;
   int32_t size = VM_STACK_BLOCK;
   while (size < needed) size += VM_STACK_GROWTH;
@@ -431,7 +433,7 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   f.stackSize = size;
   uint8_t* top = f.stack + size - 16;
   auto* args = reinterpret_cast<RValue*>(top - argc * 16);
-  if (argc > 0) std::memcpy(static_cast<void*>(args), g_CurrentArguments, size_t(argc) * 16);
+  if (argc > 0) std::memcpy(static_cast<void*>(args), givenArgs, size_t(argc) * 16);
   RValue* savedArgs = g_CurrentArguments;
   int32_t savedCount = g_CurrentArgumentCount;
   g_CurrentArguments = args;
@@ -458,8 +460,14 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   f.handlers = buffer->handlers;
   f.offsetMap = buffer->offsetMap;
   int32_t slots = g_VMLocalsSlotCount > buffer->localCount ? g_VMLocalsSlotCount : buffer->localCount;
-  f.locals = givenLocals ? givenLocals : VM_NewLocals(slots);
-  f.localsGiven = givenLocals ? 1 : 0;
+  if (locals) {
+    f.locals = locals;
+    f.localsGiven = 1;
+    if (g_ScriptModelMode) VM_SetArgumentsSlot(locals, argumentsObject);
+  } else {
+    f.locals = VM_NewLocals(slots);
+    f.localsGiven = 0;
+  }
   ++g_VMDepth;
   VMExec* savedFrame = g_CurrentVMFrame;
   g_CurrentVMFrame = &f;
@@ -471,17 +479,25 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   g_CurrentVMFrame = savedFrame;
   g_CurrentArguments = savedArgs;
   g_CurrentArgumentCount = savedCount;
+  VMCallRecord last;
+  std::memcpy(&last, record, sizeof last);
+  VM_FreeTryRecords(last.tryHandlers);
   ReleaseBlock(f.stack, f.stackSize);
   if (f.localsGiven == 0) delete f.locals;
   return !f.aborted;
 }
 
 bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc) {
-  return ExecuteFrame(code, self, other, result, argc, nullptr, false);
+  return ExecuteFrame(code, self, other, result, nullptr, argc, g_CurrentArguments, nullptr, false);
+}
+
+bool VM_ExecuteWith(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals,
+                    int32_t argc, RValue* givenArgs, QbObjectBase* argumentsObject) {
+  return ExecuteFrame(code, self, other, result, locals, argc, givenArgs, argumentsObject, false);
 }
 
 bool VM_ExecuteWatch(CCode* code, CInstance* self, CInstance* other, RValue* result, QbObjectBase* locals) {
-  return ExecuteFrame(code, self, other, result, 0, locals, true);
+  return ExecuteFrame(code, self, other, result, locals, 0, g_CurrentArguments, nullptr, true);
 }
 
 static void EndFrameSeam(VMExec* frame) { VM_EndFrame(frame); }

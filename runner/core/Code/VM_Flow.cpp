@@ -240,6 +240,7 @@ uint8_t* Restore(uint8_t* sp, VMExec* f) {
 }  // namespace
 
 uint8_t* DoSet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
+  if (VM_IsModelSet(word)) return VM_ModelSet(word, sp, f);
   int32_t kind = int32_t((word >> 8) & 0xFF);
   CmpOperand right, left;
   uint8_t* p = ReadCmp(VM_Type1(word), sp, &right, f, "DoSet :1: Malformed variable");

@@ -1,4 +1,5 @@
 // Bytecode pushes and pops: constants, strings, variables of every classic scope, duplication and discarding.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/VM.h"
+#include "runner/core/Code/VM_Script.h"
+#include "runner/core/javascript/JS_Error.h"
 
 namespace {
 
@@ -126,16 +129,38 @@ void ReportIndexError(VMExec* f, const char* prefix, const VarRef& r) {
            r.index);
 }
 
+VMVarRef ModelRef(const VarRef& r) {
+  VMVarRef m;
+  m.id = r.id;
+  m.instance = r.instance;
+  m.index = r.index;
+  return m;
+}
+
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
   VarRef r;
   sp = DecodeVar(word, operand, sp, &r);
+  VMModelOperands model;
+  bool isModel = VM_IsModelInstance(r.instance);
+  if (isModel) sp = VM_TakeModelOperands(r.instance, sp, &model);
   uint8_t* room = VM_Reserve(sp, 16, f);
   if (!room) return sp;
   sp = room - 16;
   RValue v = RValue_Unset();
   g_InstanceNotFound = false;
   g_ArrayIndexError.failed = 0;
-  bool found = ReadVar(f, r, &v);
+  bool found = true;
+  if (isModel) {
+    int32_t code = VM_ModelRead(f, ModelRef(r), &model, &v);
+    found = code == 0;
+    if (code == 2) {
+      RValue_Clear(&v);
+      VM_StoreValue(sp, RValue_Undefined());
+      return sp;
+    }
+  } else {
+    found = ReadVar(f, r, &v);
+  }
   VM_StoreValue(sp, v);
   if (r.instance == kPlaceholder) return sp;
   int32_t shown = r.instance == TARGET_SELF ? SelfId(f) : r.instance;
@@ -302,23 +327,45 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
   }
   VarRef r;
   sp = DecodeVar(word, operand, sp, &r);
+  VMModelOperands model;
+  bool isModel = VM_IsModelInstance(r.instance);
+  if (isModel) sp = VM_TakeModelOperands(r.instance, sp, &model);
+  if (dest == VMT_INT && VM_HasOperand(word) && (VM_Load<uint32_t>(operand) & 0x10000000u) && v.Kind() != VALUE_UNSET)
+    v.flags &= ~PROPERTY_CONFIGURABLE;
   bool isDelete = false;
   if (dest == VMT_VAR) {
     if (type == 8) {
       isDelete = true;
-    } else if (type != 9) {
+    } else if (type == 9) {
+      if (r.instance == VM_TARGET_OUTERLOCAL && r.id != VARIABLE_SLOT_BASE) {
+        VM_ModelDeclare(f, ModelRef(r));
+        return sp;
+      }
+    } else {
       sp = TakeValue(type, true, sp, &v, &ok);
       if (!ok) VM_Error(f, "Pop :: Execution Engine");
     }
   }
   if (isDelete) {
-    // Only a local can be deleted here: true when it holds undefined.
-    RValue* cell = r.instance == TARGET_LOCAL ? LocalCell(f, r.id) : nullptr;
-    RValue result = RValue_Bool(cell && cell->Kind() == VALUE_UNDEFINED);
+    RValue result = RValue_Bool(false);
+    if (isModel) {
+      if (!VM_ModelDelete(f, ModelRef(r), &model, &result)) return sp;
+    } else if (r.instance == TARGET_LOCAL) {
+      // A local: true when it holds undefined.
+      RValue* cell = LocalCell(f, r.id);
+      result = RValue_Bool(cell && cell->Kind() == VALUE_UNDEFINED);
+    }
     return PushSlot(sp, f, &result, 16);
   }
   if (g_ScriptModelMode && v.kind == VALUE_UNSET) {
-    VM_Error(f, "Attempting to set variable %s to an invalid value", VarName(f, r));
+    char text[2048];
+    std::snprintf(text, sizeof text, "Attempting to set variable %s to an invalid value", VarName(f, r));
+    JS_ThrowReferenceError(text);
+    return sp;
+  }
+  if (isModel) {
+    VM_ModelStore(f, ModelRef(r), &model, &v);
+    RValue_Clear(&v);
     return sp;
   }
   g_ArrayIndexError.failed = 0;
@@ -406,8 +453,9 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
       return sp + sizeof(RefString*);
     case VMT_VAR: {
       RValue v = VM_LoadValue(sp);
-      // The script model raises a ReferenceError here; until it exists this is a runtime error.
-      if (v.kind == VALUE_UNSET) VM_Error(f, "DoPopNull : Could not find variable");
+      // A script exception under the script model; without it nothing could catch one.
+      if (v.kind == VALUE_UNSET && g_ScriptModelMode) JS_ThrowReferenceError("DoPopNull : Could not find variable");
+      else if (v.kind == VALUE_UNSET) VM_Error(f, "DoPopNull : Could not find variable");
       RValue_Clear(&v);
       return sp + 16;
     }

@@ -18,7 +18,6 @@
 
 using namespace world;
 
-bool g_VMBadRefsIgnore = false;
 bool g_MultithreadGC = false;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Files.h"
 #include "runner/assets/Code_Constant.h"
+#include "runner/core/javascript/JS_Builtins.h"
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Option_Main.h"
@@ -185,6 +186,7 @@ void Game_RegisterBuiltins() {
   Function_Steam_Init(g_Header.word30);
 #endif
   for (const char* family : {"Networking..\n", "Shaders..\n", "Tamsil..\n", "Fini\n"}) DebugConsole("%s", family);
+  JS_RegisterBuiltins();
 }
 
 bool Game_LoadGame(const std::string& path) {

@@ -20,6 +20,15 @@
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/javascript/JS_Convert.h"
+#include "runner/core/javascript/JS_Init.h"
+#include "runner/assets/Background_Main.h"
+#include "runner/assets/Font_Main.h"
+#include "runner/assets/Path_Main.h"
+#include "runner/assets/Room_Table.h"
+#include "runner/assets/Script_Main.h"
+#include "runner/assets/Sprite_Main.h"
+#include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/VM.h"
 #include "runner/core/Code/VM_Debug.h"
@@ -56,6 +65,7 @@
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
 #include "runner/graphics/Particles/Particle_Effects.h"
 #include "runner/graphics/Particles/Particle_System.h"
@@ -91,6 +101,7 @@
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/Sound_Main.h"
+#include "runner/sound/AudioSystem.h"
 #include "runner/shell/Shell_Services.h"
 #endif
 
@@ -200,6 +211,8 @@ void WireCore() {
 #endif
   g_ShellServices.errorReport.getContext = FillErrorContext;
   VM_Install();
+  g_CoreServices.toPrimitiveNumber = JS_ToPrimitiveNumber;
+  g_CoreServices.objectToText = JS_ObjectToText;
 #ifdef ZB_SHELL_HAS_NETWORKING
   g_CoreServices.debugUpdate = Debug_Update;
   g_CoreServices.debugWaitWhilePaused = Debug_WaitWhilePaused;
@@ -438,6 +451,47 @@ void WireLoader() {
   g_AssetServices.nativeCalls.call = External_NativeCall;
 #endif
   g_AssetServices.dispatch.roomChangePending = [] { return g_NewRoom != kRoomChangeNone; };
+  // The script model's "resource" object: names of every resource kind, in its kind order.
+  g_CoreServices.gameData.resourceCount = [](int32_t kind) -> int32_t {
+    switch (kind) {
+      case 0: return Object_Number();
+      case 1: return Sprite_Number();
+#ifdef ZB_SHELL_HAS_SOUND
+      case 2: return Sound_Count();
+      case 3: return Audio_GetNameCount();
+#endif
+      case 4: return Background_Number();
+      case 5: return Path_Number();
+      case 6: return Font_Number();
+      case 7: return TimeLine_Count();
+      case 8: return Script_Count();
+      case 9: return Room_Number();
+#ifdef ZB_SHELL_HAS_GRAPHICS
+      case 10: return Shader_Count();
+#endif
+      default: return 0;
+    }
+  };
+  g_CoreServices.gameData.resourceName = [](int32_t kind, int32_t i) -> const char* {
+    switch (kind) {
+      case 0: { ObjectRecord* o = Object_Data(i); return o ? o->name : nullptr; }
+      case 1: return Sprite_Exists(i) ? Sprite_Name(i) : nullptr;
+#ifdef ZB_SHELL_HAS_SOUND
+      case 2: { static std::string name; if (!Sound_Get(i)) return nullptr; name = Sound_GetName(i); return name.c_str(); }
+      case 3: return Audio_GetNameAt(i);
+#endif
+      case 4: return Background_Exists(i) ? Background_Name(i) : nullptr;
+      case 5: return Path_Exists(i) ? Path_Name(i) : nullptr;
+      case 6: return Font_Exists(i) ? Font_Name(i) : nullptr;
+      case 7: return TimeLine_Exists(i) ? TimeLine_GetName(i) : nullptr;
+      case 8: return Script_Exists(i) ? Script_Name(i) : nullptr;
+      case 9: return Room_Exists(i) ? Room_Name(i) : nullptr;
+#ifdef ZB_SHELL_HAS_GRAPHICS
+      case 10: { ShaderRecord* sh = Shader_Exists(i) ? Shader_Data(i) : nullptr; return sh ? sh->name.c_str() : nullptr; }
+#endif
+      default: return nullptr;
+    }
+  };
 }
 
 void WireRooms() {

@@ -1,0 +1,188 @@
+// Array objects of the script object model: the element store, its hooks, "length" and literals.
+#include "runner/core/javascript/JS_Array.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/core/Code/Value_Args.h"
+#include "runner/core/javascript/JS_Error.h"
+#include "runner/core/javascript/JS_Function.h"
+#include "runner/core/javascript/JS_Object.h"
+
+namespace {
+bool IsDecimalName(const char* name) {
+  for (const char* p = name; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+bool IsArray(QbObjectBase* obj) { return obj && obj->className && std::strcmp(obj->className, "Array") == 0; }
+
+QbObjectBase* StoreOf(QbObjectBase* array) {
+  RValue* cell = JS_PositionalSlot(array, 1);
+  return cell && cell->Kind() == VALUE_OBJECT ? cell->obj : nullptr;
+}
+
+bool ResizeStore(QbObjectBase* store, int64_t capacity) {
+  if (capacity * int64_t(sizeof(RValue)) > int64_t(UINT32_MAX)) return false;
+  auto* slots = static_cast<RValue*>(std::realloc(store->slots, size_t(capacity > 0 ? capacity : 1) * sizeof(RValue)));
+  if (!slots) return false;
+  for (int64_t i = store->slotCapacity; i < capacity; ++i) slots[i] = RValue_Unset();
+  store->slots = slots;
+  store->slotCapacity = int32_t(capacity);
+  return true;
+}
+}  // namespace
+
+QbObjectBase* JS_Array_New(RValue* out, int32_t capacity) {
+  QbObjectBase* array = JS_NewPlainObject(out);
+  array->prototype = g_JSArrayPrototype;
+  array->className = "Array";
+  array->getOwnPropertyHook = reinterpret_cast<ObjectHookFn>(&JS_Array_GetOwnProperty);
+  array->defineOwnPropertyHook = reinterpret_cast<ObjectHookFn>(&JS_Array_DefineOwnProperty);
+  // Slot count 2: the key iterator goes on to the elements.
+  array->slotCount = 2;
+  ContextStack_Push(array);
+  RValue pair = JS_ObjectValue(JS_NewAccessorPair(JS_Array_LengthGet, JS_Array_LengthSet));
+  pair.flags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
+  array->AddValue("length", &pair, PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE);
+  RValue protoValue;
+  QbObjectBase* proto = JS_NewPlainObject(&protoValue);
+  proto->AddObject("constructor", array, PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE);
+  JS_SetPositionalSlot(array, 0, &protoValue, 0);
+  QbObjectBase* store = QbObjectBase_Alloc(capacity, VALUE_UNSET, true);
+  store->slotCount = 0;
+  RValue storeValue = JS_ObjectValue(store);
+  JS_SetPositionalSlot(array, 1, &storeValue, 0);
+  ContextStack_Pop();
+  return array;
+}
+
+bool JS_ArrayStore_Set(QbObjectBase* store, uint32_t index, const RValue* value) {
+  ContextStack_Push(store);
+  if (int64_t(index) >= store->slotCapacity) {
+    int64_t capacity = int64_t(store->slotCapacity) * 3 / 2;
+    if (capacity <= int64_t(index)) capacity = int64_t(index) + 1;
+    if (!ResizeStore(store, capacity)) {
+      JS_ThrowRangeError("Unable to resize array");
+      ContextStack_Pop();
+      return false;
+    }
+  }
+  if (int64_t(index) >= store->slotCount) {
+    for (int64_t i = store->slotCount; i < int64_t(index); ++i)
+      if (store->slots[i].Kind() == VALUE_UNSET) store->slots[i] = RValue_Undefined();
+    store->slotCount = int32_t(index + 1);
+  }
+  Cell_Release(&store->slots[index]);
+  RValue::CopyConstruct(&store->slots[index], *value);
+  store->slots[index].flags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
+  ContextStack_Pop();
+  return true;
+}
+
+bool JS_Array_SetElement(const RValue* o, const RValue* k, const RValue* v) {
+  if (o->Kind() != VALUE_OBJECT || !o->obj) return false;
+  if (IsArray(o->obj)) {
+    QbObjectBase* store = StoreOf(o->obj);
+    if (k->Kind() == VALUE_REAL && store && k->real >= 0 && k->real <= 4294967294.0 && std::floor(k->real) == k->real)
+      return JS_ArrayStore_Set(store, uint32_t(k->real), v);
+    return false;
+  }
+  if (k->Kind() == VALUE_STRING) o->obj->AddValue(RValue_GetText(k), v, 0);
+  return false;
+}
+
+bool JS_Array_GetElement(const RValue* o, const RValue* k, RValue* out) {
+  if (o->Kind() != VALUE_OBJECT || !o->obj) return false;
+  if (IsArray(o->obj)) {
+    QbObjectBase* store = StoreOf(o->obj);
+    *out = RValue_Undefined();
+    if (k->Kind() == VALUE_UNDEFINED || !store) return true;
+    int32_t index = Arg_GetInt32(k, 1, 0);
+    if (index >= 0 && index < store->slotCount) {
+      *out = RValue_Unset();
+      RValue::CopyConstruct(out, store->slots[index]);
+    }
+    return true;
+  }
+  if (k->Kind() != VALUE_STRING) return false;
+  RValue own;
+  JS_DefaultGetOwnProperty(o->obj, &own, RValue_GetText(k));
+  if (own.Kind() == VALUE_UNSET) return false;
+  RValue::CopyConstruct(out, own);
+  return true;
+}
+
+void JS_Array_GetOwnProperty(QbObjectBase* array, RValue* out, const char* name) {
+  if (!IsDecimalName(name)) {
+    JS_DefaultGetOwnProperty(array, out, name);
+    return;
+  }
+  QbObjectBase* store = StoreOf(array);
+  *out = RValue_Undefined();
+  if (!store) return;
+  long long index = *name ? std::strtoll(name, nullptr, 10) : 0;
+  // A view, as the other property hooks give.
+  if (index < store->slotCount) *out = store->slots[index];
+}
+
+int32_t JS_Array_DefineOwnProperty(QbObjectBase* array, const char* name, RValue* d, bool throwFlag) {
+  if (!IsDecimalName(name) || !*name) return JS_DefaultDefineOwnProperty(array, name, d, throwFlag);
+  RValue self = JS_ObjectValue(array);
+  RValue key = RValue_Real(std::strtod(name, nullptr));
+  JS_Array_SetElement(&self, &key, d);
+  return 1;
+}
+
+int32_t JS_Array_Put(QbObjectBase* array, const RValue* d, const char* name) {
+  if (*name && IsDecimalName(name)) {
+    RValue self = JS_ObjectValue(array);
+    RValue key = RValue_Real(std::strtod(name, nullptr));
+    return JS_Array_SetElement(&self, &key, d) ? 1 : 0;
+  }
+  RValue copy = *d;
+  if (JSDefineOwnPropertyFn hook = JS_FindDefineOwnPropertyHook(array)) return hook(array, name, &copy, false);
+  return JS_DefaultDefineOwnProperty(array, name, &copy, false);
+}
+
+void JS_Array_LengthGet(RValue& result, CInstance* self, CInstance*, int32_t, RValue*) {
+  QbObjectBase* obj = JS_SelfObject(self);
+  QbObjectBase* store = IsArray(obj) ? StoreOf(obj) : nullptr;
+  result = RValue_Real(store ? double(uint32_t(store->slotCount)) : 0.0);
+}
+
+void JS_Array_LengthSet(RValue&, CInstance* self, CInstance*, int32_t argc, RValue* args) {
+  QbObjectBase* obj = JS_SelfObject(self);
+  QbObjectBase* store = IsArray(obj) ? StoreOf(obj) : nullptr;
+  if (!store) return;
+  uint32_t n = Arg_GetUInt32(args, argc, 0);
+  if (int64_t(n) < store->slotCapacity) {
+    for (int32_t i = int32_t(n); i < store->slotCapacity; ++i) {
+      Cell_Release(&store->slots[i]);
+      store->slots[i].kind = VALUE_UNSET;
+    }
+    store->slotCount = int32_t(n);
+    ResizeStore(store, n);
+    return;
+  }
+  int32_t old = store->slotCapacity;
+  if (int64_t(n) > store->slotCapacity && ResizeStore(store, n))
+    for (int64_t i = old; i < int64_t(n); ++i) store->slots[i] = RValue_Undefined();
+  store->slotCount = int32_t(n);
+}
+
+void F_JS_NewArray(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  QbObjectBase* array = JS_Array_New(&result, argc > 8 ? argc : 8);
+  QbObjectBase* store = StoreOf(array);
+  ContextStack_Push(store);
+  store->slotCount = argc;
+  for (int32_t i = 0; i < argc; ++i) {
+    uint32_t flags = args[i].flags;
+    RValue::CopyConstruct(&store->slots[i], args[i]);
+    store->slots[i].flags = flags;
+  }
+  ContextStack_Pop();
+}

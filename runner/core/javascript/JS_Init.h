@@ -1,0 +1,17 @@
+// Start-up of the script object model: the records its operations need, instance accessors and seams.
+#pragma once
+
+#include <cstdint>
+
+struct CInstance;
+struct QbObjectBase;
+
+// Builds the prototype records this model's operations use (Object, Function, Array, Boolean,
+// Number, String and the error kinds) and gives the global object its prototype and hooks.
+void JS_InitModel();
+// Forgets the records of JS_InitModel (they belong to the collector); for a new run.
+void JS_ResetModel();
+// Gives a new instance an accessor property for each built-in variable outside the global table.
+void JS_InstanceInit(CInstance* inst);
+// The text of an object value: its "toString" called, cycles cut (the core's value text).
+void JS_ObjectToText(char** cursor, char** start, int32_t* capacity, QbObjectBase* obj);
