@@ -102,6 +102,12 @@ struct AssetServices {
   TextureCreateFn textureCreate = nullptr;  // a texture from an encoded page; null: none is made (-1)
   ConstantMessageFn constantMessage = nullptr;  // the shell's message box (null: the error console)
   ScriptRunnerFn scriptRunner = nullptr;        // runs a time line's script (null: the plain call)
+  // Skeleton sprites of the drawing layer: from "folder/base.json" and ".atlas" files, from a record's block
+  // (scrambled JSON, atlas, PNG; words: JSON length, atlas length, image size, page width, page height); each
+  // null when it does not load. Freeing one.
+  void* (*skeletonFromFile)(const char* path) = nullptr;
+  void* (*skeletonFromData)(const uint8_t* block, const int32_t words[5]) = nullptr;
+  void (*skeletonFree)(void* skeleton) = nullptr;
 };
 extern AssetServices g_AssetServices;
 

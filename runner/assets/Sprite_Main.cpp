@@ -105,6 +105,7 @@ int32_t Sprite_Find(const char* name) {
 void Sprite_InitTextures() {
   for (auto& s : s_Sprites)
     if (s) {
+      if (g_Form.base) s->LoadSkeletonFromRecord(g_Form);
       s->CreateTexturesFromImages();
       s->MakeOwnTextureEntries();
     }

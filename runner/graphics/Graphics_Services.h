@@ -29,5 +29,7 @@ struct GRServices {
     GRFrameHooks frame;
     GRDebugTagFn debugTag = nullptr;
     GRMapSaveNameFn mapSaveName = nullptr;
+    // The map of a skeleton animation event ("name", "track", "integer", "float", "string"); its id (-1: none).
+    int32_t (*skeletonEventMap)(const char* name, int32_t track, int32_t integer, double real, const char* text) = nullptr;
 };
 extern GRServices g_GRServices;

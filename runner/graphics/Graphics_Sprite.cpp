@@ -10,6 +10,7 @@
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics/Skeleton/Skeleton_Class.h"
 #include "runner/graphics_api/GraphicsLog.h"
 #include "runner/graphics_api/Transforms.h"
 
@@ -66,7 +67,11 @@ void Sprite_Draw(CSprite* s, int32_t frame, float x, float y, float xs, float ys
         float r = std::max(std::fabs(float(s->radius) * xs), std::fabs(float(s->radius) * ys));
         if (Outside(x, y, r)) return;
     }
-    if (s->kind != 0) return;  // vector and skeleton frames have no drawer here
+    if (s->kind == 2) {
+        if (s->skeleton) static_cast<CSkeletonSprite*>(s->skeleton)->Draw(frame, x, y, xs, ys, angle, colour, alpha);
+        return;
+    }
+    if (s->kind != 0) return;  // vector frames have no drawer here
     float rad = angle * kDegToRad;
     bool ok = HasEntries(s) ? GR_Texture_DrawExtTPE(Entry(s, frame), float(s->xOrigin), float(s->yOrigin), x, y, xs,
                                                     ys, rad, colour, alpha)
@@ -78,6 +83,10 @@ void Sprite_Draw(CSprite* s, int32_t frame, float x, float y, float xs, float ys
 void Sprite_DrawSimple(CSprite* s, int32_t frame, float x, float y) {
     if (!PickFrame(s, frame)) return;
     if (!Perspective() && s->kind != 2 && Outside(x, y, float(s->radius))) return;
+    if (s->kind == 2) {
+        if (s->skeleton) static_cast<CSkeletonSprite*>(s->skeleton)->Draw(frame, x, y, 1, 1, 0, -1, 1);
+        return;
+    }
     if (s->kind != 0) return;
     float px = x - float(s->xOrigin), py = y - float(s->yOrigin);
     bool ok = HasEntries(s) ? GR_Texture_DrawTPE(Entry(s, frame), px, py) : GR_Texture_Draw(TextureId(s, frame), px, py);
