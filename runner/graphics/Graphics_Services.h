@@ -31,5 +31,7 @@ struct GRServices {
     GRMapSaveNameFn mapSaveName = nullptr;
     // The map of a skeleton animation event ("name", "track", "integer", "float", "string"); its id (-1: none).
     int32_t (*skeletonEventMap)(const char* name, int32_t track, int32_t integer, double real, const char* text) = nullptr;
+    // Destroys such a map holding the data-structure lock.
+    void (*skeletonEventMapFree)(int32_t map) = nullptr;
 };
 extern GRServices g_GRServices;

@@ -39,10 +39,8 @@ void OnAnimationEvent(spAnimationState* state, int track, spEventType type, spEv
   g_BuiltinState.eventData = g_GRServices.skeletonEventMap(event->data->name.c_str(), track, event->intValue,
                                                            double(event->floatValue), text);
   EventPerformOnInstance(inst, inst, kEventOther, kAnimationEvent);
-  if (g_AssetServices.async.lockDataStructures) g_AssetServices.async.lockDataStructures();
-  if (g_AssetServices.async.destroyMap) g_AssetServices.async.destroyMap(g_BuiltinState.eventData);
+  if (g_GRServices.skeletonEventMapFree) g_GRServices.skeletonEventMapFree(g_BuiltinState.eventData);
   g_BuiltinState.eventData = -1;
-  if (g_AssetServices.async.unlockDataStructures) g_AssetServices.async.unlockDataStructures();
 }
 
 // Sets the current instance for the events of one call and restores it after.

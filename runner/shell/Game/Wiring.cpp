@@ -214,6 +214,11 @@ void WireDataStructures() {
   g_CoreServices.csvGrid.getSize = DsGrid_GetSize;
   g_CoreServices.csvGrid.setCell = DsGrid_SetCell;
   g_CoreServices.csvGrid.destroyGrid = DsGrid_Destroy;
+  g_GRServices.skeletonEventMap = [](const char* name, int32_t track, int32_t integer, double real, const char* text) {
+    return DsMap_CreateFromPairs(5, "name", 0.0, name, "track", double(track), nullptr, "integer", double(integer),
+                                 nullptr, "float", real, nullptr, "string", 0.0, text);
+  };
+  g_GRServices.skeletonEventMapFree = DsMap_Destroy;
 #endif
 }
 
@@ -594,6 +599,7 @@ void WireGraphics() {
   g_GR_Particles = Particle_GraphicsServices();
   g_GR_Layers.drawParticleSystem = ParticleSystem_DrawElement;
   g_GRServices.frame.measuredFps = [] { return double(g_FrameTiming.measuredFps); };
+  Skeleton_FillCoreServices();
 #endif
 }
 
