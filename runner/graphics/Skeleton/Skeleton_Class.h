@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "runner/graphics/Skeleton/SkeletonKit.h"
+#include "runner/graphics/Skeleton/Skeleton_TextKey.h"
 
 struct BBox;
 struct CInstance;
 class CSprite;
 
-// The seed of the running key that scrambles the texts of a skeleton sprite record (shared with the builder).
-constexpr uint32_t kSkeletonTextSeed = 0x5EED1E55u;
-// Undoes (or, with scramble set, applies) the text scrambling in place.
-void Skeleton_ScrambleText(uint8_t* text, size_t length, bool scramble);
 
 // Frames per second that frame numbers count in.
 int32_t Skeleton_Fps();

@@ -66,6 +66,8 @@ CSkeletonInstance::~CSkeletonInstance() {
 void CSkeletonInstance::Init(spSkeletonData* skeletonData) {
   data = skeletonData;
   if (!data) return;
+  // Every pose is made with y growing downwards, also before the first draw.
+  spBone_setYDown(1);
   skeleton = spSkeleton_create(data);
   baseScaleX = skeleton->root ? skeleton->root->scaleX : 1;
   baseScaleY = skeleton->root ? skeleton->root->scaleY : 1;

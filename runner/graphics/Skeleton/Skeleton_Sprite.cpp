@@ -37,15 +37,6 @@ int32_t TextureFromPng(const uint8_t* data, size_t size, int* w, int* h) {
 
 }  // namespace
 
-void Skeleton_ScrambleText(uint8_t* text, size_t length, bool scramble) {
-  uint32_t key = kSkeletonTextSeed;
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t k = uint8_t(key & 0xFF);
-    text[i] = scramble ? uint8_t(text[i] + k) : uint8_t(text[i] - k);
-    key = key * (key + 1);
-  }
-}
-
 int32_t Skeleton_Fps() {
   if (!g_Header.version2) {
     CRoom* room = g_GR_CurrentRoom ? g_GR_CurrentRoom() : nullptr;
