@@ -84,6 +84,8 @@ bool Sprite_Load(FormView& f, uint64_t c, uint32_t length) {
     if (!r) continue;
     auto sp = std::make_unique<CSprite>();
     sp->LoadFromChunk(f, r, g_Header.version2);
+    // The drawing layer is up before the data is read; otherwise graphics start-up makes it.
+    sp->LoadSkeletonFromRecord(f);
     s_Names[i] = sp->name ? sp->name : "";
     s_Sprites[i] = std::move(sp);
     NameIt(int32_t(i));
@@ -105,7 +107,7 @@ int32_t Sprite_Find(const char* name) {
 void Sprite_InitTextures() {
   for (auto& s : s_Sprites)
     if (s) {
-      if (g_Form.base) s->LoadSkeletonFromRecord(g_Form);
+      if (g_Form.base) s->LoadSkeletonFromRecord(g_Form);  // data read before the drawing layer was up
       s->CreateTexturesFromImages();
       s->MakeOwnTextureEntries();
     }

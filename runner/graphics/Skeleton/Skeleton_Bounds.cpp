@@ -115,8 +115,10 @@ bool CSkeletonInstance::GetBoundingBox(BBox* out, int32_t f, float x, float y, f
 }
 
 bool CSkeletonInstance::GetMinMax(float* minX, float* minY, float* maxX, float* maxY) {
-  if (!bounds || bounds->count == 0) return false;
+  if (!bounds || !skeleton) return false;
+  // Updated before the polygons are counted, so a skeleton not yet posed answers too.
   UpdateBounds();
+  if (bounds->count == 0) return false;
   *minX = bounds->minX;
   *minY = bounds->minY;
   *maxX = bounds->maxX;
@@ -131,7 +133,7 @@ int32_t CSkeletonInstance::GetNumBounds() {
 }
 
 bool CSkeletonInstance::GetBounds(int32_t index, std::string* name, int32_t* count, std::vector<float>* points) {
-  if (!bounds || !skeleton || index < 0 || index >= bounds->count) return false;
+  if (!bounds || !skeleton || index < 0) return false;
   UpdateBounds();
   if (index >= bounds->count) return false;
   *name = bounds->boundingBoxes[size_t(index)]->name;
