@@ -1,6 +1,7 @@
 // Skeleton sprites on the software device: loading, frames and tracks, posing, flips, bounds, collision and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/graphics/Graphics_AssetServices.h"
 #include "runner/graphics/Skeleton/Skeleton_Class.h"
+#include "runner/assets/Sprite_Main.h"
+#include "tests/runner/assets/GameDataFixture.h"
 #include "tests/runner/graphics/DrawFixture.h"
 #include "tests/runner/graphics/Skeleton/SkeletonFixture.h"
 #include "tools/builder/SpriteKinds.h"
@@ -239,6 +242,53 @@ TEST_F(SkeletonTest, MixesBlendTheOutgoingPose) {
   EXPECT_FLOAT_EQ(spAnimationStateData_getMix(copy.stateData, spSkeletonData_findAnimation(sprite.data, "walk"),
                                               spSkeletonData_findAnimation(sprite.data, "idle")),
                   1.0f);
+}
+
+// The game data's skeleton block: lengths are checked against the file before anything is read.
+TEST_F(SkeletonTest, RecordBlocksAreCheckedAgainstTheFile) {
+  zbb::Game g = fixture::MiniGame();
+  zbb::Sprite hero;
+  hero.name = "spr_hero";
+  hero.kind = 2;
+  hero.kindData = zbb::SkeletonSpriteData(kHeroJson, kHeroAtlas, png, 16, 16);
+  g.sprites.push_back(hero);
+  const std::vector<uint8_t> intact = fixture::Build(g);
+  ASSERT_FALSE(intact.empty());
+  // The five words follow the unread one at the start of the kind's data.
+  auto words = std::search(intact.begin(), intact.end(), hero.kindData.begin() + 4, hero.kindData.begin() + 24);
+  ASSERT_NE(words, intact.end());
+  size_t at = size_t(words - intact.begin());
+  struct Case {
+    const char* what;
+    int word;
+    uint32_t value;
+    const char* error;  // null: loads
+  } cases[] = {
+      {"intact", -1, 0, nullptr},
+      {"JSON past the end", 0, 0x7FFFFF00u, "a skeleton sprite block"},
+      {"negative atlas length", 1, uint32_t(-5), "skeleton sprite block with a negative length"},
+      {"image past the end", 2, uint32_t(intact.size()), "a skeleton sprite block"},
+  };
+  Asset_UseGraphicsServices();
+  for (const Case& c : cases) {
+    std::vector<uint8_t> b = intact;
+    if (c.word >= 0) fixture::PutWord(b, at + 4 * size_t(c.word), c.value);
+    GameData_SetSource(b.data(), b.size(), "skel.win");
+    bool ok = LoadGameData();
+    EXPECT_EQ(ok, c.error == nullptr) << c.what;
+    if (c.error) {
+      EXPECT_NE(GameData_LastError().find(c.error), std::string::npos) << c.what << ": " << GameData_LastError();
+    } else {
+      CSprite* s = Sprite_Data(Sprite_Find("spr_hero"));
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->kind, 2);
+      EXPECT_EQ(s->frameCount, 0x7FFFFFFF);
+      ASSERT_NE(s->skeleton, nullptr);
+      EXPECT_TRUE(static_cast<CSkeletonSprite*>(s->skeleton)->IsValid());
+    }
+    UnloadGameData();
+  }
+  g_AssetServices = AssetServices{};
 }
 
 TEST(SkeletonKit, TextsOutsideTheSubsetAreRefused) {
