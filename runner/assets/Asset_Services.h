@@ -9,6 +9,7 @@
 class CBitmap32;
 class CEvent;
 class CRoom;
+class CSprite;
 class FormView;
 struct CInstance;
 struct RValue;
@@ -108,6 +109,11 @@ struct AssetServices {
   void* (*skeletonFromFile)(const char* path) = nullptr;
   void* (*skeletonFromData)(const uint8_t* block, const int32_t words[5]) = nullptr;
   void (*skeletonFree)(void* skeleton) = nullptr;
+  // Vector sprites of the drawing layer: reading vector data into a sprite (false when it is bad), reading a
+  // ".qbs" file, freeing the data.
+  bool (*vectorLoad)(CSprite* sprite, const uint8_t* data, size_t size, int32_t xo, int32_t yo, bool fromFile) = nullptr;
+  bool (*vectorLoadFile)(CSprite* sprite, const char* path, int32_t xo, int32_t yo) = nullptr;
+  void (*vectorFree)(void* data) = nullptr;
 };
 extern AssetServices g_AssetServices;
 

@@ -142,6 +142,21 @@ bool CSprite::LoadFromChunk(FormView& f, uint64_t r, bool version2) {
 void CSprite::FreeSkeleton() {
   if (skeleton && g_AssetServices.skeletonFree) g_AssetServices.skeletonFree(skeleton);
   skeleton = nullptr;
+  if (vector && g_AssetServices.vectorFree) g_AssetServices.vectorFree(vector);
+  vector = nullptr;
+}
+
+void CSprite::LoadVectorFromRecord(const FormView& f) {
+  if (kind != 1 || vectorData == 0 || vector || !g_AssetServices.vectorLoad) return;
+  // The data runs to the end of the file at most; every count is checked against what is left.
+  if (!g_AssetServices.vectorLoad(this, f.base + vectorData, f.size - vectorData, xOrigin, yOrigin, false))
+    FormView::Fail("bad vector sprite data in sprite " + std::string(name ? name : ""));
+}
+
+bool CSprite::LoadVectorFromFile(const std::string& path, int32_t xo, int32_t yo) {
+  if (!g_AssetServices.vectorLoadFile) return false;
+  Clear();
+  return g_AssetServices.vectorLoadFile(this, path.c_str(), xo, yo);
 }
 
 void CSprite::LoadSkeletonFromRecord(const FormView& f) {

@@ -12,6 +12,7 @@
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics/Skeleton/Skeleton_Class.h"
+#include "runner/graphics/Vector/Vector_Sprite.h"
 #include "runner/graphics_api/ColourConvert.h"
 #include "runner/graphics_api/TexturesM.h"
 
@@ -54,6 +55,11 @@ inline void Asset_UseGraphicsServices() {
     return nullptr;
   };
   s.skeletonFree = [](void* k) { delete static_cast<CSkeletonSprite*>(k); };
+  s.vectorLoad = Vector_Load;
+  s.vectorLoadFile = [](CSprite* sprite, const char* path, int32_t xo, int32_t yo) {
+    return Vector_LoadFromFile(sprite, path ? path : "", xo, yo);
+  };
+  s.vectorFree = Vector_Free;
   g_AssetServices.prepare.backgroundTextures = Background_InitTextures;
   g_AssetServices.prepare.spriteTextures = Sprite_InitTextures;
   g_AssetServices.prepare.fontTextures = Font_InitTextures;

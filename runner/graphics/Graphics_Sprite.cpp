@@ -11,6 +11,7 @@
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics/Skeleton/Skeleton_Class.h"
+#include "runner/graphics/Vector/Vector_Sprite.h"
 #include "runner/graphics_api/GraphicsLog.h"
 #include "runner/graphics_api/Transforms.h"
 
@@ -71,7 +72,11 @@ void Sprite_Draw(CSprite* s, int32_t frame, float x, float y, float xs, float ys
         if (s->skeleton) static_cast<CSkeletonSprite*>(s->skeleton)->Draw(frame, x, y, xs, ys, angle, colour, alpha);
         return;
     }
-    if (s->kind != 0) return;  // vector frames have no drawer here
+    if (s->kind == 1) {
+        Vector_Draw(s, frame, float(s->xOrigin), float(s->yOrigin), x, y, xs, ys, angle, colour, alpha);
+        return;
+    }
+    if (s->kind != 0) return;
     float rad = angle * kDegToRad;
     bool ok = HasEntries(s) ? GR_Texture_DrawExtTPE(Entry(s, frame), float(s->xOrigin), float(s->yOrigin), x, y, xs,
                                                     ys, rad, colour, alpha)
@@ -85,6 +90,10 @@ void Sprite_DrawSimple(CSprite* s, int32_t frame, float x, float y) {
     if (!Perspective() && s->kind != 2 && Outside(x, y, float(s->radius))) return;
     if (s->kind == 2) {
         if (s->skeleton) static_cast<CSkeletonSprite*>(s->skeleton)->Draw(frame, x, y, 1, 1, 0, -1, 1);
+        return;
+    }
+    if (s->kind == 1) {
+        Vector_Draw(s, frame, float(s->xOrigin), float(s->yOrigin), x, y, 1, 1, 0, -1, 1);
         return;
     }
     if (s->kind != 0) return;
@@ -138,7 +147,12 @@ void Sprite_DrawPos(CSprite* s, int32_t frame, float x1, float y1, float x2, flo
 
 void Sprite_DrawTiled(CSprite* s, int32_t frame, float x, float y, float xs, float ys, bool htiled, bool vtiled,
                       float left, float top, float w, float h, int32_t colour, float alpha) {
-    if (!PickFrame(s, frame) || s->kind != 0) return;
+    if (!PickFrame(s, frame)) return;
+    if (s->kind == 1) {
+        Vector_DrawTiled(s, frame, x, y, xs, ys, htiled, vtiled, left, top, w, h, colour, alpha);
+        return;
+    }
+    if (s->kind != 0) return;
     bool ok = HasEntries(s)
                   ? GR_Texture_DrawTiledTPE(Entry(s, frame), float(s->xOrigin), float(s->yOrigin), x, y, xs, ys,
                                             htiled, vtiled, int32_t(left), int32_t(top), int32_t(w), int32_t(h),
