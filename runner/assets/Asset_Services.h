@@ -9,6 +9,7 @@
 class CBitmap32;
 class CEvent;
 class CRoom;
+class CSprite;
 class FormView;
 struct CInstance;
 struct RValue;
@@ -113,6 +114,17 @@ struct AssetServices {
   // Starts the download of a sprite's or background's image (the asynchronous image event follows); null: URLs
   // are not available.
   void (*imageRequest)(const char* url, AssetImageRequest* request) = nullptr;
+  // Skeleton sprites of the drawing layer: from "folder/base.json" and ".atlas" files, from a record's block
+  // (scrambled JSON, atlas, PNG; words: JSON length, atlas length, image size, page width, page height); each
+  // null when it does not load. Freeing one.
+  void* (*skeletonFromFile)(const char* path) = nullptr;
+  void* (*skeletonFromData)(const uint8_t* block, const int32_t words[5]) = nullptr;
+  void (*skeletonFree)(void* skeleton) = nullptr;
+  // Vector sprites of the drawing layer: reading vector data into a sprite (false when it is bad), reading a
+  // ".qbs" file, freeing the data.
+  bool (*vectorLoad)(CSprite* sprite, const uint8_t* data, size_t size, int32_t xo, int32_t yo, bool fromFile) = nullptr;
+  bool (*vectorLoadFile)(CSprite* sprite, const char* path, int32_t xo, int32_t yo) = nullptr;
+  void (*vectorFree)(void* data) = nullptr;
 };
 extern AssetServices g_AssetServices;
 

@@ -378,7 +378,7 @@ const SpriteGeometry* SpriteGeometryOf(int32_t index) {
   SpriteGeometry& g = s->geometry;
   g = SpriteGeometry{s->bboxLeft, s->bboxTop, s->bboxRight, s->bboxBottom, s->xOrigin, s->yOrigin, s->frameCount,
                      s->masksReady ? int32_t(s->masks.size()) : s->dataMaskCount, s->precise, s->rotatedRect, s->kind,
-                     nullptr};
+                     s->skeleton};
   return &g;
 }
 SpriteBox Box(const BBox& b) { return {b.left, b.top, b.right, b.bottom}; }

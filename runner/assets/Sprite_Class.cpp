@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/assets/Asset_Services.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Support/Support_Convert.h"
 #include "runner/graphics_api/TBitmap.h"
@@ -16,6 +17,7 @@ CSprite::CSprite() { Clear(); }
 CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear() {
+  FreeSkeleton();
   masks.clear();
   masksReady = false;
   FreeOwnedEntries();
@@ -120,13 +122,48 @@ bool CSprite::LoadFromChunk(FormView& f, uint64_t r, bool version2) {
     f.Claim(r, at - r, "a sprite record");
     vectorData = at;
   } else if (kind == 2) {
-    f.Claim(r, at + 24 - r, "a sprite record");
+    // A word not read, the five words, then the texts and the page image they measure.
+    uint64_t block = 0;
+    for (int i = 0; i < 3; ++i) {
+      int32_t n = f.I32(at + 4 + 4 * uint64_t(i));
+      if (n < 0) FormView::Fail("skeleton sprite block with a negative length");
+      block += uint64_t(n);
+    }
+    f.Need(at + 24, block, "a skeleton sprite block");
+    f.Claim(r, at + 24 + block - r, "a sprite record");
     skeletonData = at + 4;
     frameCount = 0x7FFFFFFF;
   } else {
     f.Claim(r, at - r, "a sprite record");
   }
   return true;
+}
+
+void CSprite::FreeSkeleton() {
+  if (skeleton && g_AssetServices.skeletonFree) g_AssetServices.skeletonFree(skeleton);
+  skeleton = nullptr;
+  if (vector && g_AssetServices.vectorFree) g_AssetServices.vectorFree(vector);
+  vector = nullptr;
+}
+
+void CSprite::LoadVectorFromRecord(const FormView& f) {
+  if (kind != 1 || vectorData == 0 || vector || !g_AssetServices.vectorLoad) return;
+  // The data runs to the end of the file at most; every count is checked against what is left.
+  if (!g_AssetServices.vectorLoad(this, f.base + vectorData, f.size - vectorData, xOrigin, yOrigin, false))
+    FormView::Fail("bad vector sprite data in sprite " + std::string(name ? name : ""));
+}
+
+bool CSprite::LoadVectorFromFile(const std::string& path, int32_t xo, int32_t yo) {
+  if (!g_AssetServices.vectorLoadFile) return false;
+  Clear();
+  return g_AssetServices.vectorLoadFile(this, path.c_str(), xo, yo);
+}
+
+void CSprite::LoadSkeletonFromRecord(const FormView& f) {
+  if (kind != 2 || skeletonData == 0 || skeleton || !g_AssetServices.skeletonFromData) return;
+  int32_t words[5];
+  for (int i = 0; i < 5; ++i) words[i] = f.I32(skeletonData + 4 * uint64_t(i));
+  skeleton = g_AssetServices.skeletonFromData(f.base + skeletonData + 20, words);
 }
 
 void CSprite::SetBBox(int32_t l, int32_t t, int32_t r, int32_t b) {

@@ -72,6 +72,12 @@ class CSprite {
   void SetAlphaFromSprite(CSprite* source);
   void Assign(const CSprite* source);
   bool ReadFramesFromTextures();
+  // The skeleton of a kind-2 record, made once the drawing layer is up.
+  void LoadSkeletonFromRecord(const FormView& form);
+  void FreeSkeleton();
+  // The vector data of a kind-1 record (bad data fails the load); a ".qbs" file.
+  void LoadVectorFromRecord(const FormView& form);
+  bool LoadVectorFromFile(const std::string& path, int32_t xo, int32_t yo);
 
   bool PreciseCollisionPoint(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys, float angle,
                              int32_t px, int32_t py);
@@ -113,6 +119,8 @@ class CSprite {
   int32_t kind = 0;  // 0 bitmap, 1 vector, 2 skeleton
   uint64_t vectorData = 0;    // file offset of vector data (kind 1)
   uint64_t skeletonData = 0;  // file offset of the five skeleton words (kind 2)
+  void* skeleton = nullptr;   // the drawing layer's skeleton sprite (kind 2), null when it did not load
+  void* vector = nullptr;     // the drawing layer's vector data (kind 1), null when it did not load
   SpriteGeometry geometry{};   // the fields the execution core reads, refreshed on each query
 
  private:

@@ -1,5 +1,6 @@
 // Sprite frames made at run time: images from files and screens, merging, copying, textures and own entries.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,13 @@
 namespace {
 void ReportError(const char* text) {
   if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 0);
+}
+
+bool EndsWithJson(const std::string& path) {
+  if (path.size() < 5) return false;
+  std::string tail = path.substr(path.size() - 5);
+  for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".json";
 }
 
 // A new frame image from an image: its own alpha kept when asked, else background removal and smoothing.
@@ -73,7 +81,15 @@ void CSprite::AfterNewFrames() {
 
 bool CSprite::LoadFromFile(const std::string& path, int32_t imageCount, bool prec, bool removeBack, bool smoothEdges,
                            bool, int32_t xo, int32_t yo, bool keepAlpha) {
-  // No skeleton loader is built: ".json" files are tried as images, as a failed skeleton load would be.
+  if (EndsWithJson(path) && g_AssetServices.skeletonFromFile) {
+    if (void* skel = g_AssetServices.skeletonFromFile(path.c_str())) {
+      Clear();
+      skeleton = skel;
+      kind = 2;
+      frameCount = 0x7FFFFFFF;
+      return true;
+    }
+  }
   std::vector<uint8_t> data;
   if (!Asset_ReadFile(path, data)) return false;
   const uint8_t* d = data.data();

@@ -125,6 +125,9 @@ bool Sprite_Load(FormView& f, uint64_t c, uint32_t length) {
     if (!r) continue;
     auto sp = std::make_unique<CSprite>();
     sp->LoadFromChunk(f, r, g_Header.version2);
+    // The drawing layer is up before the data is read; otherwise graphics start-up makes it.
+    sp->LoadSkeletonFromRecord(f);
+    sp->LoadVectorFromRecord(f);
     s_Names[i] = sp->name ? sp->name : "";
     s_Sprites[i] = std::move(sp);
     NameIt(int32_t(i));
@@ -146,6 +149,10 @@ int32_t Sprite_Find(const char* name) {
 void Sprite_InitTextures() {
   for (auto& s : s_Sprites)
     if (s) {
+      if (g_Form.base) s->LoadSkeletonFromRecord(g_Form);  // data read before the drawing layer was up
+      if (g_Form.base && s->kind == 1 && !s->vector && g_AssetServices.vectorLoad)
+        g_AssetServices.vectorLoad(s.get(), g_Form.base + s->vectorData, g_Form.size - s->vectorData, s->xOrigin,
+                                   s->yOrigin, false);
       s->CreateTexturesFromImages();
       s->MakeOwnTextureEntries();
     }
@@ -190,9 +197,9 @@ int32_t Sprite_Add(const char* file, int32_t imageCount, bool precise, bool remo
   if (!Asset_FileExists(file)) return -1;
   int32_t i = AppendSlot();
   CSprite* s = s_Sprites[size_t(i)].get();
-  // Vector sprite files are not built: ".qbs" files fail to load.
-  bool ok = !IsVectorFile(file) &&
-            s->LoadFromFile(file, imageCount, precise, removeBack, smooth, preload, xo, yo, !removeBack);
+  bool ok = IsVectorFile(file)
+                ? s->LoadVectorFromFile(file, xo, yo)
+                : s->LoadFromFile(file, imageCount, precise, removeBack, smooth, preload, xo, yo, !removeBack);
   if (!ok) {
     DropLastSlot();
     return -1;

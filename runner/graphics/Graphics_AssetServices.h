@@ -11,6 +11,8 @@
 #include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics/Skeleton/Skeleton_Class.h"
+#include "runner/graphics/Vector/Vector_Sprite.h"
 #include "runner/graphics_api/ColourConvert.h"
 #include "runner/graphics_api/TexturesM.h"
 
@@ -40,6 +42,24 @@ inline void Asset_UseGraphicsServices() {
     for (int i = 0; i < count; ++i) GR_Prim_Vertex(xy[2 * i], xy[2 * i + 1]);
     GR_Prim_End();
   };
+  s.skeletonFromFile = [](const char* path) -> void* {
+    auto* k = new CSkeletonSprite;
+    if (k->LoadFromFile(path ? path : "")->IsValid()) return k;
+    delete k;
+    return nullptr;
+  };
+  s.skeletonFromData = [](const uint8_t* block, const int32_t w[5]) -> void* {
+    auto* k = new CSkeletonSprite;
+    if (k->LoadFromData(block, w[0], w[1], w[2], w[3], w[4])->IsValid()) return k;
+    delete k;
+    return nullptr;
+  };
+  s.skeletonFree = [](void* k) { delete static_cast<CSkeletonSprite*>(k); };
+  s.vectorLoad = Vector_Load;
+  s.vectorLoadFile = [](CSprite* sprite, const char* path, int32_t xo, int32_t yo) {
+    return Vector_LoadFromFile(sprite, path ? path : "", xo, yo);
+  };
+  s.vectorFree = Vector_Free;
   g_AssetServices.prepare.backgroundTextures = Background_InitTextures;
   g_AssetServices.prepare.spriteTextures = Sprite_InitTextures;
   g_AssetServices.prepare.fontTextures = Font_InitTextures;

@@ -40,5 +40,9 @@ struct GRServices {
     GRDebugTagFn debugTag = nullptr;
     GRMapSaveNameFn mapSaveName = nullptr;
     GRByteBuffers byteBuffers;  // the vertex and model built-ins read and write script buffers
+    // The map of a skeleton animation event ("name", "track", "integer", "float", "string"); its id (-1: none).
+    int32_t (*skeletonEventMap)(const char* name, int32_t track, int32_t integer, double real, const char* text) = nullptr;
+    // Destroys such a map holding the data-structure lock.
+    void (*skeletonEventMapFree)(int32_t map) = nullptr;
 };
 extern GRServices g_GRServices;

@@ -10,6 +10,8 @@
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics/Skeleton/Skeleton_Class.h"
+#include "runner/graphics/Vector/Vector_Sprite.h"
 #include "runner/graphics_api/GraphicsLog.h"
 #include "runner/graphics_api/Transforms.h"
 
@@ -66,7 +68,15 @@ void Sprite_Draw(CSprite* s, int32_t frame, float x, float y, float xs, float ys
         float r = std::max(std::fabs(float(s->radius) * xs), std::fabs(float(s->radius) * ys));
         if (Outside(x, y, r)) return;
     }
-    if (s->kind != 0) return;  // vector and skeleton frames have no drawer here
+    if (s->kind == 2) {
+        if (s->skeleton) static_cast<CSkeletonSprite*>(s->skeleton)->Draw(frame, x, y, xs, ys, angle, colour, alpha);
+        return;
+    }
+    if (s->kind == 1) {
+        Vector_Draw(s, frame, float(s->xOrigin), float(s->yOrigin), x, y, xs, ys, angle, colour, alpha);
+        return;
+    }
+    if (s->kind != 0) return;
     float rad = angle * kDegToRad;
     bool ok = HasEntries(s) ? GR_Texture_DrawExtTPE(Entry(s, frame), float(s->xOrigin), float(s->yOrigin), x, y, xs,
                                                     ys, rad, colour, alpha)
@@ -78,6 +88,14 @@ void Sprite_Draw(CSprite* s, int32_t frame, float x, float y, float xs, float ys
 void Sprite_DrawSimple(CSprite* s, int32_t frame, float x, float y) {
     if (!PickFrame(s, frame)) return;
     if (!Perspective() && s->kind != 2 && Outside(x, y, float(s->radius))) return;
+    if (s->kind == 2) {
+        if (s->skeleton) static_cast<CSkeletonSprite*>(s->skeleton)->Draw(frame, x, y, 1, 1, 0, -1, 1);
+        return;
+    }
+    if (s->kind == 1) {
+        Vector_Draw(s, frame, float(s->xOrigin), float(s->yOrigin), x, y, 1, 1, 0, -1, 1);
+        return;
+    }
     if (s->kind != 0) return;
     float px = x - float(s->xOrigin), py = y - float(s->yOrigin);
     bool ok = HasEntries(s) ? GR_Texture_DrawTPE(Entry(s, frame), px, py) : GR_Texture_Draw(TextureId(s, frame), px, py);
@@ -129,7 +147,12 @@ void Sprite_DrawPos(CSprite* s, int32_t frame, float x1, float y1, float x2, flo
 
 void Sprite_DrawTiled(CSprite* s, int32_t frame, float x, float y, float xs, float ys, bool htiled, bool vtiled,
                       float left, float top, float w, float h, int32_t colour, float alpha) {
-    if (!PickFrame(s, frame) || s->kind != 0) return;
+    if (!PickFrame(s, frame)) return;
+    if (s->kind == 1) {
+        Vector_DrawTiled(s, frame, x, y, xs, ys, htiled, vtiled, left, top, w, h, colour, alpha);
+        return;
+    }
+    if (s->kind != 0) return;
     bool ok = HasEntries(s)
                   ? GR_Texture_DrawTiledTPE(Entry(s, frame), float(s->xOrigin), float(s->yOrigin), x, y, xs, ys,
                                             htiled, vtiled, int32_t(left), int32_t(top), int32_t(w), int32_t(h),

@@ -445,6 +445,12 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
         o.I32(s.bbox[0]); o.I32(s.bbox[2]); o.I32(s.bbox[3]); o.I32(s.bbox[1]);
         o.U32(s.transparent); o.U32(s.smooth); o.U32(s.preload);
         o.I32(s.bboxMode); o.I32(s.collisionKind); o.I32(s.xo); o.I32(s.yo);
+        if (s.kind != 0) {  // extended form: a version word, the kind, its data
+          o.U32(0xFFFFFFFFu); o.U32(1); o.I32(s.kind);
+          o.Bytes(s.kindData.data(), s.kindData.size());
+          o.Align(4);
+          return;
+        }
         o.U32(uint32_t(s.frames.size()));
         for (size_t f = 0; f < s.frames.size(); ++f) o.Ref(tpag[frame++]);
         o.U32(1);

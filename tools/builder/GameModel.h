@@ -48,6 +48,8 @@ struct Sprite {
   std::string maskKind = "precise";
   bool transparent = true, smooth = false, preload = true;
   std::vector<Image> frames;
+  int kind = 0;                   // 0 bitmap; 1 vector and 2 skeleton write an extended record
+  std::vector<uint8_t> kindData;  // kinds 1 and 2: the record's data after the kind word (SpriteKinds.h)
 };
 
 struct Background {

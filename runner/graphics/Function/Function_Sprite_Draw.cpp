@@ -9,6 +9,7 @@
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Sprite.h"
 #include "runner/graphics/Graphics_Surface.h"
+#include "runner/graphics/Vector/Vector_Sprite.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Support/Support_Convert.h"
 
@@ -267,7 +268,7 @@ GR_BUILTIN(F_DrawBackgroundTiledExt) {
           F(args, argc, 6));
 }
 
-// Vector shapes: this runner has no vector-sprite renderer, so the shape tests find nothing.
+// Vector shapes: (sprite, shape id, x, y, angle, xscale, yscale, point x, point y).
 GR_BUILTIN(F_CollisionShape) {
     GR_UNUSED;
     int32_t index = I(args, argc, 0);
@@ -276,12 +277,23 @@ GR_BUILTIN(F_CollisionShape) {
         SetBool(result, false);
         return;
     }
-    SetBool(result, false);
+    SetBool(result, Vector_CollisionShape(Sprite_Data(index), I(args, argc, 1), F(args, argc, 2), F(args, argc, 3),
+                                          F(args, argc, 4), F(args, argc, 5), F(args, argc, 6), F(args, argc, 7),
+                                          F(args, argc, 8)));
 }
 
+// (sprite, shape id, depth, clip depth, x, y, xscale, yscale, angle, colour, added colour, alpha); shape ids -1
+// and -2 open and close a sequence whose clip masks last between calls.
 GR_BUILTIN(F_DrawShape) {
     GR_UNUSED;
-    if (!Sprite_Exists(I(args, argc, 0))) NoSprite();
+    int32_t index = I(args, argc, 0), id = I(args, argc, 1);
+    if (!Sprite_Exists(index)) {
+        NoSprite();
+        if (id >= 0) return;
+    }
+    Vector_DrawShape(Sprite_Data(index), id, I(args, argc, 2), I(args, argc, 3), F(args, argc, 4), F(args, argc, 5),
+                     F(args, argc, 6), F(args, argc, 7), F(args, argc, 8), I(args, argc, 9), I(args, argc, 10),
+                     F(args, argc, 11));
 }
 
 GR_BUILTIN(F_DrawShapeString) {

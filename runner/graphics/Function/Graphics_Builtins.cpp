@@ -13,7 +13,7 @@ GRCurrentRoomFn g_GR_CurrentRoom = RunRoom;
 CInstance* g_GR_DrawingInstance = nullptr;
 bool g_DrawEventsEnabled = true;
 bool g_SwfAAEnabled = false;
-float g_SwfAALevel = 0.0f;
+float g_SwfAALevel = 1.0f;
 
 namespace grb {
 void SetReal(RValue& r, double v) {

@@ -27,6 +27,7 @@
 #include "runner/function/Input/Function_Gamepad.h"
 #include "runner/function/Json/Function_Json.h"
 #include "runner/function/Resource/Function_Resource.h"
+#include "runner/function/Skeleton/Function_Skeleton.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/Layer/Layer_Hooks.h"
 #include "runner/function/System/Function_System.h"
@@ -149,6 +150,7 @@ void Game_RegisterBuiltins() {
   Function_Json_Init();
   Function_Ini_Init();
   Function_Resource_Register();
+  Function_Skeleton_Init();
 #endif
   for (const char* family : {"Resource..\n", "Interaction..\n", "3D..\n", "Particle..\n"}) DebugConsole("%s", family);
 #ifdef ZB_SHELL_HAS_GRAPHICS

@@ -250,6 +250,11 @@ void WireDataStructures() {
   g_CoreServices.csvGrid.destroyGrid = DsGrid_Destroy;
   g_AssetServices.async.reapHttpThreads = Http_ReapThreads;
   g_AssetServices.imageRequest = Http_ImageRequest;
+  g_GRServices.skeletonEventMap = [](const char* name, int32_t track, int32_t integer, double real, const char* text) {
+    return DsMap_CreateFromPairs(5, "name", 0.0, name, "track", double(track), nullptr, "integer", double(integer),
+                                 nullptr, "float", real, nullptr, "string", 0.0, text);
+  };
+  g_GRServices.skeletonEventMapFree = DsMap_Destroy;
 #endif
 }
 
@@ -708,6 +713,7 @@ void WireGraphics() {
     if (Debug_IsConnected() && g_Header.version2 && g_Header.debugFlag == 0) Debug_AddTag(uint32_t(kind), "%s", text);
   };
 #endif
+  Skeleton_FillCoreServices();
 #endif
 }
 

@@ -146,6 +146,21 @@ TEST(SpriteFrames, AlphaComesFromSourceFramesInTurn) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(dst->frames[size_t(i)]->GetData(nullptr)[0] >> 24, want[i]) << i;
 }
 
+TEST(SpriteFrames, MergingIntoAnEmptySpriteTakesTheSourceSize) {
+  CSprite empty;
+  empty.frameCount = 0;
+  auto src = Blank(16, 16, 3);
+  empty.Merge(src.get());
+  EXPECT_EQ(empty.frameCount, 3);
+  EXPECT_EQ(empty.width, 16);
+  EXPECT_EQ(empty.height, 16);
+  ASSERT_EQ(empty.frames.size(), 3u);
+  for (const auto& f : empty.frames) {
+    EXPECT_EQ(f->GetWidth(), 16);
+    EXPECT_EQ(f->GetHeight(), 16);
+  }
+}
+
 TEST(SpriteFrames, AssignCopiesFramesAndFieldsButNotTheRotatedFlag) {
   auto src = Blank(3, 2, 2);
   Put(*src, 1, 2, 1, 0xFFABCDEF);
@@ -258,6 +273,36 @@ TEST_F(SpriteTable, SlotsAreAppendedNamedAndNeverReused) {
   EXPECT_EQ(Sprite_Number(), 2);
   EXPECT_EQ(Sprite_AddAlpha(png.c_str(), 1, false, false, 0, 0), 2);
   EXPECT_TRUE(Sprite_Data(2)->transparent);
+}
+
+// A file of these bytes in the game's folder; returns its path.
+std::string BytesFile(const char* name, std::vector<uint8_t> bytes) {
+  std::string path = ::testing::TempDir() + name, err;
+  EXPECT_TRUE(zbb::WriteFileBytes(path, bytes, err));
+  return path;
+}
+
+TEST_F(SpriteTable, FilesAreDecodedByTheirFirstBytesAndFallBackToPng) {
+  std::string png = PngFile("first.png", 6, 2, 0xFF00FF00);
+  struct Case {
+    const char* what;
+    std::string path;
+    bool loads;
+  } cases[] = {
+      {"PNG", png, true},
+      {"JPEG signature, not a JPEG", BytesFile("bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 4}), false},
+      {"GIF signature, not a GIF", BytesFile("bad.gif", {'G', 'I', 'F', '8', '9', 'a', 0, 0}), false},
+      {"no signature", BytesFile("bad.bin", {1, 2, 3}), false},
+      {"missing", ::testing::TempDir() + "none.png", false},
+  };
+  for (const Case& c : cases) {
+    CSprite s;
+    EXPECT_EQ(s.LoadFromFile(c.path, 2, false, false, false, false, 0, 0, true), c.loads) << c.what;
+    if (!c.loads) continue;
+    EXPECT_EQ(s.frameCount, 2) << c.what;
+    EXPECT_TRUE(s.preload) << "loaded with preload clear: " << c.what;
+    EXPECT_EQ(s.kind, 0);
+  }
 }
 
 TEST_F(SpriteTable, ReplaceReloadsInPlaceAndRefreshesInstances) {

@@ -1,0 +1,83 @@
+// Vector sprites through the running game: a kind-1 record loads with the game data, game code reaches
+// collision_shape and draw_shape through the function table, and sprite_add reads ".qbs" files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "runner/assets/Sprite_Class.h"
+#include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Value_Convert.h"
+#include "tests/runner/graphics/Vector/VectorFixture.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+RValue CallByName(CInstance* self, const char* name, std::vector<RValue> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue*> pointers;
+  for (RValue& a : args) pointers.push_back(&a);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
+  for (RValue& a : args) RValue_Clear(&a);
+  return result;
+}
+
+double Num(CInstance* self, const char* name, std::vector<RValue> args) {
+  RValue r = CallByName(self, name, std::move(args));
+  double d = RValue_ToReal(&r);
+  RValue_Clear(&r);
+  return d;
+}
+
+RValue Text(const char* t) {
+  RValue v;
+  RValue::InitString(&v, t);
+  return v;
+}
+RValue R(double d) { return RValue_Real(d); }
+
+class GameVectorTest : public GameRunTest {};
+
+TEST_F(GameVectorTest, GameCodeReachesTheVectorShapes) {
+  zbb::Sprite shape;
+  shape.name = "spr_shape";
+  shape.kind = 1;
+  shape.kindData = vectest::Data({{7, 0, 0, 10, 10, 255, 0, 0}}, {{0, 1, 0}});
+  game.sprites.push_back(shape);
+  int32_t index = int32_t(game.sprites.size()) - 1;
+  Write();
+  {
+    std::ofstream f(dir / "extra.QBS", std::ios::binary);
+    std::vector<uint8_t> d = vectest::Data({{1, 0, 0, 4, 4, 0, 255, 0}}, {{0, 1, 0}, {0, 2, 0}});
+    f.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+  }
+  std::map<std::string, double> n;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    CSprite* s = Sprite_Data(index);
+    n["kind"] = s ? s->kind : -1;
+    n["frames"] = s ? s->frameCount : -1;
+    n["inside"] = Num(self, "collision_shape", {R(index), R(7), R(100), R(100), R(0), R(1), R(1), R(105), R(105)});
+    n["beside"] = Num(self, "collision_shape", {R(index), R(7), R(100), R(100), R(0), R(1), R(1), R(111), R(105)});
+    double added = Num(self, "sprite_add", {Text((dir / "extra.QBS").string().c_str()), R(1), R(0), R(0), R(0), R(0)});
+    n["added"] = added;
+    CSprite* a = Sprite_Data(int32_t(added));
+    n["added kind"] = a ? a->kind : -1;
+    n["added frames"] = a ? a->frameCount : -1;
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(n["kind"], 1);
+  EXPECT_EQ(n["frames"], 1);
+  EXPECT_EQ(n["inside"], 1);
+  EXPECT_EQ(n["beside"], 0);
+  EXPECT_GE(n["added"], double(index + 1));
+  EXPECT_EQ(n["added kind"], 1);
+  EXPECT_EQ(n["added frames"], 1);
+}
+
+}  // namespace
