@@ -108,7 +108,10 @@ void LoadSave_SetSavePrefix(const std::string& prefix) {
   if (!g_savePrefix.empty() && g_savePrefix.back() != '/') g_savePrefix += '/';
 }
 
-void LoadSave_SetWorkingDirectory(const std::string& dir) { g_workingDirectory = Slashes(dir); }
+void LoadSave_SetWorkingDirectory(const std::string& dir) {
+  g_workingDirectory = Slashes(dir);
+  g_gameDirectory.clear();
+}
 void LoadSave_SetParentFolder(const std::string& dir) { g_parentFolder = Slashes(dir); }
 void LoadSave_AddWriteListEntry(const std::string& name) { g_writeList.push_back(name); }
 void LoadSave_AddReadListEntry(const std::string& name) { g_readList.push_back(name); }
@@ -142,7 +145,11 @@ std::string GetGameDirectory() {
   std::string p = g_gamePath;
   size_t cut = p.rfind('/');
   if (cut == std::string::npos) cut = p.rfind('\\');
-  if (cut == std::string::npos) {
+  if (cut == std::string::npos && !g_workingDirectory.empty()) {
+    // A game carried by the program: its folder is the one the runner named, whatever the current folder.
+    g_gameDirectory = g_workingDirectory;
+    if (g_gameDirectory.back() != '/') g_gameDirectory += '/';
+  } else if (cut == std::string::npos) {
     g_gameDirectory = zb::sys::CurrentDirectory() + "/";
   } else {
     g_gameDirectory = Slashes(p.substr(0, cut)) + "/";

@@ -202,8 +202,8 @@ bool Game_LoadGame(const std::string& path) {
 
 void Game_HeaderPass() {
   if (!GetHeaderInformation()) return;
-  // Layers are kept and updated only in the version-2 runtime.
-  g_LayeredRoomMode = g_Header.version2;
+  // Layers are kept and updated only in the version-2 runtime (a test may have switched it on already).
+  if (g_Header.version2) g_LayeredRoomMode = true;
   // The save area is named after the game.
   LoadSave_SetGameName(g_Header.gameName);
   g_BuiltinState.gameSaveId = GetSavePrePend();
@@ -302,6 +302,7 @@ void Game_ShutDownAll() {
 #endif
   Code_Constant_Free();
   s_ConstantsFilled = false;
+  g_LayeredRoomMode = false;
   Function_Free();
   UnloadGameData();
   if (s_GraphicsUp) GameGfx_Shutdown();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/StackTrace.h"
@@ -171,6 +172,18 @@ class GameRunTest : public ::testing::Test {
 };
 
 using Lines = std::vector<std::string>;
+
+// Calls a built-in of the running game by name; the arguments are released, the caller owns the result.
+inline RValue CallBuiltin(CInstance* self, const char* name, std::vector<RValue> args) {
+  int32_t index = -1;
+  EXPECT_TRUE(Function_Find(name, &index)) << name;
+  std::vector<RValue*> pointers;
+  for (RValue& a : args) pointers.push_back(&a);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
+  for (RValue& a : args) RValue_Clear(&a);
+  return result;
+}
 
 // Adds an opaque 8 x 8 sprite "spr_box" to the game and returns an object "obj_box" drawn with it
 // (not added yet, so a test can give it events first).

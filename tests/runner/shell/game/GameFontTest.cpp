@@ -12,17 +12,6 @@ using namespace gametest;
 
 namespace {
 
-RValue CallBuiltin(CInstance* self, const char* name, std::vector<RValue> args) {
-  int32_t index = -1;
-  EXPECT_TRUE(Function_Find(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& a : args) pointers.push_back(&a);
-  RValue result = RValue_Undefined();
-  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
-  for (RValue& a : args) RValue_Clear(&a);
-  return result;
-}
-
 RValue Text(const char* text) {
   RValue v = RValue_Undefined();
   RValue::InitString(&v, text);

@@ -312,18 +312,6 @@ TEST_F(GameJoinsTest, EachPassStartsTheDrawingLayerAfresh) {
 
 namespace {
 
-// Calls a built-in of the running game by name, as generated code does through the function table.
-RValue CallBuiltin(CInstance* self, const char* name, std::vector<RValue> args) {
-  int32_t index = -1;
-  EXPECT_TRUE(Function_Find(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& a : args) pointers.push_back(&a);
-  RValue result = RValue_Undefined();
-  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
-  for (RValue& a : args) RValue_Clear(&a);
-  return result;
-}
-
 TEST_F(GameJoinsTest, AudioResultsReachTheGameAsAsynchronousEventsWithAMap) {
   game.objects[0].events.push_back({7, 72, game.CodeIndex("zbl_Object_obj_logger_7_72")});
   Write();

@@ -14,26 +14,15 @@ using namespace gametest;
 
 namespace {
 
-RValue CallByName(CInstance* self, const char* name, std::vector<RValue> args) {
-  int32_t index = -1;
-  EXPECT_TRUE(Function_Find(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& a : args) pointers.push_back(&a);
-  RValue result = RValue_Undefined();
-  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
-  for (RValue& a : args) RValue_Clear(&a);
-  return result;
-}
-
 double Num(CInstance* self, const char* name, std::vector<RValue> args) {
-  RValue r = CallByName(self, name, std::move(args));
+  RValue r = CallBuiltin(self, name, std::move(args));
   double d = r.Kind() == VALUE_REAL ? r.real : -12345;
   RValue_Clear(&r);
   return d;
 }
 
 std::string Str(CInstance* self, const char* name, std::vector<RValue> args) {
-  RValue r = CallByName(self, name, std::move(args));
+  RValue r = CallBuiltin(self, name, std::move(args));
   std::string s = r.Kind() == VALUE_STRING && RValue_GetText(&r) ? RValue_GetText(&r) : "<not a string>";
   RValue_Clear(&r);
   return s;
@@ -97,7 +86,7 @@ TEST_F(GameSkeletonTest, GameCodeReachesTheSkeletonBuiltins) {
     n["list of hero"] = Num(self, "skeleton_animation_list", {R(heroIndex), R(list)});
     s["list 0"] = Str(self, "ds_list_find_value", {R(list), R(0)});
     s["list 1"] = Str(self, "ds_list_find_value", {R(list), R(1)});
-    RValue bounds = CallByName(self, "skeleton_get_bounds", {R(0)});
+    RValue bounds = CallBuiltin(self, "skeleton_get_bounds", {R(0)});
     n["bounds values"] = bounds.Kind() == VALUE_ARRAY ? bounds.arr->rows[0].length : -1;
     RValue_Clear(&bounds);
     double map = Num(self, "ds_map_create", {});

@@ -16,19 +16,8 @@ using namespace gametest;
 
 namespace {
 
-RValue CallByName(CInstance* self, const char* name, std::vector<RValue> args) {
-  int32_t index = -1;
-  EXPECT_TRUE(Function_Find(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& a : args) pointers.push_back(&a);
-  RValue result = RValue_Undefined();
-  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
-  for (RValue& a : args) RValue_Clear(&a);
-  return result;
-}
-
 double Num(CInstance* self, const char* name, std::vector<RValue> args) {
-  RValue r = CallByName(self, name, std::move(args));
+  RValue r = CallBuiltin(self, name, std::move(args));
   double d = RValue_ToReal(&r);
   RValue_Clear(&r);
   return d;

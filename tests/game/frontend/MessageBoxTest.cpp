@@ -1,0 +1,147 @@
+// The message box over a play, and the editor window frame with its buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/harness/GameHarness.h"
+
+namespace {
+
+using harness::Value;
+
+constexpr int kShift = 16;
+
+class MessageBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.started());
+    game.Script("scr_init_globals");
+    game.GoTo(rm_template);
+    player = game.Create(obj_zazev, 100, 100);
+    for (const char* v : {"invincible", "disablecontrols", "skidnow"}) game.SetVar(player, v, 0);
+  }
+  // A box as its creators make it: created, its variables set in the same step, opened a step later.
+  CInstance* Open(const std::string& msg, double spk = -1, double sel = -1) {
+    CInstance* box = game.Create(obj_messagebox, 0, 0);
+    game.SetVar(box, "msg", msg);
+    game.SetVar(box, "spk", spk);
+    game.SetVar(box, "sel", sel);
+    game.Step();
+    return box;
+  }
+  void ExpectFrozen(bool frozen) {
+    EXPECT_EQ(game.Var(player, "invincible").real(), frozen ? 1 : 0);
+    EXPECT_EQ(game.Var(player, "disablecontrols").real(), frozen ? 1 : 0);
+    EXPECT_EQ(game.Var(player, "skidnow").real(), frozen ? 2 : 0);
+  }
+  harness::Game game;
+  CInstance* player = nullptr;
+};
+
+TEST_F(MessageBoxTest, ShiftCompletesThePageThenClosesTheBox) {
+  CInstance* box = Open("Hello there!");
+  ExpectFrozen(true);
+  EXPECT_EQ(game.Var(box, "showing").real(), 1);
+  EXPECT_EQ(game.Var(box, "name").text(), "");
+  double length = game.Builtin("string_length", {game.Var(box, "text")}).real();
+  EXPECT_LT(game.Var(box, "a").real(), length);  // still typing
+  game.Press(kShift);
+  EXPECT_EQ(game.Var(box, "a").real(), length + 1);  // the whole page at once
+  game.Press(kShift);
+  EXPECT_EQ(game.Count(obj_messagebox), 0u);
+  ExpectFrozen(false);
+}
+
+TEST_F(MessageBoxTest, ALongMessageIsShownInPages) {
+  std::string msg;
+  for (int i = 0; i < 40; ++i) msg += "word" + std::to_string(i) + " ";
+  CInstance* box = Open(msg);
+  std::string first = game.Var(box, "text").text();
+  std::string rest = game.Var(box, "new_text").text();
+  ASSERT_FALSE(rest.empty());
+  EXPECT_LE(game.Builtin("string_height", {first}).real(), 54);
+  game.Press(kShift);  // complete
+  game.Press(kShift);  // next page
+  EXPECT_EQ(game.Count(obj_messagebox), 1u);
+  EXPECT_EQ(game.Var(box, "a").real() <= 2, true);  // typing starts again
+  EXPECT_NE(game.Var(box, "text").text(), first);
+}
+
+TEST_F(MessageBoxTest, SpeakerNames) {
+  struct Case {
+    double spk, sel, powerup;
+    const char* name;
+  };
+  for (const Case& c : {Case{3, 1, 1, "Raspberry"}, Case{-1, 0, 2, "Blackberry"}, Case{8, 1, 1, "Monster"},
+                        Case{0, 1, 1, "Durian"}, Case{9, -1, 1, ""}}) {
+    game.SetGlobal("powerup", c.powerup);
+    CInstance* box = Open("Hi", c.spk, c.sel);
+    EXPECT_EQ(game.Var(box, "name").text(), c.name) << c.spk << " " << c.sel;
+    game.Builtin("instance_destroy", {}, box);
+  }
+}
+
+// A listener that is gone cannot close the box: it closes itself and frees the player.
+TEST_F(MessageBoxTest, ABoxWhoseListenerIsGoneClosesItself) {
+  CInstance* npc = game.Create(obj_goomba, 0, 0);
+  CInstance* box = game.Create(obj_messagebox, 0, 0);
+  game.SetVar(box, "msg", "Bye");
+  game.SetVar(box, "listener", game.Var(npc, "id"));
+  game.Step();
+  game.Builtin("instance_destroy", {}, npc);
+  game.Press(kShift);
+  game.Press(kShift);
+  EXPECT_EQ(game.Count(obj_messagebox), 0u);
+  ExpectFrozen(false);
+}
+
+// The frame owns the buttons addressed to it; Close takes them all along.
+TEST(WindowFrameTest, CloseDestroysTheWindowAndItsButtons) {
+  harness::Game game;
+  game.GoTo(rm_editor);
+  CInstance* cursor = game.Create(obj_editor, 0, 0);  // a cursor: a child of obj_cursorparent
+  ASSERT_NE(cursor, nullptr);
+  CInstance* window = game.Create(obj_ewindow_control, 0, 0);
+  Value id = game.Var(window, "id");
+  CInstance* other = game.Create(obj_button, 10, 10);
+  game.SetVar(other, "notifyto", -4);
+  size_t buttons = game.Count(obj_button);
+  EXPECT_GE(buttons, 2u);
+  // The cursor over the Close button at (349, 39), then a click.
+  game.SetVar(cursor, "x", 355);
+  game.SetVar(cursor, "y", 45);
+  game.MouseDown(1);
+  game.Step();
+  game.MouseUp(1);
+  game.Step();
+  EXPECT_EQ(game.ById(id.real()), nullptr);
+  EXPECT_EQ(game.Count(obj_button), 1u);  // only the button of nobody is left
+}
+
+TEST(ButtonTest, AToggleFlipsAndTellsItsOwner) {
+  harness::Game game;
+  game.GoTo(rm_editor);
+  CInstance* cursor = game.Create(obj_editor, 0, 0);  // a cursor: a child of obj_cursorparent
+  CInstance* toggle = game.Create(obj_button_toggle, 100, 100);
+  game.SetVar(toggle, "notifyto", -4);
+  game.SetVar(cursor, "x", 105);
+  game.SetVar(cursor, "y", 105);
+  game.Step();
+  EXPECT_EQ(game.Var(toggle, "image_index").real(), 1);  // hovered
+  game.MouseDown(1);
+  game.Step();
+  EXPECT_EQ(game.Var(toggle, "image_index").real(), 2);  // held
+  game.MouseUp(1);
+  game.Step();
+  EXPECT_EQ(game.Var(toggle, "toggle").real(), 1);
+  game.MouseDown(1);
+  game.Step();
+  game.MouseUp(1);
+  game.Step();
+  EXPECT_EQ(game.Var(toggle, "toggle").real(), 0);
+  game.SetVar(cursor, "x", 300);
+  game.Step();
+  EXPECT_EQ(game.Var(toggle, "image_index").real(), 0);
+}
+
+}  // namespace
