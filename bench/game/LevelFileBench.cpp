@@ -128,6 +128,21 @@ void BM_LevelSaveAndLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelSaveAndLoad)->Unit(benchmark::kMillisecond);
 
+// The two halves apart.
+void BM_LevelSave(benchmark::State& state) {
+  Level();
+  for (auto _ : state)
+    if (Script("scr_level_save", {Text("full")}) != 1) state.SkipWithError("save failed");
+}
+BENCHMARK(BM_LevelSave)->Unit(benchmark::kMillisecond);
+
+void BM_LevelLoad(benchmark::State& state) {
+  Level();
+  for (auto _ : state)
+    if (Script("scr_level_load", {Text("full")}) != 1) state.SkipWithError("load failed");
+}
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+
 // The baseline: json-c alone parsing the same text.
 void BM_JsonCParseOnly(benchmark::State& state) {
   FullLevel& level = Level();
