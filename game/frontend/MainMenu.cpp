@@ -1,6 +1,5 @@
 // The main menu: the level list with search, scrolling and Randomize, the New Level dialog, and the
 // level entries with their Play and Edit buttons.
-#include <algorithm>
 #include <string>
 
 #include "game/common/Script.h"
