@@ -42,14 +42,15 @@ TEST(WindowMenuTest, EnterLeadsFromTheLogoToTheMainMenuInAWindow) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "data");
 
-  // The main menu as the game draws it, the pointer low in the middle and the title's shader on.
-  {
+  // The main menu as the game draws it, the pointer low in the middle: with the title's bloom shader,
+  // and without it (Enter can leave the title in the two steps before the title switches it on).
+  for (bool bloom : {true, false}) {
     harness::Game game({.pixels = true});
-    game.SetVar(game.First(obj_persistent), "activeshader", sha_bloom);
+    if (bloom) game.SetVar(game.First(obj_persistent), "activeshader", sha_bloom);
     game.GoTo(rm_mainmenu);
     game.MouseMove(192, 200);
     game.Step(3);
-    ASSERT_TRUE(game.Shot((dir / "expected.png").string()));
+    ASSERT_TRUE(game.Shot((dir / (bloom ? "expected-bloom.png" : "expected-plain.png")).string()));
   }
 
   std::string program = std::string(ZB_BINARY_DIR_PATH) + "/MorvelEditor";
@@ -58,19 +59,23 @@ TEST(WindowMenuTest, EnterLeadsFromTheLogoToTheMainMenuInAWindow) {
                         script + "' '" + program + "' '" + (dir / "window.png").string() + "' 900";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-  Picture expected = ReadPng((dir / "expected.png").string());
   Picture window = ReadPng((dir / "window.png").string());
-  ASSERT_GT(expected.width, 0u);
   ASSERT_GT(window.width, 0u);
-  ASSERT_EQ(window.width % expected.width, 0u);
-  uint32_t scale = window.width / expected.width;
-  ASSERT_EQ(window.height, expected.height * scale);
-  // The header (bar, buttons, labels and the search hint) is the same picture, scaled by the window.
-  int differing = 0;
-  for (uint32_t y = 4; y < 32; ++y)
-    for (uint32_t x = 10; x < 374; ++x)
-      if (window.At(x * scale + scale / 2, y * scale + scale / 2) != expected.At(x, y)) ++differing;
-  EXPECT_EQ(differing, 0) << "the window does not show the main menu's header; both pictures are in " << dir;
+  // The header (bar, buttons, labels and the search hint) is one of the two pictures, scaled by the window.
+  int differing = -1;
+  for (const char* name : {"expected-bloom.png", "expected-plain.png"}) {
+    Picture expected = ReadPng((dir / name).string());
+    ASSERT_GT(expected.width, 0u);
+    ASSERT_EQ(window.width % expected.width, 0u);
+    uint32_t scale = window.width / expected.width;
+    ASSERT_EQ(window.height, expected.height * scale);
+    int count = 0;
+    for (uint32_t y = 4; y < 32; ++y)
+      for (uint32_t x = 10; x < 374; ++x)
+        if (window.At(x * scale + scale / 2, y * scale + scale / 2) != expected.At(x, y)) ++count;
+    if (differing < 0 || count < differing) differing = count;
+  }
+  EXPECT_EQ(differing, 0) << "the window does not show the main menu's header; the pictures are in " << dir;
   if (differing == 0) std::filesystem::remove_all(dir);
 }
 
