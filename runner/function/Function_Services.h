@@ -115,5 +115,8 @@ struct FunctionServices {
   bool (*gameQuitting)();  // the game has been told to end (the frame loop stops)
   // url_open on its text with its result: 0 started or refused after a report, 1 when the start failed.
   int32_t (*urlOpen)(const char* text);
+  // Whether a debugger is connected, and the debugger's bracket around a blocking dialog (true: begin).
+  bool (*debuggerConnected)();
+  void (*debugModal)(bool begin);
 };
 extern FunctionServices g_FunctionServices;

@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "platform/sys/SystemInfo.h"
+#include "platform/window/Window.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/VM_Debug.h"
 #include "runner/core/Code/VM_DebugWrite.h"
 #include "runner/core/Platform/Timer.h"
@@ -144,12 +146,15 @@ void Debug_SetConnected(bool state) {
   }
   ReleaseConsole("Debugger disconnected\n");
   g_DebugLink.frameLimiting = true;
+  Profiler::SetEnabled(false);
 }
 
 void Debug_SetPaused(bool state) {
+  Profiler::SetPaused(state);
   g_DebugLink.paused = state;
   g_DebugStep.line = -1;
   g_DebugStep.position = 0;
+  if (!state) zb::window::BringToFront();
 }
 
 void Debug_ClearBreakpoints() { Breakpoints_Clear(); }
@@ -204,6 +209,7 @@ void Debug_OnDebuggerGone() {
 // ---------------------------------------------------------------- modal dialogs and pauses
 
 void Debug_BeginModal() {
+  Profiler::SetPaused(true);
   if (s_Modal) return;
   g_DebugStep.breakRequested = false;
   s_Modal = new ModalThread;
@@ -211,6 +217,7 @@ void Debug_BeginModal() {
 }
 
 void Debug_EndModal() {
+  Profiler::SetPaused(false);
   if (!s_Modal) return;
   {
     std::lock_guard<std::mutex> lock(s_Modal->mutex);

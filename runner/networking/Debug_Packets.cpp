@@ -1,7 +1,9 @@
 // Debugger packets: dispatch, replies, the batch command, the control commands and the state bodies.
 #include <cstring>
 
+#include "platform/window/Window.h"
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/QbObject.h"
@@ -41,15 +43,18 @@ uint32_t MemoryInUse(IBuffer* reply) {
 }
 
 void CmdPause() {
+  Profiler::SetPaused(true);
   g_DebugStep.position = 0;
   g_DebugLink.paused = true;
   g_DebugStep.line = -1;
 }
 
 void CmdResume() {
+  Profiler::SetPaused(false);
   g_DebugLink.paused = false;
   g_DebugStep.position = 0;
   g_DebugStep.line = -1;
+  zb::window::BringToFront();
 }
 
 void CmdRestart() {
@@ -256,7 +261,9 @@ void Debug_CmdFrameStatus(IBuffer* reply, IBuffer* request) {
     s.tagLimitWarned = false;
   }
   Debug_WriteConsoleText(reply);
+  Profiler::SetEnabled((flags & 1) != 0);
   s.frameLimiting = (flags & 2) == 0;
+  Profiler::WriteDebuggerData(reply);
 }
 
 void Debug_CmdFrameData(IBuffer* reply, IBuffer* request) {

@@ -31,12 +31,14 @@ int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2Without
   return w;
 }
 
-void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2, double fixedRate) {
+void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2, double fixedRate,
+                       int64_t profilerOverhead) {
   t.frameStart = zb::sys::ClockNowUs();
   if (t.frameStart < t.lastFrameEnd) t.lastFrameEnd = t.frameStart;
   t.target = Timing_Target(roomSpeed, version2, fixedRate);
   t.calendarTime = zb::sys::CalendarSeconds();
-  t.elapsed = t.frameStart - t.lastFrameEnd;
+  t.elapsed = t.frameStart - t.lastFrameEnd - profilerOverhead;
+  if (t.elapsed < 0) t.elapsed = 0;
   t.wait = Timing_ComputeWait(t.target, t.elapsed, version2 && !(fixedRate > 0));
   if (t.frameWaitEnabled) {
     if (t.alternateSync) t.wait = 0;

@@ -29,6 +29,8 @@ int32_t Timing_Target(int32_t* roomSpeed, bool version2, double fixedRate);
 int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2WithoutFixedRate);
 // Steps 2 to 6 of a frame: take the frame start, choose the target, wait (through the
 // runner's wait routine, Timing_Wait, with its SleepMargin and message pump).
-void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2 = false, double fixedRate = 0);
+// `profilerOverhead` (the profiler's bookkeeping in the last frame) does not count as frame time.
+void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2 = false, double fixedRate = 0,
+                      int64_t profilerOverhead = 0);
 // Step 8: the new last frame end and the frames-per-second window.
 void Timing_AfterWait(FrameTiming& t);

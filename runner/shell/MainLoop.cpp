@@ -1,6 +1,8 @@
 // The frame procedure and the room-change codes.
 #include "runner/shell/MainLoop.h"
 
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/IO_Main.h"
@@ -10,10 +12,10 @@
 #include <cstring>
 
 int32_t MainLoop(const FrameHooks& h) {
-  if (h.profilerBegin) h.profilerBegin();
+  int64_t overhead = h.profilerBegin ? h.profilerBegin() : 0;
   int32_t* speed = h.roomSpeed ? h.roomSpeed() : nullptr;
   double fixedRate = (h.version2 && h.timingFixedRate) ? h.timingFixedRate() : 0;
-  Timing_BeginFrame(g_FrameTiming, speed, h.version2, fixedRate);
+  Timing_BeginFrame(g_FrameTiming, speed, h.version2, fixedRate, overhead);
   if (g_RunningFlag == 0) {
     if (h.profilerEnd) h.profilerEnd();
     return 60;
@@ -29,7 +31,9 @@ int32_t MainLoop(const FrameHooks& h) {
       g_DisplayChangeCountdown = 0;
     }
     if (h.beginGraphicsFrame) h.beginGraphicsFrame();
+    if (g_ProfilerOn) Profiler::BeginStep();
     if (h.doStep) h.doStep();
+    if (g_ProfilerOn) Profiler::EndStep();
     if (h.drawVirtualKeys) h.drawVirtualKeys();
     bool present = g_NewRoom < 0 && (!h.drawEventEnabled || h.drawEventEnabled());
     if (h.endGraphicsFrame) h.endGraphicsFrame(present);

@@ -181,6 +181,20 @@ std::string Prepared(const RValue& v) {
 
 std::string Caption() { return g_GRServices.window.getCaption ? g_GRServices.window.getCaption() : ""; }
 
+// Runs a blocking dialog inside the debugger's modal bracket while one is connected; message boxes
+// also leave the debugger a tag.
+template <class Show>
+auto InDebuggerBracket(bool tag, Show show) {
+  bool bracket = S().debuggerConnected && S().debuggerConnected() && S().debugModal;
+  if (bracket) {
+    if (tag && g_GRServices.debugTag) g_GRServices.debugTag(1, "Show modal dialog");
+    S().debugModal(true);
+  }
+  auto result = show();
+  if (bracket) S().debugModal(false);
+  return result;
+}
+
 void ClearInput() {
   if (S().clearAll) S().clearAll();
 }
@@ -196,12 +210,14 @@ int32_t ModalBox(const std::string& text, bool question) {
 void LogCancelled(const char* what, const std::string& text) { ReleaseConsole("%s: %s\n", what, text.c_str()); }
 
 ZB_BUILTIN(F_ShowMessage) {
-  ModalBox(Prepared(args[0]), false);
+  std::string text = Prepared(args[0]);
+  InDebuggerBracket(true, [&] { return ModalBox(text, false); });
   ClearInput();
 }
 
 ZB_BUILTIN(F_ShowQuestion) {
-  SetReal(r, ModalBox(Prepared(args[0]), true) == 1 ? 1 : 0);
+  std::string text = Prepared(args[0]);
+  SetReal(r, InDebuggerBracket(true, [&] { return ModalBox(text, true); }) == 1 ? 1 : 0);
   ClearInput();
 }
 
@@ -213,14 +229,16 @@ ZB_BUILTIN(F_ShowError) {
 
 ZB_BUILTIN(F_GetString) {
   std::string prompt = Arg_GetString(args, 0);
-  LogCancelled("get_string", prompt + " [" + Prepared(args[1]) + "]");
+  std::string text = prompt + " [" + Prepared(args[1]) + "]";
+  InDebuggerBracket(false, [&] { return (LogCancelled("get_string", text), 0); });
   SetText(r, "");
   ClearInput();
 }
 
 ZB_BUILTIN(F_GetInteger) {
   std::string prompt = Arg_GetString(args, 0);
-  LogCancelled("get_integer", prompt + " [" + Prepared(args[1]) + "]");
+  std::string text = prompt + " [" + Prepared(args[1]) + "]";
+  InDebuggerBracket(false, [&] { return (LogCancelled("get_integer", text), 0); });
   RValue_Clear(&r);
   r = RValue_Undefined();
   ClearInput();

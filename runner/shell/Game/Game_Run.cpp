@@ -5,6 +5,8 @@
 #include "platform/sys/Files.h"
 #include "runner/assets/Code_Constant.h"
 #include "runner/core/javascript/JS_Builtins.h"
+#include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Option_Main.h"
@@ -295,7 +297,9 @@ void Game_ShutDownAll() {
   DLL_Reset();
   Maker_Shutdown();
 #endif
+  Profiler::Shutdown();
 #ifdef ZB_SHELL_HAS_NETWORKING
+  Debug_Close();
   Network_DestroyAll();
   RelyReset();
   Steam_Shutdown();
@@ -305,6 +309,7 @@ void Game_ShutDownAll() {
   g_LayeredRoomMode = false;
   Function_Free();
   UnloadGameData();
+  Code_FreeAll();
   if (s_GraphicsUp) GameGfx_Shutdown();
   s_GraphicsUp = false;
   GameAudio_Shutdown();

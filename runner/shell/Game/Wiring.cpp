@@ -16,6 +16,7 @@
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Runner.h"
@@ -208,6 +209,9 @@ void WireCore() {
 #ifdef ZB_SHELL_HAS_SOUND
   g_CoreServices.runEnd.soundHardwareEnd = SoundHardware_Quit;
   g_CoreServices.runEnd.legacySoundStop = Sound_StopAll;
+  g_CoreServices.runEnd.profilerWriteReport = Profiler::FinalDump;
+  g_CoreServices.profiler.push = Profiler::Push;
+  g_CoreServices.profiler.pop = Profiler::Pop;
 #endif
   g_ShellServices.errorReport.getContext = FillErrorContext;
   VM_Install();
@@ -783,6 +787,12 @@ void WireShell() {
   f.audioUpdate = GameAudio_Tick;
   f.beginGraphicsFrame = Game_BeginFrame;
   f.doStep = DoStep;
+  f.profilerBegin = Profiler::BeginFrame;
+  f.profilerEnd = Profiler::EndFrame;
+  // The report heads with the game's path and the system the game sees (os_type).
+  h.profilerStart = [](const std::string& file, int seconds) {
+    Profiler::Init(file, seconds, g_Header.version2, Cl().gamePath, 0);
+  };
   f.endGraphicsFrame = Game_EndFrame;
   f.endGame = Game_EndTheGame;
   f.restartGame = RestartGame;
@@ -804,6 +814,8 @@ void WireShell() {
 #ifdef ZB_SHELL_HAS_NETWORKING
   f.debuggerFrame = Debug_Update;
   f.debuggerPaused = Debug_IsPaused;
+  g_FunctionServices.debuggerConnected = Debug_IsConnected;
+  g_FunctionServices.debugModal = [](bool begin) { begin ? Debug_BeginModal() : Debug_EndModal(); };
   h.vmInit = VM_DebugInit;
 #endif
 }

@@ -247,6 +247,7 @@ TEST_F(DebugLink, ABatchAnswersEachItemInOrder) {
   r.U32();                 // memory in use
   EXPECT_EQ(r.U64(), 0u);
   EXPECT_EQ(r.Text(), "");  // console text
+  EXPECT_EQ(r.U32(), 0u);   // no profile collected
   EXPECT_EQ(r.U32(), 15u);
   EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
   EXPECT_EQ(r.U32(), 4u);  // a control command leaves only its number

@@ -106,12 +106,20 @@ TEST_F(GameDebuggerTest, TheFrameLoopServesADebuggerWhileTheGameRuns) {
   EXPECT_TRUE(connectedDuringGame);
 }
 
-TEST_F(GameDebuggerTest, OnlyTheDebugSwitchOpensTheLink) {
+TEST_F(GameDebuggerTest, OnlyTheDebugSwitchOpensTheLinkAndTheEndClosesIt) {
+  bool openDuringGame = false;
+  int32_t port = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (e != "BeginStep" || self->id != 100001) return;
+    openDuringGame |= g_DebugLink.server != nullptr;
+    if (g_DebugLink.server) port = g_DebugLink.server->main->port;
+  };
   EXPECT_EQ(Run({"-testframes", "2"}), 0);
-  EXPECT_EQ(g_DebugLink.server, nullptr);
+  EXPECT_FALSE(openDuringGame);
   EXPECT_EQ(RunWithDebug(2), 0);
-  if (g_DebugLink.server) {
-    EXPECT_EQ(g_DebugLink.server->main->port, kDebugLinkPort);
+  EXPECT_EQ(g_DebugLink.server, nullptr) << "closed at the end of the run";
+  if (openDuringGame) {
+    EXPECT_EQ(port, kDebugLinkPort);
     return;
   }
   // Without a link the port must be taken by another program.

@@ -1,0 +1,322 @@
+// The profiler's call tree, frame and step accounting, text report and debugger block.
+#include "runner/core/Code/Profiler.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Console.h"
+#include "runner/core/Code/IBuffer.h"
+#include "runner/core/Platform/Timer.h"
+
+namespace Profiler {
+namespace {
+
+struct StackRecord {
+  int32_t kind;
+  int32_t id;
+  int32_t entry;
+  uint64_t start;
+};
+
+struct State {
+  uint64_t overhead = 0;
+  std::vector<StackRecord> stack;
+  std::vector<Entry> entries;
+  bool created = false, enabled = false, paused = false, inFrame = false, recordFrames = false,
+       dumpToFile = false;
+  std::string fileName;
+  uint64_t lastDump = 0;
+  std::vector<std::string> codeNames;
+  bool codeNamesMade = false;
+  int32_t interval = 0;
+  int32_t frames = 0;
+  uint64_t frameStart = 0, frameTotal = 0, wallTotal = 0, stepStart = 0, stepTotal = 0, lastStep = 0;
+  int32_t current = 0;
+  std::vector<uint32_t> records;
+  std::string gamePath;
+  int32_t osType = 0;
+};
+State s;
+
+const char* const kStages[] = {
+    "HandleCollision",  "Collision_Instance",       "Compute_BoundingBox", "PreciseCollision", "HandleStep",
+    "HandleInstanceMovement", "PhysicsWorldUpdate", "UpdateActiveLists",   "HandleAlarm",      "HandleMouse",
+    "HandleOther",      "ParticleSystem_UpdateAll", "DrawRoom",            "DrawTheRoom",      "GraphicsFlush",
+    "SpriteDraw",       "SpriteDrawSimple",         "SoundTick",           "ProcessMessages",  "Mainloop_Process",
+    "RoomSpeedSync",    "DoAStep",                  "RoundTrip",           "ProfileCode",      "TickDebugger",
+    "Start_Frame",      "End_Frame"};
+
+const char* const kSystems[] = {"Win32",  "MacOSX", "PSP",   "iOS",   "Android",        "Symbian", "Linux",
+                                "WindowsPhone", "Tizen", "Windows8Native", "WiiU", "3DS", "PSVita", "BB10",
+                                "PS4",    "XboxOne", "PS3",  "Xbox360", "Windows UWP"};
+
+uint64_t Now() { return uint64_t(TimeNowMicros()); }
+
+void AddRoot() {
+  s.entries.clear();
+  s.entries.reserve(128);
+  s.entries.push_back({0, 0, 0, -1, -1, 0});
+  s.current = 0;
+}
+
+int32_t FindOrAddChild(int32_t kind, int32_t id) {
+  uint32_t key = (uint32_t(kind) << 28) | (uint32_t(id) & 0x0FFFFFFFu);
+  int32_t last = -1;
+  for (int32_t i = s.entries[size_t(s.current)].firstChild; i >= 0; i = s.entries[size_t(i)].nextSibling) {
+    if (s.entries[size_t(i)].key == key) return i;
+    last = i;
+  }
+  int32_t made = int32_t(s.entries.size());
+  s.entries.push_back({key, 0, 0, -1, -1, 0});
+  if (last >= 0) s.entries[size_t(last)].nextSibling = made;
+  else s.entries[size_t(s.current)].firstChild = made;
+  return made;
+}
+
+std::string RowName(uint32_t key) {
+  uint32_t kind = key >> 28, id = key & 0x0FFFFFFFu;
+  if (kind == uint32_t(kStage)) {
+    char b[256];
+    std::snprintf(b, sizeof b, "[%s]", id < std::size(kStages) ? kStages[id] : "?");
+    return b;
+  }
+  if (kind == uint32_t(kCode)) {
+    // Code made after the first report is past the table: "<?>".
+    if (int64_t(id) < int64_t(s.codeNames.size()) && int64_t(id) < Code_ListCount() && !s.codeNames[id].empty())
+      return s.codeNames[id];
+    return "<?>";
+  }
+  if (kind == uint32_t(kBuiltin) && int64_t(id) < Function_Count()) {
+    const FunctionRecord* f = Function_Record(int32_t(id));
+    if (f && f->name) return f->name;
+  }
+  return "<?>";
+}
+
+void MakeCodeNames() {
+  if (s.codeNamesMade) return;
+  s.codeNamesMade = true;
+  int32_t count = Code_ListCount();
+  s.codeNames.assign(size_t(std::max(count, 0)), std::string());
+  for (CCode* c = Code_ListHead(); c; c = c->next)
+    if (c->index >= 0 && c->index < count && c->name) s.codeNames[size_t(c->index)] = c->name;
+}
+
+void Line(FILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Line(FILE* f, const char* format, ...) {
+  char b[1023];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(b, sizeof b, format, args);
+  va_end(args);
+  std::fprintf(f, "%s\n", b);
+}
+
+}  // namespace
+
+void Init(const std::string& fileName, int32_t interval, bool version2, const std::string& gamePath,
+          int32_t osType) {
+  Shutdown();
+  s = State{};
+  s.created = true;
+  s.dumpToFile = !fileName.empty();
+  s.recordFrames = fileName.empty() && !version2;
+  s.interval = interval;
+  s.stack.reserve(10);
+  g_ProfilerOn = false;
+  AddRoot();
+  if (s.recordFrames) s.records.reserve(32768);
+  s.gamePath = gamePath;
+  s.osType = osType;
+  if (s.dumpToFile) {
+    s.enabled = true;
+    bool hasFolder = fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos;
+    s.fileName = hasFolder ? fileName : LoadSave_SaveFileName(fileName);
+  }
+}
+
+bool Created() { return s.created; }
+
+int64_t BeginFrame() {
+  if (!s.created || !s.enabled || s.paused) {
+    g_ProfilerOn = false;
+    s.frameStart = 0;
+    return 0;
+  }
+  g_ProfilerOn = true;
+  s.inFrame = true;
+  int64_t handed = int64_t(s.overhead);
+  s.overhead = 0;
+  s.stack.clear();
+  s.current = 0;
+  uint64_t t = Now();
+  if (s.frameStart != 0) s.wallTotal += t - s.frameStart;
+  s.frameStart = t;
+  return handed;
+}
+
+void EndFrame() {
+  s.inFrame = false;
+  if (!g_ProfilerOn) return;
+  s.frames += 1;
+  uint64_t t = Now();
+  s.frameTotal += t - s.overhead - s.frameStart;
+  uint32_t frameTime = uint32_t(t - s.frameStart - s.overhead);
+  if (s.recordFrames) {
+    s.records.push_back(frameTime);
+    s.records.push_back(uint32_t(s.lastStep));
+    s.records.push_back(uint32_t(s.entries.size()));
+    if (s.entries.size() >= 2)
+      for (Entry& e : s.entries) {
+        s.records.push_back((e.key >> 28) * 100000u + (e.key & 0x0FFFFFFFu));
+        s.records.push_back(e.frameTime);
+        e.frameTime = 0;
+        s.records.push_back((uint32_t(e.nextSibling & 0xFFFF) << 16) | uint32_t(e.firstChild & 0xFFFF));
+      }
+  }
+  if (s.dumpToFile && s.interval > 0) {
+    if (s.lastDump == 0) s.lastDump = t;
+    if (t - s.lastDump > uint64_t(s.interval) * 1000000u) {
+      Dump();
+      s.lastDump = t;
+    }
+  }
+}
+
+void BeginStep() {
+  s.stepStart = Now() - s.overhead;
+  s.lastStep = 0;
+  Push(kStage, kStageDoAStep);
+}
+
+void EndStep() {
+  Pop();
+  uint64_t d = Now() - s.overhead - s.stepStart;
+  s.stepTotal += d;
+  s.lastStep = d;
+}
+
+void Push(int32_t kind, int32_t id) {
+  if (!s.created) return;
+  uint64_t t0 = Now();
+  s.current = FindOrAddChild(kind, id);
+  s.stack.push_back({kind, id, s.current, 0});
+  uint64_t t1 = Now();
+  s.overhead += t1 - t0;
+  s.stack.back().start = t1 - s.overhead;
+}
+
+void Pop() {
+  if (!s.created || s.stack.empty()) return;
+  uint64_t t = Now() - s.overhead;
+  StackRecord r = s.stack.back();
+  s.stack.pop_back();
+  uint64_t d = t - r.start;
+  Entry& e = s.entries[size_t(r.entry)];
+  e.calls += 1;
+  e.time += d;
+  e.frameTime += uint32_t(d);
+  s.current = s.stack.empty() ? 0 : s.stack.back().entry;
+}
+
+void SetEnabled(bool on) {
+  s.enabled = on;
+  if (!on) g_ProfilerOn = false;
+}
+
+void SetPaused(bool paused) {
+  s.paused = paused;
+  if (paused) g_ProfilerOn = false;
+}
+
+void WriteDebuggerData(IBuffer* b) {
+  if (!s.created || s.inFrame || s.frames == 0) {
+    Buffer_WriteInt32Item(b, 0);
+    return;
+  }
+  Buffer_WriteInt32Item(b, s.frames);
+  Buffer_WriteFloatItem(b, float(s.frameTotal) / 1000.0f);
+  Buffer_WriteFloatItem(b, float(s.stepTotal) / 1000.0f);
+  Buffer_WriteFloatItem(b, float(s.wallTotal) / 1000.0f);
+  Buffer_WriteInt32Item(b, int32_t(s.entries.size()));
+  if (s.entries.size() >= 2)
+    for (const Entry& e : s.entries) {
+      Buffer_WriteUInt32Item(b, (e.key >> 28) * 100000u + (e.key & 0x0FFFFFFFu));
+      Buffer_WriteUInt32Item(b, uint32_t(e.calls));
+      Buffer_WriteUInt32Item(b, uint32_t(e.time));
+      Buffer_WriteInt32Item(b, e.firstChild);
+      Buffer_WriteInt32Item(b, e.nextSibling);
+    }
+  if (s.recordFrames) {
+    Buffer_WriteUInt32Item(b, 1);
+    for (uint32_t w : s.records) Buffer_WriteUInt32Item(b, w);
+    s.records.clear();
+  } else {
+    Buffer_WriteUInt32Item(b, 0);
+  }
+  s.frames = 0;
+  s.frameTotal = s.wallTotal = s.stepTotal = 0;
+  s.stack.clear();
+  AddRoot();
+}
+
+void Dump() {
+  if (!s.created) return;
+  FILE* f = File_OpenUTF8(s.fileName, "w");
+  ErrorConsole("Dumping profile data to %s\n", s.fileName.c_str());
+  if (!f) {
+    ErrorConsole("...FAILED to open file\n");
+    return;
+  }
+  MakeCodeNames();
+  struct Row {
+    uint32_t key;
+    uint64_t calls, time;
+  };
+  std::vector<Row> rows;
+  for (size_t i = 1; i < s.entries.size(); ++i) {
+    const Entry& e = s.entries[i];
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == e.key; });
+    if (it == rows.end()) rows.push_back({e.key, e.calls, e.time});
+    else it->calls += e.calls, it->time += e.time;
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.time > b.time; });
+  const char* system = s.osType >= 0 && s.osType < int32_t(std::size(kSystems)) ? kSystems[s.osType] : "?";
+  float frames = float(s.frames);
+  Line(f, "%s (%s)", s.gamePath.c_str(), system);
+  Line(f, "%-30s %d", "Frame Count:", s.frames);
+  Line(f, "%-30s %d", "Frame total ms:", int32_t(float(s.frameTotal) / 1000.0f));
+  Line(f, "%-30s %.2f", "Average frame time(ms):", double((float(s.frameTotal) / 1000.0f) / frames));
+  Line(f, "%-30s %.2f", "Average step time(ms):", double((float(s.stepTotal) / 1000.0f) / frames));
+  Line(f, "%s", "");
+  Line(f, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
+  for (const Row& r : rows)
+    Line(f, "%-50s %-12.3f %-12.3f %.3f", RowName(r.key).c_str(), double(float(r.time) / frames * 0.001f),
+         double(float(r.time) / float(r.calls) * 0.001f), double(float(r.calls) / frames));
+  std::fclose(f);
+}
+
+void FinalDump() {
+  if (s.created && s.dumpToFile && !s.fileName.empty()) Dump();
+}
+
+void Shutdown() {
+  if (!s.created) return;
+  g_ProfilerOn = false;
+  s = State{};
+}
+
+int32_t EntryCount() { return int32_t(s.entries.size()); }
+const Entry* EntryAt(int32_t index) {
+  return index >= 0 && index < int32_t(s.entries.size()) ? &s.entries[size_t(index)] : nullptr;
+}
+int32_t Frames() { return s.frames; }
+const std::string& FileName() { return s.fileName; }
+
+}  // namespace Profiler

@@ -1,0 +1,202 @@
+// The profiler's call tree, its frame accounting, the text report and the block for the debugger.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/sys/Clock.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/IBuffer.h"
+#include "runner/core/Code/Profiler.h"
+#include "runner/core/Platform/Timer.h"
+
+namespace {
+
+class ProfilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zb::sys::SetVirtualClock(true, 1000000);
+    Timer_Init();
+    dir = std::filesystem::temp_directory_path() / ("zb_profiler_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    Profiler::Shutdown();
+    zb::sys::SetVirtualClock(false);
+    std::filesystem::remove_all(dir);
+  }
+  static void Wait(int64_t us) { zb::sys::AdvanceVirtualClock(us); }
+  // A mark of `us` microseconds.
+  static void Mark(int32_t kind, int32_t id, int64_t us) {
+    Profiler::Push(kind, id);
+    Wait(us);
+    Profiler::Pop();
+  }
+  std::string Report() const {
+    std::ifstream in(dir / "report.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string ReportFile() const { return (dir / "report.txt").string(); }
+  std::filesystem::path dir;
+};
+
+TEST_F(ProfilerTest, OneCallerGivesOneEntryEachPlaceAndOneRowInTheReport) {
+  Profiler::Init(ReportFile(), 0, false, "/games/g.win", 6);
+  ASSERT_TRUE(Profiler::Created());
+  Profiler::BeginFrame();
+  EXPECT_TRUE(g_ProfilerOn);
+  Profiler::BeginStep();
+  Profiler::Push(Profiler::kStage, 4);  // two parents of the same stage mark
+  Mark(Profiler::kStage, 0, 300);
+  Profiler::Pop();
+  Profiler::Push(Profiler::kStage, 12);
+  Mark(Profiler::kStage, 0, 100);
+  Profiler::Pop();
+  // A recursion is a chain of entries of one key.
+  Profiler::Push(Profiler::kStage, 8);
+  Profiler::Push(Profiler::kStage, 8);
+  Wait(50);
+  Profiler::Pop();
+  Profiler::Pop();
+  Profiler::EndStep();
+  Profiler::Push(Profiler::kStage, 10);  // still open at the report: not counted
+  Wait(20);
+  Profiler::EndFrame();
+  // Root, DoAStep, HandleStep, HandleCollision, DrawRoom, HandleCollision, HandleAlarm, HandleAlarm,
+  // HandleOther.
+  ASSERT_EQ(Profiler::EntryCount(), 9);
+  int32_t collisions = 0, alarms = 0;
+  for (int32_t i = 0; i < Profiler::EntryCount(); ++i) {
+    const Profiler::Entry* e = Profiler::EntryAt(i);
+    collisions += e->key == ((6u << 28) | 0);
+    alarms += e->key == ((6u << 28) | 8);
+  }
+  EXPECT_EQ(collisions, 2);
+  EXPECT_EQ(alarms, 2);
+  Profiler::FinalDump();
+  std::string report = Report();
+  EXPECT_EQ(report.rfind("/games/g.win (Linux)\n", 0), 0u) << report;
+  EXPECT_NE(report.find("Frame Count:                   1\n"), std::string::npos) << report;
+  size_t collisionRow = report.find("[HandleCollision]");
+  ASSERT_NE(collisionRow, std::string::npos) << report;
+  EXPECT_EQ(report.find("[HandleCollision]", collisionRow + 1), std::string::npos) << "merged into one row";
+  // 400 us over one frame and two calls: 0.400 ms a frame, 0.200 ms a call.
+  EXPECT_NE(report.find("0.400        0.200        2.000"), std::string::npos) << report;
+  // An open mark has its row but no calls and no time.
+  size_t open = report.find("[HandleOther]");
+  ASSERT_NE(open, std::string::npos) << report;
+  std::string row = report.substr(open, report.find('\n', open) - open);
+  EXPECT_EQ(row.substr(51, 5), "0.000") << row;
+  EXPECT_EQ(row.substr(row.size() - 6), " 0.000") << row;
+  EXPECT_NE(report.find("CALL                                               MS/FRAME     MS/CALL      CALLS/FRAME"),
+            std::string::npos);
+}
+
+TEST_F(ProfilerTest, RowsAreSortedByTimeAndNamesFallBackToUnknown) {
+  Profiler::Init(ReportFile(), 0, false, "g", 99);
+  Profiler::BeginFrame();
+  Mark(Profiler::kStage, 17, 10);
+  Mark(Profiler::kStage, 20, 500);
+  Mark(Profiler::kCode, 123456, 100);
+  Mark(Profiler::kBuiltin, 99999999, 5);
+  Profiler::EndFrame();
+  Profiler::Dump();
+  std::string report = Report();
+  EXPECT_EQ(report.rfind("g (?)\n", 0), 0u);
+  size_t sync = report.find("[RoomSpeedSync]"), unknown = report.find("<?>"), sound = report.find("[SoundTick]");
+  ASSERT_NE(unknown, std::string::npos) << report;
+  EXPECT_LT(sync, unknown);
+  EXPECT_LT(unknown, sound);
+}
+
+TEST_F(ProfilerTest, ReportsFollowTheIntervalAndAFailedOpenTriesAgain) {
+  Profiler::Init(ReportFile(), 2, false, "g", 0);
+  auto frame = [] {
+    Profiler::BeginFrame();
+    Wait(1000);
+    Profiler::EndFrame();
+  };
+  frame();  // the first frame only sets the time of the last report
+  EXPECT_FALSE(std::filesystem::exists(ReportFile()));
+  Wait(1999000);
+  frame();  // 2,000,000 us after: not more than the interval
+  EXPECT_FALSE(std::filesystem::exists(ReportFile()));
+  Wait(10);
+  frame();
+  EXPECT_TRUE(std::filesystem::exists(ReportFile()));
+  EXPECT_NE(Report().find("Frame Count:                   3\n"), std::string::npos) << Report();
+  // A folder in the way: the report fails, the counters stay.
+  Profiler::Init((dir / "missing" / "r.txt").string(), 1, false, "g", 0);
+  frame();
+  Wait(1000001);
+  frame();
+  EXPECT_EQ(Profiler::Frames(), 2);
+}
+
+TEST_F(ProfilerTest, SwitchesTakeTheActiveFlagOffAtOnce) {
+  Profiler::Init("", 0, false, "g", 0);
+  EXPECT_EQ(Profiler::BeginFrame(), 0);
+  EXPECT_FALSE(g_ProfilerOn) << "without a file it waits for the debugger";
+  Profiler::SetEnabled(true);
+  Profiler::BeginFrame();
+  EXPECT_TRUE(g_ProfilerOn);
+  Profiler::SetPaused(true);
+  EXPECT_FALSE(g_ProfilerOn);
+  Profiler::EndFrame();
+  Profiler::BeginFrame();
+  EXPECT_FALSE(g_ProfilerOn);
+  Profiler::SetPaused(false);
+  Profiler::BeginFrame();
+  EXPECT_TRUE(g_ProfilerOn);
+  Profiler::SetEnabled(false);
+  EXPECT_FALSE(g_ProfilerOn);
+}
+
+TEST_F(ProfilerTest, TheDebuggerBlockCarriesTheTreeAndTheFrameRecordsThenResets) {
+  Profiler::Init("", 0, false, "g", 0);
+  Profiler::SetEnabled(true);
+  MemoryBuffer b;
+  Profiler::WriteDebuggerData(&b);  // no frame yet
+  EXPECT_EQ(b.Position(), 4);
+
+  Profiler::BeginFrame();
+  Wait(100);
+  Profiler::EndFrame();
+  MemoryBuffer rootOnly;
+  Profiler::WriteDebuggerData(&rootOnly);
+  rootOnly.Seek(0, 0);
+  EXPECT_EQ(Buffer_ReadInt32Item(&rootOnly), 1);  // frames
+  for (int i = 0; i < 3; ++i) Buffer_ReadFloatItem(&rootOnly);
+  EXPECT_EQ(Buffer_ReadInt32Item(&rootOnly), 1) << "the root alone, and no entries";
+  EXPECT_EQ(Buffer_ReadUInt32Item(&rootOnly), 1u) << "frame records follow";
+  EXPECT_EQ(Buffer_ReadUInt32Item(&rootOnly), 100u) << "the frame's time";
+
+  Profiler::BeginFrame();
+  Mark(Profiler::kCode, 7, 250);
+  Profiler::EndFrame();
+  MemoryBuffer full;
+  Profiler::WriteDebuggerData(&full);
+  full.Seek(0, 0);
+  EXPECT_EQ(Buffer_ReadInt32Item(&full), 1);
+  EXPECT_FLOAT_EQ(Buffer_ReadFloatItem(&full), 0.25f);
+  Buffer_ReadFloatItem(&full);
+  Buffer_ReadFloatItem(&full);
+  ASSERT_EQ(Buffer_ReadInt32Item(&full), 2);
+  const uint32_t root[] = {0, 0, 0, 1, uint32_t(-1)};
+  const uint32_t code[] = {100007, 1, 250, uint32_t(-1), uint32_t(-1)};
+  for (uint32_t w : root) EXPECT_EQ(Buffer_ReadUInt32Item(&full), w);
+  for (uint32_t w : code) EXPECT_EQ(Buffer_ReadUInt32Item(&full), w);
+  EXPECT_EQ(Buffer_ReadUInt32Item(&full), 1u);
+  // One frame record: time, step, count, then per entry its number, frame time and links.
+  const uint32_t record[] = {250, 0, 2, 0, 0, (0xFFFFu << 16) | 1u, 100007, 250, 0xFFFFFFFFu};
+  for (uint32_t w : record) EXPECT_EQ(Buffer_ReadUInt32Item(&full), w);
+  EXPECT_EQ(Profiler::Frames(), 0) << "collecting resets the counters";
+  EXPECT_EQ(Profiler::EntryCount(), 1);
+}
+
+}  // namespace
