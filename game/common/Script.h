@@ -127,13 +127,20 @@ class Code {
   }
   void setAt(int32_t var, int32_t index, const Value& v) { Var_SetAt(self, var, index, const_cast<RValue*>(v.get())); }
 
-  // Variables of another instance or object: reads the first it names, writes every one.
+  // Variables of another instance or object: reads the first it names, writes every one. kSelf
+  // and kOther name this event's self and other.
   Value of(const Value& target, int32_t var) const {
     int32_t t = target.integer();
+    if (CInstance* who = Named(t)) return Read([&](RValue* out) { return Var_Get(who, var, out); });
     return Read([&](RValue* out) { return Target_Get(t, var, out); });
   }
   void setOf(const Value& target, int32_t var, const Value& v) {
-    Target_Set(target.integer(), var, const_cast<RValue*>(v.get()));
+    int32_t t = target.integer();
+    if (CInstance* who = Named(t)) {
+      Var_Set(who, var, const_cast<RValue*>(v.get()));
+      return;
+    }
+    Target_Set(t, var, const_cast<RValue*>(v.get()));
   }
 
   // global.<name>
@@ -162,6 +169,9 @@ class Code {
   void with(const Value& target, Body body) {
     Game_With(self, other, target.integer(), body);
   }
+
+  // self for kSelf, other for kOther, else null.
+  CInstance* Named(int32_t target) const { return target == kSelf ? self : target == kOther ? other : nullptr; }
 
   // The most arguments a call passes.
   static constexpr size_t kMaxArguments = 16;
