@@ -63,11 +63,12 @@ TEST_F(GamepadTest, FaceButtonsInPlayAndNoKeyStaysHeldAfterwards) {
   pad->Button(SDL_CONTROLLER_BUTTON_A, true);
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
   game->Step(3);
-  EXPECT_TRUE(Held(88));
+  EXPECT_TRUE(Held(16));  // the button's X, which a played section maps to Shift
   EXPECT_TRUE(Held(39));
   // Play ends with the button still down: the mapping lets go of its keys.
   game->Builtin("room_goto", {rm_mainmenu});
   game->Step(3);
+  EXPECT_FALSE(Held(16));
   EXPECT_FALSE(Held(88));
   // Switching the mapping off (Alt+G) lets go of the stick's key too.
   game->Step(3);
