@@ -33,8 +33,8 @@ const std::vector<Row> kRows = {
     {"Tangerine", obj_zazev, 8, 0, kKeep, 0, kKeep},
     {"Gooseberry", obj_zazev, 8, 0, kKeep, 0, kKeep},
     {"Rhubarb", obj_zazev, 8, 0, kKeep, 0, kKeep},
-    {"Checkpoint", obj_checkpoint, 0, 0, kKeep, 0, kKeep},
-    {"Goal", obj_goalpost, 0, 0, kKeep, 0, kKeep},
+    {"Checkpoint", obj_checkpoint, 0, 0, spr_flag_zovivu, 0, kKeep},  // its Create shows the untaken flag
+    {"Goal", obj_goalpost, 0, 0, spr_flag_zovivu, 0, kKeep},
     {"Autoscroller", obj_autoscroll, 0, 0, kKeep, 0, kKeep},
     {"NPC Durian", obj_npc, 8, 0, kKeep, 0, kKeep},
     {"NPC Blackberry", obj_npc, 8, 0, kKeep, 1, kKeep},

@@ -1,0 +1,101 @@
+// One game step of a played room with 500 walking enemies on the level's collision (falling,
+// landing, walls, keeping apart), against the same room without them, as a share of a 60 Hz frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "GameIds.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/RValue.h"
+#include "runner/shell/Game/Game_Run.h"
+#include "runner/shell/Runner.h"
+
+void Game_UseEmbeddedData();
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+constexpr int kEnemies = 500;
+constexpr int kFloorCells = 260;
+
+double Builtin(const char* name, std::vector<RValue> args) {
+  int32_t index = -1;
+  if (!Function_Find(name, &index)) std::abort();
+  std::vector<RValue*> argv;
+  for (auto& a : args) argv.push_back(&a);
+  RValue out = RValue_Undefined();
+  CallBuiltinByIndex(nullptr, nullptr, &out, int32_t(argv.size()), index, argv.data());
+  double r = out.Kind() == VALUE_REAL ? out.real : 0;
+  RValue_Clear(&out);
+  return r;
+}
+
+double Create(double x, double y, int32_t object) {
+  return Builtin("instance_create", {RValue_Real(x), RValue_Real(y), RValue_Real(object)});
+}
+
+// The played room with a long floor walled at both ends, opened once for the program.
+struct PlayedRoom {
+  std::filesystem::path dir;
+  PlayedRoom() {
+    dir = std::filesystem::temp_directory_path() / ("zb_bench_parents_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    Game_UseEmbeddedData();
+    Game_InstallRunner();
+    std::vector<std::string> words = {"MorvelEditor", "-headless", "-testnowait", "-noaudio"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    if (!Shell_Open(int(argv.size()), argv.data())) std::abort();
+    Builtin("room_goto", {RValue_Real(rm_template)});
+    Shell_RunFrames(10);
+    // The game-wide object's start-up timers would leave the room.
+    Builtin("instance_deactivate_object", {RValue_Real(obj_persistent)});
+    for (int i = 0; i < kFloorCells; ++i) Create(i * 16.0, 200, obj_solid);
+    Create(-16, 184, obj_solid);
+    Create(kFloorCells * 16.0, 184, obj_solid);
+  }
+  ~PlayedRoom() {
+    Shell_Close();
+    std::filesystem::remove_all(dir);
+  }
+  // Removes the enemies, then puts `count` on the floor walking both ways.
+  static void Enemies(int count) {
+    Builtin("instance_destroy", {RValue_Real(obj_enemyparent)});
+    int32_t hspeed = Variable_BuiltIn_Find("hspeed");
+    for (int i = 0; i < count; ++i) {
+      RValue speed = RValue_Real(i % 2 ? 0.5 : -0.5);
+      Variable_SetValueAll(int32_t(Create(i * 8.0, 184, obj_enemyparent)), hspeed, ARRAY_INDEX_WHOLE, &speed);
+    }
+  }
+};
+
+PlayedRoom& Room() {
+  static PlayedRoom room;
+  return room;
+}
+
+void StepRoom(benchmark::State& state, int enemies) {
+  Room();
+  PlayedRoom::Enemies(enemies);
+  Shell_RunFrames(2);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) Shell_RunFrames(1);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["frame_fraction"] = seconds / double(state.iterations()) / kFrameSeconds;
+}
+
+void BM_StepPlayedRoomEmpty(benchmark::State& state) { StepRoom(state, 0); }
+BENCHMARK(BM_StepPlayedRoomEmpty)->Unit(benchmark::kMillisecond);
+
+void BM_StepPlayedRoomEnemies(benchmark::State& state) { StepRoom(state, int(state.range(0))); }
+BENCHMARK(BM_StepPlayedRoomEnemies)->Arg(100)->Arg(kEnemies)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,521 @@
+// The parent objects: falling and landing, enemies, power-ups, bumpable and gray blocks, carried items.
+#include <algorithm>
+#include <cmath>
+
+#include "game/common/Script.h"
+
+using game::Code;
+using game::Value;
+
+namespace {
+
+constexpr int32_t kControlKey = 17;  // vk_control
+constexpr double kGravity = 0.25;
+constexpr double kFallCap = 4;
+constexpr double kDamageReset = 10;
+
+bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
+bool Above(const Value& v, double n) { return v > Value(n); }
+bool Below(const Value& v, double n) { return v < Value(n); }
+bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
+// An instance id from a collision test counts as found when above 0.
+bool Found(const Value& id) { return id.isNumber() && id.real() > 0; }
+
+struct Box {
+  double left, top, right, bottom;
+};
+
+Box BoxOf(const Code& c) {
+  return {c.get(V_bbox_left).real(), c.get(V_bbox_top).real(), c.get(V_bbox_right).real(),
+          c.get(V_bbox_bottom).real()};
+}
+
+Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise, bool notme = false) {
+  return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme});
+}
+
+void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+
+void Move(Code& c, int32_t var, double by) { c.set(var, c.get(var).real() + by); }
+
+// A variable of the other instance (the touching one in a collision event).
+Value OtherVar(Code& c, int32_t var) {
+  RValue out = RValue_Undefined();
+  Var_Get(c.other, var, &out);
+  return Value::Adopt(&out);
+}
+void SetOtherVar(Code& c, int32_t var, const Value& v) { Var_Set(c.other, var, const_cast<RValue*>(v.get())); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Physics parent
+
+void zbl_Object_obj_physicsparent_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_physicsparent_Step_0", self, other);
+  c.userEvent(3);
+  c.userEvent(4);
+}
+
+// Walls: turn back at a solid ahead, then step out of any solid the sides are inside.
+void zbl_Object_obj_physicsparent_Other_13(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_physicsparent_Other_13", self, other);
+  Value hspeed = c.get(V_hspeed);
+  Box b = BoxOf(c);
+  bool ahead = (Above(hspeed, 0) && Found(Rect(c, b.right, b.top + 1, b.right + 1, b.bottom - 4, obj_solid, false))) ||
+               (Below(hspeed, 0) && Found(Rect(c, b.left - 1, b.top + 1, b.left, b.bottom - 4, obj_solid, false)));
+  if (ahead) c.set(V_hspeed, -hspeed.real());
+  for (b = BoxOf(c); Found(Rect(c, b.right, b.top + 4, b.right, b.bottom - 4, obj_solid, true)); b = BoxOf(c))
+    Move(c, V_x, -1);
+  for (b = BoxOf(c); Found(Rect(c, b.left, b.top + 4, b.left, b.bottom - 4, obj_solid, true)); b = BoxOf(c))
+    Move(c, V_x, 1);
+}
+
+namespace {
+
+void LandOnGround(Code& c) {
+  Value vspeed = c.get(V_vspeed);
+  if (!Above(vspeed, 0)) return;
+  Box b = BoxOf(c);
+  Value ground = Rect(c, b.left, b.bottom, b.right, b.bottom + vspeed.real(), obj_solidtop, false);
+  if (Found(ground) && Value(b.bottom) < Value(c.of(ground, V_yprevious).real() + 5)) {
+    double y = c.get(V_y).real();
+    c.set(V_y, c.of(ground, V_y).real() + std::floor(y - b.bottom - 0.9));
+  }
+  if (Above(vspeed, kFallCap)) c.set(V_vspeed, kFallCap);
+}
+
+void FollowSlopeDown(Code& c) {
+  Box b = BoxOf(c);
+  if (!Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 4, obj_slopeparent, true))) return;
+  if (Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom - 4, obj_slopeparent, true))) return;
+  if (Is(c.get(V_vspeed), 0)) Move(c, V_y, 4);
+}
+
+void ClimbSlope(Code& c) {
+  Box b = BoxOf(c);
+  if (!Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom, obj_slopeparent, true))) return;
+  if (Found(Rect(c, b.left, b.bottom - 8, b.right, b.bottom - 8, obj_slopeparent, true))) return;
+  for (; Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom, obj_slopeparent, true)); b = BoxOf(c)) Move(c, V_y, -1);
+}
+
+bool Standing(Code& c) {
+  Box b = BoxOf(c);
+  if (Found(Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop, false)) &&
+      !Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom - 4, obj_solidtop, false)))
+    return true;
+  return Found(Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true));
+}
+
+void StopAtCeiling(Code& c) {
+  Value vspeed = c.get(V_vspeed);
+  if (!Below(vspeed, 0)) return;
+  Box b = BoxOf(c);
+  if (!Found(Rect(c, b.left + 1, b.top + vspeed.real() - 1, b.right - 1, b.top - 1, obj_solid, true))) return;
+  for (; Found(Rect(c, b.left + 1, b.top, b.right - 1, b.top, obj_solid, true)); b = BoxOf(c)) Move(c, V_y, 1);
+  c.set(V_vspeed, 0);
+}
+
+}  // namespace
+
+// Vertical motion: landing, slopes, gravity, ceilings and leaving through the room's bottom.
+void zbl_Object_obj_physicsparent_Other_14(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_physicsparent_Other_14", self, other);
+  LandOnGround(c);
+  FollowSlopeDown(c);
+  ClimbSlope(c);
+  if (Standing(c)) {
+    c.set(V_gravity, 0);
+    if (Above(c.get(V_vspeed), 0)) c.set(V_vspeed, 0);
+  } else {
+    c.set(V_gravity, kGravity);
+  }
+  StopAtCeiling(c);
+  if (c.get(V_bbox_top) > c.get(V_room_height)) c.call(F_instance_destroy);
+}
+
+// Popped up by a block rising under it.
+void zbl_Object_obj_physicsparent_Collision_292(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_physicsparent_Collision_292", self, other);
+  if (Below(OtherVar(c, V_vspeed), 0)) c.set(V_vspeed, -4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enemy parent
+
+void zbl_Object_obj_enemyparent_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Create_0", self, other);
+  c.set(V_hardness, 0);
+  c.set(V_stomp, 0);
+  c.set(V_direct, -1);
+  c.set(V_hp, 30);
+  c.set(V_maxhp, 30);
+  c.set(V_damage, kDamageReset);
+  c.set(V_inv, 0);
+}
+
+void zbl_Object_obj_enemyparent_Alarm_9(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Alarm_9", self, other);
+  c.set(V_inv, 0);
+}
+
+// Starts walking towards the player (left when there is none).
+void zbl_Object_obj_enemyparent_Alarm_10(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Alarm_10", self, other);
+  if (!Is(c.get(V_hspeed), 0)) return;
+  bool right = Exists(c, obj_zazev) && !(c.of(obj_zazev, V_x) < c.get(V_x));
+  c.set(V_hspeed, right ? 0.5 : -0.5);
+}
+
+void zbl_Object_obj_enemyparent_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Step_0", self, other);
+  c.userEvent(2);
+  c.userEvent(3);
+  c.userEvent(4);
+  double hspeed = c.get(V_hspeed).real();
+  if (!Is(hspeed, 0)) c.set(V_direct, hspeed > 0 ? 1 : -1);
+}
+
+void zbl_Object_obj_enemyparent_Collision_292(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Collision_292", self, other);
+  if (Below(c.get(V_hardness), 99) && Below(OtherVar(c, V_vspeed), 0)) c.userEvent(5);
+}
+
+void zbl_Object_obj_enemyparent_Collision_189(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Collision_189", self, other);
+  c.set(V_damage, 9001);
+  c.userEvent(0);
+}
+
+namespace {
+
+// The bounce off an enemy: the player jumps again, the stomp sound and the flash under its feet.
+void StompBounce(Code& c, const Value& player) {
+  if (Below(c.get(V_vspeed), 0)) {
+    c.set(V_y, c.get(V_yprevious));
+    if (Above(c.of(player, V_vspeed), 0)) c.setOf(player, V_y, c.of(player, V_yprevious));
+  }
+  c.with(player, [&] { c.userEvent(1); });
+  Play(c, snd_stomp);
+  c.call(F_instance_create, {c.of(player, V_x), c.of(player, V_y).real() + 32, obj_spinthump});
+}
+
+bool StrongCharacter() {
+  Value who = Code::global(V_powerup);
+  return Is(who, 7) || Is(who, 8);
+}
+
+}  // namespace
+
+// The contact rule: a stomp from above, a shoe stomp, or the player hurt from the side.
+void zbl_Object_obj_enemyparent_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Collision_0", self, other);
+  Value player = OtherVar(c, V_id);
+  if (Is(c.get(V_stomp), -1) || Is(c.of(player, V_invincible), -1) || Exists(c, obj_slider)) return;
+  double line = c.get(V_bbox_top).real() - c.get(V_vspeed).real() + 5;
+  if (c.of(player, V_bbox_bottom) >= Value(line)) {
+    c.with(player, [&] {
+      c.set(V_damage, 3);
+      c.userEvent(0);
+    });
+    return;
+  }
+  if (Is(c.of(player, V_stompstyle), 1)) {
+    StompBounce(c, player);
+    c.set(V_damage, StrongCharacter() ? 160 : 40);
+    c.userEvent(0);
+    return;
+  }
+  Value stomp = c.get(V_stomp);
+  if ((Is(stomp, 0) || Is(stomp, 3) || Is(stomp, 5)) && Is(c.of(player, V_isswim), 0)) {
+    StompBounce(c, player);
+    if (StrongCharacter()) c.set(V_damage, 40);
+    c.userEvent(0);
+  }
+}
+
+namespace {
+
+void GoreAtCentre(Code& c, int count) {
+  Box b = BoxOf(c);
+  double x = b.left + (b.right - b.left) / 2, y = b.top + (b.bottom - b.top) / 2;
+  for (int i = 0; i < count; ++i) c.call(F_instance_create, {x, y, obj_gore});
+}
+
+}  // namespace
+
+// Takes a hit of `damage`; dies at 0 hit points, with its death shown only on screen.
+void zbl_Object_obj_enemyparent_Other_10(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Other_10", self, other);
+  if (!Is(c.get(V_inv), 0)) return;
+  c.set(V_inv, 1);
+  c.setAlarm(9, 4);
+  double damage = c.get(V_damage).real();
+  c.set(V_hp, c.get(V_hp).real() - damage);
+  GoreAtCentre(c, int(std::min(std::ceil(damage / 2), 16.0)));
+  if (c.get(V_hp) <= Value(0)) {
+    if (!c.script(zbl_Script_outside_view).truth()) {
+      c.userEvent(1);
+      c.script(zbl_Script_scr_make_bodyparts, {c.get(V_id), spr_organs, 0, 1, 2, 3, 4, 4});
+      Play(c, snd_die);
+      c.set(V_score, c.get(V_score).real() + c.get(V_maxhp).real() * 10);
+      GoreAtCentre(c, 5);
+    }
+    c.call(F_instance_destroy);
+  } else {
+    Play(c, snd_bleed);
+  }
+  c.set(V_damage, kDamageReset);
+}
+
+// Keeps away from an overlapping enemy: the right-hand one walks right.
+void zbl_Object_obj_enemyparent_Other_12(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Other_12", self, other);
+  Box b = BoxOf(c);
+  Value e = Rect(c, b.left, b.top, b.right, b.bottom - 4, obj_enemyparent, false, true);
+  if (!Found(e)) return;
+  Value mine = (b.left + b.right) * 0.5;
+  Value theirs = (c.of(e, V_bbox_left).real() + c.of(e, V_bbox_right).real()) * 0.5;
+  bool right = mine > theirs || (mine == theirs && c.get(V_id) > e);
+  double speed = std::fabs(c.get(V_hspeed).real());
+  c.set(V_hspeed, right ? speed : -speed);
+}
+
+// Hit from below by a block or a bumper.
+void zbl_Object_obj_enemyparent_Other_15(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Other_15", self, other);
+  c.userEvent(0);
+}
+
+// Turns back at a ledge while standing off slopes.
+void zbl_Object_obj_enemyparent_Other_16(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Other_16", self, other);
+  Box b = BoxOf(c);
+  if (!Is(c.get(V_gravity), 0) || Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 5, obj_slopeparent, true))) return;
+  Value hspeed = c.get(V_hspeed);
+  auto noGround = [&](double x) { return !Found(Rect(c, x, b.bottom - 1, x, b.bottom + 15, obj_solidtop, false)); };
+  if ((Above(hspeed, 0) && noGround(b.right - 6)) || (Below(hspeed, 0) && noGround(b.left + 6)))
+    c.set(V_hspeed, -hspeed.real());
+}
+
+// The health bar over a damaged enemy.
+void zbl_Object_obj_enemyparent_Draw_73(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Draw_73", self, other);
+  Value hp = c.get(V_hp), maxhp = c.get(V_maxhp);
+  if (!(hp > Value(0) && hp < maxhp)) return;
+  Box b = BoxOf(c);
+  double y = b.top - 2;
+  c.call(F_draw_set_colour, {0x0000FF});
+  c.call(F_draw_line, {b.left - 1, y, b.right, y});
+  c.call(F_draw_set_colour, {0x008000});
+  c.call(F_draw_line, {b.left - 1, y, b.left - 1 + (b.right - b.left) * hp.real() / maxhp.real(), y});
+  c.call(F_draw_set_colour, {0xFFFFFF});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Power-up parent
+
+void zbl_Object_obj_powerupparent_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_powerupparent_Create_0", self, other);
+  c.set(V_image_speed, 0.15);
+}
+
+// The default collection: 100 points, the sound and the player's short invincibility.
+void zbl_Object_obj_powerupparent_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_powerupparent_Collision_0", self, other);
+  Value sign = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_score});
+  c.with(sign, [&] { c.userEvent(0); });
+  Play(c, snd_powerup);
+  c.with(game::kOther, [&] { c.userEvent(6); });
+  c.call(F_instance_destroy);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block parent
+
+void zbl_Object_obj_blockparent_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockparent_Create_0", self, other);
+  c.set(V_ready, 0);
+  c.set(V_mysolid, c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid}));
+}
+
+void zbl_Object_obj_blockparent_Destroy_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockparent_Destroy_0", self, other);
+  c.with(c.get(V_mysolid), [&] { c.call(F_instance_destroy); });
+}
+
+// The bump: a jumping player's head meets the block's underside.
+void zbl_Object_obj_blockparent_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockparent_Step_0", self, other);
+  if (!Is(c.get(V_ready), 0)) return;
+  Box b = BoxOf(c);
+  if (!Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_zazev, false))) return;
+  if (!Is(c.of(obj_zazev, V_state), 2) || !(c.of(obj_zazev, V_vspeed) <= Value(0))) return;
+  c.set(V_ready, 1);
+  c.set(V_vspeed, -2);
+  c.setAlarm(0, 4);
+  c.userEvent(0);
+}
+
+void zbl_Object_obj_blockparent_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockparent_Alarm_0", self, other);
+  c.setAlarm(1, 4);
+  c.set(V_vspeed, 2);
+}
+
+void zbl_Object_obj_blockparent_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockparent_Alarm_1", self, other);
+  c.set(V_vspeed, 0);
+  c.set(V_y, c.get(V_ystart));
+  c.set(V_ready, 0);
+}
+
+void zbl_Object_obj_blockparent_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockparent_Collision_0", self, other);
+  if (Below(c.get(V_vspeed), 0)) SetOtherVar(c, V_vspeed, -2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gray-block parent
+
+// Opens: breaks into four gray shards.
+void zbl_Object_obj_grayblockparent_Other_10(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_grayblockparent_Other_10", self, other);
+  Play(c, snd_break);
+  double x = c.get(V_x).real(), y = c.get(V_y).real();
+  const struct {
+    double dx, direction;
+  } kShards[] = {{8, 45}, {8, 60}, {0, 120}, {0, 135}};
+  for (const auto& s : kShards) {
+    Value shard = c.call(F_instance_create, {x + s.dx, y, obj_shard});
+    c.setOf(shard, V_sprite_index, spr_shard_g);
+    c.setOf(shard, V_direction, s.direction);
+  }
+  c.call(F_instance_destroy);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hold parent
+
+void zbl_Object_obj_holdparent_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Create_0", self, other);
+  c.set(V_image_speed, 0);
+  c.set(V_held, 0);
+  c.set(V_direct, 1);
+}
+
+// While free: falls and lands, and slows by a little friction, in the air as on the ground.
+void zbl_Object_obj_holdparent_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Step_0", self, other);
+  if (!Is(c.get(V_held), 0)) return;
+  c.call(F_event_inherited);
+  if (Above(c.get(V_hspeed), 0)) Move(c, V_hspeed, -0.075);
+  if (Below(c.get(V_hspeed), 0)) Move(c, V_hspeed, 0.075);
+  Value hspeed = c.get(V_hspeed);
+  if (hspeed > Value(-0.125) && hspeed < Value(0.125)) c.set(V_hspeed, 0);
+}
+
+namespace {
+
+// Held by the player: follows its hands; thrown when Control is let go with controls enabled.
+void HeldByPlayer(Code& c) {
+  Value player = obj_zazev;
+  Value direct = c.of(player, V_direct);
+  c.set(V_x, c.of(player, V_x).real() - 8 + direct.real() * 10);
+  c.set(V_y, c.of(player, V_y).real() + 15);
+  if (c.call(F_keyboard_check, {kControlKey}).truth()) {
+    c.setOf(player, V_holding, 2);
+    c.set(V_direct, direct);
+  } else if (Is(c.of(player, V_disablecontrols), 0)) {
+    Play(c, snd_kick);
+    c.with(player, [&] { c.userEvent(7); });
+    c.setOf(player, V_holding, 0);
+    c.set(V_held, 0);
+    c.set(V_depth, 0);
+    c.userEvent(2);
+  }
+  c.set(V_visible, 1);
+}
+
+// Carried through a pipe or a door: hidden, drawn by the carrier through `myitem`.
+void HeldInTransit(Code& c, int32_t carrier) {
+  c.setOf(carrier, V_myitem, c.get(V_sprite_index));
+  c.set(V_x, c.of(carrier, V_x).real() - 8);
+  c.set(V_y, c.of(carrier, V_y).real() + 16);
+  c.setOf(carrier, V_holding, 2);
+  c.set(V_visible, 0);
+}
+
+}  // namespace
+
+void zbl_Object_obj_holdparent_Step_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Step_2", self, other);
+  if (!Is(c.get(V_held), 1)) return;
+  if (Exists(c, obj_zazev)) {
+    HeldByPlayer(c);
+  } else if (Exists(c, obj_warpzazev)) {
+    HeldInTransit(c, obj_warpzazev);
+  } else if (Exists(c, obj_doorzazev)) {
+    HeldInTransit(c, obj_doorzazev);
+  } else if (Exists(c, obj_warpnoteblock)) {
+    Value launched = obj_warpnoteblock;
+    c.set(V_x, c.of(launched, V_x).real() - 8 + c.of(launched, V_direct).real() * 10);
+    c.set(V_y, c.of(launched, V_y).real() + 15);
+    c.setOf(launched, V_holding, 2);
+    c.set(V_visible, 1);
+  } else if (Exists(c, obj_jumpspawn)) {
+    c.set(V_x, c.of(obj_jumpspawn, V_x).real() + 2);
+    c.set(V_y, c.of(obj_jumpspawn, V_y).real() + 15);
+    c.set(V_visible, 1);
+  } else {
+    c.set(V_held, 0);
+  }
+}
+
+void zbl_Object_obj_holdparent_Collision_292(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Collision_292", self, other);
+  if (Is(c.get(V_held), 0) && Below(OtherVar(c, V_vspeed), 0)) c.set(V_vspeed, -4);
+}
+
+// Landed on from above, or picked up with Control held.
+void zbl_Object_obj_holdparent_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Collision_0", self, other);
+  if (!Is(c.get(V_held), 0)) return;
+  Value player = OtherVar(c, V_id);
+  double line = c.get(V_bbox_top).real() - c.get(V_vspeed).real() + 5;
+  if (c.of(player, V_bbox_bottom) < Value(line) && Above(c.of(player, V_vspeed), 0)) {
+    c.userEvent(1);
+    return;
+  }
+  if (!c.script(zbl_Script_scr_canhold).truth()) return;
+  c.setOf(player, V_holding, 2);
+  c.set(V_held, 1);
+  c.set(V_depth, -4);
+  c.set(V_gravity, 0);
+  c.set(V_speed, 0);
+}
+
+// The throw: the player's speed plus 1.5 in its facing, a little hop unless against a solid.
+void zbl_Object_obj_holdparent_Other_12(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Other_12", self, other);
+  Value player = obj_zazev;
+  c.set(V_hspeed, c.of(player, V_hspeed).real() + c.of(player, V_direct).real() * 1.5);
+  bool blocked = c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_solid}).truth();
+  c.set(V_vspeed, blocked ? 0 : -1);
+  for (Box b = BoxOf(c); Found(Rect(c, b.left, b.bottom, b.right, b.bottom, obj_slopeparent, true)); b = BoxOf(c))
+    Move(c, V_y, -1);
+}
+
+// A carried item goes with the player into the next section.
+void zbl_Object_obj_holdparent_Other_5(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Other_5", self, other);
+  if (!Is(c.get(V_held), 1)) return;
+  Code::setGlobal(V_carrieditem, c.get(V_object_index));
+  Code::setGlobal(V_carriedsprite, c.get(V_sprite_index));
+}
+
+void zbl_Object_obj_holdparent_Destroy_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Destroy_0", self, other);
+  if (!Is(c.get(V_held), 1)) return;
+  for (int32_t holder : {obj_zazev, obj_warpzazev, obj_doorzazev}) c.with(holder, [&] { c.set(V_holding, 0); });
+}
