@@ -119,6 +119,8 @@ TEST_F(TracksTest, TouchPlatformStartsStopsAndFalls) {
   EXPECT_NEAR(Num(platform, "vspeed"), 1.5, 1e-4);
   game.Step(10);
   EXPECT_NEAR(Num(platform, "vspeed"), 1.5, 1e-6);
+  game.Step(40);  // y 120 + 15 + 1.5 * 40 lies wholly below the 216-pixel room
+  EXPECT_EQ(game.Count(obj_platform_touch), 0u);
 }
 
 TEST_F(TracksTest, TouchPlatformIsStartedOnlyFromAbove) {
