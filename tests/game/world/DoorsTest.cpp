@@ -189,6 +189,47 @@ TEST_F(DoorsTest, ExplosionBreaksTheBoardsOnce) {
   game.Builtin("instance_destroy", {}, blast);
 }
 
+// What each door draws: sprite, frame and y of each draw_sprite call, in order.
+TEST_F(DoorsTest, DoorsDrawTheirLayers) {
+  struct Draw {
+    int32_t sprite;
+    double frame, y;
+  };
+  struct Case {
+    int32_t door;
+    double frame;  // of the opening
+    std::vector<Draw> draws;
+  };
+  const Case cases[] = {
+      {obj_door, 0, {{spr_door_inside, 0, kDoorY}, {spr_door, 0, kDoorY}}},
+      {obj_door, 3, {{spr_door_inside, 0, kDoorY}, {spr_door, 3, kDoorY}}},
+      {obj_door, 4, {{spr_door, 4, kDoorY}}},
+      {obj_door_death, 5, {{spr_door_death, 5, kDoorY}}},
+      {obj_door_locked, 2, {{spr_door, 0, kDoorY}, {spr_door_lock, 0, kDoorY - 4}}},
+      {obj_door_hidden_locked, 0, {{spr_door_hidden, 0, kDoorY}, {spr_door_lock, 0, kDoorY - 4}}},
+      {obj_door_bomb, 1, {{spr_door, 0, kDoorY}, {spr_door_boards, 0, kDoorY}}},
+  };
+  game.Record({"draw_sprite"});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.door << " frame " << k.frame);
+    CInstance* door = Door(k.door);
+    game.SetVar(door, "image_index", k.frame);
+    game.ClearCalls();
+    game.Builtin("event_perform", {8, 0}, door);
+    std::vector<harness::Call> draws;
+    for (const harness::Call& call : game.Calls())
+      if (call.name == "draw_sprite") draws.push_back(call);
+    ASSERT_EQ(draws.size(), k.draws.size());
+    for (size_t i = 0; i < draws.size(); ++i) {
+      EXPECT_EQ(draws[i].args[0].real(), k.draws[i].sprite) << i;
+      EXPECT_EQ(draws[i].args[1].real(), k.draws[i].frame) << i;
+      EXPECT_EQ(draws[i].args[2].real(), kDoorX) << i;
+      EXPECT_EQ(draws[i].args[3].real(), k.draws[i].y) << i;
+    }
+    game.Builtin("instance_destroy", {}, door);
+  }
+}
+
 // A death door lets the player through only when every code block shows its digit.
 TEST_F(DoorsTest, DeathDoorChecksTheCodeBlocks) {
   struct Case {
