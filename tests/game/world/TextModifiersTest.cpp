@@ -182,6 +182,25 @@ TEST_F(TextModifiersTest, DoorTextBecomesAWarpMarkerOrAWarpRoom) {
   }
 }
 
+// The section's entries as the level runtime makes them: a door, a text on its upper cell and the
+// destination it names; the door then lets the player out there.
+TEST_F(TextModifiersTest, DoorFromTheSectionEntriesLeadsToItsNamedDestination) {
+  game.Script("scr_gen_marker_level", {"6,7", "Door"});
+  game.Script("scr_gen_modifier_level", {"6,7", "TEXT:exit"});
+  game.Script("scr_gen_modifier_level", {"12,3", "DESTINATION:exit"});
+  game.Step(3);
+  CInstance* marker = MadeAt(obj_postchange, 96, 112);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(Num(marker, "postx"), 192);
+  EXPECT_EQ(Num(marker, "posty"), 48);
+  Player(104, 112);
+  game.KeyDown(38);
+  game.Step(1);
+  game.KeyUp(38);
+  game.Step(55 + 16);
+  EXPECT_NE(MadeAt(obj_zazev, 200, 48), nullptr);
+}
+
 TEST_F(TextModifiersTest, ADoorKeepsTheWarpMarkerItHas) {
   game.Create(obj_door, 96, 112);
   CInstance* marker = game.Create(obj_postchange, 96, 112);
