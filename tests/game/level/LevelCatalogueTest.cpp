@@ -62,7 +62,7 @@ const std::vector<Row> kRows = {
     {"P-Switch", obj_pswitch, 0, 0, kKeep, 0, kKeep},
     {"E-Switch", obj_eswitch, 0, 0, kKeep, 0, kKeep},
     {"Red E-Switch", obj_eswitch_red, 0, 0, kKeep, 0, kKeep},
-    {"P-Platform", obj_pplatform, 0, 0, kKeep, 0, kKeep},
+    {"P-Platform", obj_pplatform, 0, 0, spr_poutline, 0, kKeep},  // its Create shows the outline
     {"Quicksand", obj_quicksand, 0, 0, kKeep, 0, kKeep},
     {"Top Blow Pipe", obj_blowpipe_top, 0, 0, kKeep, 0, kKeep},
     {"Bottom Blow Pipe", obj_blowpipe_bottom, 0, 0, kKeep, 0, kKeep},

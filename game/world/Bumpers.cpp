@@ -1,0 +1,82 @@
+// Short-lived hit boxes: the block bumper (bumps blocks, knocks enemies, blows up grenade blocks)
+// and the shoe's stomp box.
+#include "game/common/Script.h"
+#include "game/world/Other.h"
+
+using game::Code;
+using game::Value;
+
+namespace {
+
+constexpr double kUnstoppable = 99;  // enemies this hard or harder ignore the boxes
+
+void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+
+bool Hittable(Code& c) { return game::OtherGet(c, V_hardness) < Value(kUnstoppable); }
+
+// A smoke puff drifting sideways in front of the player.
+void Puff(Code& c, double dx, double hspeed) {
+  Value smoke = c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y), obj_smoke});
+  c.with(smoke, [&] {
+    c.set(V_hspeed, hspeed);
+    c.set(V_depth, -6);
+  });
+}
+
+}  // namespace
+
+void zbl_Object_obj_blockbumper_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockbumper_Create_0", self, other);
+  c.setAlarm(0, 2);
+  c.set(V_hitpoint, 0);
+}
+
+void zbl_Object_obj_blockbumper_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockbumper_Alarm_0", self, other);
+  c.call(F_instance_destroy);
+}
+
+// A block reacts once: it jumps up and takes its hit.
+void zbl_Object_obj_blockbumper_Collision_292(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockbumper_Collision_292", self, other);
+  c.with(game::kOther, [&] {
+    if (!game::NumberIs(c.get(V_ready), 0)) return;
+    Play(c, snd_bump);
+    c.set(V_ready, 1);
+    c.set(V_vspeed, -2);
+    c.setAlarm(0, 4);
+    c.userEvent(0);
+  });
+}
+
+void zbl_Object_obj_blockbumper_Collision_290(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockbumper_Collision_290", self, other);
+  if (Hittable(c)) c.userEventOf(game::kOther, 5);
+}
+
+void zbl_Object_obj_blockbumper_Collision_54(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blockbumper_Collision_54", self, other);
+  c.with(game::kOther, [&] {
+    c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_explosion});
+    c.call(F_instance_destroy);
+  });
+}
+
+void zbl_Object_obj_stomp_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_stomp_Create_0", self, other);
+  Puff(c, -16, -1);
+  Puff(c, 0, 1);
+  Play(c, snd_stomp2);
+  c.set(V_image_speed, 0.5);
+  c.set(V_hitpoint, 0);
+}
+
+void zbl_Object_obj_stomp_Collision_290(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_stomp_Collision_290", self, other);
+  if (Hittable(c)) c.userEventOf(game::kOther, 0);
+}
+
+void zbl_Object_obj_stomp_Other_7(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_stomp_Other_7", self, other);
+  c.call(F_instance_destroy);
+}
