@@ -133,7 +133,7 @@ void Flood(Code& c, const TileBrush& b, double x, double y, Spread spread) {
 void PlaceNamed(Code& c, int32_t preview, GeneratedScriptFn look, double x, double y, const std::string& key) {
   Value name = c.get(V_o_name);
   Value inst = c.call(F_instance_create, {x, y, preview});
-  if (look) c.script(look, {inst, name});
+  c.script(look, {inst, name});
   c.call(F_ds_map_add, {c.get(V_current_map), key, name});
 }
 
@@ -188,7 +188,7 @@ void zbl_Object_obj_editor_sticky_Mouse_50(CInstance* self, CInstance* other) {
   Sound(c, snd_rapidfire);
   Value mode = c.get(V_mode);
   if (NumberIs(mode, 0)) return PlaceNamed(c, obj_editor_object, zbl_Script_scr_gen_object_editor, x, y, key);
-  if (NumberIs(mode, 1)) return PlaceNamed(c, obj_editor_modifier, nullptr, x, y, key);
+  if (NumberIs(mode, 1)) return PlaceNamed(c, obj_editor_modifier, zbl_Script_scr_gen_modifier_editor, x, y, key);
   if (NumberIs(mode, 2)) return PlaceNamed(c, obj_editor_marker, zbl_Script_scr_gen_marker_editor, x, y, key);
   TileBrush tiles = HeldTiles(c);
   if (c.call(F_keyboard_check, {kShift}).truth()) Fill(c, tiles, x, y, section, Spread::Orthogonal);

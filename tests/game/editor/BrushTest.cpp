@@ -21,6 +21,7 @@ class BrushTest : public editortest::EditorFixture {
     CInstance* b = Arm(mode, layer);
     game.SetVar(b, "o_name", name);
     if (mode == 0) game.Script("scr_gen_object_editor", {game.Var(b, "id"), name});
+    if (mode == 1) game.Script("scr_gen_modifier_editor", {game.Var(b, "id"), name});
     if (mode == 2) game.Script("scr_gen_marker_editor", {game.Var(b, "id"), name});
     return b;
   }
@@ -105,14 +106,36 @@ TEST_F(BrushTest, PlacesAnObjectWithItsPreviewAndKey) {
   EXPECT_EQ(Sounds(snd_rapidfire), 1);
 }
 
-TEST_F(BrushTest, AMarkerGoesToItsOwnMapWithItsLook) {
-  ArmObject("Door", "MARKERS", 2);
-  game.Step(6);
-  ClickCell(4, 2);
-  EXPECT_EQ(Entry("MARKERS", "4,2"), "Door");
-  EXPECT_EQ(Size("OBJECTS"), 0);
-  ASSERT_EQ(game.Count(obj_editor_marker), 1u);
-  EXPECT_EQ(game.Var(game.First(obj_editor_marker), "sprite_index").real(), spr_door);
+TEST_F(BrushTest, EachKindGoesToItsOwnMapWithItsPreviewAndGoesAgainOnErase) {
+  struct Case {
+    double mode;
+    const char* layer;
+    const char* name;
+    int32_t preview;
+    int32_t sprite;
+  };
+  const Case cases[] = {
+      {0, "OBJECTS", "Koopa", obj_editor_object, spr_koopa},
+      {1, "MODIFIERS", "TEXT:Hello there", obj_editor_modifier, spr_editor_modifier_icons},
+      {2, "MARKERS", "Door", obj_editor_marker, spr_door},
+  };
+  for (const Case& k : cases) {
+    CInstance* b = ArmObject(k.name, k.layer, k.mode);
+    game.Step(6);
+    ClickCell(4, 2);
+    for (const char* layer : {"OBJECTS", "MODIFIERS", "MARKERS"})
+      EXPECT_EQ(Entry(layer, "4,2"), layer == std::string(k.layer) ? k.name : "") << k.name << " " << layer;
+    ASSERT_EQ(game.Count(k.preview), 1u) << k.name;
+    CInstance* preview = game.First(k.preview);
+    EXPECT_EQ(game.Var(preview, "sprite_index").real(), k.sprite) << k.name;
+    EXPECT_EQ(game.Var(preview, "x").real(), 64);
+    EXPECT_EQ(game.Var(preview, "y").real(), 32);
+    ClickCell(4, 2, 2);
+    EXPECT_EQ(Size(k.layer), 0) << k.name;
+    EXPECT_EQ(game.Count(k.preview), 0u) << k.name;
+    game.Builtin("instance_destroy", {}, b);
+    game.Step();
+  }
 }
 
 TEST_F(BrushTest, APressBegunBeforeTheBrushIsReadyNeverPlaces) {
