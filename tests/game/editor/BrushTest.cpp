@@ -332,6 +332,15 @@ TEST_F(BrushTest, ErasingNeedsTheLeftButtonUpAndTheBrushReady) {
   EXPECT_EQ(Entry("OBJECTS", "2,2"), "Goomba");
   ClickCell(2, 2, 2);
   EXPECT_EQ(Entry("OBJECTS", "2,2"), "");
+  // Both buttons on a free cell: placing goes on, erasing waits.
+  AtCell(2, 2);
+  game.MouseDown(2);
+  game.MouseDown(1);
+  game.Step(3);
+  game.MouseUp(1);
+  game.MouseUp(2);
+  game.Step();
+  EXPECT_EQ(Entry("OBJECTS", "2,2"), "Goomba");
 }
 
 TEST_F(BrushTest, ASingleTileEraseTakesItsTileAndKeepsTheOtherTileLayer) {
