@@ -1,6 +1,9 @@
 // The editor's brush (obj_editor_sticky): its armed state, its preview, placing with the left button
 // (one entry, a tile stamp or a fill) and erasing with the right (one entry or a flood of equal tiles).
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/common/Script.h"
 #include "game/editor/EditorCells.h"
@@ -76,42 +79,82 @@ void Stamp(Code& c, const TileBrush& b, double x, double y, const Section& s) {
   }
 }
 
-// Probes of a fill or flood spread from the brush's cell: each lives on a cell; `visit` says
-// whether it goes on, in which case it leaves three probes behind and moves on itself.
+// Probes of a fill or flood spread from the brush's cell: each stands on a cell; `visit` says whether
+// it goes on, in which case it leaves three probes behind and moves on itself, else it ends. Each
+// pass visits the probes alive when it starts, newest first; probes made during a pass wait for the
+// next. Probes are plain positions: as instances, every pass would also walk the ones already ended,
+// which the room keeps until the step's stage ends.
 enum class Spread { Orthogonal, Diagonal };
 
+struct Probe {
+  double x, y;
+  bool alive;
+};
+
 template <class Visit>
-void RunProbes(Code& c, double x, double y, Spread spread, Visit visit) {
-  c.call(F_instance_create, {x, y, obj_editor_fill_tool});
-  while (c.call(F_instance_exists, {obj_editor_fill_tool}).truth()) {
-    c.with(obj_editor_fill_tool, [&] {
-      double wx = c.get(V_x).real(), wy = c.get(V_y).real();
+void RunProbes(double x, double y, Spread spread, Visit visit) {
+  std::vector<Probe> probes = {{x, y, true}};
+  while (!probes.empty()) {
+    for (size_t i = probes.size(); i-- > 0;) {
+      double wx = probes[i].x, wy = probes[i].y;
       if (!visit(wx, wy)) {
-        c.call(F_instance_destroy);
-        return;
+        probes[i].alive = false;
+        continue;
       }
       if (spread == Spread::Orthogonal) {
-        c.call(F_instance_create, {wx - 16, wy, obj_editor_fill_tool});
-        c.call(F_instance_create, {wx + 16, wy, obj_editor_fill_tool});
-        c.call(F_instance_create, {wx, wy - 16, obj_editor_fill_tool});
-        c.set(V_y, wy + 16);
+        probes.push_back({wx - 16, wy, true});
+        probes.push_back({wx + 16, wy, true});
+        probes.push_back({wx, wy - 16, true});
+        probes[i].y = wy + 16;
       } else {
-        c.call(F_instance_create, {wx - 16, wy - 16, obj_editor_fill_tool});
-        c.call(F_instance_create, {wx - 16, wy + 16, obj_editor_fill_tool});
-        c.call(F_instance_create, {wx + 16, wy - 16, obj_editor_fill_tool});
-        c.set(V_x, wx + 16);
-        c.set(V_y, c.get(V_y).real() + 16);
+        probes.push_back({wx - 16, wy - 16, true});
+        probes.push_back({wx - 16, wy + 16, true});
+        probes.push_back({wx + 16, wy - 16, true});
+        probes[i].x = wx + 16;
+        probes[i].y = wy + 16;
       }
-    });
+    }
+    std::erase_if(probes, [](const Probe& p) { return !p.alive; });
   }
 }
+
+// The cells a fill has laid in this run, so that probes coming back to them need not ask the map:
+// those cells hold an entry now. Only whole cells inside the section are kept.
+class LaidCells {
+ public:
+  explicit LaidCells(const Section& s)
+      : columns_(Cells(s.width)), rows_(Cells(s.height)), laid_(size_t(columns_) * size_t(rows_)) {}
+  bool Has(double x, double y) const {
+    size_t i;
+    return Index(x, y, &i) && laid_[i];
+  }
+  void Add(double x, double y) {
+    size_t i;
+    if (Index(x, y, &i)) laid_[i] = 1;
+  }
+
+ private:
+  static int64_t Cells(double pixels) { return pixels > 0 && pixels < 1e7 ? int64_t(pixels / 16) : 0; }
+  bool Index(double x, double y, size_t* i) const {
+    double col = x / 16, row = y / 16;
+    if (col != std::floor(col) || row != std::floor(row)) return false;
+    if (col < 0 || row < 0 || col >= double(columns_) || row >= double(rows_)) return false;
+    *i = size_t(row) * size_t(columns_) + size_t(col);
+    return true;
+  }
+  int64_t columns_, rows_;
+  std::vector<char> laid_;
+};
 
 // Lays the region's top-left tile on every free cell of the section reachable from the brush.
 void Fill(Code& c, const TileBrush& b, double x, double y, const Section& s, Spread spread) {
   Sound(c, snd_magic);
-  RunProbes(c, x, y, spread, [&](double wx, double wy) {
-    if (MapHas(c, b.map, CellKey(wx, wy)) || !s.Holds(wx, wy)) return false;
+  LaidCells laid(s);
+  RunProbes(x, y, spread, [&](double wx, double wy) {
+    // Outside cells never take a tile, whatever the map holds, so the bounds go first.
+    if (!s.Holds(wx, wy) || laid.Has(wx, wy) || MapHas(c, b.map, CellKey(wx, wy))) return false;
     LayTile(c, b, b.tileX, b.tileY, wx, wy);
+    laid.Add(wx, wy);
     return true;
   });
 }
@@ -120,7 +163,7 @@ void Fill(Code& c, const TileBrush& b, double x, double y, const Section& s, Spr
 void Flood(Code& c, const TileBrush& b, double x, double y, Spread spread) {
   Sound(c, snd_magic);
   Value start = c.call(F_ds_map_find_value, {b.map, CellKey(x, y)});
-  RunProbes(c, x, y, spread, [&](double wx, double wy) {
+  RunProbes(x, y, spread, [&](double wx, double wy) {
     std::string key = CellKey(wx, wy);
     if (!MapHas(c, b.map, key) || !(c.call(F_ds_map_find_value, {b.map, key}) == start)) return false;
     DeleteTileAt(c, b.depth, wx, wy);

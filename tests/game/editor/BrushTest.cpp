@@ -251,7 +251,6 @@ TEST_F(BrushTest, FillsSpreadOverTheWholeEmptySectionInOneStep) {
     EXPECT_EQ(Entry("TILES", "249,31"), "3,1");
     EXPECT_EQ(Entry("TILES", "249,30"), k.key == kShift ? "3,1" : "");
     EXPECT_EQ(Entry("TILES", "1,0"), k.key == kShift ? "3,1" : "");
-    EXPECT_EQ(game.Count(obj_editor_fill_tool), 0u);
     EXPECT_EQ(Sounds(snd_rapidfire), 1);
     EXPECT_EQ(Sounds(snd_magic), 1);
     game.Builtin("instance_destroy", {}, game.First(obj_editor_sticky));
@@ -396,7 +395,6 @@ TEST_F(FloodTest, ShiftErasesTheConnectedAreaOfEqualTiles) {
   EXPECT_NE(game.Builtin("tile_layer_find", {9, 16, 48}).real(), -1);
   EXPECT_EQ(Sounds(snd_click), 1);
   EXPECT_EQ(Sounds(snd_magic), 1);
-  EXPECT_EQ(game.Count(obj_editor_fill_tool), 0u);
 }
 
 TEST_F(FloodTest, CErasesTheCornersParityOnly) {
