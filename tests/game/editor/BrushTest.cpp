@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/game/harness/GameHarness.h"
-#include "tests/game/editor/EditorFixture.h"
+#include "tests/game/editor/BrushWindowsFixture.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using harness::Value;
 
 constexpr int kShift = 16, kLetterC = 67;
 
-class BrushTest : public editortest::EditorFixture {
+class BrushTest : public brushwindows::BrushWindowsFixture {
  protected:
   // A brush armed the way every window arms it, then waited out.
   CInstance* ArmObject(const std::string& name, const char* layer = "OBJECTS", double mode = 0) {
@@ -363,7 +363,7 @@ TEST_F(BrushTest, AnEntryWithoutItsTileIsStillErased) {
 }
 
 // A 5 x 3 block of "2,2" tiles at columns 2-6, rows 2-4, bordered by "7,7" tiles.
-class FloodTest : public BrushTest {
+class BrushFloodTest : public BrushTest {
  protected:
   void SetUp() override {
     BrushTest::SetUp();
@@ -387,7 +387,7 @@ class FloodTest : public BrushTest {
   int depth = 9;
 };
 
-TEST_F(FloodTest, ShiftErasesTheConnectedAreaOfEqualTiles) {
+TEST_F(BrushFloodTest, ShiftErasesTheConnectedAreaOfEqualTiles) {
   WithKey(kShift, 4, 3, 2);
   EXPECT_EQ(Left(2, 6, 2, 4), 0);
   EXPECT_EQ(Left(1, 7, 1, 5), 35 - 15);
@@ -397,7 +397,7 @@ TEST_F(FloodTest, ShiftErasesTheConnectedAreaOfEqualTiles) {
   EXPECT_EQ(Sounds(snd_magic), 1);
 }
 
-TEST_F(FloodTest, CErasesTheCornersParityOnly) {
+TEST_F(BrushFloodTest, CErasesTheCornersParityOnly) {
   WithKey(kLetterC, 2, 2, 2);
   EXPECT_EQ(Left(2, 6, 2, 4), 15 - 8);
   for (int col = 2; col <= 6; ++col)
@@ -405,31 +405,31 @@ TEST_F(FloodTest, CErasesTheCornersParityOnly) {
       EXPECT_EQ(Entry(layer, Key(col, row)).empty(), (col + row) % 2 == 0) << col << "," << row;
 }
 
-TEST_F(FloodTest, ShiftAndCTogetherFloodOrthogonally) {
+TEST_F(BrushFloodTest, ShiftAndCTogetherFloodOrthogonally) {
   game.KeyDown(kLetterC);
   WithKey(kShift, 2, 2, 2);
   game.KeyUp(kLetterC);
   EXPECT_EQ(Left(2, 6, 2, 4), 0);
 }
 
-TEST_F(FloodTest, ADiagonalFloodOnARowTakesTheStartOnly) {
+TEST_F(BrushFloodTest, ADiagonalFloodOnARowTakesTheStartOnly) {
   for (int col = 10; col < 15; ++col) PutTile(layer, col, 10, "4,4", depth);
   WithKey(kLetterC, 12, 10, 2);
   EXPECT_EQ(Left(10, 14, 10, 10), 4);
   EXPECT_EQ(Entry(layer, "12,10"), "");
 }
 
-class BackgroundFloodTest : public FloodTest {
+class BrushBackgroundFloodTest : public BrushFloodTest {
  protected:
   void SetUp() override {
     layer = "TILES_BG";
     depth = 12;
-    FloodTest::SetUp();
+    BrushFloodTest::SetUp();
     PutTile("TILES", 4, 3, "2,2", 9);
   }
 };
 
-TEST_F(BackgroundFloodTest, AFloodLeavesTheOtherTileLayer) {
+TEST_F(BrushBackgroundFloodTest, AFloodLeavesTheOtherTileLayer) {
   WithKey(kShift, 4, 3, 2);
   EXPECT_EQ(Left(2, 6, 2, 4), 0);
   EXPECT_EQ(Entry("TILES", "4,3"), "2,2");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/editor/EditorFixture.h"
+#include "tests/game/editor/BrushWindowsFixture.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -19,7 +19,7 @@ struct Button {
   double image, frame;
 };
 
-class CatalogueWindowTest : public editortest::EditorFixture {
+class CatalogueWindowTest : public brushwindows::BrushWindowsFixture {
  protected:
   // Opened as the toolbar opens it: created at (0, 0), then titled with the toolbar's label.
   CInstance* Open(int32_t object, const char* label) {

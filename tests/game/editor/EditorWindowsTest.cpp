@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/editor/EditorFixture.h"
+#include "tests/game/editor/BrushWindowsFixture.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -19,7 +19,7 @@ struct Button {
   double image, frame, sprite;
 };
 
-class EditorWindowTest : public editortest::EditorFixture {
+class ChoiceWindowTest : public brushwindows::BrushWindowsFixture {
  protected:
   CInstance* Open(int32_t object, const char* label) {
     CInstance* w = game.Create(object, 0, 0);
@@ -55,7 +55,7 @@ class EditorWindowTest : public editortest::EditorFixture {
 
 // ---------------------------------------------------------------- music and background
 
-TEST_F(EditorWindowTest, TheChoiceGrids) {
+TEST_F(ChoiceWindowTest, TheChoiceGrids) {
   struct Case {
     int32_t object;
     int32_t icons;
@@ -90,7 +90,7 @@ TEST_F(EditorWindowTest, TheChoiceGrids) {
   }
 }
 
-TEST_F(EditorWindowTest, AnotherTuneReplacesTheSectionsMusicAndPlaysLooping) {
+TEST_F(ChoiceWindowTest, AnotherTuneReplacesTheSectionsMusicAndPlaysLooping) {
   game.SetVar(Editor(), "music", Sick);
   game.Record({"audio_play_sound", "audio_stop_sound", "ds_map_replace"});
   Press(Open(obj_ewindow_music, "Music"), "Horror");
@@ -108,7 +108,7 @@ TEST_F(EditorWindowTest, AnotherTuneReplacesTheSectionsMusicAndPlaysLooping) {
   EXPECT_EQ(game.Count(obj_ewindow_music), 0u);
 }
 
-TEST_F(EditorWindowTest, TheSameTuneChangesNothingButCloses) {
+TEST_F(ChoiceWindowTest, TheSameTuneChangesNothingButCloses) {
   game.SetVar(Editor(), "music", snd_horror);
   game.Record({"audio_play_sound", "audio_stop_sound", "ds_map_replace"});
   for (const char* key : {"Horror", "CLOSE"}) {
@@ -122,7 +122,7 @@ TEST_F(EditorWindowTest, TheSameTuneChangesNothingButCloses) {
   }
 }
 
-TEST_F(EditorWindowTest, ABackdropIsShownAndWrittenEveryTimeAndStopsAnAnimation) {
+TEST_F(ChoiceWindowTest, ABackdropIsShownAndWrittenEveryTimeAndStopsAnAnimation) {
   struct Case {
     const char* name;
     int32_t background;
@@ -141,7 +141,7 @@ TEST_F(EditorWindowTest, ABackdropIsShownAndWrittenEveryTimeAndStopsAnAnimation)
 
 // ---------------------------------------------------------------- sections
 
-class SectionWindowTest : public EditorWindowTest {
+class SectionWindowTest : public ChoiceWindowTest {
  protected:
   CInstance* OpenSections() { return Open(obj_ewindow_section, "Sections"); }
   CInstance* Window() { return game.First(obj_ewindow_section); }

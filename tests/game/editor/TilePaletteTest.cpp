@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/editor/EditorFixture.h"
+#include "tests/game/editor/BrushWindowsFixture.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -15,10 +15,10 @@ using harness::Value;
 
 constexpr int kControl = 17, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 
-class TilePaletteTest : public editortest::EditorFixture {
+class TilePaletteTest : public brushwindows::BrushWindowsFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
+    BrushWindowsFixture::SetUp();
     game.SetVar(Editor(), "t_x", 0);
     game.SetVar(Editor(), "t_y", 0);
   }

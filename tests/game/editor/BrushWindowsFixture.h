@@ -9,11 +9,11 @@
 
 #include "tests/game/harness/GameHarness.h"
 
-namespace editortest {
+namespace brushwindows {
 
 using harness::Value;
 
-class EditorFixture : public ::testing::Test {
+class BrushWindowsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.started());
@@ -76,4 +76,4 @@ class EditorFixture : public ::testing::Test {
   harness::Game game;
 };
 
-}  // namespace editortest
+}  // namespace brushwindows
