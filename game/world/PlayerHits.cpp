@@ -21,7 +21,7 @@ void LoseShoe(Code& c) {
 
 void Die(Code& c) {
   c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_deadzazev});
-  // PARTS
+  c.script(zbl_Script_scr_zazevparts, {c.get(V_id)});
   c.call(F_instance_destroy);
 }
 
