@@ -158,6 +158,58 @@ TEST_F(PlayerStep, LandingEndsTheJumpPhases) {
   EXPECT_EQ(Get("doublejump"), 0);
 }
 
+// A slope over columns 96 to 127 rising to the right: at column 96 + o its top row is
+// 144 + ceil((30 - o) / 2).
+TEST_F(PlayerStep, RisingOutOfASlope) {
+  struct Case {
+    double vspeed;
+    bool pushed;
+  } cases[] = {{0, true}, {2, true}, {-0.8, true}, {-3, false}};
+  for (const Case& k : cases) {
+    Fresh();
+    game.Create(obj_slope_r, 96, 144);
+    Player(120, 100);
+    game.Step();
+    Set("x", 120);   // columns 115 to 124: the highest slope row under the box is 145
+    Set("y", 119);   // bottom row 150
+    Set("vspeed", k.vspeed);
+    Set("gravity", 0);
+    Set("state", 0);
+    game.Step();
+    if (k.pushed) {
+      // Bottom row 144, right above the slope; then a rise goes on by its speed.
+      double rise = k.vspeed > 0 ? 0 : k.vspeed;
+      EXPECT_NEAR(Get("y"), 113 + rise, kTol) << k.vspeed;
+      EXPECT_NEAR(Get("vspeed"), rise, kTol) << k.vspeed;
+    } else {
+      EXPECT_GT(Get("y"), 115) << k.vspeed;
+    }
+  }
+}
+
+TEST_F(PlayerStep, WalkingDownASlopeFollowsIt) {
+  struct Case {
+    double state, y;
+  } cases[] = {{1, 117}, {0, -1}};
+  for (const Case& k : cases) {
+    Fresh();
+    game.Create(obj_slope_r, 96, 144);
+    Player(112, 100);
+    game.Step();
+    Set("x", 112);  // columns 107 to 116: the slope's highest row under the box is 149
+    Set("y", 115);  // bottom row 146, three rows above it
+    Set("vspeed", 0);
+    Set("gravity", 0);
+    Set("state", k.state);
+    game.Step();
+    if (k.y > 0) {
+      EXPECT_EQ(Get("y"), k.y) << k.state;  // down 4, then back up onto the slope's top row
+    } else {
+      EXPECT_LT(Get("y"), 116) << k.state;  // standing still: it only starts to fall
+    }
+  }
+}
+
 TEST_F(PlayerStep, AWallStopsTheBodyButNotAtHeadHeight) {
   struct Case {
     const char* what;
