@@ -15,6 +15,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/RValue.h"
+#include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
@@ -106,8 +107,14 @@ struct Section {
     RValue main = Text("Main");
     Variable_SetGlobal(VariableId("section"), ARRAY_INDEX_WHOLE, &main);
     RValue_Clear(&main);
+    // The logo sequence runs on its own timers whatever the room: let it reach the title first.
+    for (int frame = 0; g_CurrentRoomIndex != rm_title; ++frame) {
+      if (frame > 1000) std::abort();
+      Shell_RunFrames(1);
+    }
     Call("room_goto", {RValue_Real(rm_template)});
     Shell_RunFrames(90);  // the room and its transition
+    if (g_CurrentRoomIndex != rm_template) std::abort();
     Build();
     Shell_RunFrames(2);
   }
@@ -153,7 +160,7 @@ void BM_PlayerSectionStep(benchmark::State& state) {
   state.counters["step_ms"] = perStep;
   state.counters["frame_fraction"] = perStep / kFrameMs;
   state.counters["airborne_share"] = airborne / double(state.iterations());
-  state.counters["instances"] = double(kSolids + kEnemies + 1);
+  state.counters["instances"] = Call("instance_number", {RValue_Real(-3)});
 }
 BENCHMARK(BM_PlayerSectionStep)->Unit(benchmark::kMillisecond);
 

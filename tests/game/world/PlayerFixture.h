@@ -21,6 +21,9 @@ class PlayerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.started());
+    // The logo sequence runs on its own timers whatever the room: let it end first.
+    for (int i = 0; i < 600 && game.Room() != rm_title; ++i) game.Step();
+    ASSERT_EQ(game.Room(), rm_title);
     game.Script("scr_init_globals");
     game.Script("scr_clearvars");
     game.Script("scr_level_new");
