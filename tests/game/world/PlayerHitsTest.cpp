@@ -99,8 +99,6 @@ TEST_F(PlayerHits, AHitWhileRidingCostsTheShoeAndHealth) {
   game.Record({"audio_play_sound"});
   double x = Get("x"), y = Get("y");
   Hit(3);
-  game.Step();
-  EXPECT_EQ(game.Count(obj_raroreshoe), 0u);
   EXPECT_EQ(game.Global("vuruz").real(), 0);
   EXPECT_EQ(Get("stompstyle"), 0);
   EXPECT_EQ(Get("visible"), 1);
@@ -110,6 +108,8 @@ TEST_F(PlayerHits, AHitWhileRidingCostsTheShoeAndHealth) {
   EXPECT_EQ(game.Var(game.First(obj_statuesmoke), "y").real(), y + 16);
   EXPECT_EQ(Health(), 22);
   EXPECT_EQ(game.Count(obj_gore), 3u);
+  game.Step();
+  EXPECT_EQ(game.Count(obj_raroreshoe), 0u);
 }
 
 TEST_F(PlayerHits, StarPowerIgnoresHitsAndProtection) {
