@@ -46,6 +46,7 @@ void zbl_Script_scr_init_globals(CInstance* self, CInstance* other, RValue* resu
   Set(V_challenge_count, 0);
   Script::setGlobalAt(V_rememberview, 0, 0);
   Script::setGlobalAt(V_rememberview, 1, 0);
+  Set(V_shallihold, 0);
 }
 
 void zbl_Script_scr_clearvars(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {

@@ -1,0 +1,70 @@
+// Helpers the player's events share: keys, comparisons under the game's tolerance, box queries and
+// the ground test.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/Script.h"
+
+namespace player {
+
+using game::Code;
+using game::Value;
+
+constexpr int32_t kShift = 16, kControl = 17, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+
+// Comparisons of numbers with the game's tolerance; a value that is no number is never equal.
+inline bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
+inline bool Gt(const Value& v, double n) { return v.isNumber() && v > Value(n); }
+inline bool Lt(const Value& v, double n) { return v.isNumber() && v < Value(n); }
+inline bool Ge(const Value& v, double n) { return v.isNumber() && v >= Value(n); }
+inline bool Le(const Value& v, double n) { return v.isNumber() && v <= Value(n); }
+
+// A number variable of self.
+inline double Num(const Code& c, int32_t var) { return c.get(var).real(); }
+
+inline bool Held(Code& c, int32_t key) { return c.call(F_keyboard_check, {key}).truth(); }
+inline bool Pressed(Code& c, int32_t key) { return c.call(F_keyboard_check_pressed, {key}).truth(); }
+inline bool Released(Code& c, int32_t key) { return c.call(F_keyboard_check_released, {key}).truth(); }
+
+// A query result names an instance (noone and nothing else do not).
+inline bool Found(const Value& v) { return v.isNumber() && v.real() > 0.5; }
+
+inline Value RectHit(Code& c, double l, double t, double r, double b, int32_t object, bool precise) {
+  return c.call(F_collision_rectangle, {l, t, r, b, object, precise, false});
+}
+inline bool Rect(Code& c, double l, double t, double r, double b, int32_t object, bool precise) {
+  return Found(RectHit(c, l, t, r, b, object, precise));
+}
+inline bool Point(Code& c, double x, double y, int32_t object, bool precise) {
+  return Found(c.call(F_collision_point, {x, y, object, precise, false}));
+}
+inline bool Meeting(Code& c, double x, double y, int32_t object) {
+  return c.call(F_place_meeting, {x, y, object}).truth();
+}
+
+struct Box {
+  double left, top, right, bottom;
+};
+inline Box BoxOf(const Code& c) {
+  return {Num(c, V_bbox_left), Num(c, V_bbox_top), Num(c, V_bbox_right), Num(c, V_bbox_bottom)};
+}
+
+// The row under the feet holds a one-way top (or anything under it) or, precisely, a slope.
+inline bool OnGround(Code& c) {
+  Box b = BoxOf(c);
+  return Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop, false) ||
+         Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true);
+}
+
+inline void Sound(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+
+// Creates an instance and gives it a sprite and a depth.
+inline Value Puff(Code& c, double x, double y, int32_t sprite) {
+  Value made = c.call(F_instance_create, {x, y, obj_smoke});
+  c.setOf(made, V_sprite_index, sprite);
+  c.setOf(made, V_depth, -6);
+  return made;
+}
+
+}  // namespace player
