@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "game/common/Script.h"
+#include "game/world/OtherInstance.h"
 
 using game::Code;
+using game::OtherVar;
 using game::Value;
 
 namespace {
@@ -48,13 +50,6 @@ Value Successor(Code& c, double x, double y) {
   c.setOf(shell, V_sprite_index, c.get(V_sprite_index));
   c.setOf(shell, V_hp, c.get(V_hp));
   return shell;
-}
-
-// A variable of the event's other instance.
-Value OtherVar(const Code& c, int32_t var) {
-  RValue out = RValue_Undefined();
-  Var_Get(c.other, var, &out);
-  return Value::Adopt(&out);
 }
 
 bool Found(const Value& id) { return id.real() != kNoone; }
