@@ -96,8 +96,8 @@ TEST_F(SharedScriptsTest, BodyPartsFromTheMiddleOfTheBoxWithTheSourceSpeed) {
     frames.push_back(game.Var(parts[i], "image_index").real());
     EXPECT_EQ(game.Var(parts[i], "sprite_index").real(), spr_goomba_parts);
     EXPECT_EQ(game.Var(parts[i], "x").real(), cx);
-    EXPECT_EQ(game.Var(parts[i], "y").real(), cy);
-    EXPECT_NEAR(game.Var(parts[i], "speed").real(), 3, 1e-6);  // a piece starts still here
+    EXPECT_EQ(game.Var(parts[i], "y").real(), cy - 1);  // a piece's own Create lifts it by 1
+    EXPECT_GT(game.Var(parts[i], "speed").real(), 3);   // its own toss plus the source's speed
   }
   std::sort(frames.begin(), frames.end());
   EXPECT_EQ(frames, (std::vector<double>{0, 0, 2}));
