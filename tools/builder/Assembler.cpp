@@ -1,9 +1,12 @@
 // Assembles bytecode listings into code entries: labels, names, strings and the operand encodings.
 #include "tools/builder/Assembler.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -391,6 +394,207 @@ int32_t AssembleCode(Game& game, const std::string& name, const std::string& tex
   }
   game.bytecode.push_back(std::move(body));
   return int32_t(game.bytecode.size() - 1);
+}
+
+namespace {
+
+// The name of a type, or null for the numbers the notation has no suffix for.
+const char* TypeName(int type) {
+  for (const auto& [name, value] : kTypes)
+    if (value == type) return name.c_str();
+  return nullptr;
+}
+
+template <class T>
+T Load(const std::vector<uint8_t>& code, size_t at) {
+  T v{};
+  if (at + sizeof v <= code.size()) std::memcpy(&v, code.data() + at, sizeof v);
+  return v;
+}
+
+class Disassembler {
+ public:
+  explicit Disassembler(const BytecodeBody& b) : body_(b) {}
+
+  bool Run(std::string& text, std::string& err) {
+    std::set<uint32_t> targets;
+    for (uint32_t at = 0; at + 4 <= body_.code.size(); at += Length(Word(at)))
+      if (IsBranch(Word(at)) && !IsExit(Word(at))) targets.insert(Target(at));
+    for (uint32_t at = 0; at + 4 <= body_.code.size(); at += Length(Word(at))) {
+      if (targets.count(at)) text += Label(at) + ":\n";
+      std::string line;
+      if (!Instruction(at, line)) {
+        err = "offset " + std::to_string(at) + ": the word cannot be listed";
+        return false;
+      }
+      text += line + "\n";
+    }
+    if (targets.count(uint32_t(body_.code.size()))) text += Label(uint32_t(body_.code.size())) + ":\n";
+    return true;
+  }
+
+ private:
+  const BytecodeBody& body_;
+
+  uint32_t Word(uint32_t at) const { return Load<uint32_t>(body_.code, at); }
+  static uint8_t Op(uint32_t w) { return uint8_t(w >> 24); }
+  static int T1(uint32_t w) { return int((w >> 16) & 15); }
+  static int T2(uint32_t w) { return int((w >> 20) & 15); }
+  static bool IsBranch(uint32_t w) {
+    uint8_t op = Op(w);
+    return op == 0xB6 || op == 0xB7 || op == 0xB8 || op == 0xBA || op == 0xBB;
+  }
+  static bool IsExit(uint32_t w) { return Op(w) == 0xBB && (w & 0x00FFFFFFu) == 0x00F00000u; }
+  static uint32_t Length(uint32_t w) { return 4 + ((Op(w) & 0x40) ? uint32_t(OperandSize(T1(w))) : 0); }
+  uint32_t Target(uint32_t at) const {
+    int32_t words = int32_t(Word(at) << 9) >> 9;
+    return uint32_t(int32_t(at) + 4 * words);
+  }
+  static std::string Label(uint32_t at) { return "L" + std::to_string(at); }
+
+  template <class Ref>
+  static const Ref* At(const std::vector<Ref>& refs, uint32_t at) {
+    for (const Ref& r : refs)
+      if (r.at == at) return &r;
+    return nullptr;
+  }
+
+  // scope.name[] of the variable operand at `at`.
+  bool VariableText(uint32_t at, uint32_t w, std::string& out) const {
+    const BytecodeVariableRef* v = At(body_.variables, at);
+    if (!v) return false;
+    uint32_t bits = Load<uint32_t>(body_.code, at + 4);
+    int instance = int(int16_t(w & 0xFFFF));
+    std::string scope;
+    if (!(bits & 0x20000000u)) {
+      scope = "stack";
+    } else {
+      for (const auto& [name, value] : kInstances)
+        if (value == instance) scope = name;
+      if (scope.empty()) scope = std::to_string(instance);
+    }
+    out = scope + "." + (v->scope == -6 ? "@" : "") + v->name + ((bits & 0x80000000u) ? "" : "[]");
+    return true;
+  }
+
+  static std::string Number(double d, const char* format) {
+    char b[64];
+    std::snprintf(b, sizeof b, format, d);
+    return b;
+  }
+
+  // The operands of the instruction and the low 16 bits they encode.
+  bool Operands(uint32_t at, uint32_t w, std::string& out, uint32_t& low) const {
+    uint32_t low16 = w & 0xFFFF;
+    uint8_t op = Op(w);
+    low = 0;
+    switch (op) {
+      case 0xC0: {
+        std::string var;
+        switch (T1(w)) {
+          case 0: out = Number(Load<double>(body_.code, at + 4), "%.17g"); return true;
+          case 1: out = Number(double(Load<float>(body_.code, at + 4)), "%.9g"); return true;
+          case 2: out = std::to_string(Load<int32_t>(body_.code, at + 4)); return true;
+          case 3: out = std::to_string(Load<int64_t>(body_.code, at + 4)); return true;
+          case 4: out = std::to_string(Load<int32_t>(body_.code, at + 4)); return true;
+          case 5:
+            if (!VariableText(at, w, var)) return false;
+            out = var;
+            low = low16;
+            return true;
+          case 6: {
+            const BytecodeStringRef* s = At(body_.strings, at);
+            if (!s || s->text.find('"') != std::string::npos || s->text.find('\n') != std::string::npos) return false;
+            out = "\"" + s->text + "\"";
+            return true;
+          }
+          case 15: out = std::to_string(int16_t(low16)); low = low16; return true;
+          default: return false;
+        }
+      }
+      case 0xC1: case 0xC2: case 0x45: {
+        if (op == 0x45 && T1(w) == 15) {
+          out = std::to_string(low16 & 0xFF) + " " + std::to_string(low16 >> 8);
+          low = low16;
+          return true;
+        }
+        if (!VariableText(at, w, out)) return false;
+        low = low16;
+        return true;
+      }
+      case 0xC3: {
+        const BytecodeVariableRef* v = At(body_.variables, at);
+        if (!v || int16_t(low16) != -1) return false;
+        uint32_t bits = Load<uint32_t>(body_.code, at + 4);
+        out = "@" + v->name + ((bits & 0x80000000u) ? "" : "[]");
+        low = low16;
+        return (bits & 0x20000000u) != 0;
+      }
+      case 0x84: case 0xFF: out = std::to_string(op == 0x84 ? int(int16_t(low16)) : int(low16)); low = low16; return true;
+      case 0x86:
+        if (low16 & 0x100) {
+          out = "swap " + std::to_string((low16 >> 4) & 15) + " " + std::to_string(low16 & 15);
+          low = 0x100 | (low16 & 0xFF);
+        } else {
+          out = std::to_string(low16 & 0xFF);
+          low = low16 & 0xFF;
+        }
+        return true;
+      case 0x15: out = std::to_string(low16 >> 8); low = low16 & 0xFF00; return true;
+      case 0xD9: {
+        const BytecodeFunctionRef* f = At(body_.functions, at);
+        out = (f ? f->name : "#" + std::to_string(Load<int32_t>(body_.code, at + 4))) + " " + std::to_string(low16);
+        low = low16;
+        return !f || Load<int32_t>(body_.code, at + 4) == 0;
+      }
+      default: return true;
+    }
+  }
+
+  bool Instruction(uint32_t at, std::string& line) const {
+    uint32_t w = Word(at);
+    uint8_t op = Op(w);
+    if (IsBranch(w)) {
+      line = std::string(op == 0xB6 ? "b" : op == 0xB7 ? "bt" : op == 0xB8 ? "bf" : op == 0xBA ? "pushenv" : "popenv");
+      if (IsExit(w)) line += " exit";
+      else line += " " + Label(Target(at)) + ((w & (1u << 23)) ? " obj" : "");
+      return true;
+    }
+    std::string mnemonic;
+    bool special = false;
+    for (const auto& [name, value] : kSpecialPushes)
+      if (value == op) mnemonic = "push." + name, special = true;
+    for (const auto& [name, value] : kOpcodes)
+      if (value == op && !special) mnemonic = name;
+    if (mnemonic.empty()) return false;
+    const char* t1 = TypeName(T1(w));
+    int t2value = T2(w);
+    bool obj = false;
+    if (!TypeName(t2value)) {
+      obj = (t2value & 8) != 0;
+      t2value &= 7;
+    }
+    if (!t1 || (special && t2value != 0)) return false;
+    // A plain push names its second type only when it has one, and then not after a type that
+    // would make it one of the special pushes.
+    bool second = !special && !(op == 0xC0 && t2value == 0 && !obj);
+    if (op == 0xC0 && second && kSpecialPushes.count(t1)) return false;
+    line = mnemonic + "." + t1 + (second ? std::string(".") + TypeName(t2value) : "");
+    std::string operands;
+    uint32_t low = 0;
+    if (!Operands(at, w, operands, low)) return false;
+    if (!operands.empty()) line += " " + operands;
+    if (low != (w & 0xFFFF)) line += " imm=" + std::to_string(w & 0xFFFF);
+    if (obj) line += " obj";
+    return true;
+  }
+};
+
+}  // namespace
+
+bool DisassembleCode(const BytecodeBody& body, std::string& text, std::string& err) {
+  text.clear();
+  return Disassembler(body).Run(text, err);
 }
 
 }  // namespace zbb

@@ -30,4 +30,10 @@ namespace zbb {
 int32_t AssembleCode(Game& game, const std::string& name, const std::string& text, std::string& err,
                      int32_t argCount = 0, int32_t flags = 0);
 
+// Lists a bytecode body in the notation above, so that assembling the text gives the same code
+// and references again: branches get labels, variables their scope and name, operand bits that
+// the plain forms do not say an "imm=" modifier. False, with the offset in `err`, for a word the
+// notation cannot say.
+bool DisassembleCode(const BytecodeBody& body, std::string& text, std::string& err);
+
 }  // namespace zbb

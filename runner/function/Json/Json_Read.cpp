@@ -3,9 +3,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "runner/core/Code/Compare.h"
 #include "runner/function/DS/Support_Data_Structures.h"
@@ -104,6 +108,237 @@ struct Reader {
   }
 };
 
+// Reads plain JSON straight into ds maps and lists, in the same order and to the same values as
+// the json-c path. It declines (-1, leaving nothing behind) on everything json-c reads more
+// loosely or differently: comments, \u escapes, control characters, numbers outside plain JSON or
+// longer than 18 digits, other literals, repeated member names, deep nesting and trailing text;
+// the json-c path then reads the text.
+class FastReader {
+ public:
+  explicit FastReader(const std::string& text) : p_(text.c_str()), end_(text.c_str() + text.size()) {}
+  FastReader(const FastReader&) = delete;
+  FastReader& operator=(const FastReader&) = delete;
+  ~FastReader() {
+    for (auto& entry : names_) RValue_Clear(&entry.second.key);
+  }
+
+  // The index of the new map of the whole text, or -1.
+  int32_t Read() {
+    Blank();
+    if (p_ == end_ || *p_ != '{') return -1;
+    ++p_;
+    int32_t index = -1;
+    if (!Object(index)) return -1;
+    Blank();
+    if (p_ != end_) {
+      RValue top = Marked(index, DS_MARK_MAP);
+      Ds_DestroyNested(&top);
+      return -1;
+    }
+    return index;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 30;  // json-c refuses deeper nesting itself
+
+  struct Name {
+    RValue key;
+    uint32_t hash;
+    uint32_t object;  // the last object that used this name as a member
+  };
+
+  const char* p_;
+  const char* end_;
+  int depth_ = 0;
+  uint32_t objects_ = 0;
+  int32_t mapFrom_ = 0;
+  int32_t listFrom_ = 0;
+  std::unordered_map<std::string_view, Name> names_;
+  std::vector<std::unique_ptr<std::string>> unescaped_;  // storage of names with escapes
+  std::string scratch_;
+
+  void Blank() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Take(char c) {
+    Blank();
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+
+  // A string at p_ (past its opening quote) as an interned name; null when declined.
+  Name* String() {
+    const char* start = p_;
+    while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+    if (p_ == end_) return nullptr;
+    std::string_view view(start, size_t(p_ - start));
+    if (*p_ == '\\') {
+      scratch_.assign(start, p_);
+      while (p_ != end_ && *p_ != '"') {
+        char c = *p_++;
+        if (static_cast<unsigned char>(c) < 0x20) return nullptr;
+        if (c != '\\') {
+          scratch_ += c;
+          continue;
+        }
+        if (p_ == end_) return nullptr;
+        switch (*p_++) {
+          case '"': scratch_ += '"'; break;
+          case '\\': scratch_ += '\\'; break;
+          case '/': scratch_ += '/'; break;
+          case 'b': scratch_ += '\b'; break;
+          case 'f': scratch_ += '\f'; break;
+          case 'n': scratch_ += '\n'; break;
+          case 'r': scratch_ += '\r'; break;
+          case 't': scratch_ += '\t'; break;
+          default: return nullptr;
+        }
+      }
+      if (p_ == end_) return nullptr;
+      view = scratch_;
+    } else if (*p_ != '"') {
+      return nullptr;
+    }
+    ++p_;
+    auto it = names_.find(view);
+    if (it != names_.end()) return &it->second;
+    if (view.data() == scratch_.data()) {
+      unescaped_.push_back(std::make_unique<std::string>(scratch_));
+      view = *unescaped_.back();
+    }
+    Name& made = names_[view];
+    RValue::InitString(&made.key, std::string(view).c_str());
+    made.hash = RValue_HashKey(&made.key);
+    made.object = 0;
+    return &made;
+  }
+
+  // A number in plain JSON form; integers of up to 18 digits exactly, others by strtod.
+  bool Number(RValue& out) {
+    const char* start = p_;
+    bool negative = p_ != end_ && *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_ || !std::isdigit(static_cast<unsigned char>(*p_))) return false;
+    const char* digits = p_;
+    if (*p_ == '0') ++p_;
+    else
+      while (p_ != end_ && std::isdigit(static_cast<unsigned char>(*p_))) ++p_;
+    bool whole = true;
+    if (p_ != end_ && *p_ == '.') {
+      whole = false;
+      ++p_;
+      if (p_ == end_ || !std::isdigit(static_cast<unsigned char>(*p_))) return false;
+      while (p_ != end_ && std::isdigit(static_cast<unsigned char>(*p_))) ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !std::isdigit(static_cast<unsigned char>(*p_))) return false;
+      while (p_ != end_ && std::isdigit(static_cast<unsigned char>(*p_))) ++p_;
+    }
+    if (p_ != end_ && (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '.')) return false;
+    if (whole) {
+      if (p_ - digits > 18) return false;
+      int64_t n = 0;
+      for (const char* d = digits; d != p_; ++d) n = n * 10 + (*d - '0');
+      out = RValue_Real(double(negative ? -n : n));
+      return true;
+    }
+    out = RValue_Real(std::strtod(start, nullptr));
+    return true;
+  }
+
+  bool Literal(const char* word, size_t length) {
+    if (size_t(end_ - p_) < length || std::memcmp(p_, word, length) != 0) return false;
+    p_ += length;
+    return p_ == end_ || !std::isalnum(static_cast<unsigned char>(*p_));
+  }
+
+  // One value; `present` is false for null. On false nothing is held.
+  bool Value(RValue& out, bool& present) {
+    Blank();
+    if (p_ == end_) return false;
+    present = true;
+    switch (*p_) {
+      case '{': {
+        ++p_;
+        int32_t index = -1;
+        if (!Object(index)) return false;
+        out = Marked(index, DS_MARK_MAP);
+        return true;
+      }
+      case '[': {
+        ++p_;
+        int32_t index = -1;
+        if (!List(index)) return false;
+        out = Marked(index, DS_MARK_LIST);
+        return true;
+      }
+      case '"': {
+        ++p_;
+        Name* text = String();
+        if (!text) return false;
+        RValue::CopyConstruct(&out, text->key);
+        return true;
+      }
+      case 't': out = RValue_Real(1.0); return Literal("true", 4);
+      case 'f': out = RValue_Real(0.0); return Literal("false", 5);
+      case 'n': present = false; return Literal("null", 4);
+      default: return Number(out);
+    }
+  }
+
+  // An object at p_ (past its brace), registered once whole.
+  bool Object(int32_t& index) {
+    if (++depth_ > kMaxDepth) return false;
+    auto map = std::make_unique<CDS_Map>();
+    uint32_t self = ++objects_;
+    if (!Take('}')) {
+      do {
+        if (!Take('"')) return false;
+        Name* name = String();
+        if (!name || !Take(':')) return false;
+        if (name->object == self || (name->object > self && map->FindHashed(name->key, name->hash))) return false;
+        name->object = self;
+        RValue v;
+        bool present = false;
+        if (!Value(v, present)) return false;
+        if (present) {
+          map->Append(name->key, v, name->hash);
+          RValue_Clear(&v);
+        }
+      } while (Take(','));
+      if (!Take('}')) return false;
+    }
+    --depth_;
+    mapFrom_ = g_DsMaps.Add(map.release(), mapFrom_) + 1;
+    index = mapFrom_ - 1;
+    return true;
+  }
+
+  bool List(int32_t& index) {
+    if (++depth_ > kMaxDepth) return false;
+    auto list = std::make_unique<CDS_List>();
+    if (!Take(']')) {
+      do {
+        RValue v;
+        bool present = false;
+        if (!Value(v, present)) return false;
+        if (!present) v = RValue_Real(0);
+        list->Add(v);
+        RValue_Clear(&v);
+      } while (Take(','));
+      if (!Take(']')) return false;
+    }
+    --depth_;
+    listFrom_ = g_DsLists.Add(list.release(), listFrom_) + 1;
+    index = listFrom_ - 1;
+    return true;
+  }
+};
+
 // The parsed object of the whole text, or null (not JSON, or not an object).
 json_object* ParseObject(const std::string& text) {
   json_tokener* tokener = json_tokener_new();  // nesting limited to the default 32 levels
@@ -145,11 +380,22 @@ std::string WrapInput(std::string_view text) {
 
 namespace json_internal {
 
+bool g_JsonFastRead = true;
+
+int32_t DecodeDirect(const std::string& text) {
+  DsMutexLock lock;
+  return FastReader(text).Read();
+}
+
 bool TooLong(size_t bytes) { return bytes > size_t(INT32_MAX) - 64; }
 
 double Decode(std::string_view input) {
   if (TooLong(input.size())) return -1;
   std::string text = WrapInput(input);
+  if (g_JsonFastRead) {
+    int32_t index = DecodeDirect(text);
+    if (index >= 0) return double(index);
+  }
   json_object* parsed = ParseObject(text);
   if (!parsed) parsed = ParseObject(Wrapped("{ \"default\" : \"", text, "\" }"));
   if (!parsed) return -1;

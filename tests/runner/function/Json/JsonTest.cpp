@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/function/DS/Support_Data_Structures.h"
 #include "runner/function/Json/Function_Json.h"
+#include "runner/function/Json/Json_Internal.h"
 #include "tests/runner/function/DsFixture.h"
 
 namespace {
@@ -311,6 +313,63 @@ TEST_F(JsonTest, DecodingIntoAMapKeepsItsKeys) {
   int32_t made = Json_DecodeToMap("{\"z\": \"q\"}", -1);
   ASSERT_GE(made, 0);
   EXPECT_EQ(Encode(made), "{ \"z\": \"q\" }");
+}
+
+// The direct reader takes plain JSON to exactly what json-c gives (values, order, indexes) and
+// declines, leaving no structure behind, whatever json-c reads more loosely or differently.
+TEST_F(JsonTest, TheDirectReaderAgreesWithJsonCOrDeclines) {
+  struct Case {
+    std::string text;
+    bool direct;
+  };
+  const std::string deep = std::string(31, '[') + std::string(31, ']');
+  const Case cases[] = {
+      {R"({"a": 1, "b": "x", "c": [1, 2.5, "s", null, true, false, {"d": {}}], "e": null, "f": -0.0})", true},
+      {R"({"g": 1e3, "h": -123456789012345678, "i": 0, "j": -0, "k": 1.5E-3, "l": 250.000000})", true},
+      {"{ \"k\\\"q\\\\\\/\\b\\f\\n\\r\\t\" : \"v\\\"\" ,\n\t\"\": \"caf\xc3\xa9\" }\r\n", true},
+      {R"({"Main": {"TILES": {"0,0": "3,4", "1,0": "3,4"}, "WIDTH": 250.000000, "OBJECTS": {}}})", true},
+      {R"({"a": {"a": {"a": 1}}, "b": [{"a": 2}, {"a": 3}], "x": {"y": 1}, "y": 2})", true},
+      {R"({"l": [[], [[]], {}], "m": {}})", true},
+      {R"({"a": 1, "a": 2})", false},
+      {R"({"a": 1, "b": {"a": 2}, "a": 3})", false},
+      {R"({"a": null, "a": 1})", false},
+      {R"({"a": 1} {"b": 2})", false},
+      {R"({"a": 01})", false},
+      {R"({"a": 1.})", false},
+      {R"({"a": NaN})", false},
+      {R"({"a": True})", false},
+      {R"({"a": "\u00e9"})", false},
+      {R"({/* note */ "a": 1})", false},
+      {R"({"a": [1, 2, ], "b": 1})", false},
+      {R"({'a': 1})", false},
+      {R"({"a": 1234567890123456789})", false},
+      {"{\"a\": \"tab\there\"}", false},
+      {"{\"a\": " + deep + "}", false},
+      {"{\"a\":\v1}", false},
+  };
+  auto live = [] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < g_DsMaps.count; ++i) n += g_DsMaps.slots[i] != nullptr;
+    for (int32_t i = 0; i < g_DsLists.count; ++i) n += g_DsLists.slots[i] != nullptr;
+    return n;
+  };
+  for (const Case& c : cases) {
+    json_internal::g_JsonFastRead = false;
+    double viaJsonC = Decode(c.text);
+    json_internal::g_JsonFastRead = true;
+    std::string expected = viaJsonC < 0 ? "<no map>" : Encode(viaJsonC);
+    if (viaJsonC >= 0) Call("ds_map_destroy", {Num(viaJsonC)});
+    int32_t before = live();
+    int32_t direct = json_internal::DecodeDirect(c.text);
+    EXPECT_EQ(direct >= 0, c.direct) << c.text;
+    if (direct < 0) {
+      EXPECT_EQ(live(), before) << c.text;
+      continue;
+    }
+    EXPECT_EQ(direct, viaJsonC) << c.text;
+    EXPECT_EQ(Encode(direct), expected) << c.text;
+    Call("ds_map_destroy", {Num(direct)});
+  }
 }
 
 }  // namespace
