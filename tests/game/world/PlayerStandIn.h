@@ -45,10 +45,10 @@ class Section : public ::testing::Test {
       for (int i = 0; i < cells; ++i) game.Create(obj_solid, x + 16 * i, y + 16 * r);
   }
 
-  // A player standing on a solid floor whose top is at y + 32, with the start values of its
-  // variables, protected from the keys so it stays where it is.
-  CInstance* Player(double x, double y) {
-    Solid(x - 48, y + 32, 7);
+  // A player with the start values of its variables, standing on a solid floor whose top is at
+  // y + 32 unless `floor` is false.
+  CInstance* Player(double x, double y, bool floor = true) {
+    if (floor) Solid(x - 48, y + 32, 7);
     CInstance* p = game.Create(obj_zazev, x, y);
     const char* zeroes[] = {"state",   "holding",     "jumpnow",  "skidnow",  "isswim",     "isduck",
                             "invincible", "netsmack", "iamkicking", "isslip", "walljump", "doublejump",
