@@ -28,6 +28,8 @@ class Section : public ::testing::Test {
     game.Script("scr_level_new");
     game.Script("scr_level_add_section", {"Bonus"});
     game.SetGlobal("section", "Main");
+    // A play already under way: the section starts without the level-start banner.
+    game.SetGlobal("zazevstart", 1);
     game.GoTo(rm_template);
     // The logo's timer runs from the game's start; the tests skip the logo, so it is stopped
     // before it would take the game to the title.
