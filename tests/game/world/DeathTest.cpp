@@ -40,7 +40,25 @@ TEST_F(Death, EightSplashesSevenStepsApartTheLastAtStepFifty) {
   }
 }
 
-TEST_F(Death, RestartsInTheCheckpointSectionWithNothingOfThePlayLeft) {
+TEST_F(Death, RestartsTwoHundredStepsAfterTheDeathInTheCheckpointSection) {
+  game.SetGlobal("checkpoint_section", "Bonus");
+  game.Create(obj_deadzazev, 100, 50);
+  game.Record({"room_restart"});
+  game.Step(199);
+  EXPECT_EQ(game.Calls().size(), 0u);
+  EXPECT_EQ(game.Global("section").text(), "Main");
+  EXPECT_EQ(game.Global("health").real(), 0);
+  game.Step();
+  EXPECT_EQ(game.Calls().size(), 1u);
+  EXPECT_EQ(game.Global("section").text(), "Bonus");
+  EXPECT_EQ(game.Global("health").real(), 25);
+  game.Settle();
+  game.Step(2);
+  EXPECT_EQ(game.Room(), rm_template);
+  EXPECT_EQ(game.Count(obj_deadzazev), 0u) << "the room restarted";
+}
+
+TEST_F(Death, TheRestartLeavesNothingOfThePlayButTheCheckpoint) {
   struct Cleared {
     const char* name;
     double before, after;
@@ -48,25 +66,17 @@ TEST_F(Death, RestartsInTheCheckpointSectionWithNothingOfThePlayLeft) {
   const Cleared cleared[] = {{"carrieditem", obj_shell, -4}, {"carriedsprite", spr_shell, -4}, {"shallihold", 2, 0},
                              {"pswitch", 300, 0},           {"star", 400, 0},                {"vuruz", 2, 0},
                              {"postchange", 1, -1},         {"ammo", 9, 0},                  {"clear", 1, 0},
-                             {"zazevstart", 1, 0}};
+                             {"zazevstart", 1, 0},          {"checkpoint_x", 64, 64},        {"checkpoint_y", 32, 32}};
   for (const Cleared& k : cleared) game.SetGlobal(k.name, k.before);
   game.SetGlobal("onoffblock", 1);
   game.SetGlobal("onoffblockprev", 0);
   game.SetGlobal("checkpoint_section", "Bonus");
-  game.Create(obj_deadzazev, 100, 50);
-  game.Step(199);
-  EXPECT_EQ(game.Global("section").text(), "Main");
-  EXPECT_EQ(game.Global("health").real(), 0);
-  EXPECT_EQ(game.Global("vuruz").real(), 2);
-  game.Step();
+  CInstance* dead = game.Create(obj_deadzazev, 100, 50);
+  Perform(dead, standin::kEvAlarm, 1);
   for (const Cleared& k : cleared) EXPECT_EQ(game.Global(k.name).real(), k.after) << k.name;
   EXPECT_EQ(game.Global("onoffblock").real(), 0) << "the on/off blocks of the last checkpoint";
   EXPECT_EQ(game.Global("health").real(), 25);
   EXPECT_EQ(game.Global("section").text(), "Bonus");
-  game.Settle();
-  game.Step(2);
-  EXPECT_EQ(game.Room(), rm_template);
-  EXPECT_EQ(game.Count(obj_deadzazev), 0u) << "the room restarted";
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ class Section : public ::testing::Test {
     // before it would take the game to the title.
     CInstance* keeper = game.First(obj_persistent);
     for (int alarm : {4, 6}) game.Builtin("alarm_set", {alarm, -1}, keeper);
+    // A section without a player start gets a default player; each test places its own.
+    while (CInstance* p = game.First(obj_zazev)) game.Builtin("instance_destroy", {}, p);
   }
 
   // An alarm of an instance.

@@ -160,10 +160,12 @@ TEST_F(Transitions, ASectionExitRestartsTheRoomWithThePipeArrival) {
   game.SetVar(exit, "my_dest", "B");
   CInstance* proxy = game.Create(obj_warpzazev, 100, 50);
   game.SetVar(proxy, "cannon", 2);  // also while fired
+  game.Record({"room_restart"});
   game.Step();
+  EXPECT_EQ(game.Calls().size(), 1u);
+  // The room start that follows consumes the arrival marker's name; these stay.
   EXPECT_EQ(game.Global("postchange").real(), 1);
   EXPECT_EQ(game.Global("section").text(), "Bonus");
-  EXPECT_EQ(game.Global("post_section").text(), "B");
   game.Settle();
   game.Step(2);
   EXPECT_EQ(game.Count(obj_warproom), 0u) << "the room restarted";
@@ -239,7 +241,7 @@ TEST_F(Transitions, JumpArrivalShowsTheCarryingPoseWhenItArrivesCarrying) {
   }
 }
 
-TEST_F(Transitions, VineArrivalClimbsEightyPixelsAndHandsOverAClimbingPlayer) {
+TEST_F(Transitions, VineArrivalWaitsForTheVineThenClimbs) {
   double bottom = RoomHeight();
   game.Record({"instance_create"});
   CInstance* proxy = game.Create(obj_vinespawn, 120, 40);
@@ -250,18 +252,30 @@ TEST_F(Transitions, VineArrivalClimbsEightyPixelsAndHandsOverAClimbingPlayer) {
     EXPECT_EQ(call.args[0].real(), 112);
     EXPECT_EQ(call.args[1].real(), bottom);
   }
-  game.Step(128);
+  game.Step(127);
+  EXPECT_EQ(game.Var(proxy, "y").real(), bottom) << "waits while the vine grows";
+  game.Step();
   EXPECT_EQ(game.Var(proxy, "y").real(), bottom - 1) << "climbs from step 128";
   // Alarm 1, set by alarm 0 in the same alarm stage, counts down in that stage as well: the climb
   // lasts 79 steps.
   game.Step(78);
   EXPECT_EQ(game.Count(obj_vinespawn), 1u);
+  EXPECT_EQ(game.Var(proxy, "y").real(), bottom - 79);
   game.Step();
+  EXPECT_EQ(game.Count(obj_vinespawn), 0u);
+  ASSERT_EQ(game.Count(obj_zazev), 1u);
+  EXPECT_EQ(game.Var(game.First(obj_zazev), "x").real(), 120);
+}
+
+TEST_F(Transitions, VineArrivalHandsOverAPlayerHangingOnTheVine) {
+  CInstance* proxy = game.Create(obj_vinespawn, 120, 40);
+  game.SetVar(proxy, "y", 70);
+  Perform(proxy, standin::kEvAlarm, 1);
   EXPECT_EQ(game.Count(obj_vinespawn), 0u);
   ASSERT_EQ(game.Count(obj_zazev), 1u);
   CInstance* player = game.First(obj_zazev);
   EXPECT_EQ(game.Var(player, "x").real(), 120);
-  EXPECT_EQ(game.Var(player, "y").real(), bottom - 79);
+  EXPECT_EQ(game.Var(player, "y").real(), 70);
   EXPECT_EQ(game.Var(player, "state").real(), 3);
   EXPECT_EQ(game.Var(player, "gravity").real(), 0);
 }
@@ -271,13 +285,15 @@ TEST_F(Transitions, NoteBlockLaunchRestartsIntoTheTargetAfterThirtyNineRises) {
   game.SetVar(proxy, "direct", 1);
   game.SetVar(proxy, "my_section", "Bonus");
   game.SetVar(proxy, "my_dest", "C");
+  game.Record({"room_restart"});
   game.Step(39);
   EXPECT_EQ(game.Var(proxy, "y").real(), 200 - 6 * 39);
+  EXPECT_EQ(game.Calls().size(), 0u);
   EXPECT_EQ(game.Global("postchange").real(), -1);
   game.Step();
+  EXPECT_EQ(game.Calls().size(), 1u);
   EXPECT_EQ(game.Global("postchange").real(), 2);
   EXPECT_EQ(game.Global("section").text(), "Bonus");
-  EXPECT_EQ(game.Global("post_section").text(), "C");
 }
 
 TEST_F(Transitions, NoteBlockLaunchCarryingShowsTheCarryingPoseFromTheSecondStep) {
