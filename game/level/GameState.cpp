@@ -44,6 +44,7 @@ void zbl_Script_scr_init_globals(CInstance* self, CInstance* other, RValue* resu
   Set(V_gamemode, 0);
   Set(V_challenge, 0);
   Set(V_challenge_count, 0);
+  Set(V_pswitch, 0);
   Script::setGlobalAt(V_rememberview, 0, 0);
   Script::setGlobalAt(V_rememberview, 1, 0);
   Set(V_shallihold, 0);

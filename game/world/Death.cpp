@@ -1,0 +1,54 @@
+// The dead player: blood splashes, then the play's state cleared and the section restarted at the checkpoint.
+#include "game/common/Script.h"
+
+using game::Code;
+using game::Value;
+
+namespace {
+
+constexpr double kNone = -4;
+constexpr int32_t kSplashes = 8;
+constexpr int32_t kSplashGap = 7;
+constexpr int32_t kRestartDelay = 200;
+constexpr double kFullHealth = 25;
+
+void Set(int32_t global, const Value& v) { Code::setGlobal(global, v); }
+
+}  // namespace
+
+void zbl_Object_obj_deadzazev_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_deadzazev_Create_0", self, other);
+  Set(V_died, 1);
+  c.set(V_health, 0);
+  c.setAlarm(0, 1);
+  c.setAlarm(1, kRestartDelay);
+  c.call(F_audio_play_sound, {snd_die, 0, false});
+  c.set(V_i, kSplashes);
+}
+
+// One blood splash; the next comes after a short gap until all eight are out.
+void zbl_Object_obj_deadzazev_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_deadzazev_Alarm_0", self, other);
+  c.call(F_instance_create, {c.get(V_x), c.get(V_y).real() + 16, obj_gore});
+  c.set(V_i, c.get(V_i).real() - 1);
+  if (c.get(V_i) > Value(0)) c.setAlarm(0, kSplashGap);
+}
+
+// The restart: nothing of the play survives but the checkpoint.
+void zbl_Object_obj_deadzazev_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_deadzazev_Alarm_1", self, other);
+  Set(V_zazevstart, 0);
+  Set(V_carrieditem, kNone);
+  Set(V_carriedsprite, kNone);
+  Set(V_shallihold, 0);
+  Set(V_pswitch, 0);
+  Set(V_star, 0);
+  Set(V_onoffblock, Code::global(V_onoffblockprev));
+  Set(V_vuruz, 0);
+  Set(V_postchange, -1);
+  c.set(V_health, kFullHealth);
+  Set(V_ammo, 0);
+  Set(V_clear, 0);
+  Set(V_section, Code::global(V_checkpoint_section));
+  c.call(F_room_restart);
+}
