@@ -24,6 +24,11 @@ inline game::Value Entry(game::Code& c, const game::Value& map, const char* key)
   return c.call(F_ds_map_find_value, {map, key});
 }
 
+// Whether a value names a live map (no level open leaves the section undefined).
+inline bool IsMap(game::Code& c, const game::Value& v) {
+  return v.isNumber() && c.call(F_ds_exists, {v, 1}).truth();
+}
+
 // Whether a value is the given text.
 inline bool IsText(const game::Value& v, const char* text) { return v.isText() && v.text() == text; }
 

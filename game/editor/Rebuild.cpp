@@ -56,6 +56,12 @@ void zbl_Object_obj_editor_Other_12(CInstance* self, CInstance* other) {
   c.call(F_audio_stop_sound, {c.get(V_music)});
   c.with(obj_bganimator, [&] { c.call(F_instance_destroy); });
   Value section = c.get(V_section_data);
+  // Without a section the editor shows an empty one of the default size.
+  if (!IsMap(c, section)) {
+    c.set(V_height, 32);
+    c.set(V_width, 250);
+    return;
+  }
   c.set(V_height, Entry(c, section, "HEIGHT"));
   c.set(V_width, Entry(c, section, "WIDTH"));
   c.set(V_music, c.script(zbl_Script_scr_gen_music, {Entry(c, section, "MUSIC")}));

@@ -112,6 +112,7 @@ void zbl_Object_obj_editor_Other_13(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_Other_13", self, other);
   c.with(obj_watershader_editor, [&] { c.call(F_instance_destroy); });
   Value section = c.get(V_section_data);
+  if (!IsMap(c, section)) return;
   Value level = Entry(c, section, "WATER_LEVEL");
   if (!level.isNumber() || !(level > Value(0))) return;
   Value water = c.call(F_instance_create, {0, (Height(c) - level.real()) * kCell, obj_watershader_editor});

@@ -48,6 +48,7 @@ void zbl_Object_obj_editor_Mouse_51(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_Mouse_51", self, other);
   if (!game::NumberIs(c.get(V_ready), 0) || c.call(F_instance_exists, {obj_editor_sticky}).truth()) return;
   Value section = c.get(V_section_data);
+  if (!IsMap(c, section)) return;
   std::string key = CellKey(c);
   double x = c.get(V_xx).real(), y = c.get(V_yy).real();
   for (const Counterpart& m : kMaps) {
