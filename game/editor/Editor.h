@@ -1,0 +1,35 @@
+// What the editor controller's sources share: its constants and the resize steps its End Step runs.
+#pragma once
+
+#include "game/common/Script.h"
+
+namespace editor {
+
+constexpr int32_t kShift = 16, kControl = 17, kSpace = 32;
+constexpr int32_t kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+constexpr int32_t kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 3;
+constexpr double kCell = 16;
+constexpr double kWhite = 16777215;
+
+// The toolbar strip in screen pixels: the cursor over it means `ready` 1.
+constexpr double kBarLeft = 10, kBarTop = 4, kBarRight = 374, kBarBottom = 32;
+
+// Shift with the arrows: grows or shrinks the section at its right and bottom edges.
+void ResizeKeys(game::Code& c);
+// Ends the repeat when an arrow or Shift comes up.
+void ResizeReleaseCheck(game::Code& c);
+
+// A section map's entry.
+inline game::Value Entry(game::Code& c, const game::Value& map, const char* key) {
+  return c.call(F_ds_map_find_value, {map, key});
+}
+
+// Whether a value names a live map (no level open leaves the section undefined).
+inline bool IsMap(game::Code& c, const game::Value& v) {
+  return v.isNumber() && c.call(F_ds_exists, {v, 1}).truth();
+}
+
+// Whether a value is the given text.
+inline bool IsText(const game::Value& v, const char* text) { return v.isText() && v.text() == text; }
+
+}  // namespace editor

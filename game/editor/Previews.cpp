@@ -1,0 +1,104 @@
+// The editor's previews: placed things drawn with their offset, mirroring and extra parts, the light
+// of light-giving things, and the water preview with its ripple below the water line.
+#include "game/common/Script.h"
+#include "game/editor/Editor.h"
+
+using game::Code;
+using game::Value;
+using namespace editor;
+
+namespace {
+
+constexpr double kMax = 2, kNormal = 0;  // bm_max, bm_normal
+constexpr double kOverlayWidth = 384, kOverlayHeight = 216;
+
+double Width(Code& c) { return c.of(obj_editor, V_width).real(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- placed things
+
+void zbl_Object_obj_editor_placeparent_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_editor_placeparent_Create_0", self, other);
+  c.set(V_image_speed, 0);
+  c.set(V_x_offset, 0);
+  c.set(V_y_offset, 0);
+  c.set(V_x_direct, 1);
+  c.set(V_y_direct, 1);
+  c.set(V_a_l, 0);
+}
+
+// The sprite offset and mirrored; the extra parts neither.
+void zbl_Object_obj_editor_placeparent_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_editor_placeparent_Draw_0", self, other);
+  double x = c.get(V_x).real(), y = c.get(V_y).real();
+  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x + c.get(V_x_offset).real(),
+                             y + c.get(V_y_offset).real(), c.get(V_x_direct), c.get(V_y_direct),
+                             c.get(V_image_angle), c.get(V_image_blend), c.get(V_image_alpha)});
+  double parts = c.get(V_a_l).real();
+  for (int32_t i = 0; Value(i) < Value(parts); ++i) {
+    auto part = [&](int32_t column) { return c.getAt(V_a_s, i * ARRAY_INDEX_STRIDE + column); };
+    c.call(F_draw_sprite_ext, {part(0), part(1), x + part(2).real(), y + part(3).real(), 1, 1, 0, kWhite, part(4)});
+  }
+}
+
+// ---------------------------------------------------------------- light of light-giving things
+
+void zbl_Object_obj_editor_light_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_editor_light_Create_0", self, other);
+  c.set(V_light_color, c.call(F_make_colour_rgb, {128, 116, 78}));
+  c.set(V_light_mask, spr_megadark);
+}
+
+// Drawn into the darkness at the centre of its cell, in view pixels.
+void zbl_Object_obj_editor_light_Other_24(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_editor_light_Other_24", self, other);
+  double x = c.get(V_x).real() + 8 - c.getAt(V_view_xview, 0).real();
+  double y = c.get(V_y).real() + 8 - c.getAt(V_view_yview, 0).real();
+  c.call(F_draw_sprite_ext, {c.get(V_light_mask), 0, x, y, 1, 1, 0, c.get(V_light_color), 1});
+}
+
+// ---------------------------------------------------------------- water preview
+
+void zbl_Object_obj_watershader_editor_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_watershader_editor_Create_0", self, other);
+  c.set(V_image_speed, 0.15);
+  c.set(V_height, 0);
+  c.set(V_move, 0);
+  c.set(V_time, c.call(F_shader_get_uniform, {sha_water, "time"}));
+}
+
+// The surface row across the section and the body below it, down to the section's bottom.
+void zbl_Object_obj_watershader_editor_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_watershader_editor_Draw_0", self, other);
+  c.call(F_draw_set_blend_mode, {kMax});
+  double y = c.get(V_y).real(), width = Width(c);
+  Value sprite = c.get(V_sprite_index), frame = c.get(V_image_index);
+  for (int32_t i = 0; Value(i) < Value(width); ++i) c.call(F_draw_sprite, {sprite, frame, kCell * i, y});
+  c.call(F_draw_sprite_part_ext,
+         {sprite, 0, 0, 14, 1, 1, 0, y + kCell, width * kCell, c.get(V_height).real() * kCell, kWhite, 1});
+  c.call(F_draw_set_blend_mode, {kNormal});
+}
+
+// The screen below the water line redrawn through the ripple shader onto the overlay.
+void zbl_Object_obj_watershader_editor_Draw_73(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_watershader_editor_Draw_73", self, other);
+  if (!c.call(F_surface_exists, {Code::global(V_overlaysurf)}).truth())
+    Code::setGlobal(V_overlaysurf, c.call(F_surface_create, {kOverlayWidth, kOverlayHeight}));
+  c.call(F_surface_set_target, {Code::global(V_overlaysurf)});
+  double y = c.get(V_y).real(), vy = c.getAt(V_view_yview, 0).real();
+  double vw = c.getAt(V_view_wview, 0).real(), vh = c.getAt(V_view_hview, 0).real();
+  if (Value(y - 1) < Value(vy + vh)) {
+    c.set(V_move, c.get(V_move).real() + 1);
+    c.call(F_shader_set, {sha_water});
+    c.call(F_shader_set_uniform_f, {c.get(V_time), c.get(V_move)});
+    c.call(F_draw_enable_alphablend, {false});
+    double top = y - vy;
+    c.call(F_draw_surface_part, {c.get(V_application_surface), 0, top, vw, vh - top, 0, top});
+    c.call(F_draw_enable_alphablend, {true});
+    c.call(F_shader_reset);
+  } else {
+    c.set(V_move, 0);
+  }
+  c.call(F_surface_reset_target);
+}

@@ -1,0 +1,138 @@
+// The editor's previews: placed things drawn offset and mirrored with unmirrored extra parts, the
+// light of light-giving things, and the water preview's rows and ripple pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/editor/EditorFixture.h"
+
+namespace {
+
+using editor_test::EditorFixture;
+using harness::Value;
+
+class PreviewsTest : public EditorFixture {
+ protected:
+  // The recorded calls of one built-in whose first argument is `first`.
+  std::vector<harness::Call> CallsOf(const char* name, double first) {
+    std::vector<harness::Call> out;
+    for (const harness::Call& call : game.Calls())
+      if (call.name == name && !call.args.empty() && call.args[0].real() == first) out.push_back(call);
+    return out;
+  }
+  static std::vector<double> Numbers(const harness::Call& call) {
+    std::vector<double> out;
+    for (const Value& v : call.args) out.push_back(v.real());
+    return out;
+  }
+};
+
+TEST_F(PreviewsTest, PlacedThingStartsPlainAndDrawsOffsetMirroredWithUnmirroredParts) {
+  Open();
+  CInstance* preview = game.Create(obj_editor_marker, 64, 32);
+  EXPECT_EQ(game.Var(preview, "image_speed").real(), 0);
+  EXPECT_EQ(game.Var(preview, "x_offset").real(), 0);
+  EXPECT_EQ(game.Var(preview, "y_offset").real(), 0);
+  EXPECT_EQ(game.Var(preview, "x_direct").real(), 1);
+  EXPECT_EQ(game.Var(preview, "y_direct").real(), 1);
+  EXPECT_EQ(game.Var(preview, "a_l").real(), 0);
+
+  // "NPC Durian": sprite 0 moved 8 right and mirrored, three speech-bubble parts of sprite 438.
+  CInstance* npc = game.Create(obj_editor_object, 64, 32);
+  game.Script("scr_gen_object_editor", {game.Var(npc, "id"), "NPC Durian"});
+  game.SetVar(npc, "image_alpha", 0.5);
+  game.Record({"draw_sprite_ext"});
+  game.Step();
+  std::vector<harness::Call> main = CallsOf("draw_sprite_ext", 0);
+  ASSERT_EQ(main.size(), 1u);
+  std::vector<double> a = Numbers(main[0]);
+  EXPECT_EQ(a[2], 72);
+  EXPECT_EQ(a[3], 32);
+  EXPECT_EQ(a[4], -1);
+  EXPECT_EQ(a[5], 1);
+  EXPECT_FLOAT_EQ(a[8], 0.5);
+  const double parts[3][4] = {{45, -4, 12, 0.8}, {47, 4, 12, 0.8}, {34, 11, 12, 0.8}};
+  std::vector<harness::Call> drawn = CallsOf("draw_sprite_ext", 438);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (int row = 0; row < 3; ++row) {
+    std::vector<double> p = Numbers(drawn[row]);
+    EXPECT_EQ(p[1], parts[row][0]);
+    EXPECT_EQ(p[2], 64 + parts[row][1]);
+    EXPECT_EQ(p[3], 32 + parts[row][2]);
+    EXPECT_EQ(p[4], 1);
+    EXPECT_EQ(p[5], 1);
+    EXPECT_EQ(p[7], 16777215);
+    EXPECT_FLOAT_EQ(p[8], parts[row][3]);
+  }
+}
+
+TEST_F(PreviewsTest, LightStartsWarmAndDrawsAtItsCellCentreInViewPixels) {
+  Open({}, {100, 40});
+  CInstance* light = game.Create(obj_editor_light, 160, 96);
+  EXPECT_EQ(game.Var(light, "light_color").real(), 128 + 116 * 256 + 78 * 65536);
+  EXPECT_EQ(game.Var(light, "light_mask").real(), spr_megadark);
+  game.SetVar(light, "light_color", 255);
+  game.Record({"draw_sprite_ext"});
+  game.Builtin("event_user", {14}, light);
+  std::vector<harness::Call> drawn = CallsOf("draw_sprite_ext", spr_megadark);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(Numbers(drawn[0]), (std::vector<double>{double(spr_megadark), 0, 68, 64, 1, 1, 0, 255, 1}));
+}
+
+TEST_F(PreviewsTest, WaterDrawsItsTopRowAcrossTheSectionAndTheBodyBelow) {
+  struct Case {
+    const char* name;
+    double level, y, bodyHeight;
+  };
+  for (const Case& c : {Case{"one row", 1, 496, 0}, Case{"full", 32, 0, 31 * 16}}) {
+    SCOPED_TRACE(c.name);
+    Open([&] {
+      Put("WIDTH", 30);
+      Put("WATER_LEVEL", c.level);
+    });
+    game.Record({"draw_sprite", "draw_sprite_part_ext", "draw_set_blend_mode"});
+    game.ClearCalls();
+    game.Step();
+    std::vector<harness::Call> row = CallsOf("draw_sprite", spr_watertop_r);
+    ASSERT_EQ(row.size(), 30u);
+    for (size_t i = 0; i < row.size(); ++i) {
+      EXPECT_EQ(row[i].args[2].real(), 16.0 * double(i));
+      EXPECT_EQ(row[i].args[3].real(), c.y);
+    }
+    std::vector<harness::Call> body = CallsOf("draw_sprite_part_ext", spr_watertop_r);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(Numbers(body[0]),
+              (std::vector<double>{double(spr_watertop_r), 0, 0, 14, 1, 1, 0, c.y + 16, 480, c.bodyHeight, 16777215, 1}));
+    // Drawn with the max blend and normal blending afterwards.
+    std::vector<double> modes;
+    for (const harness::Call& call : game.Calls())
+      if (call.name == "draw_set_blend_mode") modes.push_back(call.args[0].real());
+    ASSERT_GE(modes.size(), 2u);
+    EXPECT_EQ(modes.back(), 0);
+  }
+}
+
+TEST_F(PreviewsTest, RipplePassCountsWhileTheWaterLineIsInViewAndRestartsWhenItComesBack) {
+  Open([&] { Put("WATER_LEVEL", 2); });  // the water line at y 480, below the first view
+  CInstance* water = game.First(obj_watershader_editor);
+  ASSERT_NE(water, nullptr);
+  game.Step(3);
+  EXPECT_EQ(game.Var(water, "move").real(), 0);
+  // The overlay is made when it does not exist, screen-sized.
+  Value overlay = game.Global("overlaysurf");
+  ASSERT_TRUE(game.Builtin("surface_exists", {overlay}).truth());
+  EXPECT_EQ(game.Builtin("surface_get_width", {overlay}).real(), 384);
+  EXPECT_EQ(game.Builtin("surface_get_height", {overlay}).real(), 216);
+  game.SetGlobalAt("view_yview", 0, 300);
+  game.Step(4);
+  EXPECT_EQ(game.Var(water, "move").real(), 4);
+  game.SetGlobalAt("view_yview", 0, 0);
+  game.Step();
+  EXPECT_EQ(game.Var(water, "move").real(), 0);
+  game.SetGlobalAt("view_yview", 0, 300);
+  game.Step();
+  EXPECT_EQ(game.Var(water, "move").real(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Section resizing with Shift and the arrows, its repeat, the limits and what blocks a shrink, and
+// the water preview rebuilt from the section's water level and colour.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/editor/EditorFixture.h"
+
+namespace {
+
+using editor_test::EditorFixture;
+using harness::Value;
+
+constexpr int kShift = 16, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+
+class ResizeTest : public EditorFixture {
+ protected:
+  // Shift held, the arrow pressed for one step, both released.
+  void Resize(int arrow) {
+    game.KeyDown(kShift);
+    game.Step();
+    game.Press(arrow);
+    game.KeyUp(kShift);
+    game.Step();
+  }
+  void ExpectSize(double width, double height) {
+    EXPECT_EQ(EditorVar("width"), width);
+    EXPECT_EQ(EditorVar("height"), height);
+    EXPECT_EQ(Get("WIDTH").real(), width);
+    EXPECT_EQ(Get("HEIGHT").real(), height);
+  }
+};
+
+TEST_F(ResizeTest, EachArrowChangesOneEdgeWithOnePickupSound) {
+  struct Case {
+    int arrow;
+    double width, height;
+  };
+  Open([&] {
+    Put("WIDTH", 30);
+    Put("HEIGHT", 20);
+  });
+  game.Record({"audio_play_sound"});
+  int expected = 0;
+  for (const Case& c : {Case{kRight, 31, 20}, Case{kDown, 31, 21}, Case{kLeft, 30, 21}, Case{kUp, 30, 20}}) {
+    SCOPED_TRACE(c.arrow);
+    Resize(c.arrow);
+    ExpectSize(c.width, c.height);
+    EXPECT_EQ(Played(snd_pickup), ++expected);
+  }
+}
+
+TEST_F(ResizeTest, NoShrinkingBelowTwentyFourByFourteenAndNoSoundWhenRefused) {
+  Open([&] {
+    Put("WIDTH", 24);
+    Put("HEIGHT", 14);
+  });
+  game.Record({"audio_play_sound"});
+  Resize(kLeft);
+  Resize(kUp);
+  ExpectSize(24, 14);
+  EXPECT_EQ(Played(snd_pickup), 0);
+}
+
+TEST_F(ResizeTest, SomethingInTheLastColumnOrRowRefusesTheShrink) {
+  struct Case {
+    const char* name;
+    const char* map;
+    const char* cell;
+    Value value;
+    int arrow;
+  };
+  // A 30 x 20 section: column 29 and row 19 are the last.
+  const Case cases[] = {
+      {"tile in the last column", "TILES", "29,5", "1,1", kLeft},
+      {"background tile in the last column", "TILES_BG", "29,0", "1,1", kLeft},
+      {"object in the last column", "OBJECTS", "29,12", "Goomba", kLeft},
+      {"marker in the last row", "MARKERS", "3,19", "Door", kUp},
+      {"tile in the last row", "TILES", "0,19", "1,1", kUp},
+      {"background tile in the last row", "TILES_BG", "29,19", "1,1", kUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open([&] {
+      Put("WIDTH", 30);
+      Put("HEIGHT", 20);
+      PutCell(c.map, c.cell, c.value);
+    });
+    Resize(c.arrow);
+    ExpectSize(30, 20);
+  }
+  // The column before the last does not block.
+  Open([&] {
+    Put("WIDTH", 30);
+    Put("HEIGHT", 20);
+    PutCell("OBJECTS", "28,5", "Goomba");
+  });
+  Resize(kLeft);
+  ExpectSize(29, 20);
+}
+
+TEST_F(ResizeTest, HeldShiftRightRepeatsAfterHalfASecond) {
+  Open();
+  game.KeyDown(kShift);
+  game.Step();
+  game.KeyDown(kRight);
+  game.Step();
+  EXPECT_EQ(EditorVar("width"), 251);
+  game.Step(29);
+  EXPECT_EQ(EditorVar("width"), 251);
+  EXPECT_EQ(EditorVar("delay"), 1);
+  game.Step();
+  EXPECT_EQ(EditorVar("width"), 252);
+  EXPECT_EQ(EditorVar("delay"), 2);
+  game.Step(3);
+  EXPECT_EQ(EditorVar("width"), 255);
+  // Letting go of Shift ends the repeat, and Shift again needs a new press of the arrow.
+  game.KeyUp(kShift);
+  game.Step();
+  EXPECT_EQ(EditorVar("delay"), 0);
+  game.KeyDown(kShift);
+  game.Step(5);
+  EXPECT_EQ(EditorVar("width"), 255);
+  EXPECT_EQ(Get("WIDTH").real(), 255);
+  game.KeyUp(kRight);
+  game.KeyUp(kShift);
+  game.Step();
+}
+
+TEST_F(ResizeTest, ArrowsWithShiftDoNotScroll) {
+  Open({}, {400, 100});
+  game.KeyDown(kShift);
+  game.Step();
+  game.Press(kLeft);
+  game.KeyUp(kShift);
+  game.Step();
+  EXPECT_EQ(ViewX(), 400);
+  EXPECT_EQ(EditorVar("width"), 249);
+}
+
+TEST_F(ResizeTest, LoweringBelowTheWaterLevelLowersTheWaterAndRebuildsThePreview) {
+  Open([&] {
+    Put("HEIGHT", 20);
+    Put("WATER_LEVEL", 20);
+  });
+  Resize(kUp);
+  EXPECT_EQ(Get("WATER_LEVEL").real(), 19);
+  ASSERT_EQ(game.Count(obj_watershader_editor), 1u);
+  CInstance* water = game.First(obj_watershader_editor);
+  EXPECT_EQ(game.Var(water, "y").real(), 0);
+  EXPECT_EQ(game.Var(water, "height").real(), 18);
+  // Growing keeps the water level and moves the preview down with the bottom.
+  Resize(kDown);
+  EXPECT_EQ(Get("WATER_LEVEL").real(), 19);
+  ASSERT_EQ(game.Count(obj_watershader_editor), 1u);
+  EXPECT_EQ(game.Var(game.First(obj_watershader_editor), "y").real(), 16);
+}
+
+TEST_F(ResizeTest, WaterPreviewStandsOnTheSectionBottomInTheWaterColour) {
+  struct Case {
+    const char* name;
+    double level;
+    Value colour;
+    size_t count;
+    double y, height;
+    int32_t sprite;
+  };
+  const Case cases[] = {
+      {"no water", 0, "Red", 0, 0, 0, 0},
+      {"one row", 1, "Red", 1, 496, 0, spr_watertop_r},
+      {"three rows", 3, "Green", 1, 464, 2, spr_watertop_g},
+      {"full", 32, "Blue", 1, 0, 31, spr_watertop},
+      {"unknown colour", 2, "Purple", 1, 480, 1, spr_watertop},
+      {"colour not a text", 2, 7, 1, 480, 1, spr_watertop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open([&] {
+      Put("WATER_LEVEL", c.level);
+      Put("WATER_COLOR", c.colour);
+    });
+    ASSERT_EQ(game.Count(obj_watershader_editor), c.count);
+    if (c.count == 0) continue;
+    CInstance* water = game.First(obj_watershader_editor);
+    EXPECT_EQ(game.Var(water, "x").real(), 0);
+    EXPECT_EQ(game.Var(water, "y").real(), c.y);
+    EXPECT_EQ(game.Var(water, "height").real(), c.height);
+    EXPECT_EQ(game.Var(water, "sprite_index").real(), c.sprite);
+  }
+}
+
+}  // namespace
