@@ -40,6 +40,12 @@ class BrushTest : public brushwindows::BrushWindowsFixture {
     game.SetVar(b, "current_map", Map(layer));
     return b;
   }
+  // The cursor inside a cell. Moving the view there changes what the mouse reads for one step (and
+  // the controller may scroll or clamp it meanwhile), so the cursor is placed again after that step.
+  void AtCell(int col, int row) {
+    BrushWindowsFixture::AtCell(col, row);
+    BrushWindowsFixture::AtCell(col, row);
+  }
   // Left (1) or right (2) button held for one step at the cell, after the brush has moved there.
   void ClickCell(int col, int row, int button = 1) {
     AtCell(col, row);

@@ -169,7 +169,9 @@ TEST_F(TilePaletteTest, TheEdgesScrollOnlyOnceTheCursorHasBeenOnThePalette) {
 
 TEST_F(TilePaletteTest, TheScrollPositionIsKeptAndTheTabIsNot) {
   game.Record({"audio_play_sound"});
+  const size_t toolbar = game.Count(obj_button);  // the controller's own toolbar stays
   CInstance* w = Open();
+  ASSERT_GT(game.Count(obj_button), toolbar);
   game.SetVar(w, "x_offset", 64);
   game.SetVar(w, "y_offset", 200);
   Tab(w, "BG TILES");
@@ -182,7 +184,7 @@ TEST_F(TilePaletteTest, TheScrollPositionIsKeptAndTheTabIsNot) {
   Tab(w, "CLOSE");
   game.Step();
   EXPECT_EQ(game.Count(obj_ewindow_tile), 0u);
-  EXPECT_EQ(game.Count(obj_button), 0u);
+  EXPECT_EQ(game.Count(obj_button), toolbar);
   w = Open();
   EXPECT_EQ(Num(w, "x_offset"), 64);
   EXPECT_EQ(Num(w, "y_offset"), 200);
