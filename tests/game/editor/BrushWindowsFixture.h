@@ -22,11 +22,29 @@ class BrushWindowsFixture : public ::testing::Test {
     game.SetGlobal("section", "Main");
     game.GoTo(rm_editor);
     ASSERT_NE(Editor(), nullptr);
+    toolbar_ = game.Count(obj_button);
+    ASSERT_GT(toolbar_, 0u);
     UseSection("Main");
     SetScreen(200, 120);
   }
 
   CInstance* Editor() { return game.First(obj_editor); }
+  // The buttons beyond the editor's own toolbar: the ones windows add. Fails when the toolbar
+  // itself lost a button.
+  size_t WindowButtons() {
+    size_t all = game.Count(obj_button), toolbar = ToolbarButtons();
+    EXPECT_EQ(toolbar, toolbar_) << "the toolbar changed";
+    return all - toolbar;
+  }
+  size_t ToolbarButtons() {
+    double id = game.Var(Editor(), "id").real();
+    size_t n = 0;
+    for (CInstance* b : game.Instances(obj_button)) {
+      Value owner = game.Var(b, "notifyto");
+      if (owner.isNumber() && owner.real() == id) ++n;
+    }
+    return n;
+  }
 
   // The controller's view of the section being edited, as its room start leaves it.
   void UseSection(const std::string& name) {
@@ -74,6 +92,7 @@ class BrushWindowsFixture : public ::testing::Test {
   }
 
   harness::Game game;
+  size_t toolbar_ = 0;  // the toolbar's buttons, as the editor's start makes them
 };
 
 }  // namespace brushwindows

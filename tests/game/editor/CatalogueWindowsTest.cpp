@@ -149,7 +149,7 @@ TEST_F(CatalogueWindowTest, TabsSwitchTheEnemyPages) {
     EXPECT_EQ(Tabs(w).size(), 3u);
     EXPECT_EQ(Sounds(snd_pistolplus), presses);
     // No icon of an earlier page is left anywhere.
-    EXPECT_EQ(game.Count(obj_button), k.icons + 4);
+    EXPECT_EQ(WindowButtons(), k.icons + 4);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(CatalogueWindowTest, AnIconClickedArmsOneBrushAndClosesTheWindow) {
   CInstance* w = Open(obj_ewindow_enemy, "Enemy");
   ClickButton(Icons(w)[0]);
   EXPECT_EQ(game.Count(obj_ewindow_enemy), 0u);
-  EXPECT_EQ(game.Count(obj_button), 0u);
+  EXPECT_EQ(WindowButtons(), 0u);
   ASSERT_EQ(game.Count(obj_editor_sticky), 1u);
   CInstance* b = game.First(obj_editor_sticky);
   EXPECT_EQ(game.Var(b, "mode").real(), 0);
@@ -204,7 +204,7 @@ TEST_F(CatalogueWindowTest, CloseAndUnknownKeysCloseWithoutABrush) {
     CInstance* w = Open(obj_ewindow_control, "Control");
     Press(w, key);
     EXPECT_EQ(game.Count(obj_ewindow_control), 0u) << key;
-    EXPECT_EQ(game.Count(obj_button), 0u) << key;
+    EXPECT_EQ(WindowButtons(), 0u) << key;
     EXPECT_EQ(game.Count(obj_editor_sticky), 0u) << key;
   }
   EXPECT_EQ(Sounds(snd_pistolplus), 3);
@@ -257,7 +257,7 @@ TEST_F(CatalogueWindowTest, TheLastNameOfEachControlPageArmsLikeTheOthers) {
     EXPECT_EQ(game.Var(b, "o_name").text(), name);
     EXPECT_EQ(game.Var(b, "mode").real(), 0);
     EXPECT_EQ(game.Var(b, "current_map").real(), Map("OBJECTS").real());
-    EXPECT_EQ(game.Count(obj_button), 0u);
+    EXPECT_EQ(WindowButtons(), 0u);
     game.Builtin("instance_destroy", {}, b);
     game.Step();
   }

@@ -86,7 +86,7 @@ TEST_F(ChoiceWindowTest, TheChoiceGrids) {
     }
     Press(w, "CLOSE");
     game.Step();
-    EXPECT_EQ(game.Count(obj_button), 0u);
+    EXPECT_EQ(WindowButtons(), 0u);
   }
 }
 
@@ -292,7 +292,7 @@ TEST_F(SectionWindowTest, CloseTakesTheButtonsAndTheTextField) {
   Press(Window(), "?CLOSE");
   game.Step();
   EXPECT_EQ(game.Count(obj_ewindow_section), 0u);
-  EXPECT_EQ(game.Count(obj_button), 0u);
+  EXPECT_EQ(WindowButtons(), 0u);
   EXPECT_EQ(game.Count(obj_keyreader), 0u);
 }
 

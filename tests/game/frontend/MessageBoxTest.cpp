@@ -95,37 +95,45 @@ TEST_F(MessageBoxTest, ABoxWhoseListenerIsGoneClosesItself) {
   ExpectFrozen(false);
 }
 
+// The editor room with a new level open, and the editor controller it holds: its End Step puts
+// the cursor where the mouse is.
+CInstance* OpenEditor(harness::Game& game) {
+  game.Script("scr_init_globals");
+  game.Script("scr_level_new");
+  game.SetGlobal("section", "Main");
+  game.GoTo(rm_editor);
+  return game.First(obj_editor);
+}
+
 // The frame owns the buttons addressed to it; Close takes them all along.
 TEST(WindowFrameTest, CloseDestroysTheWindowAndItsButtons) {
   harness::Game game;
-  game.GoTo(rm_editor);
-  CInstance* cursor = game.Create(obj_editor, 0, 0);  // a cursor: a child of obj_cursorparent
+  CInstance* cursor = OpenEditor(game);  // the cursor: a child of obj_cursorparent
   ASSERT_NE(cursor, nullptr);
+  size_t toolbar = game.Count(obj_button);  // the editor's own toolbar
   CInstance* window = game.Create(obj_ewindow_control, 0, 0);
   Value id = game.Var(window, "id");
   CInstance* other = game.Create(obj_button, 10, 10);
   game.SetVar(other, "notifyto", -4);
   size_t buttons = game.Count(obj_button);
-  EXPECT_GE(buttons, 2u);
+  EXPECT_GE(buttons, toolbar + 2);
   // The cursor over the Close button at (349, 39), then a click.
-  game.SetVar(cursor, "x", 355);
-  game.SetVar(cursor, "y", 45);
+  game.MouseMove(355, 45);
+  game.Step();
   game.MouseDown(1);
   game.Step();
   game.MouseUp(1);
   game.Step();
   EXPECT_EQ(game.ById(id.real()), nullptr);
-  EXPECT_EQ(game.Count(obj_button), 1u);  // only the button of nobody is left
+  EXPECT_EQ(game.Count(obj_button), toolbar + 1);  // only the toolbar and the button of nobody are left
 }
 
 TEST(ButtonTest, AToggleFlipsAndTellsItsOwner) {
   harness::Game game;
-  game.GoTo(rm_editor);
-  CInstance* cursor = game.Create(obj_editor, 0, 0);  // a cursor: a child of obj_cursorparent
+  ASSERT_NE(OpenEditor(game), nullptr);  // the cursor: a child of obj_cursorparent
   CInstance* toggle = game.Create(obj_button_toggle, 100, 100);
   game.SetVar(toggle, "notifyto", -4);
-  game.SetVar(cursor, "x", 105);
-  game.SetVar(cursor, "y", 105);
+  game.MouseMove(105, 105);
   game.Step();
   EXPECT_EQ(game.Var(toggle, "image_index").real(), 1);  // hovered
   game.MouseDown(1);
@@ -139,7 +147,7 @@ TEST(ButtonTest, AToggleFlipsAndTellsItsOwner) {
   game.MouseUp(1);
   game.Step();
   EXPECT_EQ(game.Var(toggle, "toggle").real(), 0);
-  game.SetVar(cursor, "x", 300);
+  game.MouseMove(300, 105);
   game.Step();
   EXPECT_EQ(game.Var(toggle, "image_index").real(), 0);
 }

@@ -83,8 +83,13 @@ TEST(GameStateTest, ReturnGoesToTheEditorOrTheMainMenu) {
     game.Step();
     EXPECT_EQ(game.Room(), c.room) << c.what;
     EXPECT_EQ(game.Global("powerup").real(), 1) << c.what;
-    EXPECT_EQ(game.GlobalAt("rememberview", 0).real(), c.remembers ? 48 : 0) << c.what;
-    EXPECT_EQ(game.GlobalAt("rememberview", 1).real(), c.remembers ? 16 : 0) << c.what;
+    if (c.remembers) {
+      // The editor opens where the play left the view, and uses the remembered view only once.
+      EXPECT_EQ(game.GlobalAt("view_xview", 0).real(), 48) << c.what;
+      EXPECT_EQ(game.GlobalAt("view_yview", 0).real(), 16) << c.what;
+    }
+    EXPECT_EQ(game.GlobalAt("rememberview", 0).real(), 0) << c.what;
+    EXPECT_EQ(game.GlobalAt("rememberview", 1).real(), 0) << c.what;
   }
 }
 
