@@ -129,10 +129,13 @@ TEST_F(AutoscrollPlayerTest, SqueezesAndFallsCostTheWholeHealthBar) {
     ASSERT_EQ(View("view_wview"), W);
     ASSERT_EQ(View("view_hview"), H);
     game.SetVar(manager, "barrier", k.barrier);
+    // More health than a whole bar, so the hit's full cost shows and the player lives on.
+    game.SetGlobal("health", 50);
     CInstance* p = PlayerAt(vx + k.dx, vy + k.dy);
     CInstance* solid = k.solidDx != 0 ? game.Create(obj_solid, vx + k.dx + k.solidDx, vy + k.dy + 8) : nullptr;
     RunStep();
-    EXPECT_EQ(Var(p, "damage"), k.wantDamage);
+    // The player takes the hit at once: its health is what the hit cost.
+    EXPECT_EQ(50 - game.Global("health").real(), k.wantDamage);
     EXPECT_EQ(Var(p, "y"), vy + k.wantDy);
     EXPECT_EQ(Var(p, "vspeed"), k.wantVspeed);
     game.Builtin("instance_destroy", {}, p);

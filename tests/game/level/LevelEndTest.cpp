@@ -187,8 +187,10 @@ TEST_F(LevelEndTest, HurtStripsSpareOnlyAShoeRiderWellAboveThem) {
     CInstance* p = game.Create(obj_zazev, 108, k.playerY);
     game.SetVar(p, "y", k.playerY);
     game.SetVar(p, "damage", 0);
+    game.SetGlobal("health", 25);
     zbl_Object_obj_hurtsolid_Collision_0(strip, p);
-    EXPECT_EQ(Var(p, "damage"), k.hurt ? 3 : 0);
+    // The player takes the hit at once: its health is what the hit cost.
+    EXPECT_EQ(25 - game.Global("health").real(), k.hurt ? 3 : 0);
     game.Builtin("instance_destroy", {}, strip);
     game.Builtin("instance_destroy", {}, p);
   }

@@ -262,8 +262,10 @@ TEST_F(EnemyTest, TheLineBetweenAStompAndAHurtMovesWithTheEnemysSpeed) {
     game.SetVar(enemy, "hp", 30);
     game.SetVar(enemy, "inv", 0);
     CInstance* p = PlayerAbove(k.playerBottom);
+    game.SetGlobal("health", 25);
     zbl_Object_obj_enemyparent_Collision_0(enemy, p);
-    EXPECT_EQ(Var(p, "damage"), k.hurt ? 3 : 0);
+    // The player takes the hit at once: its health is what the hit cost.
+    EXPECT_EQ(25 - game.Global("health").real(), k.hurt ? 3 : 0);
     EXPECT_EQ(Var(enemy, "hp"), k.hurt ? 30 : 20);
     game.Builtin("instance_destroy", {}, p);
   }
