@@ -15,7 +15,11 @@ class AutoscrollTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(game.started());
     game.Script("scr_init_globals");
+    // Entered before: no level-start banner holds the room's instances deactivated.
+    game.SetGlobal("zazevstart", 1);
     game.GoTo(rm_template);
+    // The logo's timers, still counting since the game started, would leave the room.
+    for (int n : {4, 6, 7}) game.Builtin("alarm_set", {n, -1}, game.First(obj_persistent));
     for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
   }
   double Var(CInstance* i, const char* name) { return game.Var(i, name).real(); }
@@ -125,10 +129,13 @@ TEST_F(AutoscrollPlayerTest, SqueezesAndFallsCostTheWholeHealthBar) {
     ASSERT_EQ(View("view_wview"), W);
     ASSERT_EQ(View("view_hview"), H);
     game.SetVar(manager, "barrier", k.barrier);
+    // More health than a whole bar, so the hit's full cost shows and the player lives on.
+    game.SetGlobal("health", 50);
     CInstance* p = PlayerAt(vx + k.dx, vy + k.dy);
     CInstance* solid = k.solidDx != 0 ? game.Create(obj_solid, vx + k.dx + k.solidDx, vy + k.dy + 8) : nullptr;
     RunStep();
-    EXPECT_EQ(Var(p, "damage"), k.wantDamage);
+    // The player takes the hit at once: its health is what the hit cost.
+    EXPECT_EQ(50 - game.Global("health").real(), k.wantDamage);
     EXPECT_EQ(Var(p, "y"), vy + k.wantDy);
     EXPECT_EQ(Var(p, "vspeed"), k.wantVspeed);
     game.Builtin("instance_destroy", {}, p);

@@ -15,7 +15,11 @@ class EnvironmentTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(game.started());
     game.Script("scr_init_globals");
+    // Entered before: no level-start banner holds the room's instances deactivated.
+    game.SetGlobal("zazevstart", 1);
     game.GoTo(rm_template);
+    // The logo's timers, still counting since the game started, would leave the room.
+    for (int n : {4, 6, 7}) game.Builtin("alarm_set", {n, -1}, game.First(obj_persistent));
     for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
     lights = game.First(obj_lightmanager);
     ASSERT_NE(lights, nullptr);

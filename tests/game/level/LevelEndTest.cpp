@@ -15,7 +15,11 @@ class LevelEndTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(game.started());
     game.Script("scr_init_globals");
+    // Entered before: no level-start banner holds the room's instances deactivated.
+    game.SetGlobal("zazevstart", 1);
     game.GoTo(rm_template);
+    // The logo's timers, still counting since the game started, would leave the room.
+    for (int n : {4, 6, 7}) game.Builtin("alarm_set", {n, -1}, game.First(obj_persistent));
     for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
   }
   double Var(CInstance* i, const char* name) { return game.Var(i, name).real(); }
@@ -183,8 +187,10 @@ TEST_F(LevelEndTest, HurtStripsSpareOnlyAShoeRiderWellAboveThem) {
     CInstance* p = game.Create(obj_zazev, 108, k.playerY);
     game.SetVar(p, "y", k.playerY);
     game.SetVar(p, "damage", 0);
+    game.SetGlobal("health", 25);
     zbl_Object_obj_hurtsolid_Collision_0(strip, p);
-    EXPECT_EQ(Var(p, "damage"), k.hurt ? 3 : 0);
+    // The player takes the hit at once: its health is what the hit cost.
+    EXPECT_EQ(25 - game.Global("health").real(), k.hurt ? 3 : 0);
     game.Builtin("instance_destroy", {}, strip);
     game.Builtin("instance_destroy", {}, p);
   }

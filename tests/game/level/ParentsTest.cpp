@@ -21,7 +21,11 @@ class ParentsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(game.started());
     game.Script("scr_init_globals");
+    // Entered before: no level-start banner holds the room's instances deactivated.
+    game.SetGlobal("zazevstart", 1);
     game.GoTo(rm_template);
+    // The logo's timers, still counting since the game started, would leave the room.
+    for (int n : {4, 6, 7}) game.Builtin("alarm_set", {n, -1}, game.First(obj_persistent));
     for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
   }
 
@@ -258,8 +262,10 @@ TEST_F(EnemyTest, TheLineBetweenAStompAndAHurtMovesWithTheEnemysSpeed) {
     game.SetVar(enemy, "hp", 30);
     game.SetVar(enemy, "inv", 0);
     CInstance* p = PlayerAbove(k.playerBottom);
+    game.SetGlobal("health", 25);
     zbl_Object_obj_enemyparent_Collision_0(enemy, p);
-    EXPECT_EQ(Var(p, "damage"), k.hurt ? 3 : 0);
+    // The player takes the hit at once: its health is what the hit cost.
+    EXPECT_EQ(25 - game.Global("health").real(), k.hurt ? 3 : 0);
     EXPECT_EQ(Var(enemy, "hp"), k.hurt ? 30 : 20);
     game.Builtin("instance_destroy", {}, p);
   }
