@@ -35,6 +35,15 @@ class ManagerTest : public ::testing::Test {
     ASSERT_NE(player, nullptr);
   }
   double Num(const char* name) { return game.Var(manager, name).real(); }
+  // The game's own rounding (a half goes to the even neighbour).
+  double Round(double v) { return game.Builtin("round", {v}).real(); }
+  // The player stands on a floor at (x, y) instead of falling out of the room.
+  void StandOnFloor(double x, double y) {
+    game.SetVar(player, "x", x);
+    game.SetVar(player, "y", y);
+    game.SetVar(player, "vspeed", 0);
+    game.SetVar(game.Create(obj_solid, x - 16, y + 32), "image_xscale", 4);
+  }
   void Alarm(int n, double steps) { game.Builtin("alarm_set", {n, steps}, manager); }
   double AlarmOf(int n) { return game.VarAt(manager, "alarm", n).real(); }
   void UserEvent(int n) { game.Builtin("event_user", {n}, manager); }
@@ -192,6 +201,7 @@ TEST(ManagerEntryTest, StarPowerCarriedInHoldsTheMusicBack) {
 // ---------------------------------------------------------------- switch periods
 
 TEST_F(ManagerTest, ASwitchPeriodSwapsBricksAndCoinsUntilItEnds) {
+  StandOnFloor(8, 100);  // the period outlasts a fall out of the room, which would restart the section
   game.Create(obj_brick, 96, 96);
   game.Create(obj_coin, 128, 96);
   CInstance* pcoin = game.Create(obj_pcoin, 160, 96);
@@ -234,12 +244,12 @@ TEST_F(ManagerTest, TheFocusFollowsThePlayerOrTheAutoscroller) {
   game.SetVar(player, "hspeed", 0);
   game.SetVar(player, "vspeed", 0);
   game.Step();
-  EXPECT_EQ(Num("x"), std::round(game.Var(player, "x").real()));
-  EXPECT_EQ(Num("y"), std::round(game.Var(player, "y").real() + 16));
+  EXPECT_EQ(Num("x"), Round(game.Var(player, "x").real()));
+  EXPECT_EQ(Num("y"), Round(game.Var(player, "y").real() + 16));
   CInstance* scroller = game.Create(obj_autoscroll, 250, 60);
   game.Step();
-  EXPECT_EQ(Num("x"), std::round(game.Var(scroller, "x").real()));
-  EXPECT_EQ(Num("y"), std::round(game.Var(scroller, "y").real()));
+  EXPECT_EQ(Num("x"), Round(game.Var(scroller, "x").real()));
+  EXPECT_EQ(Num("y"), Round(game.Var(scroller, "y").real()));
   // With no one to follow it stays.
   game.Builtin("instance_destroy", {}, scroller);
   game.Builtin("instance_destroy", {}, player);
@@ -273,7 +283,7 @@ TEST_F(ManagerTest, TheBarrierHoldsThePlayerInsideTheView) {
   const Case cases[] = {
       {0, 1, -2, 5, 0},
       {0, 1, 2, 5, 2},
-      {1, 1, 0, 1, 0},
+      {1, 1, -2, 1, -2},  // off, the player goes past the edge and keeps its speed
   };
   for (const Case& c : cases) {
     game.SetVar(manager, "barrier", c.barrier);

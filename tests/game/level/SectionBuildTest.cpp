@@ -32,12 +32,21 @@ void NewPlay(harness::Game& game) {
   game.Builtin("ds_map_replace", {SectionOf(game), "HEIGHT", 20});
 }
 
-// Enters the section as a section after the first of a play (no level-start banner).
-void EnterLater(harness::Game& game) {
+// Starts the section as a section after the first of a play (no level-start banner): its Room Start has run, the
+// room transition still goes on.
+void StartLater(harness::Game& game) {
   game.SetGlobal("zazevstart", 1);
-  game.GoTo(rm_template);
+  game.Builtin("room_goto", {rm_template});
+  for (int i = 0; i < 10 && game.Room() != rm_template; ++i) game.Step();
+  ASSERT_EQ(game.Room(), rm_template);
   // The logo's timers, still counting since the game started, would leave the room.
   for (int n : {4, 6, 7}) game.Builtin("alarm_set", {n, -1}, game.First(obj_persistent));
+}
+
+// Enters the section as a section after the first of a play, once the room transition has ended.
+void EnterLater(harness::Game& game) {
+  StartLater(game);
+  game.Settle();
 }
 
 class SectionTest : public ::testing::Test {
@@ -296,12 +305,18 @@ TEST_F(SectionTest, APipeArrivalInABuiltSection) {
   Put("TILES_BG", "5,5", kSolid);
   game.SetGlobal("post_section", "Bottom");
   game.SetGlobal("postchange", 1);
-  Enter();
+  // Looked at as the section starts (the room is sized to the section and restarted first): the pipe form leaves the
+  // pipe as the player a few steps later.
+  StartLater(game);
+  for (int i = 0; i < 10 && game.Global("post_section").text() == "Bottom"; ++i) game.Step();
   EXPECT_EQ(game.Global("post_section").text(), "");
   EXPECT_EQ(game.Count(obj_zazev), 0u);  // the player start gave way
   ASSERT_EQ(game.Count(obj_warpzazev), 1u);
   EXPECT_EQ(Num(game.First(obj_warpzazev), "xstart"), 176);
   EXPECT_EQ(Num(game.First(obj_warpzazev), "ystart"), 96);
+  game.Settle();
+  EXPECT_EQ(game.Count(obj_warpzazev), 0u);
+  EXPECT_EQ(game.Count(obj_zazev), 1u);
   EXPECT_EQ(game.Count(obj_goomba), 1u);
   ASSERT_EQ(game.Count(obj_up), 1u);
   EXPECT_EQ(Num(game.First(obj_up), "x"), 32);
@@ -315,8 +330,10 @@ TEST_F(SectionTest, AWarpArrivalComesOutAtTheDestinationInItsForm) {
     double postchange;
     int32_t form;
     double x;  // the marker stands at (160, 96)
+    double y;  // the jump and vine forms start at the room's bottom edge and rise to the marker
   };
-  const Case cases[] = {{0, obj_zazev, 168}, {1, obj_warpzazev, 176}, {2, obj_jumpspawn, 168}, {3, obj_vinespawn, 168}};
+  const Case cases[] = {
+      {0, obj_zazev, 168, 96}, {1, obj_warpzazev, 176, 96}, {2, obj_jumpspawn, 168, 320}, {3, obj_vinespawn, 168, 320}};
   Enter();
   CInstance* marker = game.Create(obj_cc_dest, 160, 96);
   game.SetVar(marker, "cc_text", "Bottom");
@@ -330,8 +347,9 @@ TEST_F(SectionTest, AWarpArrivalComesOutAtTheDestinationInItsForm) {
     EXPECT_EQ(forms, 1u) << c.postchange;
     CInstance* player = game.First(c.form);
     ASSERT_NE(player, nullptr) << c.postchange;
-    EXPECT_EQ(Num(player, "x"), c.x);
-    EXPECT_EQ(Num(player, "y"), 96);
+    EXPECT_EQ(Num(player, "x"), c.x) << c.postchange;
+    EXPECT_EQ(Num(player, "ystart"), 96) << c.postchange;
+    EXPECT_EQ(Num(player, "y"), c.y) << c.postchange;
   }
 }
 
