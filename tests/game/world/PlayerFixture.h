@@ -29,7 +29,13 @@ class PlayerFixture : public ::testing::Test {
     game.Script("scr_level_new");
     game.SetGlobal("section", "Main");
     game.GoTo(rm_template);
+    RemoveDefaultPlayer();
     Meter(0);
+  }
+
+  // The level's own start places a player; each case makes the one it looks at.
+  void RemoveDefaultPlayer() {
+    for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
   }
 
   // The room started again, empty of what a case made, at full health.
@@ -37,6 +43,7 @@ class PlayerFixture : public ::testing::Test {
     game.Builtin("room_restart");
     game.Step();
     game.Settle();
+    RemoveDefaultPlayer();
     game.ClearCalls();
     game.Script("scr_clearvars");
     Meter(0);
