@@ -28,15 +28,27 @@ class PlayerFixture : public ::testing::Test {
     game.Script("scr_clearvars");
     game.Script("scr_level_new");
     game.SetGlobal("section", "Main");
+    SkipStartBanner();
     game.GoTo(rm_template);
+    RemoveDefaultPlayer();
     Meter(0);
+  }
+
+  // Entered as if already started, so the level-start banner does not hold the world inactive.
+  void SkipStartBanner() { game.SetGlobal("zazevstart", 1); }
+
+  // The level's own start places a player; each case makes the one it looks at.
+  void RemoveDefaultPlayer() {
+    for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
   }
 
   // The room started again, empty of what a case made, at full health.
   void Fresh() {
+    SkipStartBanner();
     game.Builtin("room_restart");
     game.Step();
     game.Settle();
+    RemoveDefaultPlayer();
     game.ClearCalls();
     game.Script("scr_clearvars");
     Meter(0);

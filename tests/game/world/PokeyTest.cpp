@@ -82,11 +82,10 @@ TEST_F(PokeyTest, NeighboursWobbleOnePixelInOppositeSensesEveryTenSteps) {
   game.SetVar(col[0], "x", 104.4);
   game.Record({"draw_sprite_ext"});
   game.Step();
+  // The level manager's display draws its own sprites in the same step: only the pokey's count.
   std::vector<double> drawnX;
-  for (const harness::Call& c : game.Calls()) {
-    EXPECT_EQ(c.args[0].real(), spr_pokey);
-    drawnX.push_back(c.args[2].real());
-  }
+  for (const harness::Call& c : game.Calls())
+    if (c.args[0].real() == spr_pokey) drawnX.push_back(c.args[2].real());
   ASSERT_EQ(drawnX.size(), 3u);
   std::sort(drawnX.begin(), drawnX.end());
   EXPECT_EQ(drawnX, (std::vector<double>{103, 105, 105}));

@@ -12,8 +12,8 @@ using arena::kControl;
 using arena::PlayArena;
 using harness::Value;
 
-// A floor at y 160; a shell lying on it at x 96 covers 96-111; the player (32 × 32, origin at its top
-// centre) stands on it at y 128.
+// A floor at y 160; a shell lying on it at x 96 covers 96-111; the player (origin at its top centre,
+// its mask covering x - 5 to x + 4 once it has stepped) stands on it at y 128.
 class ShellTest : public PlayArena {
  protected:
   void SetUp() override {
@@ -62,7 +62,7 @@ TEST_F(ShellTest, ANewShellIsHardStillAndWaitsForThePlayerToLeave) {
   game.SetVar(player, "x", 40);
   game.Step();
   EXPECT_EQ(Num(s, "kicked"), 0);
-  game.SetVar(player, "x", 90);
+  game.SetVar(player, "x", 94);  // its mask reaches the shell's left edge
   game.Step();
   EXPECT_EQ(Num(s, "hspeed"), 3);
 }
@@ -94,6 +94,7 @@ TEST_F(ShellTest, AKickedShellHarmsThePlayerOnlyAfterTheyHaveParted) {
   CInstance* player = Player(90, 128);
   game.Step();
   ASSERT_EQ(Num(s, "hspeed"), 3);
+  game.SetVar(player, "x", Num(s, "x") + 4);  // keeps overlapping the shell
   game.Step();
   EXPECT_EQ(Num(s, "harmzazev"), 0);  // still touching: its alarm waits
   game.SetVar(player, "x", 20);

@@ -224,6 +224,8 @@ TEST_F(WeaponsTest, StandInsForThePlayerCarryTheWeaponBelowThem) {
   for (const Row& r : rows) {
     CInstance* holder = game.Create(r.holder, 150, 80);
     game.SetVar(holder, "holding", 0);
+    // The note block that launches this stand-in gives it the player's facing, which it draws by.
+    if (r.holder == obj_warpnoteblock) game.SetVar(holder, "direct", 1);
     CInstance* w = game.Create(obj_laser, 40, 100);
     game.SetVar(w, "held", 1);
     game.Step();
