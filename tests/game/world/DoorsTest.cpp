@@ -135,7 +135,13 @@ TEST_F(DoorsTest, ExitAtTheWarpMarkerOnTheDoor) {
 // A warp room on the door wins over a warp marker there: the section changes, arrival by door.
 TEST_F(DoorsTest, WarpRoomOnTheDoorChangesTheSection) {
   game.Script("scr_level_add_section", {"Second"});
-  Door(obj_door);
+  CInstance* door = Door(obj_door);
+  // A section of the room's own size, so that its build needs no further restart to resize.
+  ASSERT_GT(Num(door, "room_width"), 0);
+  ASSERT_GT(Num(door, "room_height"), 0);
+  harness::Value second = game.Builtin("ds_map_find_value", {game.Global("leveldata"), "Second"});
+  game.Builtin("ds_map_replace", {second, "WIDTH", Num(door, "room_width") / 16});
+  game.Builtin("ds_map_replace", {second, "HEIGHT", Num(door, "room_height") / 16});
   game.Create(obj_postchange, kDoorX, kDoorY);
   CInstance* warp = game.Create(obj_warproom, kDoorX, kDoorY - 16);
   game.SetVar(warp, "my_section", "Second");

@@ -172,7 +172,7 @@ TEST_F(TracksTest, RiderCarriesOnlyAPlayerStandingOnIt) {
   };
   const Case cases[] = {{"standing", 88, 0, false, true},     {"sunk 4", 92, 0, false, true},
                         {"5 above", 84, 0, false, true},      {"6 above", 83, 0, false, false},
-                        {"too low", 94, 0, false, false},     {"jumping", 88, 2, false, false},
+                        {"too low", 94, 0, false, false},     {"jumping", 86, 2, false, false},
                         {"against a wall", 88, 0, true, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -180,7 +180,11 @@ TEST_F(TracksTest, RiderCarriesOnlyAPlayerStandingOnIt) {
     game.SetVar(platform, "hspeed", 1);
     CInstance* player = game.Create(obj_zazev, 88, k.py);
     game.SetVar(player, "state", k.state);
-    if (k.wall) game.Create(obj_solid, 104, k.py);
+    // A jump still rising (its feet 2 pixels above the top, in the band), so that it does not land.
+    if (k.state == 2) game.SetVar(player, "vspeed", -1);
+    // The standing player's own mask, which its End Step gives it; the wall touches its right edge.
+    game.SetVar(player, "mask_index", spr_bigmask);
+    if (k.wall) game.Create(obj_solid, Num(player, "bbox_right") + 1, k.py);
     game.Step(1);
     EXPECT_EQ(Num(player, "x"), k.carried ? 89 : 88);
     if (k.carried) {

@@ -16,6 +16,8 @@ class WorldTest : public ::testing::Test {
     ASSERT_TRUE(game.started());
     game.Builtin("math_set_epsilon", {0.00001});
     game.Script("scr_level_new");
+    // Entered as if after the first section: no level-start banner holding the world frozen.
+    game.SetGlobal("zazevstart", 1);
     game.GoTo(rm_template);
     // The logo's timer would still take the game on to the title.
     game.Builtin("alarm_set", {4, -1}, game.First(obj_persistent));
