@@ -12,6 +12,7 @@
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Exception.h"
+#include "runner/core/javascript/JS_Function.h"
 #include "runner/core/javascript/JS_Init.h"
 #include "runner/core/javascript/JS_Object.h"
 
@@ -59,6 +60,32 @@ class JSFixture : public ::testing::Test {
   QbObjectBase* NewObject() {
     RValue v;
     return JS_NewPlainObject(&v);
+  }
+  // The value at a dotted path from the global object ("String.prototype.slice"); unset when a step is missing.
+  RValue Lookup(const std::string& path) {
+    QbObjectBase* obj = g_GlobalObject;
+    size_t start = 0;
+    while (obj) {
+      size_t dot = path.find('.', start);
+      std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+      RValue v = RValue_Unset();
+      JS_Get(obj, &v, name.c_str());
+      owned_.push_back(v);
+      if (dot == std::string::npos) return v;
+      obj = v.Kind() == VALUE_OBJECT ? v.obj : nullptr;
+      start = dot + 1;
+    }
+    return RValue_Unset();
+  }
+  // Calls the function at path with this and arguments; the result is released at the end of the test.
+  RValue CallPath(const std::string& path, RValue self, std::vector<RValue> args = {}) {
+    RValue fn = Lookup(path);
+    RValue result = RValue_Unset();
+    EXPECT_EQ(fn.Kind(), VALUE_OBJECT) << path;
+    if (fn.Kind() != VALUE_OBJECT) return result;
+    JS_Call(&self, &result, static_cast<CScriptRef*>(fn.obj), int32_t(args.size()), args.data());
+    owned_.push_back(result);
+    return result;
   }
   // Text of the pending exception's "message" ("" when none).
   std::string PendingMessage() {

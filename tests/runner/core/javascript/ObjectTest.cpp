@@ -414,3 +414,14 @@ TEST(GlobalBuiltinNames, Table) {
   EXPECT_FALSE(JS_IsGlobalBuiltinVariableName("x"));
   EXPECT_FALSE(JS_IsGlobalBuiltinVariableName("Room"));
 }
+
+TEST_F(ObjectTest, LookupWalksADottedPathFromTheGlobalObject) {
+  QbObjectBase* outer = NewObject();
+  QbObjectBase* inner = NewObject();
+  outer->AddObject("inner", inner, 0);
+  g_GlobalObject->AddObject("outer", outer, 0);
+  RValue found = Lookup("outer.inner");
+  ASSERT_EQ(found.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(found.obj, inner);
+  EXPECT_EQ(Lookup("outer.missing.deeper").Kind(), VALUE_UNSET);
+}
