@@ -478,7 +478,6 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
 
 int32_t CRoom_NewTile(CRoom* room, const RoomTile& tile) {
   std::vector<RoomTile>& t = room->tiles;
-  if (t.size() == t.capacity()) t.reserve(t.capacity() + 10);
   t.push_back(tile);
   t.back().id = ++g_LastTileId;
   room->lastTileIndex = int32_t(t.size()) - 1;
