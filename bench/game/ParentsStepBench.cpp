@@ -3,57 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include <unistd.h>
 
 #include "GameIds.h"
-#include "runner/core/Code/Code_Function.h"
-#include "runner/core/Code/Code_Variable.h"
-#include "runner/core/Code/RValue.h"
-#include "runner/shell/Game/Game_Run.h"
-#include "runner/shell/Runner.h"
-
-void Game_UseEmbeddedData();
+#include "bench/game/BenchGame.h"
 
 namespace {
+
+using namespace bench_game;
 
 constexpr double kFrameSeconds = 1.0 / 60;
 constexpr int kEnemies = 500;
 constexpr int kFloorCells = 260;
 
-double Builtin(const char* name, std::vector<RValue> args) {
-  int32_t index = -1;
-  if (!Function_Find(name, &index)) std::abort();
-  std::vector<RValue*> argv;
-  for (auto& a : args) argv.push_back(&a);
-  RValue out = RValue_Undefined();
-  CallBuiltinByIndex(nullptr, nullptr, &out, int32_t(argv.size()), index, argv.data());
-  double r = out.Kind() == VALUE_REAL ? out.real : 0;
-  RValue_Clear(&out);
-  return r;
-}
-
-double Create(double x, double y, int32_t object) {
-  return Builtin("instance_create", {RValue_Real(x), RValue_Real(y), RValue_Real(object)});
-}
-
 // The played room with a long floor walled at both ends, opened once for the program.
 struct PlayedRoom {
-  std::filesystem::path dir;
+  OpenGame game{"parents"};
   PlayedRoom() {
-    dir = std::filesystem::temp_directory_path() / ("zb_bench_parents_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    Game_UseEmbeddedData();
-    Game_InstallRunner();
-    std::vector<std::string> words = {"MorvelEditor", "-headless", "-testnowait", "-noaudio"};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    if (!Shell_Open(int(argv.size()), argv.data())) std::abort();
     Builtin("room_goto", {RValue_Real(rm_template)});
     Shell_RunFrames(10);
     // The game-wide object's start-up timers would leave the room.
@@ -61,10 +26,6 @@ struct PlayedRoom {
     for (int i = 0; i < kFloorCells; ++i) Create(i * 16.0, 200, obj_solid);
     Create(-16, 184, obj_solid);
     Create(kFloorCells * 16.0, 184, obj_solid);
-  }
-  ~PlayedRoom() {
-    Shell_Close();
-    std::filesystem::remove_all(dir);
   }
   // Removes the enemies, then puts `count` on the floor walking both ways.
   static void Enemies(int count) {

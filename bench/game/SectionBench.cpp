@@ -2,107 +2,22 @@
 // (the room change with the level manager's Room Start) and one game step of it, each also given as
 // a share of the 16.7 ms frame at 60 steps per second.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 #include "GameIds.h"
-#include "runner/assets/Link_Tables.h"
-#include "runner/core/Code/Code_Function.h"
-#include "runner/core/Code/Code_Variable.h"
-#include "runner/core/Code/Instance.h"
-#include "runner/core/Code/RValue.h"
-#include "runner/core/Code/With.h"
-#include "runner/shell/Game/Game_Run.h"
-#include "runner/shell/Runner.h"
-
-void Game_UseEmbeddedData();
+#include "bench/game/BenchGame.h"
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
+using namespace bench_game;
+
 constexpr int kEnemies = 500;
-
-RValue Text(const char* s) {
-  RValue v = RValue_Undefined();
-  RValue::SetString(&v, s);
-  return v;
-}
-
-// Runs a built-in by name with `self`; the caller's values are released.
-double Builtin(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
-  int32_t index = -1;
-  if (!Function_Find(name, &index)) std::abort();
-  std::vector<RValue*> argv;
-  for (auto& a : args) argv.push_back(&a);
-  RValue out = RValue_Undefined();
-  CallBuiltinByIndex(self, self, &out, int32_t(argv.size()), index, argv.data());
-  double r = out.Kind() == VALUE_REAL ? out.real : 0;
-  RValue_Clear(&out);
-  for (auto& a : args) RValue_Clear(&a);
-  return r;
-}
-
-void Script(const char* name) {
-  std::string code = std::string("zbl_Script_") + name;
-  for (const LinkCodeEntry* e = g_LinkCodes; e->name; ++e) {
-    if (code != e->name) continue;
-    RValue out = RValue_Undefined();
-    e->script(nullptr, nullptr, &out, 0, nullptr);
-    RValue_Clear(&out);
-    return;
-  }
-  std::abort();
-}
-
-int32_t GlobalId(const char* name) {
-  for (LinkVariablePair** p = g_LinkVariables; *p; ++p)
-    if (std::string((*p)->name) == name) return (*p)->id;
-  std::abort();
-}
-double Global(const char* name) {
-  RValue out = RValue_Undefined();
-  Variable_GetGlobal(GlobalId(name), ARRAY_INDEX_WHOLE, &out);
-  double r = out.real;
-  RValue_Clear(&out);
-  return r;
-}
-void SetGlobal(const char* name, RValue v) {
-  Variable_SetGlobal(GlobalId(name), ARRAY_INDEX_WHOLE, &v);
-  RValue_Clear(&v);
-}
-
-// The active instances of the object (every instance for TARGET_ALL).
-std::vector<CInstance*> Instances(int32_t object) {
-  std::vector<CInstance*> out;
-  CInstance* self = nullptr;
-  CInstance* other = nullptr;
-  WithIterator it;
-  if (WithIterator_Begin(&it, &self, &other, object) > 0) {
-    do out.push_back(self);
-    while (WithIterator_Next(&it, &self));
-  }
-  WithIterator_End(&it, &self, &other);
-  return out;
-}
 
 // The running game in the section; its save area is a fresh temporary folder.
 struct Section {
-  std::filesystem::path dir;
+  OpenGame game{"section"};
   Section() {
-    dir = std::filesystem::temp_directory_path() / ("zb_bench_section_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    Game_UseEmbeddedData();
-    Game_InstallRunner();
-    std::vector<std::string> words = {"MorvelEditor", "-headless", "-testnowait", "-noaudio"};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    if (!Shell_Open(int(argv.size()), argv.data())) std::abort();
     Script("scr_init_globals");
     Script("scr_clearvars");
     Script("scr_level_new");
@@ -126,10 +41,6 @@ struct Section {
     Builtin("room_goto", {RValue_Real(rm_template)});
     Shell_RunFrames(40);
     StopLogoTimers();
-  }
-  ~Section() {
-    Shell_Close();
-    std::filesystem::remove_all(dir);
   }
   // The logo's timers, counting since the game started, would leave the room.
   static void StopLogoTimers() {

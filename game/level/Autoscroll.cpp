@@ -30,12 +30,6 @@ void Turn(CInstance* self, CInstance* other, const char* name, double direction)
   c.set(V_direction, direction);
 }
 
-// A variable of the other instance (the touching one in a collision event).
-Value OtherVar(Code& c, int32_t var) {
-  RValue out = RValue_Undefined();
-  Var_Get(c.other, var, &out);
-  return Value::Adopt(&out);
-}
 
 }  // namespace
 
@@ -102,5 +96,5 @@ void zbl_Object_obj_autoscroll_Collision_428(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_autoscroll_Collision_429(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_autoscroll_Collision_429", self, other);
-  c.set(V_speed, OtherVar(c, V_setspeed));
+  c.set(V_speed, c.of(game::kOther, V_setspeed));
 }

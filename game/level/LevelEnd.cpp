@@ -21,12 +21,6 @@ void CountCoins(Code& c) {
   c.set(V_score, c.get(V_score).real() + taken * 100);
 }
 
-// A variable of the other instance (the touching one in a collision event).
-Value OtherVar(Code& c, int32_t var) {
-  RValue out = RValue_Undefined();
-  Var_Get(c.other, var, &out);
-  return Value::Adopt(&out);
-}
 
 }  // namespace
 
@@ -113,7 +107,7 @@ void zbl_Object_obj_levelender_KeyPress_1(CInstance* self, CInstance* other) {
 // Hurts the player on every step of contact, unless it rides the shoe well above the strip.
 void zbl_Object_obj_hurtsolid_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_hurtsolid_Collision_0", self, other);
-  if (Is(Code::global(V_vuruz), 2) && OtherVar(c, V_y) <= Value(c.get(V_y).real() - 11)) return;
+  if (Is(Code::global(V_vuruz), 2) && c.of(game::kOther, V_y) <= Value(c.get(V_y).real() - 11)) return;
   c.with(game::kOther, [&] {
     c.set(V_damage, 3);
     c.userEvent(0);

@@ -38,13 +38,6 @@ void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}
 
 void Move(Code& c, int32_t var, double by) { c.set(var, c.get(var).real() + by); }
 
-// A variable of the other instance (the touching one in a collision event).
-Value OtherVar(Code& c, int32_t var) {
-  RValue out = RValue_Undefined();
-  Var_Get(c.other, var, &out);
-  return Value::Adopt(&out);
-}
-void SetOtherVar(Code& c, int32_t var, const Value& v) { Var_Set(c.other, var, const_cast<RValue*>(v.get())); }
 
 }  // namespace
 
@@ -137,7 +130,7 @@ void zbl_Object_obj_physicsparent_Other_14(CInstance* self, CInstance* other) {
 // Popped up by a block rising under it.
 void zbl_Object_obj_physicsparent_Collision_292(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_physicsparent_Collision_292", self, other);
-  if (Below(OtherVar(c, V_vspeed), 0)) c.set(V_vspeed, -4);
+  if (Below(c.of(game::kOther, V_vspeed), 0)) c.set(V_vspeed, -4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,7 +171,7 @@ void zbl_Object_obj_enemyparent_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_enemyparent_Collision_292(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Collision_292", self, other);
-  if (Below(c.get(V_hardness), 99) && Below(OtherVar(c, V_vspeed), 0)) c.userEvent(5);
+  if (Below(c.get(V_hardness), 99) && Below(c.of(game::kOther, V_vspeed), 0)) c.userEvent(5);
 }
 
 void zbl_Object_obj_enemyparent_Collision_189(CInstance* self, CInstance* other) {
@@ -210,7 +203,7 @@ bool StrongCharacter() {
 // The contact rule: a stomp from above, a shoe stomp, or the player hurt from the side.
 void zbl_Object_obj_enemyparent_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Collision_0", self, other);
-  Value player = OtherVar(c, V_id);
+  Value player = c.of(game::kOther, V_id);
   if (Is(c.get(V_stomp), -1) || Is(c.of(player, V_invincible), -1) || Exists(c, obj_slider)) return;
   double line = c.get(V_bbox_top).real() - c.get(V_vspeed).real() + 5;
   if (c.of(player, V_bbox_bottom) >= Value(line)) {
@@ -372,7 +365,7 @@ void zbl_Object_obj_blockparent_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_blockparent_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blockparent_Collision_0", self, other);
-  if (Below(c.get(V_vspeed), 0)) SetOtherVar(c, V_vspeed, -2);
+  if (Below(c.get(V_vspeed), 0)) c.setOf(game::kOther, V_vspeed, -2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,14 +467,14 @@ void zbl_Object_obj_holdparent_Step_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_holdparent_Collision_292(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Collision_292", self, other);
-  if (Is(c.get(V_held), 0) && Below(OtherVar(c, V_vspeed), 0)) c.set(V_vspeed, -4);
+  if (Is(c.get(V_held), 0) && Below(c.of(game::kOther, V_vspeed), 0)) c.set(V_vspeed, -4);
 }
 
 // Landed on from above, or picked up with Control held.
 void zbl_Object_obj_holdparent_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Collision_0", self, other);
   if (!Is(c.get(V_held), 0)) return;
-  Value player = OtherVar(c, V_id);
+  Value player = c.of(game::kOther, V_id);
   double line = c.get(V_bbox_top).real() - c.get(V_vspeed).real() + 5;
   if (c.of(player, V_bbox_bottom) < Value(line) && Above(c.of(player, V_vspeed), 0)) {
     c.userEvent(1);

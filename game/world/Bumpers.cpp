@@ -1,7 +1,6 @@
 // Short-lived hit boxes: the block bumper (bumps blocks, knocks enemies, blows up grenade blocks)
 // and the shoe's stomp box.
 #include "game/common/Script.h"
-#include "game/world/Other.h"
 
 using game::Code;
 using game::Value;
@@ -12,7 +11,7 @@ constexpr double kUnstoppable = 99;  // enemies this hard or harder ignore the b
 
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
 
-bool Hittable(Code& c) { return game::OtherGet(c, V_hardness) < Value(kUnstoppable); }
+bool Hittable(Code& c) { return c.of(game::kOther, V_hardness) < Value(kUnstoppable); }
 
 // A smoke puff drifting sideways in front of the player.
 void Puff(Code& c, double dx, double hspeed) {

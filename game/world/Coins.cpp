@@ -1,6 +1,5 @@
 // Coins, P-coins, and the coin and item bubbles that drift to the player and pop.
 #include "game/common/Script.h"
-#include "game/world/Other.h"
 
 using game::Code;
 using game::Value;
@@ -18,7 +17,7 @@ bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what
 
 // A block being bumped upwards turns the coin into a flying coin; returns the flying coin or noone.
 Value PopFromBlock(Code& c) {
-  if (!(game::OtherGet(c, V_vspeed) < Value(0))) return game::kNoone;
+  if (!(c.of(game::kOther, V_vspeed) < Value(0))) return game::kNoone;
   Value flying = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_veggiecoin});
   c.call(F_instance_destroy);
   return flying;
@@ -114,7 +113,7 @@ void zbl_Object_obj_bubble_coin_Collision_13(CInstance* self, CInstance* other) 
 // Only a bubble sinking onto the platform from above pops on it.
 void zbl_Object_obj_bubble_coin_Collision_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bubble_coin_Collision_14", self, other);
-  bool above = c.get(V_y) < Value(game::OtherGet(c, V_y).real() - 27);
+  bool above = c.get(V_y) < Value(c.of(game::kOther, V_y).real() - 27);
   if (above && c.get(V_vspeed) > Value(0)) c.userEvent(0);
 }
 

@@ -1,7 +1,6 @@
 // Doors: entering with Up, the exit 55 steps later (another section, a marker or the same door),
 // locked, hidden, boarded and death doors.
 #include "game/common/Script.h"
-#include "game/world/Other.h"
 #include "game/world/Warps.h"
 
 using game::Code;
@@ -116,7 +115,7 @@ void zbl_Object_obj_door_locked_Draw_0(CInstance* self, CInstance* other) {
 // The player walking in shows only while the hidden door does.
 void zbl_Object_obj_door_hidden_Collision_301(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_door_hidden_Collision_301", self, other);
-  game::OtherSet(c, V_visible, c.get(V_visible));
+  c.setOf(game::kOther, V_visible, c.get(V_visible));
 }
 
 void zbl_Object_obj_door_hidden_locked_Other_10(CInstance* self, CInstance* other) {
@@ -127,7 +126,7 @@ void zbl_Object_obj_door_hidden_locked_Other_10(CInstance* self, CInstance* othe
 // Only an explosion itself (not a child of it) breaks the boards.
 void zbl_Object_obj_door_bomb_Collision_381(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_door_bomb_Collision_381", self, other);
-  if (!game::NumberIs(game::OtherGet(c, V_object_index), obj_explosion)) return;
+  if (!game::NumberIs(c.of(game::kOther, V_object_index), obj_explosion)) return;
   Play(c, snd_break);
   for (double direction : {45, 60, 120, 135}) {
     Value shard = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_shard});

@@ -4,10 +4,8 @@
 #include <vector>
 
 #include "game/common/Script.h"
-#include "game/world/OtherInstance.h"
 
 using game::Code;
-using game::OtherVar;
 using game::Value;
 
 namespace {
@@ -128,8 +126,8 @@ void zbl_Object_obj_shell_Alarm_2(CInstance* self, CInstance* other) {
 void zbl_Object_obj_shell_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_Collision_0", self, other);
   Value top = c.get(V_bbox_top).real() - c.get(V_vspeed).real() + 5;
-  bool above = OtherVar(c, V_bbox_bottom) < top;
-  bool spinning = !game::NumberIs(OtherVar(c, V_stompstyle), 0);
+  bool above = c.of(game::kOther, V_bbox_bottom) < top;
+  bool spinning = !game::NumberIs(c.of(game::kOther, V_stompstyle), 0);
   if (!game::NumberIs(c.get(V_harmzazev), 0) || (spinning && above)) {
     c.call(F_event_inherited);
     return;
@@ -156,7 +154,7 @@ void zbl_Object_obj_shell_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_Collision_290", self, other);
   if (game::NumberIs(c.get(V_hspeed), 0)) return;
   if (!c.call(F_instance_exists, {c.get(V_id)}).truth()) return;
-  if (!(OtherVar(c, V_hardness) < Value(99))) return;
+  if (!(c.of(game::kOther, V_hardness) < Value(99))) return;
   c.userEventOf(game::kOther, 0);
 }
 
@@ -206,7 +204,7 @@ void zbl_Object_obj_shell_held_Create_0(CInstance* self, CInstance* other) {
 // A carried shell breaks on the first soft enemy it touches, dealing it 30.
 void zbl_Object_obj_shell_held_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_held_Collision_290", self, other);
-  if (!(OtherVar(c, V_hardness) < Value(99))) return;
+  if (!(c.of(game::kOther, V_hardness) < Value(99))) return;
   c.with(game::kOther, [&] {
     c.set(V_damage, 30);
     c.userEvent(0);

@@ -1,6 +1,5 @@
 // P-switch, E-switches and P-platforms: the switches start the level manager's switch effect.
 #include "game/common/Script.h"
-#include "game/world/Other.h"
 
 using game::Code;
 using game::Value;
@@ -24,8 +23,8 @@ void PressLevelSwitch(Code& c, bool timed = true) {
 // A fixed switch is pressed by a player coming down onto it from well above.
 bool StompedFromAbove(Code& c) {
   if (!Is(c.get(V_image_index), 0)) return false;
-  bool above = game::OtherGet(c, V_y) < Value(c.get(V_y).real() - 27);
-  return above && game::OtherGet(c, V_vspeed) > Value(0);
+  bool above = c.of(game::kOther, V_y) < Value(c.get(V_y).real() - 27);
+  return above && c.of(game::kOther, V_vspeed) > Value(0);
 }
 
 // An E-switch goes down, starts the effect and comes back up 605 steps later.

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/common/Script.h"
-#include "game/world/Other.h"
 
 using game::Code;
 using game::Value;
@@ -25,7 +24,7 @@ bool DigitsOnly(Code& c, int32_t var) {
 
 // The number text given to one variable of the object on the cell.
 void GiveNumber(Code& c, int32_t var) {
-  if (DigitsOnly(c, V_cc_text)) game::OtherSet(c, var, c.call(F_real, {c.get(V_cc_text)}));
+  if (DigitsOnly(c, V_cc_text)) c.setOf(game::kOther, var, c.call(F_real, {c.get(V_cc_text)}));
   Remove(c);
 }
 
@@ -34,7 +33,7 @@ void PlaceDestination(Code& c, bool modifierRow) {
   c.with(game::kOther, [&] {
     Value x = c.get(V_x), y = c.get(V_y);
     if (c.call(F_place_meeting, {x, y, obj_postchange}).truth()) return;
-    c.call(F_instance_create, {x, modifierRow ? game::OtherGet(c, V_y) : y, obj_postchange});
+    c.call(F_instance_create, {x, modifierRow ? c.of(game::kOther, V_y) : y, obj_postchange});
   });
 }
 
@@ -83,15 +82,15 @@ void zbl_Object_obj_cc_text_Collision_212(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_text_Collision_212", self, other);
   if (DigitsOnly(c, V_cc_text)) {
     Value length = c.call(F_real, {c.get(V_cc_text)});
-    game::OtherSet(c, V_ropelength, length);
-    c.setOf(game::OtherGet(c, V_rope), V_image_yscale, game::OtherGet(c, V_ropelength));
+    c.setOf(game::kOther, V_ropelength, length);
+    c.setOf(c.of(game::kOther, V_rope), V_image_yscale, c.of(game::kOther, V_ropelength));
   }
   Remove(c);
 }
 
 void zbl_Object_obj_cc_text_Collision_63(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_text_Collision_63", self, other);
-  game::OtherSet(c, V_varmsg, c.get(V_cc_text));
+  c.setOf(game::kOther, V_varmsg, c.get(V_cc_text));
   Remove(c);
 }
 
@@ -101,8 +100,8 @@ void zbl_Object_obj_cc_text_Collision_122(CInstance* self, CInstance* other) {
   Value marker = c.script(zbl_Script_scr_find_marker, {c.get(V_cc_text)});
   if (!Is(marker, game::kNoone)) {
     double mine = c.get(V_x).real(), theirs = c.of(marker, V_x).real();
-    game::OtherSet(c, V_xmin, mine < theirs ? mine : theirs);
-    game::OtherSet(c, V_xmax, mine > theirs ? mine : theirs);
+    c.setOf(game::kOther, V_xmin, mine < theirs ? mine : theirs);
+    c.setOf(game::kOther, V_xmax, mine > theirs ? mine : theirs);
   }
   Remove(c);
 }
@@ -110,18 +109,18 @@ void zbl_Object_obj_cc_text_Collision_122(CInstance* self, CInstance* other) {
 // One angle to look along, or two to sweep between; only from the node's own start cell.
 void zbl_Object_obj_cc_text_Collision_253(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_text_Collision_253", self, other);
-  if (!(c.get(V_x) == game::OtherGet(c, V_xstart) && c.get(V_y) == game::OtherGet(c, V_ystart))) return;
+  if (!(c.get(V_x) == c.of(game::kOther, V_xstart) && c.get(V_y) == c.of(game::kOther, V_ystart))) return;
   c.userEvent(0);
   bool first = DigitsOnly(c, V_cc_text);
   bool second = DigitsOnly(c, V_cc_text2);
   if (first && second) {
     double a = c.call(F_real, {c.get(V_cc_text)}).real(), b = c.call(F_real, {c.get(V_cc_text2)}).real();
-    game::OtherSet(c, V_turn, 1);
-    game::OtherSet(c, V_minang, a < b ? a : b);
-    game::OtherSet(c, V_maxang, a > b ? a : b);
-    game::OtherSet(c, V_image_angle, game::OtherGet(c, V_minang));
+    c.setOf(game::kOther, V_turn, 1);
+    c.setOf(game::kOther, V_minang, a < b ? a : b);
+    c.setOf(game::kOther, V_maxang, a > b ? a : b);
+    c.setOf(game::kOther, V_image_angle, c.of(game::kOther, V_minang));
   } else if (first) {
-    game::OtherSet(c, V_image_angle, c.call(F_real, {c.get(V_cc_text)}));
+    c.setOf(game::kOther, V_image_angle, c.call(F_real, {c.get(V_cc_text)}));
   }
   Remove(c);
 }
@@ -157,15 +156,15 @@ void zbl_Object_obj_cc_text_Collision_284(CInstance* self, CInstance* other) {
   c.userEvent(0);
   Value name = c.get(V_cc_text), section = c.get(V_cc_text2);
   if (c.call(F_ds_map_exists, {Code::global(V_leveldata), section}).truth()) {
-    Value warp = c.call(F_instance_create, {game::OtherGet(c, V_x), game::OtherGet(c, V_y), obj_warproom});
+    Value warp = c.call(F_instance_create, {c.of(game::kOther, V_x), c.of(game::kOther, V_y), obj_warproom});
     c.with(game::kOther, [&] { c.call(F_instance_destroy); });
     c.setOf(warp, V_my_dest, name);
     c.setOf(warp, V_my_section, section);
   } else {
     Value marker = c.script(zbl_Script_scr_find_marker, {name});
     if (!Is(marker, game::kNoone)) {
-      game::OtherSet(c, V_postx, c.of(marker, V_x));
-      game::OtherSet(c, V_posty, c.of(marker, V_y));
+      c.setOf(game::kOther, V_postx, c.of(marker, V_x));
+      c.setOf(game::kOther, V_posty, c.of(marker, V_y));
     }
   }
   Remove(c);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/common/Script.h"
-#include "game/world/Other.h"
 
 using game::Code;
 using game::Value;
@@ -178,7 +177,7 @@ void zbl_Object_obj_platform_touch_Collision_428(CInstance* self, CInstance* oth
 
 void zbl_Object_obj_platform_touch_Collision_429(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_touch_Collision_429", self, other);
-  c.set(V_speed, game::OtherGet(c, V_setspeed));
+  c.set(V_speed, c.of(game::kOther, V_setspeed));
 }
 
 void zbl_Object_obj_platform_touch_Other_0(CInstance* self, CInstance* other) {

@@ -4,12 +4,9 @@
 #include <functional>
 
 #include "game/common/Script.h"
-#include "game/world/OtherInstance.h"
 
 using game::Code;
 using game::NumberIs;
-using game::OtherVar;
-using game::SetOtherVar;
 using game::Value;
 
 namespace {
@@ -174,12 +171,12 @@ void zbl_Object_obj_gunparent_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_gunparent_Collision_0", self, other);
   if (!NumberIs(c.get(V_held), 0) || !(c.get(V_ammo) > Value(0))) return;
   Value top = c.get(V_bbox_top).real() - c.get(V_vspeed).real() + 5;
-  if (OtherVar(c, V_bbox_bottom) < top && OtherVar(c, V_vspeed) > Value(0)) {
+  if (c.of(game::kOther, V_bbox_bottom) < top && c.of(game::kOther, V_vspeed) > Value(0)) {
     c.userEvent(1);
     return;
   }
   if (!c.call(F_keyboard_check_pressed, {kControl}).truth() || !c.script(zbl_Script_scr_canhold).truth()) return;
-  SetOtherVar(c, V_holding, 2);
+  c.setOf(game::kOther, V_holding, 2);
   c.set(V_held, 1);
   c.set(V_depth, -6);
   c.set(V_gravity, 0);
@@ -470,7 +467,7 @@ void zbl_Object_obj_gunshot_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_gunshot_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_gunshot_Collision_290", self, other);
-  if (!NumberIs(c.get(V_delay), 1) || !(OtherVar(c, V_hardness) < Value(99))) return;
+  if (!NumberIs(c.get(V_delay), 1) || !(c.of(game::kOther, V_hardness) < Value(99))) return;
   Value damage = c.get(V_damage);
   c.with(game::kOther, [&] {
     c.set(V_damage, damage);

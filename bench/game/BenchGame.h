@@ -1,0 +1,147 @@
+// What the game benchmarks share: opening the game in a fresh save area, calling built-ins and
+// scripts by name, reading and writing variables, finding instances.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runner/assets/Link_Tables.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/RValue.h"
+#include "runner/core/Code/With.h"
+#include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/Game/Game_Run.h"
+#include "runner/shell/Runner.h"
+
+void Game_UseEmbeddedData();
+
+namespace bench_game {
+
+inline constexpr double kFrameMs = 1000.0 / 60.0;
+
+inline RValue Text(const char* s) {
+  RValue v = RValue_Undefined();
+  RValue::SetString(&v, s);
+  return v;
+}
+
+// The number a call gave (0 for anything else); the call's arguments are released.
+inline double Finish(RValue& out, std::vector<RValue>& args) {
+  double r = out.Kind() == VALUE_REAL ? out.real : 0;
+  RValue_Clear(&out);
+  for (auto& a : args) RValue_Clear(&a);
+  return r;
+}
+
+inline double Builtin(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
+  int32_t index = -1;
+  if (!Function_Find(name, &index)) std::abort();
+  std::vector<RValue*> argv;
+  for (auto& a : args) argv.push_back(&a);
+  RValue out = RValue_Undefined();
+  CallBuiltinByIndex(self, self, &out, int32_t(argv.size()), index, argv.data());
+  return Finish(out, args);
+}
+
+inline double Script(const char* name, std::vector<RValue> args = {}) {
+  std::string code = std::string("zbl_Script_") + name;
+  for (const LinkCodeEntry* e = g_LinkCodes; e->name; ++e) {
+    if (code != e->name) continue;
+    std::vector<RValue*> argv;
+    for (auto& a : args) argv.push_back(&a);
+    RValue out = RValue_Undefined();
+    e->script(nullptr, nullptr, &out, int32_t(argv.size()), argv.data());
+    return Finish(out, args);
+  }
+  std::abort();
+}
+
+// A variable of the game's code, or a built-in variable.
+inline int32_t VariableId(const char* name) {
+  for (LinkVariablePair** p = g_LinkVariables; *p; ++p)
+    if (std::string((*p)->name) == name) return (*p)->id;
+  int32_t id = Variable_BuiltIn_Find(name);
+  if (id < 0) std::abort();
+  return id;
+}
+
+inline double Global(const char* name) {
+  RValue out = RValue_Undefined();
+  Variable_GetGlobal(VariableId(name), ARRAY_INDEX_WHOLE, &out);
+  double r = out.Kind() == VALUE_REAL ? out.real : 0;
+  RValue_Clear(&out);
+  return r;
+}
+inline void SetGlobal(const char* name, RValue v) {
+  Variable_SetGlobal(VariableId(name), ARRAY_INDEX_WHOLE, &v);
+  RValue_Clear(&v);
+}
+
+// Variables of an instance named by id (or an object: every instance of it).
+inline double Get(double target, const char* name) {
+  RValue out = RValue_Undefined();
+  Variable_GetValue(int32_t(target), VariableId(name), ARRAY_INDEX_WHOLE, &out);
+  double r = out.Kind() == VALUE_REAL ? out.real : 0;
+  RValue_Clear(&out);
+  return r;
+}
+inline void Set(double target, const char* name, double value) {
+  RValue v = RValue_Real(value);
+  Variable_SetValueAll(int32_t(target), VariableId(name), ARRAY_INDEX_WHOLE, &v);
+}
+inline void Set(CInstance* inst, const char* name, RValue v) {
+  Variable_SetValue_Direct(inst, VariableId(name), ARRAY_INDEX_WHOLE, &v);
+  RValue_Clear(&v);
+}
+
+inline double Create(double x, double y, int32_t object) {
+  return Builtin("instance_create", {RValue_Real(x), RValue_Real(y), RValue_Real(object)});
+}
+
+// The active instances of the object.
+inline std::vector<CInstance*> Instances(int32_t object) {
+  std::vector<CInstance*> out;
+  CInstance *self = nullptr, *other = nullptr;
+  WithIterator it;
+  if (WithIterator_Begin(&it, &self, &other, object) > 0) {
+    do out.push_back(self);
+    while (WithIterator_Next(&it, &self));
+  }
+  WithIterator_End(&it, &self, &other);
+  return out;
+}
+inline CInstance* First(int32_t object) {
+  std::vector<CInstance*> all = Instances(object);
+  return all.empty() ? nullptr : all.front();
+}
+
+// The game opened headless from its embedded data, its save area a fresh temporary folder that
+// goes when it closes.
+struct OpenGame {
+  std::filesystem::path dir;
+  explicit OpenGame(const char* tag) {
+    dir = std::filesystem::temp_directory_path() / (std::string("zb_bench_") + tag + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    Game_UseEmbeddedData();
+    Game_InstallRunner();
+    std::vector<std::string> words = {"MorvelEditor", "-headless", "-testnowait", "-noaudio"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    if (!Shell_Open(int(argv.size()), argv.data())) std::abort();
+  }
+  ~OpenGame() {
+    Shell_Close();
+    std::filesystem::remove_all(dir);
+  }
+  OpenGame(const OpenGame&) = delete;
+  OpenGame& operator=(const OpenGame&) = delete;
+};
+
+}  // namespace bench_game
