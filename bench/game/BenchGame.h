@@ -14,6 +14,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/RValue.h"
+#include "runner/core/Code/Value_Convert.h"
 #include "runner/core/Code/With.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/Game/Game_Run.h"
@@ -33,7 +34,9 @@ inline RValue Text(const char* s) {
 
 // The number a call gave (0 for anything else); the call's arguments are released.
 inline double Finish(RValue& out, std::vector<RValue>& args) {
-  double r = out.Kind() == VALUE_REAL ? out.real : 0;
+  uint32_t kind = out.Kind();
+  bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
+  double r = number ? RValue_ToReal(&out) : 0;
   RValue_Clear(&out);
   for (auto& a : args) RValue_Clear(&a);
   return r;

@@ -76,6 +76,9 @@ void BM_BrushFill(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     e.Clear();
+    // The editor's view starts left of and above the section: fill from its first cell.
+    Set(e.brush->id, "x", 0);
+    Set(e.brush->id, "y", 0);
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     zbl_Object_obj_editor_sticky_Mouse_50(e.brush, e.brush);
