@@ -265,7 +265,7 @@ ZB_ACTION(A_TimelineStop) {
 }
 
 ZB_ACTION(A_Message) {
-  std::string text = Prepared(args[0]);
+  std::string text = Prepared(At(args, argc, 0));
   int32_t answer = g_FunctionServices.dialogBox ? g_FunctionServices.dialogBox(text.c_str(), false) : -1;
   if (answer < 0) ReleaseConsole("%s\n", text.c_str());
   ClearInput();
@@ -275,7 +275,7 @@ ZB_ACTION(A_ShowInfo) { ClearInput(); }
 
 ZB_ACTION(A_ShowVideo) {
   static Landed video("show_video");
-  video.Call(self, other, {args[0], args[1], args[2]});
+  video.Call(self, other, {At(args, argc, 0), At(args, argc, 1), At(args, argc, 2)});
 }
 
 ZB_ACTION(A_EndGame) { RequestGameEnd(); }
@@ -284,12 +284,12 @@ ZB_ACTION(A_RestartGame) { Command_RestartGame(); }
 
 ZB_ACTION(A_SaveGame) {
   static Landed save("game_save");
-  save.Call(self, other, {args[0]});
+  save.Call(self, other, {At(args, argc, 0)});
 }
 
 ZB_ACTION(A_LoadGame) {
   static Landed load("game_load");
-  load.Call(self, other, {args[0]});
+  load.Call(self, other, {At(args, argc, 0)});
 }
 
 ZB_ACTION(A_ReplaceSprite) {
@@ -319,7 +319,8 @@ ZB_ACTION(A_ReplaceBackground) {
 
 ZB_ACTION(A_SetCaption) {
   g_BuiltinState.captionDisplaySet = true;
-  std::string texts[3] = {ValueText(args[1]), ValueText(args[3]), ValueText(args[5])};
+  std::string texts[3] = {ValueText(At(args, argc, 1)), ValueText(At(args, argc, 3)),
+                          ValueText(At(args, argc, 5))};
   g_RunnerState.showScore = Bool(args, argc, 0);
   g_RunnerState.showLives = Bool(args, argc, 2);
   g_RunnerState.showHealth = Bool(args, argc, 4);
@@ -332,7 +333,9 @@ ZB_ACTION(A_Inherited) { Event_Inherited(self, other); }
 
 ZB_ACTION(A_ExecuteScript) {
   static Landed execute("script_execute");
-  execute.Call(r, self, other, {args[0], args[1], args[2], args[3], args[4], args[5]});
+  execute.Call(r, self, other,
+               {At(args, argc, 0), At(args, argc, 1), At(args, argc, 2), At(args, argc, 3), At(args, argc, 4),
+                At(args, argc, 5)});
 }
 
 ZB_ACTION(A_SetCursor) {
@@ -345,7 +348,8 @@ ZB_ACTION(A_SetCursor) {
 
 ZB_ACTION(A_Webpage) {
   // Only web and mail addresses are opened, never a program or a file.
-  const char* text = args[0].Kind() == VALUE_STRING ? RValue_GetText(&args[0]) : nullptr;
+  const RValue& address = At(args, argc, 0);
+  const char* text = address.Kind() == VALUE_STRING ? RValue_GetText(&address) : nullptr;
   bool opened = text && WebAddress(text) && g_FunctionServices.urlOpen && g_FunctionServices.urlOpen(text) == 0;
   if (!opened) Report("Failed to open the webpage.");
 }

@@ -34,6 +34,14 @@ inline float RelY(CInstance* self, const RValue* a, int32_t argc, int32_t i) {
   return self ? Rel(self->y, Real(a, argc, i)) : Float(a, argc, i);
 }
 
+// Argument i, or an undefined value when the call passed fewer.
+inline const RValue& At(const RValue* args, int32_t argc, int32_t i) {
+  static const RValue kUndefined = RValue_Undefined();
+  return i < argc ? args[i] : kUndefined;
+}
+// Whole-number sums that wrap instead of overflowing.
+inline int32_t AddWrapped(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
 inline void SetReal(RValue& r, double v) {
   RValue_Clear(&r);
   r = RValue_Real(v);

@@ -66,7 +66,7 @@ ZB_ACTION(A_PartsystCreate) {
   static Landed depth("part_system_depth");
   int32_t system = EnsureSystem();
   clear.Call(self, other, {N(system)});
-  depth.Call(self, other, {N(system), args[0]});
+  depth.Call(self, other, {N(system), At(args, argc, 0)});
   for (int32_t i = 0; i < kSlots; ++i) s_State.types[i] = s_State.emitters[i] = -1;
 }
 

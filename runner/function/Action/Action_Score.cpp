@@ -51,7 +51,7 @@ void DrawTextAt(CInstance* self, float x, float y, const std::string& text) {
 void DrawCaptionNumber(CInstance* self, const RValue* args, int32_t argc, double number) {
   char digits[32];
   std::snprintf(digits, sizeof digits, "%d", int32_t(number));
-  DrawTextAt(self, RelX(self, args, argc, 0), RelY(self, args, argc, 1), Prepared(args[2]) + digits);
+  DrawTextAt(self, RelX(self, args, argc, 0), RelY(self, args, argc, 1), Prepared(At(args, argc, 2)) + digits);
 }
 
 // Four corner arguments, each moved by self's position when relative.
@@ -72,8 +72,8 @@ void DrawRectangleColours(CInstance* self, const Box& b, int32_t c1, int32_t c2,
 }  // namespace
 
 ZB_ACTION(A_SetScore) {
-  double value = Int(args, argc, 0);
-  g_RunnerState.score = Relative() ? double(int32_t(g_RunnerState.score) + int32_t(value)) : value;
+  int32_t value = Int(args, argc, 0);
+  g_RunnerState.score = Relative() ? AddWrapped(int32_t(g_RunnerState.score), value) : value;
 }
 
 ZB_ACTION(A_DrawScore) { DrawCaptionNumber(self, args, argc, g_RunnerState.score); }
@@ -92,7 +92,7 @@ ZB_ACTION(A_HighscoreClear) {
 
 ZB_ACTION(A_SetLife) {
   int32_t old = int32_t(g_RunnerState.lives), value = Int(args, argc, 0);
-  int32_t now = Relative() ? old + value : value;
+  int32_t now = Relative() ? AddWrapped(old, value) : value;
   g_RunnerState.lives = now;
   if (old >= 1 && now < 1) PerformEventAll(kEventOther, kNoMoreLives);
 }
@@ -127,19 +127,19 @@ ZB_ACTION(A_DrawHealth) {
 }
 
 ZB_ACTION(A_DrawVariable) {
-  DrawTextAt(self, RelX(self, args, argc, 1), RelY(self, args, argc, 2), ValueText(args[0]));
+  DrawTextAt(self, RelX(self, args, argc, 1), RelY(self, args, argc, 2), ValueText(At(args, argc, 0)));
 }
 
 ZB_ACTION(A_DrawText) {
-  DrawTextAt(self, RelX(self, args, argc, 1), RelY(self, args, argc, 2), Prepared(args[0]));
+  DrawTextAt(self, RelX(self, args, argc, 1), RelY(self, args, argc, 2), Prepared(At(args, argc, 0)));
 }
 
 ZB_ACTION(A_DrawTextTransformed) {
   static Landed drawText("draw_text_transformed");
-  Text t(Prepared(args[0]));
+  Text t(Prepared(At(args, argc, 0)));
   drawText.Call(self, self,
-                {RValue_Real(RelX(self, args, argc, 1)), RValue_Real(RelY(self, args, argc, 2)), t.v, args[3], args[4],
-                 args[5]});
+                {RValue_Real(RelX(self, args, argc, 1)), RValue_Real(RelY(self, args, argc, 2)), t.v,
+                 At(args, argc, 3), At(args, argc, 4), At(args, argc, 5)});
 }
 
 ZB_ACTION(A_DrawSprite) {
@@ -217,7 +217,7 @@ ZB_ACTION(A_DrawArrow) {
   static Landed arrow("draw_arrow");
   Box b = RelBox(self, args, argc);
   arrow.Call(self, self,
-             {RValue_Real(b.x1), RValue_Real(b.y1), RValue_Real(b.x2), RValue_Real(b.y2), args[4]});
+             {RValue_Real(b.x1), RValue_Real(b.y1), RValue_Real(b.x2), RValue_Real(b.y2), At(args, argc, 4)});
 }
 
 ZB_ACTION(A_Color) {

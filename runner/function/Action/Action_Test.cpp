@@ -51,7 +51,7 @@ ZB_ACTION(A_IfNumber) {
 }
 
 ZB_ACTION(A_IfQuestion) {
-  std::string text = Prepared(args[0]);
+  std::string text = Prepared(At(args, argc, 0));
   int32_t answer = g_FunctionServices.dialogBox ? g_FunctionServices.dialogBox(text.c_str(), true) : -1;
   if (answer < 0) ReleaseConsole("%s\n", text.c_str());
   if (g_FunctionServices.clearAll) g_FunctionServices.clearAll();
@@ -84,7 +84,7 @@ ZB_ACTION(A_IfAligned) {
 }
 
 ZB_ACTION(A_IfVariable) {
-  int32_t order = RValue_Compare(&args[0], &args[1], g_MathEpsilon);
+  int32_t order = RValue_Compare(&At(args, argc, 0), &At(args, argc, 1), g_MathEpsilon);
   bool yes;
   switch (Int(args, argc, 2)) {
     case 1: yes = order < 0; break;
@@ -125,6 +125,6 @@ ZB_ACTION(A_IfPreviousRoom) { SetReal(r, g_CurrentRoomIndex != Room_First() ? 1 
 
 ZB_ACTION(A_IfNextRoom) { SetReal(r, g_CurrentRoomIndex != Room_Last() ? 1 : 0); }
 
-ZB_ACTION(A_If) { r.CopyFrom(args[0]); }
+ZB_ACTION(A_If) { r.CopyFrom(At(args, argc, 0)); }
 
 }  // namespace action

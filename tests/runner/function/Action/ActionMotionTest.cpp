@@ -235,3 +235,18 @@ TEST_F(ActionMotionTest, StartReverseAndPointActions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Game code may pass fewer arguments than an action names: the missing ones read as undefined.
+TEST_F(ActionMotionTest, MissingArgumentsReadAsUndefined) {
+  RValue passed = Act("action_if", {}, b);
+  EXPECT_EQ(passed.Kind(), VALUE_UNDEFINED);
+  Traces().clear();
+  Act("action_webpage", {}, b);
+  EXPECT_EQ(Traces(), std::vector<std::string>{"Failed to open the webpage."});
+  Act("action_set_caption", {R(1)}, b);
+  EXPECT_STREQ(g_RunnerState.captionLives->text, "undefined");
+}
+
+}  // namespace

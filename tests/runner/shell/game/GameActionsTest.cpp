@@ -67,9 +67,15 @@ TEST_F(GameActionsTest, SleepWaitsAtMostThreeSecondsOnTheVirtualClock) {
       Act(self, "action_sleep", {RValue_Real(ms), RValue_Real(0)});
       waited.push_back(TimeNowMicros() - before);
     }
+    // With a redraw the frame is drawn and presented first.
+    int64_t before = TimeNowMicros();
+    Act(self, "action_sleep", {RValue_Real(20), RValue_Real(1)});
+    waited.push_back(TimeNowMicros() - before);
   };
   EXPECT_EQ(Run({"-testframes", "2"}), 0);
-  EXPECT_EQ(waited, (std::vector<int64_t>{3000000, 250000, 400}));
+  ASSERT_EQ(waited.size(), 4u);
+  EXPECT_EQ(std::vector<int64_t>(waited.begin(), waited.begin() + 3), (std::vector<int64_t>{3000000, 250000, 400}));
+  EXPECT_GE(waited[3], 20000);
 }
 
 TEST_F(GameActionsTest, CreatingAMissingObjectIsReportedAndKillingTwiceCleansUpOnce) {
