@@ -1,5 +1,6 @@
 // Motion built-ins: random placement, grid snaps, heading for a point, contact, outside, bounce, wrap, paths.
 #include <cmath>
+#include <cstdlib>
 
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Code_Function.h"
@@ -38,7 +39,7 @@ float Draw(int32_t start, int32_t length, int32_t snap) {
 
 }  // namespace
 
-void Command_MoveRandom(CInstance* inst, int32_t hsnap, int32_t vsnap) {
+void Command_MoveRandom(CInstance* inst, int32_t hsnap, int32_t vsnap, int32_t tries, bool absoluteSpan) {
   if (!inst) return;
   int32_t x0 = 0, x1 = RoomWidth(), y0 = 0, y1 = RoomHeight();
   if (Sprite_Geometry(inst->spriteIndex) || Sprite_Geometry(inst->maskIndex)) {
@@ -48,8 +49,9 @@ void Command_MoveRandom(CInstance* inst, int32_t hsnap, int32_t vsnap) {
     y0 = int32_t(std::lrint(inst->y - float(inst->bboxTop)));
     y1 = int32_t(std::lrint(float(RoomHeight()) + inst->y - float(inst->bboxBottom)));
   }
-  for (int k = 0; k < 100; ++k) {
-    float x = Draw(x0, x1 - x0, hsnap), y = Draw(y0, y1 - y0, vsnap);
+  int32_t w = absoluteSpan ? std::abs(x1 - x0) : x1 - x0, h = absoluteSpan ? std::abs(y1 - y0) : y1 - y0;
+  for (int32_t k = 0; k < tries; ++k) {
+    float x = Draw(x0, w, hsnap), y = Draw(y0, h, vsnap);
     if (Command_PlaceFree(inst, x, y)) {
       inst->SetPosition(x, y);
       return;

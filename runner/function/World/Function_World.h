@@ -50,7 +50,11 @@ void Game_End_Direct();
 void Command_SaveScreen(const char* filename);
 
 // Motion cores shared with the drag-and-drop actions.
-void Command_MoveRandom(CInstance* inst, int32_t hsnap, int32_t vsnap);
+// Random free place: move_random tries 100 times; the action tries 99 and takes each range's length as
+// its absolute value (absoluteSpan).
+constexpr int32_t kMoveRandomTries = 100, kMoveRandomActionTries = 99;
+void Command_MoveRandom(CInstance* inst, int32_t hsnap, int32_t vsnap, int32_t tries = kMoveRandomTries,
+                        bool absoluteSpan = false);
 void Command_Snap(CInstance* inst, float hsnap, float vsnap);
 void Move_Snap_Direct(CInstance* self, float hsnap, float vsnap);
 void Command_MoveTowards(CInstance* inst, float x, float y, float speed);

@@ -19,6 +19,7 @@
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #ifdef ZB_SHELL_HAS_FUNCTION
+#include "runner/function/Action/Function_Action.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/General/Function_General.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
@@ -146,6 +147,9 @@ void Game_RegisterBuiltins() {
   DebugConsole("Graphic..\n");
   GameGfx_RegisterBuiltins();
   DebugConsole("Action..\n");
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Function_Action_Init();
+#endif
   DebugConsole("File..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_File_Init();
