@@ -12,6 +12,7 @@
 #include "platform/sys/LoadSave.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/IBuffer.h"
@@ -19,6 +20,7 @@
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/Random.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/Layer/Layer_Manager.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -324,6 +326,7 @@ void CommitGlobals(SavedGame& g) {
 // The running rooms go without events, except Clean Up in the kept states of the version-2 runtime.
 void DropRunningRooms() {
   if (CRoom* current = g_CurrentRoom) {
+    if (g_LayeredRoomMode) CLayerManager::RoomEnd(current);
     CRoom_DeleteAllInstances(current);
     CRoom_DeleteAllDeactivated(current);
   }
@@ -355,6 +358,8 @@ void EnterRestoredRoom(CRoom* room) {
   }
   CollisionRebuildTree();
   if (!Collision_Tree()) CollisionResetTree();
+  // The restored room's own layer elements get ready as when a kept room is entered.
+  if (g_LayeredRoomMode) CLayerManager::RoomStart(room);
   if (g_ShellServices.rooms.sizeWindowForRoom) g_ShellServices.rooms.sizeWindowForRoom(room);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/sys/LoadSave.h"
 #include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/IBuffer.h"
@@ -311,6 +312,45 @@ TEST_F(GameSaveTest, AnotherCountOfGlobalsReportsTheFormatChangeAndReplacesNothi
   EXPECT_TRUE(refused);
   EXPECT_TRUE(unchanged);
   EXPECT_EQ(reported, "Save game format has changed");
+}
+
+TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
+  zbb::RoomLayer instances;
+  instances.name = "Instances";
+  instances.id = 4, instances.type = 2, instances.depth = 100;
+  instances.instanceIds = {100001, 100002};
+  zbb::RoomLayer scrolling;
+  scrolling.name = "Scrolling";
+  scrolling.id = 9, scrolling.type = 3, scrolling.depth = 200, scrolling.hspeed = 2;
+  game.rooms[0].recordVersion = 2;
+  game.rooms[0].layers = {instances, scrolling};
+  Write();
+  g_LayeredRoomMode = true;
+  int step = 0;
+  double made = -1, madeAfter = -1, x = -1;
+  std::vector<double> onLayer;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (++step == 1) {
+      CallBuiltin(self, "game_save", {Text("layers.sav")});
+      CallBuiltin(self, "layer_x", {RValue_Real(9), RValue_Real(100)});
+      made = Real(self, "layer_create", {RValue_Real(0)});
+      CallBuiltin(self, "layer_add_instance", {RValue_Real(made), RValue_Real(100001)});
+      CallBuiltin(self, "game_load", {Text("layers.sav")});
+    } else if (step == 2) {
+      onLayer = {Real(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100001)}),
+                 Real(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100002)})};
+      x = Real(self, "layer_get_x", {RValue_Real(9)});
+      madeAfter = Real(self, "layer_exists", {RValue_Real(made)});
+    }
+  };
+  int code = Run({"-testframes", "3"});
+  g_LayeredRoomMode = false;
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(onLayer, (std::vector<double>{1, 1}));
+  EXPECT_EQ(x, 4) << "saved at 2, then one more step's scrolling";
+  EXPECT_GE(made, 10);
+  EXPECT_EQ(madeAfter, 0) << "a layer made after the save is gone";
 }
 
 }  // namespace
