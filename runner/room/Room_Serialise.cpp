@@ -180,7 +180,8 @@ bool CRoom_DeSerialise(CRoom* room, IBuffer* b, bool registerInstances) {
     int32_t count = R32(b);
     if (!CountFits(b, count, 4)) return false;
     for (int32_t k = 0; k < count; ++k) {
-      CInstance* inst = new CInstance(0, 0, 0, 0, false);
+      // Made with no object, so that reading its object does not search a list it never joined.
+      CInstance* inst = new CInstance(0, 0, 0, -1, false);
       if (!inst->DeSerialise(b, registerInstances)) {
         delete inst;
         return false;

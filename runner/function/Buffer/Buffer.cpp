@@ -2,6 +2,7 @@
 #include "runner/function/Buffer/Buffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "runner/core/Code/Value_Args.h"
@@ -327,8 +328,10 @@ char* Buffer_Standard::ReadString() {
   if (scratch.Kind() == VALUE_STRING) {
     const char* text = RValue_GetText(&scratch);
     size_t length = std::strlen(text);
-    copy = static_cast<char*>(MemoryManager::Alloc(uint32_t(length) + 1, __FILE__, __LINE__, true));
-    std::memcpy(copy, text, length);
+    // Freed with free() by every reader of the byte-buffer interface.
+    copy = static_cast<char*>(std::malloc(length + 1));
+    if (!copy) std::abort();
+    std::memcpy(copy, text, length + 1);
   }
   RValue_Clear(&scratch);
   scratch = RValue_Undefined();

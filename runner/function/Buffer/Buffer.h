@@ -42,7 +42,7 @@ class Buffer_Standard : public IBuffer {
   int32_t BytesLeft() const override { return m_UsedSize - m_Position; }
   // A null text is written as the one byte 4.
   int32_t WriteString(const char* text);
-  // A new memory-manager copy of a zero-terminated text, or null.
+  // A new malloc'd copy of a zero-terminated text, or null.
   char* ReadString() override;
   // False for a negative size or when no memory could be had.
   bool Resize(int32_t newSize);

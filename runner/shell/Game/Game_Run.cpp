@@ -16,6 +16,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/shell/Game/Game_Save.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #ifdef ZB_SHELL_HAS_FUNCTION
@@ -295,6 +296,7 @@ void Game_ShutDownAll() {
   FreeCarriedInstances();
   CInstance_DeleteAll();
 #ifdef ZB_SHELL_HAS_FUNCTION
+  Game_ForgetQueuedLoad();
   Grid_FreeAll();
   Buffer_FreeAll();
   DataStructures_FreeAll();

@@ -47,6 +47,7 @@
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/Game/Game_Rooms.h"
+#include "runner/shell/Game/Game_Save.h"
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/GraphicsWindow.h"
@@ -442,6 +443,11 @@ void WireFunctions() {
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   g_FunctionServices.layerIdByName = Layer_IdByName;
+  // Save games: written at once, restored at the start of the next step.
+  g_FunctionServices.gameSaveToFile = Game_SaveToFile;
+  g_FunctionServices.gameLoadFromFile = [](const char* name) { Game_LoadFromFile(name); };
+  g_FunctionServices.gameSaveToBuffer = [](int32_t buffer) { Game_SaveToBuffer(buffer); };
+  g_FunctionServices.gameQueueLoadBuffer = [](int32_t buffer) { Game_QueueLoad(buffer); };
 #endif
 }
 
@@ -602,6 +608,7 @@ void WireStep() {
 #ifdef ZB_SHELL_HAS_GRAPHICS
   s.particles = ParticleSystem_UpdateAll;
 #endif
+  s.processQueuedLoad = [] { Game_ProcessQueuedLoad(); };
 }
 
 void WireGraphics() {

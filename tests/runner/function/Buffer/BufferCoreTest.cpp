@@ -242,7 +242,7 @@ TEST(BufferCore, WriteStringOfNullAndReadString) {
   char* t = b.ReadString();
   ASSERT_NE(t, nullptr);
   EXPECT_STREQ(t, "ok");
-  MemoryManager::Free(t);
+  std::free(t);  // the interface hands out malloc'd texts
 }
 
 TEST(BufferCore, ResizeKeepsTheHeadAndResetsThePosition) {

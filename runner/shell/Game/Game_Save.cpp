@@ -1,0 +1,492 @@
+// Save games: the header, globals, cameras, room states and virtual keys in their block order, and the
+// queued restore that reads a whole save into temporary state before it replaces the running game.
+#include "runner/shell/Game/Game_Save.h"
+
+#ifdef ZB_SHELL_HAS_FUNCTION
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sys/LoadSave.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Console.h"
+#include "runner/core/Code/IBuffer.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/core/Code/QbObject.h"
+#include "runner/core/Code/Random.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/Layer/Layer_Manager.h"
+#include "runner/room/Room_Collision.h"
+#include "runner/room/Room_Main.h"
+#include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/Game/Game_Step.h"
+#include "runner/shell/IO_Main.h"
+#include "runner/shell/RunState.h"
+#include "runner/shell/Shell_Services.h"
+#ifdef ZB_SHELL_HAS_GRAPHICS
+#include "runner/graphics/Function/Graphics_Builtins.h"
+#include "runner/graphics/Graphics_Support.h"
+#endif
+#ifdef ZB_SHELL_HAS_NETWORKING
+#include "runner/networking/Debug_Link.h"
+#endif
+
+namespace {
+
+// The first size of the buffer a file save is built in.
+constexpr int32_t kSaveBufferSize = 131072;
+// Words of one camera record: id, six 4 x 4 matrices, nine floats, four scripts and two flags.
+constexpr int32_t kCameraWords = 1 + 6 * 16 + 9 + 4 + 2;
+
+int32_t s_QueuedBuffer = -1;    // the buffer the next step restores
+int32_t s_FileLoadBuffer = -1;  // a buffer made from a file, freed after its restore
+
+void W32(IBuffer* b, int32_t v) { Buffer_WriteInt32Item(b, v); }
+void WF64(IBuffer* b, double v) {
+  RValue r = RValue_Real(v);
+  b->Write(eBuffer_F64, &r);
+}
+// A caption as the empty text when it holds none.
+void WCaption(IBuffer* b, const RefString* s) { b->WriteString(s && s->text ? s->text : ""); }
+
+// Reads through the buffer and remembers the first read that ran out of bytes.
+struct Reader {
+  IBuffer* b;
+  bool ok = true;
+  bool Has(int32_t bytes) {
+    if (ok && b->BytesLeft() < bytes) ok = false;
+    return ok;
+  }
+  int32_t I32() { return Has(4) ? Buffer_ReadInt32Item(b) : 0; }
+  double F64() {
+    if (!Has(8)) return 0;
+    RValue v = RValue_Undefined();
+    b->Read(eBuffer_F64, &v);
+    double d = v.real;
+    RValue_Clear(&v);
+    return d;
+  }
+  std::string Text() {
+    if (!ok) return {};
+    char* t = b->ReadString();
+    if (!t) {
+      ok = false;
+      return {};
+    }
+    std::string s = t;
+    std::free(t);
+    return s;
+  }
+};
+
+struct SavedHeader {
+  int32_t gameId = 0, room = -1, roomChange = -1, transition = 0, score = 0, showScore = 0, captionsChanged = 0;
+  std::string captionScore;
+  int32_t lives = 0, showLives = 0;
+  std::string captionLives;
+  double health = 0;
+  int32_t showHealth = 0;
+  std::string captionHealth;
+  int32_t cursorSprite = -1, stepCounter = 0, drawEvents = 1;
+};
+
+// A whole save read and checked, not yet in place.
+struct SavedGame {
+  SavedHeader header;
+  std::vector<RValue> globals;
+  uint8_t* flags = nullptr;
+  int32_t flagCount = 0;
+  MemoryBuffer cameras;  // the camera block, re-written for the camera table to read
+  int32_t lastInstanceId = 0, lastTileId = 0;
+  std::vector<CRoom*> rooms;
+
+  SavedGame() = default;
+  SavedGame(const SavedGame&) = delete;
+  SavedGame& operator=(const SavedGame&) = delete;
+  ~SavedGame() {
+    for (RValue& v : globals) RValue_Clear(&v);
+    std::free(flags);
+    for (CRoom* r : rooms) DropRoom(r);
+  }
+  // A room read here never joined the running game: its instances go without any event.
+  static void DropRoom(CRoom* room) {
+    if (!room) return;
+    CRoom_DeleteAllInstances(room);
+    CRoom_DeleteAllDeactivated(room);
+    delete room;
+  }
+};
+
+// ---------------------------------------------------------------- writing
+
+void SaveHeader(IBuffer* b) {
+  const RunnerState& s = g_RunnerState;
+  W32(b, kSaveGameMark);
+  W32(b, s.gameId);
+  W32(b, g_CurrentRoomIndex);
+  W32(b, g_NewRoom);
+  W32(b, s.transitionKind);
+  W32(b, int32_t(s.score));
+  W32(b, s.showScore ? 1 : 0);
+  W32(b, g_BuiltinState.captionDisplaySet ? 1 : 0);
+  WCaption(b, s.captionScore);
+  W32(b, int32_t(s.lives));
+  W32(b, s.showLives ? 1 : 0);
+  WCaption(b, s.captionLives);
+  WF64(b, s.health);
+  W32(b, s.showHealth ? 1 : 0);
+  WCaption(b, s.captionHealth);
+  W32(b, s.cursorSprite);
+  W32(b, g_StepCounter);
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  W32(b, g_DrawEventsEnabled ? 1 : 0);
+#else
+  W32(b, 1);
+#endif
+}
+
+void SaveCameras(IBuffer* b) {
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  g_CameraManager.Serialise(b);
+#else
+  W32(b, 0);
+#endif
+}
+
+void SaveRooms(IBuffer* b) {
+  W32(b, g_RoomList.length);
+  W32(b, g_LastInstanceId);
+  W32(b, g_LastTileId);
+  for (int32_t i = 0; i < g_RoomList.length; ++i) {
+    CRoom* room = g_RoomList.storage ? g_RoomList.storage[i] : nullptr;
+    W32(b, room ? 1 : 0);
+    if (room) CRoom_Serialise(room, b);
+  }
+}
+
+void SaveVirtualKeys(IBuffer* b) {
+  std::vector<uint8_t> bytes;
+  IO_VirtualKey_Save(bytes);
+  RValue byte = RValue_Real(0);
+  for (uint8_t c : bytes) {
+    byte.real = c;
+    b->Write(eBuffer_U8, &byte);
+  }
+}
+
+void DebuggerTag(const char* text) {
+#ifdef ZB_SHELL_HAS_NETWORKING
+  if (g_Header.version2 && g_Header.debugFlag == 0 && Debug_IsConnected()) Debug_AddTag(2, "%s", text);
+#else
+  (void)text;
+#endif
+}
+
+// ---------------------------------------------------------------- reading into temporary state
+
+bool ReadHeader(Reader& r, SavedHeader& h) {
+  if (r.I32() != kSaveGameMark || !r.ok) return false;
+  h.gameId = r.I32();
+  h.room = r.I32();
+  h.roomChange = r.I32();
+  h.transition = r.I32();
+  h.score = r.I32();
+  h.showScore = r.I32();
+  h.captionsChanged = r.I32();
+  h.captionScore = r.Text();
+  h.lives = r.I32();
+  h.showLives = r.I32();
+  h.captionLives = r.Text();
+  h.health = r.F64();
+  h.showHealth = r.I32();
+  h.captionHealth = r.Text();
+  h.cursorSprite = r.I32();
+  h.stepCounter = r.I32();
+  h.drawEvents = r.I32();
+  return r.ok;
+}
+
+bool ReadGlobals(Reader& r, SavedGame& g) {
+  int32_t n = r.I32();
+  if (!r.ok) return false;
+  if (n != g_GlobalVariableCount) {
+    ShowRuntimeError("Save game format has changed");
+    return false;
+  }
+  g.globals.reserve(size_t(n));
+  for (int32_t s = 0; s < n; ++s) {
+    g.globals.push_back(RValue_Undefined());
+    if (!RValue_ReadFromBuffer(&g.globals.back(), r.b)) return false;
+  }
+  int32_t m = r.I32();
+  if (!r.ok || m < 0 || m > r.b->BytesLeft() / 4) return false;
+  g.flagCount = m;
+  g.flags = m > 0 ? static_cast<uint8_t*>(std::calloc(size_t(m), 1)) : nullptr;
+  for (int32_t i = 0; i < m; ++i) g.flags[i] = r.I32() != 0 ? 1 : 0;
+  return r.ok;
+}
+
+// Checks the camera block and copies it word for word (floats keep their bits).
+bool ReadCameras(Reader& r, SavedGame& g) {
+  int32_t n = r.I32();
+  if (!r.ok || n < 0 || n > r.b->BytesLeft() / 4) return false;
+  W32(&g.cameras, n);
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t present = r.I32();
+    W32(&g.cameras, present != 0 ? 1 : 0);
+    if (present == 0) continue;
+    if (!r.Has(kCameraWords * 4)) return false;
+    for (int32_t w = 0; w < kCameraWords; ++w) W32(&g.cameras, r.I32());
+  }
+  g.cameras.position = 0;
+  return r.ok;
+}
+
+bool ReadRooms(Reader& r, SavedGame& g, int32_t currentRoom) {
+  int32_t count = r.I32();
+  g.lastInstanceId = r.I32();
+  g.lastTileId = r.I32();
+  if (!r.ok || count < 0 || count > r.b->BytesLeft() / 4) return false;
+  if (currentRoom < 0 || currentRoom >= count) return false;
+  g.rooms.assign(size_t(count), nullptr);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t present = r.I32();
+    if (!r.ok) return false;
+    if (present == 0) continue;
+    g.rooms[size_t(i)] = new CRoom();
+    if (!CRoom_DeSerialise(g.rooms[size_t(i)], r.b, false)) return false;
+  }
+  return g.rooms[size_t(currentRoom)] != nullptr;
+}
+
+// The last block: read straight into the key table, which a failed read leaves as it was.
+bool ReadVirtualKeys(IBuffer* b) {
+  auto* standard = dynamic_cast<Buffer_Standard*>(b);
+  if (standard) {
+    size_t pos = size_t(standard->Position());
+    if (!IO_VirtualKey_Load(standard->m_Data, size_t(standard->m_UsedSize), pos)) return false;
+    standard->Seek(0, int32_t(pos));
+    return true;
+  }
+  auto* memory = dynamic_cast<MemoryBuffer*>(b);
+  if (!memory) return false;
+  size_t pos = size_t(memory->position);
+  if (!IO_VirtualKey_Load(memory->data.data(), memory->data.size(), pos)) return false;
+  memory->position = int32_t(pos);
+  return true;
+}
+
+// ---------------------------------------------------------------- putting it in place
+
+void SetCaption(RefString** slot, const std::string& text) {
+  RefString_ReleasePtr(*slot);
+  *slot = RefString::New(text.c_str());
+}
+
+void CommitHeader(const SavedHeader& h) {
+  RunnerState& s = g_RunnerState;
+  s.gameId = h.gameId;
+  g_NewRoom = h.roomChange;
+  s.transitionKind = h.transition;
+  s.score = h.score;
+  s.showScore = h.showScore != 0;
+  g_BuiltinState.captionDisplaySet = h.captionsChanged != 0;
+  SetCaption(&s.captionScore, h.captionScore);
+  s.lives = h.lives;
+  s.showLives = h.showLives != 0;
+  SetCaption(&s.captionLives, h.captionLives);
+  s.health = h.health;
+  s.showHealth = h.showHealth != 0;
+  SetCaption(&s.captionHealth, h.captionHealth);
+  s.cursorSprite = h.cursorSprite;
+  g_StepCounter = h.stepCounter;
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  g_DrawEventsEnabled = h.drawEvents != 0;
+#endif
+}
+
+void CommitGlobals(SavedGame& g) {
+  for (size_t s = 0; s < g.globals.size(); ++s) {
+    RValue* cell = g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(int32_t(s)) : nullptr;
+    if (!cell) break;
+    Cell_Release(cell);
+    *cell = g.globals[s];
+    RValue_NoteMoved(cell, &g.globals[s]);
+    g.globals[s] = RValue_Undefined();
+  }
+  Variable_Global_ReplaceFlags(g.flags, g.flagCount);
+  g.flags = nullptr;
+}
+
+// The running rooms go without events, except Clean Up in the kept states of the version-2 runtime.
+void DropRunningRooms() {
+  if (CRoom* current = g_CurrentRoom) {
+    if (g_LayeredRoomMode) CLayerManager::RoomEnd(current);
+    CRoom_DeleteAllInstances(current);
+    CRoom_DeleteAllDeactivated(current);
+  }
+  FreeCarriedInstances();
+  ClearInstanceChanges();
+  g_PendingActivationList.Clear();
+  for (int32_t i = 0; i < g_RoomList.length; ++i) {
+    CRoom* room = g_RoomList.storage[i];
+    g_RoomList.storage[i] = nullptr;
+    if (!room) continue;
+    if (g_Header.version2)
+      for (RoomView* v : room->views) v->cameraId = -1;
+    if (g_CoreServices.roomDelete) g_CoreServices.roomDelete(room);
+    else SavedGame::DropRoom(room);
+  }
+  SetRunRoom(nullptr);
+}
+
+void EnterRestoredRoom(CRoom* room) {
+  for (CInstance* i = room->activeHead; i; i = i->nextActive) {
+    if (i->object) CObject_AddInstance(i->object, i);
+    if (CInstance_FindByIdFast(i->id) == i) continue;
+    InstanceIdMap_Add(i);
+    if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, i);
+  }
+  for (CInstance* i = room->deactivatedHead; i; i = i->nextActive) {
+    InstanceIdMap_Add(i);
+    if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, i);
+  }
+  CollisionRebuildTree();
+  if (!Collision_Tree()) CollisionResetTree();
+  // The restored room's own layer elements get ready as when a kept room is entered.
+  if (g_LayeredRoomMode) CLayerManager::RoomStart(room);
+  if (g_ShellServices.rooms.sizeWindowForRoom) g_ShellServices.rooms.sizeWindowForRoom(room);
+}
+
+void CommitRooms(SavedGame& g, int32_t currentRoom) {
+  DropRunningRooms();
+  g_LastInstanceId = g.lastInstanceId;
+  g_LastTileId = g.lastTileId;
+  g_RoomList.SetLength(0);
+  g_RoomList.SetLength(int32_t(g.rooms.size()));
+  for (size_t i = 0; i < g.rooms.size(); ++i) g_RoomList.storage[i] = g.rooms[i];
+  g.rooms.clear();
+  g_CurrentRoomIndex = currentRoom;
+  SetRunRoom(g_RoomList.storage[currentRoom]);
+  EnterRestoredRoom(g_CurrentRoom);
+}
+
+void FreeFileBuffer() {
+  if (s_FileLoadBuffer < 0) return;
+  Buffer_Delete(s_FileLoadBuffer);
+  s_FileLoadBuffer = -1;
+}
+
+}  // namespace
+
+void Game_SaveTo(IBuffer* b) {
+  SaveHeader(b);
+  Variable_Global_Save(b);
+  SaveCameras(b);
+  SaveRooms(b);
+  SaveVirtualKeys(b);
+}
+
+bool Game_SaveToBuffer(int32_t buffer) {
+  Buffer_Standard* b = Buffer_Get(buffer);
+  if (!b) return false;
+  Game_SaveTo(b);
+  DebuggerTag("Save game");
+  return true;
+}
+
+void Game_SaveToFile(const char* name) {
+  if (!name) return;
+  Buffer_Standard b(kSaveBufferSize, eBufferKind_Grow, 1);
+  Game_SaveTo(&b);
+  DebuggerTag("Save game");
+  if (!LoadSave_WriteSaveFile(name, b.m_Data, size_t(b.Position())))
+    ErrorConsole("WARNING: Game save failed, %s could not be written\n", name);
+}
+
+bool Game_LoadFromFile(const char* name) {
+  if (!name) {
+    ErrorConsole("WARNING: Game load failed, null filename passed\n");
+    return false;
+  }
+  std::string path;
+  if (LoadSave_SaveFileExists(name)) path = LoadSave_SaveFileName(name);
+  else if (LoadSave_BundleFileExists(name)) path = LoadSave_BundleFileName(name);
+  std::vector<uint8_t> bytes;
+  if (path.empty() || !LoadSave_ReadWholeFile(path, bytes) || bytes.size() > size_t(INT32_MAX)) {
+    ErrorConsole("WARNING: Game load failed, %s not found\n", path.empty() ? name : path.c_str());
+    return false;
+  }
+  int32_t index = Buffer_Create(int32_t(bytes.size()), eBufferKind_Grow, 1);
+  Buffer_Standard* b = Buffer_Get(index);
+  if (!b) return false;
+  if (!bytes.empty()) b->CopyFromMemory(bytes.data(), int32_t(bytes.size()), 0, int32_t(bytes.size()), 0);
+  b->Seek(0, 0);
+  bool queued = Game_QueueLoad(index);
+  if (queued) s_FileLoadBuffer = index;
+  else Buffer_Delete(index);
+  return queued;
+}
+
+bool Game_QueueLoad(int32_t buffer) {
+  if (s_FileLoadBuffer >= 0) {
+    ErrorConsole("WARNING: Load game being ignored due to load game already queued\n");
+    return false;
+  }
+  if (!Buffer_Get(buffer)) {
+    ErrorConsole("WARNING: No buffer available for %d\n", buffer);
+    return false;
+  }
+  s_QueuedBuffer = buffer;
+  DebuggerTag("Load game");
+  return true;
+}
+
+bool Game_RestoreFrom(IBuffer* b) {
+  Reader r{b};
+  SavedGame g;
+  if (!ReadHeader(r, g.header) || !ReadGlobals(r, g) || !ReadCameras(r, g) || !ReadRooms(r, g, g.header.room))
+    return false;
+  if (!ReadVirtualKeys(b)) return false;
+  CommitHeader(g.header);
+  CommitGlobals(g);
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  g_CameraManager.Deserialise(&g.cameras);
+#endif
+  CommitRooms(g, g.header.room);
+  return true;
+}
+
+bool Game_ProcessQueuedLoad() {
+  int32_t queued = s_QueuedBuffer;
+  s_QueuedBuffer = -1;
+  if (queued < 0) return false;
+  Buffer_Standard* b = Buffer_Get(queued);
+  bool ok = b && Game_RestoreFrom(b);
+  if (b && !ok) ErrorConsole("WARNING: Game load failed, the save is damaged or of another format\n");
+  FreeFileBuffer();
+  return ok;
+}
+
+void Game_ForgetQueuedLoad() {
+  s_QueuedBuffer = -1;
+  FreeFileBuffer();
+}
+
+#else
+
+void Game_SaveToFile(const char*) {}
+bool Game_SaveToBuffer(int32_t) { return false; }
+void Game_SaveTo(IBuffer*) {}
+bool Game_LoadFromFile(const char*) { return false; }
+bool Game_QueueLoad(int32_t) { return false; }
+bool Game_ProcessQueuedLoad() { return false; }
+bool Game_RestoreFrom(IBuffer*) { return false; }
+void Game_ForgetQueuedLoad() {}
+
+#endif

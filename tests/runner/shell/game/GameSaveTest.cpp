@@ -1,0 +1,356 @@
+// Save games through the assembled program: the file and buffer forms, the queued restore at the next step,
+// the load warnings, what a restore brings back, and damaged saves that must leave the game untouched.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sys/LoadSave.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Console.h"
+#include "runner/core/Code/IBuffer.h"
+#include "runner/core/Code/Random.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/graphics/Graphics_Support.h"
+#include "runner/room/Room_Main.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/Game/Game_Rooms.h"
+#include "runner/shell/Game/Game_Save.h"
+#include "runner/shell/Game/Game_Step.h"
+#include "runner/shell/RunState.h"
+#include "tests/platform/sys/TempDir.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+struct CaptureConsole : tagIConsole {
+  std::string text;
+  void Output(const char* format, ...) override {
+    char b[512];
+    va_list a;
+    va_start(a, format);
+    std::vsnprintf(b, sizeof b, format, a);
+    va_end(a);
+    text += b;
+  }
+};
+
+// Points the error console at a capture for the life of the scope.
+struct ErrorCapture {
+  CaptureConsole console;
+  tagIConsole* old = g_ErrorConsole;
+  ErrorCapture() { g_ErrorConsole = &console; }
+  ~ErrorCapture() { g_ErrorConsole = old; }
+};
+
+RValue Text(const std::string& s) {
+  RValue v;
+  RValue::InitString(&v, s.c_str());
+  return v;
+}
+
+double Real(CInstance* self, const char* name, std::vector<RValue> args) {
+  RValue r = CallBuiltin(self, name, std::move(args));
+  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
+  RValue_Clear(&r);
+  return d;
+}
+
+void Instances(std::ostringstream& s, CInstance* head) {
+  for (CInstance* i = head; i; i = i->nextActive)
+    s << " [" << i << " " << i->id << " o" << i->objectIndex << " " << i->x << "," << i->y << " d" << i->depth
+      << " a" << i->alarm[0] << "]";
+}
+
+// Everything a restore replaces, instance and room addresses included, so a replacement by equal values shows.
+std::string GameState() {
+  std::ostringstream s;
+  const RunnerState& r = g_RunnerState;
+  s << "room " << g_CurrentRoomIndex << " @" << g_CurrentRoom << " change " << g_NewRoom << " score " << r.score
+    << " lives " << r.lives << " health " << r.health << " show " << r.showScore << r.showLives << r.showHealth
+    << " captions " << (r.captionScore ? r.captionScore->text : "-") << "|"
+    << (r.captionLives ? r.captionLives->text : "-") << "|" << (r.captionHealth ? r.captionHealth->text : "-")
+    << " cursor " << r.cursorSprite << " step " << g_StepCounter << " ids " << g_LastInstanceId << "/"
+    << g_LastTileId << " map " << InstanceIdMap_Count() << " cameras " << g_CameraManager.Count() << "\n";
+  for (int32_t k = 0; k < g_GlobalVariableCount && g_GlobalObject; ++k)
+    s << " g" << k << "=" << RValue_KindName(g_GlobalObject->GetSlot(k));
+  for (int32_t i = 0; i < g_RoomList.length; ++i) {
+    CRoom* room = g_RoomList.storage[i];
+    s << "\nslot " << i << " @" << room;
+    if (!room) continue;
+    s << " " << room->caption << " " << room->width << "x" << room->height << " view " << room->views[0]->viewX;
+    Instances(s, room->activeHead);
+    s << " |";
+    Instances(s, room->deactivatedHead);
+  }
+  return s.str();
+}
+
+class GameSaveTest : public GameRunTest {
+ protected:
+  void SetUp() override {
+    GameRunTest::SetUp();
+    data = std::make_unique<TempDir>();
+    xdg = std::make_unique<ScopedEnv>("XDG_DATA_HOME", data->path);
+  }
+  void TearDown() override {
+    xdg.reset();
+    data.reset();
+    GameRunTest::TearDown();
+  }
+  std::unique_ptr<TempDir> data;
+  std::unique_ptr<ScopedEnv> xdg;
+};
+
+TEST_F(GameSaveTest, FileAndBufferHoldTheSameSaveOpeningWith851) {
+  std::vector<uint8_t> file, buffer;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
+    CallBuiltin(self, "game_save", {Text("slot.sav")});
+    ASSERT_TRUE(LoadSave_ReadSaveFile("slot.sav", file));
+    double b = Real(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
+    CallBuiltin(self, "game_save_buffer", {RValue_Real(b)});
+    uint8_t* bytes = nullptr;
+    size_t size = 0, used = 0;
+    ASSERT_TRUE(Buffer_GetBlock(int32_t(b), &bytes, &size, &used));
+    buffer.assign(bytes, bytes + used);
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  ASSERT_GE(file.size(), 4u);
+  int32_t first = 0;
+  std::memcpy(&first, file.data(), 4);
+  EXPECT_EQ(first, 851);
+  EXPECT_EQ(file, buffer);
+}
+
+TEST_F(GameSaveTest, ASaveAndLoadInOneStepRestoreAtTheNextStepWithThePendingRoomChange) {
+  bool done = false;
+  std::vector<float> xAtRoomEnd;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "RoomEnd") xAtRoomEnd.push_back(self->x);
+    if (e != "BeginStep" || done) return;
+    done = true;
+    self->x = 10;
+    CallBuiltin(self, "room_goto", {RValue_Real(1)});
+    CallBuiltin(self, "game_save", {Text("step.sav")});
+    self->x = 20;
+    CallBuiltin(self, "game_load", {Text("step.sav")});
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  // Left with x 20 at the frame's end; restored in rm_a with x 10 and the change to rm_b still pending,
+  // which the next frame's end carries out: a second Room End, from the saved state.
+  EXPECT_EQ(xAtRoomEnd, (std::vector<float>{20, 10}));
+  // rm_b was entered anew after the restore (its state was not in the save), so its creation code ran twice.
+  EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "RoomCode 1"), 2);
+  // The instance of rm_b that the restore removed got no event for it: it was entered, then entered anew.
+  Lines b = Of("L100003");
+  ASSERT_GE(b.size(), 6u);
+  EXPECT_EQ(Lines(b.begin(), b.begin() + 6), (Lines{"PreCreate", "Create", "RoomStart", "PreCreate", "Create", "RoomStart"}));
+}
+
+TEST_F(GameSaveTest, LoadWarnings) {
+  std::string secondLoad, missing;
+  float xAfter = -1;
+  int step = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    ++step;
+    if (step == 1) {
+      self->x = 10;
+      CallBuiltin(self, "game_save", {Text("first.sav")});
+      self->x = 30;
+      CallBuiltin(self, "game_save", {Text("second.sav")});
+      ErrorCapture capture;
+      CallBuiltin(self, "game_load", {Text("first.sav")});
+      CallBuiltin(self, "game_load", {Text("second.sav")});
+      secondLoad = capture.console.text;
+    } else if (step == 2) {
+      xAfter = self->x;
+      ErrorCapture capture;
+      CallBuiltin(self, "game_load", {Text("nowhere.sav")});
+      missing = capture.console.text;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(secondLoad, "WARNING: Load game being ignored due to load game already queued\n");
+  EXPECT_EQ(xAfter, 10) << "the first load is the one restored";
+  EXPECT_EQ(missing, "WARNING: Game load failed, nowhere.sav not found\n");
+}
+
+TEST_F(GameSaveTest, WhatARestoreBringsBack) {
+  game.rooms[0].persistent = true;
+  zbb::Room c;
+  c.name = "rm_c";
+  game.rooms.push_back(c);
+  Write();
+  int step = 0;
+  int32_t room = -1, added = -1;
+  std::string caption;
+  float viewX = 0, viewY = 0, keptX = 0;
+  bool keptListed = true, keptInMap = true, othersAbsent = false;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100002 || e != "BeginStep") return;
+    ++step;
+    if (step == 1) {
+      CInstance_FindByIdFast(100001)->x = 42;
+      added = int32_t(Real(self, "room_add", {}));
+      CallBuiltin(self, "room_goto", {RValue_Real(added)});
+    } else if (step == 2) {
+      g_CurrentRoom->views[0]->viewX = 10.75f;
+      g_CurrentRoom->views[0]->viewY = -3.5f;
+      CallBuiltin(self, "game_save", {Text("rooms.sav")});
+      g_CurrentRoom->views[0]->viewX = 50;
+      CallBuiltin(self, "game_load", {Text("rooms.sav")});
+    } else if (step == 3) {
+      room = g_CurrentRoomIndex;
+      caption = g_CurrentRoom->caption;
+      viewX = g_CurrentRoom->views[0]->viewX;
+      viewY = g_CurrentRoom->views[0]->viewY;
+      CRoom* kept = Game_RoomState(0);
+      keptListed = kept && kept->activeHead && kept->activeHead->id == 100001;
+      keptX = keptListed ? kept->activeHead->x : 0;
+      keptInMap = CInstance_FindByIdFast(100001) != nullptr;
+      othersAbsent = !Game_RoomState(1) && !Game_RoomState(2);
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  ASSERT_EQ(step, 4);
+  EXPECT_EQ(room, added);
+  EXPECT_EQ(caption, "\x04") << "a room made by room_add has no caption";
+  EXPECT_EQ(viewX, 10);
+  EXPECT_EQ(viewY, -3) << "truncated, not rounded down";
+  EXPECT_TRUE(keptListed) << "the visited persistent room comes back as a kept state";
+  EXPECT_EQ(keptX, 42);
+  EXPECT_FALSE(keptInMap) << "a kept state's instances join the id map only when the room is entered";
+  EXPECT_TRUE(othersAbsent) << "rooms never entered are absent";
+}
+
+TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameExactlyAsItWas) {
+  // rm_b runs while the persistent rm_a is kept: both room states are in the save.
+  game.rooms[0].persistent = true;
+  Write();
+  size_t size = 0, tried = 0, expected = 1;
+  std::string fault;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id == 100001 && e == "BeginStep") CallBuiltin(self, "room_goto", {RValue_Real(1)});
+    if (self->id != 100003 || e != "BeginStep" || size > 0) return;
+    self->alarm[0] = 7;
+    g_RunnerState.score = 1234;
+    MemoryBuffer full;
+    Game_SaveTo(&full);
+    size = full.data.size();
+    // The game moves on from the save, so that any part of it put in place shows.
+    self->alarm[0] = 3;
+    g_RunnerState.score = 4321;
+    Game_RoomState(0)->activeHead->x += 5;
+    std::string before = GameState();
+    auto check = [&](const std::vector<uint8_t>& bytes, const std::string& what) {
+      MemoryBuffer damaged;
+      damaged.data = bytes;
+      ++tried;
+      if (Game_RestoreFrom(&damaged)) fault = what + " was restored";
+      else if (GameState() != before) fault = what + " changed the game:\n" + before + "\n---\n" + GameState();
+      return fault.empty();
+    };
+    // Every cut up to a little into the virtual-key block (128 records of 44 bytes after two words), block
+    // and record boundaries among them, down to the empty file; then each key record's boundary and the last byte.
+    size_t keys = size - (8 + 128 * 44);
+    std::vector<size_t> cuts;
+    for (size_t cut = 0; cut < keys + 64; ++cut) cuts.push_back(cut);
+    for (size_t cut = keys + 64 + 32; cut < size; cut += 44) cuts.push_back(cut);
+    cuts.push_back(size - 1);
+    expected = cuts.size() + 1;
+    for (size_t cut : cuts)
+      if (!check(std::vector<uint8_t>(full.data.begin(), full.data.begin() + long(cut)), "a cut at " + std::to_string(cut)))
+        return;
+    std::vector<uint8_t> marked = full.data;
+    marked[0] = 0x52;  // 850
+    check(marked, "a first value of 850");
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  ASSERT_GT(size, 1000u);
+  EXPECT_EQ(fault, "");
+  EXPECT_EQ(tried, expected);
+}
+
+TEST_F(GameSaveTest, AnotherCountOfGlobalsReportsTheFormatChangeAndReplacesNothing) {
+  bool refused = false, unchanged = false;
+  int32_t savedCount = -1;
+  static std::string reported;
+  reported.clear();
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
+    MemoryBuffer b;
+    Game_SaveTo(&b);
+    const RunnerState& r = g_RunnerState;
+    // The header: eight words, the score caption, two words, the lives caption, a double, a word, the
+    // health caption and three words.
+    size_t at = 32 + std::strlen(r.captionScore->text) + 1 + 8 + std::strlen(r.captionLives->text) + 1 + 8 + 4 +
+                std::strlen(r.captionHealth->text) + 1 + 12;
+    std::memcpy(&savedCount, &b.data[at], 4);
+    int32_t other = savedCount + 1;
+    std::memcpy(&b.data[at], &other, 4);
+    b.position = 0;
+    std::string before = GameState();
+    // The report is fatal in the program; caught here so that the game goes on to be compared.
+    g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
+    refused = !Game_RestoreFrom(&b);
+    g_CoreServices.runtimeErrorHook = nullptr;
+    unchanged = GameState() == before;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(savedCount, g_GlobalVariableCount);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(reported, "Save game format has changed");
+}
+
+TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
+  zbb::RoomLayer instances;
+  instances.name = "Instances";
+  instances.id = 4, instances.type = 2, instances.depth = 100;
+  instances.instanceIds = {100001, 100002};
+  zbb::RoomLayer scrolling;
+  scrolling.name = "Scrolling";
+  scrolling.id = 9, scrolling.type = 3, scrolling.depth = 200, scrolling.hspeed = 2;
+  game.rooms[0].recordVersion = 2;
+  game.rooms[0].layers = {instances, scrolling};
+  Write();
+  g_LayeredRoomMode = true;
+  int step = 0;
+  double made = -1, madeAfter = -1, x = -1;
+  std::vector<double> onLayer;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (++step == 1) {
+      CallBuiltin(self, "game_save", {Text("layers.sav")});
+      CallBuiltin(self, "layer_x", {RValue_Real(9), RValue_Real(100)});
+      made = Real(self, "layer_create", {RValue_Real(0)});
+      CallBuiltin(self, "layer_add_instance", {RValue_Real(made), RValue_Real(100001)});
+      CallBuiltin(self, "game_load", {Text("layers.sav")});
+    } else if (step == 2) {
+      onLayer = {Real(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100001)}),
+                 Real(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100002)})};
+      x = Real(self, "layer_get_x", {RValue_Real(9)});
+      madeAfter = Real(self, "layer_exists", {RValue_Real(made)});
+    }
+  };
+  int code = Run({"-testframes", "3"});
+  g_LayeredRoomMode = false;
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(onLayer, (std::vector<double>{1, 1}));
+  EXPECT_EQ(x, 4) << "saved at 2, then one more step's scrolling";
+  EXPECT_GE(made, 10);
+  EXPECT_EQ(madeAfter, 0) << "a layer made after the save is gone";
+}
+
+}  // namespace
