@@ -68,13 +68,6 @@ int main(int argc, char** argv) {
   game.Step(2);
   ok &= Take(game, folder, "new-level.png");
   game.Click(17, 11);  // Cancel
-  game.Builtin("room_goto", {rm_template});
-  game.Step();
-  game.Settle();
-  game.Step(3);
-  game.Create(obj_pausemenu, 0, 0);
-  game.Press(40);
-  ok &= Take(game, folder, "pause-menu.png");
   game.WriteSave("Level/Small Level.json", SmallLevel());
   game.Script("scr_level_load", {"Small Level"});
   game.SetGlobal("levelname", "Small Level");
@@ -84,6 +77,13 @@ int main(int argc, char** argv) {
   game.MouseMove(120, 150);
   game.Step(10);
   ok &= Take(game, folder, "editor.png");
+  game.Builtin("room_goto", {rm_template});
+  game.Step();
+  game.Settle();
+  game.Step(3);
+  game.Create(obj_pausemenu, 0, 0);
+  game.Press(40);
+  ok &= Take(game, folder, "pause-menu.png");
   game.End();
   return ok ? 0 : 1;
 }
