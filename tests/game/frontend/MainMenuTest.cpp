@@ -153,6 +153,37 @@ TEST_F(MainMenuTest, EditLoadsTheLevelIntoTheEditor) {
   EXPECT_TRUE(game.Builtin("ds_map_exists", {game.Global("leveldata"), "Main"}).truth());
 }
 
+// The menu closes the open level; opening the next one afterwards must not destroy any part of it
+// through the old level's name left behind (the new document's maps take the freed numbers).
+TEST_F(MainMenuTest, TheLevelClosedByTheMenuLeavesTheNextOneWhole) {
+  ASSERT_TRUE(game.started());
+  game.WriteSave("Level/lvl.json",
+                 R"({"Main":{"HEIGHT":14,"WIDTH":24,"MUSIC":"Sick","BACKGROUND":"Wall","RAIN":0,"DARKNESS":0,)"
+                 R"("WATER_LEVEL":0,"WATER_COLOR":"Red","TILES":{"0,12":"8,1","1,12":"8,1"},"TILES_BG":{},)"
+                 R"("OBJECTS":{"3,10":"Goomba"},"MODIFIERS":{},"MARKERS":{}}})");
+  for (bool play : {true, false}) {
+    SCOPED_TRACE(play ? "Play" : "Edit");
+    game.Script("scr_level_new");  // the level open before the menu
+    game.GoTo(rm_mainmenu);
+    EXPECT_FALSE(game.Builtin("ds_exists", {game.Global("leveldata"), 1}).truth()) << "the menu closes it";
+    ClickEntry("lvl", play);
+    game.Step();
+    ASSERT_EQ(game.Room(), play ? rm_template : rm_editor);
+    Value main = game.Builtin("ds_map_find_value", {game.Global("leveldata"), "Main"});
+    ASSERT_TRUE(game.Builtin("ds_exists", {main, 1}).truth());
+    struct Part {
+      const char* key;
+      double size;
+    };
+    for (const Part& part : {Part{"TILES", 2}, Part{"TILES_BG", 0}, Part{"OBJECTS", 1}, Part{"MODIFIERS", 0},
+                             Part{"MARKERS", 0}}) {
+      Value map = game.Builtin("ds_map_find_value", {main, part.key});
+      EXPECT_TRUE(game.Builtin("ds_exists", {map, 1}).truth()) << part.key;
+      EXPECT_EQ(game.Builtin("ds_map_size", {map}).real(), part.size) << part.key;
+    }
+  }
+}
+
 // A level whose file went missing or is damaged stays in the menu and says so.
 TEST_F(MainMenuTest, ALevelThatCannotBeLoadedStaysInTheMenu) {
   Open({"gone"});

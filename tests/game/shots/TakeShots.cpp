@@ -1,4 +1,4 @@
-// Takes the README's pictures of the front end with the game's own renderer, after scripted input:
+// Takes the README's pictures of the front end and the editor with the game's own renderer, after scripted input:
 // game_shots OUTPUT_FOLDER (scripts/screenshots.sh runs it).
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +14,24 @@ bool Take(harness::Game& game, const std::filesystem::path& folder, const char* 
   bool ok = game.Shot(file);
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
   return ok;
+}
+
+// A small level as the editor shows it: a floor with a raised step, a pipe, coins, a goomba, the
+// player's start and the goal, 24 x 14 cells.
+std::string SmallLevel() {
+  std::string tiles;
+  auto tile = [&](int col, int row, const char* cell) {
+    tiles += (tiles.empty() ? "\"" : ",\"") + std::to_string(col) + "," + std::to_string(row) + "\":\"" + cell + "\"";
+  };
+  for (int col = 0; col < 24; ++col)
+    for (int row = 12; row < 14; ++row) tile(col, row, "8,1");
+  for (int col = 8; col < 11; ++col) tile(col, 9, "8,0");
+  for (int row = 10; row < 12; ++row)
+    for (int col = 16; col < 18; ++col) tile(col, row, "8,1");
+  return R"({"Main":{"HEIGHT":14,"WIDTH":24,"MUSIC":"Sick","BACKGROUND":"Wall","RAIN":0,"DARKNESS":0,)"
+         R"("WATER_LEVEL":0,"WATER_COLOR":"Red","TILES":{)" + tiles + R"(},"TILES_BG":{},)"
+         R"("OBJECTS":{"2,10":"Durian","8,8":"Coin","9,8":"Coin","10,8":"Coin","13,11":"Goomba","21,8":"Goal"},)"
+         R"("MODIFIERS":{},"MARKERS":{"16,10":"Warp Top"}}})";
 }
 
 }  // namespace
@@ -50,6 +68,15 @@ int main(int argc, char** argv) {
   game.Step(2);
   ok &= Take(game, folder, "new-level.png");
   game.Click(17, 11);  // Cancel
+  game.WriteSave("Level/Small Level.json", SmallLevel());
+  game.Script("scr_level_load", {"Small Level"});
+  game.SetGlobal("levelname", "Small Level");
+  game.Builtin("room_goto", {rm_editor});
+  game.Step();
+  game.Settle();
+  game.MouseMove(120, 150);
+  game.Step(10);
+  ok &= Take(game, folder, "editor.png");
   game.Builtin("room_goto", {rm_template});
   game.Step();
   game.Settle();

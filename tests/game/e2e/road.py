@@ -1,0 +1,377 @@
+#!/usr/bin/env python3
+"""The main road as a user walks it, in a real window on the current X display, driven by xdotool:
+main menu, New Level "Test", a tile and a goomba placed in the editor, Save, Play, walk and jump,
+Enter, "Return to Editor", Save again; then the level file in the save area holds those two entries.
+
+Usage: road.py PROGRAM REFERENCES DATA_HOME (the program's XDG_DATA_HOME)
+REFERENCES holds the game's own pictures of the main menu, the New Level dialog and the editor
+(game_shots), compared with the window's header to know where the program is. Every wait polls the
+window until its condition holds or its time runs out; the results are checked once.
+"""
+import ctypes
+import glob
+import json
+import os
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+START = time.monotonic()
+VIEW_W, VIEW_H = 384, 216
+
+def highlighted(rgb):
+    """A pixel of the game's highlight colour (248, 192, 40) as its font draws it: warm and bright."""
+    r, g, b = rgb
+    return r >= 120 and g >= 80 and b <= 90 and r - b >= 80
+
+
+# ---------------------------------------------------------------- pictures
+
+def read_png(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG without interlacing."""
+    data = open(path, "rb").read()
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour not in (2, 6) or body[12] != 0:
+                raise ValueError("%s: only 8-bit RGB(A) PNG without interlacing" % path)
+            channels = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = prev[i]
+            corner = prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+class Screen:
+    """Reads a window's pixels through Xlib."""
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                    ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                    ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                    ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                    ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+    def __init__(self):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XGetImage.restype = ctypes.POINTER(self.XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("cannot open the X display")
+
+    def grab(self, window, width, height):
+        """The window's pixels as a function (x, y) -> (r, g, b), or None when it cannot be read."""
+        image = self.x.XGetImage(self.display, window, 0, 0, width, height, 0xFFFFFFFF, 2)
+        if not image:
+            return None
+        im = image.contents
+        if im.bits_per_pixel != 32:
+            raise RuntimeError("a 24-bit display with 32-bit pixels is needed")
+        size = im.bytes_per_line * im.height
+        buf = ctypes.string_at(im.data, size)
+        per_line = im.bytes_per_line
+        self.x.XFree(im.data)
+        self.x.XFree(image)
+
+        def pixel(x, y):
+            b, g, r = buf[y * per_line + 4 * x:y * per_line + 4 * x + 3]
+            return r, g, b
+        return pixel
+
+
+# ---------------------------------------------------------------- the program and its window
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.strip()
+
+
+class Road:
+    def __init__(self, program, references, save_area):
+        self.references, self.refs = references, None
+        self.save_area = save_area
+        self.proc = subprocess.Popen([program, "-noaudio"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.screen = Screen()
+        self.window = self.wait("the program's window", self.find_window, 60)
+        self.measure()
+
+    def measure(self):
+        """The window's size and scale: the game sizes its window after it opens, by the display."""
+        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", self.window).split())
+        self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        self.scale = max(1, self.width // VIEW_W)
+
+    def find_window(self):
+        if self.proc.poll() is not None:
+            raise RuntimeError("the program ended with %d before its window showed" % self.proc.returncode)
+        found = xdotool("search", "--onlyvisible", "--pid", self.proc.pid).split()
+        return found[0] if found else None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+    def wait(self, what, condition, seconds, poke=None, poke_every=0.0):
+        """Polls `condition` until it gives a true value; `poke` runs between polls, at most once in
+        `poke_every` seconds."""
+        end = time.monotonic() + seconds
+        poked = 0.0
+        while time.monotonic() < end:
+            if self.proc.poll() is not None and what != "the program's window":
+                raise RuntimeError("the program ended with %d while waiting for %s" % (self.proc.returncode, what))
+            got = condition()
+            if got:
+                print("%5.1fs reached: %s" % (time.monotonic() - START, what), flush=True)
+                return got
+            if poke and time.monotonic() - poked >= poke_every:
+                poke()
+                poked = time.monotonic()
+            time.sleep(0.15)
+        self.keep_picture(what)
+        levels = glob.glob(os.path.join(self.save_area, "*", "Level", "*"))
+        raise RuntimeError("timed out waiting for %s (level files: %s)" % (what, [os.path.basename(f) for f in levels]))
+
+    def keep_picture(self, what):
+        """The window as it was at a failed wait, as a PPM file in ZB_ROAD_PICTURES when that is set."""
+        folder = os.environ.get("ZB_ROAD_PICTURES")
+        pixel = self.grab() if folder and self.proc.poll() is None else None
+        if pixel is None:
+            return
+        name = os.path.join(folder, "".join(ch if ch.isalnum() else "_" for ch in what) + ".ppm")
+        with open(name, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (self.width, self.height))
+            f.write(bytes(v for y in range(self.height) for x in range(self.width) for v in pixel(x, y)))
+        print("the window at that moment: %s" % name)
+
+    # ---- input, in room coordinates of the view (the view stays at the room's top-left here)
+    def move(self, x, y):
+        xdotool("mousemove", "--window", self.window, int(x * self.scale + self.scale // 2),
+                int(y * self.scale + self.scale // 2))
+
+    def click(self, x, y):
+        self.move(x, y)
+        time.sleep(0.15)
+        xdotool("mousedown", "--window", self.window, 1)
+        time.sleep(0.15)
+        xdotool("mouseup", "--window", self.window, 1)
+        time.sleep(0.15)
+
+    def key(self, *keys):
+        """Each key pressed and held long enough to be seen by a slow frame."""
+        for k in keys:
+            self.hold(k, 0.12)
+            time.sleep(0.1)
+
+    def type_text(self, text):
+        """Key by key, each held long enough to be seen by a slow frame and far enough from the next
+        that two never fall in one step (the text entry reads one key a step)."""
+        for ch in text:
+            keys = ["shift", ch.lower()] if ch.isupper() else [ch]
+            for k in keys:
+                xdotool("keydown", "--window", self.window, k)
+                time.sleep(0.05)
+            time.sleep(0.15)
+            for k in reversed(keys):
+                xdotool("keyup", "--window", self.window, k)
+                time.sleep(0.05)
+            time.sleep(0.4)
+
+    def hold(self, key, seconds):
+        xdotool("keydown", "--window", self.window, key)
+        time.sleep(seconds)
+        xdotool("keyup", "--window", self.window, key)
+
+    # ---- what the window shows
+    def grab(self):
+        """The window's pixels, or None while its size is no whole multiple of the view."""
+        self.measure()
+        if self.width != VIEW_W * self.scale or self.height != VIEW_H * self.scale:
+            return None
+        return self.screen.grab(int(self.window), self.width, self.height)
+
+    def matches(self, ref, boxes, tolerance=0.05):
+        """The window's pixels in the boxes (room coordinates) look like the reference's."""
+        pixel = self.grab()
+        if pixel is None:
+            return False
+        _, _, rows = self.reference(ref)
+        total = differing = 0
+        for x0, y0, x1, y1 in boxes:
+            for y in range(y0, y1):
+                for x in range(x0, x1):
+                    got = pixel(x * self.scale + self.scale // 2, y * self.scale + self.scale // 2)
+                    want = rows[y][x]
+                    total += 1
+                    if max(abs(a - b) for a, b in zip(got, want)) > 48:
+                        differing += 1
+        return differing <= tolerance * total
+
+    def reference(self, name):
+        """A picture of the game's own; they are taken while the program starts (REFERENCES/done
+        marks the end, REFERENCES/failed a failure)."""
+        if self.refs is None:
+            done, failed = (os.path.join(self.references, f) for f in ("done", "failed"))
+            end = time.monotonic() + 180
+            while not os.path.exists(done):
+                if os.path.exists(failed) or time.monotonic() > end:
+                    raise RuntimeError("the game's reference pictures could not be taken")
+                time.sleep(0.2)
+            self.refs = {n: read_png(os.path.join(self.references, n + ".png"))
+                         for n in ("main-menu", "new-level", "editor")}
+        return self.refs[name]
+
+    def highlight_in(self, x0, y0, x1, y1):
+        pixel = self.grab()
+        if pixel is None:
+            return False
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                if highlighted(pixel(x * self.scale + self.scale // 2, y * self.scale + self.scale // 2)):
+                    return True
+        return False
+
+    def level_file(self):
+        """(time, text) of Level/Test.json in the save area (a folder under the user data folder)."""
+        found = glob.glob(os.path.join(self.save_area, "*", "Level", "Test.json"))
+        if len(found) != 1:
+            return None
+        path = found[0]
+        try:
+            with open(path) as f:
+                return os.stat(path).st_mtime_ns, f.read()
+        except OSError:
+            return None
+
+
+HEADER = [(10, 4, 374, 32)]           # the main menu's bar and the editor's toolbar
+DIALOG_LABELS = [(10, 4, 96, 32), (288, 4, 374, 32)]  # "Cancel" and "Create"
+# The level's only ground: the tile under the default player, who enters at (8, 0) when no start is placed.
+# (Its left column: the pointer stays clear of the 8-pixel scrolling band at the view's edge.)
+TILE_CELL = (0, 2)
+SOLID = (8, 1)
+GOOMBA_CELL = (12, 9)
+
+
+def walk(road):
+    road.move(192, 150)  # the pointer away from the header while it is compared
+    # The logo and the title give way to Enter; the main menu does not take it.
+    road.wait("the main menu", lambda: road.matches("main-menu", HEADER), 90, poke=lambda: road.key("Return"))
+    # Presses are given again only when nothing came of them for a while (a slow machine may drop one).
+    new_level = lambda: (road.click(17, 11), road.move(192, 150))
+    road.wait("the New Level dialog", lambda: road.matches("new-level", DIALOG_LABELS), 30, poke=new_level, poke_every=5)
+    road.type_text("Test")
+    create = lambda: (road.click(292, 11), road.move(192, 150))
+    road.wait("the editor", lambda: road.matches("editor", HEADER), 30, poke=create, poke_every=5)
+
+    # A tile: the palette, its solid cell (8, 1) (the palette's cells are 16 pixels from about
+    # (12, 62)), then the level's cell; a brush places nothing in its first steps, hence the pauses.
+    road.click(42, 12)  # Tiles
+    time.sleep(0.4)
+    road.click(12 + 16 * SOLID[0] + 6, 62 + 16 * SOLID[1] + 8)
+    time.sleep(0.6)
+    road.click(TILE_CELL[0] * 16 + 12, TILE_CELL[1] * 16 + 8)
+    # A goomba: the enemy window's first icon, then the level's cell.
+    road.click(114, 12)  # Enemy
+    time.sleep(0.4)
+    road.click(18, 68)
+    time.sleep(0.6)
+    road.click(GOOMBA_CELL[0] * 16 + 8, GOOMBA_CELL[1] * 16 + 8)
+    time.sleep(0.3)
+    # Save; pressed again should the press be lost on a slow machine (a save twice is the same file).
+    saved = road.wait("Level/Test.json", road.level_file, 30, poke=lambda: road.click(306, 12), poke_every=3.0)
+
+    play = lambda: (road.click(330, 12), road.move(192, 150))
+    road.wait("the level played", lambda: not road.matches("editor", HEADER, 0.5), 30, poke=play, poke_every=5)
+    time.sleep(2.5)  # the level-start banner
+    # A few steps each way and a jump, staying on the one tile.
+    road.hold("Right", 0.2)
+    road.key("x")  # jump (X acts as Shift in play)
+    time.sleep(0.8)
+    road.hold("Left", 0.2)
+    # Enter pauses once the banner has gone; a second Enter would resume, so it is pressed seldom.
+    road.wait("the pause menu", lambda: road.highlight_in(140, 86, 244, 100), 30,
+              poke=lambda: road.key("Return"), poke_every=2.0)
+    # Down to the last choice (further presses stay there), and Shift takes it.
+    road.wait("\"Return to Editor\" chosen", lambda: road.highlight_in(140, 118, 244, 132), 20,
+              poke=lambda: road.key("Down"), poke_every=1.0)
+    road.wait("the editor again", lambda: road.matches("editor", HEADER), 30,
+              poke=lambda: road.key("shift"), poke_every=5)
+    # Save again: the document the editor holds now.
+    road.wait("Level/Test.json saved again", lambda: (road.level_file() or saved)[0] != saved[0], 30,
+              poke=lambda: road.click(306, 12), poke_every=3.0)
+    return saved[1], road.level_file()[1]
+
+
+def check(first, second):
+    faults = []
+    want_tiles = {"%d,%d" % TILE_CELL: "%d,%d" % SOLID}
+    want_objects = {"%d,%d" % GOOMBA_CELL: "Goomba"}
+    for name, text in (("after Save", first), ("after Return to Editor", second)):
+        try:
+            main = json.loads(text)["Main"]
+        except (ValueError, KeyError) as e:
+            faults.append("%s: Level/Test.json is no level (%s)" % (name, e))
+            continue
+        if main.get("TILES") != want_tiles:
+            faults.append("%s: TILES is %s, not %s" % (name, main.get("TILES"), want_tiles))
+        if main.get("OBJECTS") != want_objects:
+            faults.append("%s: OBJECTS is %s, not %s" % (name, main.get("OBJECTS"), want_objects))
+    return faults
+
+
+def main():
+    program, references, data_home = sys.argv[1:4]
+    road = Road(program, references, data_home)
+    try:
+        first, second = walk(road)
+    finally:
+        road.stop()
+    faults = check(first, second)
+    for f in faults:
+        print("FAULT: " + f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except RuntimeError as e:
+        print("FAULT: %s" % e)
+        sys.exit(1)
