@@ -130,7 +130,7 @@ bool GameGfx_WriteShot(const std::string& file) {
       o[0] = uint8_t(p >> 16);
       o[1] = uint8_t(p >> 8);
       o[2] = uint8_t(p);
-      o[3] = uint8_t(p >> 24);
+      o[3] = 0xFF;  // the window shows the frame opaque, whatever its alpha
     }
   }
   // The test shot's path comes from the command line, not from a script: written as given.
