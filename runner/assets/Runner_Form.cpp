@@ -97,6 +97,8 @@ void ReadHeaderCommon(const FormView& f, uint64_t c, bool prescan) {
   if (prescan) {
     const char* cfg = f.StrAt(c + 8);
     const char* name = f.StrAt(c + 40);
+    const char* file = f.StrAt(c + 4);
+    h.fileName = file ? file : "";
     h.configName = cfg ? cfg : "";
     h.gameName = name ? name : "";
     h.majorVersion = f.U32(c + 44);

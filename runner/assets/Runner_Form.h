@@ -17,6 +17,7 @@ struct GameHeader {
   uint8_t* chunk = nullptr;
   uint8_t debugFlag = 0;
   uint8_t bytecodeVersion = 0;
+  std::string fileName;      // word 1
   std::string configName;
   std::string gameName;
   std::string displayName;  // word 25 (version 10 and later); game_display_name

@@ -1,6 +1,8 @@
 // PNG (libpng), JPEG (libjpeg) and GIF (giflib) decoding from memory, box halving and the built-in images.
 #include "runner/graphics_api/ImageDecoders.h"
 
+#include "runner/graphics_api/DebugFont.h"
+
 #include "runner/graphics_api/GraphicsLog.h"
 #include "runner/graphics_api/TexturesM.h"
 
@@ -502,7 +504,7 @@ const std::vector<uint8_t>& InternalImages_Default() {
     static std::vector<uint8_t> table = [] {
         std::vector<std::vector<uint8_t>> images(18);
         for (int i = 0; i <= 14; ++i) AppendRaw(images[size_t(i)], 64, 64, i);
-        AppendRaw(images[15], 128, 64, 0);
+        DebugFont_AppendImage(images[15]);
         AppendRaw(images[16], 64, 64, 8);
         AppendRaw(images[17], 128, 128, 2);
         std::vector<uint8_t> t;

@@ -16,6 +16,7 @@
 #include "runner/graphics/Graphics_Text.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/shell/DebugOverlay.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "platform/sys/LoadSave.h"
@@ -99,8 +100,13 @@ void GameGfx_RegisterBuiltins() {
   Function_Graphics_Init();
   Function_DisplayBuiltins_Init();
 }
-void GameGfx_BeginFrame() { GR_D3D_StartFrame(); }
+// The overlay's frame follows the renderer's: started with it, drawn and ended before the scene closes.
+void GameGfx_BeginFrame() {
+  GR_D3D_StartFrame();
+  DebugOverlay_BeginFrame();
+}
 void GameGfx_EndFrame(bool present) {
+  DebugOverlay_EndFrame();
   GR_D3D_EndFrame(present);
   GameGfx_TakeDisplayChange();
 }
@@ -114,6 +120,7 @@ void GameGfx_Shutdown() {
   Sprite_Shutdown();
   Background_FreeAll();
   Font_Shutdown();
+  DebugOverlay_Shutdown();
   GR_Graphics_Shutdown();
   GR_D3D_Shutdown();
 }

@@ -38,6 +38,7 @@
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
 #include "runner/graphics/Particles/Particle_Builtins.h"
+#include "runner/shell/DebugOverlay.h"
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
 #include "runner/physics/Physics_Install.h"
@@ -204,6 +205,10 @@ bool Game_LoadGame(const std::string& path) {
   SetFolders(path);
   bool ok = RunnerLoadGame(path.empty() ? nullptr : path.c_str());
   ReadOptionsIni();
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  // The options' "Debug" key shows the frame rate.
+  if (g_IniSettings.overlayFlags != 0) g_DebugOverlayFlags = uint32_t(g_IniSettings.overlayFlags);
+#endif
   return ok;
 }
 
@@ -292,6 +297,9 @@ void WriteShotAtEnd() {
 }  // namespace
 
 void Game_ShutDownAll() {
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  DebugOverlay_PrintFPSStats();
+#endif
   WriteShotAtEnd();
   FreeCarriedInstances();
   CInstance_DeleteAll();
@@ -327,6 +335,10 @@ void Game_ShutDownAll() {
 void Game_ApplySwitches(const CommandLine& cl) {
   GameAudio_Install(cl);
   g_ShellServices.startUp.frame.audioOff = cl.sw.noAudio;
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  // -debug (before any game path) shows the frame rate, -audiodebug the audio display.
+  g_DebugOverlayFlags = uint32_t(cl.sw.debugFlags);
+#endif
   g_HeadlessFlag = cl.sw.headless;
   g_TraceSwitch = cl.sw.trace;
   g_VMTraceSwitch = cl.sw.vmTrace;

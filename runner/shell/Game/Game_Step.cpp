@@ -13,6 +13,9 @@
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/Shell_Services.h"
+#ifdef ZB_SHELL_HAS_GRAPHICS
+#include "runner/shell/DebugOverlay.h"
+#endif
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/function/Layer/Layer_Manager.h"
@@ -26,6 +29,18 @@ int32_t g_StepCounter = 0;
 
 namespace {
 bool Stop() { return g_NewRoom != kRoomChangeNone; }
+
+// A timing mark of the debug overlay around one phase of the step.
+struct OverlayMark {
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  OverlayMark(uint32_t colour, const char* name) { DebugOverlay_BeginMark(colour, name); }
+  ~OverlayMark() { DebugOverlay_EndMark(); }
+#else
+  OverlayMark(uint32_t, const char*) {}
+#endif
+  OverlayMark(const OverlayMark&) = delete;
+  OverlayMark& operator=(const OverlayMark&) = delete;
+};
 
 // Settles the stage's changes; true when the step must stop.
 bool FlushAndCheck() {
@@ -94,12 +109,37 @@ void DoStep() {
   g_StepDelta = now - g_LastStepTime;
   g_LastStepTime = now;
   g_BuiltinState.deltaTime = g_StepDelta;
-  if (h.collectGarbage) h.collectGarbage();
+  if (h.collectGarbage) {
+    OverlayMark mark(0xFF808080u, "Garbage Collector");
+    h.collectGarbage();
+  }
   if (h.restoreRenderStates) h.restoreRenderStates();
   if (h.processQueuedLoad) h.processQueuedLoad();
-  if (h.ioStartStep) h.ioStartStep();
+  if (h.ioStartStep) {
+    OverlayMark mark(0xFF00FF00u, "IO&Tamsil");
+    h.ioStartStep();
+  }
   if (h.freezeWhenInactive && h.freezeWhenInactive()) return;
+  bool stepped = false;
+  {
+    OverlayMark mark(0xFF0000FFu, "Update");
+    stepped = RunUpdateStages();
+  }
+  if (!stepped) return;
 
+  if (g_CurrentRoom) CRoom_RemoveMarkedInstances(g_CurrentRoom);
+  if (!h.drawEventEnabled || h.drawEventEnabled()) {
+    OverlayMark mark(0xFF00FFFFu, "Draw");
+    if (h.drawFrame) h.drawFrame();
+    FlushInstanceChanges();
+  }
+  if (g_CurrentRoom) g_CurrentRoom->ScrollBackgrounds();
+  FlushInstanceChanges();
+  ++g_StepCounter;
+}
+
+bool RunUpdateStages() {
+  const StepHooks& h = g_ShellServices.step;
   bool anyTimeline = false, anyOnPath = false;
   for (CInstance* i = Room_FirstActive(); i;) {
     CInstance* next = i->nextActive;
@@ -115,43 +155,35 @@ void DoStep() {
   if (g_LayeredRoomMode) CLayerManager::UpdateLayers(g_CurrentRoom);
 #endif
   PerformStepEvent(1);
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   if (h.networkWork) h.networkWork();
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   if (anyTimeline) {
     HandleTimeLines();
-    if (FlushAndCheck()) return;
+    if (FlushAndCheck()) return false;
   }
   HandleAlarms();
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   HandleKeyboardEvents();
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   if (h.joystickEvents) h.joystickEvents();
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   HandleMouseEvents();
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   PerformStepEvent(0);
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   bool physicsStepped = UpdateMotion(anyOnPath);
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   HandleOtherEvents();
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   if (h.asyncEvents) h.asyncEvents();
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   if (!physicsStepped) {
     HandleCollisionEvents();
-    if (FlushAndCheck()) return;
+    if (FlushAndCheck()) return false;
   }
   PerformStepEvent(2);
-  if (FlushAndCheck()) return;
+  if (FlushAndCheck()) return false;
   if (h.particles) h.particles();
-
-  if (g_CurrentRoom) CRoom_RemoveMarkedInstances(g_CurrentRoom);
-  if (!h.drawEventEnabled || h.drawEventEnabled()) {
-    if (h.drawFrame) h.drawFrame();
-    FlushInstanceChanges();
-  }
-  if (g_CurrentRoom) g_CurrentRoom->ScrollBackgrounds();
-  FlushInstanceChanges();
-  ++g_StepCounter;
+  return true;
 }

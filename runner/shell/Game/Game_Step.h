@@ -31,6 +31,8 @@ extern int64_t g_LastStepTime;
 extern int32_t g_StepCounter;
 
 void DoStep();
+// The stages from the animation to the particles; false when a room change stopped the step.
+bool RunUpdateStages();
 void FlushInstanceChanges();
 void ApplyObjectChanges();
 void ApplyDepthChanges();

@@ -73,6 +73,7 @@
 #include "runner/graphics/Particles/Particle_System.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
+#include "runner/shell/DebugOverlay.h"
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/core/Support/CSV.h"
@@ -104,6 +105,7 @@
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/Sound_Main.h"
 #include "runner/sound/AudioSystem.h"
+#include "runner/sound/Audio_Ogg.h"
 #include "runner/shell/Shell_Services.h"
 #endif
 
@@ -449,6 +451,12 @@ void WireFunctions() {
   g_FunctionServices.gameSaveToBuffer = [](int32_t buffer) { Game_SaveToBuffer(buffer); };
   g_FunctionServices.gameQueueLoadBuffer = [](int32_t buffer) { Game_QueueLoad(buffer); };
 #endif
+#if defined(ZB_SHELL_HAS_FUNCTION) && defined(ZB_SHELL_HAS_GRAPHICS)
+  // show_debug_overlay shows or hides the frame rate and the timing bars.
+  g_FunctionServices.setDebugOverlay = [](bool show) {
+    g_DebugOverlayFlags = show ? (g_DebugOverlayFlags | kOverlayFps) : (g_DebugOverlayFlags & ~uint32_t(kOverlayFps));
+  };
+#endif
 }
 
 void WireLoader() {
@@ -725,6 +733,10 @@ void WireGraphics() {
   };
 #endif
   Skeleton_FillCoreServices();
+#ifdef ZB_SHELL_HAS_NETWORKING
+  // No timing bars while the runner waits for the debugger to connect.
+  g_DebugOverlayHooks.waitingForDebugger = [] { return g_DebugLink.waitForDebugger; };
+#endif
 #endif
 }
 
@@ -751,6 +763,18 @@ void WireAudio() {
   };
   h.bufferInUse = [](int index, int delta) { Buffer_AddUse(index, delta); };
   h.createBuffer = [](size_t size) { return int(Buffer_CreateSized(size)); };
+#endif
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  // The audio debug displays draw with the overlay's helpers at its frame end; an audio built-in sets its word.
+  h.setDebugOverlayFlags = [](uint32_t flags) { g_DebugOverlayFlags = flags; };
+  h.drawTextOutlined = [](float x, float y, uint32_t outline, uint32_t colour, const std::string& text) {
+    DebugOverlay_DrawTextOutlined(x, y, outline, colour, "%s", text.c_str());
+  };
+  h.drawRect = DebugOverlay_DrawRect;
+  h.textWidth = [](const std::string& text) { return float(DebugOverlay_TextWidth(text.c_str(), -1)); };
+  h.lineHeight = [] { return float(DebugOverlay_LineHeight()); };
+  g_DebugOverlayHooks.audioDisplay = AudioDebug_Draw;
+  g_DebugOverlayHooks.audioSyncDisplay = Audio_DrawSyncDebug;
 #endif
 #endif
 }
