@@ -25,8 +25,10 @@ QbObjectBase* StoreOf(QbObjectBase* array) {
   return cell && cell->Kind() == VALUE_OBJECT ? cell->obj : nullptr;
 }
 
-bool ResizeStore(QbObjectBase* store, int64_t capacity) {
-  if (capacity * int64_t(sizeof(RValue)) > int64_t(UINT32_MAX)) return false;
+}  // namespace
+
+bool JS_ArrayStore_Resize(QbObjectBase* store, int64_t capacity) {
+  if (capacity < 0 || capacity * int64_t(sizeof(RValue)) > int64_t(UINT32_MAX)) return false;
   auto* slots = static_cast<RValue*>(std::realloc(store->slots, size_t(capacity > 0 ? capacity : 1) * sizeof(RValue)));
   if (!slots) return false;
   for (int64_t i = store->slotCapacity; i < capacity; ++i) slots[i] = RValue_Unset();
@@ -34,6 +36,9 @@ bool ResizeStore(QbObjectBase* store, int64_t capacity) {
   store->slotCapacity = int32_t(capacity);
   return true;
 }
+
+namespace {
+bool ResizeStore(QbObjectBase* store, int64_t capacity) { return JS_ArrayStore_Resize(store, capacity); }
 }  // namespace
 
 QbObjectBase* JS_Array_New(RValue* out, int32_t capacity) {
@@ -78,7 +83,7 @@ bool JS_ArrayStore_Set(QbObjectBase* store, uint32_t index, const RValue* value)
   }
   Cell_Release(&store->slots[index]);
   RValue::CopyConstruct(&store->slots[index], *value);
-  store->slots[index].flags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
+  store->slots[index].flags = JS_ELEMENT_FLAGS;
   ContextStack_Pop();
   return true;
 }
@@ -122,7 +127,9 @@ void JS_Array_GetOwnProperty(QbObjectBase* array, RValue* out, const char* name)
     return;
   }
   QbObjectBase* store = StoreOf(array);
+  // Past the end: an existing, writable undefined element, so [[Put]] may store there.
   *out = RValue_Undefined();
+  out->flags = JS_ELEMENT_FLAGS;
   if (!store) return;
   long long index = *name ? std::strtoll(name, nullptr, 10) : 0;
   // A view, as the other property hooks give.
@@ -180,9 +187,53 @@ void F_JS_NewArray(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*
   ContextStack_Push(store);
   store->slotCount = argc;
   for (int32_t i = 0; i < argc; ++i) {
-    uint32_t flags = args[i].flags;
     RValue::CopyConstruct(&store->slots[i], args[i]);
-    store->slots[i].flags = flags;
+    store->slots[i].flags = JS_ELEMENT_FLAGS;
   }
   ContextStack_Pop();
+}
+
+namespace {
+// A new array of n holes; RangeError "NoMessage" unless n is a whole number from 0 to 2^32 - 1.
+void ConstructWithLength(RValue& result, double n) {
+  if (!(n >= 0 && n <= 4294967295.0) || std::floor(n) != n) {
+    JS_ThrowRangeError("NoMessage");
+    return;
+  }
+  // The store holds int32 counts: a length it cannot allocate is the resize error.
+  if (n * double(sizeof(RValue)) > double(UINT32_MAX)) {
+    JS_ThrowRangeError("Unable to resize array");
+    return;
+  }
+  QbObjectBase* store = StoreOf(JS_Array_New(&result, int32_t(n)));
+  store->slotCount = int32_t(n);
+}
+}  // namespace
+
+void JS_Array_Construct(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  if (argc == 1 && args[0].Kind() == VALUE_REAL) {
+    ConstructWithLength(result, Arg_GetReal(args, argc, 0));
+    return;
+  }
+  if (argc == 1 && (args[0].Kind() == VALUE_INT32 || args[0].Kind() == VALUE_INT64)) {
+    int64_t n = args[0].Kind() == VALUE_INT32 ? int64_t(args[0].int32Value) : args[0].int64Value;
+    if (n < 0 || n > int64_t(UINT32_MAX)) {
+      JS_ThrowRangeError("NoMessage");
+      return;
+    }
+    ConstructWithLength(result, double(n));
+    return;
+  }
+  QbObjectBase* store = StoreOf(JS_Array_New(&result, argc));
+  ContextStack_Push(store);
+  store->slotCount = argc;
+  for (int32_t i = 0; i < argc; ++i) {
+    RValue::CopyConstruct(&store->slots[i], args[i]);
+    store->slots[i].flags = JS_ELEMENT_FLAGS;
+  }
+  ContextStack_Pop();
+}
+
+void JS_Array_isArray(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  result = RValue_Bool(argc >= 1 && args[0].Kind() == VALUE_OBJECT && IsArray(args[0].obj));
 }
