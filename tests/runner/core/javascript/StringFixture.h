@@ -6,6 +6,7 @@
 
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Library.h"
+#include "runner/core/javascript/JS_RegExp.h"
 #include "tests/runner/core/javascript/JSFixture.h"
 
 namespace js_test {
@@ -15,6 +16,8 @@ class StringFixture : public JSFixture {
   void SetUp() override {
     JSFixture::SetUp();
     JS_String_Setup();
+    JS_RegExp_Setup();
+    g_CoreServices.regexFree = JS_RegExp_Free;
   }
 
   // The value at a dotted path from the global object; "prototype" reads a function's prototype slot.
@@ -68,6 +71,12 @@ class StringFixture : public JSFixture {
     if (fn.Kind() == VALUE_OBJECT) JS_Construct(&out, static_cast<CScriptRef*>(fn.obj), int32_t(args.size()), args.data());
     return out;
   }
+  // new RegExp(pattern, flags); flags null: not passed.
+  RValue Rx(const char* pattern, const char* flags = nullptr) {
+    std::vector<RValue> args{Str(pattern)};
+    if (flags) args.push_back(Str(flags));
+    return ConstructPath("RegExp", args);
+  }
   RValue Construct(std::vector<RValue> args) { return ConstructPath("String", std::move(args)); }
 
   static std::string TextOf(const RValue& v) { return v.Kind() == VALUE_STRING ? RValue_GetText(&v) : "<not a string>"; }
@@ -108,6 +117,7 @@ class StringFixture : public JSFixture {
     for (RValue& v : held_) RValue_Clear(&v);
     held_.clear();
     JSFixture::TearDown();
+    g_CoreServices.regexFree = nullptr;
   }
 
  private:
