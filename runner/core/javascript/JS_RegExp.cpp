@@ -83,7 +83,9 @@ bool ReadArguments(int32_t argc, RValue* args, std::string* pattern, std::string
       return false;
     }
     RValue source = GetValue(first.obj, "source");
-    *pattern = Arg_GetString(&source, 1, 0);
+    // RegExp.prototype has no "source": its getter report goes on with the empty pattern.
+    const char* sourceText = Arg_GetString(&source, 1, 0);
+    *pattern = sourceText ? sourceText : "";
     RValue_Clear(&source);
     if (GetFlag(first.obj, "global")) *flags += 'g';
     if (GetFlag(first.obj, "ignoreCase")) *flags += 'i';

@@ -160,9 +160,9 @@ void ReplaceText(RValue& result, Subject& s, int32_t argc, RValue* args) {
     RValue callArgs[3] = {t, RValue_Real(double(pos)), s.value};
     RValue self = JS_ObjectValue(g_GlobalObject);
     RValue called = RValue_Undefined();
-    JS_CallIfFunction(&self, &called, &replaceValue, 3, callArgs);
+    ok = JS_CallIfFunction(&self, &called, &replaceValue, 3, callArgs) != JS_PENDING;
     RValue piece = RValue_Unset();
-    ok = JS_String_ArgText(&called, &piece);
+    ok = ok && JS_String_ArgText(&called, &piece);
     if (ok) out.Append(RValue_GetText(&piece));
     RValue_Clear(&piece);
     RValue_Clear(&called);
@@ -194,7 +194,7 @@ JSReplaceMatch MakeRecord(const char* text, const int* vector, int32_t count) {
   return m;
 }
 
-void ReplaceRegExp(RValue& result, CInstance* self, QbObjectBase* rx, Subject& s, RValue replacement) {
+void JS_String_ReplaceRegExp(RValue& result, CInstance* self, QbObjectBase* rx, Subject& s, RValue replacement) {
   bool global = GlobalFlag(rx);
   bool callable = JS_IsCallable(&replacement);
   RValue r = RValue_Unset();
@@ -267,7 +267,7 @@ void SplitText(ArrayBuilder& a, const char* s, int32_t length, const char* r, in
   a.PushBytes(s, p, length);
 }
 
-void SplitRegExp(ArrayBuilder& a, QbObjectBase* rx, const char* s, int32_t limit, int32_t length) {
+void JS_String_SplitRegExp(ArrayBuilder& a, QbObjectBase* rx, const char* s, int32_t limit, int32_t length) {
   int vector[kVector];
   if (length == 0) {
     if (JS_RegExp_Run(rx, s, 0, 0, vector, kVector, false) < 0) a.PushBytes(s, 0, 0);
@@ -318,7 +318,7 @@ void JS_String_replace(RValue& result, CInstance* self, CInstance*, int32_t argc
   if (!s.ok) return;
   RValue searchValue = Arg(argc, args, 0);
   if (JS_IsRegExp(&searchValue)) {
-    ReplaceRegExp(result, self, searchValue.obj, s, Arg(argc, args, 1));
+    JS_String_ReplaceRegExp(result, self, searchValue.obj, s, Arg(argc, args, 1));
     return;
   }
   ReplaceText(result, s, argc, args);
@@ -345,7 +345,7 @@ void JS_String_split(RValue& result, CInstance* self, CInstance*, int32_t argc, 
   if (separator.Kind() == VALUE_UNDEFINED || separator.Kind() == VALUE_UNSET) {
     a.Push(&s.value);
   } else if (regExp || JS_String_ArgText(&separator, &r)) {
-    if (limit != 0 && regExp) SplitRegExp(a, separator.obj, s.Text(), limit, s.Length());
+    if (limit != 0 && regExp) JS_String_SplitRegExp(a, separator.obj, s.Text(), limit, s.Length());
     if (limit != 0 && !regExp) SplitText(a, s.Text(), s.Length(), RValue_GetText(&r), limit);
   } else {
     return;

@@ -83,6 +83,11 @@ TEST_F(RegExpTest, PropertiesAndToString) {
   EXPECT_NE(called.obj, original.obj);
   EXPECT_EQ(TextOf(CallPath("RegExp.prototype.toString", called)), "/b/m");
   EXPECT_EQ(NumberAt(Lookup("RegExp"), "length"), 2);
+  // The prototype is of class "RegExp" but has no source or flags: an empty pattern, reported.
+  RValue fromPrototype = ConstructPath("RegExp", {Lookup("RegExp.prototype")});
+  EXPECT_EQ(TextAt(fromPrototype, "source"), "");
+  EXPECT_FALSE(g_JSExceptionPending);
+  EXPECT_FALSE(Errors().empty());
 }
 
 TEST_F(RegExpTest, ExecResults) {
