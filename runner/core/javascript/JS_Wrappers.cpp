@@ -7,6 +7,7 @@
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Error.h"
 #include "runner/core/javascript/JS_Object.h"
+#include "runner/core/javascript/JS_String.h"
 #include "runner/core/javascript/JS_Text.h"
 
 void JS_Number_Construct(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
@@ -30,6 +31,7 @@ void JS_String_Construct(RValue& result, CInstance*, CInstance*, int32_t argc, R
     }
   }
   QbObjectBase* obj = JS_NewObject(g_JSStringPrototype, "String");
+  obj->getOwnPropertyHook = reinterpret_cast<ObjectHookFn>(&JS_String_GetOwnProperty);
   ContextStack_Push(obj);
   obj->AddValue("[[PrimitiveValue]]", &text, 0);
   auto* units = new C_UTF16String(RValue_GetText(&text));

@@ -23,6 +23,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Init.h"
+#include "runner/core/javascript/JS_RegExp.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Font_Main.h"
 #include "runner/assets/Path_Main.h"
@@ -235,6 +236,7 @@ void WireCore() {
     return true;
   };
 #endif
+  g_CoreServices.regexFree = JS_RegExp_Free;
 }
 
 // The data structures: what the collector marks through them, and the grids the CSV reader fills.

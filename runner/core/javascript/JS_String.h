@@ -1,0 +1,31 @@
+// The String constructor, String objects' index hook and the methods of String.prototype.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/Code/RValue.h"
+
+struct CInstance;
+struct QbObjectBase;
+
+void JS_String_Call(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+// Index properties of a String object read as its one-unit substrings.
+void JS_String_GetOwnProperty(QbObjectBase* obj, RValue* out, const char* name);
+void JS_String_fromCharCode(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+
+// The methods that take regular expressions (bytes, not UTF-16 units).
+void JS_String_match(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void JS_String_replace(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void JS_String_search(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+void JS_String_split(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+
+// Writes a code point as UTF-8 (one to four bytes; from 0x1FFFFF up nothing); gives the end.
+char* JS_PutUtf8(char* p, uint32_t cp);
+// S = the text of this (self null reads as undefined): false when an error is pending.
+bool JS_String_ThisText(CInstance* self, RValue* out);
+// out becomes the text of v; a failed conversion raises TypeError "NoMessage". False when an error is pending.
+bool JS_String_ArgText(const RValue* v, RValue* out);
+// Sets result to a new string value (the old content released).
+void JS_SetResultText(RValue& result, const char* text);
+// Raises ReferenceError "unimplemented function".
+void JS_String_Unimplemented(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
