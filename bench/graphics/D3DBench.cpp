@@ -1,5 +1,6 @@
 // 500 legacy 3D blocks a frame through d3d_draw_block with depth testing on, into a 384 x 216 target:
-// the frame time and its share of a 60 Hz frame (16.7 ms; the goal is at most a quarter).
+// the frame time and its share of a 60 Hz frame (16.7 ms; the goal is at most a quarter), and a checksum
+// of the presented picture, which a change for speed must leave as it was.
 #include "runner/core/Code/Code_Function.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
@@ -12,6 +13,17 @@
 #include <vector>
 
 namespace {
+
+// FNV-1a over the rows of the presented frame (low 32 bits, exact as a counter).
+double FrameChecksum() {
+    const zb::gfx::FrameView f = g_GfxDevice->PresentedFrame();
+    uint32_t h = 2166136261u;
+    for (int y = 0; f.pixels && y < f.height; ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(f.pixels) + size_t(y) * size_t(f.pitch);
+        for (size_t i = 0; i < size_t(f.width) * 4; ++i) h = (h ^ row[i]) * 16777619u;
+    }
+    return double(h);
+}
 
 // range(0): blocks per frame; range(1): drawing threads (0: one per hardware thread).
 void DrawBlocks(benchmark::State& state) {
@@ -65,6 +77,7 @@ void DrawBlocks(benchmark::State& state) {
     state.counters["share_of_16.7ms"] = ms / (1000.0 / 60.0);
     state.counters["blocks_per_frame"] = blocks;
     state.counters["threads"] = double(g_GfxDevice->ThreadCount());
+    state.counters["checksum"] = FrameChecksum();
     GR_Texture_FreeAll();
     GR_D3D_Shutdown();
 }

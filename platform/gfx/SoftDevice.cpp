@@ -172,7 +172,9 @@ void SoftDevice::BuildCtx() {
     c.flatShade = rs[RS_SHADEMODE] == SHADE_FLAT;
     bool normalBlend = c.srcBlend == BLEND_SRCALPHA && c.dstBlend == BLEND_INVSRCALPHA &&
                        (!sep || (rs[RS_SRCBLENDALPHA] == BLEND_SRCALPHA && rs[RS_DESTBLENDALPHA] == BLEND_INVSRCALPHA));
-    c.simple = !zOn && !stencilOn && !c.alphaTest && !c.fog && c.writeMask == 0xFFFFFFFFu && (!c.blend || normalBlend);
+    bool plainOutput = !stencilOn && !c.alphaTest && !c.fog && c.writeMask == 0xFFFFFFFFu && (!c.blend || normalBlend);
+    c.simple = !zOn && plainOutput;
+    c.depthOnly = zOn && plainOutput;
 
     if (transformsDirty_) {
         double wv[16];

@@ -173,6 +173,31 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     }
 }
 
+// The depth test and write, then the plain or normal blend: what OutputGeneric does when no other
+// stage is on, with the depth of each pixel worked out in the same operations. The usual
+// less-or-equal test is compiled in; other tests go through Compare.
+template <int TexMode, int ColMode, bool LessEqual>
+void SpanDepthWith(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    const double zRow = t.dzdy * (double(y) - t.oy);
+    const double zMin = c.minZ, zMax = c.maxZ;
+    const bool write = c.zWrite, blend = c.blend;
+    const uint32_t func = c.zFunc;
+    float* depth = c.depth;
+    uint32_t* d = c.dst;
+    Walk<TexMode, ColMode>(c, t, y, xa, xb, [&](int x, size_t i, uint32_t col) {
+        float zf = float(std::clamp(t.z0 + t.dzdx * (double(x) - t.ox) + zRow, zMin, zMax));
+        if (LessEqual ? !(zf <= depth[i]) : !Compare(func, zf, depth[i])) return;
+        if (write) depth[i] = zf;
+        d[i] = blend ? BlendNormal(col, d[i]) : col;
+    });
+}
+
+template <int TexMode, int ColMode>
+void SpanDepth(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    if (c.zFunc == CMP_LESSEQUAL) SpanDepthWith<TexMode, ColMode, true>(c, t, y, xa, xb);
+    else SpanDepthWith<TexMode, ColMode, false>(c, t, y, xa, xb);
+}
+
 // A row of scratch colours for the calling thread.
 uint32_t* RowScratch(int n) {
     thread_local std::vector<uint32_t> row;
@@ -200,17 +225,18 @@ void SpanMapped(const Ctx& c, const Tri& t, int y, int xa, int xb) {
 }
 
 template <int TexMode, int ColMode>
-SpanFn Pick(bool simple, bool mapped) {
+SpanFn Pick(bool simple, bool depthOnly, bool mapped) {
     if (mapped) return &SpanMapped<TexMode, ColMode>;
+    if (depthOnly) return &SpanDepth<TexMode, ColMode>;
     return simple ? &Span<TexMode, ColMode, true> : &Span<TexMode, ColMode, false>;
 }
 
 template <int TexMode>
-SpanFn PickCol(int colMode, bool simple, bool mapped) {
+SpanFn PickCol(int colMode, bool simple, bool depthOnly, bool mapped) {
     switch (colMode) {
-    case 0: return Pick<TexMode, 0>(simple, mapped);
-    case 1: return Pick<TexMode, 1>(simple, mapped);
-    default: return Pick<TexMode, 2>(simple, mapped);
+    case 0: return Pick<TexMode, 0>(simple, depthOnly, mapped);
+    case 1: return Pick<TexMode, 1>(simple, depthOnly, mapped);
+    default: return Pick<TexMode, 2>(simple, depthOnly, mapped);
     }
 }
 
@@ -279,12 +305,12 @@ void SpanProgram(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     }
 }
 
-SpanFn SelectSpan(int texMode, int colMode, bool simple, bool mapped) {
+SpanFn SelectSpan(int texMode, int colMode, bool simple, bool depthOnly, bool mapped) {
     switch (texMode) {
-    case 0: return PickCol<0>(colMode, simple, mapped);
-    case 1: return PickCol<1>(colMode, simple, mapped);
-    case 2: return PickCol<2>(colMode, simple, mapped);
-    default: return PickCol<3>(colMode, simple, mapped);
+    case 0: return PickCol<0>(colMode, simple, depthOnly, mapped);
+    case 1: return PickCol<1>(colMode, simple, depthOnly, mapped);
+    case 2: return PickCol<2>(colMode, simple, depthOnly, mapped);
+    default: return PickCol<3>(colMode, simple, depthOnly, mapped);
     }
 }
 

@@ -30,6 +30,7 @@ struct Ctx {
     bool modulate = true;
 
     bool simple = true;  // no depth, stencil, alpha test or fog; full write mask; plain or normal blend
+    bool depthOnly = false;  // as simple, but with the depth test on
     bool blend = false;
     uint32_t srcBlend = BLEND_ONE, dstBlend = BLEND_ZERO;
     uint32_t srcBlendA = BLEND_ONE, dstBlendA = BLEND_ZERO;
@@ -229,9 +230,9 @@ inline void OutputGeneric(const Ctx& c, size_t i, uint32_t col, double z, double
 using SpanFn = void (*)(const Ctx&, const Tri&, int y, int xa, int xb);
 
 // Span shader for texture mode (0 none, 1 point clamp, 2 linear clamp, 3 any addressing),
-// colour mode (0 none, 1 flat, 2 interpolated), the simple output path, and whether the
-// colours pass through the context's colour stage before output.
-SpanFn SelectSpan(int texMode, int colMode, bool simple, bool mapped);
+// colour mode (0 none, 1 flat, 2 interpolated), the simple or depth-only output path, and whether
+// the colours pass through the context's colour stage before output.
+SpanFn SelectSpan(int texMode, int colMode, bool simple, bool depthOnly, bool mapped);
 // Span shader of perspective triangles: attributes divided by the interpolated 1 / w per pixel.
 void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb);
 // Span shader that runs the pixel program (uv planes in texture units, colour planes always set).

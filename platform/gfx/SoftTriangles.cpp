@@ -108,7 +108,7 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
         plane(v[0]->z, v[1]->z, v[2]->z, t.z0, t.dzdx, t.dzdy);
         plane(v[0]->fog, v[1]->fog, v[2]->fog, t.f0, t.dfdx, t.dfdy);
     }
-    soft::SpanFn span = soft::SelectSpan(texMode, colMode, cx.simple, cx.colourMap != nullptr);
+    soft::SpanFn span = soft::SelectSpan(texMode, colMode, cx.simple, cx.depthOnly, cx.colourMap != nullptr);
     if (cx.program) {
         // Planes of 1 / w and of attributes over w, uv in texture units.
         double q[3] = {v[0]->q, v[1]->q, v[2]->q};

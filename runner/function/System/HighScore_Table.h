@@ -1,6 +1,7 @@
 // The ten-place high-score table: places 1 to 10 best first, the empty-place name and the changed mark.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,22 @@ std::string HighScore_GetName(int32_t place);
 void HighScore_SetDefaultName(const char* name);
 bool HighScore_Changed();
 void HighScore_SetChanged(bool changed);
+// Start-up: the empty-place name is "<nobody>" again and every place is cleared.
+void HighScore_InitTable();
+
+// The table's file in the save area.
+constexpr const char* kHighScoreFile = "hiscore.dat";
+// The file's image: "HISC", its size, then the ten places (length, name, 0xF0 padding to 4, score).
+std::vector<uint8_t> HighScore_Encode();
+// Fills the table from an image; an image that is not one, or whose size field runs past the bytes
+// given, changes nothing. Reading stops at the end of the bytes; places not reached keep their values.
+// The changed mark is cleared either way.
+void HighScore_Decode(const uint8_t* data, size_t size);
+// Reads the file from the save area when it is there.
+void HighScore_LoadFile();
+// Writes the file into the save area when an entry was added since the last load or save.
+void HighScore_SaveIfChanged();
+
 // The high-score window does not exist on this platform.
 void HighScore_Show(int32_t background);
 

@@ -35,6 +35,7 @@
 #include "runner/function/World/Function_World.h"
 #include "runner/function/Layer/Layer_Hooks.h"
 #include "runner/function/System/Function_System.h"
+#include "runner/function/System/HighScore_Table.h"
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
 #include "runner/graphics/Particles/Particle_Builtins.h"
@@ -137,6 +138,10 @@ bool Game_HasEmbeddedData() { return s_EmbeddedData != nullptr; }
 
 void Game_RegisterBuiltins() {
   DebugConsole("HighScore..\n");
+#ifdef ZB_SHELL_HAS_FUNCTION
+  HighScore_InitTable();
+  HighScore_LoadFile();
+#endif
   DebugConsole("Game..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_World_Init();
@@ -310,6 +315,7 @@ void Game_ShutDownAll() {
   DataStructures_FreeAll();
   DLL_Reset();
   Maker_Shutdown();
+  HighScore_SaveIfChanged();
 #endif
   Profiler::Shutdown();
 #ifdef ZB_SHELL_HAS_NETWORKING

@@ -193,3 +193,69 @@ TEST(SoftDeviceRectangles, OnlyUprightRectanglesWithMatchingCornersAreJoined) {
 }
 
 } // namespace
+
+namespace {
+
+// Depth-tested triangles, flat, shaded and textured, each drawn twice; with `viaStencil`
+// an always-passing stencil that keeps its values sends every pixel through the generic output path.
+std::vector<uint32_t> RenderDepth(uint32_t zFunc, bool zWrite, bool blend, bool viaStencil) {
+    const int W = 97, H = 71;
+    auto d = CreateSoftwareDevice(W, H);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->Clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF203040u, 0.5f, 0);
+    Texture* t = d->CreateTexture(8, 8, false);
+    for (int i = 0; i < 64; ++i) t->Pixels()[i] = 0x80000000u | (uint32_t(i) * 0x040302u);
+    d->SetRenderState(RS_ZENABLE, 1);
+    d->SetRenderState(RS_ZFUNC, zFunc);
+    d->SetRenderState(RS_ZWRITEENABLE, zWrite ? 1 : 0);
+    d->SetRenderState(RS_ALPHABLENDENABLE, blend ? 1 : 0);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    if (viaStencil) {
+        d->SetRenderState(RS_STENCILENABLE, 1);
+        d->SetRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    }
+    Lcg rng;
+    // Each set is drawn twice in other colours: the second pass meets depths equal to its own.
+    for (int kind = 0; kind < 3; ++kind) {
+        d->SetTexture(0, kind == 2 ? t : nullptr);
+        std::vector<SV> v;
+        for (int i = 0; i < 30; ++i) {
+            float x = rng.Unit() * W, y = rng.Unit() * H, s = 4 + rng.Unit() * 30;
+            for (int k = 0; k < 3; ++k)
+                v.push_back(SV{x + (rng.Unit() - 0.5f) * s, y + (rng.Unit() - 0.5f) * s, rng.Unit(), 1.0f, 0,
+                               rng.Unit(), rng.Unit()});
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            uint32_t flat = rng.Next() | 0x60000000u;
+            for (SV& p : v) p.c = kind == 1 ? rng.Next() : flat;
+            d->Draw(Prim::TriangleList, kSV, v.data(), 30);
+        }
+    }
+    const uint32_t* p = d->BackBuffer()->Pixels();
+    return std::vector<uint32_t>(p, p + W * H);
+}
+
+TEST(SoftDeviceDepth, DrawsWithOnlyTheDepthTestMatchTheGenericOutputPath) {
+    struct Case {
+        uint32_t zFunc;
+        bool zWrite, blend;
+    } cases[] = {{CMP_LESSEQUAL, true, true},  {CMP_LESSEQUAL, true, false}, {CMP_LESSEQUAL, false, true},
+                 {CMP_LESS, true, false},      {CMP_GREATER, true, true},    {CMP_ALWAYS, false, false},
+                 {CMP_NEVER, true, false},     {CMP_NOTEQUAL, true, true}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> fast = RenderDepth(c.zFunc, c.zWrite, c.blend, false);
+        std::vector<uint32_t> generic = RenderDepth(c.zFunc, c.zWrite, c.blend, true);
+        size_t diff = 0, background = 0;
+        for (size_t i = 0; i < fast.size(); ++i) {
+            diff += fast[i] != generic[i];
+            background += fast[i] == 0xFF203040u;
+        }
+        EXPECT_EQ(diff, 0u) << "zfunc " << c.zFunc << " zwrite " << c.zWrite << " blend " << c.blend;
+        // Something was drawn, except where the test never passes.
+        if (c.zFunc == CMP_NEVER) EXPECT_EQ(background, fast.size());
+        else EXPECT_LT(background, fast.size() * 9 / 10) << "zfunc " << c.zFunc;
+    }
+}
+
+} // namespace
