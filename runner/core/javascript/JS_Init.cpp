@@ -16,7 +16,9 @@
 void JS_InitModel() {
   JS_ReservePositionalIds();
   g_JSObjectPrototype = JS_NewObject(nullptr, "Object");
-  g_JSFunctionPrototype = JS_NewObject(g_JSObjectPrototype, "Function");
+  // Function.prototype is itself a function object; its prototype is Object.prototype.
+  g_JSFunctionPrototype = JS_NewFunctionObject(nullptr, 0, false);
+  g_JSFunctionPrototype->prototype = g_JSObjectPrototype;
   g_JSArrayPrototype = JS_NewObject(g_JSObjectPrototype, "Array");
   g_JSBooleanPrototype = JS_NewObject(g_JSObjectPrototype, "Boolean");
   g_JSBooleanPrototype->AddBool("[[PrimitiveValue]]", false, 0);
