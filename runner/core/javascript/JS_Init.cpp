@@ -11,7 +11,10 @@
 #include "runner/core/javascript/JS_Error.h"
 #include "runner/core/javascript/JS_Exception.h"
 #include "runner/core/javascript/JS_Function.h"
+#include "runner/core/javascript/JS_FunctionLib.h"
+#include "runner/core/javascript/JS_Global.h"
 #include "runner/core/javascript/JS_Object.h"
+#include "runner/core/javascript/JS_ObjectLib.h"
 
 void JS_InitModel() {
   JS_ReservePositionalIds();
@@ -38,6 +41,10 @@ void JS_InitModel() {
 void JS_ResetModel() {
   JS_ResetException();
   g_ScriptModelInstanceInit = nullptr;
+  if (g_GlobalScope && g_GlobalScope->outerScope == g_JSNamespaceObject) g_GlobalScope->outerScope = nullptr;
+  g_JSNamespaceObject = nullptr;
+  g_JSFunctionConstructor = nullptr;
+  g_JSObjectConstructor = nullptr;
   g_JSObjectPrototype = g_JSFunctionPrototype = g_JSArrayPrototype = nullptr;
   g_JSBooleanPrototype = g_JSNumberPrototype = g_JSStringPrototype = nullptr;
   g_JSErrorPrototype = g_JSEvalErrorPrototype = g_JSRangeErrorPrototype = nullptr;
