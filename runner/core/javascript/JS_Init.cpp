@@ -13,6 +13,7 @@
 #include "runner/core/javascript/JS_Function.h"
 #include "runner/core/javascript/JS_FunctionLib.h"
 #include "runner/core/javascript/JS_Global.h"
+#include "runner/core/javascript/JS_NumberLib.h"
 #include "runner/core/javascript/JS_Object.h"
 #include "runner/core/javascript/JS_ObjectLib.h"
 
@@ -45,6 +46,7 @@ void JS_ResetModel() {
   g_JSNamespaceObject = nullptr;
   g_JSFunctionConstructor = nullptr;
   g_JSObjectConstructor = nullptr;
+  g_JSNumberConstructor = nullptr;
   g_JSObjectPrototype = g_JSFunctionPrototype = g_JSArrayPrototype = nullptr;
   g_JSBooleanPrototype = g_JSNumberPrototype = g_JSStringPrototype = nullptr;
   g_JSErrorPrototype = g_JSEvalErrorPrototype = g_JSRangeErrorPrototype = nullptr;

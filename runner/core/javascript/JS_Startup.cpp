@@ -208,4 +208,5 @@ void JS_InitPrototypes() {
   JS_Object_Setup();
   JS_Boolean_Setup();
   JS_Error_Setup();
+  JS_Number_Setup();
 }

@@ -86,7 +86,7 @@ class GameJSLibraryTest : public ::testing::Test {
 TEST_F(GameJSLibraryTest, GlobalScopeFindsTheLibraryAndTheBuiltins) {
   std::string listing;
   const char* names[][2] = {{"Object", "function"}, {"Function", "function"}, {"Boolean", "function"},
-                            {"zb", "object"},         {"global", "object"},
+                            {"Number", "function"}, {"zb", "object"},         {"global", "object"},
                             {"parseInt", "function"}};
   for (auto& n : names) listing += ShowTypeof(n[0]);
   // A global-scope read of a name the global object lacks finds the built-in, whose "length" is
