@@ -356,3 +356,10 @@ bool Code_Constant_Lookup(const char* name, RValue* out) {
     }
   return false;
 }
+
+bool Code_Constant_At(int32_t index, const char** name, const RValue** value) {
+  if (index < 0 || size_t(index) >= s_Names.size()) return false;
+  *name = s_Names[size_t(index)].c_str();
+  *value = &s_Values[size_t(index)];
+  return true;
+}

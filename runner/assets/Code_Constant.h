@@ -21,4 +21,5 @@ const RValue* Code_Constant_Find(const char* name);
 // Asset names first (their index), then the table (exact case); the out value starts as -1.
 bool Code_Constant_Lookup(const char* name, RValue* out);
 int32_t Code_Constant_Count();
-
+// Entry i of the table in the order of adding (false when there is none).
+bool Code_Constant_At(int32_t index, const char** name, const RValue** value);

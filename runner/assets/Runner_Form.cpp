@@ -25,6 +25,7 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/javascript/JS_Init.h"
+#include "runner/core/javascript/JS_Library.h"
 #include "runner/core/javascript/JS_Object.h"
 
 GameHeader g_Header;
@@ -410,7 +411,7 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
   }
   // The script model's records use the variable names the walk registered.
   if (g_ScriptModelMode) {
-    JS_InitModel();
+    JS_InitPrototypes();
     JS_ResourceNameObject();
   }
   return result;

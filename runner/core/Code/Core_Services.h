@@ -42,6 +42,9 @@ struct GameDataServices {
   // exists (null when none).
   int32_t (*resourceCount)(int32_t kind);
   const char* (*resourceName)(int32_t kind, int32_t index);
+  // The runner's named-constant table: its entry count, and entry i's name and value (false: none).
+  int32_t (*constantCount)();
+  bool (*constantAt)(int32_t index, const char** name, const RValue** value);
 };
 
 // Skeleton animation state of skeleton sprites (drawing subsystem). Null entries: no skeletons.

@@ -8,6 +8,7 @@
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Exception.h"
 #include "runner/core/javascript/JS_Function.h"
+#include "runner/core/javascript/JS_Library.h"
 #include "runner/core/javascript/JS_Object.h"
 
 QbObjectBase* g_JSErrorPrototype = nullptr;
@@ -103,4 +104,19 @@ void JS_InitErrorPrototypes() {
   for (int32_t i = 0; i < 7; ++i) constructors[i] = MakeKind(kKinds[i], i == 0 ? g_JSObjectPrototype : g_JSErrorPrototype);
   if (!g_GlobalObject) return;
   for (int32_t i = 0; i < 7; ++i) g_GlobalObject->AddObject(kKinds[i].name, constructors[i], 0);
+}
+
+void JS_Error_Setup() {
+  if (!g_JSErrorPrototype) {
+    JS_InitErrorPrototypes();
+    return;
+  }
+  // Made with the model's records: each constructor goes on the global object if it is not there.
+  if (!g_GlobalObject) return;
+  for (const ErrorKind& kind : kKinds) {
+    if (g_GlobalObject->HasOwnProperty(kind.name) || !*kind.prototype) continue;
+    RValue ctor;
+    JS_GetOwnProperty(*kind.prototype, &ctor, "constructor");
+    if (ctor.Kind() == VALUE_OBJECT) g_GlobalObject->AddObject(kind.name, ctor.obj, 0);
+  }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Value_Args.h"
@@ -183,9 +184,29 @@ void F_JS_ScriptRef(RValue& result, CInstance*, CInstance*, int32_t argc, RValue
   JS_SetPositionalSlot(f, 0, &protoValue, PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE);
 }
 
+namespace {
+// The bound arguments of a bound function followed by the call's own; false when it has none.
+bool WithBoundArguments(CScriptRef* f, int32_t argc, const RValue* args, std::vector<RValue>* all) {
+  RValue bound;
+  JS_DefaultGetOwnProperty(f, &bound, "[[BoundArgs]]");
+  QbObjectBase* store = bound.Kind() == VALUE_OBJECT ? JS_ElementStore(bound.obj) : nullptr;
+  if (!store || store->slotCount <= 0) return false;
+  all->assign(store->slots, store->slots + store->slotCount);
+  all->insert(all->end(), args, args + argc);
+  return true;
+}
+}  // namespace
+
 int32_t JS_Call(const RValue* self, RValue* result, CScriptRef* f, int32_t argc, RValue* args) {
   RValue thisValue = *self;
-  if (f->boundThis.Kind() == VALUE_OBJECT) thisValue = f->boundThis;
+  std::vector<RValue> all;
+  if (f->boundThis.Kind() == VALUE_OBJECT) {
+    thisValue = f->boundThis;
+    if (WithBoundArguments(f, argc, args, &all)) {
+      args = all.data();
+      argc = int32_t(all.size());
+    }
+  }
   QbObjectBase* thisObj = thisValue.Kind() == VALUE_OBJECT ? thisValue.obj : nullptr;
   if (f->code) {
     RunScript(f, &thisValue, result, argc, args);

@@ -11,12 +11,18 @@
 #include "runner/core/javascript/JS_Error.h"
 #include "runner/core/javascript/JS_Exception.h"
 #include "runner/core/javascript/JS_Function.h"
+#include "runner/core/javascript/JS_FunctionLib.h"
+#include "runner/core/javascript/JS_Global.h"
+#include "runner/core/javascript/JS_NumberLib.h"
 #include "runner/core/javascript/JS_Object.h"
+#include "runner/core/javascript/JS_ObjectLib.h"
 
 void JS_InitModel() {
   JS_ReservePositionalIds();
   g_JSObjectPrototype = JS_NewObject(nullptr, "Object");
-  g_JSFunctionPrototype = JS_NewObject(g_JSObjectPrototype, "Function");
+  // Function.prototype is itself a function object; its prototype is Object.prototype.
+  g_JSFunctionPrototype = JS_NewFunctionObject(nullptr, 0, false);
+  g_JSFunctionPrototype->prototype = g_JSObjectPrototype;
   g_JSArrayPrototype = JS_NewObject(g_JSObjectPrototype, "Array");
   g_JSBooleanPrototype = JS_NewObject(g_JSObjectPrototype, "Boolean");
   g_JSBooleanPrototype->AddBool("[[PrimitiveValue]]", false, 0);
@@ -36,6 +42,11 @@ void JS_InitModel() {
 void JS_ResetModel() {
   JS_ResetException();
   g_ScriptModelInstanceInit = nullptr;
+  if (g_GlobalScope && g_GlobalScope->outerScope == g_JSNamespaceObject) g_GlobalScope->outerScope = nullptr;
+  g_JSNamespaceObject = nullptr;
+  g_JSFunctionConstructor = nullptr;
+  g_JSObjectConstructor = nullptr;
+  g_JSNumberConstructor = nullptr;
   g_JSObjectPrototype = g_JSFunctionPrototype = g_JSArrayPrototype = nullptr;
   g_JSBooleanPrototype = g_JSNumberPrototype = g_JSStringPrototype = nullptr;
   g_JSErrorPrototype = g_JSEvalErrorPrototype = g_JSRangeErrorPrototype = nullptr;

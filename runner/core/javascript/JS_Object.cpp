@@ -61,6 +61,8 @@ void JS_ReservePositionalIds() {
 }
 
 int32_t JS_SlotOfName(const char* name, bool add) {
+  // A function's prototype object sits in positional slot 0; its property name reaches it there.
+  if (std::strcmp(name, "prototype") == 0) return 0;
   int32_t slot = Variable_FindSlot(nullptr, name);
   if (slot >= 0 || !add) return slot;
   JS_ReservePositionalIds();

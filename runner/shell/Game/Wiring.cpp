@@ -7,6 +7,7 @@
 #include "platform/window/Window.h"
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Async_Events.h"
+#include "runner/assets/Code_Constant.h"
 #include "runner/assets/Code_Link.h"
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Extension_Main.h"
@@ -517,6 +518,9 @@ void WireLoader() {
       default: return nullptr;
     }
   };
+  // The script library's engine namespace copies the named constants.
+  g_CoreServices.gameData.constantCount = Code_Constant_Count;
+  g_CoreServices.gameData.constantAt = Code_Constant_At;
 }
 
 void WireRooms() {
