@@ -12,6 +12,7 @@
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Error.h"
+#include "runner/core/javascript/JS_Global.h"
 #include "runner/core/javascript/JS_Exception.h"
 #include "runner/core/javascript/JS_Function.h"
 #include "runner/core/javascript/JS_Library.h"
@@ -235,7 +236,7 @@ void JS_Date_Setup() {
       "setUTCHours", "setDate", "setUTCDate", "setMonth", "setUTCMonth", "setFullYear", "setUTCFullYear",
       "toUTCString", "toISOString", "toJSON"};
   for (const char* name : names) {
-    NativeFunction f = std::strcmp(name, "toISOString") == 0 ? JS_Date_ToISOString : JS_String_Unimplemented;
+    NativeFunction f = std::strcmp(name, "toISOString") == 0 ? JS_Date_ToISOString : JS_Unimplemented;
     g_JSDatePrototype->AddObject(name, JS_NewFunctionObject(f, 0, false), PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE);
   }
   CScriptRef* constructor = JS_NewFunctionObject(JS_Date_Call, 7, false);

@@ -206,7 +206,13 @@ void JS_InitPrototypes() {
   JS_Function_Setup();
   JS_Global_Setup();
   JS_Object_Setup();
+  JS_Array_Setup();
+  JS_String_Setup();
+  JS_Math_Setup();
   JS_Boolean_Setup();
   JS_Error_Setup();
   JS_Number_Setup();
+  JS_Date_Setup();
+  JS_RegExp_Setup();
+  JS_JSON_Setup();
 }

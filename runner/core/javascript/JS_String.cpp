@@ -11,6 +11,7 @@
 #include "runner/core/Support/CharTable.h"
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Error.h"
+#include "runner/core/javascript/JS_Global.h"
 #include "runner/core/javascript/JS_Function.h"
 #include "runner/core/javascript/JS_Library.h"
 #include "runner/core/javascript/JS_Object.h"
@@ -57,10 +58,6 @@ bool JS_String_ThisText(CInstance* self, RValue* out) {
   }
   RValue value = JS_ObjectValue(obj);
   return JS_String_ArgText(&value, out);
-}
-
-void JS_String_Unimplemented(RValue&, CInstance*, CInstance*, int32_t, RValue*) {
-  JS_ThrowReferenceError("unimplemented function");
 }
 
 namespace {
@@ -339,9 +336,9 @@ const Method kMethods[] = {
     {"split", JS_String_split, 2},
     {"substring", Substring, 2},
     {"toLowerCase", ToLowerCase, 0},
-    {"toLocaleLowerCase", JS_String_Unimplemented, 0},
+    {"toLocaleLowerCase", JS_Unimplemented, 0},
     {"toUpperCase", ToUpperCase, 0},
-    {"toLocaleUpperCase", JS_String_Unimplemented, 0},
+    {"toLocaleUpperCase", JS_Unimplemented, 0},
     {"trim", Trim, 0},
 };
 }  // namespace

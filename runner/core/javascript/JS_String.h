@@ -27,5 +27,3 @@ bool JS_String_ThisText(CInstance* self, RValue* out);
 bool JS_String_ArgText(const RValue* v, RValue* out);
 // Sets result to a new string value (the old content released).
 void JS_SetResultText(RValue& result, const char* text);
-// Raises ReferenceError "unimplemented function".
-void JS_String_Unimplemented(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

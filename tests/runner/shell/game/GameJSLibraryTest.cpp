@@ -85,9 +85,11 @@ class GameJSLibraryTest : public ::testing::Test {
 
 TEST_F(GameJSLibraryTest, GlobalScopeFindsTheLibraryAndTheBuiltins) {
   std::string listing;
-  const char* names[][2] = {{"Object", "function"}, {"Function", "function"}, {"Boolean", "function"},
-                            {"Number", "function"}, {"zb", "object"},         {"global", "object"},
-                            {"parseInt", "function"}};
+  const char* names[][2] = {{"Object", "function"}, {"Function", "function"}, {"Array", "function"},
+                            {"String", "function"}, {"Math", "object"},         {"Boolean", "function"},
+                            {"Error", "function"},  {"TypeError", "function"},  {"Number", "function"},
+                            {"Date", "function"},   {"RegExp", "function"},     {"JSON", "object"},
+                            {"zb", "object"},       {"global", "object"},       {"parseInt", "function"}};
   for (auto& n : names) listing += ShowTypeof(n[0]);
   // A global-scope read of a name the global object lacks finds the built-in, whose "length" is
   // its registered argument count.
