@@ -15,6 +15,7 @@ using harness::Value;
 
 class EditorFixture : public ::testing::Test {
  protected:
+  explicit EditorFixture(harness::Options options = {}) : game(options) {}
   // A new level "t" with the cursor in the middle of the screen (away from the scrolling bands and
   // the toolbar); `prepare` may change the section "Main" before the editor builds it. The view
   // starts at `view` (the remembered view of a play that started in the editor). An editor that is

@@ -2,6 +2,7 @@
 // the water preview rebuilt from the section's water level and colour.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tests/game/editor/EditorFixture.h"
@@ -187,6 +188,58 @@ TEST_F(ResizeTest, WaterPreviewStandsOnTheSectionBottomInTheWaterColour) {
     EXPECT_EQ(game.Var(water, "height").real(), c.height);
     EXPECT_EQ(game.Var(water, "sprite_index").real(), c.sprite);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The editor drawn by the software device, so surfaces can be read back.
+class WaterRippleTest : public editor_test::EditorFixture {
+ protected:
+  WaterRippleTest() : EditorFixture(PixelOptions()) {}
+  static harness::Options PixelOptions() {
+    harness::Options o;
+    o.pixels = true;
+    return o;
+  }
+  double Pixel(const Value& surface, int x, int y) {
+    return game.Builtin("surface_getpixel", {surface, x, y}).real();
+  }
+};
+
+// Below the water line the overlay holds the screen redrawn through the ripple: the texel read for
+// pixel (x, y) is column floor(x + 0.5 + 0.004 W cos(8 v + 0.08 t)), v = (y + 0.5) / H, t the
+// preview's draw count.
+TEST_F(WaterRippleTest, RowsBelowTheWaterLineAreShiftedByTheRipple) {
+  Open([&] { Put("WATER_LEVEL", 28); });
+  // The game-wide object lays the overlay over the screen at the end of the frame: without it the
+  // screen keeps what the ripple read.
+  game.Builtin("instance_deactivate_object", {obj_persistent});
+  for (int i = 0; i < 3; ++i) game.Step();
+  CInstance* water = game.First(obj_watershader_editor);
+  ASSERT_NE(water, nullptr);
+  const double top = game.Var(water, "y").real() - ViewY();
+  const double t = game.Var(water, "move").real();
+  const Value screen = game.Var(water, "application_surface");
+  const Value overlay = game.Global("overlaysurf");
+  const double w = game.Builtin("surface_get_width", {screen}).real();
+  const double h = game.Builtin("surface_get_height", {screen}).real();
+  ASSERT_GT(t, 0);
+  ASSERT_LT(top, h - 8);
+  int shifted = 0;
+  for (int y = int(top); y < int(h); y += 7) {
+    const double shift = 0.004 * w * std::cos(8 * (y + 0.5) / h + 0.08 * t);
+    for (int x = 8; x < int(w) - 8; x += 3) {
+      const int source = int(std::floor(x + 0.5 + shift));
+      const double want = Pixel(screen, source, y);
+      // Only where the neighbours differ does the shift show; elsewhere any column would do.
+      if (Pixel(screen, x, y) == want) continue;
+      EXPECT_EQ(Pixel(overlay, x, y), want) << "at " << x << "," << y << " shift " << shift;
+      ++shifted;
+    }
+  }
+  EXPECT_GT(shifted, 20) << "the screen below the water line has too few edges to show the ripple";
 }
 
 }  // namespace
