@@ -20,35 +20,6 @@ class StringFixture : public JSFixture {
     g_CoreServices.regexFree = JS_RegExp_Free;
   }
 
-  // The value at a dotted path from the global object; "prototype" reads a function's prototype slot.
-  RValue Lookup(const std::string& path) {
-    RValue v = JS_ObjectValue(g_GlobalObject);
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t dot = path.find('.', start);
-      std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-      if (v.Kind() != VALUE_OBJECT || !v.obj) return RValue_Unset();
-      if (name == "prototype" && v.obj->objectKind == OBJECT_KIND_FUNCTION) {
-        RValue* slot = JS_PositionalSlot(v.obj, 0);
-        v = slot ? JS_ObjectValue(slot->obj) : RValue_Unset();
-      } else {
-        v = Get(v, name.c_str());
-      }
-      if (dot == std::string::npos) return v;
-      start = dot + 1;
-    }
-    return RValue_Unset();
-  }
-  RValue CallPath(const std::string& path, RValue self, std::vector<RValue> args = {}) {
-    RValue fn = Lookup(path);
-    RValue result = RValue_Unset();
-    EXPECT_EQ(fn.Kind(), VALUE_OBJECT) << path;
-    if (fn.Kind() != VALUE_OBJECT) return result;
-    JS_Call(&self, &result, static_cast<CScriptRef*>(fn.obj), int32_t(args.size()), args.data());
-    held_.push_back(result);
-    return result;
-  }
-
   static RValue N(double d) { return RValue_Real(d); }
   static RValue B(bool b) { return RValue_Bool(b); }
   static RValue Undef() { return RValue_Undefined(); }
