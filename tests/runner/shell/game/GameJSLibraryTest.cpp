@@ -1,24 +1,6 @@
 // A game whose header switches the script object model on, run headless through the whole program:
 // the loader builds the script library, so its bytecode finds the standard objects and the engine's built-ins.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <unistd.h>
-
-#include "runner/graphics_api/Graphics_DisplayM.h"
-#include "runner/shell/CommandLine.h"
-#include "runner/shell/ErrorReport.h"
-#include "runner/shell/Game/Game_Run.h"
-#include "runner/shell/IO_Main.h"
-#include "runner/shell/Runner.h"
-#include "tests/runner/assets/LinkFixture.h"
-#include "tools/builder/Assembler.h"
-#include "tools/builder/FormWriter.h"
+#include "tests/runner/shell/game/BytecodeGameFixture.h"
 
 namespace {
 
@@ -28,59 +10,18 @@ std::string ShowTypeof(const std::string& name) {
          "\ncall.i @@typeof@@ 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
 }
 
-class GameJSLibraryTest : public ::testing::Test {
+class GameJSLibraryTest : public BytecodeGameFixture {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("zb_jslibrary_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    fixture::LinkedCode::Remove();
-    Game_InstallRunner();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  // Runs a one-room game whose only instance runs listing in its create event; gives the output.
+  // Runs a one-room script-model game whose only instance runs listing in its Create event; gives the output.
   std::string RunCreate(const std::string& listing) {
     zbb::Game game;
     game.header.infoFlags |= 0x8000;
     std::string err;
     int32_t create = zbb::AssembleCode(game, "obj_lib_Create_0", listing, err);
     EXPECT_GE(create, 0) << err;
-    zbb::Object obj;
-    obj.name = "obj_lib";
-    obj.events.push_back({0, 0, create});
-    game.objects.push_back(obj);
-    zbb::Room room;
-    room.name = "rm_a";
-    zbb::RoomInstance in;
-    in.object = 0;
-    in.id = 100001;
-    room.instances.push_back(in);
-    game.rooms.push_back(room);
-    game.header.lastInstanceId = 100001;
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
-    EXPECT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
-    std::string log = (dir / "output.txt").string();
-    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-game", (dir / "game.win").string(),
-                                     "-testframes", "2", "-output", log};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    g_ErrorReport.abortFlag = false;
-    g_CommandLine = CommandLine();
-    g_IOState = IOState{};
-    g_IOPending = IOPendingState{};
-    g_Display = GRDisplay{};
-    EXPECT_EQ(Shell_Main(int(argv.size()), argv.data()), 0);
-    std::ifstream file(log);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    AddCreateRoom(game, "obj_lib", create);
+    return RunForOutput(game);
   }
-  std::filesystem::path dir;
 };
 
 TEST_F(GameJSLibraryTest, GlobalScopeFindsTheLibraryAndTheBuiltins) {

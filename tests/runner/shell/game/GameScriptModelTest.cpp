@@ -1,24 +1,6 @@
 // A game whose header switches the script object model on, run headless through the whole program:
 // its bytecode reaches the model's helper built-ins (exceptions, object literals, typeof).
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <unistd.h>
-
-#include "runner/graphics_api/Graphics_DisplayM.h"
-#include "runner/shell/CommandLine.h"
-#include "runner/shell/ErrorReport.h"
-#include "runner/shell/Game/Game_Run.h"
-#include "runner/shell/IO_Main.h"
-#include "runner/shell/Runner.h"
-#include "tests/runner/assets/LinkFixture.h"
-#include "tools/builder/Assembler.h"
-#include "tools/builder/FormWriter.h"
+#include "tests/runner/shell/game/BytecodeGameFixture.h"
 
 namespace {
 
@@ -50,34 +32,7 @@ literal:
   popz.v
 )";
 
-class GameScriptModelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("zb_scriptmodel_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    fixture::LinkedCode::Remove();
-    Game_InstallRunner();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  int Run(const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-game", (dir / "game.win").string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    g_ErrorReport.abortFlag = false;
-    g_CommandLine = CommandLine();
-    g_IOState = IOState{};
-    g_IOPending = IOPendingState{};
-    g_Display = GRDisplay{};
-    return Shell_Main(int(argv.size()), argv.data());
-  }
-  std::filesystem::path dir;
-};
+class GameScriptModelTest : public BytecodeGameFixture {};
 
 TEST_F(GameScriptModelTest, BytecodeReachesTheModelsBuiltinsThroughTheProgram) {
   zbb::Game game;
@@ -85,30 +40,11 @@ TEST_F(GameScriptModelTest, BytecodeReachesTheModelsBuiltinsThroughTheProgram) {
   std::string err;
   int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kCreate, err);
   ASSERT_GE(create, 0) << err;
-  zbb::Object model;
-  model.name = "obj_model";
-  model.events.push_back({0, 0, create});
-  game.objects.push_back(model);
-  zbb::Room room;
-  room.name = "rm_a";
-  zbb::RoomInstance in;
-  in.object = 0;
-  in.id = 100001;
-  room.instances.push_back(in);
-  game.rooms.push_back(room);
-  game.header.lastInstanceId = 100001;
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
-  ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
-
-  std::string log = (dir / "output.txt").string();
-  ASSERT_EQ(Run({"-testframes", "2", "-output", log}), 0);
-  std::ifstream file(log);
-  std::stringstream text;
-  text << file.rdbuf();
-  EXPECT_NE(text.str().find("caught it"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("object"), std::string::npos) << text.str();
-  EXPECT_EQ(text.str().find("Unable to find a handler"), std::string::npos) << text.str();
+  AddCreateRoom(game, "obj_model", create);
+  std::string out = RunForOutput(game);
+  EXPECT_NE(out.find("caught it"), std::string::npos) << out;
+  EXPECT_NE(out.find("object"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Unable to find a handler"), std::string::npos) << out;
 }
 
 }  // namespace
