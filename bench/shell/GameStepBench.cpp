@@ -4,17 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/assets/Game_Prepare.h"
-#include "runner/assets/Runner_Form.h"
-#include "runner/core/Code/Code_Main.h"
-#include "runner/core/Code/Instance.h"
+#include "bench/shell/OneObjectGame.h"
 #include "runner/core/Code/Random.h"
-#include "runner/room/Room_Main.h"
-#include "runner/room/Variable_BuiltIn.h"
-#include "runner/shell/Game/Game_Rooms.h"
-#include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/Game/Game_Step.h"
-#include "tools/builder/FormWriter.h"
 
 namespace {
 
@@ -25,46 +17,8 @@ void CountStep(CInstance* self, CInstance*) {
 }
 
 // One object with a Step event and one empty room; the game is started with `count` instances.
-class StepGame {
- public:
-  explicit StepGame(int count) {
-    zbb::Game g;
-    zbb::Object o;
-    o.name = "obj_counter";
-    o.events.push_back({3, 0, g.CodeIndex("zbl_Object_obj_counter_Step_0")});
-    g.objects.push_back(o);
-    zbb::Room r;
-    r.name = "rm_bench";
-    r.w = 4096;
-    r.h = 4096;
-    g.rooms.push_back(r);
-    std::string err;
-    zbb::WriteGameData(g, bytes, err);
-    names = g.codeNames;
-    for (size_t i = 0; i < names.size(); ++i) codes.push_back({names[i].c_str(), LINK_CODE_EVENT, CountStep, nullptr});
-    g_LoaderLink.codes = codes.data();
-    g_LoaderLink.codeCount = int32_t(codes.size());
-    g_LoaderLinkPresent = true;
-    Game_InstallRunner();
-    Variable_BuiltIn_RegisterAll();
-    GameData_SetSource(bytes.data(), bytes.size(), "bench.win");
-    ok = LoadGameData() && PrepareGame();
-    if (!ok) return;
-    RestartGame();
-    for (int i = 0; i < count; ++i) CRoom_AddInstance(g_CurrentRoom, float(i % 4000), float(i / 4000), 0);
-  }
-  ~StepGame() {
-    EndGame();
-    UnloadGameData();
-    g_LoaderLink = LoaderLinkRecord{};
-    g_LoaderLinkPresent = false;
-  }
-  bool ok = false;
-
- private:
-  std::vector<uint8_t> bytes;
-  std::vector<std::string> names;
-  std::vector<LinkCodeEntry> codes;
+struct StepGame : OneObjectGame {
+  explicit StepGame(int count) : OneObjectGame(count, "obj_counter", 3, "Step", CountStep, false) {}
 };
 
 void BM_GameStepEmpty(benchmark::State& state) {

@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/assets/Game_Prepare.h"
-#include "runner/assets/Runner_Form.h"
-#include "runner/core/Code/Code_Main.h"
-#include "runner/core/Code/Instance.h"
+#include "bench/shell/OneObjectGame.h"
 #include "runner/core/Code/Random.h"
 #include "runner/function/Buffer/Buffer.h"
-#include "runner/room/Room_Main.h"
-#include "runner/room/Variable_BuiltIn.h"
-#include "runner/shell/Game/Game_Rooms.h"
-#include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/Game/Game_Save.h"
-#include "runner/shell/IO_Main.h"
-#include "tools/builder/FormWriter.h"
 
 namespace {
 
@@ -26,47 +17,8 @@ constexpr double kFrameSeconds = 1.0 / 60;
 void NoCode(CInstance*, CInstance*) {}
 
 // One object with a Create event and one room; the game is started with `count` instances.
-class SaveGame {
- public:
-  explicit SaveGame(int count) {
-    zbb::Game g;
-    zbb::Object o;
-    o.name = "obj_saved";
-    o.events.push_back({0, 0, g.CodeIndex("zbl_Object_obj_saved_Create_0")});
-    g.objects.push_back(o);
-    zbb::Room r;
-    r.name = "rm_bench";
-    r.w = r.h = 4096;
-    g.rooms.push_back(r);
-    std::string err;
-    zbb::WriteGameData(g, bytes, err);
-    names = g.codeNames;
-    for (auto& n : names) codes.push_back({n.c_str(), LINK_CODE_EVENT, NoCode, nullptr});
-    g_LoaderLink.codes = codes.data();
-    g_LoaderLink.codeCount = int32_t(codes.size());
-    g_LoaderLinkPresent = true;
-    Game_InstallRunner();
-    Variable_BuiltIn_RegisterAll();
-    IO_Init(IORecordOptions{});
-    GameData_SetSource(bytes.data(), bytes.size(), "bench.win");
-    ok = LoadGameData() && PrepareGame();
-    if (!ok) return;
-    RestartGame();
-    for (int i = 0; i < count; ++i) CRoom_AddInstance(g_CurrentRoom, float(i % 4000), float(i / 4000), 0);
-  }
-  ~SaveGame() {
-    EndGame();
-    IO_End();
-    UnloadGameData();
-    g_LoaderLink = LoaderLinkRecord{};
-    g_LoaderLinkPresent = false;
-  }
-  bool ok = false;
-
- private:
-  std::vector<uint8_t> bytes;
-  std::vector<std::string> names;
-  std::vector<LinkCodeEntry> codes;
+struct SaveGame : OneObjectGame {
+  explicit SaveGame(int count) : OneObjectGame(count, "obj_saved", 0, "Create", NoCode, true) {}
 };
 
 // Seconds per iteration as a share of the frame.
