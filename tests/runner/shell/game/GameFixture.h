@@ -173,6 +173,20 @@ class GameRunTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
+// Makes the game's first room a version-2 room with two layers: "Instances" (id 4, depth 100) holding
+// the room's instances 100001 and 100002, and "Scrolling" (id 9, depth 200), a background moving 2 px a step.
+inline void GiveFirstRoomTwoLayers(zbb::Game& game) {
+  zbb::RoomLayer instances;
+  instances.name = "Instances";
+  instances.id = 4, instances.type = 2, instances.depth = 100;
+  instances.instanceIds = {100001, 100002};
+  zbb::RoomLayer scrolling;
+  scrolling.name = "Scrolling";
+  scrolling.id = 9, scrolling.type = 3, scrolling.depth = 200, scrolling.hspeed = 2;
+  game.rooms[0].recordVersion = 2;
+  game.rooms[0].layers = {instances, scrolling};
+}
+
 // Calls a built-in of the running game by name; the arguments are released, the caller owns the result.
 inline RValue CallBuiltin(CInstance* self, const char* name, std::vector<RValue> args) {
   int32_t index = -1;

@@ -62,15 +62,7 @@ TEST_F(GameLayersTest, GameCodeMakesAndReadsLayersThroughTheBuiltinTable) {
 }
 
 TEST_F(GameLayersTest, AVersionTwoRoomPlacesItsInstancesAndTheStepScrollsItsLayers) {
-  zbb::RoomLayer instances;
-  instances.name = "Instances";
-  instances.id = 4, instances.type = 2, instances.depth = 100;
-  instances.instanceIds = {100001, 100002};
-  zbb::RoomLayer scrolling;
-  scrolling.name = "Scrolling";
-  scrolling.id = 9, scrolling.type = 3, scrolling.depth = 200, scrolling.hspeed = 2;
-  game.rooms[0].recordVersion = 2;
-  game.rooms[0].layers = {instances, scrolling};
+  GiveFirstRoomTwoLayers(game);
   Write();
   g_LayeredRoomMode = true;
   std::vector<double> onLayer, x;
