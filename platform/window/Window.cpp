@@ -1,6 +1,8 @@
 // The main window on SDL2.
 #include "platform/window/Window.h"
 
+#include "platform/window/DialogWindow.h"
+#include "platform/window/Dialogs.h"
 #include "platform/window/KeyMap.h"
 
 #include <SDL2/SDL.h>
@@ -203,6 +205,7 @@ bool Init(bool headless) {
 }
 
 void Shutdown() {
+  Dialogs_CloseAll();
   DestroyMainWindow();
   for (auto& c : g.cursors) {
     if (c) SDL_FreeCursor(c);
@@ -344,7 +347,8 @@ int PollEvents(std::vector<Event>& out) {
   }
   if (g.videoUp) {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) Translate(ev, out);
+    while (SDL_PollEvent(&ev))
+      if (!DialogWindow_Route(&ev)) Translate(ev, out);
   }
   for (size_t i = before; i < out.size(); ++i) NoteHeld(out[i]);
   return int(out.size() - before);
