@@ -118,5 +118,9 @@ struct FunctionServices {
   // Whether a debugger is connected, and the debugger's bracket around a blocking dialog (true: begin).
   bool (*debuggerConnected)();
   void (*debugModal)(bool begin);
+  // The modal text prompt: 1 OK (the entered text in *out), 0 Cancel, -1 when none can be shown.
+  int32_t (*inputQuery)(const char* caption, const char* prompt, const char* defaultText, std::string* out);
+  // The modal question under a title of its own: 1 Yes, 0 No, -1 when none can be shown.
+  int32_t (*questionBox)(const char* caption, const char* text);
 };
 extern FunctionServices g_FunctionServices;

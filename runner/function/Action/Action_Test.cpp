@@ -52,7 +52,9 @@ ZB_ACTION(A_IfNumber) {
 
 ZB_ACTION(A_IfQuestion) {
   std::string text = Prepared(At(args, argc, 0));
-  int32_t answer = g_FunctionServices.dialogBox ? g_FunctionServices.dialogBox(text.c_str(), true) : -1;
+  // The question has no title; a program without the titled form asks with its plain box.
+  const FunctionServices& s = g_FunctionServices;
+  int32_t answer = s.questionBox ? s.questionBox("", text.c_str()) : s.dialogBox ? s.dialogBox(text.c_str(), true) : -1;
   if (answer < 0) ReleaseConsole("%s\n", text.c_str());
   if (g_FunctionServices.clearAll) g_FunctionServices.clearAll();
   SetReal(r, answer == 1 ? 1 : 0);

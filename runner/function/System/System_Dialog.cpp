@@ -206,8 +206,18 @@ int32_t ModalBox(const std::string& text, bool question) {
   return answer;
 }
 
-// Text entry and file dialogs have no form on this platform: they log their text and answer as cancelled.
+// File dialogs have no form on this platform: they log their text and answer as cancelled.
 void LogCancelled(const char* what, const std::string& text) { ReleaseConsole("%s: %s\n", what, text.c_str()); }
+
+// The modal prompt: 1 OK with the entered text, 0 Cancel; one that cannot be shown is logged and cancelled.
+int32_t Prompt(const char* what, const std::string& prompt, const std::string& defaultText, std::string* out) {
+  std::string caption = Caption();
+  int32_t answer = InDebuggerBracket(false, [&] {
+    return S().inputQuery ? S().inputQuery(caption.c_str(), prompt.c_str(), defaultText.c_str(), out) : -1;
+  });
+  if (answer < 0) LogCancelled(what, prompt + " [" + defaultText + "]");
+  return answer;
+}
 
 ZB_BUILTIN(F_ShowMessage) {
   std::string text = Prepared(args[0]);
@@ -228,19 +238,18 @@ ZB_BUILTIN(F_ShowError) {
 }
 
 ZB_BUILTIN(F_GetString) {
-  std::string prompt = Arg_GetString(args, 0);
-  std::string text = prompt + " [" + Prepared(args[1]) + "]";
-  InDebuggerBracket(false, [&] { return (LogCancelled("get_string", text), 0); });
-  SetText(r, "");
+  std::string text;
+  bool ok = Prompt("get_string", Arg_GetString(args, 0), Prepared(args[1]), &text) == 1;
+  SetText(r, ok ? text.c_str() : "");
   ClearInput();
 }
 
 ZB_BUILTIN(F_GetInteger) {
-  std::string prompt = Arg_GetString(args, 0);
-  std::string text = prompt + " [" + Prepared(args[1]) + "]";
-  InDebuggerBracket(false, [&] { return (LogCancelled("get_integer", text), 0); });
+  std::string text;
+  bool ok = Prompt("get_integer", Arg_GetString(args, 0), Prepared(args[1]), &text) == 1;
   RValue_Clear(&r);
-  r = RValue_Undefined();
+  if (ok) SetReal(r, Dialog_TextValue(text.c_str()));
+  else r = RValue_Undefined();
   ClearInput();
 }
 

@@ -16,6 +16,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/shell/Game/Game_Dialogs.h"
 #include "runner/shell/Game/Game_Save.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
@@ -137,6 +138,7 @@ void Game_SetEmbeddedData(const uint8_t* data, uint64_t size) {
 bool Game_HasEmbeddedData() { return s_EmbeddedData != nullptr; }
 
 void Game_RegisterBuiltins() {
+  GameDialogs_Init();
   DebugConsole("HighScore..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
   HighScore_InitTable();
@@ -318,6 +320,7 @@ void Game_ShutDownAll() {
   HighScore_SaveIfChanged();
 #endif
   Profiler::Shutdown();
+  GameDialogs_Shutdown();
 #ifdef ZB_SHELL_HAS_NETWORKING
   Debug_Close();
   Network_DestroyAll();

@@ -48,6 +48,7 @@
 #include "runner/shell/CommandLine.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/FrameTiming.h"
+#include "runner/shell/Game/Game_Dialogs.h"
 #include "runner/shell/Game/Game_Rooms.h"
 #include "runner/shell/Game/Game_Save.h"
 #include "runner/shell/Game/Game_Splash.h"
@@ -412,6 +413,7 @@ void WireFunctions() {
   };
   f.openUrl = [](const char* text) { Url_Open(text ? text : ""); };
   f.dialogBox = [](const char* text, bool question) {
+    if (question) return Question_Show(Window_GetCaption().c_str(), text ? text : "");
     if (Cl().sw.headless || !zb::window::HasWindow()) return -1;
     std::vector<std::string> buttons = question ? std::vector<std::string>{"Yes", "No"} : std::vector<std::string>{"OK"};
     int pressed = zb::window::ShowMessageBox(zb::window::MessageBoxKind::Info, Window_GetCaption(), text ? text : "", buttons);
@@ -459,6 +461,13 @@ void WireFunctions() {
   g_FunctionServices.setDebugOverlay = [](bool show) {
     g_DebugOverlayFlags = show ? (g_DebugOverlayFlags | kOverlayFps) : (g_DebugOverlayFlags & ~uint32_t(kOverlayFps));
   };
+#endif
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // Dialogs: the asynchronous ones in windows of their own, pumped with the main window's events; the
+  // modal prompt and question in a loop of their own.
+  g_FunctionServices.showDialog = GameDialogs_ShowQueued;
+  g_FunctionServices.inputQuery = InputQuery_Show;
+  g_FunctionServices.questionBox = Question_Show;
 #endif
 }
 

@@ -180,6 +180,22 @@ TEST_F(ActionInstanceTest, MessageShowsThePreparedTextThenClearsInput) {
   EXPECT_EQ(g_Clears, 3);
 }
 
+std::pair<std::string, std::string> g_Asked;
+int32_t AnswerNoTitled(const char* caption, const char* text) {
+  g_Asked = {caption, text};
+  return 0;
+}
+
+TEST_F(ActionInstanceTest, QuestionAsksUnderAnEmptyTitleWhenTheTitledFormIsOffered) {
+  g_Boxes.clear();
+  g_FunctionServices.dialogBox = AnswerYes;
+  g_FunctionServices.questionBox = AnswerNoTitled;
+  RValue no = Act("action_if_question", {S("sure#?")}, self);
+  EXPECT_EQ(no.real, 0);
+  EXPECT_EQ(g_Asked, std::make_pair(std::string(), std::string("sure\r?")));
+  EXPECT_TRUE(g_Boxes.empty()) << "the plain box is not used";
+}
+
 std::vector<std::string> g_Opened;
 int32_t OpenUrl(const char* text) {
   g_Opened.push_back(text);

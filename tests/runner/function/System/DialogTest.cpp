@@ -117,6 +117,47 @@ TEST_F(DialogTest, TextEntryIsCancelledAndLogged) {
   EXPECT_EQ(Fake().clears, 4);
 }
 
+// What the fake modal prompt was shown, and what it answers.
+struct PromptSeen {
+  std::string caption, prompt, defaultText;
+};
+PromptSeen g_Prompt;
+int32_t g_PromptAnswer = 1;
+std::string g_PromptText;
+
+TEST_F(DialogTest, TextEntryAnswersWithWhatTheUserEntered) {
+  g_GRServices.window.getCaption = [] { return std::string("Morvel"); };
+  g_FunctionServices.inputQuery = [](const char* caption, const char* prompt, const char* def, std::string* out) {
+    g_Prompt = {caption, prompt, def};
+    *out = g_PromptText;
+    return g_PromptAnswer;
+  };
+  struct Case {
+    const char* fn;
+    int32_t answer;
+    const char* entered;
+    const char* result;  // "undefined", else the text or the number as text
+  } cases[] = {
+      {"get_string", 1, "Mira Lee", "Mira Lee"}, {"get_string", 0, "ignored", ""},
+      {"get_integer", 1, "12abc", "12"},         {"get_integer", 1, "1.5", "1.5"},
+      {"get_integer", 1, "abc", "0"},            {"get_integer", 0, "7", "undefined"},
+  };
+  for (auto& c : cases) {
+    g_PromptAnswer = c.answer;
+    g_PromptText = c.entered;
+    released.text.clear();
+    Fake().clears = 0;
+    RValue r = Call(c.fn, {Str("Name#?"), Str("Mira#Lee")});
+    if (r.Kind() == VALUE_REAL) EXPECT_DOUBLE_EQ(r.real, std::stod(c.result)) << c.fn << " " << c.entered;
+    else EXPECT_EQ(r.Kind() == VALUE_STRING ? Text(r) : "undefined", c.result) << c.fn << " " << c.entered;
+    EXPECT_EQ(g_Prompt.caption, "Morvel");
+    EXPECT_EQ(g_Prompt.prompt, "Name#?") << "the prompt is shown unchanged";
+    EXPECT_EQ(g_Prompt.defaultText, "Mira\rLee");
+    EXPECT_EQ(released.text, "") << "an answered form logs nothing";
+    EXPECT_EQ(Fake().clears, 1);
+  }
+}
+
 TEST_F(DialogTest, ShowErrorReportsTheTextUnchangedWithItsAbortFlag) {
   static std::string seen;
   static int kind = -1;

@@ -1,5 +1,5 @@
 // The system built-ins in the running program: dialogs under -headless, the GUI size and the application
-// surface switch the game sets at start-up, and an asynchronous dialog answered in a later step.
+// surface switch the game sets at start-up, and an asynchronous dialog that waits for its answer.
 #include <gtest/gtest.h>
 
 #include "platform/sys/ConsoleOut.h"
@@ -7,6 +7,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/Game/Game_Dialogs.h"
 #include "runner/shell/IO_Main.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
@@ -95,28 +96,24 @@ TEST_F(GameSystemTest, TheGamesDisplaySetUpReachesTheDrawingLayer) {
   EXPECT_FALSE(drawAutomatically);
 }
 
-TEST_F(GameSystemTest, AnAsyncDialogThatCannotBeShownArrivesAsACancelledDialogEvent) {
+// Headless, nobody can answer it: it is logged and stays open (the test interface answers it in GameDialogTest).
+TEST_F(GameSystemTest, AnAsyncDialogUnderHeadlessIsLoggedAndWaitsForItsAnswer) {
   game.objects[0].events.push_back({7, 63, game.CodeIndex("zbl_Object_obj_logger_7_63")});
   Write();
-  double id = -1, seenId = -2, status = -1;
+  double id = -1;
+  bool open = false;
   int eventFrame = -1;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
     if (e == "BeginStep" && g_Frame == 1) id = Call(self, "get_string_async", {Text("Name?"), Text("Mira")}).real;
-    if (e != "Other" || g_CurrentEvent.subtype != 63) return;
-    eventFrame = g_Frame;
-    int32_t slot = Variable_BuiltIn_Find("async_load");
-    RValue map = RValue_Undefined();
-    Variable_GetValue_Direct(self, slot, ARRAY_INDEX_WHOLE, &map);
-    seenId = Call(self, "ds_map_find_value", {RValue_Real(map.real), Text("id")}).real;
-    status = Call(self, "ds_map_find_value", {RValue_Real(map.real), Text("status")}).real;
+    if (e == "BeginStep" && g_Frame == 3) open = GameDialogs_HandleOf(int32_t(id)) != 0;
+    if (e == "Other" && g_CurrentEvent.subtype == 63) eventFrame = g_Frame;
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   EXPECT_GE(id, 0);
-  EXPECT_EQ(seenId, id);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(eventFrame, 1);
-  EXPECT_NE(ReleaseText().find("get_string_async: Name?\n"), std::string::npos);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(eventFrame, -1);
+  EXPECT_NE(ReleaseText().find(": Name?\n"), std::string::npos) << ReleaseText();
 }
 
 }  // namespace
