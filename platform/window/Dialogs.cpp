@@ -75,6 +75,11 @@ bool Dialogs_HasWindow(DialogHandle handle) {
   return o && o->windowId;
 }
 
+uint32_t Dialogs_WindowId(DialogHandle handle) {
+  Open* o = Find(handle);
+  return o ? o->windowId : 0;
+}
+
 std::vector<DialogHandle> Dialogs_List() {
   std::vector<DialogHandle> out;
   for (const auto& [handle, o] : Register()) out.push_back(handle);

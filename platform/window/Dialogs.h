@@ -21,8 +21,9 @@ void Dialogs_Close(DialogHandle handle);
 void Dialogs_CloseAll();
 // The dialog behind a handle (null once closed).
 Dialog* Dialogs_Get(DialogHandle handle);
-// Whether the dialog is on screen in a window.
+// Whether the dialog is on screen in a window, and that window's system id (0 when none).
 bool Dialogs_HasWindow(DialogHandle handle);
+uint32_t Dialogs_WindowId(DialogHandle handle);
 // The open dialogs, oldest first.
 std::vector<DialogHandle> Dialogs_List();
 // The dialog shown in a window, by the window's system id (0 when none).

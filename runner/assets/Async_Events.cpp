@@ -49,6 +49,11 @@ void Async_LinkRequest(HTTP_REQ_CONTEXT* r, bool atTail) {
   p->next = r;
 }
 
+void Async_UnlinkRequest(HTTP_REQ_CONTEXT* r) {
+  std::lock_guard<std::mutex> lock(Http_Mutex());
+  Unlink(r);
+}
+
 int32_t Async_RequestCount() {
   std::lock_guard<std::mutex> lock(Http_Mutex());
   int32_t n = 0;

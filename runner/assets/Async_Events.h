@@ -27,6 +27,8 @@ struct HTTP_REQ_CONTEXT {
 std::mutex& Http_Mutex();
 // Links a request at the head (or the tail) of the list; takes the lock itself.
 void Async_LinkRequest(HTTP_REQ_CONTEXT* request, bool atTail);
+// Takes a request out of the list without finishing it (the caller deletes it); takes the lock itself.
+void Async_UnlinkRequest(HTTP_REQ_CONTEXT* request);
 int32_t Async_RequestCount();
 // The shared counter of request ids (HTTP, dialogs, cloud): the next id, and taking it.
 int32_t Async_PeekRequestId();

@@ -14,3 +14,5 @@ void Dialog_Finish(int32_t id, int32_t status, const char* text);
 void Dialog_FinishLogin(int32_t id, const char* user, const char* password);
 // A text read as a decimal number from its start (0 when it does not start with one).
 double Dialog_TextValue(const char* text);
+// Drops every request still waiting for its dialog (the game is ending): none of them is posted.
+void Dialog_ForgetAll();

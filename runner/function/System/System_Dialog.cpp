@@ -141,6 +141,19 @@ void Dialog_FinishLogin(int32_t id, const char* user, const char* password) {
   d->status = 7;
 }
 
+void Dialog_ForgetAll() {
+  std::map<int32_t, DialogRequest*> open;
+  {
+    std::lock_guard<std::mutex> lock(Http_Mutex());
+    open.swap(s_Open);
+    s_Queue.clear();
+  }
+  for (auto& [id, request] : open) {
+    Async_UnlinkRequest(request);
+    delete request;
+  }
+}
+
 double Dialog_TextValue(const char* text) {
   const char* p = text ? text : "";
   while (std::isspace(uint8_t(*p))) ++p;

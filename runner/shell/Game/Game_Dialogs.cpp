@@ -193,6 +193,9 @@ void GameDialogs_Shutdown() {
   for (const auto& [handle, shown] : ShownDialogs()) zw::Dialogs_Close(handle);
   ShownDialogs().clear();
   zw::Dialogs_ClearModalAnswers();
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Dialog_ForgetAll();
+#endif
 }
 
 bool GameDialogs_ShowQueued(int32_t id, int32_t kind, const char* text1, const char* text2, const char* text3) {

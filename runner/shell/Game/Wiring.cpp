@@ -984,6 +984,9 @@ std::vector<Entry> RequiredEntries() {
       {"g_AssetServices.async.reapHttpThreads", g_AssetServices.async.reapHttpThreads != nullptr},
       {"g_FunctionServices.urlOpen", g_FunctionServices.urlOpen != nullptr},
       {"g_AssetServices.imageRequest", g_AssetServices.imageRequest != nullptr},
+      {"g_FunctionServices.showDialog", g_FunctionServices.showDialog != nullptr},
+      {"g_FunctionServices.inputQuery", g_FunctionServices.inputQuery != nullptr},
+      {"g_FunctionServices.questionBox", g_FunctionServices.questionBox != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
       {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},

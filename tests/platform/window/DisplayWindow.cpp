@@ -1,9 +1,13 @@
-// Window test that needs a display: create, resize, present, clipboard.
+// Window tests that need a display: create, resize, present, clipboard; dialog windows and their events.
+#include "platform/window/Dialogs.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 
+#include <SDL2/SDL.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -32,5 +36,67 @@ TEST(DisplayWindow, CreatePresentResizeClipboard) {
   if (SetClipboardText("zb clip")) {
     EXPECT_EQ(GetClipboardText(), "zb clip");
   }
+  Shutdown();
+}
+
+namespace {
+std::vector<int> g_DialogPressed;
+void NotePressed(DialogHandle, int id) { g_DialogPressed.push_back(id); }
+
+void PostToWindow(uint32_t windowId, SDL_Event ev) {
+  switch (ev.type) {
+    case SDL_KEYDOWN: ev.key.windowID = windowId; break;
+    case SDL_TEXTINPUT: ev.text.windowID = windowId; break;
+    case SDL_WINDOWEVENT: ev.window.windowID = windowId; break;
+    default: break;
+  }
+  SDL_PushEvent(&ev);
+}
+}  // namespace
+
+// A dialog's window takes its own keys, text and close box; the main window's events still reach the game.
+TEST(DisplayWindow, DialogWindowsTakeTheirOwnEvents) {
+  const char* d = std::getenv("DISPLAY");
+  if (!d || !*d) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(Init(false));
+  ASSERT_TRUE(CreateMainWindow(160, 120, "main", WindowOptions{}));
+  DialogHandle h = Dialogs_Open(Dialog(Dialog_Template(DialogForm::InputQuery)), NotePressed);
+  uint32_t dialogWindow = Dialogs_WindowId(h);
+  ASSERT_NE(dialogWindow, 0u);
+  std::vector<Event> drain;
+  PollEvents(drain);
+
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "hi");
+  PostToWindow(dialogWindow, text);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_Event enter{};
+  enter.type = SDL_KEYDOWN;
+  enter.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  enter.key.keysym.sym = SDLK_RETURN;
+  PostToWindow(dialogWindow, enter);
+  PostToWindow(dialogWindow, close);
+  SDL_Event a = enter;
+  a.key.keysym.scancode = SDL_SCANCODE_A;
+  a.key.keysym.sym = SDLK_a;
+  PostToWindow(dialogWindow + 1000, a);  // not a dialog window: the game's
+  g_DialogPressed.clear();
+  std::vector<Event> events;
+  PollEvents(events);
+  EXPECT_EQ(Dialogs_Get(h)->Text(1061), "hi");
+  EXPECT_EQ(g_DialogPressed, std::vector<int>{1}) << "Enter pressed OK; the close box came after";
+  bool quit = false, keyA = false, keyEnter = false;
+  for (const Event& e : events) {
+    quit |= e.type == EventType::Quit;
+    keyA |= e.type == EventType::KeyDown && e.vk == 65;
+    keyEnter |= e.type == EventType::KeyDown && e.vk == 13;
+  }
+  EXPECT_FALSE(quit) << "closing a dialog does not end the game";
+  EXPECT_FALSE(keyEnter);
+  EXPECT_TRUE(keyA);
+  Dialogs_Close(h);
   Shutdown();
 }

@@ -189,6 +189,24 @@ TEST_F(GameDialogTest, ADialogOpenedFromADialogEventIsShownAndAnswered) {
   EXPECT_EQ(posted[1].map["status"], "1");
 }
 
+TEST_F(GameDialogTest, DialogsLeftOpenEndWithTheGame) {
+  std::vector<double> ids;
+  std::vector<bool> shown;
+  int events = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (IsDialogEvent(e)) ++events;
+    if (e != "BeginStep" || g_Frame != 1) return;
+    ids.push_back(CallBuiltin(self, "show_message_async", {Text("left open")}).real);
+    shown.push_back(GameDialogs_HandleOf(int32_t(ids.back())) != 0);
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_TRUE(zw::Dialogs_List().empty()) << "closed with the game";
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(shown, (std::vector<bool>{true, true})) << "the next game's dialog does not wait behind it";
+  EXPECT_EQ(events, 0) << "nothing of the first game is posted in the second";
+}
+
 TEST_F(GameDialogTest, ModalFormsTakeQueuedAnswersOrAnswerAtOnce) {
   struct Case {
     const char* fn;
