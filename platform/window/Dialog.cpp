@@ -454,7 +454,10 @@ void Dialog::Draw(uint32_t* px) const {
 void Dialog_FitText(Dialog& dialog, const std::string& text, int textControl, const std::vector<int>& moved) {
   DialogControl* c = dialog.Find(textControl);
   if (!c) return;
-  int newHeight = int(Dialog_WrapText(text, c->w).size()) * LineHeight();
+  // Each paragraph takes its wrapped lines plus one line of space under it.
+  int lines = 0;
+  for (const std::string& piece : Pieces(text)) lines += 1 + int(Dialog_WrapText(piece, c->w).size());
+  int newHeight = lines * LineHeight();
   int delta = newHeight - c->h;
   c->h = newHeight;
   dialog.height += delta;

@@ -106,8 +106,8 @@ class Dialog {
   uint16_t highSurrogate_ = 0;
 };
 
-// Fits a dialog to a text: the text control takes as many lines as the text needs within its width,
-// the dialog grows or shrinks by the change of the control's height, and the listed controls move
+// Fits a dialog to a text: the text control takes, per paragraph, the lines it wraps to within its width and
+// one more; the dialog grows or shrinks by the change of the control's height, and the listed controls move
 // down by the same amount.
 void Dialog_FitText(Dialog& dialog, const std::string& text, int textControl, const std::vector<int>& moved);
 

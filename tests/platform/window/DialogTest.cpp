@@ -91,9 +91,9 @@ TEST_F(DialogTest, LongLinesGrowTheDialogSoEveryLineShowsAndOkMovesDownAsMuch) {
   int height = d.height, okY = d.Find(1)->y, staticY = d.Find(1084)->y, staticH = d.Find(1084)->h;
   d.SetText(1084, text);
   Dialog_FitText(d, text, 1084, {1});
-  int grown = 9 * 13 - staticH;
+  int grown = 12 * 13 - staticH;  // nine lines and one line under each paragraph
   EXPECT_GT(grown, 0);
-  EXPECT_EQ(d.Find(1084)->h, 9 * 13);
+  EXPECT_EQ(d.Find(1084)->h, 12 * 13);
   EXPECT_EQ(d.height, height + grown);
   EXPECT_EQ(d.Find(1)->y, okY + grown);
   EXPECT_EQ(d.Find(1084)->y, staticY);
@@ -108,7 +108,7 @@ TEST_F(DialogTest, AShortQuestionShrinksTheDialog) {
   Dialog d(Dialog_Template(DialogForm::Question));
   int height = d.height, yesY = d.Find(1066)->y, noY = d.Find(1067)->y, oldH = d.Find(1068)->h;
   Dialog_FitText(d, "Quit?", 1068, {1066, 1067});
-  int change = 13 - oldH;
+  int change = 2 * 13 - oldH;  // the line and one under it
   EXPECT_LT(change, 0);
   EXPECT_EQ(d.height, height + change);
   EXPECT_EQ(d.Find(1066)->y, yesY + change);
