@@ -178,39 +178,65 @@ std::set<std::string> KeySet(std::vector<std::string> keys, std::vector<std::str
   return {keys.begin(), keys.end()};
 }
 
-// Clicks as (press step, release step) pairs at (70, 70), and the taps and double taps the pad gets.
+// Clicks as (press step, release step) pairs at one point, and the taps and double taps raised: the pad
+// gets them when the point is on it, obj_clock's global events always.
 TEST_F(GameGestureTest, ClicksGiveCountedTapsAndDoubleTaps) {
   struct Case {
     const char* name;
+    int32_t x;
     std::vector<std::pair<int32_t, int32_t>> clicks;
     std::vector<std::pair<int32_t, int32_t>> expected;  // (subtype, tapcount or -1)
   };
   const Case cases[] = {
-      {"one click", {{1, 2}}, {{0, 1}}},
-      {"two quick clicks", {{1, 2}, {3, 4}}, {{0, 1}, {0, 2}, {1, -1}}},
-      {"two clicks far apart in time", {{1, 2}, {10, 11}}, {{0, 1}, {0, 1}}},
+      {"one click", 70, {{1, 2}}, {{0, 1}}},
+      {"two quick clicks", 70, {{1, 2}, {3, 4}}, {{0, 1}, {0, 2}, {1, -1}}},
+      {"two clicks far apart in time", 70, {{1, 2}, {10, 11}}, {{0, 1}, {0, 1}}},
+      {"two quick clicks beside the pad", 20, {{1, 2}, {3, 4}}, {{0, 1}, {0, 2}, {1, -1}}},
   };
   for (const Case& c : cases) {
     RunSteps(16, [&](int32_t step, CInstance*) {
       for (auto [down, up] : c.clicks) {
-        if (step == down) Press(70, 70);
-        if (step == up) Release(70, 70);
+        if (step == down) Press(c.x, 70);
+        if (step == up) Release(c.x, 70);
       }
     });
     std::vector<Seen> pad = Of(kPad);
-    ASSERT_EQ(pad.size(), c.expected.size()) << c.name;
-    for (size_t i = 0; i < pad.size(); ++i) {
-      EXPECT_EQ(pad[i].subtype, c.expected[i].first) << c.name << " #" << i;
-      if (c.expected[i].second > 0) EXPECT_EQ(pad[i]["tapcount"], c.expected[i].second) << c.name << " #" << i;
-      EXPECT_EQ(pad[i]["rawposX"], 70) << c.name;
-      EXPECT_EQ(pad[i]["touch"], 0) << c.name;
+    if (c.x < 64) {
+      EXPECT_TRUE(pad.empty()) << c.name;
+    } else {
+      ASSERT_EQ(pad.size(), c.expected.size()) << c.name;
+      for (size_t i = 0; i < pad.size(); ++i) {
+        EXPECT_EQ(pad[i].subtype, c.expected[i].first) << c.name << " #" << i;
+        if (c.expected[i].second > 0) EXPECT_EQ(pad[i]["tapcount"], c.expected[i].second) << c.name << " #" << i;
+      }
     }
-    // Every instance event is followed by its global event on obj_clock.
-    std::vector<int32_t> globals = Subtypes(Of(kClock));
+    std::vector<Seen> clock = Of(kClock);
     std::vector<int32_t> expected;
     for (auto [sub, count] : c.expected) expected.push_back(64 + sub);
-    EXPECT_EQ(globals, expected) << c.name;
+    EXPECT_EQ(Subtypes(clock), expected) << c.name;
+    for (size_t i = 0; i < clock.size() && i < c.expected.size(); ++i) {
+      if (c.expected[i].second > 0) EXPECT_EQ(clock[i]["tapcount"], c.expected[i].second) << c.name << " #" << i;
+      EXPECT_EQ(clock[i]["rawposX"], c.x) << c.name;
+      EXPECT_EQ(clock[i]["touch"], 0) << c.name;
+    }
   }
+}
+
+// Each event's map is destroyed when the next step's gestures are processed.
+TEST_F(GameGestureTest, EventMapsLiveUntilTheNextStep) {
+  int32_t map = -1;
+  std::vector<bool> exists;
+  g_OnGesture = [&](const Seen&, CInstance*) { map = g_BuiltinState.eventData; };
+  RunSteps(6, [&](int32_t step, CInstance* self) {
+    if (step == 1) Press(70, 70);
+    if (step == 2) Release(70, 70);
+    if (map >= 0) {
+      RValue e = CallBuiltin(self, "ds_exists", {RValue_Real(map), RValue_Real(1)});
+      exists.push_back(e.real != 0);
+    }
+  });
+  ASSERT_GE(map, 0);
+  EXPECT_EQ(exists, (std::vector<bool>{true, false, false})) << "kept until the next step's mouse stage";
 }
 
 TEST_F(GameGestureTest, ATapIsRaisedInTheStepOfTheReleaseWithTwentyOneKeys) {
