@@ -7,6 +7,6 @@
 void Gesture_ProcessStep();
 // Destroys every tracker, gesture and queued event with its map.
 void Gesture_Shutdown();
-// Live trackers and gestures (for tests and the debugger's view).
+// Live trackers and gestures (tests check that shutdown empties them).
 int32_t Gesture_TrackerCount();
 int32_t Gesture_ActiveCount();
