@@ -2,6 +2,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/function/Function_Services.h"
+#include "runner/function/Input/Function_Gesture.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"
 
@@ -209,4 +210,5 @@ void Function_Input_Init() {
       {"F_GPIO_Set_Function", F_Nothing, 2},
   };
   for (const Entry& e : kTable) Function_Add(e.name, e.fn, e.argc, 1);
+  Function_Gesture_Init();
 }

@@ -17,6 +17,7 @@
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
 #include "runner/shell/Game/Game_Dialogs.h"
+#include "runner/shell/Game/Game_Gesture.h"
 #include "runner/shell/Game/Game_Save.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
@@ -223,6 +224,8 @@ void Game_HeaderPass() {
   if (!GetHeaderInformation()) return;
   // Layers are kept and updated only in the version-2 runtime (a test may have switched it on already).
   if (g_Header.version2) g_LayeredRoomMode = true;
+  // The mouse stage orders its events, and recognises gestures, by the runtime version.
+  g_ShellServices.step.version2 = g_Header.version2;
   // The save area is named after the game.
   LoadSave_SetGameName(g_Header.gameName);
   g_BuiltinState.gameSaveId = GetSavePrePend();
@@ -338,6 +341,9 @@ void Game_ShutDownAll() {
   GameAudio_Shutdown();
   Window_Destroy();
   s_OptionsIni.reset();
+#ifdef ZB_SHELL_HAS_FUNCTION
+  Gesture_Shutdown();
+#endif
 }
 
 // The execution core takes its switches after each parse; -testseed fixes the seeds.

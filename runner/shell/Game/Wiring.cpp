@@ -50,6 +50,7 @@
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/Game/Game_Dialogs.h"
 #include "runner/shell/Game/Game_Rooms.h"
+#include "runner/shell/Game/Game_Gesture.h"
 #include "runner/shell/Game/Game_Save.h"
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
@@ -632,6 +633,12 @@ void WireStep() {
   s.particles = ParticleSystem_UpdateAll;
 #endif
   s.processQueuedLoad = [] { Game_ProcessQueuedLoad(); };
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // Gestures are recognised only in the version-2 runtime.
+  s.gestures = [] {
+    if (g_ShellServices.step.version2) Gesture_ProcessStep();
+  };
+#endif
 }
 
 void WireGraphics() {
