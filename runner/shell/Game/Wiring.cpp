@@ -460,6 +460,31 @@ void WireFunctions() {
     g_DebugOverlayFlags = show ? (g_DebugOverlayFlags | kOverlayFps) : (g_DebugOverlayFlags & ~uint32_t(kOverlayFps));
   };
 #endif
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // The joysticks that are not XInput pads (gamepad slots 4-11).
+  g_FunctionServices.joyList = [] {
+    std::vector<DInputDeviceInfo> list;
+    for (const zb::window::JoystickDevice& j : zb::window::Joysticks_List())
+      list.push_back(DInputDeviceInfo{j.id, j.vendor, j.product, j.name, j.productName});
+    return list;
+  };
+  g_FunctionServices.joyXInputType = zb::window::Joysticks_IsXInputType;
+  g_FunctionServices.joyOpen = [](int32_t id, int32_t* axes, int32_t* buttons, int32_t* hats) {
+    zb::window::JoystickObjects o;
+    if (!zb::window::Joysticks_Open(id, o)) return false;
+    *axes = o.axes, *buttons = o.buttons, *hats = o.hats;
+    return true;
+  };
+  g_FunctionServices.joyClose = zb::window::Joysticks_Close;
+  g_FunctionServices.joyRead = [](int32_t id, DInputState* out) {
+    zb::window::JoystickReading r;
+    if (!zb::window::Joysticks_Read(id, r)) return false;
+    std::copy(std::begin(r.axis), std::end(r.axis), out->axis);
+    std::copy(std::begin(r.pov), std::end(r.pov), out->pov);
+    std::copy(std::begin(r.buttons), std::end(r.buttons), out->buttons);
+    return true;
+  };
+#endif
 }
 
 void WireLoader() {
