@@ -1000,6 +1000,8 @@ std::vector<Entry> RequiredEntries() {
       {"g_AssetServices.async.reapHttpThreads", g_AssetServices.async.reapHttpThreads != nullptr},
       {"g_FunctionServices.urlOpen", g_FunctionServices.urlOpen != nullptr},
       {"g_AssetServices.imageRequest", g_AssetServices.imageRequest != nullptr},
+      {"g_FunctionServices.joyList", g_FunctionServices.joyList != nullptr},
+      {"g_FunctionServices.joyRead", g_FunctionServices.joyRead != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
       {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},
