@@ -1,9 +1,10 @@
-// Game controllers and joysticks through SDL: XInput-type pads in user indexes 0..3, legacy joysticks 1 and 2.
+// Game controllers and joysticks through SDL: XInput-type pads in user indexes 0..3, the other joysticks, legacy joysticks 1 and 2.
 #include "platform/window/Gamepads.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zb::window {
@@ -19,19 +20,31 @@ struct LegacyJoystick {
   SDL_JoystickID id = -1;
 };
 
+// A joystick opened for the other slots; opened as often as it was asked for.
+struct OpenJoystick {
+  SDL_Joystick* joystick = nullptr;
+  SDL_JoystickID id = -1;
+  int opens = 0;
+};
+
 struct PadState {
   int starts = 0;
   UserPad user[4];
   LegacyJoystick legacy[2];
+  std::vector<OpenJoystick> open;
   std::vector<SDL_JoystickID> seen;
 } g;
 
 bool Up() { return g.starts > 0; }
 
+bool IsXboxType(int index) {
+  SDL_GameControllerType t = SDL_GameControllerTypeForIndex(index);
+  return t == SDL_CONTROLLER_TYPE_XBOX360 || t == SDL_CONTROLLER_TYPE_XBOXONE;
+}
+
 bool IsXInputDevice(int index) {
   if (!SDL_IsGameController(index)) return false;
-  SDL_GameControllerType t = SDL_GameControllerTypeForIndex(index);
-  if (t == SDL_CONTROLLER_TYPE_XBOX360 || t == SDL_CONTROLLER_TYPE_XBOXONE) return true;
+  if (IsXboxType(index)) return true;
   return Pads_IsXInputId(SDL_JoystickGetDeviceVendor(index), SDL_JoystickGetDeviceProduct(index));
 }
 
@@ -120,6 +133,23 @@ SDL_Joystick* Legacy(int which) {
   return j.joystick;
 }
 
+std::vector<OpenJoystick>::iterator FindOpen(SDL_JoystickID id) {
+  return std::find_if(g.open.begin(), g.open.end(), [id](const OpenJoystick& j) { return j.id == id; });
+}
+
+int DeviceIndexOf(SDL_JoystickID id) {
+  int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i)
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+  return -1;
+}
+
+// SDL's -32768..32767 as -1000..1000.
+int32_t ScaledAxis(int16_t v) {
+  long scaled = std::lround(double(v) * 1000.0 / 32767.0);
+  return int32_t(std::clamp(scaled, -1000L, 1000L));
+}
+
 uint32_t HatHundredths(uint8_t hat) {
   switch (hat) {
     case SDL_HAT_UP: return 0;
@@ -159,6 +189,8 @@ void Pads_Stop() {
   if (g.starts == 0 || --g.starts > 0) return;
   for (UserPad& p : g.user) Close(p);
   for (LegacyJoystick& j : g.legacy) Close(j);
+  for (OpenJoystick& j : g.open) SDL_JoystickClose(j.joystick);
+  g.open.clear();
   g.seen.clear();
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
@@ -209,6 +241,70 @@ void Pads_Vibrate(int user, uint16_t left, uint16_t right) {
   if (!Up() || user < 0 || user > 3 || !Attached(g.user[user])) return;
   // Renewed by every poll; a pad that is no longer polled stops within a second.
   SDL_GameControllerRumble(g.user[user].controller, left, right, 1000);
+}
+
+std::vector<JoystickDevice> Joysticks_List() {
+  std::vector<JoystickDevice> list;
+  if (!Up()) return list;
+  int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i) {
+    JoystickDevice d;
+    d.id = SDL_JoystickGetDeviceInstanceID(i);
+    if (d.id < 0) continue;
+    d.vendor = SDL_JoystickGetDeviceVendor(i);
+    d.product = SDL_JoystickGetDeviceProduct(i);
+    const char* name = SDL_JoystickNameForIndex(i);
+    d.name = d.productName = name ? name : "";
+    list.push_back(d);
+  }
+  return list;
+}
+
+bool Joysticks_IsXInputType(uint16_t vendor, uint16_t product) {
+  if (!Up()) return false;
+  int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i)
+    if (SDL_JoystickGetDeviceVendor(i) == vendor && SDL_JoystickGetDeviceProduct(i) == product && IsXboxType(i))
+      return true;
+  return false;
+}
+
+bool Joysticks_Open(int32_t id, JoystickObjects& out) {
+  if (!Up()) return false;
+  auto it = FindOpen(id);
+  if (it == g.open.end()) {
+    int index = DeviceIndexOf(id);
+    SDL_Joystick* j = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    if (!j) return false;
+    g.open.push_back({j, id, 0});
+    it = g.open.end() - 1;
+  }
+  ++it->opens;
+  out.axes = std::max(SDL_JoystickNumAxes(it->joystick), 0);
+  out.buttons = std::max(SDL_JoystickNumButtons(it->joystick), 0);
+  out.hats = std::max(SDL_JoystickNumHats(it->joystick), 0);
+  return true;
+}
+
+void Joysticks_Close(int32_t id) {
+  auto it = FindOpen(id);
+  if (it == g.open.end() || --it->opens > 0) return;
+  SDL_JoystickClose(it->joystick);
+  g.open.erase(it);
+}
+
+bool Joysticks_Read(int32_t id, JoystickReading& out) {
+  auto it = FindOpen(id);
+  if (it == g.open.end() || !SDL_JoystickGetAttached(it->joystick)) return false;
+  SDL_Joystick* j = it->joystick;
+  out = JoystickReading{};
+  int axes = std::min(SDL_JoystickNumAxes(j), 8);
+  for (int a = 0; a < axes; ++a) out.axis[a] = ScaledAxis(SDL_JoystickGetAxis(j, a));
+  int hats = std::min(SDL_JoystickNumHats(j), 4);
+  for (int h = 0; h < hats; ++h) out.pov[h] = HatHundredths(SDL_JoystickGetHat(j, h));
+  int buttons = std::min(SDL_JoystickNumButtons(j), 128);
+  for (int b = 0; b < buttons; ++b) out.buttons[b] = SDL_JoystickGetButton(j, b) ? 0x80 : 0;
+  return true;
 }
 
 bool Joystick_Caps(int which, JoystickCaps& out) {

@@ -1,8 +1,9 @@
-// Game controllers and joysticks: XInput-type pads by user index 0..3 and the two legacy joysticks.
+// Game controllers and joysticks: XInput-type pads by user index 0..3, the other joysticks, the two legacy joysticks.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zb::window {
 
@@ -38,6 +39,35 @@ int Pads_SubType(int user);
 void Pads_Vibrate(int user, uint16_t left, uint16_t right);
 // Whether a controller with this vendor and product counts as an XInput device.
 bool Pads_IsXInputId(uint16_t vendor, uint16_t product);
+
+// The other joysticks (gamepad slots 4-11), each known by an id that stays unique for the run.
+struct JoystickDevice {
+  int32_t id = -1;
+  uint16_t vendor = 0, product = 0;
+  std::string name;         // the instance's name
+  std::string productName;  // the product's name
+};
+// What a joystick offers: SDL's counts of axes, buttons and hats.
+struct JoystickObjects {
+  int axes = 0, buttons = 0, hats = 0;
+};
+// One reading in the fixed device-state layout: axes X, Y, Z, Rx, Ry, Rz, slider 0 and slider 1 (SDL axes
+// 0-7) in -1000..1000, four point-of-view values in hundredths of degrees (0xFFFF centred), button bytes
+// (0x80 held). Byte offsets: axis n at 4n, point of view n at 32 + 4n, button n at 48 + n.
+struct JoystickReading {
+  int32_t axis[8] = {};
+  uint32_t pov[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  uint8_t buttons[128] = {};
+};
+// Every attached joystick, in SDL's device order (XInput-type ones included; see Joysticks_IsXInputType).
+std::vector<JoystickDevice> Joysticks_List();
+// Whether an attached joystick with this vendor and product is of SDL's Xbox 360 or Xbox One type.
+bool Joysticks_IsXInputType(uint16_t vendor, uint16_t product);
+// Opens a listed joystick and gives its counts; false when it is gone. Every open is matched by one close.
+bool Joysticks_Open(int32_t id, JoystickObjects& out);
+void Joysticks_Close(int32_t id);
+// The opened joystick's state as of the last Pads_Update or Pads_DevicesChanged; false once it is detached.
+bool Joysticks_Read(int32_t id, JoystickReading& out);
 
 // Legacy joysticks 1 and 2: the first and second attached joystick.
 struct JoystickCaps {

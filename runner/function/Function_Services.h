@@ -24,6 +24,20 @@ struct JoystickState {
   uint32_t buttons;  // bit n: button n+1
   uint32_t pov;
 };
+// A joystick behind gamepad slots 4-11: an id standing for its instance GUID, its ids and names.
+struct DInputDeviceInfo {
+  int32_t id = -1;
+  uint16_t vendor = 0, product = 0;
+  std::string name, productName;
+};
+// A joystick's state: axes X, Y, Z, Rx, Ry, Rz, slider 0, slider 1 (-1000..1000), four point-of-view values
+// (hundredths of degrees, 0xFFFF centred), button bytes (non-zero held); byte offsets 0, 32 and 48.
+struct DInputState {
+  int32_t axis[8];
+  uint32_t pov[4];
+  uint8_t buttons[128];
+};
+static_assert(sizeof(DInputState) == 176, "the object offsets depend on this layout");
 // A display adapter as the system summary and the information map show it.
 struct DisplayAdapter {
   std::string description;
@@ -122,5 +136,12 @@ struct FunctionServices {
   int32_t (*inputQuery)(const char* caption, const char* prompt, const char* defaultText, std::string* out);
   // The modal question under a title of its own: 1 Yes, 0 No, -1 when none can be shown.
   int32_t (*questionBox)(const char* caption, const char* text);
+  // Joysticks behind gamepad slots 4-11: every attached one, whether an attached one with these ids is an
+  // Xbox 360 or Xbox One type, open (with its counts of axes, buttons and hats), close and read one by id.
+  std::vector<DInputDeviceInfo> (*joyList)();
+  bool (*joyXInputType)(uint16_t vendor, uint16_t product);
+  bool (*joyOpen)(int32_t id, int32_t* axes, int32_t* buttons, int32_t* hats);
+  void (*joyClose)(int32_t id);
+  bool (*joyRead)(int32_t id, DInputState* out);
 };
 extern FunctionServices g_FunctionServices;

@@ -12,6 +12,7 @@
 #include "runner/function/Function_Services.h"
 #include "runner/function/Input/Function_Joystick.h"
 #include "runner/function/Input/Gamepad_Class.h"
+#include "runner/function/Input/Gamepad_DInput.h"
 #include "runner/function/Input/Gamepad_Devices.h"
 #include "runner/function/Input/Gamepad_Mapping.h"
 #include "runner/function/World/World_Support.h"
@@ -190,9 +191,10 @@ void Gamepad_Start() {
   LoadMappings();
   Gamepad_ResetDevices();
   XInput_Load();
-  // The slots are made at the end of the family's start: the window's creation has no device step here.
-  bool noDirectInput = g_FunctionServices.noDirectInput && g_FunctionServices.noDirectInput();
-  Gamepad_CreateSlots(noDirectInput ? 0 : 8);
+  // The pad pool and the slots are made at the end of the family's start: the window's creation has no
+  // device step here.
+  DInput_CreatePadPool();
+  DInput_Init();
 }
 
 void Function_Gamepad_Register() {

@@ -8,6 +8,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/function/Function_Services.h"
 #include "runner/function/Input/Gamepad_Class.h"
+#include "runner/function/Input/Gamepad_DInput.h"
 
 namespace {
 
@@ -155,16 +156,19 @@ void Gamepad_CreateSlots(int32_t directInputSlots) {
     s.xinput[i] = std::make_unique<CGamepad>(16, 4);
     Gamepad_SetSlot(i, s.xinput[i].get());
   }
+  if (!NoDirectInput()) DInput_AssignPads(directInputSlots);
   XInput_ScanPads();
 }
 
 void Gamepad_DeviceChange() {
   Joystick_RefreshPresence();
   XInput_ScanPads();
+  if (!NoDirectInput()) DInput_RescanDevices();
 }
 
 void Gamepad_Update() {
   if (s.loaded && S().padRefresh && S().padRefresh()) Gamepad_DeviceChange();
+  if (!NoDirectInput()) DInput_PollDevices();
   if (!s.loaded || !FeatureOn() || !WindowActive()) return;
   for (int32_t i = 0; i < 4; ++i) {
     CGamepad* pad = s.xinput[i].get();
@@ -177,6 +181,8 @@ void Gamepad_Update() {
 
 void Gamepad_Shutdown() {
   FreeXInputPads();
+  DInput_Shutdown();
+  DInput_FreePadPool();
   Gamepad_SetCount(0);
   if (s.loaded && S().padStop) S().padStop();
   s.loaded = false;

@@ -16,11 +16,11 @@ int32_t DInput_AxisIndex(int32_t code);
 void XInput_Load();
 bool XInput_Loaded();
 void XInput_ScanPads();
-// Slots 0-3 get XInput pads; the next `directInputSlots` stay for other controllers.
+// Slots 0-3 get XInput pads; the next `directInputSlots` get the other controllers' pads.
 void Gamepad_CreateSlots(int32_t directInputSlots);
-// Once per step: device changes, then the readings of connected pads.
+// Once per step: device changes, then the readings of the other controllers and of connected XInput pads.
 void Gamepad_Update();
-// A device came or went: joystick presence, then the XInput scan.
+// A device came or went: joystick presence, the XInput scan, then the other controllers.
 void Gamepad_DeviceChange();
 void Gamepad_Shutdown();
 // Logs the missing-library message once.

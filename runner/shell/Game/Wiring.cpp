@@ -469,6 +469,29 @@ void WireFunctions() {
   g_FunctionServices.showDialog = GameDialogs_ShowQueued;
   g_FunctionServices.inputQuery = InputQuery_Show;
   g_FunctionServices.questionBox = Question_Show;
+  // The joysticks that are not XInput pads (gamepad slots 4-11).
+  g_FunctionServices.joyList = [] {
+    std::vector<DInputDeviceInfo> list;
+    for (const zb::window::JoystickDevice& j : zb::window::Joysticks_List())
+      list.push_back(DInputDeviceInfo{j.id, j.vendor, j.product, j.name, j.productName});
+    return list;
+  };
+  g_FunctionServices.joyXInputType = zb::window::Joysticks_IsXInputType;
+  g_FunctionServices.joyOpen = [](int32_t id, int32_t* axes, int32_t* buttons, int32_t* hats) {
+    zb::window::JoystickObjects o;
+    if (!zb::window::Joysticks_Open(id, o)) return false;
+    *axes = o.axes, *buttons = o.buttons, *hats = o.hats;
+    return true;
+  };
+  g_FunctionServices.joyClose = zb::window::Joysticks_Close;
+  g_FunctionServices.joyRead = [](int32_t id, DInputState* out) {
+    zb::window::JoystickReading r;
+    if (!zb::window::Joysticks_Read(id, r)) return false;
+    std::copy(std::begin(r.axis), std::end(r.axis), out->axis);
+    std::copy(std::begin(r.pov), std::end(r.pov), out->pov);
+    std::copy(std::begin(r.buttons), std::end(r.buttons), out->buttons);
+    return true;
+  };
 #endif
 }
 
@@ -994,6 +1017,8 @@ std::vector<Entry> RequiredEntries() {
       {"g_FunctionServices.showDialog", g_FunctionServices.showDialog != nullptr},
       {"g_FunctionServices.inputQuery", g_FunctionServices.inputQuery != nullptr},
       {"g_FunctionServices.questionBox", g_FunctionServices.questionBox != nullptr},
+      {"g_FunctionServices.joyList", g_FunctionServices.joyList != nullptr},
+      {"g_FunctionServices.joyRead", g_FunctionServices.joyRead != nullptr},
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
       {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/window/Gamepads.h"
 #include "tests/platform/window/VirtualPad.h"
@@ -134,6 +135,56 @@ TEST_F(GamepadsTest, LegacyJoystickReportsCapabilitiesPositionsButtonsAndHat) {
   pad.reset();
   Pads_DevicesChanged();
   EXPECT_FALSE(Joystick_Read(1, pos));
+}
+
+TEST_F(GamepadsTest, OtherJoysticksAreListedOpenedAndReadInTheDeviceStateLayout) {
+  auto stick = std::make_unique<VirtualPad>(0x0E8F, 0x0012, VirtualPad::Objects{9, 12, 2});
+  ASSERT_TRUE(stick->Ok()) << SDL_GetError();
+  ASSERT_TRUE(Pads_DevicesChanged());
+  std::vector<JoystickDevice> list = Joysticks_List();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].vendor, 0x0E8F);
+  EXPECT_EQ(list[0].product, 0x0012);
+  EXPECT_EQ(list[0].name, "Test Stick");
+  EXPECT_EQ(list[0].productName, "Test Stick");
+  EXPECT_FALSE(Joysticks_IsXInputType(0x0E8F, 0x0012));
+  {
+    auto xbox = Attach(0x045E, 0x02EA);
+    EXPECT_TRUE(Joysticks_IsXInputType(0x045E, 0x02EA));
+  }
+
+  int32_t id = list[0].id;
+  JoystickObjects objects;
+  ASSERT_TRUE(Joysticks_Open(id, objects));
+  EXPECT_EQ(objects.axes, 9);
+  EXPECT_EQ(objects.buttons, 12);
+  EXPECT_EQ(objects.hats, 2);
+  stick->RawAxis(0, 32767);
+  stick->RawAxis(1, -32768);
+  stick->RawAxis(6, 16384);  // slider 0
+  stick->RawAxis(8, 32767);  // a ninth axis has no place in the layout
+  stick->RawButton(11, true);
+  stick->HatAt(1, SDL_HAT_LEFTUP);
+  Pads_Update();
+  JoystickReading r;
+  ASSERT_TRUE(Joysticks_Read(id, r));
+  EXPECT_EQ(r.axis[0], 1000);
+  EXPECT_EQ(r.axis[1], -1000);
+  EXPECT_EQ(r.axis[2], 0);
+  EXPECT_EQ(r.axis[6], 500);
+  EXPECT_EQ(r.axis[7], 0);
+  EXPECT_EQ(r.buttons[11], 0x80);
+  EXPECT_EQ(r.buttons[10], 0);
+  EXPECT_EQ(r.pov[0], 0xFFFFu);
+  EXPECT_EQ(r.pov[1], 31500u);
+  EXPECT_EQ(r.pov[2], 0xFFFFu);
+
+  stick->Detach();
+  Pads_DevicesChanged();
+  EXPECT_FALSE(Joysticks_Read(id, r));
+  Joysticks_Close(id);
+  JoystickObjects gone;
+  EXPECT_FALSE(Joysticks_Open(id, gone));
 }
 
 }  // namespace

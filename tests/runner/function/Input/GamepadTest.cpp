@@ -119,7 +119,7 @@ TEST_F(GamepadBuiltins, AConnectedPadIsReadThroughItsTranslatedCodes) {
   EXPECT_EQ(Real("gamepad_button_check", {0, kShoulderLB}), 1);
   EXPECT_EQ(Real("gamepad_axis_value", {0, kAxisLV}), -0.5);  // up reads negative
   EXPECT_EQ(Real("gamepad_axis_value", {0, kAxisRV}), 1);
-  // Slots 4-11 have no device until other controllers are supported.
+  // Slots 4-11 hold pads that no controller feeds here.
   EXPECT_EQ(Real("gamepad_is_connected", {4}), 0);
   EXPECT_EQ(Real("gamepad_button_check", {4, kAxisLH}), 0);
   EXPECT_EQ(Real("gamepad_button_check", {12, kFace1}), 0);
