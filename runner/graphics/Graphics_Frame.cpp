@@ -277,6 +277,17 @@ void GR_GUI_Begin() {
     GR_GUI_SetView();
 }
 
+void GR_Frame_Reset() {
+    g_AppSurface = GRApplicationSurface{};
+    g_ApplicationSurfaceId = kNoApplicationSurface;
+    g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 0;
+    g_ApplicationSurfaceWantedW = g_ApplicationSurfaceWantedH = -1;
+    g_ApplicationSurfaceResizePending = false;
+    g_Gui = GRGuiState{};
+    g_PortScaleX = g_PortScaleY = 1.0f;
+    g_CurrentView = 0;
+}
+
 void GR_Draw_Frame() {
     CRoom* room = g_GR_CurrentRoom();
     PrepareApplicationSurface();

@@ -31,6 +31,9 @@ extern GRGuiState g_Gui;
 extern float g_PortScaleX, g_PortScaleY;
 extern int32_t g_CurrentView;
 
+// A new game's frame state: the application surface back to on, unsized and unrequested, the GUI layer
+// following the window, no port scale, view 0.
+void GR_Frame_Reset();
 void GR_Draw_Frame();
 void GR_UpdateViews(CRoom* room);
 // At room start and after a load: the window takes the size of the room or of its enabled views' ports.

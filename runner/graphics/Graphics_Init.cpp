@@ -3,6 +3,7 @@
 
 #include "runner/assets/Runner_Form.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Layers.h"
 #include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Support.h"
@@ -13,6 +14,7 @@
 
 void GR_Graphics_Start() {
     GR_Texture_ClearTable();
+    GR_Frame_Reset();
     DeviceTexture_SetWadContains(Wad_ContainsPointer);
     Graphics_InitDefaults();
 }

@@ -1,4 +1,4 @@
-// Start-up of the drawing layer: the texture table, the loader's texture hook and the draw defaults.
+// Start-up of the drawing layer: the texture table, the frame state, the loader's texture hook and the draw defaults.
 #pragma once
 
 // Run before the game data is read (its texture pages are made through the texture table).

@@ -154,8 +154,6 @@ void GameGfx_LoadShaders() {}
 int32_t GameGfx_ViewCurrent() { return 0; }
 int32_t GameGfx_ApplicationSurface() { return -1; }
 void GameGfx_UpdateWindowMapping() {}
-void GameGfx_EndGame() { GR_Text_Reset(); }
-
 void GameGfx_RegisterBuiltins() {}
 void GameGfx_BeginFrame() {}
 void GameGfx_EndFrame(bool) {}

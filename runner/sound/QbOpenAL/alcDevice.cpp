@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/audio/AudioOut.h"
@@ -49,11 +50,10 @@ void ALCdevice_null::StartPlayback() {
 }
 
 void ALCdevice_null::StopPlayback() {
-    {
-        std::lock_guard<std::mutex> g(threadLock_);
-        stop_ = true;
-    }
-    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> g(threadLock_);
+    stop_ = true;
+    // Called from the device's own thread (an error that ends the program while mixing) it only asks to stop.
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 void ALCdevice_null::Run() {
@@ -351,8 +351,18 @@ void ALu_InitPanning(ALCdevice_struct* d) {
     }
 }
 
+namespace {
+// A program may exit with the device still playing: its thread (or the platform's) is stopped and
+// joined here, before the static state it mixes from is destroyed. Registered after that state, so run first.
+void StopDeviceAtExit() {
+    if (g_alutStarted && g_alutContext && g_alutContext->device) g_alutContext->device->StopPlayback();
+}
+}  // namespace
+
 bool alutInit(int* argc, char** argv) {
     if (g_alutStarted || ((argc == nullptr) != (argv == nullptr))) return false;
+    static const bool exitHookSet = std::atexit(StopDeviceAtExit) == 0;
+    (void)exitHookSet;
     ALCdevice_struct* device = alcOpenDevice(nullptr);
     ALCcontext_struct* ctx = alcCreateContext(device, nullptr);
     if (!ctx) {

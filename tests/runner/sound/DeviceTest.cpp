@@ -1,7 +1,10 @@
-// Output devices: the file device's samples, the null device's pace, the sound hardware start and the ALC queries.
+// Output devices: the file device's samples, the null device's pace, stop and exit, the sound hardware start and the ALC queries.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "tests/runner/sound/MixerFixture.h"
@@ -99,6 +102,71 @@ TEST(AudioDevice, NullDeviceKeepsRealTimePace) {
     alGetSourcei(s, AL_SAMPLE_OFFSET, &pos);
     EXPECT_EQ(pos, 48000);
     alutExit();
+    alcSetDeviceKind(ALCDeviceKind::Auto);
+    Sound_SetClock(nullptr);
+}
+
+// A program that exits with the null device still mixing: the device thread must be stopped before the
+// mixer's state is torn down (the sanitizer build reports the use after free otherwise).
+TEST(AudioDevice, ExitWhileTheNullDeviceMixesStopsItsThreadFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto exitWhileMixing = [] {
+        // A clock a second further on at every read keeps the thread mixing without a pause.
+        static std::atomic<int64_t> fast{0};
+        Sound_SetClock([] { return fast += 1000000; });
+        alcSetDeviceKind(ALCDeviceKind::Null);
+        if (!alutInit(nullptr, nullptr)) std::_Exit(3);
+        std::vector<int16_t> pcm(4800, 100);
+        ALuint b = 0, s = 0;
+        alGenBuffers(1, &b);
+        alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 48000);
+        alGenSources(1, &s);
+        alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
+        alSourcei(s, AL_LOOPING, 1);
+        alSourcePlay(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::exit(0);
+    };
+    // A report from the mixing thread can deadlock with the leak check at exit while it looks up symbols.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string saved = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "symbolize=0").c_str(), 1);
+    EXPECT_EXIT(exitWhileMixing(), ::testing::ExitedWithCode(0), "");
+    if (asan) setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+}
+
+// Stopping the null device stops its mixing at once; starting it again resumes it, however often.
+TEST(AudioDevice, NullDeviceStartsAndStopsRepeatedly) {
+    static std::atomic<int64_t> fast{0};
+    Sound_SetClock([] { return fast += 20000; });  // a block is due at almost every read
+    alcSetDeviceKind(ALCDeviceKind::Null);
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(alutInit(nullptr, nullptr)) << round;
+        // A playing source, so a thread left running after the end would read freed sources.
+        static const std::vector<int16_t> pcm(4800, 100);
+        ALuint b = 0, s = 0;
+        alGenBuffers(1, &b);
+        alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 48000);
+        alGenSources(1, &s);
+        alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
+        alSourcei(s, AL_LOOPING, 1);
+        alSourcePlay(s);
+        ALCdevice_struct* dev = alutGetDevice();
+        for (int i = 0; i < 3; ++i) {
+            // Every mix stamps a later clock reading.
+            int64_t before = ALu_GetLastMixTime();
+            for (int wait = 0; wait < 2000 && ALu_GetLastMixTime() == before; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_NE(ALu_GetLastMixTime(), before) << "round " << round << ": the device mixes once started";
+            dev->StopPlayback();
+            int64_t stopped = ALu_GetLastMixTime();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(ALu_GetLastMixTime(), stopped) << "round " << round << ": nothing mixes after the stop";
+            dev->StartPlayback();
+        }
+        ASSERT_TRUE(alutExit()) << round;
+    }
     alcSetDeviceKind(ALCDeviceKind::Auto);
     Sound_SetClock(nullptr);
 }

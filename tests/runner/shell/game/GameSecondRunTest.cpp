@@ -1,0 +1,62 @@
+// A second game started in the same process begins with the frame state of a new game, whatever the first changed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/graphics/Graphics_Surface.h"
+#include "tests/runner/shell/game/GameFixture.h"
+
+using namespace gametest;
+
+namespace {
+
+double Real(CInstance* self, const char* name, std::vector<RValue> args) {
+  RValue r = CallBuiltin(self, name, std::move(args));
+  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
+  RValue_Clear(&r);
+  return d;
+}
+
+// The application surface's size and the GUI layer's size, as game code reads them.
+struct FrameSizes {
+  double surfaceW = -1, surfaceH = -1, guiW = -1, guiH = -1;
+  bool operator==(const FrameSizes&) const = default;
+};
+
+FrameSizes Read(CInstance* self) {
+  double surface = g_ApplicationSurfaceId;
+  return {Real(self, "surface_get_width", {RValue_Real(surface)}),
+          Real(self, "surface_get_height", {RValue_Real(surface)}), Real(self, "display_get_gui_width", {}),
+          Real(self, "display_get_gui_height", {})};
+}
+
+void PrintTo(const FrameSizes& s, std::ostream* os) {
+  *os << "surface " << s.surfaceW << "x" << s.surfaceH << ", gui " << s.guiW << "x" << s.guiH;
+}
+
+class GameSecondRunTest : public GameRunTest {};
+
+TEST_F(GameSecondRunTest, ResizedSurfaceAndGuiOfTheFirstGameDoNotCarryOver) {
+  FrameSizes first, changed, second;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Draw") return;
+    if (g_Frame == 1) {
+      first = Read(self);
+      Real(self, "surface_resize", {RValue_Real(g_ApplicationSurfaceId), RValue_Real(100), RValue_Real(60)});
+      Real(self, "display_set_gui_size", {RValue_Real(50), RValue_Real(40)});
+    }
+    if (g_Frame == 2) changed = Read(self);
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  ASSERT_EQ(changed, (FrameSizes{100, 60, 50, 40})) << "the first game resized both";
+  ASSERT_GT(first.surfaceW, 0);
+
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id == 100001 && e == "Draw" && g_Frame == 1) second = Read(self);
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(second, first);
+}
+
+}  // namespace
