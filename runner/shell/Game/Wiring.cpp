@@ -82,6 +82,7 @@
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/core/Support/CSV.h"
 #include "runner/function/Function_Data_Structures.h"
+#include "runner/function/DS/Support_Data_Structures.h"
 #include "runner/function/Function_Services.h"
 #include "runner/function/Resource/Function_Resource.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
@@ -247,6 +248,9 @@ void WireDataStructures() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   g_CoreServices.gcMarkStructures = DataStructures_MarkObjects;
   g_AssetServices.async.destroyMap = DsMap_Destroy;
+  // The asynchronous stage holds the data-structure lock while it builds and posts event maps.
+  g_AssetServices.async.lockDataStructures = DsMutex_Lock;
+  g_AssetServices.async.unlockDataStructures = DsMutex_Unlock;
   g_AssetServices.async.progressMap = [](int32_t id, const char* url, int64_t contentLength, int64_t received) {
     int32_t map = DsMap_Create();
     DsMap_AddReal(map, "id", id);
@@ -1007,6 +1011,8 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.csvGrid.destroyGrid", g_CoreServices.csvGrid.destroyGrid != nullptr},
       {"g_AssetServices.async.progressMap", g_AssetServices.async.progressMap != nullptr},
       {"g_AssetServices.async.destroyMap", g_AssetServices.async.destroyMap != nullptr},
+      {"g_AssetServices.async.lockDataStructures", g_AssetServices.async.lockDataStructures != nullptr},
+      {"g_AssetServices.async.unlockDataStructures", g_AssetServices.async.unlockDataStructures != nullptr},
       {"g_RoomModuleServices.layers.addInstance", g_RoomModuleServices.layers.addInstance != nullptr},
       {"g_RoomModuleServices.layers.readLayer", g_RoomModuleServices.layers.readLayer != nullptr},
       {"g_CoreServices.room.layerSetInstanceActive", g_CoreServices.room.layerSetInstanceActive != nullptr},
