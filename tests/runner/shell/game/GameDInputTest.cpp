@@ -17,22 +17,10 @@ namespace {
 class GameDInputTest : public GameRunTest {
  protected:
   static RValue Call(CInstance* self, const char* name, std::vector<RValue> args) {
-    int32_t index = -1;
-    EXPECT_TRUE(Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    RValue result = RValue_Undefined();
-    CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
-    for (RValue& a : args) RValue_Clear(&a);
-    return result;
+    return CallBuiltin(self, name, std::move(args));
   }
   static double Num(CInstance* self, const char* name, std::vector<double> args) {
-    std::vector<RValue> values;
-    for (double d : args) values.push_back(RValue_Real(d));
-    RValue r = Call(self, name, values);
-    double v = r.Kind() == VALUE_REAL ? r.real : -12345;
-    RValue_Clear(&r);
-    return v;
+    return CallBuiltinReal(self, name, std::move(args));
   }
   static std::string Description(CInstance* self, double slot) {
     RValue v = Call(self, "gamepad_get_description", {RValue_Real(slot)});

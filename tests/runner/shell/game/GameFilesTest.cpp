@@ -17,14 +17,7 @@ namespace {
 class GameFilesTest : public GameRunTest {};
 
 RValue Call(CInstance* self, const char* name, std::vector<RValue> args) {
-  int32_t index = -1;
-  EXPECT_TRUE(Function_Find(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& a : args) pointers.push_back(&a);
-  RValue result = RValue_Undefined();
-  CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
-  for (RValue& a : args) RValue_Clear(&a);
-  return result;
+  return CallBuiltin(self, name, std::move(args));
 }
 
 RValue Text(const std::string& s) {

@@ -199,6 +199,16 @@ inline RValue CallBuiltin(CInstance* self, const char* name, std::vector<RValue>
   return result;
 }
 
+// Calls a built-in with numeric arguments; its real result, or -12345 when it gives no real.
+inline double CallBuiltinReal(CInstance* self, const char* name, std::vector<double> args) {
+  std::vector<RValue> values;
+  for (double d : args) values.push_back(RValue_Real(d));
+  RValue r = CallBuiltin(self, name, std::move(values));
+  double v = r.Kind() == VALUE_REAL ? r.real : -12345;
+  RValue_Clear(&r);
+  return v;
+}
+
 // Adds an opaque 8 x 8 sprite "spr_box" to the game and returns an object "obj_box" drawn with it
 // (not added yet, so a test can give it events first).
 inline zbb::Object BoxObject(zbb::Game& game) {

@@ -18,24 +18,11 @@ namespace {
 
 class GameGamepadTest : public GameRunTest {
  protected:
-  // Calls a built-in of the running game with numeric arguments.
   static RValue Call(CInstance* self, const char* name, std::vector<RValue> args) {
-    int32_t index = -1;
-    EXPECT_TRUE(Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    RValue result = RValue_Undefined();
-    CallBuiltinByIndex(self, self, &result, int32_t(args.size()), index, pointers.data());
-    for (RValue& a : args) RValue_Clear(&a);
-    return result;
+    return CallBuiltin(self, name, std::move(args));
   }
   static double Num(CInstance* self, const char* name, std::vector<double> args) {
-    std::vector<RValue> values;
-    for (double d : args) values.push_back(RValue_Real(d));
-    RValue r = Call(self, name, values);
-    double v = r.Kind() == VALUE_REAL ? r.real : -12345;
-    RValue_Clear(&r);
-    return v;
+    return CallBuiltinReal(self, name, std::move(args));
   }
   static std::string Str(RValue v) {
     std::string s = v.Kind() == VALUE_STRING && v.str && v.str->text ? v.str->text : "<not a string>";
