@@ -256,36 +256,49 @@ float FingerDistance(const TouchTracker* a, const TouchTracker* b) {
 }
 }  // namespace
 
-void CGesturePinch::Emit(int32_t event, const TouchTracker* a, const TouchTracker* b, double relative, double absolute) {
-  int32_t map = MakeMap("midpoint", a, b);
-  Gesture_MapAdd(map, "relativescale", relative);
-  Gesture_MapAdd(map, "absolutescale", absolute);
+bool CTwoFingerGesture::Start(const TouchTracker* a, const TouchTracker* b, std::initializer_list<int32_t> subtypes) {
+  if (!a || !b) {
+    state = kGestureFinished;
+    return false;
+  }
+  Centre(a, b, centreX, centreY);
+  bool replace = true;
+  for (int32_t sub : subtypes) {
+    CollectTargets(sub, int32_t(centreX), int32_t(centreY), replace);
+    replace = false;
+  }
+  view = Window_FindView(int32_t(centreX), int32_t(centreY));
+  return true;
+}
+
+void CTwoFingerGesture::Emit(int32_t event, const TouchTracker* a, const TouchTracker* b, double value1,
+                             double value2) {
+  int32_t map = MakeMap(centreName, a, b);
+  Gesture_MapAdd(map, valueNames[0], value1);
+  Gesture_MapAdd(map, valueNames[1], value2);
   Queue(event, map);
+}
+
+bool CTwoFingerGesture::EndIfOver(bool live, const TouchTracker* a, const TouchTracker* b, int32_t event,
+                                  double value1, double value2) {
+  if (live) return false;
+  if (a && b) Emit(event, a, b, value1, value2);
+  else Queue(event, -1);
+  state = kGestureFinished;
+  return true;
 }
 
 void CGesturePinch::Process(int64_t) {
   const TouchTracker *a, *b;
   bool live = Fingers(a, b);
   if (state == kGestureStarted) {
-    if (!a || !b) {
-      state = kGestureFinished;
-      return;
-    }
-    Centre(a, b, centreX, centreY);
-    CollectTargets(kEvPinchIn, int32_t(centreX), int32_t(centreY), true);
-    for (int32_t sub : {kEvPinchOut, kEvPinchStart, kEvPinchEnd}) CollectTargets(sub, int32_t(centreX), int32_t(centreY), false);
+    if (!Start(a, b, {kEvPinchIn, kEvPinchOut, kEvPinchStart, kEvPinchEnd})) return;
     startDistance = lastDistance = FingerDistance(a, b);
-    view = Window_FindView(int32_t(centreX), int32_t(centreY));
     Emit(kEvPinchStart, a, b, 1, 1);
     state = kGestureRunning;
     return;
   }
-  if (!live) {
-    if (a && b) Emit(kEvPinchEnd, a, b, 1, 1);
-    else Queue(kEvPinchEnd, -1);
-    state = kGestureFinished;
-    return;
-  }
+  if (EndIfOver(live, a, b, kEvPinchEnd, 1, 1)) return;
   if (!Moved(a) && !Moved(b)) return;
   float d = FingerDistance(a, b);
   float absolute = startDistance != 0 ? d / startDistance : 1.0f;
@@ -296,37 +309,18 @@ void CGesturePinch::Process(int64_t) {
   else if (relative < 1) Emit(kEvPinchIn, a, b, relative, absolute);
 }
 
-void CGestureRotate::Emit(int32_t event, const TouchTracker* a, const TouchTracker* b, double relative, double absolute) {
-  int32_t map = MakeMap("pivot", a, b);
-  Gesture_MapAdd(map, "relativeangle", relative);
-  Gesture_MapAdd(map, "absoluteangle", absolute);
-  Queue(event, map);
-}
-
 void CGestureRotate::Process(int64_t) {
   const TouchTracker *a, *b;
   bool live = Fingers(a, b);
   if (state == kGestureStarted) {
-    if (!a || !b) {
-      state = kGestureFinished;
-      return;
-    }
-    Centre(a, b, centreX, centreY);
-    CollectTargets(kEvRotating, int32_t(centreX), int32_t(centreY), true);
-    for (int32_t sub : {kEvRotateStart, kEvRotateEnd}) CollectTargets(sub, int32_t(centreX), int32_t(centreY), false);
+    if (!Start(a, b, {kEvRotating, kEvRotateStart, kEvRotateEnd})) return;
     Gesture_FingerAngle(a->Latest(), b->Latest(), startAngle);
     lastAngle = startAngle;
-    view = Window_FindView(int32_t(centreX), int32_t(centreY));
     Emit(kEvRotateStart, a, b, 0, 0);
     state = kGestureRunning;
     return;
   }
-  if (!live) {
-    if (a && b) Emit(kEvRotateEnd, a, b, 0, accumulated * kDegreesPerRadian);
-    else Queue(kEvRotateEnd, -1);
-    state = kGestureFinished;
-    return;
-  }
+  if (EndIfOver(live, a, b, kEvRotateEnd, 0, accumulated * kDegreesPerRadian)) return;
   float angle;
   if (!Gesture_FingerAngle(a->Latest(), b->Latest(), angle) || angle == lastAngle) return;
   float delta = Gesture_WrapAngle(angle - lastAngle);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -109,7 +110,10 @@ class CGestureDrag : public CSingleFingerGesture {
 // Two fingers: a pinch or a rotation over two trackers.
 class CTwoFingerGesture : public CGesture {
  public:
-  CTwoFingerGesture(int32_t kind, int32_t first, int32_t second) : CGesture(kind), touch{first, second} {}
+  // `centre` names the centre keys ("midpoint", "pivot"); `values` the two keys of the gesture's own values.
+  CTwoFingerGesture(int32_t kind, int32_t first, int32_t second, const char* centre, const char* value1,
+                    const char* value2)
+      : CGesture(kind), touch{first, second}, centreName(centre), valueNames{value1, value2} {}
   bool OwnsDevice(int32_t device) const override;
   bool UsesTouch(int32_t trackerId) const override { return trackerId == touch[0] || trackerId == touch[1]; }
   int32_t GetFingerCount() const override { return 2; }
@@ -117,30 +121,36 @@ class CTwoFingerGesture : public CGesture {
   bool Fingers(const TouchTracker*& a, const TouchTracker*& b) const;
   // The common 21 keys of both fingers and the centre point (midpoint or pivot), without the two values.
   int32_t MakeMap(const char* centre, const TouchTracker* a, const TouchTracker* b);
+  // The start: the centre and its view are fixed and the targets collected (the first subtype replaces the
+  // list); false, and the gesture over, when a finger is already gone.
+  bool Start(const TouchTracker* a, const TouchTracker* b, std::initializer_list<int32_t> subtypes);
+  // Queues an event whose map holds both fingers, the centre and the gesture's two values.
+  void Emit(int32_t event, const TouchTracker* a, const TouchTracker* b, double value1, double value2);
+  // A finger gone: queues the end event (without a map when no finger is left) and ends; false while both live.
+  bool EndIfOver(bool live, const TouchTracker* a, const TouchTracker* b, int32_t event, double value1,
+                 double value2);
 
   int32_t touch[2];
+  const char* centreName;
+  const char* valueNames[2];
   float centreX = 0, centreY = 0;  // window pixels, fixed at the start
   int32_t view = -1;
 };
 
 class CGesturePinch : public CTwoFingerGesture {
  public:
-  CGesturePinch(int32_t first, int32_t second) : CTwoFingerGesture(kGesturePinch, first, second) {}
+  CGesturePinch(int32_t first, int32_t second)
+      : CTwoFingerGesture(kGesturePinch, first, second, "midpoint", "relativescale", "absolutescale") {}
   void Process(int64_t now) override;
   float startDistance = 0, lastDistance = 0;
-
- private:
-  void Emit(int32_t event, const TouchTracker* a, const TouchTracker* b, double relative, double absolute);
 };
 
 class CGestureRotate : public CTwoFingerGesture {
  public:
-  CGestureRotate(int32_t first, int32_t second) : CTwoFingerGesture(kGestureRotate, first, second) {}
+  CGestureRotate(int32_t first, int32_t second)
+      : CTwoFingerGesture(kGestureRotate, first, second, "pivot", "relativeangle", "absoluteangle") {}
   void Process(int64_t now) override;
   float startAngle = 0, lastAngle = 0, accumulated = 0;
-
- private:
-  void Emit(int32_t event, const TouchTracker* a, const TouchTracker* b, double relative, double absolute);
 };
 
 // Shared helpers of the recognisers (Game_Gesture.cpp).
