@@ -22,6 +22,18 @@ uint32_t U32At(const std::vector<uint8_t>& w, size_t o) {
     return w[o] | (w[o + 1] << 8) | (w[o + 2] << 16) | (static_cast<uint32_t>(w[o + 3]) << 24);
 }
 
+// Starts a looping mono tone on a new source of the current device.
+void PlayLoopingTone() {
+    static const std::vector<int16_t> pcm(4800, 100);
+    ALuint b = 0, s = 0;
+    alGenBuffers(1, &b);
+    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 48000);
+    alGenSources(1, &s);
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
+    alSourcei(s, AL_LOOPING, 1);
+    alSourcePlay(s);
+}
+
 }  // namespace
 
 TEST(AudioDevice, FileDeviceWritesTheMixedSamples) {
@@ -116,14 +128,7 @@ TEST(AudioDevice, ExitWhileTheNullDeviceMixesStopsItsThreadFirst) {
         Sound_SetClock([] { return fast += 1000000; });
         alcSetDeviceKind(ALCDeviceKind::Null);
         if (!alutInit(nullptr, nullptr)) std::_Exit(3);
-        std::vector<int16_t> pcm(4800, 100);
-        ALuint b = 0, s = 0;
-        alGenBuffers(1, &b);
-        alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 48000);
-        alGenSources(1, &s);
-        alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
-        alSourcei(s, AL_LOOPING, 1);
-        alSourcePlay(s);
+        PlayLoopingTone();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::exit(0);
     };
@@ -143,15 +148,7 @@ TEST(AudioDevice, NullDeviceStartsAndStopsRepeatedly) {
     alcSetDeviceKind(ALCDeviceKind::Null);
     for (int round = 0; round < 10; ++round) {
         ASSERT_TRUE(alutInit(nullptr, nullptr)) << round;
-        // A playing source, so a thread left running after the end would read freed sources.
-        static const std::vector<int16_t> pcm(4800, 100);
-        ALuint b = 0, s = 0;
-        alGenBuffers(1, &b);
-        alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 48000);
-        alGenSources(1, &s);
-        alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
-        alSourcei(s, AL_LOOPING, 1);
-        alSourcePlay(s);
+        PlayLoopingTone();  // a thread left running after the end would read freed sources
         ALCdevice_struct* dev = alutGetDevice();
         for (int i = 0; i < 3; ++i) {
             // Every mix stamps a later clock reading.
