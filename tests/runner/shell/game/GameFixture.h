@@ -209,19 +209,24 @@ inline double CallBuiltinReal(CInstance* self, const char* name, std::vector<dou
   return v;
 }
 
+// An opaque white square sprite of one frame, its box the whole square.
+inline zbb::Sprite SquareSprite(const char* name, int32_t size) {
+  zbb::Sprite spr;
+  spr.name = name;
+  spr.w = spr.h = size;
+  spr.bbox[2] = spr.bbox[3] = size - 1;
+  spr.bboxGiven = true;
+  zbb::Image frame;
+  frame.w = frame.h = size;
+  frame.px.assign(size_t(size) * size_t(size), 0xFFFFFFFF);
+  spr.frames = {frame};
+  return spr;
+}
+
 // Adds an opaque 8 x 8 sprite "spr_box" to the game and returns an object "obj_box" drawn with it
 // (not added yet, so a test can give it events first).
 inline zbb::Object BoxObject(zbb::Game& game) {
-  zbb::Sprite spr;
-  spr.name = "spr_box";
-  spr.w = spr.h = 8;
-  spr.bbox[2] = spr.bbox[3] = 7;
-  spr.bboxGiven = true;
-  zbb::Image frame;
-  frame.w = frame.h = 8;
-  frame.px.assign(64, 0xFFFFFFFF);
-  spr.frames = {frame};
-  game.sprites.push_back(spr);
+  game.sprites.push_back(SquareSprite("spr_box", 8));
   zbb::Object box;
   box.name = "obj_box";
   box.sprite = int32_t(game.sprites.size()) - 1;

@@ -67,25 +67,11 @@ void OnEvent(CInstance* self, CInstance*) {
 
 constexpr int32_t kClock = 100001, kPad = 100002;
 
-// A 64 x 64 opaque sprite for obj_pad, whose instance covers window and room pixels 64..127.
-zbb::Sprite PadSprite() {
-  zbb::Sprite spr;
-  spr.name = "spr_pad";
-  spr.w = spr.h = 64;
-  spr.bbox[2] = spr.bbox[3] = 63;
-  spr.bboxGiven = true;
-  zbb::Image frame;
-  frame.w = frame.h = 64;
-  frame.px.assign(64 * 64, 0xFFFFFFFF);
-  spr.frames = {frame};
-  return spr;
-}
-
 // obj_clock has Begin Step and the global gesture events 64..76; obj_pad the instance events 0..12.
 zbb::Game GestureGame() {
   zbb::Game g;
   g.header.width = 384, g.header.height = 216;
-  g.sprites.push_back(PadSprite());
+  g.sprites.push_back(SquareSprite("spr_pad", 64));  // obj_pad's instance covers window pixels 64..127
   zbb::Object clock;
   clock.name = "obj_clock";
   clock.events.push_back({3, 1, g.CodeIndex("zbl_Object_obj_clock_BeginStep_1")});
