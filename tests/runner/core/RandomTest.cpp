@@ -6,6 +6,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/RValue.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 TEST(Random, SeedFillsTheStateAndRepeatsTheSequence) {
   Random_SetSeed(0);
@@ -101,17 +102,7 @@ TEST(Helpers, WideToNarrowKeepsLowBytes) {
 }
 
 TEST(Helpers, SpineErrorsGoToTheDebugConsole) {
-  struct Capture : tagIConsole {
-    std::string text;
-    void Output(const char* format, ...) override {
-      char b[256];
-      va_list a;
-      va_start(a, format);
-      std::vsnprintf(b, sizeof b, format, a);
-      va_end(a);
-      text += b;
-    }
-  } capture;
+  consoletest::ConsoleCapture capture;
   tagIConsole* saved = g_DebugConsole;
   g_DebugConsole = &capture;
   SpineErrorHook("bad atlas");

@@ -2,21 +2,12 @@
 #include "ExecFixture.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/IBuffer.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 using namespace exec_test;
 
 namespace {
-struct CaptureConsole : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override {
-    char b[512];
-    va_list a;
-    va_start(a, format);
-    std::vsnprintf(b, sizeof b, format, a);
-    va_end(a);
-    text += b;
-  }
-};
+using CaptureConsole = consoletest::ConsoleCapture;
 
 class SaveLoad : public World {
  protected:

@@ -13,6 +13,7 @@
 #include "runner/function/DS/Support_Data_Structures.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "tests/runner/function/BuiltinCalls.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace dstest {
 
@@ -21,17 +22,7 @@ inline std::string& Errors() {
   return text;
 }
 
-struct CaptureConsole : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override {
-    char buffer[512];
-    va_list list;
-    va_start(list, format);
-    vsnprintf(buffer, sizeof buffer, format, list);
-    va_end(list);
-    text += buffer;
-  }
-};
+using CaptureConsole = consoletest::ConsoleCapture;
 
 inline RValue Num(double d) { return RValue_Real(d); }
 

@@ -5,20 +5,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace {
 
-struct CaptureConsole : tagIConsole {
-    std::string text;
-    void Output(const char* format, ...) override {
-        char buffer[256];
-        va_list a;
-        va_start(a, format);
-        std::vsnprintf(buffer, sizeof buffer, format, a);
-        va_end(a);
-        text += buffer;
-    }
-};
+using CaptureConsole = consoletest::ConsoleCapture;
 
 struct GpuState : DrawTest {
     void SetUp() override {

@@ -11,6 +11,7 @@
 #include "runner/graphics/Graphics_Tilemap.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/graphics_api/TBitmap.h"  // with Code_GameData.h: the two bounding-box types no longer clash
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace {
 
@@ -35,17 +36,7 @@ CBackground* LookupTileset(int32_t i) {
     return (i >= 0 && i < int32_t(Tilesets().size())) ? Tilesets()[size_t(i)] : nullptr;
 }
 
-struct CapturingConsole : tagIConsole {
-    std::vector<std::string> lines;
-    void Output(const char* format, ...) override {
-        char buf[512];
-        va_list ap;
-        va_start(ap, format);
-        vsnprintf(buf, sizeof buf, format, ap);
-        va_end(ap);
-        lines.push_back(buf);
-    }
-};
+using CapturingConsole = consoletest::ConsoleCapture;
 
 struct Tilemaps : DrawTest {
     std::unique_ptr<CBackground> bg;

@@ -5,22 +5,13 @@
 #include "PhysicsFixture.h"
 #include "runner/core/Code/Console.h"
 #include "runner/physics/Physics_Contacts.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 using namespace physicstest;
 
 namespace {
 
-struct CaptureConsole : tagIConsole {
-  std::vector<std::string> lines;
-  void Output(const char* format, ...) override {
-    char text[256];
-    va_list a;
-    va_start(a, format);
-    std::vsnprintf(text, sizeof text, format, a);
-    va_end(a);
-    lines.push_back(text);
-  }
-};
+using CaptureConsole = consoletest::ConsoleCapture;
 
 // What the collision events saw: "self:subtype:other points".
 std::vector<std::string>& Seen() {

@@ -14,6 +14,7 @@
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "tests/runner/room/RoomTestSupport.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace {
 
@@ -65,17 +66,7 @@ std::vector<std::pair<int, int>>& AllEvents() {
 }
 void RecordAll(int32_t type, int32_t subtype) { AllEvents().push_back({type, subtype}); }
 
-struct LineConsole : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override {
-    char buf[512];
-    va_list a;
-    va_start(a, format);
-    std::vsnprintf(buf, sizeof buf, format, a);
-    va_end(a);
-    text += buf;
-  }
-};
+using LineConsole = consoletest::ConsoleCapture;
 
 // Stand-ins for the input module and the error report that the shell joins in the program.
 struct FakeServices {

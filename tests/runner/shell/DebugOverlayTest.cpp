@@ -14,23 +14,14 @@
 #include "runner/shell/DebugOverlay.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace {
 
 int64_t g_Clock = 0;
 int64_t Clock() { return g_Clock; }
 
-struct CollectingConsole : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override {
-    char buf[512];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    text += buf;
-  }
-};
+using CollectingConsole = consoletest::ConsoleCapture;
 
 class DebugOverlayTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "runner/core/Code/VM_Debug.h"
 #include "runner/core/Code/VM_DebugWrite.h"
 #include "tests/runner/core/VM/VMFixture.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace {
 
@@ -79,17 +80,7 @@ VMBuffer* LineTable(const std::vector<CodeDebugEntry>& entries) {
                       0, 0);
 }
 
-struct LinesConsole : tagIConsole {
-  std::vector<std::string> lines;
-  void Output(const char* format, ...) override {
-    char text[1024];
-    va_list a;
-    va_start(a, format);
-    std::vsnprintf(text, sizeof text, format, a);
-    va_end(a);
-    lines.push_back(text);
-  }
-};
+using LinesConsole = consoletest::ConsoleCapture;
 
 class VMDebug : public vm_test::Program {
  protected:

@@ -6,23 +6,16 @@
 
 #include "runner/core/Code/Console.h"
 #include "tests/runner/core/javascript/StringFixture.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 using namespace js_test;
 
 namespace {
-struct CapturedDebug : tagIConsole {
-  std::string text;
+// Catches the debug console's output for the life of the scope.
+struct CapturedDebug : consoletest::ConsoleCapture {
   tagIConsole* saved;
   CapturedDebug() : saved(g_DebugConsole) { g_DebugConsole = this; }
   ~CapturedDebug() override { g_DebugConsole = saved; }
-  void Output(const char* format, ...) override {
-    char b[256];
-    va_list a;
-    va_start(a, format);
-    std::vsnprintf(b, sizeof b, format, a);
-    va_end(a);
-    text += b;
-  }
 };
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "tests/runner/function/BuiltinCalls.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace {
 
@@ -23,17 +24,7 @@ std::string& Errors() {
   return text;
 }
 
-struct CaptureConsole : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override {
-    char buffer[512];
-    va_list list;
-    va_start(list, format);
-    vsnprintf(buffer, sizeof buffer, format, list);
-    va_end(list);
-    text += buffer;
-  }
-};
+using CaptureConsole = consoletest::ConsoleCapture;
 
 RValue Num(double d) { return RValue_Real(d); }
 

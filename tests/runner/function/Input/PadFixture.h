@@ -17,6 +17,7 @@
 #include "runner/function/Input/Function_Gamepad.h"
 #include "runner/function/Input/Gamepad_Devices.h"
 #include "tests/runner/function/BuiltinCalls.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace padtest {
 
@@ -37,16 +38,7 @@ struct FakeDevices {
 inline FakeDevices g_Dev;
 
 // A console keeping its lines.
-struct LogConsole : tagIConsole {
-  std::vector<std::string> lines;
-  void Output(const char* format, ...) override {
-    char buffer[1024];
-    va_list list;
-    va_start(list, format);
-    std::vsnprintf(buffer, sizeof buffer, format, list);
-    va_end(list);
-    lines.push_back(buffer);
-  }
+struct LogConsole : consoletest::ConsoleCapture {
   bool Has(const std::string& text) const {
     for (const std::string& l : lines)
       if (l.find(text) != std::string::npos) return true;

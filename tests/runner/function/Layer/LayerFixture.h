@@ -11,20 +11,11 @@
 #include "runner/core/Code/Console.h"
 #include "runner/function/Layer/Layer_Hooks.h"
 #include "runner/function/Layer/Layer_Manager.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace layertest {
 
-struct CaptureConsole : tagIConsole {
-    std::vector<std::string> lines;
-    void Output(const char* format, ...) override {
-        char buffer[512];
-        va_list ap;
-        va_start(ap, format);
-        std::vsnprintf(buffer, sizeof buffer, format, ap);
-        va_end(ap);
-        lines.push_back(buffer);
-    }
-};
+using CaptureConsole = consoletest::ConsoleCapture;
 
 inline std::vector<std::string>& Shown() {
     static std::vector<std::string> s;

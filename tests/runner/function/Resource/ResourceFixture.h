@@ -26,20 +26,11 @@
 #include "tests/runner/assets/LinkFixture.h"
 #include "tests/runner/function/BuiltinCalls.h"
 #include "tools/builder/FormWriter.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace restest {
 
-struct Capture : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override {
-    char buffer[512];
-    va_list list;
-    va_start(list, format);
-    std::vsnprintf(buffer, sizeof buffer, format, list);
-    va_end(list);
-    text += buffer;
-  }
-};
+using Capture = consoletest::ConsoleCapture;
 
 inline std::vector<std::string>& Errors() {
   static std::vector<std::string> lines;

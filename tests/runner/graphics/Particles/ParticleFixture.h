@@ -13,19 +13,11 @@
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Particles/Particle_System.h"
 #include "runner/graphics/Particles/Particle_Types.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace parttest {
 
-struct Lines : tagIConsole {
-    std::vector<std::string> lines;
-    void Output(const char* format, ...) override {
-        char text[512];
-        va_list a;
-        va_start(a, format);
-        std::vsnprintf(text, sizeof text, format, a);
-        va_end(a);
-        lines.push_back(text);
-    }
+struct Lines : consoletest::ConsoleCapture {
     int Count(const std::string& line) const {
         int n = 0;
         for (const std::string& l : lines) n += l == line;

@@ -24,6 +24,7 @@
 #include "runner/networking/Steam/Steam_Ops.h"
 #include "tests/platform/steam/FakeSteam.h"
 #include "tests/runner/function/BuiltinCalls.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 namespace steamtest {
 
@@ -31,17 +32,7 @@ inline std::string FakeLibrary(const char* variant = "fake_steam") {
   return std::string(ZB_BINARY_DIR_PATH) + "/" + variant + "/steam_api.dll";
 }
 
-struct LineConsole : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override {
-    char line[8192];
-    va_list a;
-    va_start(a, format);
-    vsnprintf(line, sizeof line, format, a);
-    va_end(a);
-    text += line;
-  }
-};
+using LineConsole = consoletest::ConsoleCapture;
 
 inline std::vector<int32_t>& KeptMaps() {
   static std::vector<int32_t> maps;

@@ -26,22 +26,13 @@
 #include "runner/shell/RunState.h"
 #include "tests/platform/sys/TempDir.h"
 #include "tests/runner/shell/game/GameFixture.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 using namespace gametest;
 
 namespace {
 
-struct CaptureConsole : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override {
-    char b[512];
-    va_list a;
-    va_start(a, format);
-    std::vsnprintf(b, sizeof b, format, a);
-    va_end(a);
-    text += b;
-  }
-};
+using CaptureConsole = consoletest::ConsoleCapture;
 
 // Points the error console at a capture for the life of the scope.
 struct ErrorCapture {
