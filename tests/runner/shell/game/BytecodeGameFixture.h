@@ -18,6 +18,7 @@
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
 #include "tests/runner/assets/LinkFixture.h"
+#include "tests/runner/shell/game/RunProgram.h"
 #include "tools/builder/Assembler.h"
 #include "tools/builder/FormWriter.h"
 
@@ -66,15 +67,7 @@ class BytecodeGameFixture : public ::testing::Test {
   int Run(const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-game", (dir / "game.win").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    g_ErrorReport.abortFlag = false;
-    // Each run is a new process: nothing is kept from an earlier command line.
-    g_CommandLine = CommandLine();
-    g_IOState = IOState{};
-    g_IOPending = IOPendingState{};
-    g_Display = GRDisplay{};
-    return Shell_Main(int(argv.size()), argv.data());
+    return RunWholeProgram(std::move(args));
   }
   std::filesystem::path dir;
 };

@@ -66,14 +66,7 @@ class GameDebuggerTest : public GameRunTest {
   int RunWithDebug(int frames) {
     std::vector<std::string> args = {"MorvelEditor", "-debug", "-headless", "-testnowait", "-game", gameFile,
                                      "-testframes", std::to_string(frames)};
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    g_ErrorReport.abortFlag = false;
-    g_CommandLine = CommandLine();
-    g_IOState = IOState{};
-    g_IOPending = IOPendingState{};
-    g_Display = GRDisplay{};
-    return Shell_Main(int(argv.size()), argv.data());
+    return RunWholeProgram(std::move(args));
   }
 };
 

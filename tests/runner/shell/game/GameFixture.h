@@ -27,6 +27,7 @@
 #include "runner/shell/Runner.h"
 #include "tests/runner/assets/LinkFixture.h"
 #include "tools/builder/FormWriter.h"
+#include "tests/runner/shell/game/RunProgram.h"
 
 namespace gametest {
 
@@ -146,17 +147,9 @@ class GameRunTest : public ::testing::Test {
   int Run(const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-game", gameFile};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
     g_Log.clear();
     g_Frame = 0;
-    g_ErrorReport.abortFlag = false;
-    // Each run is a new process: nothing is kept from an earlier command line.
-    g_CommandLine = CommandLine();
-    g_IOState = IOState{};
-    g_IOPending = IOPendingState{};
-    g_Display = GRDisplay{};
-    return Shell_Main(int(argv.size()), argv.data());
+    return RunWholeProgram(std::move(args));
   }
   // The log entries of one instance.
   std::vector<std::string> Of(const std::string& who) const {

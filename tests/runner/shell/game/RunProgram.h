@@ -1,0 +1,23 @@
+// Runs the whole program in this process on a command line, as a new process would start it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/shell/CommandLine.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/IO_Main.h"
+#include "runner/shell/Runner.h"
+
+// Returns the program's exit code; nothing is kept from an earlier command line or run.
+inline int RunWholeProgram(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  g_ErrorReport.abortFlag = false;
+  g_CommandLine = CommandLine();
+  g_IOState = IOState{};
+  g_IOPending = IOPendingState{};
+  g_Display = GRDisplay{};
+  return Shell_Main(int(argv.size()), argv.data());
+}
