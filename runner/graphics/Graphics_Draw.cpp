@@ -19,15 +19,8 @@ int32_t g_CirclePrecision = 24;
 
 namespace {
 
-struct V16 {
-    float x, y, z;
-    uint32_t c;
-};
-struct V24 {
-    float x, y, z;
-    uint32_t c;
-    float u, v;
-};
+using V16 = BatchVertex16;
+using V24 = BatchVertex24;
 
 std::vector<float> s_Cos, s_Sin;
 

@@ -103,7 +103,7 @@ void FillTarget(uint32_t blend, float alpha) {
     uint32_t c = GR_Colour_ToARGB(int32_t(blend & 0xFFFFFFu), alpha);
     const float xs[4] = {-1, -1, 1, 1}, ys[4] = {-1, 1, -1, 1};
     if (Shader_Current()) {
-        struct V { float x, y, z; uint32_t c; float u, v; };
+        using V = BatchVertex24;
         auto* v = static_cast<V*>(BatchAllocVerts(5, g_WhiteTexture, 24, 4));
         if (v)
             for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 1.0f, c, xs[i] > 0 ? 1.0f : 0.0f, ys[i] > 0 ? 0.0f : 1.0f};

@@ -38,6 +38,18 @@ void Batch_SetVertexFormatLookup(VertexFormatLookupFn fn);
 uint32_t Batch_FormatFromSize(uint32_t layout);
 int Batch_FormatStride(uint32_t code);
 
+// The two fixed vertex layouts: 16 bytes (position, ARGB colour) and 24 bytes (and texture coordinates).
+struct BatchVertex16 {
+  float x, y, z;
+  uint32_t c;
+};
+struct BatchVertex24 {
+  float x, y, z;
+  uint32_t c;
+  float u, v;
+};
+static_assert(sizeof(BatchVertex16) == 16 && sizeof(BatchVertex24) == 24, "the batcher's vertex sizes");
+
 void* BatchAllocVerts(int primType, DeviceTexture* texture, uint32_t layout, int count);
 void BatchFlush();
 void BatchUnallocVerts(int count);

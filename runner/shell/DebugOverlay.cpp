@@ -63,15 +63,8 @@ const uint8_t kOpenSequence[kOverlayOpenSteps][4] = {{0, 0, 1, 0}, {9, 0, 1, 0},
 const uint8_t kUnlockSequence[kOverlayUnlockSteps][4] = {{0, 9, 0, 0}, {0, 9, 0, 0}, {9, 9, 0, 0}, {9, 9, 0, 0},
                                                          {0, 9, 0, 0}, {9, 9, 0, 0}, {5, 9, 1, 0}, {5, 5, 1, 0}};
 
-struct V16 {
-  float x, y, z;
-  uint32_t c;
-};
-struct V24 {
-  float x, y, z;
-  uint32_t c;
-  float u, v;
-};
+using V16 = BatchVertex16;
+using V24 = BatchVertex24;
 
 uint64_t Now() { return uint64_t(g_DebugOverlayHooks.now ? g_DebugOverlayHooks.now() : TimeNowMicros()); }
 
