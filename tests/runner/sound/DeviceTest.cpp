@@ -1,4 +1,5 @@
 // Output devices: the file device's samples, the null device's pace, stop and exit, the sound hardware start and the ALC queries.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,12 +23,14 @@ uint32_t U32At(const std::vector<uint8_t>& w, size_t o) {
     return w[o] | (w[o + 1] << 8) | (w[o + 2] << 16) | (static_cast<uint32_t>(w[o + 3]) << 24);
 }
 
-// Starts a looping mono tone on a new source of the current device.
+// Starts a looping mono tone on a new source of the current device. Buffers keep pointing at their
+// samples, so these are never freed: a device left mixing at exit may still read them.
 void PlayLoopingTone() {
-    static const std::vector<int16_t> pcm(4800, 100);
+    static int16_t pcm[4800];
+    std::fill(std::begin(pcm), std::end(pcm), int16_t{100});
     ALuint b = 0, s = 0;
     alGenBuffers(1, &b);
-    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 48000);
+    alBufferData(b, AL_FORMAT_MONO16, pcm, static_cast<ALsizei>(sizeof pcm), 48000);
     alGenSources(1, &s);
     alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
     alSourcei(s, AL_LOOPING, 1);
