@@ -132,8 +132,7 @@ void F_Revolute(RValue& result, CInstance* self, CInstance* other, int32_t argc,
   def.Initialize(p.a, p.b, ScaledPoint(args, argc, 2, p.world->Scale()));
   float lower = Physics_Finite(Arg_GetFloat(args, argc, 4) * kRadians);
   float upper = Physics_Finite(Arg_GetFloat(args, argc, 5) * kRadians);
-  def.lowerAngle = std::min(lower, upper);
-  def.upperAngle = std::max(lower, upper);
+  PhysicsJoint_OrderLimits("physics_joint_revolute_create", lower, upper, &def.lowerAngle, &def.upperAngle);
   def.enableLimit = Arg_GetBool(args, argc, 6);
   def.maxMotorTorque = Physics_Finite(Arg_GetFloat(args, argc, 7));
   def.motorSpeed = Physics_Finite(Arg_GetFloat(args, argc, 8));
@@ -151,8 +150,8 @@ void F_Prismatic(RValue& result, CInstance* self, CInstance* other, int32_t argc
   def.Initialize(p.a, p.b, ScaledPoint(args, argc, 2, s), AxisArg(args, argc, 4));
   float lower = Physics_Finite(double(Arg_GetFloat(args, argc, 6)) * s);
   float upper = Physics_Finite(double(Arg_GetFloat(args, argc, 7)) * s);
-  def.lowerTranslation = std::min(lower, upper);
-  def.upperTranslation = std::max(lower, upper);
+  PhysicsJoint_OrderLimits("physics_joint_prismatic_create", lower, upper, &def.lowerTranslation,
+                           &def.upperTranslation);
   def.enableLimit = Arg_GetBool(args, argc, 8);
   def.maxMotorForce = Physics_Finite(Arg_GetFloat(args, argc, 9));
   def.motorSpeed = Physics_Finite(Arg_GetFloat(args, argc, 10));

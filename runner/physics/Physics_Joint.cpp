@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "runner/core/Code/Console.h"
 #include "runner/physics/Physics_Object.h"
 #include "runner/physics/Physics_World.h"
 
@@ -16,6 +17,7 @@ std::map<int32_t, std::unique_ptr<PhysicsJoint>>& Table() {
   return t;
 }
 int32_t s_LastId = 0;
+bool s_LimitsSwapReported = false;  // the swap is reported once a run
 
 constexpr double kDegrees = 180.0 / kPhysicsPi;
 
@@ -48,11 +50,6 @@ void DestroyGearsOn(CPhysicsWorld* world, const b2Joint* joint) {
       }
     }
   }
-}
-
-void OrderedLimits(float lower, float upper, float* lo, float* hi) {
-  *lo = std::min(lower, upper);
-  *hi = std::max(lower, upper);
 }
 
 void SetDistanceLength(b2DistanceJoint* d, float length, bool spring) {
@@ -265,8 +262,8 @@ void PhysicsJoint_SetValue(PhysicsJoint* r, int32_t value, float number) {
       if (r->kind == K::Revolute) {
         auto* rev = static_cast<b2RevoluteJoint*>(j);
         float radians = float(double(n) * kPhysicsPi / 180.0), lo = 0, hi = 0;
-        if (value == 19) OrderedLimits(radians, rev->GetUpperLimit(), &lo, &hi);
-        else OrderedLimits(rev->GetLowerLimit(), radians, &lo, &hi);
+        if (value == 19) PhysicsJoint_OrderLimits("physics_joint_set_value", radians, rev->GetUpperLimit(), &lo, &hi);
+        else PhysicsJoint_OrderLimits("physics_joint_set_value", rev->GetLowerLimit(), radians, &lo, &hi);
         rev->SetLimits(lo, hi);
       }
       break;
@@ -286,7 +283,17 @@ void PhysicsJoint_SetValue(PhysicsJoint* r, int32_t value, float number) {
   }
 }
 
+void PhysicsJoint_OrderLimits(const char* caller, float lower, float upper, float* lo, float* hi) {
+  *lo = std::min(lower, upper);
+  *hi = std::max(lower, upper);
+  if (!(lower > upper) || s_LimitsSwapReported) return;
+  s_LimitsSwapReported = true;
+  if (g_DebugConsole)
+    g_DebugConsole->Output("%s: a joint's lower limit is above its upper limit; the two are swapped\n", caller);
+}
+
 void PhysicsJoint_Reset() {
   Table().clear();
   s_LastId = 0;
+  s_LimitsSwapReported = false;
 }

@@ -30,5 +30,8 @@ double PhysicsJoint_GetValue(PhysicsJoint* record, int32_t value);
 void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t value, float number);
 // Re-applies the stored frequency and damping ratio to the library joint.
 void PhysicsJoint_ApplySpring(PhysicsJoint* record);
+// Limits given in reverse order are swapped (the library needs lower <= upper); the first swap of a run is
+// reported on the console, naming the caller.
+void PhysicsJoint_OrderLimits(const char* caller, float lower, float upper, float* lo, float* hi);
 // Program end: every record goes; the id counter starts again (tests).
 void PhysicsJoint_Reset();

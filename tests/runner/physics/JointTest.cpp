@@ -1,5 +1,7 @@
 // Joints: every kind made by its built-in with its values read back, ids, gears, limits, deletion and hostile input.
 #include "PhysicsFixture.h"
+#include "runner/core/Code/Console.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 using namespace physicstest;
 
@@ -107,6 +109,23 @@ TEST_F(JointTest, LengthsAndLimitsWrittenBack) {
   SetValue(f, 24, -5);  // the library refuses negative forces
   EXPECT_EQ(Get(f, 24), 0);
   SetValue(f, 8, 1);  // read only
+}
+
+TEST_F(JointTest, ReversedLimitsAreSwappedAndReportedOnce) {
+  consoletest::ConsoleCapture console;
+  tagIConsole* saved = g_DebugConsole;
+  g_DebugConsole = &console;
+  double r = Make("physics_joint_revolute_create", {50, 0, 30, -20, 1, 0, 0, 0, 0});
+  double p = Make("physics_joint_prismatic_create", {0, 0, 1, 0, 50, -50, 1, 0, 0, 0, 0});
+  SetValue(r, 20, -40);
+  g_DebugConsole = saved;
+  EXPECT_NEAR(Get(r, 19), -40, 1e-3);
+  EXPECT_NEAR(Get(r, 20), -20, 1e-3);
+  auto* pj = static_cast<b2PrismaticJoint*>(PhysicsJoint_Find(int32_t(p))->joint);
+  EXPECT_NEAR(pj->GetLowerLimit(), -5, 1e-4);
+  EXPECT_NEAR(pj->GetUpperLimit(), 5, 1e-4);
+  EXPECT_EQ(console.lines, std::vector<std::string>{"physics_joint_revolute_create: a joint's lower limit is above its "
+                                                    "upper limit; the two are swapped\n"});
 }
 
 TEST_F(JointTest, AWeldHoldsTheReferenceAngle) {
