@@ -1,14 +1,17 @@
 // The twelve ready-made effects in three sizes, built from ordinary particle types and two systems.
 #include "runner/graphics/Particles/Particle_Effects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runner/assets/Room_Data.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Particles/Particle_System.h"
 #include "runner/graphics/Particles/Particle_Types.h"
+#include "runner/room/Variable_BuiltIn.h"
 
 namespace {
 
@@ -167,19 +170,32 @@ int32_t MakeSystem(float depth) {
     return s;
 }
 
+double MeasuredFps() { return g_GRServices.frame.measuredFps ? g_GRServices.frame.measuredFps() : 0; }
+
+// The rate the game aims at: the room's speed, or with layers the timing source's (its fixed game speed, else
+// the measured rate, else 30), truncated.
+double TargetFps() {
+    if (!g_LayeredRoomMode) {
+        CRoom* room = g_GR_CurrentRoom ? g_GR_CurrentRoom() : nullptr;
+        return room ? room->GetSpeed() : 0;
+    }
+    double rate = g_BuiltinState.gameSpeed > 0 ? g_BuiltinState.gameSpeed : MeasuredFps();
+    if (!(rate > 0)) rate = 30;
+    return std::trunc(std::min(rate, 1e9));
+}
+
 }  // namespace
 
 double Effect_SpeedFactor() {
-    CRoom* room = g_GR_CurrentRoom ? g_GR_CurrentRoom() : nullptr;
-    double target = room ? room->GetSpeed() : 0;
-    double measured = g_GRServices.frame.measuredFps ? g_GRServices.frame.measuredFps() : 0;
+    double target = TargetFps();
+    double measured = MeasuredFps();
     if (target > 30 && measured > 30) return target / measured < 1.2 ? 30.0 / target : 30.0 / measured;
     return 1.0;
 }
 
 void Effect_Init() {
-    if (!ParticleSystem_Exists(s_Below)) s_Below = MakeSystem(100000.0f);
-    if (!ParticleSystem_Exists(s_Above)) s_Above = MakeSystem(-100000.0f);
+    if (!ParticleSystem_Exists(s_Below)) s_Below = MakeSystem(g_LayeredRoomMode ? 50.0f : 100000.0f);
+    if (!ParticleSystem_Exists(s_Above)) s_Above = MakeSystem(g_LayeredRoomMode ? -15000.0f : -100000.0f);
     if (!s_TypesMade) MakeTypes();
 }
 

@@ -5,6 +5,8 @@
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Particles/Particle_Effects.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/room/Variable_BuiltIn.h"
 #include "tests/runner/graphics/Particles/ParticleFixture.h"
 
 using namespace parttest;
@@ -63,6 +65,29 @@ TEST_F(Effects, TheFirstEffectMakesBothSystemsAndAllTypes) {
     EXPECT_EQ(Above().particles.size(), 0u);
     Effect_Clear();
     EXPECT_EQ(Below().particles.size(), 0u);
+}
+
+// With layers the target rate is the timing source's game speed, not the room's, and the systems sit at
+// depths 50 and -15,000.
+TEST_F(Effects, LayeredRoomsUseTheGameSpeedAndTheirOwnDepths) {
+    bool savedMode = g_LayeredRoomMode;
+    double savedSpeed = g_BuiltinState.gameSpeed;
+    g_LayeredRoomMode = true;
+    struct Case {
+        double gameSpeed, fps, factor;
+    };
+    const Case cases[] = {{60, 60, 0.5}, {60.9, 60, 0.5}, {60, 45, 30.0 / 45}, {30, 60, 1}, {0, 60, 0.5}};
+    s_Room->speed = 30;  // ignored with layers
+    for (const Case& c : cases) {
+        g_BuiltinState.gameSpeed = c.gameSpeed;
+        s_Fps = c.fps;
+        EXPECT_DOUBLE_EQ(Effect_SpeedFactor(), c.factor) << c.gameSpeed << " / " << c.fps;
+    }
+    Effect_Create(true, kEffectRing, 0, 0, 1, 0xFF);
+    EXPECT_EQ(Below().depth, 50.0f);
+    EXPECT_EQ(Above().depth, -15000.0f);
+    g_LayeredRoomMode = savedMode;
+    g_BuiltinState.gameSpeed = savedSpeed;
 }
 
 TEST_F(Effects, ASmallExplosionAtSixtyFramesIsSlowedAndLengthened) {
