@@ -2,6 +2,7 @@
 #include "runner/physics/Physics_Particles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -14,13 +15,81 @@ namespace {
 constexpr float kPressureStrength = 0.5f;  // share of the overlap removed per pass
 constexpr float kViscousStrength = 0.25f;
 
-int64_t CellKey(const b2Vec2& p, float cell) {
-  auto coord = [cell](float v) {
-    double c = std::floor(double(v) / cell);
-    return int64_t(std::clamp(c, -1.0e9, 1.0e9));
-  };
-  return coord(p.x) * 4000000007LL + coord(p.y);
+// Particles crowded into a few cells (all created at one point) would make the neighbour search quadratic:
+// at most this many particles of each of the nine cells around a particle, and this many in all, are examined
+// as its neighbours. A cell holds about two particles at the rest spacing, so the bounds only cut crowds.
+constexpr size_t kNeighboursPerCell = 8;
+constexpr size_t kNeighboursInAll = 32;
+
+int64_t CellCoord(float v, float cell) {
+  double c = std::floor(double(v) / cell);
+  return c == c ? int64_t(std::clamp(c, -1.0e9, 1.0e9)) : 0;  // a position that is not a number: cell 0
 }
+
+int64_t CellKey(int64_t cx, int64_t cy) { return cx * 4000000007LL + cy; }
+
+// The particles binned on a grid of the given cell size at the moment it is built; each cell's indices ascend.
+class ParticleGrid {
+ public:
+  ParticleGrid(const std::vector<PhysicsParticle>& particles, float cell) {
+    std::vector<std::pair<int64_t, int32_t>> keyed(particles.size());
+    std::vector<std::pair<int64_t, int64_t>> coords(particles.size());
+    for (size_t i = 0; i < particles.size(); ++i) {
+      coords[i] = {CellCoord(particles[i].position.x, cell), CellCoord(particles[i].position.y, cell)};
+      keyed[i] = {CellKey(coords[i].first, coords[i].second), int32_t(i)};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    order.resize(keyed.size());
+    cellOf.resize(keyed.size());
+    std::unordered_map<int64_t, int32_t> cellByKey;
+    for (size_t k = 0; k < keyed.size(); ++k) {
+      order[k] = keyed[k].second;
+      if (k == 0 || keyed[k].first != keyed[k - 1].first) {
+        cellByKey.emplace(keyed[k].first, int32_t(starts.size()));
+        starts.push_back(int32_t(k));
+      }
+      cellOf[size_t(keyed[k].second)] = int32_t(starts.size()) - 1;
+    }
+    starts.push_back(int32_t(keyed.size()));
+    // The nine cells around each cell, -1 where empty.
+    std::array<int32_t, 9> unset;
+    unset.fill(kUnset);
+    around.assign(starts.size() - 1, unset);
+    for (size_t i = 0; i < particles.size(); ++i) {
+      int32_t c = cellOf[i];
+      if (around[size_t(c)][0] != kUnset) continue;
+      int n = 0;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+          auto it = cellByKey.find(CellKey(coords[i].first + dx, coords[i].second + dy));
+          around[size_t(c)][size_t(n++)] = it == cellByKey.end() ? -1 : it->second;
+        }
+    }
+  }
+
+  // Calls visit(j) for the neighbours j > i of particle i: in each of the nine cells around it, the first
+  // indices above i, within the bounds above. The cells are taken from a starting cell that turns with i, so
+  // that a cut falls on every side alike.
+  template <typename Visit>
+  void ForEachAfter(int32_t i, Visit&& visit) const {
+    const std::array<int32_t, 9>& cells = around[size_t(cellOf[size_t(i)])];
+    size_t seen = 0;
+    for (size_t k = 0; k < 9 && seen < kNeighboursInAll; ++k) {
+      int32_t c = cells[(k + size_t(i)) % 9];
+      if (c < 0) continue;
+      auto end = order.begin() + starts[size_t(c) + 1];
+      auto it = std::upper_bound(order.begin() + starts[size_t(c)], end, i);
+      for (size_t n = 0; it != end && n < kNeighboursPerCell && seen < kNeighboursInAll; ++it, ++n, ++seen) visit(*it);
+    }
+  }
+
+ private:
+  static constexpr int32_t kUnset = -2;
+  std::vector<int32_t> order;   // particle indices by cell, ascending within a cell
+  std::vector<int32_t> starts;  // cell c holds order[starts[c]] to order[starts[c + 1] - 1]
+  std::vector<int32_t> cellOf;  // each particle's cell
+  std::vector<std::array<int32_t, 9>> around;
+};
 
 // Fixtures whose boxes touch the query box.
 struct FixtureQuery : b2QueryCallback {
@@ -273,32 +342,27 @@ void PhysicsParticleSystem::Step(float h, const b2Vec2& gravity) {
 
 // Neighbours on a grid closer than the particle spacing are pushed apart, half each (walls do not move).
 void PhysicsParticleSystem::Neighbours(float) {
-  float diameter = 2 * radius, rest = Stride();
-  std::unordered_map<int64_t, std::vector<int32_t>> grid;
-  for (int32_t i = 0; i < Count(); ++i) grid[CellKey(particles[size_t(i)].position, diameter)].push_back(i);
+  float rest = Stride();
+  ParticleGrid grid(particles, 2 * radius);
   for (int32_t i = 0; i < Count(); ++i) {
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        const b2Vec2 probe = particles[size_t(i)].position + b2Vec2(dx * diameter, dy * diameter);
-        auto it = grid.find(CellKey(probe, diameter));
-        if (it == grid.end()) continue;
-        for (int32_t j : it->second) {
-          if (j <= i) continue;
-          PhysicsParticle& a = particles[size_t(i)];
-          PhysicsParticle& b = particles[size_t(j)];
-          b2Vec2 d = b.position - a.position;
-          float len = d.Length();
-          if (len >= rest) continue;
-          // Particles on the same spot part along a direction fixed by their indices.
-          b2Vec2 n = len > 1e-6f ? (1.0f / len) * d : b2Vec2(float(std::cos(i * 2.399)), float(std::sin(i * 2.399)));
-          bool wallA = (a.flags & kParticleWall) != 0, wallB = (b.flags & kParticleWall) != 0;
-          if (wallA && wallB) continue;
-          float push = (rest - len) * kPressureStrength;
-          if (wallA) b.position += push * n;
-          else if (wallB) a.position -= push * n;
-          else a.position -= (0.5f * push) * n, b.position += (0.5f * push) * n;
-        }
-      }
+    b2Vec2 spot(0, 0);  // the direction particles on i's spot part along, fixed by i
+    bool spotMade = false;
+    grid.ForEachAfter(i, [&](int32_t j) {
+      PhysicsParticle& a = particles[size_t(i)];
+      PhysicsParticle& b = particles[size_t(j)];
+      b2Vec2 d = b.position - a.position;
+      float len2 = d.LengthSquared();
+      if (!(len2 < rest * rest)) return;
+      float len = std::sqrt(len2);
+      bool wallA = (a.flags & kParticleWall) != 0, wallB = (b.flags & kParticleWall) != 0;
+      if (wallA && wallB) return;
+      if (len <= 1e-6f && !spotMade) spot.Set(float(std::cos(i * 2.399)), float(std::sin(i * 2.399))), spotMade = true;
+      b2Vec2 n = len > 1e-6f ? (1.0f / len) * d : spot;
+      float push = (rest - len) * kPressureStrength;
+      if (wallA) b.position += push * n;
+      else if (wallB) a.position -= push * n;
+      else a.position -= (0.5f * push) * n, b.position += (0.5f * push) * n;
+    });
   }
 }
 
@@ -308,25 +372,18 @@ void PhysicsParticleSystem::Viscosity() {
   bool any = std::any_of(particles.begin(), particles.end(),
                          [](const PhysicsParticle& p) { return (p.flags & kParticleViscous) != 0; });
   if (!any) return;
-  std::unordered_map<int64_t, std::vector<int32_t>> grid;
-  for (int32_t i = 0; i < Count(); ++i) grid[CellKey(particles[size_t(i)].position, diameter)].push_back(i);
+  ParticleGrid grid(particles, diameter);
   for (int32_t i = 0; i < Count(); ++i)
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        auto it = grid.find(CellKey(particles[size_t(i)].position + b2Vec2(dx * diameter, dy * diameter), diameter));
-        if (it == grid.end()) continue;
-        for (int32_t j : it->second) {
-          if (j <= i) continue;
-          PhysicsParticle& a = particles[size_t(i)];
-          PhysicsParticle& b = particles[size_t(j)];
-          if (!((a.flags | b.flags) & kParticleViscous)) continue;
-          float len = (b.position - a.position).Length();
-          if (len >= diameter) continue;
-          b2Vec2 share = (0.5f * kViscousStrength * (1 - len / diameter)) * (b.velocity - a.velocity);
-          a.velocity += share;
-          b.velocity -= share;
-        }
-      }
+    grid.ForEachAfter(i, [&](int32_t j) {
+      PhysicsParticle& a = particles[size_t(i)];
+      PhysicsParticle& b = particles[size_t(j)];
+      if (!((a.flags | b.flags) & kParticleViscous)) return;
+      float len = (b.position - a.position).Length();
+      if (len >= diameter) return;
+      b2Vec2 share = (0.5f * kViscousStrength * (1 - len / diameter)) * (b.velocity - a.velocity);
+      a.velocity += share;
+      b.velocity -= share;
+    });
 }
 
 // The particles of a rigid group move as one body: their velocities become its motion.

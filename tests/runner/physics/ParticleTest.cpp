@@ -62,6 +62,24 @@ TEST_F(ParticleTest, ParticlesFallIntoABoxAndStayInside) {
   EXPECT_NEAR(Num("physics_particle_group_get_vel_y", {R(slot)}), 0, 20);  // and came to rest there
 }
 
+// A crowd made at one point (every particle in one grid cell) spreads out to the particle spacing; the
+// neighbour search stays bounded there without leaving any particle stuck on another.
+TEST_F(ParticleTest, ParticlesMadeAtOnePointSpreadToTheirSpacing) {
+  World()->SetGravity(0, 0);
+  Call("physics_particle_set_radius", {R(2)});  // spacing 3 pixels
+  const int kCount = 1500;
+  for (int i = 0; i < kCount; ++i) Num("physics_particle_create", {R(0), R(50), R(50), R(0), R(0), R(0), R(1), R(0)});
+  Steps(180);
+  PhysicsParticleSystem& ps = World()->Particles();
+  ASSERT_EQ(ps.Count(), kCount);
+  int close = 0;  // pairs nearer than half the spacing
+  for (int32_t i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(std::isfinite(ps.At(i).position.x) && std::isfinite(ps.At(i).position.y)) << i;
+    for (int32_t j = i + 1; j < kCount; ++j) close += (ps.At(i).position - ps.At(j).position).Length() < 0.15f;
+  }
+  EXPECT_LT(close, kCount / 10);
+}
+
 TEST_F(ParticleTest, GroupSlotsAreReusedAndTheTableGrows) {
   std::vector<int32_t> lengths;
   for (int i = 0; i < 4; ++i) {
