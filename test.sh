@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the sanitizer test build and runs every test.
+# Builds the sanitizer test build and runs every test (arguments go to ctest, e.g. -R NAME).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
@@ -7,5 +7,12 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE=ON -DZB
 cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A first run starts the long tests first from the known costs; later runs use the costs ctest measured.
+costs=build/test/Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp tests/ctest-costs.txt "$costs"
+fi
+# Twice as many tests as cores: many of them wait on a display, a device or the clock.
 cd build/test
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"$(( $(nproc) * 2 ))" "$@"

@@ -7,14 +7,31 @@ endif()
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-invalid-offsetof>)
 
+# The sanitizer build: every target is checked except those marked ZB_PLAIN (build-time tools that
+# only make data, such as the game-data builder, which then runs optimised). Line tables only (-g1)
+# keep objects and links small while stack traces keep their file and line; the runner's code is
+# built -O1 so the tests run fast, test code (marked ZB_TEST_CODE) -O0 since it compiles faster.
 if(ZB_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-  add_compile_definitions(ZB_SANITIZE=1 ZB_VALIDATE=1)
+  set(_zb_plain "$<BOOL:$<TARGET_PROPERTY:ZB_PLAIN>>")
+  set(_zb_checked "$<NOT:${_zb_plain}>")
+  foreach(opt -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options("$<${_zb_checked}:${opt}>")
+  endforeach()
+  add_link_options("$<${_zb_checked}:-fsanitize=address,undefined>")
+  add_compile_definitions("$<${_zb_checked}:ZB_SANITIZE=1>" ZB_VALIDATE=1)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(CMAKE_C_FLAGS_DEBUG "-g1")
+    set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+    add_compile_options("$<IF:${_zb_plain},-O2,$<IF:$<BOOL:$<TARGET_PROPERTY:ZB_TEST_CODE>>,-O0,-O1>>")
+  endif()
 endif()
 
+# ccache keyed on paths below the source root, so a clone in another folder reuses the cache built
+# from the same sources. Set here rather than in a user's ccache configuration.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(ZB_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+    ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZB_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZB_CCACHE_LAUNCHER})
 endif()

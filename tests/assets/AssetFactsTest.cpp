@@ -354,7 +354,7 @@ class AssetFacts : public ::testing::Test {
     UnloadGameData();
     g_AssetServices.loaderLog = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(s_loaded) << "the runner's loader refused " ZB_FACTS_DATA_FILE ": " << s_error; }
+  void SetUp() override { ASSERT_TRUE(s_loaded) << "the runner's loader refused " << ZB_FACTS_DATA_FILE << ": " << s_error; }
 
   static inline bool s_loaded = false;
   static inline std::string s_error;

@@ -106,7 +106,7 @@ class GameSounds : public ::testing::Test {
     s_sounds.clear();
     UnloadGameData();
   }
-  void SetUp() override { ASSERT_TRUE(s_loaded) << "the runner's loader refused " ZB_FACTS_DATA_FILE; }
+  void SetUp() override { ASSERT_TRUE(s_loaded) << "the runner's loader refused " << ZB_FACTS_DATA_FILE; }
 
   static GameSound* Find(const std::string& name) {
     for (auto& d : s_sounds)

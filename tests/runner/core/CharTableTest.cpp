@@ -90,12 +90,8 @@ TEST(CharTable, DecompositionFoldingAndComposition) {
 
 // The committed table is what the generator makes from the installed database.
 TEST(CharTable, CommittedSourceMatchesGenerator) {
-  // The source root, from this file's own path.
-  std::string src = __FILE__;
-  const std::string tail = "/tests/runner/core/CharTableTest.cpp";
-  if (src.size() <= tail.size() || src.compare(src.size() - tail.size(), tail.size(), tail) != 0)
-    GTEST_SKIP() << "source root unknown";
-  src.resize(src.size() - tail.size());
+  // The source root as the build gives it (this file's own path may be relative to the build folder).
+  const std::string src = ZB_SOURCE_DIR_PATH;
   std::FILE* probe = std::fopen("/usr/share/unicode/DerivedAge.txt", "r");
   if (probe == nullptr) GTEST_SKIP() << "no unicode-data";
   std::fclose(probe);
