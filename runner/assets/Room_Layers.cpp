@@ -8,6 +8,7 @@
 #include "runner/assets/Form_Reader.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 int32_t g_LayerTargetRoom = -1;
 bool g_LayerForceDepth = false;
@@ -18,13 +19,22 @@ int32_t g_LayerLastRuntimeId = 0;
 uint32_t g_TileGlobalMask = 0x7FFFFFFFu;
 CInstance* g_LayerScriptInstance = nullptr;
 
+uint64_t CTilemap_CellBytes(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return 0;
+    return uint64_t(w) * uint64_t(h) * sizeof(uint32_t);  // at most (2^31 - 1)^2 * 4: no overflow
+}
+
+uint32_t* CTilemap_AllocCells(int32_t w, int32_t h) {
+    uint64_t bytes = CTilemap_CellBytes(w, h);
+    if (bytes == 0) return nullptr;
+    if (bytes > kTilemapMaxCellBytes) MemoryManager_OutOfMemory(size_t(bytes));
+    return new uint32_t[size_t(bytes / sizeof(uint32_t))]();
+}
+
 void CTilemap::NewCells(int32_t w, int32_t h) {
     FreeCells();
-    size_t n = (w > 0 && h > 0) ? size_t(w) * size_t(h) : 0;
-    if (n) {
-        cells = new uint32_t[n]();
-        ownCells = true;
-    }
+    cells = CTilemap_AllocCells(w, h);
+    ownCells = cells != nullptr;
 }
 
 void CTilemap::FreeCells() {

@@ -96,6 +96,14 @@ struct CLayerSpriteElement : CLayerElement {
     float x = 0.0f, y = 0.0f;
 };
 
+// The most bytes of cells one tilemap may hold: what the memory manager gives in one block.
+constexpr uint64_t kTilemapMaxCellBytes = 0xFFFFFFEFu;
+// Bytes of w x h cells, exact for every pair of 32-bit sizes; 0 when either is not positive.
+uint64_t CTilemap_CellBytes(int32_t w, int32_t h);
+// A new block of w x h cleared cells (null when empty); a block larger than the limit ends the program
+// with the out-of-memory report, as any allocation the memory manager cannot give.
+uint32_t* CTilemap_AllocCells(int32_t w, int32_t h);
+
 struct CTilemap : CLayerElement {
     CTilemap() : CLayerElement(kLayerTilemap) {}
     ~CTilemap() override { FreeCells(); }
