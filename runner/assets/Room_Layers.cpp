@@ -372,6 +372,7 @@ void InsertLayer(CRoom* room, CLayer* layer) {
 void UnlinkLayer(CRoom* room, CLayer* layer) {
     RoomLayerSet* s = SetOf(room);
     if (!s || !layer) return;
+    LayerWalk::LayerRemoved(layer);
     LayerList& list = s->list;
     if (layer->previous) layer->previous->next = layer->next;
     else if (list.first == layer) list.first = layer->next;
@@ -446,6 +447,7 @@ void LinkElement(CLayer* layer, CLayerElement* element, bool atEnd) {
 void UnlinkElement(CLayerElement* element) {
     CLayer* layer = element ? element->layer : nullptr;
     if (!layer) return;
+    LayerWalk::ElementLeaving(element);
     if (element->previous) element->previous->next = element->next;
     else layer->first = element->next;
     if (element->next) element->next->previous = element->previous;
@@ -587,6 +589,51 @@ void CopyRoomLayers(CRoom* target, CRoom* source) {
         ++t.list.count;
         t.layers[l->id] = l;
     }
+}
+
+namespace {
+LayerWalk* s_Walks = nullptr;  // the walks under way, innermost first
+}  // namespace
+
+LayerWalk::LayerWalk(const LayerList* list) : nextLayer_(list ? list->last : nullptr), outer_(s_Walks) {
+    s_Walks = this;
+}
+
+LayerWalk::~LayerWalk() {
+    LayerWalk** at = &s_Walks;
+    while (*at && *at != this) at = &(*at)->outer_;
+    if (*at) *at = outer_;
+}
+
+CLayer* LayerWalk::NextLayer() {
+    current_ = nextLayer_;
+    gone_ = false;
+    nextElement_ = nullptr;
+    if (current_) nextLayer_ = current_->previous;
+    return current_;
+}
+
+void LayerWalk::BeginElements() { nextElement_ = current_ && !gone_ ? current_->first : nullptr; }
+
+CLayerElement* LayerWalk::NextElement() {
+    CLayerElement* e = nextElement_;
+    if (e) nextElement_ = e->next;
+    return e;
+}
+
+void LayerWalk::LayerRemoved(CLayer* layer) {
+    for (LayerWalk* w = s_Walks; w; w = w->outer_) {
+        if (w->nextLayer_ == layer) w->nextLayer_ = layer->previous;
+        if (w->current_ != layer) continue;
+        w->current_ = nullptr;
+        w->gone_ = true;
+        w->nextElement_ = nullptr;
+    }
+}
+
+void LayerWalk::ElementLeaving(CLayerElement* element) {
+    for (LayerWalk* w = s_Walks; w; w = w->outer_)
+        if (w->nextElement_ == element) w->nextElement_ = element->next;
 }
 
 void FreeRoomLayers(CRoom* room) {

@@ -231,6 +231,36 @@ CLayerParticleElement* NewParticleSystemElement();
 // Takes an element out of its layer and the element map only (the instance element map is left alone).
 void DropElement(CRoom* room, CLayerElement* element);
 
+// A walk over a room's layers from the last (deepest) to the first, and over each layer's elements from the
+// first, that stays sound while the events it runs remove layers and elements: a removed layer or element
+// not reached yet is skipped, a removed current layer is reported gone, and nothing removed is read again.
+// Layers that only change place are followed where they went.
+class LayerWalk {
+public:
+    explicit LayerWalk(const LayerList* list);
+    ~LayerWalk();
+    LayerWalk(const LayerWalk&) = delete;
+    LayerWalk& operator=(const LayerWalk&) = delete;
+    // The next layer, null at the end; it becomes the current one.
+    CLayer* NextLayer();
+    // The current layer was removed since NextLayer gave it.
+    bool CurrentGone() const { return gone_; }
+    // Starts the current layer's elements (none when it is gone).
+    void BeginElements();
+    // The next element of the current layer, null at the end.
+    CLayerElement* NextElement();
+    // Run by the list operations before a layer leaves its room's list or an element its layer's.
+    static void LayerRemoved(CLayer* layer);
+    static void ElementLeaving(CLayerElement* element);
+
+private:
+    CLayer* current_ = nullptr;
+    CLayer* nextLayer_ = nullptr;
+    CLayerElement* nextElement_ = nullptr;
+    bool gone_ = false;
+    LayerWalk* outer_ = nullptr;
+};
+
 // Builds a stored room's layers from its layer list in the game data; every count, reference and size is
 // checked against the file (a bad record fails the load).
 void BuildRoomLayers(CRoom* room, FormView& form, uint32_t listOffset);
