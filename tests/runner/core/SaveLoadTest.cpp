@@ -127,6 +127,33 @@ TEST_F(SaveLoad, VariableCountMismatchWarnsAndLoads) {
   EXPECT_EQ(Slot(&copy, 0), 42);
 }
 
+TEST_F(SaveLoad, SavedVariablesBeyondTheGamesAreReadAndDropped) {
+  CInstance* i = Filled();
+  MemoryBuffer b;
+  i->Serialise(&b);
+  // Two more values than the game has: a text and a real.
+  int32_t more = kInstanceVars + 2;
+  std::memcpy(&b.data[256], &more, 4);
+  RValue text = RValue_Undefined();
+  RValue::SetString(&text, "extra");
+  RValue_WriteToBuffer(&text, &b);
+  RValue_Clear(&text);
+  RValue real = RValue_Real(7);
+  RValue_WriteToBuffer(&real, &b);
+  b.Seek(0, 0);
+  CaptureConsole console;
+  tagIConsole* saved = g_DebugConsole;
+  g_DebugConsole = &console;
+  CInstance copy(0, 0, 1, -1, false);
+  EXPECT_TRUE(copy.DeSerialise(&b, false));
+  g_DebugConsole = saved;
+  EXPECT_EQ(console.text, "WARNING! game_load variable mismatch - unpredictable results!\n");
+  EXPECT_EQ(b.BytesLeft(), 0);
+  EXPECT_EQ(Slot(&copy, 0), 42);
+  for (int32_t slot : {kInstanceVars, kInstanceVars + 1})
+    EXPECT_TRUE(!copy.propertyMap || !copy.propertyMap->FindValue(slot)) << "slot " << slot << " kept";
+}
+
 TEST_F(SaveLoad, TruncatedAndHostileInstanceRecordsAreRefused) {
   CInstance* i = Filled();
   MemoryBuffer full;
