@@ -267,11 +267,18 @@ void Init() {
 }
 
 void ResetGlobals() {
+    g_LayerNextElementId = 0;
+    g_LayerHighestDataId = 0;
+    g_LayerLastRuntimeId = 0;
     g_LayerTargetRoom = -1;
     g_LayerForceDepth = false;
     g_LayerForcedDepth = 0;
     g_TileGlobalMask = 0x7FFFFFFFu;
     DeleteScriptInstance();
+}
+
+void NoteRestoredLayerId(int32_t id) {
+    if (id > g_LayerLastRuntimeId) g_LayerLastRuntimeId = id;
 }
 
 void NeedScriptInstance(int32_t beginScript, int32_t endScript) {

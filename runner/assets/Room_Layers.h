@@ -188,8 +188,11 @@ namespace CLayerManager {
 
 // Sets the global tile mask again; deletes the script-runner instance the first time.
 void Init();
-// Puts every layer global back to its start value and deletes the script-runner instance.
+// Puts every layer global back to its start value, the id counters included, and deletes the
+// script-runner instance (the end of a game: the next one starts clean).
 void ResetGlobals();
+// A layer read back from a save keeps its id: layers made from then on take ids above it.
+void NoteRestoredLayerId(int32_t id);
 // Makes the script-runner instance when a script other than -1 is given and none exists.
 void NeedScriptInstance(int32_t beginScript, int32_t endScript);
 void DeleteScriptInstance();

@@ -132,6 +132,25 @@ TEST_F(LayerCopySave, ALayerRecordCutShortIsRefusedAndAddsNothing) {
     ASSERT_TRUE(ReadLayer(room, &big));
 }
 
+TEST_F(LayerCopySave, LayersMadeAfterARestoreTakeIdsAboveTheRestoredOnes) {
+    auto* high = new CLayer;
+    high->id = 40, high->depth = 1;
+    InsertLayer(&stored, high);
+    Fill(&stored, 7, 3);
+    MemoryBuffer b;
+    WriteLayers(&stored, &b);
+    b.Seek(0, 0);
+    // A fresh process: no layer made yet, none from room data.
+    g_LayerLastRuntimeId = 0, g_LayerHighestDataId = 0;
+    ASSERT_EQ(Buffer_ReadInt32Item(&b), 2);
+    ASSERT_TRUE(ReadLayer(room, &b));
+    ASSERT_TRUE(ReadLayer(room, &b));
+    CLayer* made = NewLayer(room, 0, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->id, 41);
+    EXPECT_EQ(room->layerSet.layers.size(), 3u);
+}
+
 TEST_F(LayerCopySave, ASavedTilemapLargerThanItsRecordIsRefusedBeforeAnyCellIsMade) {
     // Sizes whose cell bytes overflow 32 and 64-bit signed products, and one that merely outruns the record.
     const std::pair<int32_t, int32_t> sizes[] = {{0x7FFFFFFF, 0x7FFFFFFF}, {0x7FFFFFFF, 2}, {65536, 65536}, {3, 1}};
