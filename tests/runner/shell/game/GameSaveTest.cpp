@@ -346,7 +346,6 @@ TEST_F(GameSaveTest, ASaveWhoseInstanceIdsCouldBeHandedOutAgainIsRefused) {
 TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
   GiveFirstRoomTwoLayers(game);
   Write();
-  g_LayeredRoomMode = true;
   int step = 0;
   double made = -1, madeAfter = -1, x = -1;
   std::vector<double> onLayer;
@@ -365,9 +364,7 @@ TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
       madeAfter = Real(self, "layer_exists", {RValue_Real(made)});
     }
   };
-  int code = Run({"-testframes", "3"});
-  g_LayeredRoomMode = false;
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
   EXPECT_EQ(onLayer, (std::vector<double>{1, 1}));
   EXPECT_EQ(x, 4) << "saved at 2, then one more step's scrolling";
   EXPECT_GE(made, 10);
