@@ -14,7 +14,7 @@ namespace {
 void DeleteLeftOver(CInstance*& head, CInstance*& tail, int32_t& count) {
   while (CInstance* i = head) {
     head = i->nextActive;
-    if (CInstance_FindByIdFast(i->id) == i) InstanceIdMap_Remove(i->id);
+    InstanceIdMap_RemoveInstance(i);
     delete i;
   }
   tail = nullptr;

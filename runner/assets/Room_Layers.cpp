@@ -8,6 +8,7 @@
 #include "runner/assets/Form_Reader.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 int32_t g_LayerTargetRoom = -1;
 bool g_LayerForceDepth = false;
@@ -18,13 +19,22 @@ int32_t g_LayerLastRuntimeId = 0;
 uint32_t g_TileGlobalMask = 0x7FFFFFFFu;
 CInstance* g_LayerScriptInstance = nullptr;
 
+uint64_t CTilemap_CellBytes(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return 0;
+    return uint64_t(w) * uint64_t(h) * sizeof(uint32_t);  // at most (2^31 - 1)^2 * 4: no overflow
+}
+
+uint32_t* CTilemap_AllocCells(int32_t w, int32_t h) {
+    uint64_t bytes = CTilemap_CellBytes(w, h);
+    if (bytes == 0) return nullptr;
+    if (bytes > kTilemapMaxCellBytes) MemoryManager_OutOfMemory(size_t(bytes));
+    return new uint32_t[size_t(bytes / sizeof(uint32_t))]();
+}
+
 void CTilemap::NewCells(int32_t w, int32_t h) {
     FreeCells();
-    size_t n = (w > 0 && h > 0) ? size_t(w) * size_t(h) : 0;
-    if (n) {
-        cells = new uint32_t[n]();
-        ownCells = true;
-    }
+    cells = CTilemap_AllocCells(w, h);
+    ownCells = cells != nullptr;
 }
 
 void CTilemap::FreeCells() {
@@ -257,11 +267,18 @@ void Init() {
 }
 
 void ResetGlobals() {
+    g_LayerNextElementId = 0;
+    g_LayerHighestDataId = 0;
+    g_LayerLastRuntimeId = 0;
     g_LayerTargetRoom = -1;
     g_LayerForceDepth = false;
     g_LayerForcedDepth = 0;
     g_TileGlobalMask = 0x7FFFFFFFu;
     DeleteScriptInstance();
+}
+
+void NoteRestoredLayerId(int32_t id) {
+    if (id > g_LayerLastRuntimeId) g_LayerLastRuntimeId = id;
 }
 
 void NeedScriptInstance(int32_t beginScript, int32_t endScript) {
@@ -362,6 +379,7 @@ void InsertLayer(CRoom* room, CLayer* layer) {
 void UnlinkLayer(CRoom* room, CLayer* layer) {
     RoomLayerSet* s = SetOf(room);
     if (!s || !layer) return;
+    LayerWalk::LayerRemoved(layer);
     LayerList& list = s->list;
     if (layer->previous) layer->previous->next = layer->next;
     else if (list.first == layer) list.first = layer->next;
@@ -436,6 +454,7 @@ void LinkElement(CLayer* layer, CLayerElement* element, bool atEnd) {
 void UnlinkElement(CLayerElement* element) {
     CLayer* layer = element ? element->layer : nullptr;
     if (!layer) return;
+    LayerWalk::ElementLeaving(element);
     if (element->previous) element->previous->next = element->next;
     else layer->first = element->next;
     if (element->next) element->next->previous = element->previous;
@@ -577,6 +596,51 @@ void CopyRoomLayers(CRoom* target, CRoom* source) {
         ++t.list.count;
         t.layers[l->id] = l;
     }
+}
+
+namespace {
+LayerWalk* s_Walks = nullptr;  // the walks under way, innermost first
+}  // namespace
+
+LayerWalk::LayerWalk(const LayerList* list) : nextLayer_(list ? list->last : nullptr), outer_(s_Walks) {
+    s_Walks = this;
+}
+
+LayerWalk::~LayerWalk() {
+    LayerWalk** at = &s_Walks;
+    while (*at && *at != this) at = &(*at)->outer_;
+    if (*at) *at = outer_;
+}
+
+CLayer* LayerWalk::NextLayer() {
+    current_ = nextLayer_;
+    gone_ = false;
+    nextElement_ = nullptr;
+    if (current_) nextLayer_ = current_->previous;
+    return current_;
+}
+
+void LayerWalk::BeginElements() { nextElement_ = current_ && !gone_ ? current_->first : nullptr; }
+
+CLayerElement* LayerWalk::NextElement() {
+    CLayerElement* e = nextElement_;
+    if (e) nextElement_ = e->next;
+    return e;
+}
+
+void LayerWalk::LayerRemoved(CLayer* layer) {
+    for (LayerWalk* w = s_Walks; w; w = w->outer_) {
+        if (w->nextLayer_ == layer) w->nextLayer_ = layer->previous;
+        if (w->current_ != layer) continue;
+        w->current_ = nullptr;
+        w->gone_ = true;
+        w->nextElement_ = nullptr;
+    }
+}
+
+void LayerWalk::ElementLeaving(CLayerElement* element) {
+    for (LayerWalk* w = s_Walks; w; w = w->outer_)
+        if (w->nextElement_ == element) w->nextElement_ = element->next;
 }
 
 void FreeRoomLayers(CRoom* room) {

@@ -96,6 +96,14 @@ struct CLayerSpriteElement : CLayerElement {
     float x = 0.0f, y = 0.0f;
 };
 
+// The most bytes of cells one tilemap may hold: what the memory manager gives in one block.
+constexpr uint64_t kTilemapMaxCellBytes = 0xFFFFFFEFu;
+// Bytes of w x h cells, exact for every pair of 32-bit sizes; 0 when either is not positive.
+uint64_t CTilemap_CellBytes(int32_t w, int32_t h);
+// A new block of w x h cleared cells (null when empty); a block larger than the limit ends the program
+// with the out-of-memory report, as any allocation the memory manager cannot give.
+uint32_t* CTilemap_AllocCells(int32_t w, int32_t h);
+
 struct CTilemap : CLayerElement {
     CTilemap() : CLayerElement(kLayerTilemap) {}
     ~CTilemap() override { FreeCells(); }
@@ -180,8 +188,11 @@ namespace CLayerManager {
 
 // Sets the global tile mask again; deletes the script-runner instance the first time.
 void Init();
-// Puts every layer global back to its start value and deletes the script-runner instance.
+// Puts every layer global back to its start value, the id counters included, and deletes the
+// script-runner instance (the end of a game: the next one starts clean).
 void ResetGlobals();
+// A layer read back from a save keeps its id: layers made from then on take ids above it.
+void NoteRestoredLayerId(int32_t id);
 // Makes the script-runner instance when a script other than -1 is given and none exists.
 void NeedScriptInstance(int32_t beginScript, int32_t endScript);
 void DeleteScriptInstance();
@@ -222,6 +233,36 @@ int32_t AddNewElementAtDepth(CRoom* room, int32_t depth, CLayerElement* element,
 CLayerParticleElement* NewParticleSystemElement();
 // Takes an element out of its layer and the element map only (the instance element map is left alone).
 void DropElement(CRoom* room, CLayerElement* element);
+
+// A walk over a room's layers from the last (deepest) to the first, and over each layer's elements from the
+// first, that stays sound while the events it runs remove layers and elements: a removed layer or element
+// not reached yet is skipped, a removed current layer is reported gone, and nothing removed is read again.
+// Layers that only change place are followed where they went.
+class LayerWalk {
+public:
+    explicit LayerWalk(const LayerList* list);
+    ~LayerWalk();
+    LayerWalk(const LayerWalk&) = delete;
+    LayerWalk& operator=(const LayerWalk&) = delete;
+    // The next layer, null at the end; it becomes the current one.
+    CLayer* NextLayer();
+    // The current layer was removed since NextLayer gave it.
+    bool CurrentGone() const { return gone_; }
+    // Starts the current layer's elements (none when it is gone).
+    void BeginElements();
+    // The next element of the current layer, null at the end.
+    CLayerElement* NextElement();
+    // Run by the list operations before a layer leaves its room's list or an element its layer's.
+    static void LayerRemoved(CLayer* layer);
+    static void ElementLeaving(CLayerElement* element);
+
+private:
+    CLayer* current_ = nullptr;
+    CLayer* nextLayer_ = nullptr;
+    CLayerElement* nextElement_ = nullptr;
+    bool gone_ = false;
+    LayerWalk* outer_ = nullptr;
+};
 
 // Builds a stored room's layers from its layer list in the game data; every count, reference and size is
 // checked against the file (a bad record fails the load).

@@ -131,21 +131,37 @@ void DrawOldTile(const LayerOldTile& t, const CLayer* layer, const GRViewRect& v
 
 bool Drawable(const CInstance* i) { return !Skipped(i) && Object_Data(i->objectIndex); }
 
-// The event on the instance elements of one layer; the walk stops at the first deactivated instance.
-void LayerEvent(CLayer* l, int32_t type, int32_t subtype) {
-    GR_Layer_SetShader(l->shader);
-    GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
-    for (CLayerElement* e = l->first; e;) {
-        CLayerElement* next = e->next;
-        if (e->kind == kLayerInstance) {
-            CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
-            if (i && i->deactivated) break;
-            if (!Skipped(i) && HasEvent(i, type, subtype)) PerformEvent(i, i, i->objectIndex, type, subtype);
+// Walks the visible layers from the deepest: for each, enter(layer), its shader and begin script, then
+// visit(layer, element) on its elements from the first up to the first instance element of a deactivated
+// instance, then its end script and the shader's reset. Layers and elements that the events run meanwhile
+// remove are never read again; a removed layer runs no end script.
+template <class Enter, class Visit>
+void WalkVisibleLayers(const LayerList* list, Enter enter, Visit visit) {
+    CLayerManager::LayerWalk walk(list);
+    while (CLayer* l = walk.NextLayer()) {
+        if (!l->visible) continue;
+        enter(l);
+        int32_t shader = l->shader;
+        GR_Layer_SetShader(shader);
+        GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
+        walk.BeginElements();
+        while (CLayerElement* e = walk.NextElement()) {
+            if (e->kind == kLayerInstance) {
+                CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
+                if (i && i->deactivated) break;
+            }
+            visit(l, e);
         }
-        e = next;
+        if (!walk.CurrentGone()) GR_Layer_RunScript(l->id, l->endScript, 8, 0);
+        GR_Layer_ResetShader(shader);
     }
-    GR_Layer_RunScript(l->id, l->endScript, 8, 0);
-    GR_Layer_ResetShader(l->shader);
+}
+
+// The instance an element holds when it has the event, else null.
+CInstance* EventInstance(const CLayerElement* e, int32_t type, int32_t subtype) {
+    if (e->kind != kLayerInstance) return nullptr;
+    CInstance* i = static_cast<const CLayerInstanceElement*>(e)->instance;
+    return !Skipped(i) && HasEvent(i, type, subtype) ? i : nullptr;
 }
 
 // The single-object single-instance path of a layered room; true when it decided the call.
@@ -165,11 +181,13 @@ bool SingleInstanceEvent(LayerList* list, int32_t type, int32_t subtype) {
     if (objects.size() != 1 || instances != 1) return false;
     CLayer* l = FindLayer(list, only->layerId);
     if (!l || !l->visible) return true;
-    GR_Layer_SetShader(l->shader);
-    GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
+    int32_t id = l->id, shader = l->shader;
+    GR_Layer_SetShader(shader);
+    GR_Layer_RunScript(id, l->beginScript, 8, 0);
     if (!Skipped(only)) PerformEvent(only, only, only->objectIndex, type, subtype);
-    GR_Layer_RunScript(l->id, l->endScript, 8, 0);
-    GR_Layer_ResetShader(l->shader);
+    // The event may have destroyed the layer.
+    if ((l = FindLayer(list, id))) GR_Layer_RunScript(id, l->endScript, 8, 0);
+    GR_Layer_ResetShader(shader);
     return true;
 }
 
@@ -248,36 +266,22 @@ void GR_Layer_DrawAll(CRoom* room, const GRViewRect& view) {
         BatchFlush();
         return;
     }
-    for (CLayer* l = list->last; l; l = l->previous) {
-        if (!l->visible) continue;
-        F_D3DSetDepth(float(g_LayerForceDepth ? g_LayerForcedDepth : l->depth));
-        GR_Layer_SetShader(l->shader);
-        GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
-        for (CLayerElement* e = l->first; e;) {
-            CLayerElement* next = e->next;
-            switch (e->kind) {
-            case kLayerBackground: GR_Layer_DrawBackground(view, l, static_cast<CLayerBackgroundElement*>(e)); break;
-            case kLayerInstance: {
-                auto* ie = static_cast<CLayerInstanceElement*>(e);
-                if (ie->instance && ie->instance->deactivated) next = nullptr;
-                else GR_Layer_DrawInstance(ie);
-                break;
-            }
-            case kLayerOldTiles: GR_Layer_DrawOldTiles(view, l, static_cast<CLayerOldTilesElement*>(e)); break;
-            case kLayerSprite: GR_Layer_DrawSprite(l, static_cast<CLayerSpriteElement*>(e)); break;
-            case kLayerTilemap: GR_Tilemap_Draw(view, l, static_cast<CTilemap*>(e), 0, 0, 0); break;
-            case kLayerParticles:
-                if (g_GR_Layers.drawParticleSystem)
-                    g_GR_Layers.drawParticleSystem(static_cast<CLayerParticleElement*>(e)->systemId);
-                break;
-            case kLayerTile: GR_Layer_DrawTile(view, l, static_cast<CLayerTileElement*>(e)); break;
-            default: break;
-            }
-            e = next;
+    auto depth = [](CLayer* l) { F_D3DSetDepth(float(g_LayerForceDepth ? g_LayerForcedDepth : l->depth)); };
+    WalkVisibleLayers(list, depth, [&view](CLayer* l, CLayerElement* e) {
+        switch (e->kind) {
+        case kLayerBackground: GR_Layer_DrawBackground(view, l, static_cast<CLayerBackgroundElement*>(e)); break;
+        case kLayerInstance: GR_Layer_DrawInstance(static_cast<CLayerInstanceElement*>(e)); break;
+        case kLayerOldTiles: GR_Layer_DrawOldTiles(view, l, static_cast<CLayerOldTilesElement*>(e)); break;
+        case kLayerSprite: GR_Layer_DrawSprite(l, static_cast<CLayerSpriteElement*>(e)); break;
+        case kLayerTilemap: GR_Tilemap_Draw(view, l, static_cast<CTilemap*>(e), 0, 0, 0); break;
+        case kLayerParticles:
+            if (g_GR_Layers.drawParticleSystem)
+                g_GR_Layers.drawParticleSystem(static_cast<CLayerParticleElement*>(e)->systemId);
+            break;
+        case kLayerTile: GR_Layer_DrawTile(view, l, static_cast<CLayerTileElement*>(e)); break;
+        default: break;
         }
-        GR_Layer_RunScript(l->id, l->endScript, 8, 0);
-        GR_Layer_ResetShader(l->shader);
-    }
+    });
     BatchFlush();
 }
 
@@ -388,8 +392,9 @@ void GR_PerformDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int3
     SetViewArea(view);
     if (LayerList* list = RoomLayers(room)) {
         if (!g_LayerScriptInstance && SingleInstanceEvent(list, type, subtype)) return;
-        for (CLayer* l = list->last; l; l = l->previous)
-            if (l->visible) LayerEvent(l, type, subtype);
+        WalkVisibleLayers(list, [](CLayer*) {}, [&](CLayer*, CLayerElement* e) {
+            if (CInstance* i = EventInstance(e, type, subtype)) PerformEvent(i, i, i->objectIndex, type, subtype);
+        });
         return;
     }
     for (CInstance* i = Highest(room); i;) {
@@ -403,28 +408,15 @@ bool GR_PerformPreDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, i
     SetViewArea(view);
     bool cleared = false;
     if (LayerList* list = RoomLayers(room)) {
-        for (CLayer* l = list->last; l; l = l->previous) {
-            if (!l->visible) continue;
-            GR_Layer_SetShader(l->shader);
-            GR_Layer_RunScript(l->id, l->beginScript, 8, 0);
-            for (CLayerElement* e = l->first; e;) {
-                CLayerElement* next = e->next;
-                if (e->kind == kLayerInstance) {
-                    CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
-                    if (i && i->deactivated) break;
-                    if (!Skipped(i) && HasEvent(i, type, subtype)) {
-                        if (clear && !cleared) {
-                            GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
-                            cleared = true;
-                        }
-                        PerformEvent(i, i, i->objectIndex, type, subtype);
-                    }
-                }
-                e = next;
+        WalkVisibleLayers(list, [](CLayer*) {}, [&](CLayer*, CLayerElement* e) {
+            CInstance* i = EventInstance(e, type, subtype);
+            if (!i) return;
+            if (clear && !cleared) {
+                GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
+                cleared = true;
             }
-            GR_Layer_RunScript(l->id, l->endScript, 8, 0);
-            GR_Layer_ResetShader(l->shader);
-        }
+            PerformEvent(i, i, i->objectIndex, type, subtype);
+        });
         return cleared;
     }
     for (CInstance* i = Highest(room); i;) {

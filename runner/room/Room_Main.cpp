@@ -53,12 +53,6 @@ bool InList(const CInstance* head, const CInstance* inst) {
   return false;
 }
 
-// Takes the id out of the map only when the map holds this very instance under it (an unregistered
-// copy with the same id, as a read save state has, must not unmap the live instance).
-void IdMapRemove(CInstance* inst) {
-  if (CInstance_FindByIdFast(inst->id) == inst) InstanceIdMap_Remove(inst->id);
-}
-
 void LayerOff(CRoom* room, CInstance* inst) {
   if (g_RoomModuleServices.layers.removeInstance) g_RoomModuleServices.layers.removeInstance(room, inst);
 }
@@ -271,7 +265,7 @@ CInstance* CRoom_AddInstanceOnLayer(CRoom* room, float x, float y, int32_t layer
 
 void CRoom_DeleteInstance(CRoom* room, CInstance* inst) {
   LayerOff(room, inst);
-  IdMapRemove(inst);
+  InstanceIdMap_RemoveInstance(inst);
   if (inst->deactivated && InList(room->deactivatedHead, inst))
     UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, inst);
   else
@@ -300,7 +294,7 @@ void CRoom_RemoveMarkedInstances(CRoom* room) {
 void CRoom_DeleteAllInstances(CRoom* room) {
   while (CInstance* i = room->activeHead) {
     LayerOff(room, i);
-    IdMapRemove(i);
+    InstanceIdMap_RemoveInstance(i);
     UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, i);
     Room_ForgetPendingInstance(i);
     delete i;
@@ -310,7 +304,7 @@ void CRoom_DeleteAllInstances(CRoom* room) {
 void CRoom_DeleteAllDeactivated(CRoom* room) {
   while (CInstance* i = room->deactivatedHead) {
     LayerOff(room, i);
-    IdMapRemove(i);
+    InstanceIdMap_RemoveInstance(i);
     UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, i);
     delete i;
   }

@@ -380,7 +380,8 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
   for (const auto& s : g.sprites)
     for (const auto& f : s.frames)
       if (f.w != s.w || f.h != s.h) { err = "sprite " + s.name + ": frame size differs from the sprite size"; return false; }
-  if (h.version < 14 || h.major >= 2) { err = "only bytecode 14+ legacy-runtime headers are written"; return false; }
+  if (h.version < 14) { err = "only bytecode 14+ headers are written"; return false; }
+  const bool v2 = h.major >= 2;
 
   // Every picture gets its own texture-page item: sprite frames, then backgrounds, then font images.
   std::vector<const Image*> imgs;
@@ -421,6 +422,10 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
         for (size_t i = 0; i < g.rooms.size(); ++i) order.push_back(int32_t(i));
       o.U32(uint32_t(order.size()));
       for (int32_t r : order) o.I32(r);
+      if (v2) {  // ten words the runner does not read, then the game speed
+        for (int i = 0; i < 10; ++i) o.U32(0);
+        o.F32(h.gameSpeed);
+      }
     } else if (t == "OPTN") {
       o.U32(0x80000000u); o.U32(2);
       o.U32(uint32_t(g.options.flags)); o.U32(uint32_t(g.options.flags >> 32));
@@ -447,6 +452,7 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
         o.I32(s.bboxMode); o.I32(s.collisionKind); o.I32(s.xo); o.I32(s.yo);
         if (s.kind != 0) {  // extended form: a version word, the kind, its data
           o.U32(0xFFFFFFFFu); o.U32(1); o.I32(s.kind);
+          if (v2) { o.F32(1.0f); o.I32(1); }  // playback speed: one frame per step
           o.Bytes(s.kindData.data(), s.kindData.size());
           o.Align(4);
           return;
@@ -464,6 +470,7 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
       WriteList(o, g.backgrounds, [&](const Background& b, size_t) {
         o.Str(b.name); o.U32(b.transparent); o.U32(b.smooth); o.U32(b.preload);
         if (b.image.w > 0) o.Ref(tpag[item++]); else o.U32(0);
+        if (v2) o.U32(0);  // record version: no tile-set data
       });
     } else if (t == "PATH") {
       WriteList(o, g.paths, [&](const Path& p, size_t) {
@@ -596,7 +603,12 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
       o.U32(uint32_t(packed.pages.size()));
       std::vector<int> rec, img;
       for (size_t i = 0; i < packed.pages.size(); ++i) { rec.push_back(o.NewLabel()); img.push_back(o.NewLabel()); o.Ref(rec.back()); }
-      for (size_t i = 0; i < packed.pages.size(); ++i) { o.Place(rec[i]); o.U32(0); o.Ref(img[i]); }
+      for (size_t i = 0; i < packed.pages.size(); ++i) {
+        o.Place(rec[i]);
+        o.U32(0);
+        if (v2) o.U32(0);  // no texture-entry word
+        o.Ref(img[i]);
+      }
       for (size_t i = 0; i < packed.pages.size(); ++i) {
         std::vector<uint8_t> png;
         if (!EncodePng(packed.pages[i], png)) { err = "PNG encoding failed"; return false; }

@@ -24,7 +24,8 @@ struct Header {
   uint32_t lastInstanceId = 100000;
   uint32_t lastTileId = 10000000;
   uint32_t gameId = 0;
-  uint32_t major = 1;
+  uint32_t major = 1;          // 2 or more: version-2 game data, read by the version-2 runtime
+  float gameSpeed = 60.0f;     // version 2: frames per second, after the room order
   int32_t width = 384, height = 216;
   uint32_t infoFlags = 0x8D0;
   uint64_t featureFlags = 4;  // bit 2: gamepads are scanned

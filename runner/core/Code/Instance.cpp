@@ -128,6 +128,7 @@ static CHashMap<CInstance*>& IdMap() {
 
 void InstanceIdMap_Add(CInstance* inst) { IdMap().Insert(inst->id, inst); }
 bool InstanceIdMap_Remove(int32_t id) { return IdMap().Remove(id); }
+bool InstanceIdMap_RemoveInstance(CInstance* inst) { return IdMap().RemoveValue(inst->id, inst); }
 int32_t InstanceIdMap_Count() { return IdMap().count; }
 
 void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* context) {

@@ -147,6 +147,8 @@ extern InstanceArray g_DepthChangeList;
 // Instance id map.
 void InstanceIdMap_Add(CInstance* inst);
 bool InstanceIdMap_Remove(int32_t id);
+// Takes out the node that maps this very instance, whatever else the map holds under its id.
+bool InstanceIdMap_RemoveInstance(CInstance* inst);
 CInstance* CInstance_FindByIdFast(int32_t id);
 int32_t InstanceIdMap_Count();
 // Calls fn on every instance of the id map, bucket by bucket, each chain from its first node.

@@ -142,6 +142,14 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   if (n != g_InstanceVariableCount)
     g_DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
   for (int32_t s = 0; s < n; ++s) {
+    if (s >= g_InstanceVariableCount) {
+      // Beyond the game's instance variables: read and dropped.
+      RValue dropped = RValue_Undefined();
+      bool ok = RValue_ReadFromBuffer(&dropped, b);
+      RValue_Clear(&dropped);
+      if (!ok) return false;
+      continue;
+    }
     RValue* cell = GetSlot(s);
     uint32_t keepFlags = cell->flags;
     Cell_Release(cell);

@@ -252,8 +252,8 @@ bool ReadValue(RValue* v, IBuffer* b, int depth) {
     return false;
   }
   uint32_t kind = uint32_t(Buffer_ReadInt32Item(b));
-  v->kind = kind;
-  if (kind & ~VALUE_KIND_MASK) return true;
+  // A kind with flag bits is none that carries a payload: it reads as undefined.
+  v->kind = (kind & ~VALUE_KIND_MASK) ? VALUE_UNDEFINED : kind;
   switch (kind) {
     case VALUE_REAL:
     case VALUE_BOOL:

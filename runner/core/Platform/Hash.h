@@ -77,22 +77,38 @@ struct CHashMap {
     return Value();
   }
 
+  // Unlinks a node from its bucket and frees it.
+  void FreeNode(Bucket& b, Node* n) {
+    if (n->previous) n->previous->next = n->next; else b.first = n->next;
+    if (n->next) n->next->previous = n->previous; else b.last = n->previous;
+    MemoryManager::Free(n);
+    --count;
+  }
+
   // Unlinks and frees the first node with the key; its value is treated by mode.
   bool Delete(int32_t key, int32_t mode) {
     Bucket& b = buckets[key & mask];
     for (Node* n = b.first; n; n = n->next) {
       if (n->key != key) continue;
-      if (n->previous) n->previous->next = n->next; else b.first = n->next;
-      if (n->next) n->next->previous = n->previous; else b.last = n->previous;
       Value v = n->value;
-      MemoryManager::Free(n);
-      --count;
+      FreeNode(b, n);
       DisposeValue(v, mode);
       return true;
     }
     return false;
   }
   bool Remove(int32_t key) { return Delete(key, HASH_KEEP_VALUE); }
+
+  // Unlinks and frees the node that holds this value under the key (not a same-key neighbour).
+  bool RemoveValue(int32_t key, Value value) {
+    Bucket& b = buckets[key & mask];
+    for (Node* n = b.first; n; n = n->next) {
+      if (n->key != key || n->value != value) continue;
+      FreeNode(b, n);
+      return true;
+    }
+    return false;
+  }
 
   // Frees every node, buckets from the last to the first, each chain from its first node.
   void Clear(int32_t mode) {

@@ -166,7 +166,7 @@ void Resize(CTilemap* m, int32_t width, int32_t height) {
     if (width == m->width && height == m->height) return;
     width = std::max(width, 1);
     height = std::max(height, 1);
-    auto* cells = new uint32_t[size_t(width) * size_t(height)]();
+    uint32_t* cells = CTilemap_AllocCells(width, height);
     if (m->cells) {
         int32_t rows = std::min(m->height, height), columns = std::min(m->width, width);
         for (int32_t y = 0; y < rows; ++y)

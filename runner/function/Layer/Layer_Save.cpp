@@ -132,10 +132,10 @@ bool ReadTilemaps(IBuffer* b, Elements& out) {
         if (b->BytesLeft() < 5 * 4) return false;
         m->x = RF(b), m->y = RF(b), m->width = R32(b), m->height = R32(b), m->animationFrame = RF(b);
         if (m->width < 0 || m->height < 0) return false;
-        int64_t cells = int64_t(m->width) * int64_t(m->height);
-        if (cells * 4 + 4 > int64_t(b->BytesLeft())) return false;
+        uint64_t bytes = CTilemap_CellBytes(m->width, m->height);
+        if (bytes + 4 > uint64_t(b->BytesLeft())) return false;
         m->NewCells(m->width, m->height);
-        for (int64_t k = 0; k < cells; ++k) m->cells[k] = RU(b);
+        for (uint64_t k = 0; k < bytes / 4; ++k) m->cells[k] = RU(b);
         m->mask = RU(b);
         out.push_back(std::move(m));
     }
@@ -191,6 +191,7 @@ bool ReadLayer(CRoom* room, IBuffer* b) {
         !ReadTiles(b, elements))
         return false;
     NeedScriptInstance(l->beginScript, l->endScript);
+    NoteRestoredLayerId(l->id);
     CLayer* layer = l.release();
     InsertLayer(room, layer);
     bool current = room == g_CurrentRoom;

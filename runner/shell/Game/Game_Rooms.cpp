@@ -137,7 +137,7 @@ void EndRoom(bool gameEnd) {
       if (i->marked || i->deactivated || i->persistent) continue;
       if (i->object) CObject_RemoveInstance(i->object, i);
       if (g_RoomModuleServices.layers.removeInstance) g_RoomModuleServices.layers.removeInstance(room, i);
-      if (CInstance_FindByIdFast(i->id) == i) InstanceIdMap_Remove(i->id);
+      InstanceIdMap_RemoveInstance(i);
     }
 #ifdef ZB_SHELL_HAS_FUNCTION
     if (g_LayeredRoomMode) CLayerManager::RoomEnd(room);

@@ -10,6 +10,7 @@
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Option_Main.h"
+#include "runner/assets/Room_Layers.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
@@ -222,9 +223,9 @@ bool Game_LoadGame(const std::string& path) {
 
 void Game_HeaderPass() {
   if (!GetHeaderInformation()) return;
-  // Layers are kept and updated only in the version-2 runtime (a test may have switched it on already).
-  if (g_Header.version2) g_LayeredRoomMode = true;
-  // The mouse stage orders its events, and recognises gestures, by the runtime version.
+  // The header alone chooses the runtime: layers are kept and updated only in the version-2 runtime, and the
+  // mouse stage orders its events, and recognises gestures, by it.
+  g_LayeredRoomMode = g_Header.version2;
   g_ShellServices.step.version2 = g_Header.version2;
   // The save area is named after the game.
   LoadSave_SetGameName(g_Header.gameName);
@@ -313,6 +314,8 @@ void Game_ShutDownAll() {
   WriteShotAtEnd();
   FreeCarriedInstances();
   CInstance_DeleteAll();
+  // The layer id counters and settings start again with the next game.
+  CLayerManager::ResetGlobals();
 #ifdef ZB_SHELL_HAS_FUNCTION
   Game_ForgetQueuedLoad();
   Grid_FreeAll();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
@@ -247,6 +248,19 @@ bool ReadCameras(Reader& r, SavedGame& g) {
   return r.ok;
 }
 
+// Every saved instance has its own id, none above the last id handed out: the next instance made
+// after the restore must not take a live instance's id.
+bool IdsSound(const SavedGame& g) {
+  std::unordered_set<int32_t> seen;
+  for (const CRoom* room : g.rooms) {
+    if (!room) continue;
+    for (const CInstance* head : {room->activeHead, room->deactivatedHead})
+      for (const CInstance* i = head; i; i = i->nextActive)
+        if (i->id > g.lastInstanceId || !seen.insert(i->id).second) return false;
+  }
+  return true;
+}
+
 bool ReadRooms(Reader& r, SavedGame& g, int32_t currentRoom) {
   int32_t count = r.I32();
   g.lastInstanceId = r.I32();
@@ -261,7 +275,7 @@ bool ReadRooms(Reader& r, SavedGame& g, int32_t currentRoom) {
     g.rooms[size_t(i)] = new CRoom();
     if (!CRoom_DeSerialise(g.rooms[size_t(i)], r.b, false)) return false;
   }
-  return g.rooms[size_t(currentRoom)] != nullptr;
+  return g.rooms[size_t(currentRoom)] != nullptr && IdsSound(g);
 }
 
 // The last block: read straight into the key table, which a failed read leaves as it was.

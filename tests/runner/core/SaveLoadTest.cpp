@@ -110,21 +110,49 @@ TEST_F(SaveLoad, InstanceRoundTripKeepsEveryField) {
   for (ObjectInstanceNode* n = Object_Find(1)->instances.first; n; n = n->next) EXPECT_NE(n->instance, &off);
 }
 
+namespace {
+// Reads the record into the copy; the debug console's text meanwhile.
+std::string DeSerialiseCapturing(CInstance& copy, MemoryBuffer& b) {
+  b.Seek(0, 0);
+  CaptureConsole console;
+  tagIConsole* saved = g_DebugConsole;
+  g_DebugConsole = &console;
+  EXPECT_TRUE(copy.DeSerialise(&b, false));
+  g_DebugConsole = saved;
+  return console.text;
+}
+}  // namespace
+
 TEST_F(SaveLoad, VariableCountMismatchWarnsAndLoads) {
   CInstance* i = Filled();
   MemoryBuffer b;
   i->Serialise(&b);
   int32_t fewer = 2;
   std::memcpy(&b.data[256], &fewer, 4);
-  b.Seek(0, 0);
-  CaptureConsole console;
-  tagIConsole* saved = g_DebugConsole;
-  g_DebugConsole = &console;
   CInstance copy(0, 0, 1, -1, false);
-  EXPECT_TRUE(copy.DeSerialise(&b, false));
-  g_DebugConsole = saved;
-  EXPECT_EQ(console.text, "WARNING! game_load variable mismatch - unpredictable results!\n");
+  EXPECT_EQ(DeSerialiseCapturing(copy, b), "WARNING! game_load variable mismatch - unpredictable results!\n");
   EXPECT_EQ(Slot(&copy, 0), 42);
+}
+
+TEST_F(SaveLoad, SavedVariablesBeyondTheGamesAreReadAndDropped) {
+  CInstance* i = Filled();
+  MemoryBuffer b;
+  i->Serialise(&b);
+  // Two more values than the game has: a text and a real.
+  int32_t more = kInstanceVars + 2;
+  std::memcpy(&b.data[256], &more, 4);
+  RValue text = RValue_Undefined();
+  RValue::SetString(&text, "extra");
+  RValue_WriteToBuffer(&text, &b);
+  RValue_Clear(&text);
+  RValue real = RValue_Real(7);
+  RValue_WriteToBuffer(&real, &b);
+  CInstance copy(0, 0, 1, -1, false);
+  EXPECT_EQ(DeSerialiseCapturing(copy, b), "WARNING! game_load variable mismatch - unpredictable results!\n");
+  EXPECT_EQ(b.BytesLeft(), 0);
+  EXPECT_EQ(Slot(&copy, 0), 42);
+  for (int32_t slot : {kInstanceVars, kInstanceVars + 1})
+    EXPECT_TRUE(!copy.propertyMap || !copy.propertyMap->FindValue(slot)) << "slot " << slot << " kept";
 }
 
 TEST_F(SaveLoad, TruncatedAndHostileInstanceRecordsAreRefused) {

@@ -135,6 +135,28 @@ TEST(Serial, PointersLoadAsUndefined) {
   EXPECT_EQ(back.ptr, nullptr);
 }
 
+TEST(Serial, KindsWithFlagBitsLoadAsUndefinedAndCarryNoPayload) {
+  // A text, an array and a real, each with a bit above the kind set; every one is followed by the real 2.5.
+  for (uint32_t kind : {0x01000001u, 0x80000002u, 0x00800000u | 0x10000000u}) {
+    std::vector<uint8_t> v;
+    Append32(v, int32_t(kind));
+    RValue after = RValue_Real(2.5);
+    MemoryBuffer b;
+    b.data = v;
+    b.Seek(0, int32_t(v.size()));
+    RValue_WriteToBuffer(&after, &b);
+    b.Seek(0, 0);
+    RValue back;
+    ASSERT_TRUE(RValue_ReadFromBuffer(&back, &b)) << std::hex << kind;
+    EXPECT_EQ(back.Kind(), VALUE_UNDEFINED) << std::hex << kind;
+    EXPECT_EQ(back.kind, uint32_t(VALUE_UNDEFINED)) << std::hex << kind;
+    RValue next;
+    ASSERT_TRUE(RValue_ReadFromBuffer(&next, &b));
+    EXPECT_EQ(next.Kind(), VALUE_REAL);
+    EXPECT_EQ(next.real, 2.5);
+  }
+}
+
 TEST(Serial, TruncatedAndHostileRecordsAreRefused) {
   struct Case {
     const char* what;

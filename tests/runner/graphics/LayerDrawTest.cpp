@@ -289,3 +289,61 @@ TEST_F(LayerEvents, ScriptsBracketTheLayersElementsWhenDrawn) {
     EXPECT_EQ(s_Ran, (std::vector<std::string>{"begin 4", "end 4", "begin 4", "end 4", "begin 4", "end 4"}));
     ExpectRect(kRedARGB, 0, 0, 3, 3);
 }
+
+namespace {
+CLayer* s_Doomed = nullptr;  // the layer the next Draw event destroys, as layer_destroy does
+}  // namespace
+
+TEST_F(LayerEvents, ADrawEventThatDestroysItsOwnLayerEndsThatLayerAndTheDeeperOnesStillDraw) {
+    ObjectRecord* rec = Object_Data(obj);
+    rec->events[8][0] = new CEvent;
+    rec->events[8][0]->text = "draw";
+    BuildObjectEventLists();
+    g_AssetServices.eventCodeRunner = [](const CEvent& e, CInstance* self, CInstance*) {
+        s_Ran.push_back(std::string(e.text) + " " + std::to_string(self->id));
+        if (CLayer* l = s_Doomed) {
+            s_Doomed = nullptr;
+            while (l->first) CLayerManager::RemoveElement(s_Room, l, l->first, nullptr);
+            CLayerManager::UnlinkLayer(s_Room, l);
+            delete l;
+        }
+        return true;
+    };
+    CLayer* doomed = Layer(10);
+    doomed->beginScript = 1, doomed->endScript = 2;
+    CLayerManager::NeedScriptInstance(1, 2);
+    OnLayer(doomed);
+    OnLayer(doomed);  // after the one that destroys the layer: never drawn
+    SpriteAt(doomed, 0, 0, 0);
+    SpriteAt(Layer(5), 8, 8, 0);  // walked after the destroyed layer
+    s_Doomed = doomed;
+    Draw();
+    // Draw Begin runs the layer's scripts; the room draw runs its begin script and the first Draw event, which
+    // ends the layer: no end script, nothing more of it, and Draw End finds it gone.
+    EXPECT_EQ(s_Ran, (std::vector<std::string>{"begin 10", "end 10", "begin 10", "draw 100"}));
+    EXPECT_EQ(Px(1, 1), kBlack);
+    ExpectRect(kRedARGB, 8, 8, 11, 11);
+}
+
+TEST_F(LayerEvents, AnElementRemovedByTheEventBeforeItIsReachedIsSkipped) {
+    ObjectRecord* rec = Object_Data(obj);
+    rec->events[8][0] = new CEvent;
+    rec->events[8][0]->text = "draw";
+    BuildObjectEventLists();
+    static CLayerElement* s_Next = nullptr;
+    g_AssetServices.eventCodeRunner = [](const CEvent& e, CInstance* self, CInstance*) {
+        s_Ran.push_back(std::string(e.text) + " " + std::to_string(self->id));
+        if (CLayerElement* next = s_Next) {
+            s_Next = nullptr;
+            CLayerManager::RemoveElement(s_Room, next->layer, next, nullptr);
+        }
+        return true;
+    };
+    CLayer* l = Layer(0);
+    OnLayer(l);
+    OnLayer(l);
+    OnLayer(l);
+    s_Next = l->first->next;  // the second instance's element goes while the first is drawn
+    Draw();
+    EXPECT_EQ(s_Ran, (std::vector<std::string>{"draw 100", "draw 102"}));
+}

@@ -144,6 +144,23 @@ TEST_F(RoomLiveTest, AddDeleteAndFindById) {
   EXPECT_TRUE(CRoom_Validate(room));
 }
 
+TEST_F(RoomLiveTest, DeletingAnInstanceTakesItsOwnNodeOutOfTheIdMapWhenTwoShareAnId) {
+  ObjectRecord* o = AddObject();
+  CInstance* first = CRoom_AddInstance(room, 0, 0, o->index);
+  CInstance* second = CRoom_AddInstance(room, 0, 0, o->index);
+  // Two instances under one id (as a damaged save once made): the first found by id is the first added.
+  InstanceIdMap_RemoveInstance(second);
+  second->id = first->id;
+  InstanceIdMap_Add(second);
+  int32_t id = first->id, before = InstanceIdMap_Count();
+  CRoom_DeleteInstance(room, second);
+  EXPECT_EQ(InstanceIdMap_Count(), before - 1) << "the deleted instance's node left the map";
+  EXPECT_EQ(CInstance_FindByIdFast(id), first);
+  CRoom_DeleteInstance(room, first);
+  EXPECT_EQ(CInstance_FindByIdFast(id), nullptr);
+  EXPECT_EQ(InstanceIdMap_Count(), before - 2);
+}
+
 TEST_F(RoomLiveTest, AddingOnALayerTakesItsDepth) {
   ObjectRecord* o = AddObject(0, 50);
   EXPECT_EQ(CRoom_AddInstanceOnLayer(room, 0, 0, 3, o->index), nullptr);  // no layer system

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "runner/assets/Asset_Chunks.h"
+#include "runner/assets/Background_Main.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Path_Main.h"
 #include "runner/assets/Runner_Form.h"
@@ -303,6 +304,33 @@ TEST(BuilderOutput, TheFixtureLoadsInTheRunner) {
   EXPECT_EQ(Path_Data(0)->GetKind(), 1);
   EXPECT_EQ(Room_OrderCount(), 2);
   UnloadGameData();
+}
+
+TEST(BuilderOutput, VersionTwoDataLoadsWithTheSameAssetsAndItsGameSpeed) {
+  zbb::Game g;
+  std::string err;
+  ASSERT_TRUE(zbb::ReadSources(Fixture(), g, err)) << err;
+  g.sprites.push_back(g.sprites[0]);
+  g.sprites.back().name = "spr_vector";
+  g.sprites.back().kind = 1;  // an extended record: its playback words come only in version-2 data
+  g.sprites.back().frames.clear();
+  g.header.gameSpeed = 50;
+  for (uint32_t major : {1u, 2u}) {
+    g.header.major = major;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(zbb::WriteGameData(g, bytes, err)) << err;
+    GameData_SetSource(bytes.data(), bytes.size(), "fixture.win");
+    ASSERT_TRUE(LoadGameData()) << "major " << major << ": " << GameData_LastError();
+    EXPECT_EQ(g_Header.version2, major == 2);
+    EXPECT_EQ(g_Header.gameSpeed, major == 2 ? 50.0f : 0.0f);
+    EXPECT_EQ(Sprite_Data(0)->frameCount, 2) << major;
+    EXPECT_NE(Sprite_Data(0)->entries[1], nullptr) << major;
+    EXPECT_EQ(Sprite_Data(2)->kind, 1) << major;
+    if (major == 2) EXPECT_EQ(Sprite_Data(2)->playbackSpeedType, 1);
+    EXPECT_EQ(Background_Number(), int32_t(g.backgrounds.size())) << major;
+    EXPECT_EQ(Background_Data(0)->tileData, nullptr) << "no tile-set data, major " << major;
+    UnloadGameData();
+  }
 }
 
 TEST(BuilderOutput, TheProgramWritesBothFiles) {

@@ -1,5 +1,6 @@
 // The layer, background, sprite, tilemap and tile built-ins called by name on a live room.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -273,6 +274,26 @@ TEST_F(TilemapBuiltins, ResizingKeepsTheOverlapAndAtLeastOneCell) {
     EXPECT_EQ(Num("tilemap_get_height", {R(map)}), 5);
     EXPECT_EQ(Num("tilemap_get", {R(map), R(0), R(4)}), 0);
     EXPECT_EQ(Num("tilemap_get", {R(map), R(0), R(2)}), 5);
+}
+
+TEST_F(TilemapBuiltins, CellsBeyondWhatTheMemoryManagerGivesEndWithTheOutOfMemoryReport) {
+    // The report goes to the standard output; the child sends it where the death test reads.
+    struct Case {
+        const char* call;
+        std::vector<double> args;
+        const char* report;
+    } cases[] = {
+        {"layer_tilemap_create", {layer, 0, 0, 0, 2147483647, 2147483647}, "Out of Memory allocating 18446744056529682436 bytes"},
+        {"tilemap_set_width", {map, 2147483647}, "Out of Memory allocating 25769803764 bytes"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RValue> args;
+        for (double d : c.args) args.push_back(R(d));
+        EXPECT_EXIT((dup2(2, 1), Call(c.call, args)), ::testing::ExitedWithCode(255), c.report) << c.call;
+    }
+    // A large map that fits is made.
+    double big = Num("layer_tilemap_create", {R(layer), R(0), R(0), R(0), R(4096), R(1024)});
+    EXPECT_EQ(Num("tilemap_get", {R(big), R(4095), R(1023)}), 0);
 }
 
 TEST_F(TilemapBuiltins, ATileSetWithoutTileSizeIsNotFound) {

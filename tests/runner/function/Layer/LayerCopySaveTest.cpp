@@ -132,6 +132,44 @@ TEST_F(LayerCopySave, ALayerRecordCutShortIsRefusedAndAddsNothing) {
     ASSERT_TRUE(ReadLayer(room, &big));
 }
 
+TEST_F(LayerCopySave, LayersMadeAfterARestoreTakeIdsAboveTheRestoredOnes) {
+    auto* high = new CLayer;
+    high->id = 40, high->depth = 1;
+    InsertLayer(&stored, high);
+    Fill(&stored, 7, 3);
+    MemoryBuffer b;
+    WriteLayers(&stored, &b);
+    b.Seek(0, 0);
+    // A fresh process: no layer made yet, none from room data.
+    g_LayerLastRuntimeId = 0, g_LayerHighestDataId = 0;
+    ASSERT_EQ(Buffer_ReadInt32Item(&b), 2);
+    ASSERT_TRUE(ReadLayer(room, &b));
+    ASSERT_TRUE(ReadLayer(room, &b));
+    CLayer* made = NewLayer(room, 0, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->id, 41);
+    EXPECT_EQ(room->layerSet.layers.size(), 3u);
+}
+
+TEST_F(LayerCopySave, ASavedTilemapLargerThanItsRecordIsRefusedBeforeAnyCellIsMade) {
+    // Sizes whose cell bytes overflow 32 and 64-bit signed products, and one that merely outruns the record.
+    const std::pair<int32_t, int32_t> sizes[] = {{0x7FFFFFFF, 0x7FFFFFFF}, {0x7FFFFFFF, 2}, {65536, 65536}, {3, 1}};
+    for (auto [w, h] : sizes) {
+        MemoryBuffer b;
+        Buffer_WriteInt32Item(&b, 5);  // layer id
+        b.WriteString("big");
+        for (int i = 0; i < 11; ++i) Buffer_WriteInt32Item(&b, 0);  // depth to shader
+        Buffer_WriteInt32Item(&b, 0);                               // no backgrounds
+        Buffer_WriteInt32Item(&b, 1);                               // one tilemap
+        Buffer_WriteInt32Item(&b, 0);
+        b.WriteString("");
+        for (int32_t word : {0, 0, w, h, 0, 1, 2}) Buffer_WriteInt32Item(&b, word);  // two cells and no mask
+        b.Seek(0, 0);
+        EXPECT_FALSE(ReadLayer(room, &b)) << w << " x " << h;
+        EXPECT_EQ(room->layerSet.list.count, 0) << w << " x " << h;
+    }
+}
+
 TEST_F(LayerCopySave, AddInstanceOnAStoredRoomRecordsItForTheVisit) {
     ObjectRecord* o = AddObject();
     CRoom* table = new CRoom();

@@ -166,9 +166,11 @@ class GameRunTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
-// Makes the game's first room a version-2 room with two layers: "Instances" (id 4, depth 100) holding
-// the room's instances 100001 and 100002, and "Scrolling" (id 9, depth 200), a background moving 2 px a step.
+// Makes the game version-2 game data and its first room a version-2 room with two layers: "Instances" (id 4,
+// depth 100) holding the room's instances 100001 and 100002, and "Scrolling" (id 9, depth 200), a background
+// moving 2 px a step.
 inline void GiveFirstRoomTwoLayers(zbb::Game& game) {
+  game.header.major = 2;
   zbb::RoomLayer instances;
   instances.name = "Instances";
   instances.id = 4, instances.type = 2, instances.depth = 100;

@@ -116,15 +116,14 @@ class GameGestureTest : public GameRunTest {
     g_GestureSettings = GestureSettings{};
     GameRunTest::TearDown();
   }
-  // Runs `steps` steps with a script of the input keyed by step. The builder writes only legacy-runtime
-  // headers: the version-2 runtime is switched on from the first step unless `legacy` is set.
+  // Runs `steps` steps with a script of the input keyed by step, on version-2 game data unless `legacy` is set.
   void RunSteps(int32_t steps, std::function<void(int32_t, CInstance*)> script, bool legacy = false) {
+    game.header.major = legacy ? 1 : 2;
+    Write();
+    for (size_t i = 0; i < game.codeNames.size(); ++i) (*code)[i].event = OnEvent;
     g_Seen.clear();
     g_Step = 0;
-    g_Script = [script, legacy](int32_t step, CInstance* self) {
-      if (step == 1) g_ShellServices.step.version2 = !legacy;
-      script(step, self);
-    };
+    g_Script = script;
     ASSERT_EQ(Run({"-testframes", std::to_string(steps)}), 0);
     EXPECT_FALSE(g_EventDataLeaked) << "event_data is -1 outside the gesture events";
     EXPECT_EQ(Gesture_TrackerCount(), 0) << "shut down with the run";
@@ -316,7 +315,8 @@ TEST_F(GameGestureTest, AnInstanceCreatedAfterTheDragStartedGetsNoneOfItsEvents)
   int32_t late = -1;
   g_OnGesture = [&](const Seen& s, CInstance* self) {
     if (s.subtype != 2 || late != -1) return;
-    RValue made = CallBuiltin(self, "instance_create", {RValue_Real(64), RValue_Real(64), RValue_Real(1)});
+    RValue made =
+        CallBuiltin(self, "instance_create_depth", {RValue_Real(64), RValue_Real(64), RValue_Real(0), RValue_Real(1)});
     late = int32_t(made.real);
   };
   RunSteps(10, [](int32_t step, CInstance*) {

@@ -29,13 +29,7 @@ double Call(CInstance* self, const char* name, std::vector<double> args) {
   return out;
 }
 
-class GameLayersTest : public GameRunTest {
- protected:
-  void TearDown() override {
-    g_LayeredRoomMode = false;
-    GameRunTest::TearDown();
-  }
-};
+using GameLayersTest = GameRunTest;
 
 TEST_F(GameLayersTest, GameCodeMakesAndReadsLayersThroughTheBuiltinTable) {
   double layer = -1, sprite = -1, x = -1, spriteX = -1;
@@ -64,7 +58,6 @@ TEST_F(GameLayersTest, GameCodeMakesAndReadsLayersThroughTheBuiltinTable) {
 TEST_F(GameLayersTest, AVersionTwoRoomPlacesItsInstancesAndTheStepScrollsItsLayers) {
   GiveFirstRoomTwoLayers(game);
   Write();
-  g_LayeredRoomMode = true;
   std::vector<double> onLayer, x;
   double made = -1;
   g_React = [&](const std::string& e, CInstance* self) {

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -305,10 +306,46 @@ TEST_F(GameSaveTest, AnotherCountOfGlobalsReportsTheFormatChangeAndReplacesNothi
   EXPECT_EQ(reported, "Save game format has changed");
 }
 
+TEST_F(GameSaveTest, ASaveWhoseInstanceIdsCouldBeHandedOutAgainIsRefused) {
+  // Each fault is made in the running game just for the save, then undone.
+  struct Case {
+    const char* what;
+    std::function<void(CInstance* self)> damage, undo;
+  };
+  int32_t savedId = 0, savedLast = 0;
+  std::vector<Case> cases = {
+      {"a last id below a live instance's", [&](CInstance*) { savedLast = g_LastInstanceId, g_LastInstanceId = 100001; },
+       [&](CInstance*) { g_LastInstanceId = savedLast; }},
+      {"two instances under one id", [&](CInstance* self) { savedId = self->id, self->id = 100002; },
+       [&](CInstance* self) { self->id = savedId; }},
+  };
+  std::string faults;
+  size_t tried = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
+    for (const Case& c : cases) {
+      MemoryBuffer b;
+      c.damage(self);
+      Game_SaveTo(&b);
+      c.undo(self);
+      b.position = 0;
+      std::string before = GameState();
+      ++tried;
+      if (Game_RestoreFrom(&b)) faults += std::string(c.what) + " was restored\n";
+      else if (GameState() != before) faults += std::string(c.what) + " changed the game\n";
+    }
+    // The instance made next takes an id no instance holds.
+    double made = Real(self, "instance_create", {RValue_Real(0), RValue_Real(0), RValue_Real(0)});
+    if (made <= 100003) faults += "a used id handed out\n";
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(tried, cases.size());
+  EXPECT_EQ(faults, "");
+}
+
 TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
   GiveFirstRoomTwoLayers(game);
   Write();
-  g_LayeredRoomMode = true;
   int step = 0;
   double made = -1, madeAfter = -1, x = -1;
   std::vector<double> onLayer;
@@ -327,9 +364,7 @@ TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
       madeAfter = Real(self, "layer_exists", {RValue_Real(made)});
     }
   };
-  int code = Run({"-testframes", "3"});
-  g_LayeredRoomMode = false;
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
   EXPECT_EQ(onLayer, (std::vector<double>{1, 1}));
   EXPECT_EQ(x, 4) << "saved at 2, then one more step's scrolling";
   EXPECT_GE(made, 10);

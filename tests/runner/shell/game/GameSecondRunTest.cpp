@@ -60,3 +60,30 @@ TEST_F(GameSecondRunTest, ResizedSurfaceAndGuiOfTheFirstGameDoNotCarryOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ids a game hands out first: a layer and an element on it.
+struct FirstIds {
+  double layer = -1, element = -1;
+  bool operator==(const FirstIds&) const = default;
+};
+
+}  // namespace
+
+TEST_F(GameSecondRunTest, ASecondVersionTwoGameHandsOutLayerAndElementIdsFromTheStart) {
+  GiveFirstRoomTwoLayers(game);
+  Write();
+  FirstIds ids[2];
+  for (FirstIds& run : ids) {
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+      run.layer = Real(self, "layer_create", {RValue_Real(0)});
+      run.element = Real(self, "layer_sprite_create", {RValue_Real(run.layer), RValue_Real(0), RValue_Real(0), RValue_Real(-1)});
+    };
+    ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  }
+  EXPECT_GT(ids[0].layer, 9) << "above the room data's layer ids";
+  EXPECT_GE(ids[0].element, 0);
+  EXPECT_EQ(ids[1], ids[0]);
+}
