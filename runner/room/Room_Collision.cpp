@@ -9,6 +9,7 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Grid.h"
 #include "runner/core/Code/Random.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Support/Support_Convert.h"
@@ -236,6 +237,7 @@ void CollisionInsertInstance(CInstance* inst) {
 }
 
 void CollisionMarkDirty(CInstance* inst) {
+  if (inst) Grid_BoxChanged(inst);
   if (!Collision_TreeOn() || !inst) return;
   s_Refresh.PushHead(&inst->treeDirtyLink);
   s_Check.PushHead(&inst->collisionLink);
