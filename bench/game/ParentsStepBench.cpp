@@ -57,6 +57,7 @@ void StepRoom(benchmark::State& state, int enemies, bool grid = true) {
   for (auto _ : state) Shell_RunFrames(1);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["frame_fraction"] = seconds / double(state.iterations()) / kFrameSeconds;
+  state.counters["enemies_left"] = Builtin("instance_number", {RValue_Real(obj_enemyparent)});
   Grid_Use(true);
 }
 

@@ -145,6 +145,7 @@ void LegacyPass() {
     if (!p.active || !p.objectA || !p.objectB) continue;
     if (!p.objectA->recursive.first) continue;
     int64_t stamp = g_InstanceCreateCounter++;
+    if (!p.objectB->recursive.first) continue;  // no b: nothing to meet
     for (ObjectInstanceNode* na = p.objectA->recursive.first; na; na = na->next) {
       CInstance* a = na->instance;
       if (!a || Skipped(a, stamp)) continue;

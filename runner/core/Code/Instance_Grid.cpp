@@ -140,11 +140,11 @@ bool Touches(const CInstance* i, const GridArea& a) {
 }
 
 void Consider(int32_t slot, const Members& m, const GridArea& a, std::vector<std::pair<uint32_t, CInstance*>>& found) {
+  uint32_t rank = size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
+  if (rank == 0) return;  // first: most instances of a cell are not in the list asked for
   Entry& e = s_Entries[size_t(slot)];
   if (e.mark == s_Mark) return;
   e.mark = s_Mark;
-  uint32_t rank = size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
-  if (rank == 0) return;
   if (!e.inst->skeleton && !Touches(e.inst, a)) return;
   found.emplace_back(rank, e.inst);
 }
