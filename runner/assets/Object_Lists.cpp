@@ -92,9 +92,10 @@ int CornersInside(const ViewArea& a, const CInstance* i) {
 int64_t Stage_Begin() { return g_InstanceCreateCounter++; }
 bool Stage_Skips(const CInstance* i, int64_t stage) { return i->marked || i->deactivated || i->createStamp > stage; }
 
+// One stage for all twelve alarm numbers: an instance created in alarm i's event keeps its alarms j > i.
 void HandleAlarms() {
+  int64_t stage = Stage_Begin();
   for (int32_t a = 0; a < 12; ++a) {
-    int64_t stage = Stage_Begin();
     VisitListed(2, a, stage, [a](CInstance* i) {
       if (i->alarm[a] < 0) return;
       --i->alarm[a];

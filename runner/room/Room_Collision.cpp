@@ -9,6 +9,7 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Grid.h"
 #include "runner/core/Code/Random.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Support/Support_Convert.h"
@@ -144,6 +145,7 @@ void LegacyPass() {
     if (!p.active || !p.objectA || !p.objectB) continue;
     if (!p.objectA->recursive.first) continue;
     int64_t stamp = g_InstanceCreateCounter++;
+    if (!p.objectB->recursive.first) continue;  // no b: nothing to meet
     for (ObjectInstanceNode* na = p.objectA->recursive.first; na; na = na->next) {
       CInstance* a = na->instance;
       if (!a || Skipped(a, stamp)) continue;
@@ -236,6 +238,7 @@ void CollisionInsertInstance(CInstance* inst) {
 }
 
 void CollisionMarkDirty(CInstance* inst) {
+  if (inst) Grid_BoxChanged(inst);
   if (!Collision_TreeOn() || !inst) return;
   s_Refresh.PushHead(&inst->treeDirtyLink);
   s_Check.PushHead(&inst->collisionLink);

@@ -1,5 +1,6 @@
 // Instance construction, destruction, object switches, the id map and the object-definition map.
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Grid.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +54,7 @@ void Room_ForgetPendingInstance(CInstance* inst) {
 // ---------------------------------------------------------------- object definitions
 
 void ObjectInstanceList::Append(CInstance* inst) {
+  Grid_ListsChanged();
   ObjectInstanceNode* n = static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
   n->next = nullptr;
   n->reserved = nullptr;
@@ -62,6 +64,7 @@ void ObjectInstanceList::Append(CInstance* inst) {
 }
 
 void ObjectInstanceList::Remove(CInstance* inst) {
+  Grid_ListsChanged();
   ObjectInstanceNode* prev = nullptr;
   for (ObjectInstanceNode* n = first; n; prev = n, n = n->next) {
     if (n->instance != inst) continue;
@@ -73,6 +76,7 @@ void ObjectInstanceList::Remove(CInstance* inst) {
 }
 
 void ObjectInstanceList::Clear() {
+  Grid_ListsChanged();
   while (first) {
     ObjectInstanceNode* n = first->next;
     std::free(first);
@@ -84,6 +88,7 @@ void ObjectInstanceList::Clear() {
 void CObject_AddInstance(CObject* object, CInstance* inst) {
   object->instances.Append(inst);
   for (CObject* o = object; o; o = o->parent) o->recursive.Append(inst);
+  Grid_Enroll(inst);
 }
 
 void CObject_RemoveInstance(CObject* object, CInstance* inst) {
@@ -191,9 +196,11 @@ CInstance::~CInstance() {
   }
   ObjectTable_Remove(this);
   if (g_CoreServices.room.spatialTreeRemove) g_CoreServices.room.spatialTreeRemove(this);
+  Grid_Forget(this);
 }
 
 void CInstance::TellTree() {
+  Grid_BoxChanged(this);
   if (g_SpatialTreeMode && g_CoreServices.room.collisionMarkDirty) g_CoreServices.room.collisionMarkDirty(this);
 }
 

@@ -5,6 +5,7 @@
 
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Grid.h"
 #include "runner/core/Support/Support_Convert.h"
 
 namespace {
@@ -193,7 +194,10 @@ void CInstance::SetAlarm(int32_t i, int32_t value) {
 
 void* CInstance::GetSkeleton() {
   const SpriteGeometry* g = Sprite_Geometry(spriteIndex);
-  if (g && g->kind == 2 && !skeleton && g_CoreServices.skeleton.create) skeleton = g_CoreServices.skeleton.create(g->skeletonData);
+  if (g && g->kind == 2 && !skeleton && g_CoreServices.skeleton.create) {
+    skeleton = g_CoreServices.skeleton.create(g->skeletonData);
+    Grid_BoxChanged(this);
+  }
   return skeleton;
 }
 
@@ -345,6 +349,7 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
     preciseCollision = g->precise;
   }
   bboxDirty = 0;
+  Grid_BoxChanged(this);
   if (tellTree) TellTree();
   Profiler_Pop();
 }

@@ -6,6 +6,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Grid.h"
 
 namespace {
 // Bytes of the fixed part of an instance record (up to and including layerId).
@@ -112,6 +113,7 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   bboxRight = R32(b);
   bboxTop = R32(b);
   bboxBottom = R32(b);
+  Grid_BoxChanged(this);
   visible = RB(b);
   solid = RB(b);
   persistent = RB(b);
@@ -193,6 +195,7 @@ void CInstance::Assign(CInstance* other, bool add) {
   bboxTop = other->bboxTop;
   bboxRight = other->bboxRight;
   bboxBottom = other->bboxBottom;
+  Grid_BoxChanged(this);
   visible = other->visible;
   solid = other->solid;
   persistent = other->persistent;

@@ -8,6 +8,7 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Grid.h"
 #include "runner/function/DS/Support_Data_Structures.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/World/Function_World.h"
@@ -63,6 +64,31 @@ bool Visit(CInstance* i, Query& q) {
   return Hit(i, q);
 }
 
+// Calls visit on the object's recursive list in order until it returns false; with the grid's candidates
+// of the area when it serves, which leaves out only instances whose boxes cannot pass the test.
+template <class F>
+void WalkObject(ObjectRecord* o, const GridArea* area, F visit) {
+  static std::vector<CInstance*> candidates;  // the visits run no game code, so no query nests in another
+  if (area && Grid_Candidates(o, *area, candidates)) {
+    for (CInstance* i : candidates)
+      if (!visit(i)) return;
+    return;
+  }
+  for (ObjectInstanceNode* n = o->recursive.first; n && n->instance; n = n->next)
+    if (!visit(n->instance)) return;
+}
+
+// The pixels a shape's box test can pass in; none when a bound is not a number or too large.
+bool ShapeArea(const Query& q, GridArea& area) {
+  double lo[2] = {std::min(q.x1, q.x2), std::min(q.y1, q.y2)}, hi[2] = {std::max(q.x1, q.x2), std::max(q.y1, q.y2)};
+  for (int k = 0; k < 2; ++k)
+    if (!(std::fabs(lo[k]) < 4e6 && std::fabs(hi[k]) < 4e6)) return false;
+  // A box [l, r] passes when lo < r + 1 and l <= hi.
+  area = {int64_t(std::floor(lo[0])) - 1, int64_t(std::floor(lo[1])) - 1, int64_t(std::floor(hi[0])),
+          int64_t(std::floor(hi[1]))};
+  return true;
+}
+
 void WalkList(Query& q) {
   if (q.target == kAll) {
     for (CInstance* i = Room_FirstActive(); i;) {
@@ -73,8 +99,8 @@ void WalkList(Query& q) {
   } else if (q.target >= kFirstId) {
     if (CInstance* i = CInstance_FindByIdFast(q.target)) Visit(i, q);
   } else if (ObjectRecord* o = q.target >= 0 ? Object_Data(q.target) : nullptr) {
-    for (ObjectInstanceNode* n = o->recursive.first; n && n->instance; n = n->next)
-      if (!Visit(n->instance, q)) return;
+    GridArea area;
+    WalkObject(o, ShapeArea(q, area) ? &area : nullptr, [&q](CInstance* i) { return Visit(i, q); });
   }
 }
 
@@ -212,8 +238,11 @@ void PlaceWalkList(PlaceQuery& q) {
   } else if (q.target >= kFirstId) {
     if (CInstance* i = CInstance_FindByIdFast(q.target)) PlaceVisit(i, q);
   } else if (ObjectRecord* o = q.target >= 0 ? Object_Data(q.target) : nullptr) {
-    for (ObjectInstanceNode* n = o->recursive.first; n && n->instance; n = n->next)
-      if (!PlaceVisit(n->instance, q)) return;
+    // A box [l, r] meets self's when l <= self's right and r >= self's left; a skeleton remakes self's box.
+    const CInstance* s = q.self;
+    GridArea area{s->bboxLeft, s->bboxTop, s->bboxRight, s->bboxBottom};
+    bool boxed = !s->skeleton && !s->bboxDirty;
+    WalkObject(o, boxed ? &area : nullptr, [&q](CInstance* i) { return PlaceVisit(i, q); });
   }
 }
 

@@ -56,6 +56,8 @@ class StageTest : public ::testing::Test {
   std::vector<uint8_t> bytes;
 };
 
+size_t CountOf(const char* name) { return size_t(std::count(g_Ran.begin(), g_Ran.end(), std::string(name))); }
+
 TEST_F(StageTest, AlarmsCountDownAndFireAtZero) {
   CInstance* a = Make(1);  // obj_child inherits alarm 3
   a->alarm[3] = 2;
@@ -75,6 +77,30 @@ TEST_F(StageTest, AlarmsCountDownAndFireAtZero) {
   EXPECT_EQ(a->alarm[4], 1);
 }
 
+TEST_F(StageTest, OneAlarmStageForAllTwelveNumbers) {
+  // obj_other handles alarms 0 and 1; its Alarm 0 creates another obj_other with alarm[1] = 1.
+  UnloadGameData();
+  g_Game.objects[3].events.push_back({2, 0, g_Game.CodeIndex("zbl_Object_obj_other_Alarm_0")});
+  g_Game.objects[3].events.push_back({2, 1, g_Game.CodeIndex("zbl_Object_obj_other_Alarm_1")});
+  bytes = fixture::Build(g_Game);
+  ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
+  BuildObjectEventLists();
+  CInstance* made = nullptr;
+  g_OnRun = [&](CInstance*) {
+    if (g_Ran.back() != "zbl_Object_obj_other_Alarm_0") return;
+    made = Make(3);
+    made->alarm[1] = 1;
+  };
+  Make(3)->alarm[0] = 1;
+  HandleAlarms();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->alarm[1], 1);  // created within the stage: not counted down in it
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Alarm_1"), 0u);
+  HandleAlarms();
+  EXPECT_EQ(made->alarm[1], 0);
+  EXPECT_EQ(CountOf("zbl_Object_obj_other_Alarm_1"), 1u);
+}
+
 TEST_F(StageTest, InstancesMadeDuringAStageMissIt) {
   Make(0);
   g_OnRun = [this](CInstance*) {
@@ -86,8 +112,6 @@ TEST_F(StageTest, InstancesMadeDuringAStageMissIt) {
   PerformStepEvent(0);
   EXPECT_EQ(g_Ran.size(), 3u);
 }
-
-size_t CountOf(const char* name) { return size_t(std::count(g_Ran.begin(), g_Ran.end(), std::string(name))); }
 
 TEST_F(StageTest, OutsideRoomFiresOncePerLeaving) {
   CInstance* i = Make(3, 768, 10);  // obj_other: no sprite; x = room width is inside

@@ -234,6 +234,27 @@ TEST_F(CollisionTest, LegacyPassPutsSolidPairsBackAndSkipsNewInstances) {
   EXPECT_EQ(roomtest::Performed().size(), 2u);
 }
 
+TEST_F(CollisionTest, LegacyPassMeetsAPairOnceForEveryListedPairOfAncestors) {
+  // P handles collision with B; C is P's child and D is B's child. The pair list holds (P, B), (P, D), (C, B)
+  // and (C, D), and the instances of C and D are in the lists of both levels: the pass meets them four times.
+  ObjectRecord* p = AddObject();
+  ObjectRecord* b = AddObject();
+  ObjectRecord* c = AddObject();
+  ObjectRecord* d = AddObject();
+  c->parentIndex = p->index;
+  c->parent = p;
+  d->parentIndex = b->index;
+  d->parent = b;
+  AddEvent(p, 4, b->index);
+  BuildObjectEventLists();
+  ASSERT_EQ(Object_CollisionPairs().size(), 4u);
+  CInstance* ic = CRoom_AddInstance(room, 0, 0, c->index);
+  CInstance* id = CRoom_AddInstance(room, 8, 8, d->index);
+  HandleCollisionEvents();
+  std::string once = std::to_string(ic->id) + ":4:" + std::to_string(d->index) + ":" + std::to_string(id->id);
+  EXPECT_EQ(roomtest::Performed(), std::vector<std::string>(4, once));
+}
+
 TEST_F(CollisionTest, TreePassHandlesEachPairOnceInQueryOrder) {
   g_SpatialTreeMode = true;
   CollisionResetTree();

@@ -1,0 +1,32 @@
+// A uniform grid of instance boxes that narrows collision queries when the collision tree is off.
+// It only picks candidates: the caller still runs its own test on each, in the object list's order,
+// so every answer is the one a walk of the whole list gives.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct CInstance;
+struct CObject;
+
+// Instances join when first listed under an object and leave when deleted.
+void Grid_Enroll(CInstance* inst);
+void Grid_Forget(CInstance* inst);
+// The box (or whether it is up to date) may have changed: file the instance again before the next query.
+void Grid_BoxChanged(CInstance* inst);
+// Some object's instance list changed: the grid's copies of list orders are out of date.
+void Grid_ListsChanged();
+
+// Boxes a query may touch, in whole pixels, ends included: an instance whose box misses it cannot be a hit.
+struct GridArea {
+  int64_t left, top, right, bottom;
+};
+
+// The instances of the object's recursive list (in list order) whose boxes may touch the area.
+// False when the grid does not serve the query (tree on, short list, huge area): then walk the list.
+bool Grid_Candidates(const CObject* object, const GridArea& area, std::vector<CInstance*>& out);
+
+// Turns the grid's answers on or off (on by default; off walks every list, for comparisons).
+void Grid_Use(bool on);
+// Queries the grid has answered since start (tests).
+int64_t Grid_QueriesServed();

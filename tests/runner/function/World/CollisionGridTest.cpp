@@ -1,0 +1,139 @@
+// The instance grid answers every collision query as the walk of the whole list does, on random rooms whose
+// instances move, grow, change object, are created, destroyed and deactivated between queries.
+#include <random>
+
+#include "WorldFixture.h"
+#include "runner/core/Code/Instance_Grid.h"
+#include "runner/function/DS/Support_Data_Structures.h"
+#include "runner/function/Function_Data_Structures.h"
+#include "runner/room/Room_Main.h"
+
+using namespace roomtest;
+using namespace worldtest;
+
+namespace {
+
+class CollisionGridTest : public WorldFixture {
+ protected:
+  std::mt19937 rng{20261215};
+  std::vector<ObjectRecord*> objects;  // parent (box), child (precise), grandchild (no sprite), other (solid)
+  std::vector<CInstance*> live;
+
+  void SetUp() override {
+    WorldFixture::SetUp();
+    ObjectRecord* parent = AddObject(0);
+    ObjectRecord* child = AddObject(1);
+    ObjectRecord* grand = AddObject(-1);
+    ObjectRecord* other = AddObject(0, 0, 16 | OBJECT_VISIBLE | OBJECT_SOLID);
+    child->parentIndex = parent->index;
+    child->parent = parent;
+    grand->parentIndex = child->index;
+    grand->parent = child;
+    objects = {parent, child, grand, other};
+    for (int k = 0; k < 160; ++k) Create();
+  }
+  void TearDown() override {
+    Grid_Use(true);
+    DataStructures_FreeAll();
+    WorldFixture::TearDown();
+  }
+
+  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  CInstance* AnyLive() { return live[size_t(Pick(int(live.size())))]; }
+
+  void Create() {
+    CInstance* i = Place(objects[size_t(Pick(4))]->index, float(Uniform(-80, 700)), float(Uniform(-80, 500)));
+    if (Pick(4) == 0) i->SetImageXScale(float(Uniform(-3, 6)));
+    if (Pick(8) == 0) i->SetImageAngle(float(Uniform(0, 360)));
+    live.push_back(i);
+  }
+
+  // One round of changes of the kinds a step makes between queries.
+  void Change() {
+    for (int k = 0; k < 40; ++k) {
+      CInstance* i = AnyLive();
+      switch (Pick(9)) {
+        case 0: i->SetPosition(float(Uniform(-80, 700)), float(Uniform(-80, 500))); break;
+        case 1: i->SetPosition(i->x + float(Uniform(-3, 3)), i->y + float(Uniform(-3, 3))); break;
+        case 2: i->SetImageYScale(float(Uniform(0.25, 40))); break;  // some boxes cover many cells
+        case 3: i->SetMaskIndex(Pick(3) - 1); break;
+        case 4: i->x += 20; break;  // no new box until something marks it: both walks keep the old one
+        case 5: Create(); break;
+        case 6: Call("instance_destroy", {R(i->id)}); break;
+        case 7: i->deactivated = uint8_t(!i->deactivated); break;
+        case 8:
+          i->ChangeObject(objects[size_t(Pick(4))]->index);
+          if (Pick(2)) i->Relink();  // until relinked it stays in its old object's lists
+          break;
+      }
+    }
+    if (Pick(2)) {
+      CRoom_RemoveMarkedInstances(room);
+      live.clear();
+      for (CInstance* i = room->activeHead; i; i = i->nextActive) live.push_back(i);
+    }
+  }
+
+  // The answer of a built-in as text: its value and, for list forms, the ids it appended in order.
+  std::string Answer(const char* name, std::vector<RValue> args, CInstance* self, bool listForm) {
+    int32_t list = listForm ? DsList_Create() : -1;
+    if (listForm) {
+      args.push_back(R(list));
+      args.push_back(R(0));
+    }
+    std::string out = std::to_string(Call(name, args, self).real);
+    for (int32_t k = 0; listForm && k < DsList_FromIndex(list)->Size(); ++k)
+      out += " " + std::to_string(DsList_FromIndex(list)->GetEntry(k)->real);
+    return out;
+  }
+
+  // Asks one random query with the grid and with the whole walk; both must agree.
+  void CompareOne(int round) {
+    struct Form {
+      const char* name;
+      int shapeArgs;  // 0: the instance forms (x, y, obj)
+      bool list;
+    };
+    static const Form forms[] = {
+        {"collision_point", 2, false},     {"collision_rectangle", 4, false},   {"collision_circle", 3, false},
+        {"collision_ellipse", 4, false},   {"collision_line", 4, false},        {"collision_rectangle_list", 4, true},
+        {"collision_line_list", 4, true},  {"collision_point_list", 2, true},   {"place_meeting", 0, false},
+        {"instance_place", 0, false},      {"instance_place_list", 0, true},    {"instance_position", 0, false},
+    };
+    const Form& f = forms[Pick(int(std::size(forms)))];
+    double x = Uniform(-100, 720), y = Uniform(-100, 520), span = Pick(5) == 0 ? 400 : 40;
+    double target = objects[size_t(Pick(4))]->index;
+    std::vector<RValue> args;
+    if (f.shapeArgs == 0) {
+      args = {R(x), R(y), R(target)};
+    } else {
+      double v[4] = {x, y, x + Uniform(-span, span), y + Uniform(-span, span)};
+      if (f.shapeArgs == 3) v[2] = Uniform(0, span);
+      for (int k = 0; k < f.shapeArgs; ++k) args.push_back(R(v[k]));
+      args.insert(args.end(), {R(target), R(Pick(2)), R(Pick(2))});
+    }
+    CInstance* self = AnyLive();
+    float sx = self->x, sy = self->y;
+    // The grid first: a walk brings every box it passes up to date, which would hide a stale grid.
+    std::string gridded = Answer(f.name, args, self, f.list);
+    Grid_Use(false);
+    std::string walked = Answer(f.name, args, self, f.list);
+    Grid_Use(true);
+    EXPECT_EQ(gridded, walked) << f.name << " round " << round;
+    EXPECT_EQ(self->x, sx);
+    EXPECT_EQ(self->y, sy);
+  }
+};
+
+TEST_F(CollisionGridTest, AnswersAsTheWholeWalkDoes) {
+  int64_t served = Grid_QueriesServed();
+  for (int round = 0; round < 30; ++round) {
+    for (int k = 0; k < 40; ++k) CompareOne(round);
+    Change();
+  }
+  EXPECT_GT(Grid_QueriesServed() - served, 400);  // most queries went through the grid
+  EXPECT_TRUE(Traces().empty());
+}
+
+}  // namespace
