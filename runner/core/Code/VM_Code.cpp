@@ -77,7 +77,18 @@ const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimi
   }
   if (op == OP_CALL && VM_Type1(w) == VMT_INT && !FunctionKnown(VM_Load<int32_t>(operand), lim))
     return "an unknown function";
+  // A call by script index takes the index as its first argument.
+  if (op == OP_CALL && VM_Type1(w) == VMT_INT && VM_Load<int32_t>(operand) == FUNCTION_SCRIPT_EXECUTE &&
+      (w & 0xFFFF) == 0)
+    return "a call by script index without the index";
   return nullptr;
+}
+
+// A push of a constant reads its operand whether the word says it has one or not.
+bool ConstantWithoutOperand(uint32_t w) {
+  if (VM_Opcode(w) != OP_PUSH && VM_Opcode(w) != OP_PUSHV) return false;
+  int32_t type = VM_Type1(w);
+  return type != VMT_VAR && type != VMT_IMMEDIATE && type <= VMT_DEBUGSTRING;
 }
 
 bool IsJump(uint8_t op) { return op == OP_B || op == OP_BT || op == OP_BF || op == OP_PUSHENV || op == OP_POPENV; }
@@ -117,6 +128,9 @@ bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& lim, s
     } else if (VM_Opcode(w) == OP_CALL && VM_Type1(w) == VMT_INT) {
       *error = At("a call without a function index", at);
       return false;
+    } else if (ConstantWithoutOperand(w)) {
+      *error = At("a constant push without its operand", at);
+      return false;
     }
     starts[size_t(at / 4)] = 1;
     if (IsJump(VM_Opcode(w))) jumps.push_back({at, at + 4 * VM_BranchOffset(w)});
@@ -130,7 +144,7 @@ bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& lim, s
       return false;
     }
   }
-  return true;
+  return VMCode_CheckDepth(code, size, error);
 }
 
 void VMCode_SetTable(std::vector<VMCodeEntry> entries, std::vector<std::string> strings) {
