@@ -234,6 +234,36 @@ TEST_F(DebugLink, AnswersAHandshakeAndThePickedInstance) {
   EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // nothing picked yet
 }
 
+// Debugger clients belong to the link alone: game code can neither see nor destroy them.
+TEST_F(DebugLink, ADebuggerClientHoldsNoSocketTableSlot) {
+  Connect();
+  EXPECT_NE(ConsoleText().find("Client(-1) Connected"), std::string::npos) << ConsoleText();
+  for (const SocketSlot& slot : g_SocketSlots) EXPECT_FALSE(slot.inUse);
+  Network_DestroyAll();
+  Reply r = Ask(Request(15));
+  EXPECT_EQ(r.bytes.size(), 16u);
+  EXPECT_TRUE(Debug_IsConnected());
+}
+
+// A framed packet in answer to the greeting fails the login; the client is destroyed after the pass
+// that read it, not while it is still being read.
+TEST_F(DebugLink, AFramedAnswerToTheGreetingFailsTheLoginSafely) {
+  client = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(Receive(kGreetingSize).size(), size_t(kGreetingSize));
+  std::string framed(12, '\0');
+  const uint32_t header[3] = {kPacketMagic, kPacketHeaderSize, 4};
+  std::memcpy(&framed[0], header, sizeof header);
+  Send(framed + "abcd");
+  EXPECT_TRUE(PumpUntil([] { return ConsoleText().find("ERROR: login failed") != std::string::npos; }));
+  EXPECT_FALSE(Debug_IsConnected());
+  EXPECT_EQ(g_DebugLink.server->clientCount, 0);
+}
+
 TEST_F(DebugLink, ABatchAnswersEachItemInOrder) {
   Connect();
   Debug_AddTag(1, "Show modal dialog");
