@@ -84,11 +84,14 @@ const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimi
   return nullptr;
 }
 
-// A push of a constant reads its operand whether the word says it has one or not.
-bool ConstantWithoutOperand(uint32_t w) {
-  if (VM_Opcode(w) != OP_PUSH && VM_Opcode(w) != OP_PUSHV) return false;
+// Pushes of a constant, a local, a global or a built-in variable read their operand whatever the
+// word's length says.
+bool OperandMissing(uint32_t w) {
+  uint8_t op = VM_Opcode(w);
+  if (op == OP_PUSHL || op == OP_PUSHG || op == OP_PUSHB) return VM_InstructionLength(w) < 8;
+  if (op != OP_PUSH && op != OP_PUSHV) return false;
   int32_t type = VM_Type1(w);
-  return type != VMT_VAR && type != VMT_IMMEDIATE && type <= VMT_DEBUGSTRING;
+  return !VM_HasOperand(w) && type != VMT_VAR && type != VMT_IMMEDIATE && type <= VMT_DEBUGSTRING;
 }
 
 bool IsJump(uint8_t op) { return op == OP_B || op == OP_BT || op == OP_BF || op == OP_PUSHENV || op == OP_POPENV; }
@@ -128,8 +131,9 @@ bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& lim, s
     } else if (VM_Opcode(w) == OP_CALL && VM_Type1(w) == VMT_INT) {
       *error = At("a call without a function index", at);
       return false;
-    } else if (ConstantWithoutOperand(w)) {
-      *error = At("a constant push without its operand", at);
+    }
+    if (OperandMissing(w)) {
+      *error = At("a push without the operand it reads", at);
       return false;
     }
     starts[size_t(at / 4)] = 1;

@@ -98,6 +98,22 @@ TEST_F(VMCall, CallsReplaceTheirArgumentsByOneResult) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// The message pump runs every 4096 branches; a frame it ends (the game quits) stays ended even
+// though the pump ran inside a branch.
+TEST_F(VMCall, AFrameEndedByTheMessagePumpAtABranchStaysEnded) {
+  Script("forever", "back:\nb back");
+  ASSERT_TRUE(Load());
+  static int32_t pumps = 0;
+  pumps = 0;
+  g_CoreServices.processMessages = [] {
+    ++pumps;
+    VM_EndFrame(g_CurrentVMFrame);
+  };
+  Run("forever");
+  g_CoreServices.processMessages = nullptr;
+  EXPECT_EQ(pumps, 1);
+}
+
 // Only an instance the word names takes the model's operands off the stack: one taken from the
 // stack is an ordinary (here unknown) instance, so the push takes nothing more than the check counted.
 TEST_F(VMCall, AModelInstanceTakenFromTheStackTakesNoOperands) {
