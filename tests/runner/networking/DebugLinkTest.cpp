@@ -160,7 +160,8 @@ class DebugLink : public vm_test::Program {
     return out;
   }
 
-  void Connect() {
+  // Connects to the link and reads its greeting.
+  void Greeted() {
     client = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -168,6 +169,10 @@ class DebugLink : public vm_test::Program {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(Receive(kGreetingSize).size(), size_t(kGreetingSize));
+  }
+
+  void Connect() {
+    ASSERT_NO_FATAL_FAILURE(Greeted());
     std::vector<uint8_t> reply = Network_GreetingReply();
     Send(std::string(reply.begin(), reply.end()));
     ASSERT_EQ(Receive(12).size(), 12u);
@@ -248,13 +253,7 @@ TEST_F(DebugLink, ADebuggerClientHoldsNoSocketTableSlot) {
 // A framed packet in answer to the greeting fails the login; the client is destroyed after the pass
 // that read it, not while it is still being read.
 TEST_F(DebugLink, AFramedAnswerToTheGreetingFailsTheLoginSafely) {
-  client = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(Receive(kGreetingSize).size(), size_t(kGreetingSize));
+  ASSERT_NO_FATAL_FAILURE(Greeted());
   std::string framed(12, '\0');
   const uint32_t header[3] = {kPacketMagic, kPacketHeaderSize, 4};
   std::memcpy(&framed[0], header, sizeof header);
