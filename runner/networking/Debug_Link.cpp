@@ -36,8 +36,12 @@ struct ModalThread {
 };
 ModalThread* s_Modal = nullptr;
 
+// Sockets destroyed by a packet's handling are freed only after the pass.
 void ProcessServer() {
-  if (g_DebugLink.server) g_DebugLink.server->Process();
+  if (!g_DebugLink.server) return;
+  Network_EnterUpdate();
+  g_DebugLink.server->Process();
+  Network_LeaveUpdate();
 }
 
 void ModalThreadMain(ModalThread* t) {
@@ -53,6 +57,7 @@ void ModalThreadMain(ModalThread* t) {
 }
 
 void DestroyServer() {
+  if (g_DebugLink.server) g_DebugLink.server->DestroyClients();
   delete g_DebugLink.server;
   g_DebugLink.server = nullptr;
 }

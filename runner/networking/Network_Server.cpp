@@ -76,6 +76,17 @@ bool qbServer::RemoveClient(qbSocket* s) {
   return true;
 }
 
+int32_t qbServer::DestroyClient(qbSocket* client) {
+  if (client->slot >= 0) return Network_FreeSocketSlot(client);
+  Network_DestroySocket(client);
+  return -1;
+}
+
+void qbServer::DestroyClients() {
+  for (qbSocket* s : master.Items())
+    if (s && s != main && RemoveClient(s)) DestroyClient(s);
+}
+
 void qbServer::Process() {
   if (dead || !main) return;
   if (type == 0 || type == 3) ProcessStreams();
@@ -100,8 +111,9 @@ void qbServer::AcceptOne() {
     Refuse(fd, ip);
     return;
   }
-  int32_t clientSlot = Network_AllocSocketSlot();
-  if (clientSlot < 0) {
+  // A debugger client belongs to the link alone: game code never sees it in the socket table.
+  int32_t clientSlot = debugger ? -1 : Network_AllocSocketSlot();
+  if (!debugger && clientSlot < 0) {
     Refuse(fd, ip);
     return;
   }
@@ -110,8 +122,10 @@ void qbServer::AcceptOne() {
   net::SetNonBlocking(fd, true);
   client->recv.resize(4096);
   client->slot = clientSlot;
-  g_SocketSlots[clientSlot].clientOfServer = true;
-  g_SocketSlots[clientSlot].socket = client;
+  if (clientSlot >= 0) {
+    g_SocketSlots[clientSlot].clientOfServer = true;
+    g_SocketSlots[clientSlot].socket = client;
+  }
   ++clientCount;
   master.Add(client);
   client->address = ip;
@@ -123,7 +137,7 @@ void qbServer::AcceptOne() {
     if (net::Send(fd, kGreeting, kGreetingSize) < kGreetingSize) {
       DebugConsole("send error");
       RemoveClient(client);
-      Network_FreeSocketSlot(client);
+      DestroyClient(client);
     }
     return;
   }
@@ -138,7 +152,7 @@ void qbServer::Disconnect(qbSocket* client) {
   RemoveClient(client);
   client->Close();
   client->state = 3;
-  int32_t freed = Network_FreeSocketSlot(client);
+  int32_t freed = DestroyClient(client);
   if (debugger) {
     if (before == 2) Debug_OnDebuggerGone();
     return;
@@ -206,7 +220,7 @@ void qbServer::HandlePacket(qbSocket* client, const uint8_t* bytes, int32_t n) {
       DebugConsole("ERROR: login failed\n");
       RemoveClient(client);
       client->Close();
-      Network_FreeSocketSlot(client);
+      DestroyClient(client);
       return;
     }
     std::vector<uint8_t> ack = Network_Acknowledgement();

@@ -115,6 +115,8 @@ class qbServer {
   void SetSlot(int32_t slot);
   void Process();
   bool RemoveClient(qbSocket* s);
+  // Removes and destroys every client (a debugger server's clients hold no table slot).
+  void DestroyClients();
   void HandlePacket(qbSocket* client, const uint8_t* bytes, int32_t n);
 
   qbSocket* main = nullptr;
@@ -136,6 +138,8 @@ class qbServer {
   void AcceptOne();
   void Refuse(int fd, const std::string& ip);
   void Disconnect(qbSocket* client);
+  // Destroys a client: through its table slot when it has one; gives that slot or -1.
+  int32_t DestroyClient(qbSocket* client);
 };
 
 // The handshake messages, exposed for tests of the wire format.

@@ -39,6 +39,11 @@ void Network_FreeDead() {
   s_DeadServers.clear();
 }
 
+void Network_DestroySocket(qbSocket* socket) {
+  Bury(socket);
+  Network_FreeDead();
+}
+
 void Network_EnterUpdate() { ++s_UpdateDepth; }
 void Network_LeaveUpdate() {
   --s_UpdateDepth;

@@ -27,6 +27,12 @@ extern NetworkOptions g_NetworkOptions;
 int32_t Network_AllocSocketSlot();
 // Frees the slot holding the socket (destroying it); its slot or -1.
 int32_t Network_FreeSocketSlot(qbSocket* socket);
+// Destroys a socket that holds no slot (a debugger client); freed once no update runs.
+void Network_DestroySocket(qbSocket* socket);
+// Bracket every pass that processes sockets: sockets and servers destroyed meanwhile are freed
+// only when the outermost pass has ended.
+void Network_EnterUpdate();
+void Network_LeaveUpdate();
 // The socket of a slot in use (a server's main socket for a server slot), or null.
 qbSocket* Network_SlotSocket(int32_t slot);
 void Network_Destroy(int32_t slot);

@@ -15,8 +15,6 @@
 #include "runner/networking/Network_Table.h"
 #include "runner/networking/Steam/Steam_Main.h"
 
-void Network_EnterUpdate();
-void Network_LeaveUpdate();
 
 namespace {
 

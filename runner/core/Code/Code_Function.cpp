@@ -6,6 +6,7 @@
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_GameData.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/Value_Args.h"
 
@@ -154,7 +155,9 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
   g_CurrentBuiltin = record;
   g_CurrentBuiltinName = record->name;
   g_CurrentBuiltinArgCount = argc;
+  Profiler_Push(0, index);
   record->function(*result, self, other, argc, copy);
+  Profiler_Pop();
   Arg_TextRelease(textMark);
   g_CurrentBuiltin = savedRecord;
   g_CurrentBuiltinName = savedName;

@@ -23,13 +23,22 @@ int32_t s_ListCount = 0;
 char s_PendingText[256];
 }  // namespace
 
+// The code index of a link-record entry (its place in the table); -1 for an entry outside it.
+static int32_t LinkCode_Index(const LinkCodeEntry& entry) {
+  const LinkCodeEntry* first = g_LinkCodeTable.entries;
+  if (!first || &entry < first || &entry >= first + g_LinkCodeTable.count) return -1;
+  return int32_t(&entry - first);
+}
+
 void LinkCode_Run(const LinkCodeEntry& entry, CInstance* self, CInstance* other, RValue* result, int32_t argc,
                   RValue** args) {
+  Profiler_Push(1, LinkCode_Index(entry));
   if (entry.kind == LINK_CODE_SCRIPT) {
     if (entry.script) entry.script(self, other, result, argc, args);
   } else if (entry.event) {
     entry.event(self, other);
   }
+  Profiler_Pop();
 }
 
 CCode::CCode(int32_t idx, uint8_t secondKind) {

@@ -317,7 +317,7 @@ bool CInstance::AdvancePath() {
 // ---------------------------------------------------------------- bounding box
 
 void CInstance::Compute_BoundingBox(bool tellTree) {
-  Profiler_Push(2, 0);
+  Profiler_Push(6, 2);  // "Compute_BoundingBox"
   const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
   if (!g) {
     bboxLeft = bboxRight = Real_ToInt32Clamped(x);
@@ -496,7 +496,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
 
 bool CInstance::CollisionInstance(CInstance* other, bool precise) {
   if (other == this || marked || other->marked) return false;
-  Profiler_Push(2, 1);
+  Profiler_Push(6, 1);  // "Collision_Instance"
   struct PopOnExit {
     ~PopOnExit() { Profiler_Pop(); }
   } pop;

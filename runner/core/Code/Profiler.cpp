@@ -266,6 +266,9 @@ void WriteDebuggerData(IBuffer* b) {
   AddRoot();
 }
 
+// A quotient of the report; 0 when nothing was counted (a report before any frame).
+static float Per(float amount, float count) { return count == 0 ? 0.0f : amount / count; }
+
 void Dump() {
   if (!s.created) return;
   FILE* f = File_OpenUTF8(s.fileName, "w");
@@ -292,13 +295,13 @@ void Dump() {
   Line(f, "%s (%s)", s.gamePath.c_str(), system);
   Line(f, "%-30s %d", "Frame Count:", s.frames);
   Line(f, "%-30s %d", "Frame total ms:", int32_t(float(s.frameTotal) / 1000.0f));
-  Line(f, "%-30s %.2f", "Average frame time(ms):", double((float(s.frameTotal) / 1000.0f) / frames));
-  Line(f, "%-30s %.2f", "Average step time(ms):", double((float(s.stepTotal) / 1000.0f) / frames));
+  Line(f, "%-30s %.2f", "Average frame time(ms):", double(Per(float(s.frameTotal) / 1000.0f, frames)));
+  Line(f, "%-30s %.2f", "Average step time(ms):", double(Per(float(s.stepTotal) / 1000.0f, frames)));
   Line(f, "%s", "");
   Line(f, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
   for (const Row& r : rows)
-    Line(f, "%-50s %-12.3f %-12.3f %.3f", RowName(r.key).c_str(), double(float(r.time) / frames * 0.001f),
-         double(float(r.time) / float(r.calls) * 0.001f), double(float(r.calls) / frames));
+    Line(f, "%-50s %-12.3f %-12.3f %.3f", RowName(r.key).c_str(), double(Per(float(r.time), frames) * 0.001f),
+         double(Per(float(r.time), float(r.calls)) * 0.001f), double(Per(float(r.calls), frames)));
   std::fclose(f);
 }
 

@@ -228,6 +228,9 @@ struct VMCheckLimits {
 // Checks a code body: opcodes, operands, branch targets and the indices the instructions name.
 // False with a one-line text naming the offset.
 bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& limits, std::string* error);
+// The stack part of the check, on code whose instructions and branch targets passed: every
+// instruction finds what it takes on the stack, with-statements nest, paths meet at one depth.
+bool VMCode_CheckDepth(const uint8_t* code, int32_t size, std::string* error);
 
 // Handlers, by family.
 uint8_t* DoAdd(uint32_t, uint8_t*, uint8_t*, VMExec*);

@@ -482,3 +482,13 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
   }
   return sp;
 }
+
+int32_t VM_ArithResultBytes(uint32_t w) {
+  int32_t pair = Typed_Pair(VM_Type2(w), VM_Type1(w));
+  switch (VM_Opcode(w)) {
+    case OP_ADD: return Typed_SlotBytes(AddSlot(pair));
+    case OP_SUB: return Typed_SlotBytes(SubSlot(pair));
+    case OP_MUL: return Typed_SlotBytes(MulSlot(pair));
+    default: return Typed_SlotBytes(QuotientSlot(pair));
+  }
+}

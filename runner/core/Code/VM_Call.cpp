@@ -267,14 +267,15 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
     VM_Jump(f, f->codeSize);
     return sp;
   }
-  int32_t size = VM_SlotSize(type);
-  uint8_t value[16];
-  if (size > 0) std::memcpy(value, sp, size_t(size));
+  // The caller gets one value whatever the slot type (its load check counts a call as one value).
+  // A body that left no value above its call record returns undefined.
+  RValue value = RValue_Undefined();
+  if (f->callRecord - sp >= VM_SlotSize(type)) VM_ReadSlot(&value, type, sp);
   uint8_t* end = LeaveCall(sp, f);
   // The result takes the place of the arguments: with three arguments it stands where the
   // first-pushed one stood; with none it is pushed.
-  uint8_t* dest = end - size;
-  if (size > 0) std::memcpy(dest, value, size_t(size));
+  uint8_t* dest = end - 16;
+  VM_StoreValue(dest, value);
   return dest;
 }
 

@@ -77,7 +77,21 @@ const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimi
   }
   if (op == OP_CALL && VM_Type1(w) == VMT_INT && !FunctionKnown(VM_Load<int32_t>(operand), lim))
     return "an unknown function";
+  // A call by script index takes the index as its first argument.
+  if (op == OP_CALL && VM_Type1(w) == VMT_INT && VM_Load<int32_t>(operand) == FUNCTION_SCRIPT_EXECUTE &&
+      (w & 0xFFFF) == 0)
+    return "a call by script index without the index";
   return nullptr;
+}
+
+// Pushes of a constant, a local, a global or a built-in variable read their operand whatever the
+// word's length says.
+bool OperandMissing(uint32_t w) {
+  uint8_t op = VM_Opcode(w);
+  if (op == OP_PUSHL || op == OP_PUSHG || op == OP_PUSHB) return VM_InstructionLength(w) < 8;
+  if (op != OP_PUSH && op != OP_PUSHV) return false;
+  int32_t type = VM_Type1(w);
+  return !VM_HasOperand(w) && type != VMT_VAR && type != VMT_IMMEDIATE && type <= VMT_DEBUGSTRING;
 }
 
 bool IsJump(uint8_t op) { return op == OP_B || op == OP_BT || op == OP_BF || op == OP_PUSHENV || op == OP_POPENV; }
@@ -118,6 +132,10 @@ bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& lim, s
       *error = At("a call without a function index", at);
       return false;
     }
+    if (OperandMissing(w)) {
+      *error = At("a push without the operand it reads", at);
+      return false;
+    }
     starts[size_t(at / 4)] = 1;
     if (IsJump(VM_Opcode(w))) jumps.push_back({at, at + 4 * VM_BranchOffset(w)});
     at += length;
@@ -130,7 +148,7 @@ bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& lim, s
       return false;
     }
   }
-  return true;
+  return VMCode_CheckDepth(code, size, error);
 }
 
 void VMCode_SetTable(std::vector<VMCodeEntry> entries, std::vector<std::string> strings) {

@@ -257,21 +257,22 @@ static void CountBranch() {
   if ((++g_VMBranchCount & 0xFFF) == 0 && g_CoreServices.processMessages) g_CoreServices.processMessages();
 }
 
+// The message pump runs after the jump, so that a frame it ends stays ended.
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
-  CountBranch();
   VM_Jump(f, f->current + 4 * VM_BranchOffset(word));
+  CountBranch();
   return sp;
 }
 
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
-  CountBranch();
   if (VM_Load<int32_t>(sp) != 0) VM_Jump(f, f->current + 4 * VM_BranchOffset(word));
+  CountBranch();
   return sp + 4;
 }
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
-  CountBranch();
   if (VM_Load<int32_t>(sp) == 0) VM_Jump(f, f->current + 4 * VM_BranchOffset(word));
+  CountBranch();
   return sp + 4;
 }
 

@@ -21,7 +21,12 @@ struct VarRef {
   int32_t id = -1;
   int32_t instance = 0;
   int32_t index = ARRAY_INDEX_WHOLE;
+  bool instanceFromStack = false;
 };
+
+// The model's instance types take operands off the stack; the load check counts them only for an
+// instance the word names, so an instance taken from the stack is never one.
+bool IsModelRef(const VarRef& r) { return !r.instanceFromStack && VM_IsModelInstance(r.instance); }
 
 // Decodes a variable operand, taking the index and instance slots off the stack.
 uint8_t* DecodeVar(uint32_t word, const uint8_t* operand, uint8_t* sp, VarRef* r) {
@@ -35,6 +40,7 @@ uint8_t* DecodeVar(uint32_t word, const uint8_t* operand, uint8_t* sp, VarRef* r
   }
   if (!(op & 0x20000000u)) {
     r->instance = VM_Load<int32_t>(sp);
+    r->instanceFromStack = true;
     sp += 4;
   }
   if (op & 0x40000000u) r->instance += VARIABLE_SLOT_BASE;
@@ -141,7 +147,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
   VarRef r;
   sp = DecodeVar(word, operand, sp, &r);
   VMModelOperands model;
-  bool isModel = VM_IsModelInstance(r.instance);
+  bool isModel = IsModelRef(r);
   if (isModel) sp = VM_TakeModelOperands(r.instance, sp, &model);
   uint8_t* room = VM_Reserve(sp, 16, f);
   if (!room) return sp;
@@ -328,7 +334,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
   VarRef r;
   sp = DecodeVar(word, operand, sp, &r);
   VMModelOperands model;
-  bool isModel = VM_IsModelInstance(r.instance);
+  bool isModel = IsModelRef(r);
   if (isModel) sp = VM_TakeModelOperands(r.instance, sp, &model);
   if (dest == VMT_INT && VM_HasOperand(word) && (VM_Load<uint32_t>(operand) & 0x10000000u) && v.Kind() != VALUE_UNSET)
     v.flags &= ~PROPERTY_CONFIGURABLE;

@@ -24,6 +24,8 @@ QbObjectBase* g_JSDatePrototype = nullptr;
 
 namespace {
 constexpr double kMsPerDay = 86400000.0;
+// The largest distance of a valid time from 1970-01-01 in milliseconds (100,000,000 days).
+constexpr double kMaxTime = 8.64e15;
 
 double TimeNaN() {
   uint64_t bits = 0x7FFFFFFFFFFFFFFFull;
@@ -176,9 +178,11 @@ double Date_MakeDate(double day, double time) {
 }
 
 double Date_TimeClip(double t) {
-  if (!Finite(t) || std::fabs(t) > 8.64e15) return TimeNaN();
+  if (!Date_InRange(t)) return TimeNaN();
   return std::floor(t);
 }
+
+bool Date_InRange(double t) { return Finite(t) && std::fabs(t) <= kMaxTime; }
 
 void JS_Date_Construct(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   double t = 0;
@@ -186,6 +190,8 @@ void JS_Date_Construct(RValue& result, CInstance*, CInstance*, int32_t argc, RVa
     t = NowMs();
   } else if (argc == 1) {
     t = args[0].Kind() == VALUE_STRING ? ParseIso(RValue_GetText(&args[0])) : Arg_GetReal(args, argc, 0);
+    // A time beyond the range makes an invalid date (its text raises RangeError).
+    if (!Date_InRange(t)) t = TimeNaN();
   } else {
     t = TimeFromComponents(argc, args);
     if (g_JSExceptionPending) t = 0;
@@ -211,7 +217,7 @@ void JS_Date_ToISOString(RValue& result, CInstance* self, CInstance*, int32_t, R
   RValue primitive = RValue_Unset();
   if (obj) JS_DefaultGetOwnProperty(obj, &primitive, "[[PrimitiveValue]]");
   double t = primitive.Kind() == VALUE_UNSET ? TimeNaN() : RValue_ToReal(&primitive);
-  if (!Finite(t)) {
+  if (!Date_InRange(t)) {
     JS_ThrowRangeError("NoMessage");
     return;
   }

@@ -24,3 +24,5 @@ double Date_MakeTime(double hour, double minute, double second, double ms);
 double Date_MakeDay(double year, double month, double date);
 double Date_MakeDate(double day, double time);
 double Date_TimeClip(double t);
+// True for a finite time within 8.64e15 ms of 1970-01-01 (a valid date).
+bool Date_InRange(double t);

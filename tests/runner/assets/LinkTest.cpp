@@ -167,7 +167,7 @@ struct BytecodeFile {
     uint64_t entry = b.size();
     W(0); W(16); W(0); W(8); W(0);  // word 3: bytecode 8 bytes after word 3
     code = b.size();
-    W(0x45050000u); W(0);  // push with a 4-byte operand: the variable chain
+    W(0xC0050000u); W(0xA0000000u);  // push.v with a 4-byte operand (no index, the word's instance): the variable chain
     W(0xD9020000u); W(0);  // call with a 4-byte operand: the function chain
     (void)entry;
     End(c);
@@ -217,7 +217,7 @@ TEST_F(BytecodeLinkTest, ChainsReceiveIdsAndIndices) {
   EXPECT_EQ(fn, 100000u);                // script 0
   EXPECT_TRUE(g_Errors.empty());
   // The source keeps its chain words: a restart links the same way.
-  EXPECT_EQ(fixture::Word(f.b, f.code + 4), 0u);
+  EXPECT_EQ(fixture::Word(f.b, f.code + 4), 0xA0000000u);
 }
 
 TEST_F(BytecodeLinkTest, AnUnknownVariableFailsTheLoad) {

@@ -5,9 +5,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/sys/Clock.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Instance.h"
 #include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Profiler.h"
 #include "runner/core/Platform/Timer.h"
@@ -112,6 +116,57 @@ TEST_F(ProfilerTest, RowsAreSortedByTimeAndNamesFallBackToUnknown) {
   ASSERT_NE(unknown, std::string::npos) << report;
   EXPECT_LT(sync, unknown);
   EXPECT_LT(unknown, sound);
+}
+
+// A report before any frame (and a row of a mark still open) prints zeros, not the forms of 0 / 0.
+TEST_F(ProfilerTest, AReportWithoutAFramePrintsZeros) {
+  Profiler::Init(ReportFile(), 0, false, "g", 6);
+  Profiler::Push(Profiler::kStage, 4);
+  Profiler::Dump();
+  std::string report = Report();
+  EXPECT_NE(report.find("Average frame time(ms):        0.00\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Average step time(ms):         0.00\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("[HandleStep]                                       0.000        0.000        0.000\n"),
+            std::string::npos) << report;
+  EXPECT_EQ(report.find("nan"), std::string::npos) << report;
+  EXPECT_EQ(report.find("inf"), std::string::npos) << report;
+}
+
+void F_ProfiledBuiltin(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = RValue_Real(1); }
+void ProfiledEvent(CInstance*, CInstance*) {}
+
+// The runner's own places mark their work: the box and collision stages, natively compiled code by
+// its code index and built-ins called by index.
+TEST_F(ProfilerTest, TheRunnersPlacesMarkStagesCodeAndBuiltins) {
+  auto savedServices = g_CoreServices.profiler;
+  g_CoreServices.profiler.push = Profiler::Push;
+  g_CoreServices.profiler.pop = Profiler::Pop;
+  int32_t builtin = -1;
+  if (!Function_Find("profiled_builtin", &builtin)) Function_Add("profiled_builtin", F_ProfiledBuiltin, 0, 0);
+  ASSERT_TRUE(Function_Find("profiled_builtin", &builtin));
+  const LinkCodeEntry codes[2] = {{"first", LINK_CODE_EVENT, ProfiledEvent, nullptr},
+                                  {"second", LINK_CODE_EVENT, ProfiledEvent, nullptr}};
+  LinkCodeTable savedTable = g_LinkCodeTable;
+  g_LinkCodeTable = LinkCodeTable{codes, 2, -1};
+  Profiler::Init("", 0, false, "g", 6);
+  Profiler::SetEnabled(true);
+  Profiler::BeginFrame();
+  ASSERT_TRUE(g_ProfilerOn);
+  CInstance a(0, 0, 100900, -1, false), b(0, 0, 100901, -1, false);
+  a.Compute_BoundingBox(false);
+  a.CollisionInstance(&b, false);
+  LinkCode_Run(codes[1], &a, &a, nullptr, 0, nullptr);
+  RValue result = RValue_Undefined();
+  CallBuiltinByIndex(&a, &a, &result, 0, builtin, nullptr);
+  Profiler::EndFrame();
+  g_LinkCodeTable = savedTable;
+  g_CoreServices.profiler = savedServices;
+  auto key = [](uint32_t kind, uint32_t id) { return (kind << 28) | id; };
+  std::vector<uint32_t> keys;
+  for (int32_t i = 1; i < Profiler::EntryCount(); ++i) keys.push_back(Profiler::EntryAt(i)->key);
+  // The collision test works out the boxes it compares: a box mark under the collision mark.
+  EXPECT_EQ(keys, (std::vector<uint32_t>{key(6, 2), key(6, 1), key(6, 2), key(1, 1), key(0, uint32_t(builtin))}));
+  EXPECT_EQ(result.real, 1);
 }
 
 TEST_F(ProfilerTest, ReportsFollowTheIntervalAndAFailedOpenTriesAgain) {

@@ -160,7 +160,8 @@ class DebugLink : public vm_test::Program {
     return out;
   }
 
-  void Connect() {
+  // Connects to the link and reads its greeting.
+  void Greeted() {
     client = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -168,6 +169,10 @@ class DebugLink : public vm_test::Program {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(Receive(kGreetingSize).size(), size_t(kGreetingSize));
+  }
+
+  void Connect() {
+    ASSERT_NO_FATAL_FAILURE(Greeted());
     std::vector<uint8_t> reply = Network_GreetingReply();
     Send(std::string(reply.begin(), reply.end()));
     ASSERT_EQ(Receive(12).size(), 12u);
@@ -232,6 +237,30 @@ TEST_F(DebugLink, AnswersAHandshakeAndThePickedInstance) {
   EXPECT_EQ(r.bytes.size(), 16u);
   EXPECT_EQ(r.U32(), 15u);
   EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // nothing picked yet
+}
+
+// Debugger clients belong to the link alone: game code can neither see nor destroy them.
+TEST_F(DebugLink, ADebuggerClientHoldsNoSocketTableSlot) {
+  Connect();
+  EXPECT_NE(ConsoleText().find("Client(-1) Connected"), std::string::npos) << ConsoleText();
+  for (const SocketSlot& slot : g_SocketSlots) EXPECT_FALSE(slot.inUse);
+  Network_DestroyAll();
+  Reply r = Ask(Request(15));
+  EXPECT_EQ(r.bytes.size(), 16u);
+  EXPECT_TRUE(Debug_IsConnected());
+}
+
+// A framed packet in answer to the greeting fails the login; the client is destroyed after the pass
+// that read it, not while it is still being read.
+TEST_F(DebugLink, AFramedAnswerToTheGreetingFailsTheLoginSafely) {
+  ASSERT_NO_FATAL_FAILURE(Greeted());
+  std::string framed(12, '\0');
+  const uint32_t header[3] = {kPacketMagic, kPacketHeaderSize, 4};
+  std::memcpy(&framed[0], header, sizeof header);
+  Send(framed + "abcd");
+  EXPECT_TRUE(PumpUntil([] { return ConsoleText().find("ERROR: login failed") != std::string::npos; }));
+  EXPECT_FALSE(Debug_IsConnected());
+  EXPECT_EQ(g_DebugLink.server->clientCount, 0);
 }
 
 TEST_F(DebugLink, ABatchAnswersEachItemInOrder) {

@@ -39,6 +39,8 @@ class VMCall : public Program {
     Script("scr_recurse", kRecurse);                              // 2
     Script("scr_pair", kPair);                                    // 3
     Script("scr_exit", "push.d 8\nconv.d.v\nexit.i");             // 4
+    Script("scr_int", "push.i 5\nret.i");                         // 5
+    Script("scr_nothing", "ret.v");                               // 6
   }
 };
 
@@ -71,6 +73,10 @@ TEST_F(VMCall, CallsReplaceTheirArgumentsByOneResult) {
       {"call_by_index", "push.d 2\nconv.d.v\npush.d 1\nconv.d.v\npush.d 3\nconv.d.v\ncall.i #499999 3\nret.v", 21},
       // A misaligned stack (a 4-byte slot below) does not disturb the arguments.
       {"odd_stack", "push.i 7\npush.d 2\nconv.d.v\npush.d 1\nconv.d.v\ncall.i scr_pair 2\nret.v", 21},
+      // A script's result is one value whatever its slot: a typed one is widened, a missing one is undefined.
+      {"typed_return", "push.d 100\ncall.i scr_int 0\npopz.v\nret.d", 100},
+      {"typed_return_value", "call.i scr_int 0\nret.v", 5},
+      {"missing_return", "call.i scr_nothing 0\nret.v", -1},
       // exit in the frame's own code ends it without a result.
       {"exit_top", "push.d 1\nconv.d.v\nexit.i", -1},
   };
@@ -90,6 +96,30 @@ TEST_F(VMCall, CallsReplaceTheirArgumentsByOneResult) {
   }
   EXPECT_EQ(Number("caller_count", {RValue_Real(0), RValue_Real(0)}), 2);
   EXPECT_TRUE(Errors().empty());
+}
+
+// The message pump runs every 4096 branches; a frame it ends (the game quits) stays ended even
+// though the pump ran inside a branch.
+TEST_F(VMCall, AFrameEndedByTheMessagePumpAtABranchStaysEnded) {
+  Script("forever", "back:\nb back");
+  ASSERT_TRUE(Load());
+  static int32_t pumps = 0;
+  pumps = 0;
+  g_CoreServices.processMessages = [] {
+    ++pumps;
+    VM_EndFrame(g_CurrentVMFrame);
+  };
+  Run("forever");
+  g_CoreServices.processMessages = nullptr;
+  EXPECT_EQ(pumps, 1);
+}
+
+// Only an instance the word names takes the model's operands off the stack: one taken from the
+// stack is an ordinary (here unknown) instance, so the push takes nothing more than the check counted.
+TEST_F(VMCall, AModelInstanceTakenFromTheStackTakesNoOperands) {
+  Script("main", "push.d 100\npush.i -9\npush.v stack.x\npopz.v\nret.d");
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Number("main"), 100);
 }
 
 TEST_F(VMCall, ABuiltinCallLeavesOneValueAndReleasesEachArgumentOnce) {

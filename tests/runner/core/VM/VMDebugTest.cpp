@@ -100,7 +100,7 @@ class VMDebug : public vm_test::Program {
     Script("callee", "push.i 1\npopz.i\npush.i 2\npopz.i\n");
     Script("caller", "call.i callee 0\npopz.v\npush.i 5\npopz.i\npush.i 7\npopz.i\n");
     Script("sum", "push.i 2\npush.i 3\nadd.i.i\nret.i\n");
-    Script("loop", "top:\npush.i 7\npush.d 1.5\npopz.d\nbf top\npush.s \"hi\"\ncall.i vm_int32 1\n");
+    Script("loop", "top:\npush.i 7\npush.d 1.5\npopz.d\nbf top\npush.s \"hi\"\ncall.i vm_int32 0\n");
     ASSERT_TRUE(Load());
     caller = Entry("caller");
     callee = Entry("callee");

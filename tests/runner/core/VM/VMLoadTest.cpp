@@ -36,6 +36,12 @@ TEST_F(VMLoad, BadCodeFailsTheLoadNamingTheEntryAndOffset) {
       {"unknown function", {}, "call.i #99999 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
       {"unknown script", {}, "call.i #100050 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
       {"debugger string", Words({0xC0070000u, 0}), nullptr, "bytecode of bad: a debugger string at offset 0"},
+      {"constant push without operand", Words({0x80000000u}), nullptr,
+       "bytecode of bad: a push without the operand it reads at offset 0"},
+      {"built-in variable push without operand", Words({0xC30F0000u}), nullptr,
+       "bytecode of bad: a push without the operand it reads at offset 0"},
+      {"call by script index without the index", {}, "call.i #499999 0\nret.v",
+       "bytecode of bad: a call by script index without the index at offset 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,6 +62,68 @@ TEST_F(VMLoad, BadCodeFailsTheLoadNamingTheEntryAndOffset) {
     EXPECT_THAT(err, ::testing::HasSubstr(c.message));
     UnloadGameData();
   }
+}
+
+std::string Repeat(const std::string& line, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += line;
+  return out;
+}
+
+// Code that takes more off the value stack than it put there would read and write past the stack.
+TEST_F(VMLoad, CodeThatTakesMoreThanTheStackHoldsFailsTheLoad) {
+  const char* takes = "an instruction that takes more than the stack holds";
+  const char* meet = "paths with different with-statements open meeting";
+  const std::vector<Case> cases = {
+      {"ten pops then a push", {}, nullptr, takes},
+      {"dup of an empty stack", {}, "dup.v 8\nret.v", takes},
+      {"store of nothing", {}, "pop.v.v local.x\nexit.i", takes},
+      {"index taken from an empty stack", {}, "push.d 1\nconv.d.v\npop.v.v self.x[]\nexit.i", takes},
+      {"call with more arguments than values", {}, "push.d 1\nconv.d.v\ncall.i vm_digits 3\nret.v", takes},
+      {"branch test of nothing", {}, "bt end\nend:", takes},
+      {"swap below the bottom", {}, "push.d 1\nconv.d.v\ndup.v swap 1 2\nret.v", takes},
+      {"pop into a with-record", {}, "push.i -1\npushenv done\nbody:\npopz.i\ndone:\npopenv body\nexit.i", takes},
+      {"with end without its start", {}, "back:\npopenv back\nexit.i", "a with-statement end without its start"},
+      {"loop that pops every turn", {}, "push.d 1\nback:\npopz.d\nb back", takes},
+      {"a path out of a with-statement meeting one past its end", {},
+       "push.i -1\npushenv done\nbody:\nb out\ndone:\npopenv body\nout:\nexit.i", meet},
+      {"a value left at a with-statement's end", {}, "push.i -1\npushenv done\nbody:\npush.d 1\ndone:\npopenv body\nexit.i",
+       "values left above a with-statement's record"},
+      {"a pop after branches that leave different depths", {},
+       "push.i 1\nbt skip\npush.d 1\nskip:\npopz.d\nexit.i", takes},
+      {"return of nothing inside a with-statement", {}, "push.i -1\npushenv done\nbody:\nret.v\ndone:\npopenv body\nexit.i", takes},
+      {"code no path reaches takes more than the thrown value", {}, "exit.i\npopz.v\npopz.v", takes},
+  };
+  const std::vector<int32_t> offsets = {0, 0, 0, 16, 16, 0, 16, 12, 0, 12, 20, 24, 24, 12, 8};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    game.bytecode.clear();
+    game.scripts.clear();
+    Script("bad", c.listing ? c.listing : Repeat("popz.v\n", 10) + "push.d 1\nret.d");
+    std::string err;
+    EXPECT_FALSE(Load(&err));
+    EXPECT_THAT(err, ::testing::HasSubstr(std::string("bytecode of bad: ") + c.message + " at offset " +
+                                          std::to_string(offsets[i])));
+    UnloadGameData();
+  }
+}
+
+// The depths the check works out for code that is sound: nothing is refused.
+TEST_F(VMLoad, SoundCodeOfEveryShapePassesTheDepthCheck) {
+  const std::vector<std::pair<const char*, const char*>> listings = {
+      {"if_else", "push.i 1\nbf other\npush.d 1\nb end\nother:\npush.d 2\nend:\nret.d"},
+      {"loop", "push.d 0\nback:\npush.d 1\nadd.d.d\ndup.d 0\npush.d 5\nset.d.d lt\nbt back\nret.d"},
+      {"with", "push.i -1\npushenv done\nbody:\npush.d 1\npopz.d\ndone:\npopenv body\nexit.i"},
+      {"typed_results", "push.i 1\npush.i 2\nadd.i.i\npush.d 1\nadd.d.i\nconv.d.v\nret.v"},
+      {"caught_value", "exit.i\npopz.v\nexit.i"},
+      {"branches_of_two_depths", "push.i 1\nbt skip\npush.d 1\nskip:\npush.d 2\nret.d"},
+      {"loop_that_pushes", "back:\npush.d 1\npush.i 1\nbt back\nret.d"},
+      {"typed_result_of_nothing", "push.b 1\npush.d 3\nxor.d.b\nret.d"},
+  };
+  for (const auto& l : listings) Script(l.first, l.second);
+  std::string err;
+  EXPECT_TRUE(Load(&err)) << err;
 }
 
 TEST_F(VMLoad, CheckedCodeLoadsAndEveryBranchTargetMayBeTheEnd) {

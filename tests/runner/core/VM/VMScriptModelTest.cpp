@@ -361,7 +361,7 @@ TEST_F(ScriptModelProgram, CallsThroughValues) {
   ScriptWith("scr_three", "push.b.v @argument1\ncall.i @@typeof@@ 1\nret.v", 3, 0);
   Script("script", "push.d 5\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.i 100001\nconv.i.v\n"
                    "call.i @@script_ref@@ 1\ncall.v #0 1\nret.v");
-  Script("unset_target", "push.v local.nothing\ncall.v #0 0\nret.v");
+  Script("unset_target", "push.d 1\nconv.d.v\npush.v local.nothing\ncall.v #0 0\nret.v");
   Script("number_target", "push.d 1\nconv.d.v\npush.d 2\nconv.d.v\ncall.v #0 0\nret.v");
   std::string err;
   ASSERT_TRUE(Load(&err)) << err;

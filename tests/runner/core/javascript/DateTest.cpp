@@ -74,6 +74,23 @@ TEST_F(DateTest, OneArgument) {
   EXPECT_EQ(Iso(NewDate({N(86400000.0 * 365)})).substr(0, 10), "1971-01-01");
 }
 
+// A time is valid within 8.64e15 ms of 1970 either way; beyond, the date is invalid and its text
+// raises RangeError (a time of 1e100 once never finished its year, 1e22 gave year -2147483648).
+TEST_F(DateTest, TimesBeyondTheRangeMakeAnInvalidDate) {
+  EXPECT_EQ(Iso(NewDate({N(8.64e15)})), "275760-09-13T00:00:00.000Z");
+  EXPECT_EQ(Iso(NewDate({N(-8.64e15)})), "-271821-04-20T00:00:00.000Z");
+  for (double t : {8.64e15 + 1, -8.64e15 - 1, 1e22, -1e22, 1e100}) {
+    SCOPED_TRACE(t);
+    RValue date = NewDate({N(t)});
+    EXPECT_TRUE(std::isnan(TimeOf(date)));
+    JS_ResetException();
+    RValue r = CallPath("Date.prototype.toISOString", date);
+    EXPECT_EQ(PendingName(), "RangeError");
+    EXPECT_NE(r.Kind(), VALUE_STRING);
+  }
+  JS_ResetException();
+}
+
 TEST_F(DateTest, UtcAndParse) {
   struct Case {
     const char* path;

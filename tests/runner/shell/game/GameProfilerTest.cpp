@@ -36,6 +36,8 @@ TEST_F(GameProfilerTest, ProfileDumpWritesTheReportAtTheEndOfTheRun) {
   // The runner's own stages are marked once a step.
   EXPECT_NE(text.find("[HandleCollision]                                  0.000        0.000        1.000"),
             std::string::npos) << text;
+  // The game's own (natively compiled) code shows under its code names.
+  EXPECT_NE(text.find("\nzbl_Object_obj_logger_3_0 "), std::string::npos) << text;
   EXPECT_FALSE(Profiler::Created()) << "shut down with the run";
 }
 
