@@ -102,9 +102,11 @@ private:
     // Colour channels (a, r, g, b in 0..255) of a lit vertex.
     void LightVertex(const float pos[3], const float normal[3], uint32_t colour, bool hasColour, double c[4]) const;
 
-    // Filled triangles wait in a queue until the draw ends, then go out by bands of rows.
+    // Filled triangles of a draw shared between threads wait in a queue until the draw ends, then go
+    // out by bands of rows; on one thread each is drawn at once.
     void QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
     bool Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e);
+    void Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t work);
     void RasterQueue();
     bool Prepare(const soft::ScreenTri& st, soft::Prepared& p) const;
     void RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1) const;
@@ -128,6 +130,7 @@ private:
     std::vector<soft::RowSpan> queueRows_;
     int64_t queueWork_ = 0;  // bounding-box pixels of the queue
     std::vector<soft::Prepared> prepared_;  // for a draw shared between threads
+    soft::Prepared scratch_;                // for a triangle drawn at once
     std::vector<uint8_t> ready_;
     int chunks_ = 1, bands_ = 1;
 
