@@ -123,14 +123,30 @@ inline __m128i Div255x8(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
 
-// Two pixels in 16-bit lanes: tinted as Modulate does, then blended as BlendNormal does.
-template <bool Tint, bool Blend>
-inline __m128i ShadeTwo(__m128i s, __m128i d, __m128i tint) {
-    if constexpr (Tint) s = Div255x8(_mm_mullo_epi16(s, tint));
-    if constexpr (!Blend) return s;
+// Two pixels in 16-bit lanes blended as BlendNormal does.
+inline __m128i BlendTwo(__m128i s, __m128i d) {
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
     __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
     return Div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
+}
+
+// Four texels tinted as Modulate does, then blended over four target pixels as BlendNormal does;
+// four opaque or four clear texels need no arithmetic.
+template <bool Tint, bool Blend>
+inline __m128i ShadeFour(__m128i s, __m128i d, __m128i tint) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (Tint) {
+        __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), tint));
+        __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), tint));
+        s = _mm_packus_epi16(lo, hi);
+    }
+    if constexpr (!Blend) return s;
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    __m128i a = _mm_and_si128(s, alpha);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) return s;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) return d;
+    return _mm_packus_epi16(BlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                            BlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
 }
 #endif
 
@@ -139,14 +155,11 @@ template <bool Tint, bool Blend>
 void ShadeRow(uint32_t* d, const uint32_t* s, int n, uint32_t flat) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i tint = _mm_unpacklo_epi8(_mm_set1_epi32(int(flat)), zero);
+    const __m128i tint = _mm_unpacklo_epi8(_mm_set1_epi32(int(flat)), _mm_setzero_si128());
     for (; i + 4 <= n; i += 4) {
         __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i dv = Blend ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)) : zero;
-        __m128i lo = ShadeTwo<Tint, Blend>(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), tint);
-        __m128i hi = ShadeTwo<Tint, Blend>(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), tint);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+        __m128i dv = Blend ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)) : sv;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), ShadeFour<Tint, Blend>(sv, dv, tint));
     }
 #endif
     for (; i < n; ++i) {

@@ -38,9 +38,12 @@ std::vector<uint32_t> Draw(const Sprite& s, bool generic) {
     // A target whose pixels all differ, alpha included.
     for (int i = 0; i < kW * kH; ++i) d->BackBuffer()->Pixels()[i] = uint32_t(i) * 0x9E3779B1u;
     Texture* t = d->CreateTexture(kTexW, kTexH, false);
-    // Texels of every alpha: clear, opaque and in between.
+    // Texels of every alpha, clear, opaque and in between: mixed on the top rows, in runs of four
+    // below.
     for (int i = 0; i < kTexW * kTexH; ++i) {
-        uint32_t a = i % 5 == 0 ? 0u : (i % 5 == 1 ? 255u : uint32_t(i * 37) & 0xFF);
+        const uint32_t run[3] = {0u, 255u, 0x70u};
+        uint32_t a = i < kTexW * 6 ? (i % 5 == 0 ? 0u : (i % 5 == 1 ? 255u : uint32_t(i * 37) & 0xFF))
+                                   : run[(i % kTexW) / 4 % 3];
         t->Pixels()[i] = a << 24 | ((uint32_t(i) * 0x2F1B0Du) & 0xFFFFFFu);
     }
     d->SetTexture(0, t);
