@@ -18,12 +18,6 @@ using soft::PackC;
 
 namespace soft {
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
 uint32_t PackC(const double c[4]) {
     uint32_t r = 0;
     for (int i = 0; i < 4; ++i) {

@@ -64,8 +64,12 @@ struct Prepared {
     bool rect = false;
 };
 
-int64_t FloorDiv(int64_t a, int64_t b);  // b > 0
-int64_t CeilDiv(int64_t a, int64_t b);
+// b > 0
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 // Colour channels (a, r, g, b in 0..255) rounded into an ARGB word.
 uint32_t PackC(const double c[4]);
 
