@@ -18,12 +18,6 @@ using soft::PackC;
 
 namespace soft {
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
 uint32_t PackC(const double c[4]) {
     uint32_t r = 0;
     for (int i = 0; i < 4; ++i) {
@@ -436,7 +430,7 @@ bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const
     int64_t y0 = std::max<int64_t>(soft::CeilDiv(top, 256), ctx_.clipT);
     int64_t y1 = std::min<int64_t>(soft::CeilDiv(bottom, 256) - 1, ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return true;
-    soft::ScreenTri& st = queue_.emplace_back();
+    soft::ScreenTri st;
     for (int i = 0; i < 3; ++i) {
         st.v[i] = s[i];
         st.X[i] = X[i];
@@ -446,9 +440,19 @@ bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const
     st.rect = true;
     st.x0 = int(x0);
     st.x1 = int(x1);
-    queueRows_.push_back({int(y0), int(y1)});
-    queueWork_ += (x1 - x0 + 1) * (y1 - y0 + 1);
+    Submit(st, {int(y0), int(y1)}, (x1 - x0 + 1) * (y1 - y0 + 1));
     return true;
+}
+
+// A draw that stays on this thread draws each triangle at once, in the order the queue would.
+void SoftDevice::Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t work) {
+    if (pool_.Threads() <= 1) {
+        if (Prepare(st, scratch_)) RasterPrepared(scratch_, rows.top, rows.bottom);
+        return;
+    }
+    queue_.push_back(st);
+    queueRows_.push_back(rows);
+    queueWork_ += work;
 }
 
 // Snaps, culls and winds a filled triangle, and queues it with the rows it covers.
@@ -474,7 +478,7 @@ void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, u
     int64_t y0 = std::max<int64_t>(soft::CeilDiv(std::min({Y[0], Y[1], Y[2]}), 256), ctx_.clipT);
     int64_t y1 = std::min<int64_t>(soft::FloorDiv(std::max({Y[0], Y[1], Y[2]}), 256), ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return;
-    soft::ScreenTri& st = queue_.emplace_back();
+    soft::ScreenTri st;
     for (int i = 0; i < 3; ++i) {
         st.v[i] = *v[i];
         st.X[i] = X[i];
@@ -482,8 +486,7 @@ void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, u
     }
     st.flat = flatColour;
     st.rect = false;
-    queueRows_.push_back({int(y0), int(y1)});
-    queueWork_ += (x1 - x0 + 1) * (y1 - y0 + 1);
+    Submit(st, {int(y0), int(y1)}, (x1 - x0 + 1) * (y1 - y0 + 1));
 }
 
 void SoftDevice::Pixel(int x, int y, const SVert& s) {

@@ -64,8 +64,12 @@ struct Prepared {
     bool rect = false;
 };
 
-int64_t FloorDiv(int64_t a, int64_t b);  // b > 0
-int64_t CeilDiv(int64_t a, int64_t b);
+// b > 0
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 // Colour channels (a, r, g, b in 0..255) rounded into an ARGB word.
 uint32_t PackC(const double c[4]);
 
@@ -102,9 +106,11 @@ private:
     // Colour channels (a, r, g, b in 0..255) of a lit vertex.
     void LightVertex(const float pos[3], const float normal[3], uint32_t colour, bool hasColour, double c[4]) const;
 
-    // Filled triangles wait in a queue until the draw ends, then go out by bands of rows.
+    // Filled triangles of a draw shared between threads wait in a queue until the draw ends, then go
+    // out by bands of rows; on one thread each is drawn at once.
     void QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
     bool Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e);
+    void Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t work);
     void RasterQueue();
     bool Prepare(const soft::ScreenTri& st, soft::Prepared& p) const;
     void RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1) const;
@@ -128,6 +134,7 @@ private:
     std::vector<soft::RowSpan> queueRows_;
     int64_t queueWork_ = 0;  // bounding-box pixels of the queue
     std::vector<soft::Prepared> prepared_;  // for a draw shared between threads
+    soft::Prepared scratch_;                // for a triangle drawn at once
     std::vector<uint8_t> ready_;
     int chunks_ = 1, bands_ = 1;
 

@@ -3,6 +3,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zb::gfx::soft {
 
 namespace {
@@ -107,6 +111,81 @@ inline uint32_t PackColour(const int32_t C[4]) {
     return r;
 }
 
+// A texel coordinate plane at a pixel, in 16.16 fixed point.
+inline int64_t PlaneAt(double a0, double dadx, double dady, double px, double py) {
+    return FloorToInt((a0 + dadx * px + dady * py) * 65536.0);
+}
+
+#if defined(__SSE2__)
+// round(x / 255) in every 16-bit lane, exact for lane values up to 255 * 255 (as Div255Lanes).
+inline __m128i Div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels in 16-bit lanes blended as BlendNormal does.
+inline __m128i BlendTwo(__m128i s, __m128i d) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return Div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
+}
+
+// Four texels tinted as Modulate does, then blended over four target pixels as BlendNormal does;
+// four opaque or four clear texels need no arithmetic.
+template <bool Tint, bool Blend>
+inline __m128i ShadeFour(__m128i s, __m128i d, __m128i tint) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (Tint) {
+        __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), tint));
+        __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), tint));
+        s = _mm_packus_epi16(lo, hi);
+    }
+    if constexpr (!Blend) return s;
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    __m128i a = _mm_and_si128(s, alpha);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) return s;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) return d;
+    return _mm_packus_epi16(BlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                            BlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+}
+#endif
+
+// n consecutive texels to n target pixels, tinted by `flat` and blended as the simple output path does.
+template <bool Tint, bool Blend>
+void ShadeRow(uint32_t* d, const uint32_t* s, int n, uint32_t flat) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i tint = _mm_unpacklo_epi8(_mm_set1_epi32(int(flat)), _mm_setzero_si128());
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i dv = Blend ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)) : sv;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), ShadeFour<Tint, Blend>(sv, dv, tint));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t col = Tint ? Modulate(s[i], flat) : s[i];
+        d[i] = Blend ? BlendNormal(col, d[i]) : col;
+    }
+}
+
+// A row that reads one texel per pixel, left to right inside one texture row (an unscaled, upright
+// sprite): its texels go to the target as a block. False when the row is not of that kind.
+template <int ColMode>
+bool UnscaledRow(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    if (t.dV != 0 || t.dU != 65536) return false;
+    const double px = double(xa) - t.ox, py = double(y) - t.oy;
+    const int64_t first = PlaneAt(t.u0, t.dudx, t.dudy, px, py) >> 16;
+    const int n = xb - xa + 1;
+    if (first < 0 || first + n > c.tw) return false;
+    const int64_t V = PlaneAt(t.v0, t.dvdx, t.dvdy, px, py);
+    const uint32_t* s = c.tex + size_t(ClampI(int(V >> 16), c.th)) * size_t(c.tw) + size_t(first);
+    uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
+    constexpr bool tint = ColMode == 1;
+    if (c.blend) ShadeRow<tint, true>(d, s, n, t.flat);
+    else ShadeRow<tint, false>(d, s, n, t.flat);
+    return true;
+}
+
 // Walks the pixels xa..xb of row y, handing each pixel's fixed-pipeline colour to `sink`
 // (pixel x, its index in the target, the colour).
 template <int TexMode, int ColMode, class Sink>
@@ -114,8 +193,8 @@ inline void Walk(const Ctx& c, const Tri& t, int y, int xa, int xb, Sink sink) {
     const double px = double(xa) - t.ox, py = double(y) - t.oy;
     int64_t U = 0, V = 0;
     if constexpr (TexMode != 0) {
-        U = FloorToInt((t.u0 + t.dudx * px + t.dudy * py) * 65536.0);
-        V = FloorToInt((t.v0 + t.dvdx * px + t.dvdy * py) * 65536.0);
+        U = PlaneAt(t.u0, t.dudx, t.dudy, px, py);
+        V = PlaneAt(t.v0, t.dvdx, t.dvdy, px, py);
     }
     int32_t C[4] = {};
     if constexpr (ColMode == 2) {
@@ -158,6 +237,9 @@ inline void Walk(const Ctx& c, const Tri& t, int y, int xa, int xb, Sink sink) {
 template <int TexMode, int ColMode, bool Simple>
 void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     if constexpr (Simple) {
+        if constexpr (TexMode == 1 && ColMode != 2) {
+            if (UnscaledRow<ColMode>(c, t, y, xa, xb)) return;
+        }
         uint32_t* d = c.dst;
         if (c.blend) {
             Walk<TexMode, ColMode>(c, t, y, xa, xb, [d](int, size_t i, uint32_t col) { d[i] = BlendNormal(col, d[i]); });

@@ -107,7 +107,7 @@ inline uint32_t Mul8(uint32_t a, uint32_t b) {
 }
 
 // Channel by channel a × b / 255, rounded to nearest.
-inline uint32_t Modulate(uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline uint32_t Modulate(uint32_t a, uint32_t b) {
     return Mul8(a >> 24, b >> 24) << 24 | Mul8((a >> 16) & 0xFF, (b >> 16) & 0xFF) << 16 |
            Mul8((a >> 8) & 0xFF, (b >> 8) & 0xFF) << 8 | Mul8(a & 0xFF, b & 0xFF);
 }
