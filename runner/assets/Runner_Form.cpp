@@ -397,10 +397,7 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
     if (!g_Header.headerRead) FormView::Fail("the header chunk GEN8 is missing");
     Room_CheckOrder();
     Object_LinkParents();
-    if (!Link_BindAfterWalk()) {
-      s_LastError = s_Name + ": " + Link_LastError();
-      return false;
-    }
+    if (!Link_BindAfterWalk()) FormView::Fail(Link_LastError());
   } catch (const FormError& e) {
     s_LastError = s_Name + ": " + e.what();
     Loader_Log(1, "%s\n", s_LastError.c_str());

@@ -142,6 +142,24 @@ TEST_F(GameRunTest, StartUpFailuresExitWithTheirMessage) {
   g_ConsoleTap = nullptr;
 }
 
+// A code entry the link record lacks fails the load: the program returns through the loader with
+// the loader's own message on the error console, headless too, and runs no frame.
+TEST_F(GameRunTest, ALinkErrorEndsTheStartWithTheLoadersMessage) {
+  game.rooms[0].instances[0].code = 999999;
+  Write();
+  g_Lines.clear();
+  g_ConsoleTap = [](ConsoleKind k, const std::string& t) { g_Lines.emplace_back(k, t); };
+  EXPECT_EQ(Run({"-testframes", "1"}), 1);
+  g_ConsoleTap = nullptr;
+  EXPECT_TRUE(g_Log.empty());
+  std::string errors;
+  for (const auto& [kind, text] : g_Lines)
+    if (kind == ConsoleKind::Error) errors += text;
+  EXPECT_NE(errors.find(gameFile + ": Error on load Unable to find code entry 999999\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Failed to load the game\n"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Shader"), std::string::npos) << errors;
+}
+
 TEST_F(GameRunTest, StartUpProgressLinesInOrder) {
   g_ConsoleTap = [](ConsoleKind k, const std::string& t) { g_Lines.emplace_back(k, t); };
   g_Lines.clear();
