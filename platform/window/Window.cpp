@@ -345,10 +345,12 @@ int PollEvents(std::vector<Event>& out) {
     out.push_back(g.injected.front());
     g.injected.pop_front();
   }
-  if (g.videoUp) {
+  // Headless, the controllers still start SDL's event layer, which turns SIGINT and SIGTERM into
+  // a quit event: read it too.
+  if (g.videoUp || SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
-      if (!DialogWindow_Route(&ev)) Translate(ev, out);
+      if (!g.videoUp || !DialogWindow_Route(&ev)) Translate(ev, out);
   }
   for (size_t i = before; i < out.size(); ++i) NoteHeld(out[i]);
   return int(out.size() - before);

@@ -2,6 +2,10 @@
 // alarms, keyboard events from recorded input and deterministic playback.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -158,6 +162,35 @@ TEST_F(GameRunTest, ALinkErrorEndsTheStartWithTheLoadersMessage) {
   EXPECT_NE(errors.find(gameFile + ": Error on load Unable to find code entry 999999\n"), std::string::npos) << errors;
   EXPECT_NE(errors.find("Failed to load the game\n"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("Shader"), std::string::npos) << errors;
+}
+
+// SIGTERM ends a headless run as a closed window does: the frame loop stops and the program exits 0.
+TEST_F(GameRunTest, HeadlessRunEndsOnSigterm) {
+  std::string started = (dir / "started").string();
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    g_React = [started](const std::string& e, CInstance*) {
+      if (e == "Step" && !std::filesystem::exists(started)) std::fclose(std::fopen(started.c_str(), "w"));
+    };
+    ::_exit(Run({"-testframes", "100000000"}));
+  }
+  auto waitFor = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && !done(); ++i) ::usleep(50 * 1000);
+    return done();
+  };
+  int status = 0;
+  bool running = waitFor([&] { return std::filesystem::exists(started); });
+  EXPECT_TRUE(running) << "the game never stepped";
+  ::kill(child, SIGTERM);
+  bool ended = false;
+  waitFor([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "SIGTERM did not end the run";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(GameRunTest, StartUpProgressLinesInOrder) {
