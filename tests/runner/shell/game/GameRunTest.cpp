@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -425,6 +427,35 @@ TEST_F(GameRunTest, TestShotWritesTheLastFrame) {
   auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
   EXPECT_EQ(be32(16), 320);
   EXPECT_EQ(be32(20), 200);
+}
+
+// Under -testseed, randomize takes the seed from the switch: a scene picked at random repeats run by run.
+TEST_F(GameRunTest, RandomizeUnderATestSeedRepeatsTheFrame) {
+  static double seed = -1, colour = -1;
+  g_React = [](const std::string& e, CInstance* self) {
+    if (self->objectIndex != 0) return;
+    if (e == "Create") {
+      seed = CallBuiltinReal(self, "randomize", {});
+      colour = CallBuiltinReal(self, "choose", {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFF00, 0x00FFFF, 0xFF00FF,
+                                                0xFFFFFF, 0x808080, 0x800000, 0x008000, 0x000080, 0x808000});
+    }
+    if (e == "Draw") CallBuiltinReal(self, "draw_clear", {colour});
+  };
+  auto shotOf = [&](const std::string& testSeed) {
+    std::string shot = (dir / ("shot" + testSeed + ".png")).string();
+    EXPECT_EQ(Run({"-testframes", "2", "-testseed", testSeed, "-testshot", shot}), 0);
+    std::ifstream in(shot, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string first = shotOf("7");
+  EXPECT_EQ(seed, 7);
+  double firstColour = colour;
+  std::string again = shotOf("7");
+  EXPECT_EQ(colour, firstColour);
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == again) << "two runs of seed 7 drew different frames";
+  shotOf("12");
+  EXPECT_EQ(seed, 12);
 }
 
 // An instance made in a Step event gets no Step in that step, but End Step; a deactivated instance
