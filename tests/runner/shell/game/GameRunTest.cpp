@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/core/Code/Console.h"
+#include "runner/shell/DebugOverlay.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
@@ -135,15 +137,24 @@ TEST_F(GameRunTest, StartUpFailuresExitWithTheirMessage) {
   struct Case {
     std::string file, message;
   };
+  // A FIFO would block the first read for ever: only regular files are game data.
+  std::string fifo = (dir / "fifo.win").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const Case& c : {Case{(dir / "absent.win").string(), "No game data: cannot open the game file"},
+                        Case{fifo, "No game data: cannot open the game file '" + fifo + "' (it must be"},
                         Case{garbage, "Failed to load the game\n"}}) {
     g_Lines.clear();
+    g_OverlayFps = OverlayFpsStats{};  // as in a new process: no frame shown yet
     gameFile = c.file;
     EXPECT_EQ(Run({"-testframes", "1"}), 1) << c.file;
     EXPECT_TRUE(g_Log.empty());
-    bool found = false;
-    for (const auto& [kind, text] : g_Lines) found = found || (kind == ConsoleKind::Error && text.find(c.message) == 0);
+    bool found = false, rates = false;
+    for (const auto& [kind, text] : g_Lines) {
+      found = found || (kind == ConsoleKind::Error && text.find(c.message) == 0);
+      rates = rates || text.find("minFPS") != std::string::npos;
+    }
     EXPECT_TRUE(found) << c.message;
+    EXPECT_FALSE(rates) << "frame rates reported for a run without a frame";
   }
   g_ConsoleTap = nullptr;
 }
