@@ -167,17 +167,23 @@ std::string GetSavePrePend() {
   return g_savePrefix;
 }
 
-std::string LoadSave_SaveFileName(const std::string& name) {
+namespace {
+// The save-area path of a name, or empty when it is refused; `report` prints why (and where a
+// listed name went). Reads and existence checks map quietly: a name they cannot use is simply absent.
+std::string MapSaveName(const std::string& name, bool report) {
+  auto say = [report](const std::string& text) {
+    if (report) ErrorLine(text);
+  };
   if (name.empty()) return std::string();
   std::string n = Slashes(name);
   if (HasDotDotComponent(n)) {
-    ErrorLine("Error! not allowing save with filename '" + name + "': '..' may not be used.\n");
+    say("Error! not allowing save with filename '" + name + "': '..' may not be used.\n");
     return std::string();
   }
   std::string full = zb::sys::AbsolutePath(n);
   std::string prefix = GetSavePrePend();
   if (prefix.empty()) {
-    ErrorLine("Error! not allowing save with filename '" + full + "': there is no save area.\n");
+    say("Error! not allowing save with filename '" + full + "': there is no save area.\n");
     return std::string();
   }
   bool listed = ListMatch(g_writeList, full);
@@ -194,17 +200,20 @@ std::string LoadSave_SaveFileName(const std::string& name) {
     mapped = false;
   }
   if (mapped) {
-    if (listed) ErrorLine("Warning! Save location - redirected to: '" + out + "'\n");
+    if (listed) say("Warning! Save location - redirected to: '" + out + "'\n");
     return out;
   }
   if (!g_parentFolder.empty() && InFolder(full, g_parentFolder, rest)) {
-    if (listed) ErrorLine("Warning! Save location - redirected to  parent app working dir: '" + full + "'\n");
+    if (listed) say("Warning! Save location - redirected to  parent app working dir: '" + full + "'\n");
     return full;
   }
   if (listed) return full;
-  ErrorLine("Error! not allowing save with filename '" + full + "'.");
+  say("Error! not allowing save with filename '" + full + "'.\n");
   return std::string();
 }
+}  // namespace
+
+std::string LoadSave_SaveFileName(const std::string& name) { return MapSaveName(name, true); }
 
 std::string LoadSave_BundleFileName(const std::string& name) {
   if (name.empty()) return std::string();
@@ -228,22 +237,23 @@ bool LoadSave_ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) 
 }
 
 bool LoadSave_FileExists(const std::string& path) {
-  if (path.empty()) return false;
+  // The kind first: opening a FIFO would block.
+  if (path.empty() || !zb::sys::FileExists(path)) return false;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   std::fclose(f);
-  return zb::sys::FileExists(path);
+  return true;
 }
 
 bool LoadSave_ReadSaveFile(const std::string& name, std::vector<uint8_t>& out) {
-  return LoadSave_ReadWholeFile(LoadSave_SaveFileName(name), out);
+  return LoadSave_ReadWholeFile(MapSaveName(name, false), out);
 }
 
 bool LoadSave_ReadBundleFile(const std::string& name, std::vector<uint8_t>& out) {
   return LoadSave_ReadWholeFile(LoadSave_BundleFileName(name), out);
 }
 
-bool LoadSave_SaveFileExists(const std::string& name) { return LoadSave_FileExists(LoadSave_SaveFileName(name)); }
+bool LoadSave_SaveFileExists(const std::string& name) { return LoadSave_FileExists(MapSaveName(name, false)); }
 
 bool LoadSave_BundleFileExists(const std::string& name) {
   return LoadSave_FileExists(LoadSave_BundleFileName(name));

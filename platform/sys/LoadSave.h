@@ -40,6 +40,7 @@ std::string LoadSave_BundleFileName(const std::string& name);
 
 bool LoadSave_ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 bool LoadSave_FileExists(const std::string& path);
+// Reading from the save area and asking whether it holds a name print nothing: a name they cannot map is absent.
 bool LoadSave_ReadSaveFile(const std::string& name, std::vector<uint8_t>& out);
 bool LoadSave_ReadBundleFile(const std::string& name, std::vector<uint8_t>& out);
 bool LoadSave_SaveFileExists(const std::string& name);

@@ -6,9 +6,15 @@
 #include "platform/window/KeyMap.h"
 
 #include <SDL2/SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <deque>
+#include <mutex>
 
 namespace zb::window {
 namespace {
@@ -345,10 +351,12 @@ int PollEvents(std::vector<Event>& out) {
     out.push_back(g.injected.front());
     g.injected.pop_front();
   }
-  if (g.videoUp) {
+  // Headless, the controllers still start SDL's event layer, which turns SIGINT and SIGTERM into
+  // a quit event: read it too.
+  if (g.videoUp || SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
-      if (!DialogWindow_Route(&ev)) Translate(ev, out);
+      if (!g.videoUp || !DialogWindow_Route(&ev)) Translate(ev, out);
   }
   for (size_t i = before; i < out.size(); ++i) NoteHeld(out[i]);
   return int(out.size() - before);
@@ -395,9 +403,34 @@ bool SetClipboardText(const std::string& text) {
   return g.videoUp && SDL_SetClipboardText(text.c_str()) == 0;
 }
 
+namespace {
+// SDL may show a message box from a forked child. A child forked while a box is asked for ends
+// with the game: killed, the game would otherwise leave its box on the screen.
+std::atomic<pid_t> s_BoxOwner{0};
+
+void EndWithTheBoxOwner() {
+  pid_t owner = s_BoxOwner.load();
+  if (owner == 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != owner) _exit(1);  // the game ended before the signal was set
+}
+
+struct BoxOwner {
+  BoxOwner() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, EndWithTheBoxOwner); });
+    s_BoxOwner = getpid();
+  }
+  ~BoxOwner() { s_BoxOwner = 0; }
+  BoxOwner(const BoxOwner&) = delete;
+  BoxOwner& operator=(const BoxOwner&) = delete;
+};
+}  // namespace
+
 int ShowMessageBox(MessageBoxKind kind, const std::string& title, const std::string& text,
                    const std::vector<std::string>& buttons, int defaultButton) {
   if (g.headless || buttons.empty()) return -1;
+  BoxOwner owner;
   std::vector<SDL_MessageBoxButtonData> data(buttons.size());
   for (size_t i = 0; i < buttons.size(); ++i) {
     data[i].buttonid = int(i);

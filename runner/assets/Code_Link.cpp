@@ -31,7 +31,7 @@ int32_t VMTypeSize(uint32_t t) {
   }
 }
 
-// Reports a name that cannot be bound; the run ends unless it was a game switch.
+// Keeps the message of a name that cannot be bound: the load fails and reports it on one line.
 void LinkFailure(const char* format, const char* name) {
   char text[1024];
   std::snprintf(text, sizeof text, format, name);
@@ -40,7 +40,6 @@ void LinkFailure(const char* format, const char* name) {
   while (!s_LinkError.empty() && s_LinkError.back() == '\n') s_LinkError.pop_back();
   for (char& c : s_LinkError)
     if (c == '\n') c = ' ';
-  ShowRuntimeError("%s", text);
 }
 
 // The data of the "CODE" chunk, where every reference chain lies; empty when there is none.
@@ -329,7 +328,7 @@ bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
     int32_t id = Variable_RegisterName(name, scope, slot);
     if (id < 0) {
       LinkFailure("Error on load\nUnable to find variable %s\n", name);
-      FormView::Fail("unable to find variable " + std::string(name));
+      FormView::Fail(s_LinkError);
     }
     PatchChain(f, f.U32(at + 16), f.U32(at + 12), uint32_t(id), true, 28);
   }
@@ -350,7 +349,7 @@ bool LinkFunctionRefs(FormView& f, uint64_t c, uint32_t length) {
     int32_t index = Link_FunctionIndex(name);
     if (index < 0) {
       LinkFailure("Error on load\nUnable to find function %s\n", name);
-      FormView::Fail("unable to find function " + std::string(name));
+      FormView::Fail(s_LinkError);
     }
     PatchChain(f, f.U32(at + 8), f.U32(at + 4), uint32_t(index), false, 32);
   }

@@ -72,9 +72,31 @@ void CRoom::ResetFields() {
   lastTileIndex = -1;
 }
 
+namespace {
+// The bytes of a room record: 56, 88 from bytecode 6, and the layers word from record version 2.
+uint64_t RoomRecordSize(const FormView& f, uint64_t r) {
+  f.Need(r, 56, "a room record");
+  int16_t version = int16_t(f.U32(r + 36) >> 16);
+  if (version >= 2) return 92;
+  return g_Header.bytecodeVersion >= 6 ? 88 : 56;
+}
+
+// Claims a list of n entries at off, when there is one; its count.
+uint32_t ClaimList(const FormView& f, uint32_t off, const char* what) {
+  if (!off) return 0;
+  uint32_t n = f.ListCount(off);
+  f.Claim(off, 4 + 4 * uint64_t(n), what);
+  return n;
+}
+
+// What a code handle costs: its table slot and, for a real entry, the entry.
+uint64_t CodeHandleCost(int32_t index) { return sizeof(CCode*) + (index != -1 ? sizeof(CCode) : 0); }
+}  // namespace
+
 bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   ResetFields();
-  f.Need(r, 56, "a room record");
+  f.Claim(r, RoomRecordSize(f, r), "a room record");
+  f.Charge(sizeof(CRoom) + 8 * (sizeof(RoomBackground) + sizeof(RoomView)), "the rooms");
   record = f.base + r;
   recordBase = f.base;
   const char* n = f.StrAt(r);
@@ -89,6 +111,7 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   colour = f.U32(r + 24);
   showColour = f.U32(r + 28) != 0;
   creationCode = f.I32(r + 32);
+  f.Charge(CodeHandleCost(creationCode), "the rooms");
   creationCodeEntry = creationCode != -1 ? Code_Get(Code_Add(creationCode, 0)) : nullptr;
   uint32_t flags = f.U32(r + 36);
   viewsEnabled = (flags & 1) != 0;
@@ -96,7 +119,6 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   clearDisplay = (flags & 4) == 0;
   recordVersion = int16_t(flags >> 16);
   if (g_Header.bytecodeVersion >= 6) {
-    f.Need(r, 88, "a room record");
     physics = f.U32(r + 56) != 0;
     gravityX = int32_t(std::trunc(f.F32(r + 76)));
     gravityY = int32_t(std::trunc(f.F32(r + 80)));
@@ -105,11 +127,11 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   // Backgrounds and views: at most eight entries fill the slots in order.
   uint32_t bl = f.U32(r + 40);
   if (bl) {
-    uint32_t n8 = f.ListCount(bl);
+    uint32_t n8 = ClaimList(f, bl, "a room background list");
     for (uint32_t i = 0; i < n8 && i < 8; ++i) {
       uint64_t e = f.ListItem(bl, i);
       if (!e) continue;
-      f.Need(e, 40, "a room background");
+      f.Claim(e, 40, "a room background");
       RoomBackground& b = *backgrounds[i];
       b.visible = f.U32(e) != 0;
       b.foreground = f.U32(e + 4) != 0;
@@ -132,11 +154,11 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   }
   uint32_t vl = f.U32(r + 44);
   if (vl) {
-    uint32_t n8 = f.ListCount(vl);
+    uint32_t n8 = ClaimList(f, vl, "a room view list");
     for (uint32_t i = 0; i < n8 && i < 8; ++i) {
       uint64_t e = f.ListItem(vl, i);
       if (!e) continue;
-      f.Need(e, 56, "a room view");
+      f.Claim(e, 56, "a room view");
       RoomView& v = *views[i];
       v.visible = f.U32(e) != 0;
       v.viewX = float(f.I32(e + 4));
@@ -157,24 +179,31 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
   }
   // Instances: the records stay in the file; their code words become handles.
   uint32_t il = f.U32(r + 48);
-  uint32_t ni = il ? f.ListCount(il) : 0;
+  uint32_t ni = ClaimList(f, il, "a room instance list");
   if (ni == 0) {
     f.PutU32(r + 48, 0);
   } else {
     hasInstanceTable = true;
     for (uint32_t i = 0; i < ni; ++i) {
-      auto* rec = reinterpret_cast<RoomInstanceRecord*>(f.Record(f.ListItem(il, i), 40, 4, "a room instance"));
+      uint32_t at = f.ListItem(il, i);
+      auto* rec = reinterpret_cast<RoomInstanceRecord*>(f.Record(at, 40, 4, "a room instance"));
       if (!rec) FormView::Fail("room " + name + " has an empty instance entry");
+      f.Claim(at, 40, "a room instance");
+      f.Charge(sizeof(rec) + CodeHandleCost(rec->creationCode) + CodeHandleCost(rec->preCreateCode),
+               "the room instances");
       rec->creationCode = Code_Add(rec->creationCode, 0);
       rec->preCreateCode = Code_Add(rec->preCreateCode, 0);
       instanceRecords.push_back(rec);
     }
   }
   uint32_t tl = f.U32(r + 52);
-  uint32_t nt = tl ? f.ListCount(tl) : 0;
+  uint32_t nt = ClaimList(f, tl, "a room tile list");
   for (uint32_t i = 0; i < nt; ++i) {
-    auto* rec = reinterpret_cast<RoomTileRecord*>(f.Record(f.ListItem(tl, i), 48, 4, "a room tile"));
+    uint32_t at = f.ListItem(tl, i);
+    auto* rec = reinterpret_cast<RoomTileRecord*>(f.Record(at, 48, 4, "a room tile"));
     if (!rec) FormView::Fail("room " + name + " has an empty tile entry");
+    f.Claim(at, 48, "a room tile");
+    f.Charge(sizeof(rec), "the room tiles");
     tileRecords.push_back(rec);
   }
   if (recordVersion >= 2) {

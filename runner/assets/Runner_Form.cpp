@@ -1,6 +1,7 @@
 // The game-data loader: header pre-scan, chunk walk, textures, link binding and unloading.
 #include "runner/assets/Runner_Form.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -140,7 +141,11 @@ void KeepTPag(FormView& f, uint64_t c, uint32_t len) {
   uint32_t n = f.ListCount(c);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t ref = f.ListItem(c, i);
-    s_TPages.push_back(reinterpret_cast<TPageEntry*>(f.Record(ref, sizeof(TPageEntry), 2, "a texture-page item")));
+    auto* e = reinterpret_cast<TPageEntry*>(f.Record(ref, sizeof(TPageEntry), 2, "a texture-page item"));
+    // Each entry's page word is rewritten once, from a position to a texture id.
+    if (e) f.Claim(ref, sizeof(TPageEntry), "a texture-page item");
+    f.Charge(sizeof(e), "the texture-page items");
+    s_TPages.push_back(e);
   }
 }
 
@@ -324,12 +329,16 @@ bool Texture_Load(FormView& f, uint64_t c, uint32_t len) {
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t ref = f.ListItem(c, i);
     TextureRecord r{};
+    f.Charge(sizeof(r), "the texture records");
     if (ref) {
+      f.Claim(ref, g_Header.version2 ? 12 : 8, "a texture record");
       r.flags = f.U32(ref);
       uint32_t img;
       if (g_Header.version2) { r.extra = f.U32(uint64_t(ref) + 4); img = f.U32(uint64_t(ref) + 8); }
       else img = f.U32(uint64_t(ref) + 4);
       if (img == 0 || img >= chunkEnd || img < c) FormView::Fail("texture " + std::to_string(i) + " has no image inside its chunk");
+      // A picture is decoded once: two records naming one image are refused.
+      f.Claim(img, std::min<uint64_t>(8, chunkEnd - img), "a texture image");
       r.png = f.base + img;
       r.pngSize = chunkEnd - img;
     }
@@ -388,10 +397,7 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
     if (!g_Header.headerRead) FormView::Fail("the header chunk GEN8 is missing");
     Room_CheckOrder();
     Object_LinkParents();
-    if (!Link_BindAfterWalk()) {
-      s_LastError = s_Name + ": " + Link_LastError();
-      return false;
-    }
+    if (!Link_BindAfterWalk()) FormView::Fail(Link_LastError());
   } catch (const FormError& e) {
     s_LastError = s_Name + ": " + e.what();
     Loader_Log(1, "%s\n", s_LastError.c_str());

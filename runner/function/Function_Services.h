@@ -89,6 +89,8 @@ struct FunctionServices {
   void (*clearLastButton)();
   int32_t (*pendingLastButton)();
   void (*sleepMicros)(int64_t us);  // the runner's clock (virtual under test switches)
+  // The -testseed switch: true, with its value, when the run was given one (null: never).
+  bool (*testSeed)(uint32_t* seed);
   // The command-line tokens recorded at start-up: their count and one by index (null outside).
   int32_t (*parameterCount)();
   const char* (*parameterString)(int32_t index);

@@ -201,6 +201,7 @@ void DebugOverlay_EndFrame() {
 
 void DebugOverlay_PrintFPSStats() {
   const OverlayFpsStats& s = g_OverlayFps;
+  if (s.frames == 0) return;  // no frame was shown: there is no rate to report
   const char* dashes = "---------------------------------------------------------------\n";
   ErrorConsole("%s", dashes);
   ErrorConsole("minFPS, maxFPS, avgFPS\n");

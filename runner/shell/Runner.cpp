@@ -34,6 +34,15 @@ std::string FolderOf(const std::string& path) {
 
 bool g_PassStarted = false;
 
+// A regular file that opens for reading. The kind is checked first: opening a FIFO would block.
+bool ReadableFile(const std::string& path) {
+  if (!zb::sys::FileExists(path)) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
 // The first half of a pass: command line, subsystem initialisers, start-up and the first room.
 // Returns false (with the exit code in `code`) when the pass ends before any frame.
 bool OpenPass(int& code) {
@@ -67,11 +76,10 @@ bool OpenPass(int& code) {
       return false;
     }
   } else {
-    FILE* f = std::fopen(cl.gamePath.c_str(), "rb");
-    if (f) std::fclose(f);
-    if (!f || !zb::sys::FileExists(cl.gamePath)) {
+    if (!ReadableFile(cl.gamePath)) {
       Shell_PrintBanner();
-      ErrorConsole("No game data: cannot open the game file '%s'.\n", cl.gamePath.c_str());
+      ErrorConsole("No game data: cannot open the game file '%s' (it must be a readable regular file).\n",
+                   cl.gamePath.c_str());
       code = 1;
       return false;
     }
@@ -105,10 +113,7 @@ std::string Shell_DefaultGamePath() {
   std::string exe = zb::sys::ExecutablePath();
   if (exe.empty()) return std::string();
   std::string path = FolderOf(exe) + "/data.win";
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::string();
-  std::fclose(f);
-  return zb::sys::FileExists(path) ? path : std::string();
+  return ReadableFile(path) ? path : std::string();
 }
 
 std::string Shell_GameFolder(const std::string& commandLineText) {

@@ -240,8 +240,14 @@ std::vector<Image> ReadPalette(const fs::path& file, int w, int h, int frames, c
   return out;
 }
 
+// The pixels one picture's frames may hold together: a 4096 x 4096 frame, or smaller frames to that sum.
+constexpr int64_t kMaxArtPixels = int64_t(1) << 24;
+
 std::vector<Image> Art(const fs::path& dir, const std::string& art, int w, int h, int frames, const Line& l) {
   if (w < 1 || h < 1 || w > 4096 || h > 4096) l.Fail("bad picture size");
+  if (int64_t(w) * h * frames > kMaxArtPixels)
+    l.Fail(std::to_string(frames) + " frames of " + std::to_string(w) + "x" + std::to_string(h) +
+           " are more than " + std::to_string(kMaxArtPixels) + " pixels");
   if (art.rfind("pal:", 0) == 0) return ReadPalette(dir / "art" / art.substr(4), w, h, frames, l);
   if (art.rfind("gen:", 0) == 0) {
     std::vector<Image> v;

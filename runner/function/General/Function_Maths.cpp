@@ -9,6 +9,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Platform/Timer.h"
+#include "runner/function/Function_Services.h"
 #include "runner/function/General/Function_General.h"
 
 namespace {
@@ -79,10 +80,17 @@ void F_RandomGetSeed(RValue& result, CInstance*, CInstance*, int32_t, RValue*) {
   SetReal(result, double(Random_GetSeed()));
 }
 
-void F_Randomize(RValue& result, CInstance*, CInstance*, int32_t, RValue*) {
+// A seed from the clock, or the -testseed value so that a test run repeats.
+uint32_t RandomizeSeed() {
+  uint32_t seed = 0;
+  if (g_FunctionServices.testSeed && g_FunctionServices.testSeed(&seed)) return seed;
   uint64_t t = uint64_t(TimeNowMicros() + s_TimeBase);
   uint32_t lo = uint32_t(t), hi = uint32_t(t >> 32);
-  uint32_t seed = (hi + lo) ^ ((lo >> 16) & 0xFFFFu) ^ (lo << 16);
+  return (hi + lo) ^ ((lo >> 16) & 0xFFFFu) ^ (lo << 16);
+}
+
+void F_Randomize(RValue& result, CInstance*, CInstance*, int32_t, RValue*) {
+  uint32_t seed = RandomizeSeed();
   Random_SetSeed(seed);
   SetReal(result, double(seed));
 }

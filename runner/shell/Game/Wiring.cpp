@@ -347,6 +347,11 @@ void WireFunctions() {
   };
   f.pendingLastButton = [] { return g_IOPending.lastButton; };
   f.sleepMicros = Timing_Wait;
+  f.testSeed = [](uint32_t* seed) {
+    if (!g_CommandLine.sw.testSeedGiven) return false;
+    *seed = uint32_t(g_CommandLine.sw.testSeed);
+    return true;
+  };
   f.parameterCount = [] { return int32_t(g_CommandLine.parameters.size()); };
   f.parameterString = [](int32_t index) {
     const auto& p = g_CommandLine.parameters;

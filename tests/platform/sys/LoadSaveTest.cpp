@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 std::vector<std::string> g_errors;
 using zb::sys::ConsoleKind;
@@ -74,7 +76,32 @@ TEST_F(LoadSaveFixture, AbsoluteNameOutsideIsExactText) {
   std::string name = elsewhere / "x.txt";
   LoadSave_SaveFileName(name);
   ASSERT_EQ(g_errors.size(), 1u);
-  EXPECT_EQ(g_errors[0], "Error! not allowing save with filename '" + name + "'.");
+  EXPECT_EQ(g_errors[0], "Error! not allowing save with filename '" + name + "'.\n");
+}
+
+// Reads and existence checks map quietly: a name they cannot use is absent, not a refused save.
+TEST_F(LoadSaveFixture, ReadsOfRefusedNamesPrintNothing) {
+  std::vector<uint8_t> bytes;
+  for (const std::string& name : {std::string("/etc/passwd"), elsewhere / "x.txt", std::string("../up.txt")}) {
+    EXPECT_FALSE(LoadSave_SaveFileExists(name)) << name;
+    EXPECT_FALSE(LoadSave_ReadSaveFile(name, bytes)) << name;
+  }
+  LoadSave_SetGameName("");  // no save area yet (before the header is read)
+  EXPECT_FALSE(LoadSave_SaveFileExists("options.ini"));
+  EXPECT_FALSE(LoadSave_ReadSaveFile("options.ini", bytes));
+  EXPECT_TRUE(g_errors.empty()) << g_errors[0];
+  // A write is still refused aloud.
+  EXPECT_EQ(LoadSave_SaveFileName("options.ini"), "");
+  EXPECT_EQ(g_errors.size(), 1u);
+}
+
+// A FIFO is no file: asking about it answers at once instead of blocking on the open.
+TEST_F(LoadSaveFixture, AFifoIsNotAFile) {
+  std::string fifo = Prefix() + "pipe";
+  ASSERT_TRUE(zb::sys::MakeDirectories(Prefix()));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(LoadSave_FileExists(fifo));
+  EXPECT_FALSE(LoadSave_SaveFileExists("pipe"));
 }
 
 TEST_F(LoadSaveFixture, EmptyPrefixIsRefused) {

@@ -7,8 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace zb::window;
@@ -99,4 +110,63 @@ TEST(DisplayWindow, DialogWindowsTakeTheirOwnEvents) {
   EXPECT_TRUE(keyA);
   Dialogs_Close(h);
   Shutdown();
+}
+
+namespace {
+// A child process of `parent` (read from /proc), or 0.
+pid_t ChildOf(pid_t parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      return pid_t(std::atoi(entry.path().filename().c_str()));
+  }
+  return 0;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return done();
+}
+}  // namespace
+
+// SDL shows a message box through a forked helper program (zenity); when the game is killed, the
+// box goes with it. A stand-in helper on the PATH keeps its box open until it is killed.
+TEST(DisplayWindow, AMessageBoxEndsWithAKilledGame) {
+  const char* d = std::getenv("DISPLAY");
+  if (!d || !*d) GTEST_SKIP() << "no display";
+  std::filesystem::path bin = std::filesystem::temp_directory_path() / ("zb_box_" + std::to_string(getpid()));
+  std::filesystem::create_directories(bin);
+  {
+    std::ofstream helper(bin / "zenity");
+    helper << "#!/bin/sh\n[ \"$1\" = --version ] && { echo 3.44.0; exit 0; }\nexec sleep 600\n";
+  }
+  std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // an orphaned box comes back to this test
+  pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+    Init(false);
+    ShowMessageBox(MessageBoxKind::Info, "zb box", "waiting", {"OK"});
+    _exit(0);
+  }
+  pid_t box = 0;
+  bool shown = WaitUntil([&] { return (box = ChildOf(game)) != 0; });
+  kill(game, SIGKILL);
+  waitpid(game, nullptr, 0);
+  ASSERT_TRUE(shown) << "the box was not shown from a child process";
+  bool ended = false;
+  WaitUntil([&] { return ended = ended || waitpid(box, nullptr, WNOHANG) == box; });
+  if (!ended) {
+    kill(box, SIGKILL);
+    waitpid(box, nullptr, 0);
+  }
+  EXPECT_TRUE(ended) << "the message box outlived the killed game";
+  std::filesystem::remove_all(bin);
 }

@@ -102,6 +102,41 @@ void AppendExtension(Bytes& b, const std::vector<int32_t>& ids, bool sharePackag
   PutWord(b, fileItem, file);
 }
 
+// Room i's record and the list its word at `word` names (48 instances, 52 tiles).
+uint32_t RoomList(const Bytes& b, uint32_t room, uint32_t word) { return Word(b, Item(b, "ROOM", room) + word); }
+
+// A second ROOM chunk of n distinct room records without lists or code: the last chunk read wins.
+void AppendEmptyRooms(Bytes& b, uint32_t n) {
+  ChunkWriter c(b, "ROOM");
+  c.W(n);
+  uint32_t items = c.At();
+  for (uint32_t i = 0; i < n; ++i) c.W(0);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t r = c.W(0);
+    for (int w = 1; w < 22; ++w) c.W(w == 8 ? 0xFFFFFFFFu : 0);  // word 8: no creation code
+    PutWord(b, items + 4 * i, r);
+  }
+}
+
+// A second TXTR chunk of two list items; `sameRecord` points both at one record, else two
+// records name one image.
+void AppendSharedTexture(Bytes& b, bool sameRecord) {
+  ChunkWriter c(b, "TXTR");
+  c.W(2);
+  uint32_t items = c.W(0);
+  c.W(0);
+  uint32_t first = c.W(0);
+  uint32_t firstImage = c.W(0);
+  uint32_t second = c.W(0);
+  uint32_t secondImage = c.W(0);
+  uint32_t image = c.W(0x474E5089);
+  c.W(0x0A1A0A0D);
+  PutWord(b, items, first);
+  PutWord(b, items + 4, sameRecord ? first : second);
+  PutWord(b, firstImage, image);
+  PutWord(b, secondImage, image);
+}
+
 struct Refusal {
   const char* what;
   std::function<zbb::Game()> game;
@@ -191,6 +226,32 @@ const Refusal kRefusals[] = {
      "the path polylines need more memory than a file of"},
     {"one long text named thousands of times", WithSharedLongNames, [](Bytes&) {},
      "the strings the records name need more memory than a file of"},
+    {"rooms share a record", Mini,
+     [](Bytes& b) { PutWord(b, ItemAt(b, "ROOM", 1), Item(b, "ROOM", 0)); }, "a room record at offset"},
+    {"rooms share an instance list", Mini,
+     [](Bytes& b) { PutWord(b, Item(b, "ROOM", 1) + 48, RoomList(b, 0, 48)); }, "a room instance list at offset"},
+    {"room instances share a record", Mini,
+     [](Bytes& b) {
+       uint32_t list = RoomList(b, 0, 48);
+       PutWord(b, list + 8, Word(b, list + 4));
+     },
+     "a room instance at offset"},
+    {"room tiles share a record", Mini,
+     [](Bytes& b) {
+       uint32_t list = RoomList(b, 0, 52);
+       PutWord(b, list + 8, Word(b, list + 4));
+     },
+     "a room tile at offset"},
+    {"rooms share a view list", Mini,
+     [](Bytes& b) { PutWord(b, Item(b, "ROOM", 1) + 44, RoomList(b, 0, 44)); }, "a room view list at offset"},
+    {"empty rooms beyond the allowance", Mini, [](Bytes& b) { AppendEmptyRooms(b, 40000); },
+     "the rooms need more memory than a file of"},
+    {"texture-page items share an entry", Mini,
+     [](Bytes& b) { PutWord(b, ItemAt(b, "TPAG", 1), Item(b, "TPAG", 0)); }, "a texture-page item at offset"},
+    {"texture entries share a record", Mini, [](Bytes& b) { AppendSharedTexture(b, true); },
+     "a texture record at offset"},
+    {"texture records share an image", Mini, [](Bytes& b) { AppendSharedTexture(b, false); },
+     "a texture image at offset"},
     {"empty masks counted in billions", Mini,
      [](Bytes& b) {
        uint32_t r = Item(b, "SPRT", 0);

@@ -119,8 +119,8 @@ TEST_F(LinkTest, AMissingFunctionFailsTheLoad) {
   funcTable[2] = &funcs[2];
   funcTable[3] = nullptr;
   EXPECT_FALSE(fixture::Load(bytes));
-  ASSERT_EQ(g_Errors.size(), 1u);
-  EXPECT_EQ(g_Errors[0], "Error on load\nUnable to find function no_such_function");
+  // The loader returns with its message; it raises no run-time error (which would end the run).
+  EXPECT_TRUE(g_Errors.empty());
   EXPECT_EQ(funcs[2].index, -1);
   EXPECT_EQ(GameData_LastError(), "test.win: Error on load Unable to find function no_such_function");
 }
@@ -224,16 +224,16 @@ TEST_F(BytecodeLinkTest, AnUnknownVariableFailsTheLoad) {
   BytecodeFile f(fixture::Build(fixture::MiniGame()), "nope", -6);
   GameData_SetSource(f.b.data(), f.b.size(), "code.win");
   EXPECT_FALSE(LoadGameData());
-  ASSERT_EQ(g_Errors.size(), 1u);
-  EXPECT_EQ(g_Errors[0], "Error on load\nUnable to find variable nope\n");
+  EXPECT_TRUE(g_Errors.empty());
+  EXPECT_EQ(GameData_LastError(), "code.win: Error on load Unable to find variable nope");
 }
 
 TEST_F(BytecodeLinkTest, AnUnknownFunctionFailsTheLoad) {
   BytecodeFile f(fixture::Build(fixture::MiniGame()), "x", 0, "no_such_fn");
   GameData_SetSource(f.b.data(), f.b.size(), "code.win");
   EXPECT_FALSE(LoadGameData());
-  ASSERT_EQ(g_Errors.size(), 1u);
-  EXPECT_EQ(g_Errors[0], "Error on load\nUnable to find function no_such_fn\n");
+  EXPECT_TRUE(g_Errors.empty());
+  EXPECT_EQ(GameData_LastError(), "code.win: Error on load Unable to find function no_such_fn");
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"IntegerPast64Bits", "objects.txt", "3 obj_w depth=99999999999999999999", "out of range"},
                       Refusal{"HexWhereDecimal", "objects.txt", "3 obj_h depth=0x10", "bad integer depth=0x10"},
                       Refusal{"FlagNotZeroOrOne", "objects.txt", "3 obj_f visible=2", "visible=2 out of range 0 to 1"},
+                      // Frames of a sprite are refused before any is made: together they may not pass 2^24 pixels.
+                      Refusal{"FramesPastThePixelLimit", "sprites.txt", "2 spr_huge w=4096 h=4096 frames=1024 art=gen:h",
+                              "sprites.txt:4: 1024 frames of 4096x4096 are more than 16777216 pixels"},
                       Refusal{"NegativeSize", "sprites.txt", "2 spr_n w=-4 h=3 art=gen:n", "w=-4 out of range"},
                       Refusal{"ColourPast32Bits", "rooms/01_rm_second.txt", "instance obj_player colour=0x1FFFFFFFF", "bad colour"},
                       Refusal{"ColourNotHex", "rooms/01_rm_second.txt", "instance obj_player colour=0xZZ", "bad colour"},

@@ -1,6 +1,8 @@
 // Game data built and embedded at build time, with its generated link tables and game code, loads and runs through the link record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -179,9 +181,11 @@ TEST_P(MissingCode, FailsTheLoad) {
   g_LoaderLink.codes = codes.data();
   g_LoaderLink.codeCount = GetParam().codeCount;
   EXPECT_FALSE(LoadGameData());
-  ASSERT_EQ(g_Errors.size(), 1u);
-  EXPECT_EQ(g_Errors[0], GetParam().message);
-  EXPECT_NE(GameData_LastError().find("Unable to find code"), std::string::npos) << GameData_LastError();
+  // The loader returns with its message; it raises no run-time error (which would end the run).
+  EXPECT_TRUE(g_Errors.empty());
+  std::string oneLine = GetParam().message;
+  std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+  EXPECT_NE(GameData_LastError().find(": " + oneLine), std::string::npos) << GameData_LastError();
 }
 
 INSTANTIATE_TEST_SUITE_P(

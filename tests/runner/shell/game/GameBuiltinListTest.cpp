@@ -13,6 +13,7 @@
 
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Interface/Game_Code.h"
+#include "runner/core/Code/Console.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -150,12 +151,22 @@ TEST_F(GameBuiltinListTest, ALinkRecordNamingThemAllLoadsAndBindsEachToItsRoutin
   EXPECT_EXIT(Run({"-testframes", "1"}), ::testing::ExitedWithCode(0), "unbound:\n");
 }
 
-// The load of such a game ends the process with a failure, before any of its code runs.
+// The load of such a game fails before any of its code runs: the program returns with code 1 and
+// names the function on the error console.
 TEST_F(GameBuiltinListTest, ALinkRecordNamingAnUnknownBuiltinFailsTheLoad) {
   NameInLinkRecord({"zb_no_such_builtin"});
-  g_React = [](const std::string&, CInstance*) { std::_Exit(0); };
-  EXPECT_EXIT(Run({"-testframes", "1"}), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
-              "");
+  static bool ran;
+  static std::string errors;
+  ran = false;
+  errors.clear();
+  g_React = [](const std::string&, CInstance*) { ran = true; };
+  g_ConsoleTap = [](ConsoleKind k, const std::string& t) {
+    if (k == ConsoleKind::Error) errors += t;
+  };
+  EXPECT_EQ(Run({"-testframes", "1"}), 1);
+  g_ConsoleTap = nullptr;
+  EXPECT_FALSE(ran);
+  EXPECT_NE(errors.find("Error on load Unable to find function zb_no_such_builtin\n"), std::string::npos) << errors;
 }
 
 }  // namespace

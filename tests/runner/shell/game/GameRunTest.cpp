@@ -2,8 +2,15 @@
 // alarms, keyboard events from recorded input and deterministic playback.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +29,7 @@
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/core/Code/Console.h"
+#include "runner/shell/DebugOverlay.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
@@ -129,17 +137,73 @@ TEST_F(GameRunTest, StartUpFailuresExitWithTheirMessage) {
   struct Case {
     std::string file, message;
   };
+  // A FIFO would block the first read for ever: only regular files are game data.
+  std::string fifo = (dir / "fifo.win").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const Case& c : {Case{(dir / "absent.win").string(), "No game data: cannot open the game file"},
+                        Case{fifo, "No game data: cannot open the game file '" + fifo + "' (it must be"},
                         Case{garbage, "Failed to load the game\n"}}) {
     g_Lines.clear();
+    g_OverlayFps = OverlayFpsStats{};  // as in a new process: no frame shown yet
     gameFile = c.file;
     EXPECT_EQ(Run({"-testframes", "1"}), 1) << c.file;
     EXPECT_TRUE(g_Log.empty());
-    bool found = false;
-    for (const auto& [kind, text] : g_Lines) found = found || (kind == ConsoleKind::Error && text.find(c.message) == 0);
+    bool found = false, rates = false;
+    for (const auto& [kind, text] : g_Lines) {
+      found = found || (kind == ConsoleKind::Error && text.find(c.message) == 0);
+      rates = rates || text.find("minFPS") != std::string::npos;
+    }
     EXPECT_TRUE(found) << c.message;
+    EXPECT_FALSE(rates) << "frame rates reported for a run without a frame";
   }
   g_ConsoleTap = nullptr;
+}
+
+// A code entry the link record lacks fails the load: the program returns through the loader with
+// the loader's own message on the error console, headless too, and runs no frame.
+TEST_F(GameRunTest, ALinkErrorEndsTheStartWithTheLoadersMessage) {
+  game.rooms[0].instances[0].code = 999999;
+  Write();
+  g_Lines.clear();
+  g_ConsoleTap = [](ConsoleKind k, const std::string& t) { g_Lines.emplace_back(k, t); };
+  EXPECT_EQ(Run({"-testframes", "1"}), 1);
+  g_ConsoleTap = nullptr;
+  EXPECT_TRUE(g_Log.empty());
+  std::string errors;
+  for (const auto& [kind, text] : g_Lines)
+    if (kind == ConsoleKind::Error) errors += text;
+  EXPECT_NE(errors.find(gameFile + ": Error on load Unable to find code entry 999999\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Failed to load the game\n"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Shader"), std::string::npos) << errors;
+}
+
+// SIGTERM ends a headless run as a closed window does: the frame loop stops and the program exits 0.
+TEST_F(GameRunTest, HeadlessRunEndsOnSigterm) {
+  std::string started = (dir / "started").string();
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    g_React = [started](const std::string& e, CInstance*) {
+      if (e == "Step" && !std::filesystem::exists(started)) std::fclose(std::fopen(started.c_str(), "w"));
+    };
+    ::_exit(Run({"-testframes", "100000000"}));
+  }
+  auto waitFor = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && !done(); ++i) ::usleep(50 * 1000);
+    return done();
+  };
+  int status = 0;
+  bool running = waitFor([&] { return std::filesystem::exists(started); });
+  EXPECT_TRUE(running) << "the game never stepped";
+  ::kill(child, SIGTERM);
+  bool ended = false;
+  waitFor([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "SIGTERM did not end the run";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(GameRunTest, StartUpProgressLinesInOrder) {
@@ -374,6 +438,35 @@ TEST_F(GameRunTest, TestShotWritesTheLastFrame) {
   auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
   EXPECT_EQ(be32(16), 320);
   EXPECT_EQ(be32(20), 200);
+}
+
+// Under -testseed, randomize takes the seed from the switch: a scene picked at random repeats run by run.
+TEST_F(GameRunTest, RandomizeUnderATestSeedRepeatsTheFrame) {
+  static double seed = -1, colour = -1;
+  g_React = [](const std::string& e, CInstance* self) {
+    if (self->objectIndex != 0) return;
+    if (e == "Create") {
+      seed = CallBuiltinReal(self, "randomize", {});
+      colour = CallBuiltinReal(self, "choose", {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFF00, 0x00FFFF, 0xFF00FF,
+                                                0xFFFFFF, 0x808080, 0x800000, 0x008000, 0x000080, 0x808000});
+    }
+    if (e == "Draw") CallBuiltinReal(self, "draw_clear", {colour});
+  };
+  auto shotOf = [&](const std::string& testSeed) {
+    std::string shot = (dir / ("shot" + testSeed + ".png")).string();
+    EXPECT_EQ(Run({"-testframes", "2", "-testseed", testSeed, "-testshot", shot}), 0);
+    std::ifstream in(shot, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string first = shotOf("7");
+  EXPECT_EQ(seed, 7);
+  double firstColour = colour;
+  std::string again = shotOf("7");
+  EXPECT_EQ(colour, firstColour);
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == again) << "two runs of seed 7 drew different frames";
+  shotOf("12");
+  EXPECT_EQ(seed, 12);
 }
 
 // An instance made in a Step event gets no Step in that step, but End Step; a deactivated instance
