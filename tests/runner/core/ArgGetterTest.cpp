@@ -203,4 +203,12 @@ TEST_F(ArgGetterTest, StringGetter) {
   RValue_Clear(&s);
 }
 
+TEST_F(ArgGetterTest, TextGetterReadsARejectedArgumentAsTheEmptyText) {
+  RValue args[] = {RValue_Undefined(), RValue_Real(3)};
+  EXPECT_STREQ(Arg_GetText(args, 2, 0), "");
+  EXPECT_STREQ(Arg_GetText(args, 2, 1), "3");
+  EXPECT_STREQ(Arg_GetText(args, 2, 5), "");
+  EXPECT_EQ(g_errors.size(), 2u);
+}
+
 }  // namespace
