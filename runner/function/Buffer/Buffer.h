@@ -61,6 +61,11 @@ class Buffer_Standard : public IBuffer {
   void Fill(int32_t offset, int32_t count, int32_t type, const RValue* value, int32_t stride, bool zeroGaps);
   bool Save(const char* fileName, int32_t offset, int32_t count);
   bool Load(const char* fileName, int32_t sourceOffset, int32_t count, int32_t destinationOffset);
+  // The surface's 32-bit pixels, h rows of 4 w bytes with rowGap bytes between them, from the
+  // offset; nothing when the surface does not exist or the rows do not fit.
+  void GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t rowGap);
+  // The w x h pixels at the offset into the surface at (0, 0); nothing when they do not fit.
+  void SetSurface(int32_t surface, int32_t offset);
 
   // Digests, encodings and compression.
   void MD5(RValue* out, int32_t offset, int32_t count);
