@@ -3,12 +3,16 @@
 
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/graphics_api/VertexBuffer.h"
+#include "tests/runner/function/BuiltinCalls.h"
 #include "tests/runner/graphics/DrawFixture.h"
 
 namespace {
 
-class BufferGraphics : public DrawTest {
+// Built-ins are called through the call machinery, as game code calls them (argument counts and
+// padding as in the program).
+class BufferGraphics : public DrawTest, public BuiltinCalls {
  protected:
+  using BuiltinCalls::Call;
   void SetUp() override {
     DrawTest::SetUp();
     static bool registered = false;
@@ -28,17 +32,8 @@ class BufferGraphics : public DrawTest {
       if (line.rfind("LOG:", 0) != 0) out += line + "\n";
     return out;
   }
-  // Through the call machinery, as game code calls: argument counts and padding as in the program.
-  RValue Call(const char* name, std::vector<RValue> args) {
-    int32_t index = -1;
-    EXPECT_TRUE(Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    RValue result = RValue_Undefined();
-    CallBuiltinByIndex(nullptr, nullptr, &result, int32_t(args.size()), index, pointers.data());
-    return result;
-  }
   void TearDown() override {
+    Release();
     Buffer_FreeAll();
     VertexBuffer_FreeAll();
     DrawTest::TearDown();
