@@ -97,6 +97,14 @@ const FunctionRecord* Function_Record(int32_t index) {
   return index >= 0 && index < s_Count ? &s_Table[index] : nullptr;
 }
 
+int32_t Function_ArgumentSlots(const FunctionRecord* record, int32_t argc) {
+  return record && record->argumentCount > argc ? record->argumentCount : argc;
+}
+
+void Function_PadArguments(RValue* args, int32_t argc, int32_t slots) {
+  for (int32_t i = argc; i < slots; ++i) args[i] = RValue_Undefined();
+}
+
 int32_t Function_Count() { return s_Count; }
 int32_t Function_Capacity() { return s_Capacity; }
 
@@ -140,9 +148,11 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
   // Shallow copy of the arguments; the caller keeps ownership.
   constexpr int32_t kInline = 64;
   RValue inlineArgs[kInline];
-  RValue* copy = argc <= kInline ? inlineArgs : static_cast<RValue*>(std::malloc(size_t(argc) * sizeof(RValue)));
+  int32_t slots = Function_ArgumentSlots(record, argc);
+  RValue* copy = slots <= kInline ? inlineArgs : static_cast<RValue*>(std::malloc(size_t(slots) * sizeof(RValue)));
   if (!copy) std::abort();
   for (int32_t i = 0; i < argc; ++i) std::memcpy(&copy[i], args[i], sizeof(RValue));
+  Function_PadArguments(copy, argc, slots);
   // The built-in starts from an undefined result, but the old one lives until the call
   // returns: an argument may be the result variable itself (s = f(s)).
   RValue oldResult;

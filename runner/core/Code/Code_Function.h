@@ -29,6 +29,10 @@ bool Function_Find(const char* name, int32_t* index);
 void Function_Get(int32_t index, const char** name, TRoutine* function, int32_t* argumentCount, uint8_t* flag);
 TRoutine Function_GetRoutine(int32_t index);
 const FunctionRecord* Function_Record(int32_t index);
+// Every call path hands a built-in at least its registered number of argument slots: the
+// slots past argc are undefined (argc itself is passed on unchanged).
+int32_t Function_ArgumentSlots(const FunctionRecord* record, int32_t argc);
+void Function_PadArguments(RValue* args, int32_t argc, int32_t slots);
 int32_t Function_Count();
 int32_t Function_Capacity();
 void Function_Free();

@@ -102,6 +102,9 @@ inline void RValue_NoteMoved(RValue* v, const RValue* from);
 const char* RValue_KindName(const RValue* v);
 const char* RValue_GetText(const RValue* v);
 
+// The longest text a record holds: its length and its block's size (with the terminator) are 32-bit.
+constexpr int64_t REFSTRING_MAX_LENGTH = INT32_MAX - 1;
+
 struct RefString {
   char* text;
   int32_t refCount;

@@ -57,17 +57,21 @@ void RunBuiltin(const FunctionRecord* rec, RValue* result, VMExec* f, int32_t ar
   g_CurrentBuiltin = rec;
   g_CurrentBuiltinName = rec->name;
   g_CurrentBuiltinArgCount = argc;
-  // Stack slots are 4-byte aligned; a built-in reads whole values, so it gets an aligned copy.
+  // Stack slots are 4-byte aligned; a built-in reads whole values, so it gets an aligned copy,
+  // and one padded to its registered count when fewer were passed.
   bool aligned = reinterpret_cast<uintptr_t>(args) % alignof(RValue) == 0;
+  int32_t slots = Function_ArgumentSlots(rec, argc);
+  bool copied = slots > 0 && (!aligned || slots > argc);
   std::vector<RValue> copy;
   RValue* values = reinterpret_cast<RValue*>(args);
-  if (!aligned && argc > 0) {
-    copy.resize(size_t(argc));
-    std::memcpy(static_cast<void*>(copy.data()), args, size_t(argc) * 16);
+  if (copied) {
+    copy.resize(size_t(slots));
+    if (argc > 0) std::memcpy(static_cast<void*>(copy.data()), args, size_t(argc) * 16);
+    Function_PadArguments(copy.data(), argc, slots);
     values = copy.data();
   }
-  rec->function(*result, f->self, f->other, argc, argc > 0 ? values : nullptr);
-  if (!aligned && argc > 0) std::memcpy(args, static_cast<void*>(copy.data()), size_t(argc) * 16);
+  rec->function(*result, f->self, f->other, argc, slots > 0 ? values : nullptr);
+  if (copied && argc > 0) std::memcpy(args, static_cast<void*>(copy.data()), size_t(argc) * 16);
   Arg_TextRelease(textMark);
   g_CurrentBuiltin = savedRecord;
   g_CurrentBuiltinName = savedName;

@@ -215,6 +215,11 @@ const char* Arg_GetString(const RValue* args, int32_t argc, int32_t index) {
   }
 }
 
+const char* Arg_GetText(const RValue* args, int32_t argc, int32_t index) {
+  const char* text = Arg_GetString(args, argc, index);
+  return text ? text : "";
+}
+
 int32_t Arg_TextMark() { return int32_t(Texts().size()); }
 
 void Arg_TextRelease(int32_t mark) {

@@ -22,6 +22,8 @@ intptr_t Arg_GetPtr(const RValue* args, int32_t argc, int32_t index);
 // A string argument gives its record's own text; a number, bool, object, int32 or int64 a
 // new text that stays valid until the built-in call returns (Arg_TextRelease). Never free it.
 const char* Arg_GetString(const RValue* args, int32_t argc, int32_t index);
+// The same, but an argument the getter rejects (after its message) reads as the empty text.
+const char* Arg_GetText(const RValue* args, int32_t argc, int32_t index);
 
 // The same, checked against g_CurrentBuiltinArgCount.
 inline double Arg_GetReal(const RValue* args, int32_t index) { return Arg_GetReal(args, g_CurrentBuiltinArgCount, index); }
@@ -32,6 +34,7 @@ inline int64_t Arg_GetInt64(const RValue* args, int32_t index) { return Arg_GetI
 inline bool Arg_GetBool(const RValue* args, int32_t index) { return Arg_GetBool(args, g_CurrentBuiltinArgCount, index); }
 inline intptr_t Arg_GetPtr(const RValue* args, int32_t index) { return Arg_GetPtr(args, g_CurrentBuiltinArgCount, index); }
 inline const char* Arg_GetString(const RValue* args, int32_t index) { return Arg_GetString(args, g_CurrentBuiltinArgCount, index); }
+inline const char* Arg_GetText(const RValue* args, int32_t index) { return Arg_GetText(args, g_CurrentBuiltinArgCount, index); }
 
 // Texts made by Arg_GetString live until released: the call machinery takes a mark before
 // a built-in runs and releases back to it when the built-in returns.

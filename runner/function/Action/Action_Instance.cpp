@@ -294,7 +294,7 @@ ZB_ACTION(A_LoadGame) {
 
 ZB_ACTION(A_ReplaceSprite) {
   int32_t index = Int(args, argc, 0);
-  std::string file = Arg_GetString(args, argc, 1);
+  std::string file = Arg_GetText(args, argc, 1);
   CSprite* sprite = Sprite_Data(index);
   if (!ReplaceAllowed(sprite != nullptr, file.c_str())) return;
   Sprite_Replace(index, file.c_str(), Int(args, argc, 2), sprite->precise, sprite->transparent, sprite->smooth,
@@ -303,7 +303,7 @@ ZB_ACTION(A_ReplaceSprite) {
 
 ZB_ACTION(A_ReplaceSound) {
   int32_t index = Int(args, argc, 0);
-  std::string file = Arg_GetString(args, argc, 1);
+  std::string file = Arg_GetText(args, argc, 1);
   CSound* sound = Sound_Exists(index) ? Sound_Get(index) : nullptr;
   if (!ReplaceAllowed(sound != nullptr, file.c_str())) return;
   Sound_Replace(index, file, sound->kind, sound->preload != 0);
@@ -311,7 +311,7 @@ ZB_ACTION(A_ReplaceSound) {
 
 ZB_ACTION(A_ReplaceBackground) {
   int32_t index = Int(args, argc, 0);
-  std::string file = Arg_GetString(args, argc, 1);
+  std::string file = Arg_GetText(args, argc, 1);
   CBackground* back = Background_Data(index);
   if (!ReplaceAllowed(back != nullptr, file.c_str())) return;
   Background_Replace(index, file.c_str(), back->GetTransparent(), back->GetSmooth(), back->GetPreload());
@@ -368,6 +368,6 @@ ZB_ACTION(A_Fullscreen) {
   setFull.Call(self, other, {RValue_Real(full ? 1 : 0)});
 }
 
-ZB_ACTION(A_Snapshot) { Command_SaveScreen(Arg_GetString(args, argc, 0)); }
+ZB_ACTION(A_Snapshot) { Command_SaveScreen(Arg_GetText(args, argc, 0)); }
 
 }  // namespace action

@@ -16,8 +16,9 @@ uint8_t* AlignUp(void* block, int32_t alignment) {
   return reinterpret_cast<uint8_t*>(p);
 }
 
-// The value's bytes for a numeric type; n bytes, or -1 when the type writes nothing.
-int32_t EncodeNumber(int32_t type, const RValue* v, uint8_t* bytes) {
+}  // namespace
+
+int32_t Buffer_EncodeNumber(int32_t type, const RValue* v, uint8_t* bytes) {
   switch (type) {
     case eBuffer_U8: case eBuffer_S8: bytes[0] = uint8_t(Arg_GetInt32(v, 1, 0)); return 1;
     case eBuffer_U16: { uint16_t x = uint16_t(Arg_GetUInt32(v, 1, 0)); std::memcpy(bytes, &x, 2); return 2; }
@@ -31,6 +32,8 @@ int32_t EncodeNumber(int32_t type, const RValue* v, uint8_t* bytes) {
     default: return -1;
   }
 }
+
+namespace {
 
 // Sets out from the bytes of a numeric type; false for types that read as nothing.
 bool DecodeNumber(int32_t type, const uint8_t* b, RValue* out) {
@@ -104,14 +107,24 @@ Buffer_Standard::~Buffer_Standard() {
   m_Data = nullptr;
 }
 
+void Buffer_Standard::WrapPosition(int64_t position) {
+  // Whole laps of the buffer at once: each lap moves the phase on by the size.
+  int64_t laps = position / m_Size - (position % m_Size < 0 ? 1 : 0);
+  int64_t a = m_Alignment;
+  m_AlignmentPhase = int32_t(((m_AlignmentPhase + laps % a * (m_Size % a)) % a + a) % a);
+  m_Position = int32_t(position - laps * m_Size);
+}
+
 void Buffer_Standard::AlignPosition() {
-  int32_t a = m_Alignment;
-  m_Position = ((m_Position + m_AlignmentPhase + a - 1) & ~(a - 1)) - m_AlignmentPhase;
-  if (m_Kind != eBufferKind_Wrap || m_Size <= 0) return;
-  while (m_Position >= m_Size) {
-    m_AlignmentPhase = (m_AlignmentPhase + m_Size) % a;
-    m_Position -= m_Size;
+  int64_t a = m_Alignment;
+  int64_t aligned = ((int64_t(m_Position) + m_AlignmentPhase + a - 1) & ~(a - 1)) - m_AlignmentPhase;
+  if (m_Kind == eBufferKind_Wrap && m_Size > 0) {
+    if (aligned >= m_Size) WrapPosition(aligned);
+    else m_Position = int32_t(aligned);
+    return;
   }
+  // Past the largest position nothing fits: every later write or read fails at the end.
+  m_Position = int32_t(std::min<int64_t>(aligned, INT32_MAX));
 }
 
 void Buffer_Standard::NoteUsed(int64_t end) {
@@ -163,7 +176,7 @@ int32_t Buffer_Standard::Write(int32_t type, const RValue* value) {
     n = int32_t(length);
     bytes = reinterpret_cast<const uint8_t*>(text);
   } else {
-    n = EncodeNumber(type, value, number);
+    n = Buffer_EncodeNumber(type, value, number);
   }
   if (int64_t(m_Position) + n > m_Size) {
     if (m_Kind == eBufferKind_Grow) {
@@ -245,7 +258,7 @@ void Buffer_Standard::Poke(int32_t offset, int32_t type, const RValue* value) {
   } else if (type == eBuffer_F16 || type == eBuffer_U64) {
     return;
   } else {
-    n = EncodeNumber(type, value, number);
+    n = Buffer_EncodeNumber(type, value, number);
   }
   if (m_Kind != eBufferKind_Wrap) {
     if (int64_t(offset) > int64_t(m_Size) - n) return;
@@ -265,17 +278,10 @@ int32_t Buffer_Standard::Seek(int32_t base, int32_t offset) {
     case 1: {
       int64_t p = int64_t(m_Position) + offset;
       if (m_Kind == eBufferKind_Wrap && m_Size > 0) {
-        while (p < 0) {
-          p += m_Size;
-          m_AlignmentPhase = ((m_AlignmentPhase - m_Size) % m_Alignment + m_Alignment) % m_Alignment;
-        }
-        while (p >= m_Size) {
-          p -= m_Size;
-          m_AlignmentPhase = (m_AlignmentPhase + m_Size) % m_Alignment;
-        }
-      } else if (p < 0) {
-        p = 0;
+        WrapPosition(p);
+        break;
       }
+      if (p < 0) p = 0;
       m_Position = int32_t(std::min<int64_t>(p, INT32_MAX));
       break;
     }

@@ -61,6 +61,11 @@ class Buffer_Standard : public IBuffer {
   void Fill(int32_t offset, int32_t count, int32_t type, const RValue* value, int32_t stride, bool zeroGaps);
   bool Save(const char* fileName, int32_t offset, int32_t count);
   bool Load(const char* fileName, int32_t sourceOffset, int32_t count, int32_t destinationOffset);
+  // The surface's 32-bit pixels, h rows of 4 w bytes with rowGap bytes between them, from the
+  // offset; nothing when the surface does not exist or the rows do not fit.
+  void GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t rowGap);
+  // The w x h pixels at the offset into the surface at (0, 0); nothing when they do not fit.
+  void SetSurface(int32_t surface, int32_t offset);
 
   // Digests, encodings and compression.
   void MD5(RValue* out, int32_t offset, int32_t count);
@@ -89,6 +94,8 @@ class Buffer_Standard : public IBuffer {
 
  protected:
   void AlignPosition();
+  // A wrap buffer's position brought into 0..size - 1, the phase moved by the laps taken.
+  void WrapPosition(int64_t position);
   void NoteUsed(int64_t end);
   // Copies n bytes at the position, wrapping byte by byte in a wrap buffer.
   void CopyOut(uint8_t* bytes, int32_t n);
@@ -106,6 +113,8 @@ class Buffer_Fast : public Buffer_Standard {
   void Poke(int32_t offset, int32_t type, const RValue* value) override;
 };
 
+// The bytes of a numeric type as typed writes store them: n bytes, or -1 when the type writes nothing.
+int32_t Buffer_EncodeNumber(int32_t type, const RValue* value, uint8_t* bytes);
 // Copy between two plain blocks: the destination end offset, or -1.
 int32_t Buffer_CopyBlock(uint8_t* destination, int32_t destinationSize, const uint8_t* source, int32_t sourceSize,
                          int32_t sourceOffset, int32_t count, int32_t destinationOffset, bool destinationWraps,

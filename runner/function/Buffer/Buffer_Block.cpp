@@ -197,17 +197,9 @@ void Buffer_Standard::Fill(int32_t offset, int32_t count, int32_t type, const RV
     bytes.assign(text, std::strlen(text) + (type == eBuffer_String ? 1 : 0));
   } else {
     uint8_t number[8];
-    switch (type) {
-      case eBuffer_U8: case eBuffer_S8: number[0] = uint8_t(Arg_GetInt32(value, 1, 0)); break;
-      case eBuffer_U16: case eBuffer_S16: { uint16_t x = uint16_t(Arg_GetInt32(value, 1, 0)); std::memcpy(number, &x, 2); break; }
-      case eBuffer_U32: { uint32_t x = Arg_GetUInt32(value, 1, 0); std::memcpy(number, &x, 4); break; }
-      case eBuffer_S32: { int32_t x = Arg_GetInt32(value, 1, 0); std::memcpy(number, &x, 4); break; }
-      case eBuffer_F32: { float x = Arg_GetFloat(value, 1, 0); std::memcpy(number, &x, 4); break; }
-      case eBuffer_F64: { double x = Arg_GetReal(value, 1, 0); std::memcpy(number, &x, 8); break; }
-      case eBuffer_Bool: number[0] = Arg_GetBool(value, 1, 0) ? 1 : 0; break;
-      default: return;
-    }
-    bytes.assign(reinterpret_cast<char*>(number), size_t(SizeOf(type)));
+    int32_t n = Buffer_EncodeNumber(type, value, number);
+    if (n < 0) return;
+    bytes.assign(reinterpret_cast<char*>(number), size_t(n));
   }
   if (count < 0) count = m_Size;
   bool wrap = m_Kind == eBufferKind_Wrap;
@@ -227,10 +219,19 @@ void Buffer_Standard::Fill(int32_t offset, int32_t count, int32_t type, const RV
     m_Data[at % m_Size] = b;
     NoteUsed(at % m_Size + 1);
   };
+  // One value and its gap: after it the walk repeats.
+  int64_t period = aligned ? (v + m_Alignment - 1) / m_Alignment * m_Alignment : stride;
   // Values and gaps alternate; a gap may be empty.
   while (d < count) {
     bool fits = v > 0 && v <= count - d;
     if (!afterValue && fits && (!aligned || c % m_Alignment == 0)) {
+      // A wrap buffer keeps only the last lap: whole periods before it are skipped.
+      int64_t spare = count - d - m_Size - period;
+      if (wrap && zeroGaps && spare > period) {
+        int64_t skipped = spare / period * period;
+        c += skipped;
+        d += skipped;
+      }
       for (int64_t i = 0; i < v; ++i) put(c + i, uint8_t(bytes[size_t(i)]));
       lastStart = c;
       c += v;
@@ -241,7 +242,9 @@ void Buffer_Standard::Fill(int32_t offset, int32_t count, int32_t type, const RV
     int64_t gapEnd = aligned ? (c + m_Alignment - 1) / m_Alignment * m_Alignment : lastStart + stride;
     if (!fits) gapEnd = e;  // no room for another value: the rest is gap
     gapEnd = std::max(std::min(gapEnd, e), c);
-    for (int64_t at = c; at < gapEnd; ++at) {
+    // Bytes more than one lap before the gap's end are covered again within it.
+    int64_t from = wrap ? std::max(c, gapEnd - m_Size) : c;
+    for (int64_t at = from; at < gapEnd; ++at) {
       if (zeroGaps) put(at, 0);
       else NoteUsed(at % m_Size + 1);
     }

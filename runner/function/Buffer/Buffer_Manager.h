@@ -30,3 +30,5 @@ int32_t Buffer_CreateSized(size_t size);
 
 // Registers the buffer built-ins and makes the allocation lock.
 void Function_Buffer_Init();
+// The buffer built-ins of surfaces and vertex buffers (registered by Function_Buffer_Init).
+void Function_BufferGraphics_Init();

@@ -288,4 +288,5 @@ void Function_Buffer_Init() {
   Function_Add("buffer_get_address", F_GetAddress, 1, 0);
   Function_Add("buffer_compress", F_Compress, 3, 0);
   Function_Add("buffer_decompress", F_Decompress, 1, 0);
+  Function_BufferGraphics_Init();
 }

@@ -153,10 +153,8 @@ void CDS_Grid::SetSize(int32_t w, int32_t h) {
   }
   width = std::max(w, 0);
   height = std::max(h, 0);
-  if (width == 0 || height == 0) {
-    width = height = 0;
-    return;
-  }
+  // An empty grid keeps both sizes but has no block.
+  if (width == 0 || height == 0) return;
   cells = static_cast<RValue*>(Ds_Alloc(size_t(width) * size_t(height) * sizeof(RValue)));
 }
 

@@ -5,6 +5,7 @@
 
 #include "runner/core/Code/Compare.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Value_Text.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/function/DS/Support_Data_Structures.h"
 #include "runner/function/Support_Stream.h"
@@ -50,12 +51,19 @@ void SetText(RValue* target, const char* text) {
   RValue::InitString(target, text ? text : "");
 }
 
-void ReadArray(RValue* target, CStream* s, int32_t version) {
+bool ReadValueAt(RValue* target, CStream* s, int32_t version, int32_t depth);
+
+// False when the arrays nest deeper than a value text goes; what was read stays owned by the target.
+bool ReadArray(RValue* target, CStream* s, int32_t version, int32_t depth) {
+  if (depth >= VALUE_TEXT_MAX_DEPTH) {
+    g_DebugConsole->Output("Data structure text refused: arrays nest more than %d deep\n", VALUE_TEXT_MAX_DEPTH);
+    return false;
+  }
   target->kind = VALUE_ARRAY;
   target->arr = RefArray_New(target);
   int64_t rows = ReadCount(*s);
   RefArray* a = target->arr;
-  if (rows <= 0) return;
+  if (rows <= 0) return true;
   a->rows = static_cast<RefArrayRow*>(MemoryManager::Alloc(uint32_t(rows * sizeof(RefArrayRow)), "Support_Data_Structures", 1, true));
   a->rowCount = int32_t(rows);
   for (int64_t r = 0; r < rows; ++r) {
@@ -63,8 +71,22 @@ void ReadArray(RValue* target, CStream* s, int32_t version) {
     if (length <= 0) continue;
     a->rows[r].items = static_cast<RValue*>(MemoryManager::Alloc(uint32_t(length * sizeof(RValue)), "Support_Data_Structures", 1, true));
     a->rows[r].length = int32_t(length);
-    for (int64_t c = 0; c < length; ++c) ReadValue(&a->rows[r].items[c], s, version);
+    for (int64_t c = 0; c < length; ++c)
+      if (!ReadValueAt(&a->rows[r].items[c], s, version, depth + 1)) return false;
   }
+  return true;
+}
+
+// A new block of n values read in order, or null (nothing kept) when one of them is refused.
+RValue* ReadBlock(CStream& s, int32_t n, int32_t version) {
+  RValue* block = DsStorage_Resize(nullptr, 0, n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (ReadValue(&block[i], &s, version)) continue;
+    DsStorage_ReleaseAll(block, n);
+    Ds_Free(block);
+    return nullptr;
+  }
+  return block;
 }
 
 // Kind words a reader may keep with an empty payload: plain kinds without storage of their own.
@@ -114,7 +136,9 @@ void WriteValue(CStream* s, const RValue& v) {
   }
 }
 
-void ReadValue(RValue* target, CStream* s, int32_t version) {
+namespace {
+
+bool ReadValueAt(RValue* target, CStream* s, int32_t version, int32_t depth) {
   RValue_Clear(target);
   uint32_t word = s->ReadInteger();
   target->kind = VALUE_UNDEFINED;
@@ -125,21 +149,20 @@ void ReadValue(RValue* target, CStream* s, int32_t version) {
     s->ReadString(&text);
     SetText(target, text);
     MemoryManager::Free(text);
-    return;
+    return true;
   }
   char* text = nullptr;
   switch (word) {
     case VALUE_REAL:
       *target = RValue_Real(s->ReadReal());
-      return;
+      return true;
     case VALUE_STRING:
       s->ReadString(&text);
       SetText(target, text);
       MemoryManager::Free(text);
-      return;
+      return true;
     case VALUE_ARRAY:
-      ReadArray(target, s, version);
-      return;
+      return ReadArray(target, s, version, depth);
     default:
       break;
   }
@@ -147,30 +170,34 @@ void ReadValue(RValue* target, CStream* s, int32_t version) {
     // Older texts carry no payload for other kinds; a kind that could name storage or a
     // nested structure is not taken on without one.
     if (KeepsEmptyPayload(word)) target->kind = word;
-    return;
+    return true;
   }
   switch (word) {
     case VALUE_BOOL:
       target->real = s->ReadReal();
       target->kind = VALUE_BOOL;
-      return;
+      return true;
     case VALUE_PTR:
       target->ptr = reinterpret_cast<void*>(uintptr_t(uint32_t(s->ReadInt64())));
       target->kind = VALUE_PTR;
-      return;
+      return true;
     case VALUE_UNDEFINED:
-      return;
+      return true;
     case VALUE_INT32:
       *target = RValue_Int32(int32_t(s->ReadInteger()));
-      return;
+      return true;
     case VALUE_INT64:
       *target = RValue_Int64(s->ReadInt64());
-      return;
+      return true;
     default:
       g_DebugConsole->Output("Attempting to ReadValue for unsupported type %d\n", int32_t(word));
-      return;
+      return true;
   }
 }
+
+}  // namespace
+
+bool ReadValue(RValue* target, CStream* s, int32_t version) { return ReadValueAt(target, s, version, 0); }
 
 // ---------------------------------------------------------------- stacks and queues
 
@@ -186,11 +213,12 @@ bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
   CStream s(0);
   int32_t version = OpenText(s, text, kStackId, kStackOld, legacy);
   if (version < 0) return false;
-  Clear();
   int32_t n = int32_t(ReadCount(s));
-  storage = DsStorage_Resize(nullptr, 0, n);
+  RValue* block = ReadBlock(s, n, version);
+  if (!block) return false;
+  Clear();
+  storage = block;
   capacity = count = n;
-  for (int32_t i = 0; i < n; ++i) ReadValue(&storage[i], &s, version);
   return true;
 }
 
@@ -208,12 +236,13 @@ bool CDS_Queue::ReadFromString(const char* text, bool legacy) {
   CStream s(0);
   int32_t version = OpenText(s, text, kQueueId, kQueueOld, legacy);
   if (version < 0) return false;
-  Clear();
   uint32_t t = s.ReadInteger(), h = s.ReadInteger();
   int32_t n = int32_t(ReadCount(s));
-  storage = DsStorage_Resize(nullptr, 0, n);
+  RValue* block = ReadBlock(s, n, version);
+  if (!block) return false;
+  Clear();
+  storage = block;
   capacity = n;
-  for (int32_t i = 0; i < n; ++i) ReadValue(&storage[i], &s, version);
   // Positions are kept inside the slots read.
   tail = int32_t(std::min<uint32_t>(t, uint32_t(n)));
   head = int32_t(std::min<uint32_t>(h, uint32_t(tail)));
@@ -234,13 +263,14 @@ bool CDS_List::ReadFromString(const char* text, bool legacy) {
   CStream s(0);
   int32_t version = OpenText(s, text, kListId, kListOld, legacy);
   if (version < 0) return false;
-  Clear();
   int32_t n = int32_t(ReadCount(s));
+  RValue* block = ReadBlock(s, n, version);
+  if (!block) return false;
+  Clear();
   DsStorage_ReleaseAll(storage, capacity);
   Ds_Free(storage);
-  storage = DsStorage_Resize(nullptr, 0, n);
+  storage = block;
   capacity = count = n;
-  for (int32_t i = 0; i < n; ++i) ReadValue(&storage[i], &s, version);
   return true;
 }
 
@@ -316,14 +346,16 @@ bool CDS_Map::ReadFromString(const char* text) {
   if (OpenText(s, text, kMapId, kMapOld, false) < 0) return false;
   int64_t n = ReadCount(s, 8);
   RValue key = RValue_Undefined(), value = RValue_Undefined();
-  for (int64_t i = 0; i < n; ++i) {
-    ReadValue(&key, &s, 0);
-    ReadValue(&value, &s, 0);
-    Add(key, value);
+  bool read = true;
+  for (int64_t i = 0; i < n && read; ++i) {
+    read = ReadValue(&key, &s, 0) && ReadValue(&value, &s, 0);
+    if (read) Add(key, value);
   }
   RValue_Clear(&key);
   RValue_Clear(&value);
-  return true;
+  // A refused text leaves the map empty, as a foreign one does.
+  if (!read) Clear();
+  return read;
 }
 
 // ---------------------------------------------------------------- priority queues and grids
@@ -341,13 +373,19 @@ bool CDS_Priority::ReadFromString(const char* text, bool legacy) {
   CStream s(0);
   int32_t version = OpenText(s, text, kPriorityId, kPriorityOld, legacy);
   if (version < 0) return false;
-  Clear();
   int32_t n = int32_t(ReadCount(s, 8));
-  values = DsStorage_Resize(nullptr, 0, n);
-  priorities = DsStorage_Resize(nullptr, 0, n);
+  RValue* readPriorities = ReadBlock(s, n, version);
+  if (!readPriorities) return false;
+  RValue* readValues = ReadBlock(s, n, version);
+  if (!readValues) {
+    DsStorage_ReleaseAll(readPriorities, n);
+    Ds_Free(readPriorities);
+    return false;
+  }
+  Clear();
+  priorities = readPriorities;
+  values = readValues;
   valueCapacity = priorityCapacity = count = n;
-  for (int32_t i = 0; i < n; ++i) ReadValue(&priorities[i], &s, version);
-  for (int32_t i = 0; i < n; ++i) ReadValue(&values[i], &s, version);
   return true;
 }
 
@@ -368,8 +406,12 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy) {
   uint32_t w = s.ReadInteger(), h = s.ReadInteger();
   // A size that the text cannot hold is refused before the grid changes.
   if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu || uint64_t(w) * h > uint64_t(MaxValues(s))) return false;
-  SetSize(int32_t(w), int32_t(h));
-  for (int32_t x = 0; x < width; ++x)
-    for (int32_t y = 0; y < height; ++y) ReadValue(Cell(x, y), &s, version);
+  CDS_Grid read{int32_t(w), int32_t(h)};
+  for (int32_t x = 0; x < read.width; ++x)
+    for (int32_t y = 0; y < read.height; ++y)
+      if (!ReadValue(read.Cell(x, y), &s, version)) return false;
+  std::swap(cells, read.cells);
+  std::swap(width, read.width);
+  std::swap(height, read.height);
   return true;
 }

@@ -298,7 +298,8 @@ class CDS_Grid {
 class CStream;
 // One value of the text form: kind word, then its payload; versions 0, 1 (legacy) and 2 (older ids).
 void WriteValue(CStream* stream, const RValue& value);
-void ReadValue(RValue* target, CStream* stream, int32_t version);
+// False when arrays nest deeper than a value text goes: the text is refused.
+bool ReadValue(RValue* target, CStream* stream, int32_t version);
 
 // One cell operation (set, add, multiply) on a cell.
 void Grid_ApplyOp(int32_t op, RValue* cell, const RValue& v);

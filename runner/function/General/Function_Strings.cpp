@@ -262,8 +262,14 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int32_t argc, RValue
   const char* str = Arg_GetString(args, argc, 0);
   int32_t count = Arg_GetInt32(args, argc, 1);
   std::string out;
-  if (str && count > 0) {
-    out.reserve(std::strlen(str) * size_t(count));
+  int64_t length = str && count > 0 ? int64_t(std::strlen(str)) * count : 0;
+  if (length > REFSTRING_MAX_LENGTH) {
+    ShowRuntimeError("string_repeat: the result would be %lld bytes, longer than the longest text (%lld bytes)",
+                     static_cast<long long>(length), static_cast<long long>(REFSTRING_MAX_LENGTH));
+    length = 0;
+  }
+  if (length > 0) {
+    out.reserve(size_t(length));
     for (int32_t i = 0; i < count; ++i) out += str;
   }
   SetText(result, out);

@@ -245,21 +245,21 @@ ZB_BUILTIN(F_ShowQuestion) {
 }
 
 ZB_BUILTIN(F_ShowError) {
-  std::string text = Arg_GetString(args, 0);
+  std::string text = Arg_GetText(args, 0);
   bool abort = Arg_GetBool(args, 1);
   if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text.c_str(), abort ? 1 : 0);
 }
 
 ZB_BUILTIN(F_GetString) {
   std::string text;
-  bool ok = Prompt("get_string", Arg_GetString(args, 0), Prepared(args[1]), &text) == 1;
+  bool ok = Prompt("get_string", Arg_GetText(args, 0), Prepared(args[1]), &text) == 1;
   SetText(r, ok ? text.c_str() : "");
   ClearInput();
 }
 
 ZB_BUILTIN(F_GetInteger) {
   std::string text;
-  bool ok = Prompt("get_integer", Arg_GetString(args, 0), Prepared(args[1]), &text) == 1;
+  bool ok = Prompt("get_integer", Arg_GetText(args, 0), Prepared(args[1]), &text) == 1;
   RValue_Clear(&r);
   if (ok) SetReal(r, Dialog_TextValue(text.c_str()));
   else r = RValue_Undefined();
@@ -280,20 +280,20 @@ ZB_BUILTIN(F_QuestionAsync) {
 
 ZB_BUILTIN(F_InputAsync) {
   std::string caption = Caption();
-  std::string prompt = Arg_GetString(args, 0);
+  std::string prompt = Arg_GetText(args, 0);
   SetReal(r, Dialog_Open(kDialogPrompt, caption.c_str(), prompt.c_str(), Prepared(args[1]).c_str()));
 }
 
 ZB_BUILTIN(F_LoginAsync) {
-  std::string user = Arg_GetString(args, 0);
-  std::string password = Arg_GetString(args, 1);
+  std::string user = Arg_GetText(args, 0);
+  std::string password = Arg_GetText(args, 1);
   SetReal(r, Dialog_Open(kDialogLogin, user.c_str(), password.c_str(), nullptr));
 }
 
 // File dialogs: cancelled here, so nothing joins the read or write lists.
 void FileDialog(RValue& r, RValue* args, int32_t argc, const char* what) {
-  std::string text = std::string(Arg_GetString(args, 0)) + " [" + Arg_GetString(args, 1) + "]";
-  if (argc > 2) text += std::string(" ") + Arg_GetString(args, 2) + " " + Arg_GetString(args, 3);
+  std::string text = std::string(Arg_GetText(args, 0)) + " [" + Arg_GetText(args, 1) + "]";
+  if (argc > 2) text += std::string(" ") + Arg_GetText(args, 2) + " " + Arg_GetText(args, 3);
   LogCancelled(what, text);
   SetText(r, "");
   ClearInput();

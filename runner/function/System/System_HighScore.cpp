@@ -68,7 +68,7 @@ namespace zbsys {
 namespace {
 
 ZB_BUILTIN(F_Add) {
-  std::string name = Arg_GetString(args, 0);
+  std::string name = Arg_GetText(args, 0);
   HighScore_Add(name.c_str(), Arg_GetInt32(args, 1));
 }
 ZB_BUILTIN(F_AddCurrent) {
@@ -97,7 +97,7 @@ ZB_BUILTIN(F_ShowExt) {
   s_Display.border = Arg_GetBool(args, 2);
   s_Display.colours[1] = Arg_GetInt32(args, 3);
   s_Display.colours[2] = Arg_GetInt32(args, 4);
-  s_Display.font = Arg_GetString(args, 5);
+  s_Display.font = Arg_GetText(args, 5);
   s_Display.fontSize = Arg_GetInt32(args, 6);
   HighScore_Show(Arg_GetInt32(args, 0));
   ClearInput();
@@ -108,18 +108,16 @@ ZB_BUILTIN(F_SetColours) {
   for (int32_t i = 0; i < 3; ++i) s_Display.colours[i] = Arg_GetInt32(args, i);
 }
 ZB_BUILTIN(F_SetFont) {
-  const char* name = Arg_GetString(args, 0);
-  if (!name) return;
-  s_Display.font = name;
+  s_Display.font = Arg_GetText(args, 0);
   s_Display.fontSize = Arg_GetInt32(args, 1);
 }
 ZB_BUILTIN(F_SetStrings) {
-  s_Display.caption = Arg_GetString(args, 0);
-  HighScore_SetDefaultName(Arg_GetString(args, 1));
-  s_Display.closeHint = Arg_GetString(args, 2);
+  s_Display.caption = Arg_GetText(args, 0);
+  HighScore_SetDefaultName(Arg_GetText(args, 1));
+  s_Display.closeHint = Arg_GetText(args, 2);
 }
 
-ZB_BUILTIN(F_SplashCaption) { s_Splash.caption = Arg_GetString(args, 0); }
+ZB_BUILTIN(F_SplashCaption) { s_Splash.caption = Arg_GetText(args, 0); }
 #define ZB_SPLASH_FLAG(fn, field) \
   ZB_BUILTIN(fn) { s_Splash.field = Arg_GetBool(args, 0); }
 ZB_SPLASH_FLAG(F_SplashFullscreen, fullscreen)
@@ -140,16 +138,16 @@ ZB_BUILTIN(F_SplashColour) { s_Splash.colour = Arg_GetInt32(args, 0); }
 ZB_BUILTIN(F_SplashScale) { s_Splash.scale = Arg_GetReal(args, 0); }
 
 void ShowVideo(RValue* args, int32_t file, int32_t loop) {
-  if (!Splash_ShowVideo(Arg_GetString(args, file), Arg_GetBool(args, loop)))
+  if (!Splash_ShowVideo(Arg_GetText(args, file), Arg_GetBool(args, loop)))
     Report("Video file not found (or name too long).");
   ClearInput();
 }
 void ShowImage(RValue* args, int32_t file, int32_t delay) {
-  if (!Splash_ShowImage(Arg_GetString(args, file), Arg_GetInt32(args, delay))) Report("Image file not found.");
+  if (!Splash_ShowImage(Arg_GetText(args, file), Arg_GetInt32(args, delay))) Report("Image file not found.");
   ClearInput();
 }
 void ShowText(RValue* args, int32_t file, int32_t delay) {
-  if (!Splash_ShowText(Arg_GetString(args, file), Arg_GetInt32(args, delay))) Report("Text file not found.");
+  if (!Splash_ShowText(Arg_GetText(args, file), Arg_GetInt32(args, delay))) Report("Text file not found.");
   ClearInput();
 }
 // show_image, show_video and show_text: argument 1 picks full screen or the main window.

@@ -171,22 +171,22 @@ ZB_BUILTIN(F_AchievementEvent) {
   DebugConsole("Calling F_Tamsil_AchievementEvent\n");
   SetReal(r, 0);
 }
-ZB_BUILTIN(F_ReadText) { Arg_GetString(args, 0); }
+ZB_BUILTIN(F_ReadText) { Arg_GetText(args, 0); }
 ZB_BUILTIN(F_TextZero) {
-  Arg_GetString(args, 0);
+  Arg_GetText(args, 0);
   SetReal(r, 0);
 }
 ZB_BUILTIN(F_LoadLeaderboard) {
-  Arg_GetString(args, 0);
+  Arg_GetText(args, 0);
   for (int32_t i = 1; i < 4; ++i) Arg_GetInt32(args, i);
   SetReal(r, 0);
 }
 ZB_BUILTIN(F_SendChallenge) {
-  Arg_GetString(args, 0);
-  Arg_GetString(args, 1);
+  Arg_GetText(args, 0);
+  Arg_GetText(args, 1);
   Arg_GetInt32(args, 2);
   Arg_GetInt32(args, 3);
-  Arg_GetString(args, 4);
+  Arg_GetText(args, 4);
   SetReal(r, 0);
 }
 ZB_BUILTIN(F_ThreeIntegers) {
@@ -210,7 +210,7 @@ bool CloudArgs(int32_t argc, RValue* args) {
 ZB_BUILTIN(F_CloudFileSave) {
   SetReal(r, 0);
   if (!CloudArgs(argc, args)) return;
-  std::string name = Arg_GetString(args, 0);
+  std::string name = Arg_GetText(args, 0);
   std::vector<uint8_t> contents;
   bool inSave = InSaveArea(name);
   if (!inSave && !LoadSave_BundleFileExists(name)) {
@@ -273,7 +273,7 @@ ZB_BUILTIN(F_LockOrientation) {
   Arg_GetInt32(args, 0);  // the allowed orientations go to a platform hook that does nothing here
 }
 ZB_BUILTIN(F_AnalyticsEventExt) {
-  Arg_GetString(args, 0);
+  Arg_GetText(args, 0);
   for (int32_t i = 1; i + 1 < argc; i += 2) {
     if (args[i].Kind() != VALUE_STRING || args[i + 1].Kind() != VALUE_REAL) {
       if (g_CoreServices.showError) g_CoreServices.showError("malformed analytics parameter must be string, number pair", false);

@@ -176,7 +176,7 @@ ZB_BUILTIN(F_MouseYToGui) { MouseToGui(r, args, true); }
 ZB_BUILTIN(F_HasFocus) { SetReal(r, W().hasFocus && W().hasFocus() ? 1 : 0); }
 
 ZB_BUILTIN(F_Base64Encode) {
-  const char* text = Arg_GetString(args, 0);
+  const char* text = Arg_GetText(args, 0);
   uint32_t n = uint32_t(std::strlen(text));
   std::string out(4 * ((n + 2) / 3) + 1, '\0');
   Base64Encode(reinterpret_cast<const uint8_t*>(text), n, out.data());
@@ -184,7 +184,7 @@ ZB_BUILTIN(F_Base64Encode) {
 }
 
 ZB_BUILTIN(F_Base64Decode) {
-  const char* text = Arg_GetString(args, 0);
+  const char* text = Arg_GetText(args, 0);
   uint32_t size = uint32_t(3 * std::strlen(text) / 4 + 4);
   std::vector<uint8_t> out(size, 0);
   Base64Decode(text, size, out.data(), true);
@@ -212,13 +212,13 @@ std::string Sha1Hex(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> Utf8Bytes(RValue* args) {
-  const char* text = Arg_GetString(args, 0);
+  const char* text = Arg_GetText(args, 0);
   return std::vector<uint8_t>(text, text + std::strlen(text));
 }
 
 // Each character as one little-endian 16-bit unit, no terminator.
 std::vector<uint8_t> Utf16Bytes(RValue* args) {
-  const char* cursor = Arg_GetString(args, 0);
+  const char* cursor = Arg_GetText(args, 0);
   std::vector<uint8_t> out;
   while (*cursor) {
     uint32_t ch = UTF8_GetChar(&cursor);
@@ -231,7 +231,7 @@ std::vector<uint8_t> Utf16Bytes(RValue* args) {
 
 // A file of the save area, else of the bundle; false when it is in neither.
 bool FileBytes(RValue* args, std::vector<uint8_t>& out) {
-  std::string name = Arg_GetString(args, 0);
+  std::string name = Arg_GetText(args, 0);
   // A read that fails part way digests what was read.
   if (InSaveArea(name)) LoadSave_ReadSaveFile(name, out);
   else if (LoadSave_BundleFileExists(name)) LoadSave_ReadBundleFile(name, out);
@@ -283,8 +283,8 @@ ZB_BUILTIN(F_GetPosition) {
 ZB_BUILTIN(F_PlayerLaunchArgs) { SetText(r, S().launchArgs ? S().launchArgs().c_str() : ""); }
 ZB_BUILTIN(F_PlayerRestarted) { SetReal(r, S().restarted && S().restarted() ? 1 : 0); }
 ZB_BUILTIN(F_PlayerRun) {
-  std::string game = Arg_GetString(args, 0);
-  std::string folder = Arg_GetString(args, 1);
+  std::string game = Arg_GetText(args, 0);
+  std::string folder = Arg_GetText(args, 1);
   if (S().runGame) S().runGame(game.c_str(), folder.c_str());
 }
 

@@ -1,4 +1,5 @@
 // Matrix, frustum and world-transform built-ins, and the alpha-blend and flush switches.
+#include <algorithm>
 #include <cmath>
 
 #include "runner/core/Code/Code_Error.h"
@@ -204,6 +205,57 @@ GR_BUILTIN(F_FrustumTestSphere) {
     SetReal(result, 1);
 }
 
+// Script matrix stack (version-2 runtime): 51 matrices and the index of the top one.
+constexpr int kStackTop = 50;
+float g_MatrixStack[kStackTop + 1][16];
+int g_MatrixStackDepth = 0;
+
+void MatrixStackClear() {
+    g_MatrixStackDepth = 0;
+    Matrix_Identity(g_MatrixStack[0]);
+}
+
+// Pushes argument · top; notMatrix is the message for a value that is not a matrix.
+void MatrixStackPushProduct(const RValue& argument, const char* notMatrix) {
+    if (!MatrixRow(argument)) return Report(notMatrix, false);
+    float m[16];
+    if (!ReadMatrix(argument, m)) return Report("matrix_stack_multiply() - matrix not valid", true);
+    Matrix_Multiply(g_MatrixStack[g_MatrixStackDepth + 1], m, g_MatrixStack[g_MatrixStackDepth]);
+    ++g_MatrixStackDepth;
+}
+
+bool MatrixStackFull() {
+    if (g_MatrixStackDepth < kStackTop) return false;
+    Report("matrix_stack_push() - stack is full", true);
+    return true;
+}
+
+GR_BUILTIN(F_MatrixStackPush) {
+    GR_UNUSED;
+    if (MatrixStackFull()) return;
+    if (argc > 0) return MatrixStackPushProduct(args[0], "matrix_stack_push() - argument must be matrix");
+    std::copy(g_MatrixStack[g_MatrixStackDepth], g_MatrixStack[g_MatrixStackDepth] + 16,
+              g_MatrixStack[g_MatrixStackDepth + 1]);
+    ++g_MatrixStackDepth;
+}
+GR_BUILTIN(F_MatrixStackMultiply) {
+    GR_UNUSED;
+    if (MatrixStackFull()) return;
+    MatrixStackPushProduct(args[0], "matrix_stack_multiply() - argument must be matrix");
+}
+GR_BUILTIN(F_MatrixStackPop) {
+    GR_UNUSED;
+    if (--g_MatrixStackDepth < 0) MatrixStackClear();
+}
+GR_BUILTIN(F_MatrixStackSet) {
+    GR_UNUSED;
+    if (argc != 1 || !MatrixRow(args[0])) return Report("matrix_stack_set() - expects matrix", false);
+    if (!ReadMatrix(args[0], g_MatrixStack[g_MatrixStackDepth])) Report("matrix_stack_set() - Illegal matrix", true);
+}
+GR_BUILTIN(F_MatrixStackClear) { GR_UNUSED; MatrixStackClear(); }
+GR_BUILTIN(F_MatrixStackTop) { GR_UNUSED; ReturnMatrix(result, g_MatrixStack[g_MatrixStackDepth]); }
+GR_BUILTIN(F_MatrixStackIsEmpty) { GR_UNUSED; SetReal(result, g_MatrixStackDepth == 0 ? 1 : 0); }
+
 // World transform: set and add forms.
 GR_BUILTIN(F_TransformSetIdentity) { GR_UNUSED; GR_World_SetIdentity(); }
 GR_BUILTIN(F_TransformSetTranslation) {
@@ -280,6 +332,17 @@ const Entry kMatrix[] = {
     {"frustum_test_sphere", F_FrustumTestSphere, 4},
 };
 
+// Only with the version-2 runtime.
+const Entry kMatrixStack[] = {
+    {"matrix_stack_push", F_MatrixStackPush, 0},
+    {"matrix_stack_pop", F_MatrixStackPop, 0},
+    {"matrix_stack_set", F_MatrixStackSet, 1},
+    {"matrix_stack_multiply", F_MatrixStackMultiply, 1},
+    {"matrix_stack_top", F_MatrixStackTop, 0},
+    {"matrix_stack_clear", F_MatrixStackClear, 0},
+    {"matrix_stack_is_empty", F_MatrixStackIsEmpty, 0},
+};
+
 // Only without the version-2 runtime.
 const Entry kLegacyTransform[] = {
     {"d3d_transform_set_identity", F_TransformSetIdentity, 0},
@@ -313,4 +376,10 @@ void Function_Matrix_Init(bool version2) {
     }
     for (const Entry& e : kMatrix) Function_Add(e.name, e.fn, e.argc, 1);
     for (const Entry& e : kFlush) Function_Add(e.name, e.fn, e.argc, 0);
+    if (version2) Function_MatrixStack_Init();
+}
+
+void Function_MatrixStack_Init() {
+    for (const Entry& e : kMatrixStack) Function_Add(e.name, e.fn, e.argc, 1);
+    MatrixStackClear();
 }

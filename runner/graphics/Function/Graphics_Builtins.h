@@ -52,6 +52,8 @@ void Function_Font_Init();
 void Function_Graphics_Init();
 // The legacy world-transform and blend-switch built-ins only without the version-2 runtime.
 void Function_Matrix_Init(bool version2);
+// The script matrix stack (version-2 runtime), reset to the identity at depth 0.
+void Function_MatrixStack_Init();
 void Function_Display_Init();
 // Script vertex formats and vertex buffers (both runtimes).
 void Function_VertexFormat_Init();

@@ -1,5 +1,6 @@
 // Argument getters: conversions by kind, messages naming the built-in, the argument count.
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Platform/MemoryManager.h"
@@ -201,6 +202,43 @@ TEST_F(ArgGetterTest, StringGetter) {
   EXPECT_EQ(Arg_TextMark(), mark);
   EXPECT_TRUE(g_errors.empty());
   RValue_Clear(&s);
+}
+
+TEST_F(ArgGetterTest, TextGetterReadsARejectedArgumentAsTheEmptyText) {
+  RValue args[] = {RValue_Undefined(), RValue_Real(3)};
+  EXPECT_STREQ(Arg_GetText(args, 2, 0), "");
+  EXPECT_STREQ(Arg_GetText(args, 2, 1), "3");
+  EXPECT_STREQ(Arg_GetText(args, 2, 5), "");
+  EXPECT_EQ(g_errors.size(), 2u);
+}
+
+// What a built-in registered for three arguments was handed.
+struct ProbeSeen {
+  int32_t argc = -1;
+  uint32_t kinds[3] = {};
+};
+ProbeSeen g_probe;
+void F_Probe(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
+  g_probe.argc = argc;
+  for (int32_t i = 0; i < 3; ++i) g_probe.kinds[i] = a[i].Kind();
+  r = RValue_Real(argc);
+}
+
+TEST_F(ArgGetterTest, BuiltinsSeeUndefinedInTheSlotsACallDidNotPass) {
+  int32_t index = -1;
+  if (!Function_Find("arg_probe", &index)) Function_Add("arg_probe", F_Probe, 3, 0);
+  ASSERT_TRUE(Function_Find("arg_probe", &index));
+  RValue seven = RValue_Real(7);
+  RValue* three[] = {&seven, &seven, &seven};
+  RValue result = RValue_Undefined();
+  // A full call first leaves its values where the next call's copy is made.
+  CallBuiltinByIndex(nullptr, nullptr, &result, 3, index, three);
+  ASSERT_EQ(g_probe.kinds[2], VALUE_REAL);
+  for (int32_t argc : {0, 1, 2}) {
+    CallBuiltinByIndex(nullptr, nullptr, &result, argc, index, three);
+    EXPECT_EQ(g_probe.argc, argc);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g_probe.kinds[i], i < argc ? VALUE_REAL : VALUE_UNDEFINED) << argc << " " << i;
+  }
 }
 
 }  // namespace

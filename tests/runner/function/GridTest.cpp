@@ -189,6 +189,29 @@ TEST_F(GridTest, ResizeKeepsTheOverlap) {
   EXPECT_EQ(Real("ds_grid_width", {Num(g)}), 0);
 }
 
+TEST_F(GridTest, EmptyGridsKeepTheirSizes) {
+  struct Case { int w, h, width, height; };
+  const Case cases[] = {{0, 5, 0, 5}, {3, 0, 3, 0}, {-2, 4, 0, 4}, {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    int g = Create(c.w, c.h);
+    EXPECT_EQ(Real("ds_grid_width", {Num(g)}), c.width) << c.w << " " << c.h;
+    EXPECT_EQ(Real("ds_grid_height", {Num(g)}), c.height) << c.w << " " << c.h;
+    // Nothing touches a cell of an empty grid.
+    Call("ds_grid_set_region", {Num(g), Num(0), Num(0), Num(9), Num(9), Num(1)});
+    Call("ds_grid_add_disk", {Num(g), Num(1), Num(1), Num(3), Num(1)});
+    Call("ds_grid_shuffle", {Num(g)});
+    Call("ds_grid_sort", {Num(g), Num(0), Num(1)});
+    EXPECT_EQ(Real("ds_grid_get_sum", {Num(g), Num(0), Num(0), Num(9), Num(9)}), 0);
+    // Its text keeps the sizes too.
+    int copy = Create(1, 1);
+    Call("ds_grid_read", {Num(copy), Str(Text(Call("ds_grid_write", {Num(g)})).c_str())});
+    EXPECT_EQ(Real("ds_grid_height", {Num(copy)}), c.height) << c.w << " " << c.h;
+  }
+  int g = Create(0, 2);
+  Call("ds_grid_resize", {Num(g), Num(2), Num(2)});
+  EXPECT_EQ(Dump(g), "0,0|0,0");
+}
+
 TEST_F(GridTest, ShuffleDrawsFourNumbersPerStep) {
   int g = Create(1, 1);
   Set(g, 0, 0, Num(5));

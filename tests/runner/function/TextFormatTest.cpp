@@ -1,6 +1,7 @@
 // The data-structure text form: exact layouts, round trips of every kind, versions, legacy map text and bad texts.
 #include "runner/function/Support_Stream.h"
 #include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Code/Value_Text.h"
 #include "tests/runner/function/DsFixture.h"
 
 using namespace dstest;
@@ -180,6 +181,58 @@ TEST_F(TextTest, LegacyMapText) {
   Call("ds_map_read", {Num(0), Str("2:4000:6263,0:4008:40")});
   EXPECT_EQ(Text(Call("ds_map_find_value", {Num(0), Num(2)})), "bc");
   EXPECT_EQ(Real("ds_map_find_value", {Num(0), Num(3)}), 2);  // missing low-order bytes are 0
+}
+
+// The hexadecimal text of the real 1 inside `depth` arrays of one element each.
+std::string NestedValue(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "020000000100000001000000";
+  return text + "00000000000000000000F03F";
+}
+
+TEST_F(TextTest, ArraysNestedTooDeepRefuseTheText) {
+  struct Case {
+    const char* create;
+    const char* fill;
+    const char* read;
+    const char* size;
+    std::string header;  // id and fields before the values (with a first value for pairs)
+    double keptSize;     // the size after a refused text
+  };
+  const std::string realOne = "00000000000000000000F03F";
+  const Case cases[] = {
+      {"ds_list_create", "ds_list_add", "ds_list_read", "ds_list_size", "2E01000001000000", 1},
+      {"ds_stack_create", "ds_stack_push", "ds_stack_read", "ds_stack_size", "6600000001000000", 1},
+      {"ds_queue_create", "ds_queue_enqueue", "ds_queue_read", "ds_queue_size", "CA000000010000000000000001000000", 1},
+      {"ds_priority_create", "ds_priority_add", "ds_priority_read", "ds_priority_size", "F601000001000000" + realOne, 1},
+      {"ds_grid_create", nullptr, "ds_grid_read", "ds_grid_width", "5A0200000100000001000000", 2},
+      {"ds_map_create", "ds_map_add", "ds_map_read", "ds_map_size", "9201000001000000" + realOne, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    int index = c.fill ? int(Real(c.create, {})) : int(Real(c.create, {Num(2), Num(2)}));
+    // Priority queues and maps take two values, the others one.
+    bool pair = c.header.size() == 40;
+    if (c.fill && pair) Call(c.fill, {Num(index), Num(9), Num(1)});
+    else if (c.fill) Call(c.fill, {Num(index), Num(9)});
+    Call(c.read, {Num(index), Str((c.header + NestedValue(VALUE_TEXT_MAX_DEPTH + 1)).c_str())});
+    EXPECT_EQ(Real(c.size, {Num(index)}), c.keptSize);
+    Call(c.read, {Num(index), Str((c.header + NestedValue(VALUE_TEXT_MAX_DEPTH)).c_str())});
+    EXPECT_EQ(Real(c.size, {Num(index)}), 1);
+  }
+  // Every kind reads its values through one reader: a text far too deep for the stack is refused too.
+  Call("ds_list_read", {Num(0), Str(("2E01000001000000" + NestedValue(100000)).c_str())});
+  EXPECT_EQ(Real("ds_list_size", {Num(0)}), 1);
+  EXPECT_EQ(Call("ds_list_find_value", {Num(0), Num(0)}).Kind(), VALUE_ARRAY);
+  EXPECT_NE(console.text.find("Data structure text refused: arrays nest more than 128 deep"), std::string::npos);
+  console.text.clear();
+  // The deepest accepted value is all there.
+  RValue value = Call("ds_list_find_value", {Num(0), Num(0)});
+  for (int i = 0; i < VALUE_TEXT_MAX_DEPTH; ++i) {
+    ASSERT_EQ(value.Kind(), VALUE_ARRAY) << i;
+    value = value.arr->rows[0].items[0];
+  }
+  EXPECT_EQ(value.real, 1.0);
 }
 
 TEST_F(TextTest, HugeCountsInATextAreBoundedByItsLength) {

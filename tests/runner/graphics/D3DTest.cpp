@@ -2,6 +2,7 @@
 // shape tessellation, depth-tested blocks, lights and the light table.
 #include "D3DFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runner/graphics/Graphics_D3D.h"
@@ -327,3 +328,47 @@ TEST_F(Legacy3D, LightTableAndItsReports) {
 }
 
 } // namespace
+
+namespace {
+
+// The legacy projections on a 384 x 216 frame, checked by the pixels they light.
+struct Projection3D : Legacy3D {
+    static constexpr int kWidth = 384, kHeight = 216;
+    void SetUp() override {
+        Legacy3D::SetUp();
+        GR_D3D_EndFrame(false);
+        GR_D3D_Shutdown();
+        ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
+        ASSERT_TRUE(GR_D3D_StartFrame());
+        GR_D3D_Clear(kBlack, 1.0f, 0, 3);
+    }
+    // The smallest rectangle holding every pixel of the colour, as x0, y0, x1, y1 (-1s for none).
+    std::vector<int> Lit(uint32_t colour) {
+        BatchFlush();
+        zb::gfx::Texture* t = g_GfxDevice->GetRenderTarget();
+        std::vector<int> box = {-1, -1, -1, -1};
+        for (int y = 0; y < t->Height(); ++y)
+            for (int x = 0; x < t->Width(); ++x) {
+                if (t->Pixels()[y * t->Width() + x] != colour) continue;
+                if (box[0] < 0) box = {x, y, x, y};
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+            }
+        return box;
+    }
+    int Count(uint32_t colour) {
+        zb::gfx::Texture* t = g_GfxDevice->GetRenderTarget();
+        return int(std::count(t->Pixels(), t->Pixels() + size_t(t->Width()) * t->Height(), colour));
+    }
+};
+
+TEST_F(Projection3D, OrthoMapsTheRoomAreaOntoTheFrame) {
+    Run("d3d_start", {});
+    Run("d3d_set_projection_ortho", {R(0), R(0), R(640), R(480), R(0)});
+    GR_Draw_SetColour(0x0000FF);
+    Run("d3d_draw_block", {R(100), R(50), R(0), R(140), R(90), R(10), R(-1), R(1), R(1)});
+    // x: 100 and 140 times 384 / 640 are 60 and 84; y: 50 and 90 times 216 / 480 are 22.5 and 40.5.
+    EXPECT_EQ(Lit(kRedARGB), (std::vector<int>{60, 22, 83, 39}));
+    EXPECT_EQ(Count(kRedARGB), 24 * 18);  // the whole rectangle, nothing else
+}
+
+}  // namespace

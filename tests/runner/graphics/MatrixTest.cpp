@@ -153,4 +153,72 @@ TEST_F(MatrixBuiltins, WorldTransformStackRoundTrip) {
     EXPECT_EQ(Values(Run("matrix_get", {R(2)})), Identity());
 }
 
+struct MatrixStackBuiltins : MatrixBuiltins {
+    void SetUp() override {
+        MatrixBuiltins::SetUp();
+        int32_t index = -1;
+        if (!Function_Find("matrix_stack_push", &index)) Function_MatrixStack_Init();
+        Run("matrix_stack_clear", {});
+        Reports::Lines().clear();
+    }
+    std::vector<double> Top() { return Values(Run("matrix_stack_top", {})); }
+    double Empty() { return Run("matrix_stack_is_empty", {}).real; }
+    static std::vector<double> Translation() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}; }
+    static std::vector<double> Scaling() { return {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}; }
+};
+
+TEST_F(MatrixStackBuiltins, PushMultipliesTheArgumentOnTheLeftAndPopsBackToTheBottom) {
+    EXPECT_EQ(Empty(), 1.0);
+    EXPECT_EQ(Top(), Identity());
+    Run("matrix_stack_push", {});
+    EXPECT_EQ(Empty(), 0.0);
+    Run("matrix_stack_set", {Array(Translation())});
+    Run("matrix_stack_push", {Array(Scaling())});
+    // scaling . translation keeps the translation row; the other order would scale it.
+    EXPECT_EQ(Top(), (std::vector<double>{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1}));
+    Run("matrix_stack_pop", {});
+    EXPECT_EQ(Top(), Translation());
+    Run("matrix_stack_multiply", {Array(Scaling())});
+    EXPECT_EQ(Top()[12], 5.0);
+    Run("matrix_stack_pop", {});
+    Run("matrix_stack_pop", {});
+    EXPECT_EQ(Empty(), 1.0);
+    EXPECT_EQ(Top(), Identity());
+    // A pop below the bottom resets it, even after a set.
+    Run("matrix_stack_set", {Array(Translation())});
+    Run("matrix_stack_pop", {});
+    EXPECT_EQ(Top(), Identity());
+    EXPECT_TRUE(Reports::Lines().empty());
+}
+
+TEST_F(MatrixStackBuiltins, FiftyPushesFitAndTheNextIsRefused) {
+    for (int i = 0; i < 50; ++i) Run("matrix_stack_push", {});
+    EXPECT_TRUE(Reports::Lines().empty());
+    Run("matrix_stack_push", {Array(Scaling())});
+    EXPECT_TRUE(Reports::Has("matrix_stack_push() - stack is full"));
+    EXPECT_EQ(Top(), Identity());
+    for (int i = 0; i < 49; ++i) Run("matrix_stack_pop", {});
+    EXPECT_EQ(Empty(), 0.0);
+    Run("matrix_stack_pop", {});
+    EXPECT_EQ(Empty(), 1.0);
+}
+
+TEST_F(MatrixStackBuiltins, ArgumentErrorsChangeNothing) {
+    struct { const char* name; std::vector<RValue> args; const char* text; } cases[] = {
+        {"matrix_stack_push", {R(7)}, "matrix_stack_push() - argument must be matrix"},
+        {"matrix_stack_push", {Array({1, 2, 3})}, "matrix_stack_multiply() - matrix not valid"},
+        {"matrix_stack_multiply", {R(7)}, "matrix_stack_multiply() - argument must be matrix"},
+        {"matrix_stack_set", {R(1)}, "matrix_stack_set() - expects matrix"},
+        {"matrix_stack_set", {}, "matrix_stack_set() - expects matrix"},
+        {"matrix_stack_set", {Array({1})}, "matrix_stack_set() - Illegal matrix"},
+    };
+    for (auto& c : cases) {
+        Reports::Lines().clear();
+        Run(c.name, c.args);
+        EXPECT_TRUE(Reports::Has(c.text)) << c.name << ": " << c.text;
+        EXPECT_EQ(Empty(), 1.0) << c.name;
+        EXPECT_EQ(Top(), Identity()) << c.name;
+    }
+}
+
 }  // namespace

@@ -134,6 +134,16 @@ TEST_F(VMCall, ABuiltinCallLeavesOneValueAndReleasesEachArgumentOnce) {
   EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(VMCall, ABuiltinSeesUndefinedInTheSlotsTheCallDidNotPass) {
+  // 4 and 5 lie just past the one argument on the stack; vm_digits is registered for three.
+  Script("main",
+         "push.d 4\nconv.d.v\npush.d 5\nconv.d.v\npush.d 1\nconv.d.v\ncall.i vm_digits 1\n"
+         "pop.v.v local.r\npopz.v\npopz.v\npush.l.v r\nret.v");
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Number("main"), 100);
+  EXPECT_TRUE(Errors().empty());
+}
+
 // Pushes `count` reals without popping any, then gives 7.
 std::string PushMany(int count) {
   return "push.d 0\nconv.d.v\npop.v.v local.n\nmore:\npush.d 1\npush.l.v n\npush.d 1\nadd.d.v\n"

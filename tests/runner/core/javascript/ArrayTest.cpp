@@ -269,6 +269,11 @@ TEST_F(ArrayTest, SortOrdersInPlace) {
   RValue equal = Arr({3, 1});
   CallPath("Array.prototype.sort", equal, {Fn(NegativeHalf)});
   EXPECT_EQ(Show(equal), "3 1");
+  // Three elements all called equal still move: the middle one is swapped to the front as the
+  // pivot, nothing compares below it, and it stays there (1 2 3 -> pivot 2 -> 2 1 3).
+  RValue three = Arr({1, 2, 3});
+  CallPath("Array.prototype.sort", three, {Fn(NegativeHalf)});
+  EXPECT_EQ(Show(three), "2 1 3");
 }
 
 TEST_F(ArrayTest, SortOfEqualAndReversedElements) {

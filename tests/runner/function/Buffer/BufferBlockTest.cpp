@@ -87,6 +87,51 @@ TEST(BufferBlock, FillAlignedAndUnaligned) {
   }
 }
 
+TEST(BufferBlock, FillConvertsLikeTypedWrites) {
+  const int32_t types[] = {eBuffer_U8, eBuffer_S8, eBuffer_U16, eBuffer_S16, eBuffer_U32,
+                           eBuffer_S32, eBuffer_F32, eBuffer_F64, eBuffer_Bool};
+  const double values[] = {3e9, -3e9, -1, 65537.7, -40000, 0.5, 1e20};
+  for (int32_t type : types) {
+    for (double value : values) {
+      RValue v = RValue_Real(value);
+      Buffer_Standard written(8, eBufferKind_Fixed, 1), filled(8, eBufferKind_Fixed, 1);
+      ASSERT_EQ(written.Write(type, &v), 0);
+      filled.Fill(0, Buffer_Standard::SizeOf(type), type, &v, -1, true);
+      EXPECT_EQ(Bytes(filled), Bytes(written)) << type << " " << value;
+    }
+  }
+  // 3e9 is 0xB2D05E00: both keep its low half.
+  Buffer_Standard b(2, eBufferKind_Fixed, 1);
+  RValue big = RValue_Real(3e9);
+  b.Fill(0, 2, eBuffer_U16, &big, -1, true);
+  EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{0x00, 0x5E}));
+}
+
+TEST(BufferBlock, LongWrapFillsKeepTheLastLap) {
+  // u16 0xBBAA at alignment 4: logical byte x holds AA, BB, 0, 0 by x mod 4, and the last value
+  // that no longer fits is gap. Each wrap byte keeps what the last lap wrote there.
+  struct Case { int32_t size; int32_t count; };
+  const Case cases[] = {{7, 1000}, {7, 1001}, {6, 999}, {5, 2147483647}, {13, 2147483000}};
+  for (const Case& c : cases) {
+    Buffer_Standard b(c.size, eBufferKind_Wrap, 4);
+    std::memset(b.m_Data, 0xEE, size_t(c.size));
+    RValue v = RValue_Real(0xBBAA);
+    b.Fill(0, c.count, eBuffer_U16, &v, -1, true);
+    int64_t lastValue = (int64_t(c.count) - 2) / 4 * 4;
+    std::vector<uint8_t> expected(size_t(c.size));
+    for (int64_t x = int64_t(c.count) - c.size; x < c.count; ++x) {
+      uint8_t byte = x > lastValue + 1 ? 0 : x % 4 == 0 ? 0xAA : x % 4 == 1 ? 0xBB : 0;
+      expected[size_t(x % c.size)] = byte;
+    }
+    EXPECT_EQ(Bytes(b), expected) << c.size << " " << c.count;
+    EXPECT_EQ(b.m_UsedSize, c.size);
+  }
+  Buffer_Standard one(1, eBufferKind_Wrap, 1);
+  RValue seven = RValue_Real(7);
+  one.Fill(0, INT32_MAX, eBuffer_U8, &seven, -1, true);
+  EXPECT_EQ(one.m_Data[0], 7);
+}
+
 TEST(BufferBlock, FillWithNoRoomForAValueEnds) {
   Buffer_Standard b(3, eBufferKind_Fixed, 1);
   RValue v = RValue_Real(1);

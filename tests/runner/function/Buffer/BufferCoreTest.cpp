@@ -152,6 +152,47 @@ TEST(BufferCore, FixedEndRefusesWithoutWriting) {
   EXPECT_EQ(b.Write(eBuffer_U8, &v), -2);
 }
 
+TEST(BufferCore, AlignedPositionNearTheLargestFailsInsteadOfWrapping) {
+  // Rounding the largest position up to the alignment must not come back negative.
+  for (int32_t kind : {eBufferKind_Fixed, eBufferKind_Grow, eBufferKind_VBuffer}) {
+    Buffer_Standard b(16, kind, 8);
+    b.Seek(0, INT32_MAX);
+    RValue v = Num(0x7F);
+    EXPECT_EQ(b.Write(eBuffer_U8, &v), -2) << kind;
+    EXPECT_EQ(b.Write(eBuffer_F64, &v), -2) << kind;
+    EXPECT_EQ(b.m_Size, 16) << kind;
+    EXPECT_EQ(Bytes(b), std::vector<uint8_t>(16, 0)) << kind;
+    b.Seek(0, INT32_MAX);
+    RValue out = RValue_Undefined();
+    EXPECT_EQ(b.Read(eBuffer_U32, &out), -1) << kind;
+    EXPECT_EQ(out.real, -3) << kind;
+  }
+}
+
+TEST(BufferCore, FarWrapPositionsTakeWholeLaps) {
+  // Size 6, alignment 4: every lap moves the phase by 2.
+  struct Case { int32_t start; int32_t base; int32_t offset; int32_t position; int32_t phase; };
+  const Case cases[] = {
+      {0, 0, INT32_MAX, 2, 2},  // the write aligns to 2^31 = 357913941 laps + 2
+      {5, 1, INT32_MAX, 0, 0},  // 2147483652 = 357913942 laps
+      {0, 1, INT32_MIN, 4, 0},  // -2147483648 = -357913942 laps + 4
+      {3, 1, INT32_MIN, 1, 2},  // -2147483645 = -357913941 laps + 1
+  };
+  for (const Case& c : cases) {
+    Buffer_Standard b(6, eBufferKind_Wrap, 4);
+    b.m_Position = c.start;
+    b.Seek(c.base, c.offset);
+    if (c.base == 0) {
+      RValue v = Num(0xAB);
+      ASSERT_EQ(b.Write(eBuffer_U8, &v), 0);
+      EXPECT_EQ(b.m_Data[c.position], 0xAB) << c.start << " " << c.offset;
+      b.m_Position -= 1;
+    }
+    EXPECT_EQ(b.m_Position, c.position) << c.start << " " << c.offset;
+    EXPECT_EQ(b.m_AlignmentPhase, c.phase) << c.start << " " << c.offset;
+  }
+}
+
 TEST(BufferCore, GrowDoublesAndKeepsBytes) {
   Buffer_Standard b(4, eBufferKind_Grow, 1);
   RValue word = Num(0x04030201);

@@ -154,6 +154,16 @@ TEST_F(StringsTest, RejectedArgumentsReadAsEmptyText) {
   EXPECT_FALSE(Errors().empty());
 }
 
+TEST_F(StringsTest, RepeatPastTheLongestTextIsRefused) {
+  EXPECT_EQ(Text(Call("string_repeat", {S("abc"), R(2e9)})), "");
+  EXPECT_EQ(Errors(),
+            "string_repeat: the result would be 6000000000 bytes, longer than the longest text (2147483646 bytes)\n");
+  Errors().clear();
+  EXPECT_EQ(Text(Call("string_repeat", {S(""), R(2e9)})), "");
+  EXPECT_EQ(Text(Call("string_repeat", {S("xy"), R(4)})), "xyxyxyxy");
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(StringsTest, NumbersAreReadAsTheirText) {
   EXPECT_EQ(Num("string_length", {R(12.5)}), 5);  // "12.50"
   EXPECT_EQ(Num("string_pos", {R(3), S("x3")}), 2);

@@ -109,3 +109,48 @@ TEST_F(HighScoreTest, SplashShowsNothingReportsNothingAndClearsInput) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace systest;
+
+// A text argument the getter rejects is reported and read as the empty text, never as no text.
+TEST_F(HighScoreTest, RejectedTextArgumentsReadAsTheEmptyText) {
+  HighScore_Clear();
+  Call("highscore_add", {RValue_Undefined(), Num(5)});
+  EXPECT_EQ(Real("highscore_value", {Num(1)}), 5);
+  EXPECT_EQ(TextOf("highscore_name", {Num(1)}), "");
+  EXPECT_FALSE(Errors().empty());
+  struct Case {
+    const char* name;
+    std::vector<RValue> args;
+    const char* result;  // the text result, or null for none
+  };
+  const RValue u = RValue_Undefined();
+  const std::vector<Case> cases = {
+      {"highscore_set_font", {u, Num(12), Num(0)}, nullptr},
+      {"highscore_set_strings", {u, u, u}, nullptr},
+      {"highscore_show_ext", {Num(0), Num(0), Num(0), Num(0), Num(0), u, Num(12)}, nullptr},
+      {"splash_set_caption", {u}, nullptr},
+      {"show_image", {u, Num(0), Num(0)}, nullptr},
+      {"show_text", {u, Num(0), Num(0), Num(0)}, nullptr},
+      {"show_error", {u, Num(0)}, nullptr},
+      {"get_string_async", {u, u}, nullptr},
+      {"get_login_async", {u, u}, nullptr},
+      {"base64_encode", {u}, ""},
+      {"base64_decode", {u}, ""},
+      {"md5_string_utf8", {u}, "d41d8cd98f00b204e9800998ecf8427e"},
+      {"md5_string_unicode", {u}, "d41d8cd98f00b204e9800998ecf8427e"},
+      {"md5_file", {u}, ""},
+      {"cloud_file_save", {u, u}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Errors().clear();
+    RValue r = RValue_Undefined();
+    EXPECT_NO_THROW(r = Call(c.name, c.args)) << c.name;
+    EXPECT_FALSE(Errors().empty()) << c.name;
+    if (c.result) EXPECT_EQ(Text(r), c.result) << c.name;
+  }
+}
+
+}  // namespace
