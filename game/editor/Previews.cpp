@@ -1,5 +1,8 @@
 // The editor's previews: placed things drawn with their offset, mirroring and extra parts, the light
 // of light-giving things, and the water preview with its ripple below the water line.
+#include <algorithm>
+#include <cmath>
+
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
@@ -72,13 +75,16 @@ void zbl_Object_obj_watershader_editor_Create_0(CInstance* self, CInstance* othe
   c.set(V_time, c.call(F_shader_get_uniform, {sha_water, "time"}));
 }
 
-// The surface row across the section and the body below it, down to the section's bottom.
+// The surface row across the section (the columns in view) and the body below it, down to the
+// section's bottom.
 void zbl_Object_obj_watershader_editor_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_watershader_editor_Draw_0", self, other);
   c.call(F_draw_set_blend_mode, {kMax});
   double y = c.get(V_y).real(), width = Width(c);
   Value sprite = c.get(V_sprite_index), frame = c.get(V_image_index);
-  for (int32_t i = 0; Value(i) < Value(width); ++i) c.call(F_draw_sprite, {sprite, frame, kCell * i, y});
+  double left = c.getAt(V_view_xview, 0).real(), right = left + c.getAt(V_view_wview, 0).real();
+  double first = std::max(0.0, std::floor(left / kCell)), last = std::min(width, std::ceil(right / kCell));
+  for (double i = first; Value(i) < Value(last); ++i) c.call(F_draw_sprite, {sprite, frame, kCell * i, y});
   c.call(F_draw_sprite_part_ext,
          {sprite, 0, 0, 14, 1, 1, 0, y + kCell, width * kCell, c.get(V_height).real() * kCell, kWhite, 1});
   c.call(F_draw_set_blend_mode, {kNormal});
