@@ -48,7 +48,7 @@ void zbl_Object_obj_mainmenu_Create_0(CInstance* self, CInstance* other) {
   if (game::IsMap(c, document)) c.call(F_ds_map_destroy, {document});
   // No level is open now: the next document's maps may take the freed numbers, and a load or new
   // level would otherwise destroy them as the "old" level.
-  Code::setGlobal(V_leveldata, -1);
+  Code::setGlobal(V_leveldata, game::kNoone);
   if (game::IsStructure(c, list, game::kDsTypeList)) c.call(F_ds_list_destroy, {list});
   Code::setGlobal(V_level_list, c.script(zbl_Script_scr_level_get_levels));
   Value me = c.get(V_id);
