@@ -27,6 +27,7 @@
 #include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
+#include "runner/shell/Shell_Services.h"
 
 void Game_UseEmbeddedData();
 
@@ -70,12 +71,20 @@ std::vector<std::string> g_Errors;
 std::vector<std::string> g_ExpectedErrors;
 ShowErrorTraceFn g_ShowErrorTrace = nullptr;
 
+// Where the error happened: the object and event running, as the error report names them.
+std::string ErrorPlace() {
+  ErrorContext ctx;
+  if (!g_ShellServices.errorReport.getContext || !g_ShellServices.errorReport.getContext(ctx)) return {};
+  if (ctx.objectName.empty() && ctx.codeName.empty()) return {};
+  return " (in " + ctx.objectName + " " + ctx.eventName + (ctx.codeName.empty() ? "" : ", " + ctx.codeName) + ")";
+}
+
 void NoteError(const char* text) {
   std::string t = text ? text : "";
   g_Errors.push_back(t);
   for (const std::string& part : g_ExpectedErrors)
     if (t.find(part) != std::string::npos) return;
-  ADD_FAILURE() << "error reported: " << t;
+  ADD_FAILURE() << "error reported: " << t << ErrorPlace();
 }
 
 // A runtime error fails the test instead of ending the process.
