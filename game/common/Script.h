@@ -65,8 +65,9 @@ class Value {
   double real() const { return Value_ToReal(&v_); }
   int32_t integer() const { return Value_ToInt32(&v_); }
   bool truth() const { return Value_True(&v_); }
-  // The value as text; numbers as the runner prints them.
+  // The value as text; numbers as the runner prints them (string()), other kinds "".
   std::string text() const {
+    if (isNumber()) return Printed();
     const char* t = Value_Text(&v_);
     return t ? std::string(t) : std::string();
   }
@@ -88,6 +89,16 @@ class Value {
   }
 
  private:
+  std::string Printed() const {
+    RValue* argv[1] = {const_cast<RValue*>(&v_)};
+    RValue out = RValue_Undefined();
+    CallBuiltinByIndex(nullptr, nullptr, &out, 1, F_string, argv);
+    const char* t = Value_Text(&out);
+    std::string printed = t ? t : "";
+    Value_Free(&out);
+    return printed;
+  }
+
   RValue v_;
 };
 
@@ -126,6 +137,10 @@ class Code {
     return Read([&](RValue* out) { return Var_GetAt(self, var, index, out); });
   }
   void setAt(int32_t var, int32_t index, const Value& v) { Var_SetAt(self, var, index, const_cast<RValue*>(v.get())); }
+  // var[row, column] of a two-dimensional array of self.
+  static int32_t Element(int32_t row, int32_t column) { return row * ARRAY_INDEX_STRIDE + column; }
+  Value getAt(int32_t var, int32_t row, int32_t column) const { return getAt(var, Element(row, column)); }
+  void setAt(int32_t var, int32_t row, int32_t column, const Value& v) { setAt(var, Element(row, column), v); }
 
   // Variables of another instance or object: reads the first it names, writes every one. kSelf
   // and kOther name this event's self and other.
@@ -173,28 +188,35 @@ class Code {
   // self for kSelf, other for kOther, else null.
   CInstance* Named(int32_t target) const { return target == kSelf ? self : target == kOther ? other : nullptr; }
 
-  // The most arguments a call passes.
-  static constexpr size_t kMaxArguments = 16;
-
  private:
-  // The calls only read their arguments.
-  static int32_t Pointers(const Value* args, size_t count, RValue** argv) {
-    size_t n = count < kMaxArguments ? count : kMaxArguments;
-    for (size_t i = 0; i < n; ++i) argv[i] = const_cast<RValue*>(args[i].get());
-    return int32_t(n);
-  }
+  // The argument pointers of a call (the calls only read them): on the stack for the usual few,
+  // on the heap past that, so that every argument is passed.
+  class Pointers {
+   public:
+    Pointers(const Value* args, size_t count) : count_(count) {
+      if (count > kOnStack) heap_.resize(count);
+      RValue** to = data();
+      for (size_t i = 0; i < count; ++i) to[i] = const_cast<RValue*>(args[i].get());
+    }
+    RValue** data() { return count_ > kOnStack ? heap_.data() : stack_; }
+    int32_t count() const { return int32_t(count_); }
+
+   private:
+    static constexpr size_t kOnStack = 16;
+    size_t count_;
+    RValue* stack_[kOnStack];
+    std::vector<RValue*> heap_;
+  };
   Value RunBuiltin(int32_t fn, const Value* args, size_t count) {
-    RValue* argv[kMaxArguments];
-    int32_t argc = Pointers(args, count, argv);
+    Pointers argv(args, count);
     RValue out = RValue_Undefined();
-    CallBuiltinByIndex(self, other, &out, argc, fn, argv);
+    CallBuiltinByIndex(self, other, &out, argv.count(), fn, argv.data());
     return Value::Adopt(&out);
   }
   Value RunScript(GeneratedScriptFn fn, const Value* args, size_t count) {
-    RValue* argv[kMaxArguments];
-    int32_t argc = Pointers(args, count, argv);
+    Pointers argv(args, count);
     RValue out = RValue_Undefined();
-    fn(self, other, &out, argc, argv);
+    fn(self, other, &out, argv.count(), argv.data());
     return Value::Adopt(&out);
   }
 

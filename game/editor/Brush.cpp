@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/editor/Editor.h"
 #include "game/editor/EditorCells.h"
 
 using game::Code;
@@ -34,10 +36,6 @@ struct Section {
 
 Section EditedSection(Code& c) {
   return {c.of(obj_editor, V_width).real() * 16, c.of(obj_editor, V_height).real() * 16};
-}
-
-bool MapHas(Code& c, const Value& map, const std::string& key) {
-  return c.call(F_ds_map_exists, {map, key}).truth();
 }
 
 void Sound(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
@@ -278,13 +276,5 @@ void zbl_Object_obj_editor_sticky_Draw_0(CInstance* self, CInstance* other) {
                                     c.get(V_mtt_y).real() * 16, x, y});
     return;
   }
-  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x + c.get(V_x_offset).real(),
-                             y + c.get(V_y_offset).real(), c.get(V_x_direct), c.get(V_y_direct),
-                             c.get(V_image_angle), c.get(V_image_blend), c.get(V_image_alpha)});
-  for (int i = 0; Value(i) < c.get(V_a_l); ++i) {
-    int32_t row = i * ARRAY_INDEX_STRIDE;
-    c.call(F_draw_sprite_ext, {c.getAt(V_a_s, row + 0), c.getAt(V_a_s, row + 1),
-                               x + c.getAt(V_a_s, row + 2).real(), y + c.getAt(V_a_s, row + 3).real(), 1, 1, 0,
-                               kWhite, c.getAt(V_a_s, row + 4)});
-  }
+  editor::DrawLook(c);
 }

@@ -2,6 +2,7 @@
 // that turns the mouse into the cursor and the cell under it and moves and clamps the view.
 #include <cmath>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
 
@@ -126,7 +127,9 @@ void zbl_Object_obj_editor_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_editor_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_Other_4", self, other);
-  c.set(V_section_data, c.call(F_ds_map_find_value, {Code::global(V_leveldata), Code::global(V_section)}));
+  // No level open (the room reached without one) leaves the section undefined.
+  Value doc = Code::global(V_leveldata);
+  c.set(V_section_data, game::IsMap(c, doc) ? game::Entry(c, doc, Code::global(V_section)) : Value());
   c.userEvent(2);
 }
 

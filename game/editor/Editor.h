@@ -1,6 +1,7 @@
 // What the editor controller's sources share: its constants and the resize steps its End Step runs.
 #pragma once
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 namespace editor {
@@ -19,15 +20,12 @@ void ResizeKeys(game::Code& c);
 // Ends the repeat when an arrow or Shift comes up.
 void ResizeReleaseCheck(game::Code& c);
 
-// A section map's entry.
-inline game::Value Entry(game::Code& c, const game::Value& map, const char* key) {
-  return c.call(F_ds_map_find_value, {map, key});
-}
+// A placed thing or the brush: its sprite with offset and mirroring, then its extra parts; a sprite
+// that does not exist draws nothing.
+void DrawLook(game::Code& c);
 
-// Whether a value names a live map (no level open leaves the section undefined).
-inline bool IsMap(game::Code& c, const game::Value& v) {
-  return v.isNumber() && c.call(F_ds_exists, {v, 1}).truth();
-}
+using game::Entry;
+using game::IsMap;
 
 // Whether a value is the given text.
 inline bool IsText(const game::Value& v, const char* text) { return v.isText() && v.text() == text; }

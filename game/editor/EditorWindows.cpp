@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/EditorCells.h"
 
@@ -123,7 +124,7 @@ void Relist(Code& c) {
 }
 
 bool HasSection(Code& c, const std::string& name) {
-  return c.call(F_ds_map_exists, {Code::global(V_leveldata), name}).truth();
+  return game::MapHas(c, Code::global(V_leveldata), name);
 }
 
 // Returns false when refused.
@@ -132,7 +133,7 @@ bool DeleteSection(Code& c, const std::string& name) {
   if (name == "Main") return Refuse(c, "Cannot delete Main!", true), false;
   if (!HasSection(c, name)) return Refuse(c, "Section does not exist!", true), false;
   Value doc = Code::global(V_leveldata);
-  c.call(F_ds_map_destroy, {c.call(F_ds_map_find_value, {doc, name})});
+  c.call(F_ds_map_destroy, {game::Entry(c, doc, name)});
   c.call(F_ds_map_delete, {doc, name});
   Value current = Code::global(V_section);
   if (current.isText() && current.text() == name) {

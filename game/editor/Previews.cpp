@@ -1,5 +1,9 @@
 // The editor's previews: placed things drawn with their offset, mirroring and extra parts, the light
 // of light-giving things, and the water preview with its ripple below the water line.
+#include <algorithm>
+#include <cmath>
+
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
 
@@ -31,14 +35,17 @@ void zbl_Object_obj_editor_placeparent_Create_0(CInstance* self, CInstance* othe
 // The sprite offset and mirrored; the extra parts neither.
 void zbl_Object_obj_editor_placeparent_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_placeparent_Draw_0", self, other);
+  editor::DrawLook(c);
+}
+
+void editor::DrawLook(Code& c) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x + c.get(V_x_offset).real(),
-                             y + c.get(V_y_offset).real(), c.get(V_x_direct), c.get(V_y_direct),
-                             c.get(V_image_angle), c.get(V_image_blend), c.get(V_image_alpha)});
-  double parts = c.get(V_a_l).real();
-  for (int32_t i = 0; Value(i) < Value(parts); ++i) {
-    auto part = [&](int32_t column) { return c.getAt(V_a_s, i * ARRAY_INDEX_STRIDE + column); };
-    c.call(F_draw_sprite_ext, {part(0), part(1), x + part(2).real(), y + part(3).real(), 1, 1, 0, kWhite, part(4)});
+  game::DrawSpriteIfAny(c, c.get(V_sprite_index), c.get(V_image_index), x + c.get(V_x_offset).real(),
+                        y + c.get(V_y_offset).real(), c.get(V_x_direct).real(), c.get(V_y_direct).real(),
+                        c.get(V_image_angle).real(), c.get(V_image_blend), c.get(V_image_alpha));
+  for (int32_t i = 0; Value(i) < c.get(V_a_l); ++i) {
+    auto part = [&](int32_t column) { return c.getAt(V_a_s, i, column); };
+    game::DrawSpriteIfAny(c, part(0), part(1), x + part(2).real(), y + part(3).real(), 1, 1, 0, kWhite, part(4));
   }
 }
 
@@ -68,13 +75,16 @@ void zbl_Object_obj_watershader_editor_Create_0(CInstance* self, CInstance* othe
   c.set(V_time, c.call(F_shader_get_uniform, {sha_water, "time"}));
 }
 
-// The surface row across the section and the body below it, down to the section's bottom.
+// The surface row across the section (the columns in view) and the body below it, down to the
+// section's bottom.
 void zbl_Object_obj_watershader_editor_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_watershader_editor_Draw_0", self, other);
   c.call(F_draw_set_blend_mode, {kMax});
   double y = c.get(V_y).real(), width = Width(c);
   Value sprite = c.get(V_sprite_index), frame = c.get(V_image_index);
-  for (int32_t i = 0; Value(i) < Value(width); ++i) c.call(F_draw_sprite, {sprite, frame, kCell * i, y});
+  double left = c.getAt(V_view_xview, 0).real(), right = left + c.getAt(V_view_wview, 0).real();
+  double first = std::max(0.0, std::floor(left / kCell)), last = std::min(width, std::ceil(right / kCell));
+  for (double i = first; Value(i) < Value(last); ++i) c.call(F_draw_sprite, {sprite, frame, kCell * i, y});
   c.call(F_draw_sprite_part_ext,
          {sprite, 0, 0, 14, 1, 1, 0, y + kCell, width * kCell, c.get(V_height).real() * kCell, kWhite, 1});
   c.call(F_draw_set_blend_mode, {kNormal});

@@ -2,6 +2,8 @@
 // music, background, water preview, tiles of both layers and previews of objects, markers and modifiers.
 #include <string>
 
+#include "game/common/CellKey.h"
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
 
@@ -13,29 +15,6 @@ namespace {
 
 constexpr double kForeground = 9, kBackground = 12;
 
-// Calls handle(key, value) for every entry of the map, in the map's order.
-template <class Handle>
-void Walk(Code& c, const Value& map, Handle handle) {
-  for (Value key = c.call(F_ds_map_find_first, {map}); !key.isUndefined(); key = c.call(F_ds_map_find_next, {map, key}))
-    handle(key, c.call(F_ds_map_find_value, {map, key}));
-}
-
-struct Cell {
-  double x, y;
-};
-
-// A cell key's top-left pixel: the column is what comes before the first comma, the row what comes
-// after it with any further commas dropped; each read as its leading number.
-Cell KeyPixel(Code& c, const Value& key) {
-  std::string column, row;
-  bool comma = false;
-  for (char ch : key.text()) {
-    if (ch == ',') comma = true;
-    else (comma ? row : column) += ch;
-  }
-  return {c.call(F_real, {column}).real() * kCell, c.call(F_real, {row}).real() * kCell};
-}
-
 void Tiles(Code& c, const Value& map, double depth) {
   Walk(c, map, [&](const Value& key, const Value& value) { c.script(zbl_Script_scr_gen_tile, {key, value, depth}); });
 }
@@ -43,7 +22,7 @@ void Tiles(Code& c, const Value& map, double depth) {
 // One preview per entry at its cell, dressed by the catalogue after its own Create.
 void Previews(Code& c, const Value& map, int32_t object, GeneratedScriptFn dress) {
   Walk(c, map, [&](const Value& key, const Value& value) {
-    Cell at = KeyPixel(c, key);
+    game::CellPosition at = game::CellKeyPosition(c, key);
     Value preview = c.call(F_instance_create, {at.x, at.y, object});
     c.script(dress, {preview, value});
   });

@@ -2,6 +2,7 @@
 // cursor leaves the document and the room together, one click each.
 #include <string>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
 
@@ -53,7 +54,7 @@ void zbl_Object_obj_editor_Mouse_51(CInstance* self, CInstance* other) {
   double x = c.get(V_xx).real(), y = c.get(V_yy).real();
   for (const Counterpart& m : kMaps) {
     Value map = Entry(c, section, m.map);
-    if (!c.call(F_ds_map_exists, {map, key}).truth()) continue;
+    if (!game::MapHas(c, map, key)) continue;
     c.call(F_ds_map_delete, {map, key});
     if (m.tileDepth > 0) RemoveTile(c, m.tileDepth, x, y);
     RemovePreview(c, m.preview, x, y);

@@ -2,6 +2,7 @@
 // level entries with their Play and Edit buttons.
 #include <string>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -44,11 +45,11 @@ void zbl_Object_obj_mainmenu_Create_0(CInstance* self, CInstance* other) {
   c.set(V_error, "");
   if (!c.call(F_audio_is_playing, {Beat}).truth()) c.setAlarm(0, 2);
   Value document = Code::global(V_leveldata), list = Code::global(V_level_list);
-  if (document.isNumber() && c.call(F_ds_exists, {document, 1}).truth()) c.call(F_ds_map_destroy, {document});
+  if (game::IsMap(c, document)) c.call(F_ds_map_destroy, {document});
   // No level is open now: the next document's maps may take the freed numbers, and a load or new
   // level would otherwise destroy them as the "old" level.
-  Code::setGlobal(V_leveldata, -1);
-  if (list.isNumber() && c.call(F_ds_exists, {list, 2}).truth()) c.call(F_ds_list_destroy, {list});
+  Code::setGlobal(V_leveldata, game::kNoone);
+  if (game::IsStructure(c, list, game::kDsTypeList)) c.call(F_ds_list_destroy, {list});
   Code::setGlobal(V_level_list, c.script(zbl_Script_scr_level_get_levels));
   Value me = c.get(V_id);
   FixedButton(c, 13, 7, spr_button_l, "NEW", me);

@@ -6,6 +6,7 @@
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -17,9 +18,7 @@ constexpr double kPageHeight = 54, kPageWidth = 292;
 const char* const kNames[] = {"Durian", "Blackberry", "Cashew", "Raspberry",
                               "Pistachio", "Tangerine", "Gooseberry", "Rhubarb"};
 
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
-
-bool MonsterSpeaks(Code& c) { return Is(c.get(V_sel), 1) && Is(c.get(V_spk), 8); }
+bool MonsterSpeaks(Code& c) { return NumberIs(c.get(V_sel), 1) && NumberIs(c.get(V_spk), 8); }
 
 double Length(Code& c, const Value& text) { return c.call(F_string_length, {text}).real(); }
 
@@ -52,7 +51,7 @@ void zbl_Object_obj_messagebox_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_messagebox_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_messagebox_Alarm_0", self, other);
   if (!MonsterSpeaks(c)) {
-    bool book = Is(c.get(V_spk), 9) && Is(c.get(V_sel), -1);
+    bool book = NumberIs(c.get(V_spk), 9) && NumberIs(c.get(V_sel), -1);
     c.call(F_audio_play_sound, {book ? snd_book : snd_message, 0, false});
   }
   c.call(F_draw_set_font, {Code::global(V_font)});
@@ -61,11 +60,11 @@ void zbl_Object_obj_messagebox_Alarm_0(CInstance* self, CInstance* other) {
   c.userEvent(0);
   c.set(V_showing, 1);
   Value sel = c.get(V_sel);
-  if (Is(sel, -1)) {
+  if (NumberIs(sel, -1)) {
     c.set(V_name, "");
     return;
   }
-  double k = Is(sel, 0) ? Code::global(V_powerup).real() : c.get(V_spk).real() + 1;
+  double k = NumberIs(sel, 0) ? Code::global(V_powerup).real() : c.get(V_spk).real() + 1;
   int who = int(k);
   c.set(V_name, (double(who) == k && who >= 1 && who <= 8) ? kNames[who - 1] : "Monster");
 }
@@ -91,7 +90,7 @@ void zbl_Object_obj_messagebox_Other_10(CInstance* self, CInstance* other) {
 // The typing sound (the monster roars once instead).
 void zbl_Object_obj_messagebox_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_messagebox_Alarm_1", self, other);
-  if (!Is(c.get(V_showing), 1)) return;
+  if (!NumberIs(c.get(V_showing), 1)) return;
   if (MonsterSpeaks(c)) {
     c.call(F_audio_play_sound, {snd_roar, 0, false});
     return;
@@ -109,16 +108,16 @@ void zbl_Object_obj_messagebox_Draw_64(CInstance* self, CInstance* other) {
     c.call(F_draw_sprite_ext, {spr, frame, x, y, xscale, 1, 0, kWhite, alpha});
   };
   sprite(spr_box_dialouge, 0, 30, 136, 1, 0.8);
-  sprite(spr_box_portrait, Is(c.get(V_sel), 0) ? 1 : 0, 80, 57, 1, 0.8);
+  sprite(spr_box_portrait, NumberIs(c.get(V_sel), 0) ? 1 : 0, 80, 57, 1, 0.8);
   sprite(spr_portrait, Code::global(V_powerup).real() - 1, 81, 58, 1, 1);
   Value spk = c.get(V_spk);
-  if (!Is(spk, -1) && !Is(spk, 9)) {
-    sprite(spr_box_portrait, Is(c.get(V_sel), 1) ? 1 : 0, 243, 57, 1, 0.8);
+  if (!NumberIs(spk, -1) && !NumberIs(spk, 9)) {
+    sprite(spr_box_portrait, NumberIs(c.get(V_sel), 1) ? 1 : 0, 243, 57, 1, 0.8);
     sprite(spr_portrait, spk.real(), 303, 58, -1, 1);
   }
   c.call(F_draw_text_transformed, {46, 124, c.get(V_name), 2, 2, 0});
   if (MonsterSpeaks(c)) c.call(F_draw_set_colour, {kRed});
-  if (Is(c.get(V_showing), 1)) {
+  if (NumberIs(c.get(V_showing), 1)) {
     Value text = c.get(V_text);
     if (c.get(V_a) <= Value(Length(c, text))) c.set(V_a, c.get(V_a).real() + 1);
     c.call(F_draw_text, {46, 141, c.call(F_string_copy, {text, 1, c.get(V_a)})});
@@ -129,7 +128,7 @@ void zbl_Object_obj_messagebox_Draw_64(CInstance* self, CInstance* other) {
 // Shift: completes the page being typed, turns to the next, or dismisses the last.
 void zbl_Object_obj_messagebox_KeyPress_16(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_messagebox_KeyPress_16", self, other);
-  if (!Is(c.get(V_showing), 1)) return;
+  if (!NumberIs(c.get(V_showing), 1)) return;
   double length = Length(c, c.get(V_text));
   if (c.get(V_a) <= Value(length)) {
     c.set(V_a, length + 1);

@@ -176,8 +176,9 @@ void zbl_Object_obj_persistent_Alarm_6(CInstance* self, CInstance* other) {
 
 // ---------------------------------------------------------------- display settings and hotkeys
 
-// Applies the display settings. A scale larger than the display can hold is clamped to the
-// largest that fits; a scale of 0 leaves the window as it is.
+// Applies the display settings. A scale larger than the display can hold sizes the window at the
+// largest that fits, while the chosen scale stays what Settings.dat keeps; a scale of 0 leaves the
+// window as it is.
 void zbl_Object_obj_persistent_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_persistent_Other_11", self, other);
   c.call(F_display_reset, {0, c.get(V_vsync)});
@@ -186,10 +187,7 @@ void zbl_Object_obj_persistent_Other_11(CInstance* self, CInstance* other) {
   double scale = c.get(V_filter).real();
   if (viewW > 0 && viewH > 0 && displayW > 0 && displayH > 0) {
     double fits = std::max(1.0, std::floor(std::min(displayW / viewW, displayH / viewH)));
-    if (scale > fits) {
-      scale = fits;
-      c.set(V_filter, scale);
-    }
+    scale = std::min(scale, fits);
   }
   c.call(F_window_set_size, {viewW * scale, viewH * scale});
   c.setAlarm(2, 1);

@@ -1,4 +1,5 @@
 // The autoscroller: travels along the path markers with the view on it and keeps the player in view.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -9,8 +10,6 @@ namespace {
 constexpr double kSqueezeDamage = 25;  // the whole health bar
 constexpr double kAboveTop = 48;
 constexpr double kEdge = 6;
-
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 
 void HurtPlayer(Code& c) {
   c.with(obj_zazev, [&] {
@@ -29,7 +28,6 @@ void Turn(CInstance* self, CInstance* other, const char* name, double direction)
   Code c(name, self, other);
   c.set(V_direction, direction);
 }
-
 
 }  // namespace
 

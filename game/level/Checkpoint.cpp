@@ -1,13 +1,12 @@
 // The checkpoint, which keeps where the player starts again, and the goal post, which ends the level.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
-
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 
 // A pole with its flag beside it; the flag's sprite is the pole's state.
 void DrawPole(Code& c, int32_t pole) {
@@ -36,7 +35,7 @@ void zbl_Object_obj_checkpoint_Create_0(CInstance* self, CInstance* other) {
 // Taken: saves the place, the section, the on/off state and the water level, and refills health.
 void zbl_Object_obj_checkpoint_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_checkpoint_Collision_0", self, other);
-  if (!Is(c.get(V_sprite_index), spr_flag_zovivu) || Exists(c, obj_spinthump)) return;
+  if (!NumberIs(c.get(V_sprite_index), spr_flag_zovivu) || Exists(c, obj_spinthump)) return;
   c.with(obj_checkpoint, [&] { c.set(V_sprite_index, spr_flag_zovivu); });
   c.set(V_sprite_index, spr_flag_zazev);
   Code::setGlobal(V_checkpoint_x, c.get(V_x).real() + 8);
@@ -72,7 +71,7 @@ void zbl_Object_obj_goalpost_Create_0(CInstance* self, CInstance* other) {
 // Reached: every goal post is taken at once, so the level ends once.
 void zbl_Object_obj_goalpost_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_goalpost_Collision_0", self, other);
-  if (!Is(c.get(V_sprite_index), spr_flag_zovivu)) return;
+  if (!NumberIs(c.get(V_sprite_index), spr_flag_zovivu)) return;
   c.with(obj_goalpost, [&] { c.set(V_sprite_index, spr_flag_zazev); });
   c.call(F_instance_create, {0, 0, obj_levelender});
   Whistle(c);

@@ -389,12 +389,12 @@ void ApplyLayers(Code& c, const std::vector<Layer>& layers) {
   c.set(V_a_l, double(layers.size()));
   for (size_t i = 0; i < layers.size(); ++i) {
     const Layer& l = layers[i];
-    int32_t row = int32_t(i) * ARRAY_INDEX_STRIDE;
-    c.setAt(V_a_s, row + 0, l.sprite);
-    c.setAt(V_a_s, row + 1, l.frame);
-    c.setAt(V_a_s, row + 2, l.dx);
-    c.setAt(V_a_s, row + 3, l.dy);
-    c.setAt(V_a_s, row + 4, l.alpha);
+    int32_t row = int32_t(i);
+    c.setAt(V_a_s, row, 0, l.sprite);
+    c.setAt(V_a_s, row, 1, l.frame);
+    c.setAt(V_a_s, row, 2, l.dx);
+    c.setAt(V_a_s, row, 3, l.dy);
+    c.setAt(V_a_s, row, 4, l.alpha);
   }
 }
 

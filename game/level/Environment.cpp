@@ -13,7 +13,7 @@ constexpr double kHalfLight = 0x808080, kWhite = 0xFFFFFF;
 constexpr int32_t kBlendNormal = 0, kBlendSubtract = 3;
 constexpr int32_t kLightEvent = 14;
 
-bool Exists(Code& c, int32_t surfaceVar) { return c.call(F_surface_exists, {c.get(surfaceVar)}).truth(); }
+bool SurfaceExists(Code& c, int32_t surfaceVar) { return c.call(F_surface_exists, {c.get(surfaceVar)}).truth(); }
 
 // The frames of an animated background, by the background the room starts with.
 struct Animation {
@@ -37,7 +37,7 @@ void zbl_Object_obj_lightmanager_Create_0(CInstance* self, CInstance* other) {
 // Darkens the view to the ambient light, brighter where the lights drew into the light surface.
 void zbl_Object_obj_lightmanager_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lightmanager_Draw_0", self, other);
-  if (!Exists(c, V_lightsurf)) c.set(V_lightsurf, c.call(F_surface_create, {kSurfaceW, kSurfaceH}));
+  if (!SurfaceExists(c, V_lightsurf)) c.set(V_lightsurf, c.call(F_surface_create, {kSurfaceW, kSurfaceH}));
   c.call(F_surface_set_target, {c.get(V_lightsurf)});
   c.call(F_draw_clear, {kWhite - c.get(V_ambientlight).real()});
   c.call(F_draw_set_blend_mode, {kBlendSubtract});
@@ -49,7 +49,7 @@ void zbl_Object_obj_lightmanager_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_lightmanager_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lightmanager_Other_5", self, other);
-  if (Exists(c, V_lightsurf)) c.call(F_surface_free, {c.get(V_lightsurf)});
+  if (SurfaceExists(c, V_lightsurf)) c.call(F_surface_free, {c.get(V_lightsurf)});
 }
 
 void zbl_Object_obj_stormmaker_Create_0(CInstance* self, CInstance* other) {

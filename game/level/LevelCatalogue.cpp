@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/common/Script.h"
-#include "game/level/CellKey.h"
+#include "game/common/CellKey.h"
 
 using game::Code;
 using game::Script;

@@ -2,6 +2,7 @@
 // "Level/", and the list of stored levels.
 #include <string>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -9,8 +10,6 @@ using game::Script;
 using game::Value;
 
 namespace {
-
-constexpr double kDsTypeMap = 1;  // ds_type_map
 
 // The five sub-maps of a section, in the order they are added.
 const char* const kSubMaps[] = {"TILES", "TILES_BG", "OBJECTS", "MODIFIERS", "MARKERS"};
@@ -26,40 +25,61 @@ const Setting kSettings[] = {
     {"RAIN", 0, nullptr},       {"DARKNESS", 0, nullptr}, {"WATER_LEVEL", 0, nullptr}, {"WATER_COLOR", 0, "Red"},
 };
 
-// A number naming a live map (a text or anything else is no map).
-bool MapExists(Code& c, const Value& id) { return id.isNumber() && c.call(F_ds_exists, {id, kDsTypeMap}).truth(); }
+// The most cells a section has across and down: what the editor and the section build hold.
+constexpr double kMostCells = 10000;
 
-// "Level/" + name + ".json"; empty when the name is no text or could leave the level folder.
+// "Level/" + name + ".json"; empty when the name is no text or could leave the level folder. A name
+// holds no separator, so ".." inside it names no other folder.
 std::string LevelFile(const Value& name) {
   if (!name.isText()) return {};
   std::string n = name.text();
-  if (n.empty() || n.find('/') != std::string::npos || n.find('\\') != std::string::npos ||
-      n.find("..") != std::string::npos)
-    return {};
+  if (n.empty() || n.find('/') != std::string::npos || n.find('\\') != std::string::npos) return {};
   return "Level/" + n + ".json";
 }
 
 void Report(Code& c, const std::string& text) { c.call(F_show_debug_message, {text}); }
 
-// Why a decoded document cannot be used, or empty when it can: every entry a section map holding
-// the settings with their kinds and the five sub-maps, and a section "Main".
+// A WIDTH or HEIGHT: a number of cells from 1 to kMostCells.
+bool CellCount(const Value& v) { return v.isNumber() && v.real() >= 1 && v.real() <= kMostCells; }
+
+// Why a sub-map cannot be used, or empty when it can: every entry names something by a text.
+std::string SubMapFault(Code& c, const Value& map) {
+  std::string fault;
+  Walk(c, map, [&](const Value& key, const Value& value) {
+    if (fault.empty() && !value.isText()) fault = "an entry \"" + key.text() + "\" that is no name";
+  });
+  return fault;
+}
+
+// Why a section cannot be used, or empty when it can: a map holding the settings with their kinds
+// and the five sub-maps of names.
+std::string SectionFault(Code& c, const Value& map) {
+  if (!IsMap(c, map)) return "is not a map";
+  for (const Setting& s : kSettings) {
+    if (!MapHas(c, map, s.key)) return std::string("has no ") + s.key;
+    Value v = Entry(c, map, s.key);
+    if (s.text ? !v.isText() : !v.isNumber()) return std::string("has a ") + s.key + " of the wrong kind";
+  }
+  for (const char* key : {"WIDTH", "HEIGHT"})
+    if (!CellCount(Entry(c, map, key)))
+      return std::string("has a ") + key + " outside 1 to " + Value(kMostCells).text();
+  for (const char* key : kSubMaps) {
+    if (!MapHas(c, map, key) || !IsMap(c, Entry(c, map, key))) return std::string("has no map ") + key;
+    std::string fault = SubMapFault(c, Entry(c, map, key));
+    if (!fault.empty()) return std::string("has in ") + key + " " + fault;
+  }
+  return {};
+}
+
+// Why a decoded document cannot be used, or empty when it can: every entry a usable section, and a
+// section "Main".
 std::string DocumentFault(Code& c, const Value& root) {
-  if (!MapExists(c, root)) return "it is not JSON";
-  if (!c.call(F_ds_map_exists, {root, "Main"}).truth()) return "it has no section \"Main\"";
+  if (!IsMap(c, root)) return "it is not JSON";
+  if (!MapHas(c, root, "Main")) return "it has no section \"Main\"";
   for (Value section = c.call(F_ds_map_find_first, {root}); section.isText();
        section = c.call(F_ds_map_find_next, {root, section})) {
-    Value map = c.call(F_ds_map_find_value, {root, section});
-    if (!MapExists(c, map)) return "section \"" + section.text() + "\" is not a map";
-    for (const Setting& s : kSettings) {
-      if (!c.call(F_ds_map_exists, {map, s.key}).truth())
-        return "section \"" + section.text() + "\" has no " + s.key;
-      Value v = c.call(F_ds_map_find_value, {map, s.key});
-      if (s.text ? !v.isText() : !v.isNumber())
-        return "section \"" + section.text() + "\" has a " + s.key + " of the wrong kind";
-    }
-    for (const char* key : kSubMaps)
-      if (!c.call(F_ds_map_exists, {map, key}).truth() || !MapExists(c, c.call(F_ds_map_find_value, {map, key})))
-        return "section \"" + section.text() + "\" has no map " + key;
+    std::string fault = SectionFault(c, Entry(c, root, section));
+    if (!fault.empty()) return "section \"" + section.text() + "\" " + fault;
   }
   return {};
 }
@@ -69,7 +89,7 @@ std::string DocumentFault(Code& c, const Value& root) {
 void zbl_Script_scr_level_new(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_level_new", self, other, result, argc, args);
   Value old = Script::global(V_leveldata);
-  if (MapExists(s, old)) s.call(F_ds_map_destroy, {old});
+  if (IsMap(s, old)) s.call(F_ds_map_destroy, {old});
   Script::setGlobal(V_leveldata, s.call(F_ds_map_create));
   s.script(zbl_Script_scr_level_add_section, {"Main"});
 }
@@ -93,7 +113,7 @@ void zbl_Script_scr_level_save(CInstance* self, CInstance* other, RValue* result
     Report(s, "Level \"" + s.arg(0).text() + "\" not saved: the name cannot be a file name");
     return;
   }
-  if (!MapExists(s, document)) {
+  if (!IsMap(s, document)) {
     Report(s, "Level \"" + s.arg(0).text() + "\" not saved: there is no level open");
     return;
   }
@@ -128,12 +148,12 @@ void zbl_Script_scr_level_load(CInstance* self, CInstance* other, RValue* result
   Value decoded = line.isText() ? s.call(F_json_decode, {line}) : Value(-1);
   std::string fault = DocumentFault(s, decoded);
   if (!fault.empty()) {
-    if (MapExists(s, decoded)) s.call(F_ds_map_destroy, {decoded});
+    if (IsMap(s, decoded)) s.call(F_ds_map_destroy, {decoded});
     Report(s, "Level \"" + s.arg(0).text() + "\" not loaded: " + file + " " + fault);
     return;
   }
   Value old = Script::global(V_leveldata);
-  if (MapExists(s, old)) s.call(F_ds_map_destroy, {old});
+  if (IsMap(s, old)) s.call(F_ds_map_destroy, {old});
   Script::setGlobal(V_leveldata, decoded);
   s.ret(true);
 }

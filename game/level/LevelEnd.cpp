@@ -2,6 +2,7 @@
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -11,8 +12,6 @@ constexpr double kGuiCentre = 192;
 constexpr int32_t kCountStart = 540;  // nine silent seconds before the coin count
 constexpr int32_t kTick = 4;
 
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
-
 // Coins into the score, the larger steps first; every coin is worth 100.
 void CountCoins(Code& c) {
   double coins = Code::global(V_coins).real();
@@ -20,7 +19,6 @@ void CountCoins(Code& c) {
   Code::setGlobal(V_coins, coins - taken);
   c.set(V_score, c.get(V_score).real() + taken * 100);
 }
-
 
 }  // namespace
 
@@ -43,7 +41,7 @@ void zbl_Object_obj_suspense_Step_2(CInstance* self, CInstance* other) {
   double w = c.getAt(V_view_wview, 0).real(), h = c.getAt(V_view_hview, 0).real();
   Value found = c.call(F_collision_rectangle, {x, y, x + w, y + h, c.get(V_obj), false, false});
   bool seen = found.isNumber() && found.real() > 0;
-  if (Is(c.get(V_suspense), 0)) {
+  if (NumberIs(c.get(V_suspense), 0)) {
     if (!seen) return;
     c.call(F_audio_play_sound, {snd_horror2, 1, true});
     c.set(V_suspense, 1);
@@ -55,7 +53,7 @@ void zbl_Object_obj_suspense_Step_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_suspense_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_suspense_Other_5", self, other);
-  if (Is(c.get(V_suspense), 1)) c.call(F_audio_stop_sound, {snd_horror2});
+  if (NumberIs(c.get(V_suspense), 1)) c.call(F_audio_stop_sound, {snd_horror2});
 }
 
 // The goal is reached: the player is frozen, the music silenced and the goal song played.
@@ -94,20 +92,20 @@ void zbl_Object_obj_levelender_Draw_64(CInstance* self, CInstance* other) {
   c.call(F_draw_text_transformed, {kGuiCentre, 36, "Level Cleared!", 2, 2, 0});
   c.call(F_draw_set_colour, {kWhite});
   c.call(F_draw_text, {kGuiCentre, 60, Code::global(V_levelname)});
-  if (Is(c.get(V_ready), 1)) c.call(F_draw_text, {kGuiCentre, 184, "Press any button to continue."});
+  if (NumberIs(c.get(V_ready), 1)) c.call(F_draw_text, {kGuiCentre, 184, "Press any button to continue."});
   c.call(F_draw_set_halign, {0});
 }
 
 // Any key, once the count is done, leaves the level.
 void zbl_Object_obj_levelender_KeyPress_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelender_KeyPress_1", self, other);
-  if (Is(c.get(V_ready), 1)) c.script(zbl_Script_scr_return);
+  if (NumberIs(c.get(V_ready), 1)) c.script(zbl_Script_scr_return);
 }
 
 // Hurts the player on every step of contact, unless it rides the shoe well above the strip.
 void zbl_Object_obj_hurtsolid_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_hurtsolid_Collision_0", self, other);
-  if (Is(Code::global(V_vuruz), 2) && c.of(game::kOther, V_y) <= Value(c.get(V_y).real() - 11)) return;
+  if (NumberIs(Code::global(V_vuruz), 2) && c.of(game::kOther, V_y) <= Value(c.get(V_y).real() - 11)) return;
   c.with(game::kOther, [&] {
     c.set(V_damage, 3);
     c.userEvent(0);

@@ -2,6 +2,7 @@
 // view rules of its End Step, its user events and its Room End.
 #include <cmath>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -20,7 +21,6 @@ constexpr double kViewEdge = 5;  // the player is held this far inside the view
 
 const int32_t kPlayerForms[] = {obj_zazev, obj_warpzazev, obj_jumpspawn, obj_vinespawn};
 
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 bool Above(const Value& v, double n) { return v.isNumber() && v > Value(n); }
 bool Below(const Value& v, double n) { return v.isNumber() && v < Value(n); }
 

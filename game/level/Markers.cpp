@@ -1,7 +1,7 @@
 // The marker catalogue: pipe warps, doors, warp markers and cannons, and path markers, as editor
 // previews and as live objects of a played section.
 #include "game/common/Script.h"
-#include "game/level/CellKey.h"
+#include "game/common/CellKey.h"
 
 using game::Code;
 using game::Script;
@@ -65,8 +65,6 @@ const Marker* Find(const Value& value) {
   return nullptr;
 }
 
-int32_t Element(int32_t row, int32_t column) { return row * ARRAY_INDEX_STRIDE + column; }
-
 }  // namespace
 
 void zbl_Script_scr_gen_marker_editor(CInstance* self, CInstance* other, RValue* result, int32_t argc,
@@ -81,11 +79,11 @@ void zbl_Script_scr_gen_marker_editor(CInstance* self, CInstance* other, RValue*
     if (m->yOffset != 0) s.set(V_y_offset, m->yOffset);
     if (!m->attached) return;
     s.set(V_a_l, 1);
-    s.setAt(V_a_s, Element(0, 0), m->attached->sprite);
-    s.setAt(V_a_s, Element(0, 1), 0);
-    s.setAt(V_a_s, Element(0, 2), m->attached->dx);
-    s.setAt(V_a_s, Element(0, 3), m->attached->dy);
-    s.setAt(V_a_s, Element(0, 4), 1);
+    s.setAt(V_a_s, 0, 0, m->attached->sprite);
+    s.setAt(V_a_s, 0, 1, 0);
+    s.setAt(V_a_s, 0, 2, m->attached->dx);
+    s.setAt(V_a_s, 0, 3, m->attached->dy);
+    s.setAt(V_a_s, 0, 4, 1);
   });
 }
 

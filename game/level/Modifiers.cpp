@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/common/Script.h"
-#include "game/level/CellKey.h"
+#include "game/common/CellKey.h"
 
 using game::Script;
 using game::Value;

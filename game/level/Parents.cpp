@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -14,12 +16,8 @@ constexpr double kGravity = 0.25;
 constexpr double kFallCap = 4;
 constexpr double kDamageReset = 10;
 
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
 bool Above(const Value& v, double n) { return v > Value(n); }
 bool Below(const Value& v, double n) { return v < Value(n); }
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
-// An instance id from a collision test counts as found when above 0.
-bool Found(const Value& id) { return id.isNumber() && id.real() > 0; }
 
 struct Box {
   double left, top, right, bottom;
@@ -37,7 +35,6 @@ Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object, 
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
 
 void Move(Code& c, int32_t var, double by) { c.set(var, c.get(var).real() + by); }
-
 
 }  // namespace
 
@@ -82,7 +79,7 @@ void FollowSlopeDown(Code& c) {
   Box b = BoxOf(c);
   if (!Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 4, obj_slopeparent, true))) return;
   if (Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom - 4, obj_slopeparent, true))) return;
-  if (Is(c.get(V_vspeed), 0)) Move(c, V_y, 4);
+  if (NumberIs(c.get(V_vspeed), 0)) Move(c, V_y, 4);
 }
 
 void ClimbSlope(Code& c) {
@@ -155,7 +152,7 @@ void zbl_Object_obj_enemyparent_Alarm_9(CInstance* self, CInstance* other) {
 // Starts walking towards the player (left when there is none).
 void zbl_Object_obj_enemyparent_Alarm_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Alarm_10", self, other);
-  if (!Is(c.get(V_hspeed), 0)) return;
+  if (!NumberIs(c.get(V_hspeed), 0)) return;
   bool right = Exists(c, obj_zazev) && !(c.of(obj_zazev, V_x) < c.get(V_x));
   c.set(V_hspeed, right ? 0.5 : -0.5);
 }
@@ -166,7 +163,7 @@ void zbl_Object_obj_enemyparent_Step_0(CInstance* self, CInstance* other) {
   c.userEvent(3);
   c.userEvent(4);
   double hspeed = c.get(V_hspeed).real();
-  if (!Is(hspeed, 0)) c.set(V_direct, hspeed > 0 ? 1 : -1);
+  if (!NumberIs(hspeed, 0)) c.set(V_direct, hspeed > 0 ? 1 : -1);
 }
 
 void zbl_Object_obj_enemyparent_Collision_292(CInstance* self, CInstance* other) {
@@ -195,7 +192,7 @@ void StompBounce(Code& c, const Value& player) {
 
 bool StrongCharacter() {
   Value who = Code::global(V_powerup);
-  return Is(who, 7) || Is(who, 8);
+  return NumberIs(who, 7) || NumberIs(who, 8);
 }
 
 }  // namespace
@@ -204,7 +201,7 @@ bool StrongCharacter() {
 void zbl_Object_obj_enemyparent_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Collision_0", self, other);
   Value player = c.of(game::kOther, V_id);
-  if (Is(c.get(V_stomp), -1) || Is(c.of(player, V_invincible), -1) || Exists(c, obj_slider)) return;
+  if (NumberIs(c.get(V_stomp), -1) || NumberIs(c.of(player, V_invincible), -1) || Exists(c, obj_slider)) return;
   double line = c.get(V_bbox_top).real() - c.get(V_vspeed).real() + 5;
   if (c.of(player, V_bbox_bottom) >= Value(line)) {
     c.with(player, [&] {
@@ -213,14 +210,14 @@ void zbl_Object_obj_enemyparent_Collision_0(CInstance* self, CInstance* other) {
     });
     return;
   }
-  if (Is(c.of(player, V_stompstyle), 1)) {
+  if (NumberIs(c.of(player, V_stompstyle), 1)) {
     StompBounce(c, player);
     c.set(V_damage, StrongCharacter() ? 160 : 40);
     c.userEvent(0);
     return;
   }
   Value stomp = c.get(V_stomp);
-  if ((Is(stomp, 0) || Is(stomp, 3) || Is(stomp, 5)) && Is(c.of(player, V_isswim), 0)) {
+  if ((NumberIs(stomp, 0) || NumberIs(stomp, 3) || NumberIs(stomp, 5)) && NumberIs(c.of(player, V_isswim), 0)) {
     StompBounce(c, player);
     if (StrongCharacter()) c.set(V_damage, 40);
     c.userEvent(0);
@@ -240,7 +237,7 @@ void GoreAtCentre(Code& c, int count) {
 // Takes a hit of `damage`; dies at 0 hit points, with its death shown only on screen.
 void zbl_Object_obj_enemyparent_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Other_10", self, other);
-  if (!Is(c.get(V_inv), 0)) return;
+  if (!NumberIs(c.get(V_inv), 0)) return;
   c.set(V_inv, 1);
   c.setAlarm(9, 4);
   double damage = c.get(V_damage).real();
@@ -284,7 +281,7 @@ void zbl_Object_obj_enemyparent_Other_15(CInstance* self, CInstance* other) {
 void zbl_Object_obj_enemyparent_Other_16(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Other_16", self, other);
   Box b = BoxOf(c);
-  if (!Is(c.get(V_gravity), 0) || Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 5, obj_slopeparent, true))) return;
+  if (!NumberIs(c.get(V_gravity), 0) || Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 5, obj_slopeparent, true))) return;
   Value hspeed = c.get(V_hspeed);
   auto noGround = [&](double x) { return !Found(Rect(c, x, b.bottom - 1, x, b.bottom + 15, obj_solidtop, false)); };
   if ((Above(hspeed, 0) && noGround(b.right - 6)) || (Below(hspeed, 0) && noGround(b.left + 6)))
@@ -340,10 +337,10 @@ void zbl_Object_obj_blockparent_Destroy_0(CInstance* self, CInstance* other) {
 // The bump: a jumping player's head meets the block's underside.
 void zbl_Object_obj_blockparent_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blockparent_Step_0", self, other);
-  if (!Is(c.get(V_ready), 0)) return;
+  if (!NumberIs(c.get(V_ready), 0)) return;
   Box b = BoxOf(c);
   if (!Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_zazev, false))) return;
-  if (!Is(c.of(obj_zazev, V_state), 2) || !(c.of(obj_zazev, V_vspeed) <= Value(0))) return;
+  if (!NumberIs(c.of(obj_zazev, V_state), 2) || !(c.of(obj_zazev, V_vspeed) <= Value(0))) return;
   c.set(V_ready, 1);
   c.set(V_vspeed, -2);
   c.setAlarm(0, 4);
@@ -400,7 +397,7 @@ void zbl_Object_obj_holdparent_Create_0(CInstance* self, CInstance* other) {
 // While free: falls and lands, and slows by a little friction, in the air as on the ground.
 void zbl_Object_obj_holdparent_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Step_0", self, other);
-  if (!Is(c.get(V_held), 0)) return;
+  if (!NumberIs(c.get(V_held), 0)) return;
   c.call(F_event_inherited);
   if (Above(c.get(V_hspeed), 0)) Move(c, V_hspeed, -0.075);
   if (Below(c.get(V_hspeed), 0)) Move(c, V_hspeed, 0.075);
@@ -419,7 +416,7 @@ void HeldByPlayer(Code& c) {
   if (c.call(F_keyboard_check, {kControlKey}).truth()) {
     c.setOf(player, V_holding, 2);
     c.set(V_direct, direct);
-  } else if (Is(c.of(player, V_disablecontrols), 0)) {
+  } else if (NumberIs(c.of(player, V_disablecontrols), 0)) {
     Play(c, snd_kick);
     c.with(player, [&] { c.userEvent(7); });
     c.setOf(player, V_holding, 0);
@@ -443,7 +440,7 @@ void HeldInTransit(Code& c, int32_t carrier) {
 
 void zbl_Object_obj_holdparent_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Step_2", self, other);
-  if (!Is(c.get(V_held), 1)) return;
+  if (!NumberIs(c.get(V_held), 1)) return;
   if (Exists(c, obj_zazev)) {
     HeldByPlayer(c);
   } else if (Exists(c, obj_warpzazev)) {
@@ -467,13 +464,13 @@ void zbl_Object_obj_holdparent_Step_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_holdparent_Collision_292(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Collision_292", self, other);
-  if (Is(c.get(V_held), 0) && Below(c.of(game::kOther, V_vspeed), 0)) c.set(V_vspeed, -4);
+  if (NumberIs(c.get(V_held), 0) && Below(c.of(game::kOther, V_vspeed), 0)) c.set(V_vspeed, -4);
 }
 
 // Landed on from above, or picked up with Control held.
 void zbl_Object_obj_holdparent_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Collision_0", self, other);
-  if (!Is(c.get(V_held), 0)) return;
+  if (!NumberIs(c.get(V_held), 0)) return;
   Value player = c.of(game::kOther, V_id);
   double line = c.get(V_bbox_top).real() - c.get(V_vspeed).real() + 5;
   if (c.of(player, V_bbox_bottom) < Value(line) && Above(c.of(player, V_vspeed), 0)) {
@@ -502,13 +499,13 @@ void zbl_Object_obj_holdparent_Other_12(CInstance* self, CInstance* other) {
 // A carried item goes with the player into the next section.
 void zbl_Object_obj_holdparent_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Other_5", self, other);
-  if (!Is(c.get(V_held), 1)) return;
+  if (!NumberIs(c.get(V_held), 1)) return;
   Code::setGlobal(V_carrieditem, c.get(V_object_index));
   Code::setGlobal(V_carriedsprite, c.get(V_sprite_index));
 }
 
 void zbl_Object_obj_holdparent_Destroy_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Destroy_0", self, other);
-  if (!Is(c.get(V_held), 1)) return;
+  if (!NumberIs(c.get(V_held), 1)) return;
   for (int32_t holder : {obj_zazev, obj_warpzazev, obj_doorzazev}) c.with(holder, [&] { c.set(V_holding, 0); });
 }

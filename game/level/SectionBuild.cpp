@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -13,32 +14,12 @@ namespace {
 
 constexpr double kNone = -4;
 constexpr double kCell = 16;
-constexpr int32_t kMapType = 1;  // ds_type_map
 constexpr int32_t kOtherEvent = 7, kRoomStart = 4;
 constexpr int32_t kKeyX = 88, kKeyZ = 90, kShift = 16, kControl = 17;
 constexpr double kForegroundDepth = 9, kBackgroundDepth = 12;
 
 // The player and the forms it enters a section in.
 const int32_t kPlayerForms[] = {obj_zazev, obj_warpzazev, obj_jumpspawn, obj_vinespawn};
-
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
-
-// An instance id that names one (greater than 0.5); false for none (-4) and for what is no number.
-bool Found(const Value& id) { return id.isNumber() && id > Value(0.5); }
-
-bool IsMap(Code& c, const Value& v) { return v.isNumber() && c.call(F_ds_exists, {v, kMapType}).truth(); }
-
-Value Entry(Code& c, const Value& map, const char* key) { return c.call(F_ds_map_find_value, {map, key}); }
-
-// Calls `each` with every key of the map and its value, in the map's own order.
-template <class Each>
-void Walk(Code& c, const Value& map, Each each) {
-  Value key = c.call(F_ds_map_find_first, {map});
-  while (!key.isUndefined()) {
-    each(key, c.call(F_ds_map_find_value, {map, key}));
-    key = c.call(F_ds_map_find_next, {map, key});
-  }
-}
 
 // The section map named by global.section, when it holds what the build reads; else undefined, after one line in the
 // log naming the section.

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::Script;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -61,11 +63,6 @@ const char* const kPuzzles[] = {
 // A number cut to a whole number toward zero; a value that is no number stays as it is.
 Value Whole(const Value& v) { return v.isNumber() ? Value(std::trunc(v.real())) : v; }
 
-// Equal to n within the game's tolerance; a value that is no number is never equal.
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
-
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
-
 bool TileAt(Code& c, double x, double y) {
   for (double depth : {9.0, 12.0})
     if (c.call(F_tile_layer_find, {depth, x, y}).real() != kNoTile) return true;
@@ -80,10 +77,10 @@ void zbl_Script_scr_canhold(CInstance* self, CInstance* other, RValue* result, i
   if (!Exists(s, obj_zazev)) return;
   if (!s.call(F_keyboard_check, {kControlKey}).truth()) return;
   Value player = obj_zazev;
-  bool free = Is(s.of(player, V_holding), 0) && Is(s.of(player, V_isduck), 0);
+  bool free = NumberIs(s.of(player, V_holding), 0) && NumberIs(s.of(player, V_isduck), 0);
   Value state = s.of(player, V_state);
   free = free && state.isNumber() && state < Value(3);
-  free = free && Is(s.of(player, V_stompstyle), 0) && Is(s.of(player, V_disablecontrols), 0);
+  free = free && NumberIs(s.of(player, V_stompstyle), 0) && NumberIs(s.of(player, V_disablecontrols), 0);
   s.ret(free ? 1 : 0);
 }
 
@@ -141,7 +138,7 @@ void zbl_Script_scr_enemy_sees_player(CInstance* self, CInstance* other, RValue*
   Value player = obj_zazev;
   Value direct = s.of(enemy, V_direct);
   Value px = s.of(player, V_x), ex = s.of(enemy, V_x);
-  bool facing = (Is(direct, 1) && px > ex) || (Is(direct, -1) && px < ex);
+  bool facing = (NumberIs(direct, 1) && px > ex) || (NumberIs(direct, -1) && px < ex);
   if (!facing) return;
   Value y1 = s.of(enemy, V_bbox_top).real() + 2, y2 = s.of(player, V_bbox_top).real() + 2;
   for (int32_t blocker : {obj_solidtop, obj_slopeparent})

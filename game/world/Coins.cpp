@@ -1,7 +1,9 @@
 // Coins, P-coins, and the coin and item bubbles that drift to the player and pop.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -9,11 +11,7 @@ namespace {
 constexpr double kAnimation = 0.15;
 constexpr double kDriftSpeed = 0.5;
 
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
-
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
-
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 
 // A block being bumped upwards turns the coin into a flying coin; returns the flying coin or noone.
 Value PopFromBlock(Code& c) {
@@ -33,7 +31,7 @@ void Collect(Code& c) {
   c.call(F_instance_destroy);
 }
 
-bool Shown(Code& c) { return Is(c.get(V_visible), 1); }
+bool Shown(Code& c) { return NumberIs(c.get(V_visible), 1); }
 
 void BubbleCreate(Code& c) {
   c.set(V_image_speed, kAnimation);
@@ -92,7 +90,7 @@ void zbl_Object_obj_bubble_coin_Step_0(CInstance* self, CInstance* other) {
     c.set(V_speed, 0);
     return;
   }
-  if (!Is(c.get(V_speed), 0)) return;
+  if (!NumberIs(c.get(V_speed), 0)) return;
   for (int32_t target : {obj_zazev, obj_levelmanager}) {
     if (!Exists(c, target)) continue;
     c.call(F_move_towards_point, {c.of(target, V_x), c.of(target, V_y), kDriftSpeed});
@@ -140,17 +138,17 @@ void zbl_Object_obj_bubble_item_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_bubble_item_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bubble_item_Other_4", self, other);
   Value item = c.get(V_item);
-  if (!Is(item, -1)) c.set(V_sprite, c.script(zbl_Script_scr_constant_get_sprite, {item}));
+  if (!NumberIs(item, -1)) c.set(V_sprite, c.script(zbl_Script_scr_constant_get_sprite, {item}));
 }
 
 // The content behind the bubble: still for the items that show one frame, else in step with it.
 void zbl_Object_obj_bubble_item_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bubble_item_Draw_0", self, other);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (!Is(c.get(V_item), -1)) {
+  if (!NumberIs(c.get(V_item), -1)) {
     Value sprite = c.get(V_sprite);
     bool still = false;
-    for (int32_t one : {spr_key, spr_spring, spr_spring_super, spr_eswitch}) still = still || Is(sprite, one);
+    for (int32_t one : {spr_key, spr_spring, spr_spring_super, spr_eswitch}) still = still || NumberIs(sprite, one);
     c.call(F_draw_sprite, {sprite, still ? Value(0) : c.get(V_image_index), x + 8, y + 8});
   }
   c.call(F_draw_sprite, {c.get(V_sprite_index), c.get(V_image_index), x, y});
@@ -159,7 +157,7 @@ void zbl_Object_obj_bubble_item_Draw_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_bubble_item_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bubble_item_Other_10", self, other);
   Play(c, snd_pop);
-  if (!Is(c.get(V_item), -1))
+  if (!NumberIs(c.get(V_item), -1))
     c.script(zbl_Script_scr_sprite_make_object, {c.get(V_x).real() + 8, c.get(V_y).real() + 8, c.get(V_sprite)});
   c.call(F_instance_destroy);
 }

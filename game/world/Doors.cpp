@@ -1,5 +1,6 @@
 // Doors: entering with Up, the exit 55 steps later (another section, a marker or the same door),
 // locked, hidden, boarded and death doors.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/world/Warps.h"
 
@@ -13,8 +14,6 @@ constexpr double kOpenSpeed = 0.15;
 constexpr double kInsideFrames = 4;  // the doorway shows behind the first frames of the opening
 
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
-
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 
 void DestroyAll(Code& c, int32_t object) {
   c.with(object, [&] { c.call(F_instance_destroy); });

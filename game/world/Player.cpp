@@ -5,6 +5,7 @@
 #include "game/world/Player.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 using namespace player;
 
@@ -25,7 +26,7 @@ void BubbleAlarm(Code& c) { c.setAlarm(7, 24 + c.call(F_random, {96}).real()); }
 void Land(Code& c) {
   c.set(V_vspeed, 0);
   c.set(V_gravity, 0);
-  if (Is(c.get(V_jumpnow), 2)) c.set(V_jumpnow, 0);
+  if (NumberIs(c.get(V_jumpnow), 2)) c.set(V_jumpnow, 0);
   c.set(V_walljump, 0);
   c.set(V_doublejump, 0);
 }
@@ -50,7 +51,7 @@ bool SlopeRow(Code& c, double top, double bottom) {
 }
 
 void FollowSlopeDown(Code& c) {
-  if (SlopeRow(c, 0, 4) && !SlopeRow(c, -4, -4) && Is(c.get(V_state), 1)) c.set(V_y, Num(c, V_y) + 4);
+  if (SlopeRow(c, 0, 4) && !SlopeRow(c, -4, -4) && NumberIs(c.get(V_state), 1)) c.set(V_y, Num(c, V_y) + 4);
 }
 
 void RiseOutOfSlope(Code& c) {
@@ -61,10 +62,10 @@ void RiseOutOfSlope(Code& c) {
 }
 
 void Control(Code& c) {
-  if (!Is(c.get(V_isswim), 0)) return c.userEvent(3);
+  if (!NumberIs(c.get(V_isswim), 0)) return c.userEvent(3);
   Value state = c.get(V_state);
-  if (Is(state, 3)) return c.userEvent(4);
-  if (Is(state, 4)) return c.userEvent(5);
+  if (NumberIs(state, 3)) return c.userEvent(4);
+  if (NumberIs(state, 4)) return c.userEvent(5);
   c.userEvent(2);
 }
 
@@ -104,16 +105,16 @@ void Ceiling(Code& c) {
 void Duck(Code& c) {
   Value state = c.get(V_state);
   if (Ge(state, 3)) return c.set(V_isduck, 0);
-  if (Is(state, 2) || !Is(c.get(V_disablecontrols), 0)) return;
+  if (NumberIs(state, 2) || !NumberIs(c.get(V_disablecontrols), 0)) return;
   bool down = Held(c, kDown);
-  if (down && Is(c.get(V_holding), 0)) return c.set(V_isduck, 1);
+  if (down && NumberIs(c.get(V_holding), 0)) return c.set(V_isduck, 1);
   Box b = BoxOf(c);
   if (!down && !Rect(c, b.left, b.top - 16, b.right, b.top, obj_solid, true)) c.set(V_isduck, 0);
 }
 
 void EnterWater(Code& c) {
   double x = Num(c, V_x), y = Num(c, V_y);
-  if (!Meeting(c, x, y, obj_swim) || !Is(c.get(V_isswim), 0)) return;
+  if (!Meeting(c, x, y, obj_swim) || !NumberIs(c.get(V_isswim), 0)) return;
   c.set(V_isswim, 1);
   if (Point(c, x, y + 33, obj_swim, false) && !Point(c, x, y, obj_swim, false)) {
     c.set(V_vspeed, 0);
@@ -149,7 +150,7 @@ void zbl_Object_obj_zazev_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_zazev_Destroy_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Destroy_0", self, other);
-  if (Is(c.get(V_skidnow), 1)) c.call(F_audio_stop_sound, {snd_skid});
+  if (NumberIs(c.get(V_skidnow), 1)) c.call(F_audio_stop_sound, {snd_skid});
 }
 
 void zbl_Object_obj_zazev_Other_5(CInstance* self, CInstance* other) {
@@ -172,7 +173,7 @@ void zbl_Object_obj_zazev_Alarm_1(CInstance* self, CInstance* other) {
 void zbl_Object_obj_zazev_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Alarm_2", self, other);
   c.set(V_image_alpha, 1);
-  if (Is(c.get(V_invincible), 1)) c.setAlarm(1, 4);
+  if (NumberIs(c.get(V_invincible), 1)) c.setAlarm(1, 4);
 }
 
 void zbl_Object_obj_zazev_Alarm_3(CInstance* self, CInstance* other) {
@@ -188,9 +189,9 @@ void zbl_Object_obj_zazev_Alarm_4(CInstance* self, CInstance* other) {
 // Skid dust on the side the player slides towards.
 void zbl_Object_obj_zazev_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Alarm_5", self, other);
-  if (Is(c.get(V_skidnow), 1)) {
+  if (NumberIs(c.get(V_skidnow), 1)) {
     Value direct = c.get(V_direct), state = c.get(V_state);
-    bool right = (Is(direct, 1) && !Is(state, 4)) || (Is(direct, -1) && Is(state, 4));
+    bool right = (NumberIs(direct, 1) && !NumberIs(state, 4)) || (NumberIs(direct, -1) && NumberIs(state, 4));
     Puff(c, Num(c, V_x) + (right ? 1 : -8), Num(c, V_y) + 24, spr_skidsmoke);
   }
   c.setAlarm(5, 8);
@@ -204,7 +205,7 @@ void zbl_Object_obj_zazev_Alarm_6(CInstance* self, CInstance* other) {
 // An air bubble in front of the face while swimming.
 void zbl_Object_obj_zazev_Alarm_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Alarm_7", self, other);
-  if (Is(c.get(V_isswim), 1)) {
+  if (NumberIs(c.get(V_isswim), 1)) {
     double x = Num(c, V_x) - 2 + 6 * Num(c, V_direct);
     c.call(F_instance_create, {x, Num(c, V_bbox_top) + 7, obj_bubble});
   }

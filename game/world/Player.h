@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 namespace player {
@@ -14,7 +15,8 @@ using game::Value;
 constexpr int32_t kShift = 16, kControl = 17, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 
 // Comparisons of numbers with the game's tolerance; a value that is no number is never equal.
-inline bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
+using game::Found;
+using game::NumberIs;
 inline bool Gt(const Value& v, double n) { return v.isNumber() && v > Value(n); }
 inline bool Lt(const Value& v, double n) { return v.isNumber() && v < Value(n); }
 inline bool Ge(const Value& v, double n) { return v.isNumber() && v >= Value(n); }
@@ -26,9 +28,6 @@ inline double Num(const Code& c, int32_t var) { return c.get(var).real(); }
 inline bool Held(Code& c, int32_t key) { return c.call(F_keyboard_check, {key}).truth(); }
 inline bool Pressed(Code& c, int32_t key) { return c.call(F_keyboard_check_pressed, {key}).truth(); }
 inline bool Released(Code& c, int32_t key) { return c.call(F_keyboard_check_released, {key}).truth(); }
-
-// A query result names an instance (noone and nothing else do not).
-inline bool Found(const Value& v) { return v.isNumber() && v.real() > 0.5; }
 
 inline Value RectHit(Code& c, double l, double t, double r, double b, int32_t object, bool precise) {
   return c.call(F_collision_rectangle, {l, t, r, b, object, precise, false});

@@ -4,6 +4,7 @@
 #include "game/world/Player.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 using namespace player;
 
@@ -18,7 +19,7 @@ void Brake(Code& c, double amount) {
   if (Lt(Value(std::abs(Speed(c))), amount)) c.set(V_hspeed, 0);
 }
 
-bool Controls(const Code& c) { return Is(c.get(V_disablecontrols), 0); }
+bool Controls(const Code& c) { return NumberIs(c.get(V_disablecontrols), 0); }
 
 // Exactly one of the two keys is held.
 bool Only(Code& c, int32_t key, int32_t against) { return Held(c, key) && !Held(c, against); }
@@ -26,8 +27,8 @@ bool Only(Code& c, int32_t key, int32_t against) { return Held(c, key) && !Held(
 // On the ground with no gravity: standing or moving; else counts the steps off the ground and is in
 // the air on the sixth. Returns whether the player is off the ground.
 bool GroundState(Code& c) {
-  if (OnGround(c) && Is(c.get(V_gravity), 0)) {
-    c.set(V_state, Is(c.get(V_hspeed), 0) ? 0 : 1);
+  if (OnGround(c) && NumberIs(c.get(V_gravity), 0)) {
+    c.set(V_state, NumberIs(c.get(V_hspeed), 0) ? 0 : 1);
     c.set(V_statedelay, 0);
     return false;
   }
@@ -40,7 +41,7 @@ bool GroundState(Code& c) {
 }
 
 void GroundJump(Code& c) {
-  if (!Pressed(c, kShift) || !Controls(c) || !Is(c.get(V_jumpnow), 0) || !Lt(c.get(V_state), 2)) return;
+  if (!Pressed(c, kShift) || !Controls(c) || !NumberIs(c.get(V_jumpnow), 0) || !Lt(c.get(V_state), 2)) return;
   double h = Speed(c);
   if (Gt(Value(std::abs(h)), 2.8)) {
     c.set(V_vspeed, -4.5);
@@ -57,37 +58,37 @@ void GroundJump(Code& c) {
 // Walking: `way` 1 right, -1 left.
 void Walk(Code& c, double way) {
   if (Lt(Value(Speed(c) * way), 3)) {
-    if (Is(c.get(V_isslip), 1)) {
+    if (NumberIs(c.get(V_isslip), 1)) {
       c.set(V_hspeed, Speed(c) + 0.04 * way);
     } else {
       if (Lt(Value(Speed(c) * way), 0)) c.set(V_hspeed, Speed(c) + 0.075 * way);
       c.set(V_hspeed, Speed(c) + 0.06 * way);
     }
   }
-  if (Is(c.get(V_walljump), 0)) c.set(V_direct, way);
+  if (NumberIs(c.get(V_walljump), 0)) c.set(V_direct, way);
 }
 
 void Horizontal(Code& c) {
   Value state = c.get(V_state);
-  if (Is(c.get(V_isduck), 1) && !Is(state, 2)) return Brake(c, 0.05);
+  if (NumberIs(c.get(V_isduck), 1) && !NumberIs(state, 2)) return Brake(c, 0.05);
   if (Controls(c) && Only(c, kRight, kLeft)) {
     Walk(c, 1);
   } else if (Controls(c) && Only(c, kLeft, kRight)) {
     Walk(c, -1);
   } else {
-    bool disabled = Is(c.get(V_disablecontrols), 1);
-    if (Is(state, 2) && !disabled) return;
-    Brake(c, disabled ? 0.135 : Is(c.get(V_isslip), 0) ? 0.05 : 0.025);
+    bool disabled = NumberIs(c.get(V_disablecontrols), 1);
+    if (NumberIs(state, 2) && !disabled) return;
+    Brake(c, disabled ? 0.135 : NumberIs(c.get(V_isslip), 0) ? 0.05 : 0.025);
   }
-  if (!Is(c.get(V_state), 2) && Gt(Value(std::abs(Speed(c))), 3)) {
+  if (!NumberIs(c.get(V_state), 2) && Gt(Value(std::abs(Speed(c))), 3)) {
     if (Gt(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) - 0.025);
     if (Lt(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) + 0.025);
   }
 }
 
 void Gravity(Code& c) {
-  if (!Is(c.get(V_state), 2) && !Gt(c.get(V_statedelay), 0)) return;
-  bool held = Is(c.get(V_jumpnow), 1);
+  if (!NumberIs(c.get(V_state), 2) && !Gt(c.get(V_statedelay), 0)) return;
+  bool held = NumberIs(c.get(V_jumpnow), 1);
   if (Le(c.get(V_vspeed), -1) && held) return c.set(V_gravity, 0.1);
   c.set(V_gravity, 0.3);
   if (held) c.set(V_jumpnow, 2);
@@ -95,8 +96,8 @@ void Gravity(Code& c) {
 
 void ClimbGrab(Code& c) {
   if (!Meeting(c, Num(c, V_x), Num(c, V_y), obj_climb)) return;
-  if (!(Held(c, kUp) || (Held(c, kDown) && Is(c.get(V_state), 2)))) return;
-  if (!Is(c.get(V_holding), 0) || !Controls(c)) return;
+  if (!(Held(c, kUp) || (Held(c, kDown) && NumberIs(c.get(V_state), 2)))) return;
+  if (!NumberIs(c.get(V_holding), 0) || !Controls(c)) return;
   c.set(V_state, 3);
   c.set(V_gravity, 0);
   c.set(V_speed, 0);
@@ -105,7 +106,7 @@ void ClimbGrab(Code& c) {
 }
 
 void Slide(Code& c) {
-  if (!Pressed(c, kDown) || !Controls(c) || !Is(c.get(V_holding), 0)) return;
+  if (!Pressed(c, kDown) || !Controls(c) || !NumberIs(c.get(V_holding), 0)) return;
   Box b = BoxOf(c);
   bool right = Point(c, b.right, b.bottom + 1, obj_slopeparent, true);
   bool left = Point(c, b.left, b.bottom + 1, obj_slopeparent, true);
@@ -113,16 +114,16 @@ void Slide(Code& c) {
 }
 
 void StompStyle(Code& c) {
-  if (Is(Code::global(V_vuruz), 2)) {
+  if (NumberIs(Code::global(V_vuruz), 2)) {
     c.set(V_stompstyle, 1);
-  } else if (Is(c.get(V_stompstyle), 1)) {
+  } else if (NumberIs(c.get(V_stompstyle), 1)) {
     c.set(V_stompstyle, 0);
   }
 }
 
 bool Character(double a, double b) {
   Value power = Code::global(V_powerup);
-  return Is(power, a) || Is(power, b);
+  return NumberIs(power, a) || NumberIs(power, b);
 }
 
 // A jump off the air, a wall or a climb: the stomp flash under the feet.
@@ -132,7 +133,7 @@ void Flash(Code& c) {
 }
 
 void DoubleJump(Code& c) {
-  if (!Is(c.get(V_state), 2) || Is(c.get(V_jumpnow), 1) || !Is(c.get(V_doublejump), 0) || !Controls(c)) return;
+  if (!NumberIs(c.get(V_state), 2) || NumberIs(c.get(V_jumpnow), 1) || !NumberIs(c.get(V_doublejump), 0) || !Controls(c)) return;
   if (!Pressed(c, kShift) || !Character(5, 6)) return;
   c.set(V_doublejump, 1);
   c.set(V_vspeed, -3.85);
@@ -149,12 +150,12 @@ bool WallBeside(Code& c, double side) {
 }
 
 void WallGrab(Code& c) {
-  if (!Is(c.get(V_state), 2) || !Is(c.get(V_isduck), 0) || !Is(c.get(V_stompstyle), 0) || !Controls(c)) return;
-  if (!Is(Code::global(V_vuruz), 0) || !Character(1, 2)) return;
-  if (!Gt(c.get(V_vspeed), 0) || !Is(c.get(V_holding), 0)) return;
+  if (!NumberIs(c.get(V_state), 2) || !NumberIs(c.get(V_isduck), 0) || !NumberIs(c.get(V_stompstyle), 0) || !Controls(c)) return;
+  if (!NumberIs(Code::global(V_vuruz), 0) || !Character(1, 2)) return;
+  if (!Gt(c.get(V_vspeed), 0) || !NumberIs(c.get(V_holding), 0)) return;
   Value direct = c.get(V_direct);
-  bool right = Held(c, kRight) && WallBeside(c, 1) && Is(direct, 1);
-  bool left = !right && Held(c, kLeft) && WallBeside(c, -1) && Is(direct, -1);
+  bool right = Held(c, kRight) && WallBeside(c, 1) && NumberIs(direct, 1);
+  bool left = !right && Held(c, kLeft) && WallBeside(c, -1) && NumberIs(direct, -1);
   if (!right && !left) return;
   c.set(V_state, 4);
   c.set(V_vspeed, 0);
@@ -172,7 +173,7 @@ void Stroke(Code& c) {
   if (!Pressed(c, kShift) || !Controls(c)) return;
   if (Held(c, kUp)) {
     c.set(V_vspeed, -3.5);
-  } else if (Held(c, kDown) && Is(c.get(V_isduck), 0)) {
+  } else if (Held(c, kDown) && NumberIs(c.get(V_isduck), 0)) {
     c.set(V_vspeed, -1);
   } else {
     c.set(V_vspeed, -2.5);
@@ -182,7 +183,7 @@ void Stroke(Code& c) {
 }
 
 void SwimSideways(Code& c) {
-  bool free = Controls(c) && (Is(c.get(V_isduck), 0) || Is(c.get(V_state), 2));
+  bool free = Controls(c) && (NumberIs(c.get(V_isduck), 0) || NumberIs(c.get(V_state), 2));
   for (double way : {1.0, -1.0}) {
     if (!free || !Only(c, way > 0 ? kRight : kLeft, way > 0 ? kLeft : kRight)) continue;
     if (Lt(Value(Speed(c) * way), 0)) c.set(V_hspeed, Speed(c) + 0.075 * way);
@@ -194,7 +195,7 @@ void SwimSideways(Code& c) {
 }
 
 void SwimLimit(Code& c) {
-  double limit = Is(c.get(V_state), 2) ? 1.5 : 0.5;
+  double limit = NumberIs(c.get(V_state), 2) ? 1.5 : 0.5;
   if (Gt(c.get(V_hspeed), limit)) c.set(V_hspeed, limit);
   if (Lt(c.get(V_hspeed), -limit)) c.set(V_hspeed, -limit);
 }
@@ -232,8 +233,8 @@ void ClimbMove(Code& c) {
 // Whether the wall slide ends: the key away from the wall, the wall's end, or the ground.
 bool LetGoOfWall(Code& c) {
   Value direct = c.get(V_direct);
-  if (Is(direct, -1) && (Held(c, kLeft) || !WallBeside(c, 1))) return true;
-  if (Is(direct, 1) && (Held(c, kRight) || !WallBeside(c, -1))) return true;
+  if (NumberIs(direct, -1) && (Held(c, kLeft) || !WallBeside(c, 1))) return true;
+  if (NumberIs(direct, 1) && (Held(c, kRight) || !WallBeside(c, -1))) return true;
   return OnGround(c);
 }
 
@@ -257,7 +258,7 @@ void zbl_Object_obj_zazev_Other_12(CInstance* self, CInstance* other) {
   c.set(V_isslip, Rect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_slippery, false) ? 1 : 0);
   if (Gt(c.get(V_vspeed), 4)) c.set(V_vspeed, 4);
   GroundJump(c);
-  if (Released(c, kShift) && Is(c.get(V_jumpnow), 1)) c.set(V_jumpnow, 2);
+  if (Released(c, kShift) && NumberIs(c.get(V_jumpnow), 1)) c.set(V_jumpnow, 2);
   Horizontal(c);
   Gravity(c);
   ClimbGrab(c);
@@ -276,7 +277,7 @@ void zbl_Object_obj_zazev_Other_13(CInstance* self, CInstance* other) {
   SwimSideways(c);
   SwimLimit(c);
   LeaveWater(c);
-  if (!Is(Code::global(V_vuruz), 2)) c.set(V_stompstyle, 0);
+  if (!NumberIs(Code::global(V_vuruz), 2)) c.set(V_stompstyle, 0);
 }
 
 // Climbing.

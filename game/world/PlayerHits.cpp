@@ -5,6 +5,7 @@
 #include "game/world/Player.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 using namespace player;
 
@@ -36,13 +37,13 @@ void Bleed(Code& c) {
 // A hit of `damage`, unless protected.
 void zbl_Object_obj_zazev_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Other_10", self, other);
-  if (!Is(c.get(V_invincible), 0)) return;
+  if (!NumberIs(c.get(V_invincible), 0)) return;
   c.userEvent(6);
   double health = Num(c, V_health) - Num(c, V_damage);
   c.set(V_health, health);
   if (Lt(Value(health), 0)) c.set(V_health, 0);
-  if (Is(Code::global(V_vuruz), 2)) LoseShoe(c);
-  if (Is(c.get(V_health), 0)) {
+  if (NumberIs(Code::global(V_vuruz), 2)) LoseShoe(c);
+  if (NumberIs(c.get(V_health), 0)) {
     Die(c);
   } else {
     Bleed(c);
@@ -53,7 +54,7 @@ void zbl_Object_obj_zazev_Other_10(CInstance* self, CInstance* other) {
 // The short protection after a hit or a power-up; star power keeps its own.
 void zbl_Object_obj_zazev_Other_16(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Other_16", self, other);
-  if (Is(c.get(V_invincible), -1)) return;
+  if (NumberIs(c.get(V_invincible), -1)) return;
   c.set(V_invincible, 1);
   c.setAlarm(1, 1);
   c.setAlarm(3, 8);

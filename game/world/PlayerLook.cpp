@@ -5,6 +5,7 @@
 #include "game/world/Player.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 using namespace player;
 
@@ -31,27 +32,27 @@ void WalkSpeed(Code& c) { c.set(V_image_speed, std::abs(Num(c, V_hspeed)) / 10);
 
 // Starts the looping skid sound once per skid.
 void StartSkid(Code& c) {
-  if (!Is(c.get(V_skidnow), 0)) return;
+  if (!NumberIs(c.get(V_skidnow), 0)) return;
   c.set(V_skidnow, 1);
   c.call(F_audio_play_sound, {snd_skid, 1, true});
 }
 
 void EmptyHanded(Code& c) {
   Value state = c.get(V_state);
-  if (Is(state, 0)) {
+  if (NumberIs(state, 0)) {
     Still(c);
     Show(c, zbl_Script_scr_zazevwalk);
-  } else if (Is(state, 1)) {
+  } else if (NumberIs(state, 1)) {
     WalkSpeed(c);
     Value direct = c.get(V_direct), hspeed = c.get(V_hspeed);
-    if ((Is(direct, 1) && Lt(hspeed, -0.001)) || (Is(direct, -1) && Gt(hspeed, 0.001))) {
+    if ((NumberIs(direct, 1) && Lt(hspeed, -0.001)) || (NumberIs(direct, -1) && Gt(hspeed, 0.001))) {
       Show(c, zbl_Script_scr_zazevskid);
       StartSkid(c);
     } else {
       Show(c, Running(c) ? zbl_Script_scr_zazevrun : zbl_Script_scr_zazevwalk);
     }
-  } else if (Is(state, 2)) {
-    if (Is(c.get(V_isswim), 1)) {
+  } else if (NumberIs(state, 2)) {
+    if (NumberIs(c.get(V_isswim), 1)) {
       Show(c, zbl_Script_scr_zazevswim);
       c.set(V_image_speed, 0);
       c.set(V_image_index, Lt(c.get(V_vspeed), 0) ? 1 : 0);
@@ -63,9 +64,9 @@ void EmptyHanded(Code& c) {
 
 void Carrying(Code& c) {
   Value state = c.get(V_state);
-  if (Is(state, 0)) Still(c);
-  if (Is(state, 1)) WalkSpeed(c);
-  if (Is(state, 2)) {
+  if (NumberIs(state, 0)) Still(c);
+  if (NumberIs(state, 1)) WalkSpeed(c);
+  if (NumberIs(state, 2)) {
     c.set(V_image_speed, 0);
     c.set(V_image_index, 2);
   }
@@ -74,20 +75,20 @@ void Carrying(Code& c) {
 
 void Standing(Code& c) {
   c.set(V_mask_index, spr_bigmask);
-  if (Is(c.get(V_holding), 0)) {
+  if (NumberIs(c.get(V_holding), 0)) {
     EmptyHanded(c);
   } else {
     Carrying(c);
   }
   Value state = c.get(V_state);
-  if (Is(state, 3)) {
-    c.set(V_image_speed, Is(c.get(V_speed), 0) ? 0 : 0.15);
+  if (NumberIs(state, 3)) {
+    c.set(V_image_speed, NumberIs(c.get(V_speed), 0) ? 0 : 0.15);
     Show(c, zbl_Script_scr_zazevclimb);
-  } else if (Is(state, 4)) {
+  } else if (NumberIs(state, 4)) {
     Show(c, zbl_Script_scr_zazevskid);
     StartSkid(c);
   }
-  if (Is(c.get(V_iamkicking), 1)) Show(c, zbl_Script_scr_zazevkick);
+  if (NumberIs(c.get(V_iamkicking), 1)) Show(c, zbl_Script_scr_zazevkick);
 }
 
 }  // namespace
@@ -96,14 +97,14 @@ void Standing(Code& c) {
 void zbl_Object_obj_zazev_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Step_2", self, other);
   Value duck = c.get(V_isduck);
-  if (Is(duck, 0)) {
+  if (NumberIs(duck, 0)) {
     Standing(c);
-  } else if (Is(duck, 1)) {
+  } else if (NumberIs(duck, 1)) {
     c.set(V_mask_index, spr_smallmask);
     Show(c, zbl_Script_scr_zazevduck);
   }
   Value skid = SpriteOf(c, zbl_Script_scr_zazevskid);
-  if (!(c.get(V_sprite_index) == skid) && Is(c.get(V_skidnow), 1)) {
+  if (!(c.get(V_sprite_index) == skid) && NumberIs(c.get(V_skidnow), 1)) {
     c.call(F_audio_stop_sound, {snd_skid});
     c.set(V_skidnow, 0);
   }
@@ -119,9 +120,9 @@ void zbl_Object_obj_zazev_Other_17(CInstance* self, CInstance* other) {
 // Mirrored to the facing, at a whole-pixel x, inverted while star power flashes.
 void zbl_Object_obj_zazev_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Draw_0", self, other);
-  if (Is(c.get(V_isflashing), 1)) c.call(F_shader_set, {sha_invert});
+  if (NumberIs(c.get(V_isflashing), 1)) c.call(F_shader_set, {sha_invert});
   double x = std::nearbyint(Num(c, V_x));
   c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), c.get(V_direct), 1, 0,
                              16777215, c.get(V_image_alpha)});
-  if (Is(c.get(V_isflashing), 1)) c.call(F_shader_reset);
+  if (NumberIs(c.get(V_isflashing), 1)) c.call(F_shader_reset);
 }

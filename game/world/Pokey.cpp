@@ -2,6 +2,7 @@
 // walks, the others ride along, and every segment wobbles opposite to its neighbour.
 #include <cmath>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -13,8 +14,6 @@ namespace {
 constexpr int32_t kNoone = game::kNoone;
 constexpr double kWhite = 16777215;
 constexpr int kLongestColumn = 4096;  // a chain of links never runs longer than the room is tall
-
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 
 // Whether a segment covers the point (x, y + dy) of this one.
 bool SegmentAt(Code& c, double dy) {

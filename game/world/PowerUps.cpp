@@ -1,8 +1,10 @@
 // Power-ups: the mushroom, the poison mushroom and the star, the sprout that brings them out of a
 // block, and star power.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -15,8 +17,6 @@ constexpr int32_t kSproutTime = 32;
 constexpr double kSproutSpeed = 0.5;
 constexpr double kUnhurtHardness = 99;
 
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 bool SolidAt(Code& c, double x, double y) { return c.call(F_position_meeting, {x, y, obj_solid}).truth(); }
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
 
@@ -38,7 +38,7 @@ void StartStarPower(Code& c) {
 }
 
 void ToggleFlashing(Code& c, int32_t object) {
-  c.with(object, [&] { c.set(V_isflashing, Is(c.get(V_isflashing), 0) ? 1 : 0); });
+  c.with(object, [&] { c.set(V_isflashing, NumberIs(c.get(V_isflashing), 0) ? 1 : 0); });
 }
 
 // Follows the player, else the pipe proxy; false when there is neither.
@@ -103,7 +103,7 @@ void zbl_Object_obj_star_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_star_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_star_Step_0", self, other);
   c.call(F_event_inherited);
-  if (Is(c.get(V_gravity), 0)) {
+  if (NumberIs(c.get(V_gravity), 0)) {
     c.set(V_vspeed, -4);
     c.set(V_y, c.get(V_y).real() - 1);
   } else {
@@ -145,10 +145,10 @@ void zbl_Object_obj_powerupsprout_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_powerupsprout_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_powerupsprout_Alarm_1", self, other);
   Value sprite = c.get(V_sprite_index);
-  if (Is(sprite, spr_beanstalk)) {
+  if (NumberIs(sprite, spr_beanstalk)) {
     c.call(F_instance_create, {c.get(V_x), c.get(V_ystart), obj_beanstalk});
     c.call(F_instance_destroy);
-  } else if (Is(sprite, spr_mushroom)) {
+  } else if (NumberIs(sprite, spr_mushroom)) {
     c.set(V_image_index, c.call(F_choose, {0, 1, 2, 3}));
   }
 }
@@ -158,7 +158,7 @@ void zbl_Object_obj_powerupsprout_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_powerupsprout_Alarm_0", self, other);
   Value sprite = c.get(V_sprite_index);
   Value made = c.script(zbl_Script_scr_sprite_make_object, {c.get(V_x), c.get(V_y), sprite});
-  if (Is(sprite, spr_mushroom)) c.setOf(made, V_image_index, c.get(V_image_index));
+  if (NumberIs(sprite, spr_mushroom)) c.setOf(made, V_image_index, c.get(V_image_index));
   c.call(F_instance_destroy);
 }
 
@@ -191,7 +191,7 @@ void zbl_Object_obj_invincibility_Alarm_0(CInstance* self, CInstance* other) {
 // The sparkle trail, every 8 steps; nothing while there is no one to follow.
 void zbl_Object_obj_invincibility_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_invincibility_Alarm_1", self, other);
-  if (Is(c.get(V_visible), 1)) {
+  if (NumberIs(c.get(V_visible), 1)) {
     double x = c.get(V_x).real() - 8 + c.call(F_random, {16}).real();
     double y = c.get(V_y).real() - 8 + c.call(F_random, {16}).real();
     Value sparkle = c.call(F_instance_create, {x, y, obj_sparkletrail});
@@ -209,7 +209,7 @@ void zbl_Object_obj_invincibility_Alarm_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_invincibility_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_invincibility_Collision_290", self, other);
-  if (!Is(c.get(V_visible), 1)) return;
+  if (!NumberIs(c.get(V_visible), 1)) return;
   c.with(game::kOther, [&] {
     if (c.get(V_hardness) < Value(kUnhurtHardness)) c.userEvent(0);
   });
@@ -219,7 +219,7 @@ void zbl_Object_obj_invincibility_Collision_290(CInstance* self, CInstance* othe
 void zbl_Object_obj_invincibility_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_invincibility_Other_5", self, other);
   Value left = c.alarm(0);
-  if (left > Value(5) && Is(Code::global(V_died), 0))
+  if (left > Value(5) && NumberIs(Code::global(V_died), 0))
     Code::setGlobal(V_star, left);
   else
     c.call(F_audio_stop_sound, {snd_starman});

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -49,8 +50,6 @@ Value Successor(Code& c, double x, double y) {
   c.setOf(shell, V_hp, c.get(V_hp));
   return shell;
 }
-
-bool Found(const Value& id) { return id.real() != kNoone; }
 
 bool MeetsPlayer(Code& c) { return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_zazev}).truth(); }
 

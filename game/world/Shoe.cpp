@@ -1,7 +1,9 @@
 // The shoe: lying in the level (a carriable item the player mounts from above) and ridden.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -17,8 +19,6 @@ const double kBob[] = {1, 2, 3, 4, 5, 4, 3, 2, 1, 0};
 // The shoe's sprite for each colour of global.ycolor.
 const int32_t kColours[] = {spr_raroreshoe, spr_zavodashoe, spr_vazereshoe, spr_zudazoshoe};
 
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 double Num(Code& c, int32_t var) { return c.get(var).real(); }
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
 
@@ -26,7 +26,7 @@ void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}
 void DressByColour(Code& c) {
   Value colour = Code::global(V_ycolor);
   for (int32_t i = 1; i < 4; ++i)
-    if (Is(colour, i)) c.set(V_sprite_index, kColours[i]);
+    if (NumberIs(colour, i)) c.set(V_sprite_index, kColours[i]);
 }
 
 // Whom the ridden shoe follows: the player, else one of the proxies that carry the ride.
@@ -39,21 +39,21 @@ int32_t Anchor(Code& c) {
 // The colour's ability: one stomp box per landing, or flight while Shift is held on the way down.
 void UseAbility(Code& c, const Value& state) {
   Value colour = Code::global(V_ycolor);
-  if (Is(colour, kStomping)) {
-    if (Is(c.get(V_stateprev), 2) && !Is(state, 2)) c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_stomp});
+  if (NumberIs(colour, kStomping)) {
+    if (NumberIs(c.get(V_stateprev), 2) && !NumberIs(state, 2)) c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_stomp});
     c.set(V_stateprev, state);
     return;
   }
-  if (!Is(colour, kFlying)) return;
-  if (!c.call(F_keyboard_check, {kShift}).truth() || !Is(c.of(obj_zazev, V_isswim), 0)) {
+  if (!NumberIs(colour, kFlying)) return;
+  if (!c.call(F_keyboard_check, {kShift}).truth() || !NumberIs(c.of(obj_zazev, V_isswim), 0)) {
     c.set(V_flying, 0);
     return;
   }
-  if (Is(c.get(V_flying), 0) && c.of(obj_zazev, V_vspeed) > Value(0)) {
+  if (NumberIs(c.get(V_flying), 0) && c.of(obj_zazev, V_vspeed) > Value(0)) {
     c.set(V_flying, 1);
     c.setAlarm(1, 1);
   }
-  if (!Is(c.get(V_flying), 1)) return;
+  if (!NumberIs(c.get(V_flying), 1)) return;
   c.with(obj_zazev, [&] {
     double top = Num(c, V_bbox_top);
     Value ceiling =
@@ -71,10 +71,10 @@ void RideWithPlayer(Code& c) {
     c.set(V_stompstyle, 1);
   });
   Value state = c.of(obj_zazev, V_state);
-  bool flying = Is(Code::global(V_ycolor), kFlying) && Is(c.get(V_flying), 1);
-  if (Is(state, 0))
+  bool flying = NumberIs(Code::global(V_ycolor), kFlying) && NumberIs(c.get(V_flying), 1);
+  if (NumberIs(state, 0))
     c.set(V_image_index, 0);
-  else if (Is(state, 1) || flying)
+  else if (NumberIs(state, 1) || flying)
     c.set(V_image_speed, 0.15);
   else
     c.set(V_image_index, 1);
@@ -88,7 +88,7 @@ void RideWithProxy(Code& c, int32_t proxy) {
   c.set(V_y, c.of(proxy, V_y).real() + 16);
   c.setOf(proxy, V_visible, 0);
   if (proxy == obj_warpzazev) {
-    c.set(V_visible, Is(c.of(proxy, V_speed), 3) ? 0 : 1);
+    c.set(V_visible, NumberIs(c.of(proxy, V_speed), 3) ? 0 : 1);
     c.set(V_depth, 11);
   } else {
     c.set(V_depth, -5);
@@ -123,14 +123,14 @@ void DrawShoe(Code& c, const Value& frame, double x, double y, double direct) {
 void zbl_Object_obj_getshoe_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_getshoe_Other_11", self, other);
   if (!Exists(c, obj_zazev)) return;
-  if (!Is(c.of(obj_zazev, V_holding), 0) || !Is(c.of(obj_zazev, V_visible), 1)) return;
+  if (!NumberIs(c.of(obj_zazev, V_holding), 0) || !NumberIs(c.of(obj_zazev, V_visible), 1)) return;
   double x = Num(c, V_x), y = Num(c, V_y);
   c.setOf(obj_zazev, V_x, x + 8);
   c.setOf(obj_zazev, V_y, y - 16);
   c.setOf(obj_zazev, V_holding, kRiderHolding);
   Value sprite = c.get(V_sprite_index);
   for (int32_t i = 0; i < 4; ++i)
-    if (Is(sprite, kColours[i])) Code::setGlobal(V_ycolor, i);
+    if (NumberIs(sprite, kColours[i])) Code::setGlobal(V_ycolor, i);
   Play(c, snd_magic);
   c.call(F_instance_create, {x, y, obj_raroreshoe});
   c.call(F_instance_create, {x + 8, y, obj_statuesmoke});
@@ -168,7 +168,7 @@ void zbl_Object_obj_raroreshoe_Step_2(CInstance* self, CInstance* other) {
 // The bob while walking: up to 5 pixels over a 20-step cycle.
 void zbl_Object_obj_raroreshoe_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_raroreshoe_Alarm_0", self, other);
-  if (Exists(c, obj_zazev) && Is(c.of(obj_zazev, V_state), 1)) {
+  if (Exists(c, obj_zazev) && NumberIs(c.of(obj_zazev, V_state), 1)) {
     int32_t next = c.get(V_offsetnext).integer();
     c.set(V_offset, kBob[next >= 0 && next < 10 ? next : 0]);
     c.set(V_offsetnext, next + 1 >= 10 ? 0 : next + 1);
@@ -182,7 +182,7 @@ void zbl_Object_obj_raroreshoe_Alarm_0(CInstance* self, CInstance* other) {
 // The flutter of flight.
 void zbl_Object_obj_raroreshoe_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_raroreshoe_Alarm_1", self, other);
-  if (!Is(c.get(V_flying), 1)) return;
+  if (!NumberIs(c.get(V_flying), 1)) return;
   Play(c, snd_lick);
   c.setAlarm(1, kFlutterGap);
 }
@@ -226,7 +226,7 @@ void zbl_Object_obj_raroreshoe_Draw_0(CInstance* self, CInstance* other) {
     return;
   }
   double d = c.of(anchor, V_direct).real();
-  bool flashing = anchor != obj_warpnoteblock && Is(c.of(anchor, V_isflashing), 1);
+  bool flashing = anchor != obj_warpnoteblock && NumberIs(c.of(anchor, V_isflashing), 1);
   if (flashing) c.call(F_shader_set, {sha_invert});
   if (anchor == obj_zazev) {
     double bob = Num(c, V_offset);

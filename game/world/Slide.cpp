@@ -1,7 +1,9 @@
 // The player's two driven runs: the slide down slopes and the run along walls and ceilings.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -16,8 +18,6 @@ constexpr double kUnhurtHardness = 99;
 constexpr double kRunSpeed = 3;
 constexpr double kRunMinimum = 1.6;
 
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 double Num(Code& c, int32_t var) { return c.get(var).real(); }
 
 bool SlopeIn(Code& c, double x1, double y1, double x2, double y2) {
@@ -166,9 +166,9 @@ struct Run {
   void JumpOff() {
     c.call(F_audio_play_sound, {snd_jump, 0, false});
     Value direction = c.get(V_direction), direct = c.get(V_direct);
-    if (Is(direction, 90) || Is(direction, 270)) {
+    if (NumberIs(direction, 90) || NumberIs(direction, 270)) {
       SetPlayer(V_vspeed, c.get(V_vspeed));
-      SetPlayer(V_hspeed, (Is(direction, 90) ? -3 : 3) * direct.real());
+      SetPlayer(V_hspeed, (NumberIs(direction, 90) ? -3 : 3) * direct.real());
     } else {
       SetPlayer(V_hspeed, c.get(V_hspeed));
       SetPlayer(V_vspeed, 3);
@@ -183,12 +183,12 @@ struct Run {
     c.set(V_speed, c.call(F_keyboard_check, {key}).truth() ? speed + 0.1 : speed - 0.05);
     double x = c.get(V_x).real(), y = c.get(V_y).real();
     Value direction = c.get(V_direction);
-    if (Is(direction, 90)) {
+    if (NumberIs(direction, 90)) {
       if (!SolidAt(x + 8 * side, y)) {
         SetPlayer(V_hspeed, -side * c.get(V_vspeed).real());
         End();
       }
-    } else if (Is(direction, side > 0 ? 180 : 0)) {
+    } else if (NumberIs(direction, side > 0 ? 180 : 0)) {
       if (!SolidAt(x, y - 8)) {
         SetPlayer(V_hspeed, c.get(V_hspeed));
         End();
@@ -197,7 +197,7 @@ struct Run {
         TurnAt(x, y - 8, obj_walltriangle_ir, -16, 0, 90);
       else
         TurnAt(x, y - 8, obj_walltriangle_il, 32, 0, 90);
-    } else if (Is(direction, 270)) {
+    } else if (NumberIs(direction, 270)) {
       if (!SolidAt(x - 8 * side, y)) {
         SetPlayer(V_vspeed, c.get(V_vspeed));
         End();
@@ -228,18 +228,18 @@ struct RunPose {
 };
 RunPose PoseOf(double direct, const Value& direction) {
   if (direct > 0) {
-    if (Is(direction, 90)) return {-16, 16, 1, 90};
-    if (Is(direction, 180)) return {0, 32, 1, 180};
+    if (NumberIs(direction, 90)) return {-16, 16, 1, 90};
+    if (NumberIs(direction, 180)) return {0, 32, 1, 180};
     return {16, 16, 1, 270};
   }
-  if (Is(direction, 90)) return {16, 16, -1, 270};
-  if (Is(direction, 0)) return {0, 32, -1, 180};
+  if (NumberIs(direction, 90)) return {16, 16, -1, 270};
+  if (NumberIs(direction, 0)) return {0, 32, -1, 180};
   return {-16, 16, -1, 90};
 }
 
 // The runner's position and surface when it touches a corner triangle.
 void TurnOnTriangle(Code& c, double direct, double direction, double dx, double dy, double turnTo) {
-  if (!Is(c.get(V_direct), direct) || !Is(c.get(V_direction), direction)) return;
+  if (!NumberIs(c.get(V_direct), direct) || !NumberIs(c.get(V_direction), direction)) return;
   Value x, y;
   c.with(game::kOther, [&] {
     x = c.get(V_x);
@@ -252,7 +252,7 @@ void TurnOnTriangle(Code& c, double direct, double direction, double dx, double 
 
 // At the foot of a wall the run goes on along the floor as the player's own speed.
 void RunOffWall(Code& c, double direct) {
-  if (!Is(c.get(V_direct), direct) || !Is(c.get(V_direction), 270)) return;
+  if (!NumberIs(c.get(V_direct), direct) || !NumberIs(c.get(V_direction), 270)) return;
   c.setOf(obj_zazev, V_hspeed, direct * c.get(V_speed).real());
   c.call(F_instance_destroy);
 }
@@ -285,7 +285,7 @@ void zbl_Object_obj_wallrunner_Step_0(CInstance* self, CInstance* other) {
   if (c.call(F_keyboard_check_pressed, {kShift}).truth())
     run.JumpOff();
   else
-    run.Follow(Is(c.get(V_direct), 1) ? 1 : -1);
+    run.Follow(NumberIs(c.get(V_direct), 1) ? 1 : -1);
   run.CheckPace();
 }
 
@@ -316,7 +316,7 @@ void zbl_Object_obj_wallrunner_Destroy_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_wallrunner_Destroy_0", self, other);
   if (!Exists(c, obj_zazev)) return;
   double direct = c.get(V_direct).real();
-  double facing = Is(c.get(V_direction), 90) ? direct : -direct;
+  double facing = NumberIs(c.get(V_direction), 90) ? direct : -direct;
   c.with(obj_zazev, [&] {
     c.set(V_visible, 1);
     c.set(V_disablecontrols, 0);
@@ -327,7 +327,7 @@ void zbl_Object_obj_wallrunner_Destroy_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_wallrunner_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_wallrunner_Draw_0", self, other);
   if (!Exists(c, obj_zazev)) return;
-  bool flashing = Is(c.of(obj_zazev, V_isflashing), 1);
+  bool flashing = NumberIs(c.of(obj_zazev, V_isflashing), 1);
   double rx = c.call(F_round, {c.get(V_x)}).real(), ry = c.call(F_round, {c.get(V_y)}).real();
   RunPose pose = PoseOf(c.get(V_direct).real(), c.get(V_direction));
   if (flashing) c.call(F_shader_set, {sha_invert});

@@ -2,13 +2,12 @@
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
 
 constexpr double kEffectSteps = 605;
-
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
 
 void Thwomp(Code& c) { c.call(F_audio_play_sound, {snd_thwomp, 0, false}); }
 
@@ -22,7 +21,7 @@ void PressLevelSwitch(Code& c, bool timed = true) {
 
 // A fixed switch is pressed by a player coming down onto it from well above.
 bool StompedFromAbove(Code& c) {
-  if (!Is(c.get(V_image_index), 0)) return false;
+  if (!NumberIs(c.get(V_image_index), 0)) return false;
   bool above = c.of(game::kOther, V_y) < Value(c.get(V_y).real() - 27);
   return above && c.of(game::kOther, V_vspeed) > Value(0);
 }
@@ -45,7 +44,7 @@ void zbl_Object_obj_pswitch_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_pswitch_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pswitch_Other_11", self, other);
-  if (!Is(c.get(V_sprite_index), spr_pswitch)) return;
+  if (!NumberIs(c.get(V_sprite_index), spr_pswitch)) return;
   c.set(V_sprite_index, spr_pswitch_press);
   c.set(V_image_speed, 0.5);
   c.set(V_image_index, 0);
@@ -55,7 +54,7 @@ void zbl_Object_obj_pswitch_Other_11(CInstance* self, CInstance* other) {
 // The press animation has run: the effect starts and the switch goes up in smoke.
 void zbl_Object_obj_pswitch_Other_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pswitch_Other_7", self, other);
-  if (!Is(c.get(V_sprite_index), spr_pswitch_press)) return;
+  if (!NumberIs(c.get(V_sprite_index), spr_pswitch_press)) return;
   PressLevelSwitch(c);
   c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_smoke});
   c.call(F_instance_destroy);
@@ -63,7 +62,7 @@ void zbl_Object_obj_pswitch_Other_7(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_eswitch_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_eswitch_Other_11", self, other);
-  if (Is(c.get(V_image_index), 0)) PressESwitch(c);
+  if (NumberIs(c.get(V_image_index), 0)) PressESwitch(c);
 }
 
 void zbl_Object_obj_eswitch_Alarm_0(CInstance* self, CInstance* other) {
@@ -110,7 +109,7 @@ void zbl_Object_obj_pplatform_Create_0(CInstance* self, CInstance* other) {
 // Effect on: the outline becomes a solid block.
 void zbl_Object_obj_pplatform_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pplatform_Other_10", self, other);
-  if (!Is(c.get(V_sprite_index), spr_poutline)) return;
+  if (!NumberIs(c.get(V_sprite_index), spr_poutline)) return;
   c.set(V_sprite_index, spr_pplatform);
   c.set(V_mysolid, c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid}));
 }

@@ -2,16 +2,16 @@
 // cell; and the speed arrow's default speed.
 #include <string>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
 
 constexpr double kLifetime = 3;
-
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
 
 void Remove(Code& c) { c.call(F_instance_destroy); }
 
@@ -98,7 +98,7 @@ void zbl_Object_obj_cc_text_Collision_63(CInstance* self, CInstance* other) {
 void zbl_Object_obj_cc_text_Collision_122(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_text_Collision_122", self, other);
   Value marker = c.script(zbl_Script_scr_find_marker, {c.get(V_cc_text)});
-  if (!Is(marker, game::kNoone)) {
+  if (!NumberIs(marker, game::kNoone)) {
     double mine = c.get(V_x).real(), theirs = c.of(marker, V_x).real();
     c.setOf(game::kOther, V_xmin, mine < theirs ? mine : theirs);
     c.setOf(game::kOther, V_xmax, mine > theirs ? mine : theirs);
@@ -155,14 +155,14 @@ void zbl_Object_obj_cc_text_Collision_284(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_text_Collision_284", self, other);
   c.userEvent(0);
   Value name = c.get(V_cc_text), section = c.get(V_cc_text2);
-  if (c.call(F_ds_map_exists, {Code::global(V_leveldata), section}).truth()) {
+  if (game::MapHas(c, Code::global(V_leveldata), section)) {
     Value warp = c.call(F_instance_create, {c.of(game::kOther, V_x), c.of(game::kOther, V_y), obj_warproom});
     c.with(game::kOther, [&] { c.call(F_instance_destroy); });
     c.setOf(warp, V_my_dest, name);
     c.setOf(warp, V_my_section, section);
   } else {
     Value marker = c.script(zbl_Script_scr_find_marker, {name});
-    if (!Is(marker, game::kNoone)) {
+    if (!NumberIs(marker, game::kNoone)) {
       c.setOf(game::kOther, V_postx, c.of(marker, V_x));
       c.setOf(game::kOther, V_posty, c.of(marker, V_y));
     }

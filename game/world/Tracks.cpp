@@ -6,6 +6,7 @@
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -18,8 +19,6 @@ constexpr double kStopSteps = 60;
 
 constexpr double kOnTrack = 0, kClockwise = 1, kCounterclockwise = 2;  // accelerating riders' `type`
 constexpr double kStopped = 4;  // a touch platform that reached an end marker
-
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
 
 bool Touches(Code& c, int32_t object) {
   return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();
@@ -35,7 +34,7 @@ bool PlayerInBand(Code& c, double above, double below) {
 // Moves the carried player sideways with the rider unless a solid stands on its leading edge.
 void CarrySideways(Code& c) {
   Value hspeed = c.get(V_hspeed);
-  if (Is(hspeed, 0)) return;
+  if (NumberIs(hspeed, 0)) return;
   Value player = obj_zazev;
   double edge = (hspeed > Value(0) ? c.of(player, V_bbox_right) : c.of(player, V_bbox_left)).real() + hspeed.real();
   Value top = c.of(player, V_bbox_top), bottom = c.of(player, V_bbox_bottom).real() - 1;
@@ -56,7 +55,7 @@ void CarryPlayer(Code& c) {
 
 // Accelerating riders: an arrow pushes a rider on the track.
 void Push(Code& c, int32_t var, double by) {
-  if (Is(c.get(V_type), kOnTrack)) c.set(var, c.get(var).real() + by);
+  if (NumberIs(c.get(V_type), kOnTrack)) c.set(var, c.get(var).real() + by);
 }
 
 // Steering riders: a moving rider takes the arrow's direction.
@@ -111,8 +110,8 @@ void zbl_Object_obj_platform_moving_Collision_427(CInstance* self, CInstance* ot
 void zbl_Object_obj_platform_moving_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_moving_Step_2", self, other);
   Value type = c.get(V_type);
-  if (Is(type, kClockwise)) c.set(V_direction, c.get(V_direction).real() - kCircleTurn);
-  else if (Is(type, kCounterclockwise)) c.set(V_direction, c.get(V_direction).real() + kCircleTurn);
+  if (NumberIs(type, kClockwise)) c.set(V_direction, c.get(V_direction).real() - kCircleTurn);
+  else if (NumberIs(type, kCounterclockwise)) c.set(V_direction, c.get(V_direction).real() + kCircleTurn);
   c.call(F_move_wrap, {false, true, 16});
   CarryPlayer(c);
 }
@@ -136,14 +135,14 @@ void zbl_Object_obj_platform_touch_Alarm_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_platform_touch_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_touch_Step_2", self, other);
   Value type = c.get(V_type);
-  if (type < Value(kStopped) && Is(c.get(V_speed), 0) && PlayerInBand(c, 1, 0) &&
+  if (type < Value(kStopped) && NumberIs(c.get(V_speed), 0) && PlayerInBand(c, 1, 0) &&
       c.of(obj_zazev, V_y) < Value(c.get(V_y).real() - 27)) {
     c.set(V_speed, 1);
     const double kStart[] = {0, 90, 270, 180};
     for (int i = 0; i < 4; ++i)
-      if (Is(type, i)) c.set(V_direction, kStart[i]);
+      if (NumberIs(type, i)) c.set(V_direction, kStart[i]);
   }
-  if (Is(type, kStopped) && c.get(V_vspeed) > Value(kFallLimit)) c.set(V_vspeed, kFallLimit);
+  if (NumberIs(type, kStopped) && c.get(V_vspeed) > Value(kFallLimit)) c.set(V_vspeed, kFallLimit);
   CarryPlayer(c);
 }
 

@@ -5,6 +5,7 @@
 #include "game/common/Script.h"
 
 using game::Code;
+using game::NumberIs;
 using game::Value;
 
 namespace {
@@ -15,7 +16,6 @@ constexpr double kHiddenSpeed = 3;
 constexpr double kRiseSpeed = 6;
 constexpr double kLaunchTop = -33;
 
-bool Is(const Value& v, double n) { return game::NumberIs(v, n); }
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
 Value Look(Code& c, GeneratedScriptFn script) { return c.script(script); }
 
@@ -84,7 +84,7 @@ namespace {
 // Through the pipe: its look by the way it travels, hidden and fast inside the ground, and out as
 // the player once it has left the ground.
 void TravelThroughPipe(Code& c) {
-  if (Is(c.get(V_hspeed), 0)) {
+  if (NumberIs(c.get(V_hspeed), 0)) {
     c.set(V_image_speed, 0);
     c.set(V_image_index, 0);
     c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevwarp));
@@ -92,7 +92,7 @@ void TravelThroughPipe(Code& c) {
     double travel = c.get(V_hspeed) > Value(0) ? 1 : -1;
     c.set(V_direct, travel);
     c.set(V_image_speed, 0.15);
-    if (Is(c.get(V_holding), 0)) {
+    if (NumberIs(c.get(V_holding), 0)) {
       c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevwalk));
     } else {
       c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevhold));
@@ -103,11 +103,11 @@ void TravelThroughPipe(Code& c) {
     c.set(V_speed, kHiddenSpeed);
     c.set(V_visible, 0);
   } else {
-    if (Is(c.get(V_speed), kHiddenSpeed)) Play(c, snd_warp);
+    if (NumberIs(c.get(V_speed), kHiddenSpeed)) Play(c, snd_warp);
     c.set(V_speed, 1);
     c.set(V_visible, 1);
   }
-  if (Is(c.get(V_ready), 1) && !c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_solid}).truth()) c.userEvent(0);
+  if (NumberIs(c.get(V_ready), 1) && !c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_solid}).truth()) c.userEvent(0);
 }
 
 // A direction marker turns a travelling proxy and snaps it to the grid.
@@ -121,34 +121,34 @@ void Turn(Code& c, double direction) {
 void zbl_Object_obj_warpzazev_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpzazev_Step_0", self, other);
   Value cannon = c.get(V_cannon);
-  if (Is(cannon, 0))
+  if (NumberIs(cannon, 0))
     TravelThroughPipe(c);
-  else if (Is(cannon, 2) && c.get(V_vspeed) > Value(0))
+  else if (NumberIs(cannon, 2) && c.get(V_vspeed) > Value(0))
     c.userEvent(0);
 }
 
 void zbl_Object_obj_warpzazev_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpzazev_Collision_424", self, other);
-  if (Is(c.get(V_cannon), 0)) Turn(c, 90);
+  if (NumberIs(c.get(V_cannon), 0)) Turn(c, 90);
 }
 
 void zbl_Object_obj_warpzazev_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpzazev_Collision_425", self, other);
   Value cannon = c.get(V_cannon);
-  if (Is(cannon, 0))
+  if (NumberIs(cannon, 0))
     Turn(c, 270);
-  else if (Is(cannon, 1))
+  else if (NumberIs(cannon, 1))
     c.userEvent(0);
 }
 
 void zbl_Object_obj_warpzazev_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpzazev_Collision_426", self, other);
-  if (Is(c.get(V_cannon), 0)) Turn(c, 180);
+  if (NumberIs(c.get(V_cannon), 0)) Turn(c, 180);
 }
 
 void zbl_Object_obj_warpzazev_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpzazev_Collision_427", self, other);
-  if (Is(c.get(V_cannon), 0)) Turn(c, 0);
+  if (NumberIs(c.get(V_cannon), 0)) Turn(c, 0);
 }
 
 // A point in the same section: the screen snapshot, then the jump there.
@@ -171,7 +171,7 @@ void zbl_Object_obj_warpzazev_Collision_285(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_warpzazev_Collision_286(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpzazev_Collision_286", self, other);
-  if (!Is(c.get(V_cannon), 0)) return;
+  if (!NumberIs(c.get(V_cannon), 0)) return;
   c.set(V_cannon, 1);
   c.set(V_speed, 0);
   c.setAlarm(1, 16);
@@ -179,7 +179,7 @@ void zbl_Object_obj_warpzazev_Collision_286(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_warpzazev_Collision_287(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpzazev_Collision_287", self, other);
-  if (!Is(c.get(V_cannon), 0)) return;
+  if (!NumberIs(c.get(V_cannon), 0)) return;
   c.set(V_cannon, 2);
   c.set(V_speed, 0);
   c.setAlarm(2, 30);
@@ -208,7 +208,7 @@ void zbl_Object_obj_warpzazev_Alarm_2(CInstance* self, CInstance* other) {
   c.set(V_hspeed, 4);
   c.set(V_vspeed, -4);
   c.set(V_visible, 1);
-  bool empty = Is(c.get(V_holding), 0);
+  bool empty = NumberIs(c.get(V_holding), 0);
   c.set(V_sprite_index, Look(c, empty ? zbl_Script_scr_zazevrunjump : zbl_Script_scr_zazevhold));
   c.set(V_image_speed, 0);
   c.set(V_image_index, 0);
@@ -235,9 +235,9 @@ void zbl_Object_obj_warpzazev_Other_10(CInstance* self, CInstance* other) {
 // The carried item behind the proxy when it moves sideways, in front of it when it moves up or down.
 void zbl_Object_obj_warpzazev_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpzazev_Draw_0", self, other);
-  bool carrying = !Is(c.get(V_holding), 0);
-  bool sideways = !Is(c.get(V_hspeed), 0);
-  bool flashing = Is(c.get(V_isflashing), 1);
+  bool carrying = !NumberIs(c.get(V_holding), 0);
+  bool sideways = !NumberIs(c.get(V_hspeed), 0);
+  bool flashing = NumberIs(c.get(V_isflashing), 1);
   if (carrying && sideways) DrawItem(c, 10 * c.get(V_direct).real(), -1);
   if (flashing) c.call(F_shader_set, {sha_invert});
   DrawFacing(c);
@@ -256,7 +256,7 @@ void zbl_Object_obj_jumpspawn_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_jumpspawn_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_jumpspawn_Other_4", self, other);
-  if (!Is(Code::global(V_shallihold), 2)) return;
+  if (!NumberIs(Code::global(V_shallihold), 2)) return;
   c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevhold));
   c.set(V_image_index, 2);
 }
@@ -306,7 +306,7 @@ void zbl_Object_obj_warpnoteblock_Create_0(CInstance* self, CInstance* other) {
 // A step later, when the note block and the carried item have written their parts.
 void zbl_Object_obj_warpnoteblock_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpnoteblock_Alarm_0", self, other);
-  if (!Is(c.get(V_holding), 2)) return;
+  if (!NumberIs(c.get(V_holding), 2)) return;
   c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevhold));
   c.set(V_image_index, 2);
 }
@@ -338,7 +338,7 @@ void zbl_Object_obj_doorzazev_Alarm_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_doorzazev_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_doorzazev_Draw_0", self, other);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (Is(c.get(V_depth), 6)) c.call(F_draw_sprite, {spr_door_inside, 0, x - 8, y + 16});
-  if (!Is(c.get(V_holding), 0)) DrawItem(c, 0, 0);
+  if (NumberIs(c.get(V_depth), 6)) c.call(F_draw_sprite, {spr_door_inside, 0, x - 8, y + 16});
+  if (!NumberIs(c.get(V_holding), 0)) DrawItem(c, 0, 0);
   c.call(F_draw_sprite, {c.get(V_sprite_index), 2, x, y});
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -14,8 +15,6 @@ namespace {
 constexpr int32_t kControl = 17, kSpace = 32;
 constexpr double kGrey = 8421504, kWhite = 16777215, kRed = 255, kYellow = 65535;
 constexpr int32_t kNoone = game::kNoone;
-
-bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
 
 // Ready to fire again: the weapon shows grey from 10 steps after a shot until then.
 bool Reloading(Code& c) {
@@ -121,8 +120,6 @@ void Load(Code& c, double ammo, double maxcooldown) {
   c.set(V_maxammo, ammo);
   c.set(V_maxcooldown, maxcooldown);
 }
-
-bool Found(const Value& id) { return id.real() != kNoone; }
 
 bool Meets(Code& c, int32_t object) { return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth(); }
 

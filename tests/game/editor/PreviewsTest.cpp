@@ -67,6 +67,22 @@ TEST_F(PreviewsTest, PlacedThingStartsPlainAndDrawsOffsetMirroredWithUnmirroredP
   }
 }
 
+// Names the catalogue does not know (a later version's): the preview keeps no sprite and draws
+// nothing, every frame, without an error.
+TEST_F(PreviewsTest, UnknownNamesDrawNothing) {
+  Open([&] {
+    PutCell("OBJECTS", "5,5", "Flying Teapot");
+    PutCell("MARKERS", "7,5", "TELEPORT:");
+  });
+  game.Record({"draw_sprite_ext"});
+  game.Step(3);
+  std::vector<CInstance*> previews = game.Instances(obj_editor_placeparent);
+  ASSERT_EQ(previews.size(), 2u);
+  for (CInstance* p : previews) EXPECT_LT(game.Var(p, "sprite_index").real(), 0);
+  for (const harness::Call& call : game.Calls()) EXPECT_GE(call.args.at(0).real(), 0);
+  EXPECT_TRUE(game.Errors().empty());
+}
+
 TEST_F(PreviewsTest, LightStartsWarmAndDrawsAtItsCellCentreInViewPixels) {
   Open({}, {100, 40});
   CInstance* light = game.Create(obj_editor_light, 160, 96);
@@ -80,24 +96,28 @@ TEST_F(PreviewsTest, LightStartsWarmAndDrawsAtItsCellCentreInViewPixels) {
   EXPECT_EQ(Numbers(drawn[0]), (std::vector<double>{double(spr_megadark), 0, 68, 64, 1, 1, 0, 255, 1}));
 }
 
-TEST_F(PreviewsTest, WaterDrawsItsTopRowAcrossTheSectionAndTheBodyBelow) {
+// The top row is drawn over the columns in view only (the section is 30 columns, the view 24 wide).
+TEST_F(PreviewsTest, WaterDrawsItsTopRowAcrossTheViewAndTheBodyBelow) {
   struct Case {
     const char* name;
-    double level, y, bodyHeight;
+    double level, y, bodyHeight, viewX, firstColumn;
+    size_t columns;
   };
-  for (const Case& c : {Case{"one row", 1, 496, 0}, Case{"full", 32, 0, 31 * 16}}) {
+  for (const Case& c : {Case{"one row", 1, 496, 0, 0, 0, 24}, Case{"full", 32, 0, 31 * 16, 0, 0, 24},
+                        Case{"scrolled", 32, 0, 31 * 16, 100, 6, 24}}) {
     SCOPED_TRACE(c.name);
     Open([&] {
       Put("WIDTH", 30);
       Put("WATER_LEVEL", c.level);
     });
+    game.SetGlobalAt("view_xview", 0, c.viewX);
     game.Record({"draw_sprite", "draw_sprite_part_ext", "draw_set_blend_mode"});
     game.ClearCalls();
     game.Step();
     std::vector<harness::Call> row = CallsOf("draw_sprite", spr_watertop_r);
-    ASSERT_EQ(row.size(), 30u);
+    ASSERT_EQ(row.size(), c.columns);
     for (size_t i = 0; i < row.size(); ++i) {
-      EXPECT_EQ(row[i].args[2].real(), 16.0 * double(i));
+      EXPECT_EQ(row[i].args[2].real(), 16.0 * (c.firstColumn + double(i)));
       EXPECT_EQ(row[i].args[3].real(), c.y);
     }
     std::vector<harness::Call> body = CallsOf("draw_sprite_part_ext", spr_watertop_r);

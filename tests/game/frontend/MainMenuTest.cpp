@@ -48,6 +48,7 @@ class MainMenuTest : public ::testing::Test {
 TEST_F(MainMenuTest, ListsEveryLevelInFolderOrderAndForgetsTheOpenLevel) {
   Open({"b", "a", "c"});
   EXPECT_EQ(game.Builtin("ds_exists", {game.Global("leveldata"), 1}).truth(), false);
+  EXPECT_EQ(game.Global("leveldata").real(), -4);  // noone: no document
   auto column = Column();
   ASSERT_EQ(column.size(), 3u);
   const double ys[] = {36, 68, 100};

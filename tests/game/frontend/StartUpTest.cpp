@@ -68,19 +68,21 @@ TEST(StartUpTest, EnterSkipsALogoPanelButAltEnterDoesNot) {
 }
 
 // Settings.dat: three lines read at start and written back at game end. (This machine's display
-// is the smallest there is, so scales above 1 are clamped to it and the default is 1.)
+// is the smallest there is, so a window of a scale above 1 is clamped to it and the default is 1;
+// the chosen scale is kept.)
 TEST(StartUpTest, SettingsAreReadAtStartAndWrittenAtTheEnd) {
   struct Case {
     const char* file;  // null: no file
     double fullscreen, filter, vsync;
     const char* written;
+    double windowWidth = 0;  // 0: not checked
   };
   const Case cases[] = {
       {"1\n1\n1\n", 1, 1, 1, "1\n1\n1\n"},
       {"0\nabc\n1\n", 0, 0, 1, "0\n0\n1\n"},  // a line that is no number reads as 0
       {"0\n", 0, 0, 0, "0\n0\n0\n"},          // a truncated file: the missing lines read as 0
-      {"0\n3\n0\n", 0, 1, 0, "0\n1\n0\n"},  // a scale larger than the display is clamped
-      {nullptr, 0, 1, 0, "0\n1\n0\n"},         // no file: the default by the display
+      {"0\n3\n0\n", 0, 3, 0, "0\n3\n0\n", 384},  // a scale larger than the display: the window only
+      {nullptr, 0, 2, 0, "0\n2\n0\n", 384},      // no file: the default by the display, the window clamped
   };
   for (const Case& c : cases) {
     std::filesystem::path home = std::filesystem::temp_directory_path() /
@@ -101,6 +103,9 @@ TEST(StartUpTest, SettingsAreReadAtStartAndWrittenAtTheEnd) {
     EXPECT_EQ(game.Var(p, "fullscreen").real(), c.fullscreen) << (c.file ? c.file : "none");
     EXPECT_EQ(game.Var(p, "filter").real(), c.filter) << (c.file ? c.file : "none");
     EXPECT_EQ(game.Var(p, "vsync").real(), c.vsync) << (c.file ? c.file : "none");
+    if (c.windowWidth > 0) {
+      EXPECT_EQ(game.Builtin("window_get_width").real(), c.windowWidth) << (c.file ? c.file : "none");
+    }
     EXPECT_EQ(game.End(), 0);
     EXPECT_EQ(game.ReadSave("Settings.dat"), c.written) << (c.file ? c.file : "none");
     std::filesystem::remove_all(home);

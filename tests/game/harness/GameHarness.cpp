@@ -27,6 +27,7 @@
 #include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
+#include "runner/shell/Shell_Services.h"
 
 void Game_UseEmbeddedData();
 
@@ -64,8 +65,36 @@ int32_t VariableId(const std::string& name) {
   return id;
 }
 
-// A runtime error of game code fails the test instead of ending the process.
-void FailOnRuntimeError(const char* text) { ADD_FAILURE() << "runtime error: " << text; }
+// Every error report (runtime errors of game code, draw and other reports through the error
+// trace) is kept, and fails the test unless the test expects a text it contains.
+std::vector<std::string> g_Errors;
+std::vector<std::string> g_ExpectedErrors;
+ShowErrorTraceFn g_ShowErrorTrace = nullptr;
+
+// Where the error happened: the object and event running, as the error report names them.
+std::string ErrorPlace() {
+  ErrorContext ctx;
+  if (!g_ShellServices.errorReport.getContext || !g_ShellServices.errorReport.getContext(ctx)) return {};
+  if (ctx.objectName.empty() && ctx.codeName.empty()) return {};
+  return " (in " + ctx.objectName + " " + ctx.eventName + (ctx.codeName.empty() ? "" : ", " + ctx.codeName) + ")";
+}
+
+void NoteError(const char* text) {
+  std::string t = text ? text : "";
+  g_Errors.push_back(t);
+  for (const std::string& part : g_ExpectedErrors)
+    if (t.find(part) != std::string::npos) return;
+  ADD_FAILURE() << "error reported: " << t << ErrorPlace();
+}
+
+// A runtime error fails the test instead of ending the process.
+void FailOnRuntimeError(const char* text) { NoteError(text); }
+
+// Other reports are noted, then shown as the program shows them.
+void FailOnErrorTrace(const char* text, int kind) {
+  NoteError(text);
+  if (g_ShowErrorTrace) g_ShowErrorTrace(text, kind);
+}
 
 Value RunRoutine(int32_t index, std::initializer_list<Value> args, CInstance* self) {
   std::vector<RValue*> argv;
@@ -100,6 +129,10 @@ Game::Game(Options options) {
   Game_UseEmbeddedData();
   Game_InstallRunner();
   g_CoreServices.runtimeErrorHook = FailOnRuntimeError;
+  g_ShowErrorTrace = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = FailOnErrorTrace;
+  g_Errors.clear();
+  g_ExpectedErrors.clear();
   g_Console.clear();
   zb::sys::g_ConsoleTap = [](zb::sys::ConsoleKind, const std::string& text) { g_Console += text; };
 
@@ -124,6 +157,8 @@ Game::~Game() {
   RestoreRecorded();
   End();
   g_CoreServices.runtimeErrorHook = nullptr;
+  g_CoreServices.showErrorTrace = g_ShowErrorTrace;
+  g_ExpectedErrors.clear();
   zb::sys::g_ConsoleTap = nullptr;
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
@@ -341,5 +376,8 @@ const std::vector<Call>& Game::Calls() const { return g_Calls; }
 void Game::ClearCalls() { g_Calls.clear(); }
 
 std::string Game::DebugOutput() const { return g_Console; }
+
+void Game::ExpectError(const std::string& part) { g_ExpectedErrors.push_back(part); }
+const std::vector<std::string>& Game::Errors() const { return g_Errors; }
 
 }  // namespace harness

@@ -104,7 +104,15 @@ TEST_F(LevelDocumentTest, LoadingReplacesTheWholeDocument) {
   EXPECT_FALSE(game.Builtin("ds_map_exists", {Doc(), "Extra"}).truth());
 }
 
-// A level that cannot be used is reported and leaves the open document (or none) as it was.
+// A level file of one section "Main" with the given WIDTH, HEIGHT, OBJECTS and MARKERS.
+std::string LevelText(const char* width, const char* height, const char* objects, const char* markers) {
+  return std::string("{ \"Main\": { \"MUSIC\": \"Sick\", \"WATER_LEVEL\": 0, \"MODIFIERS\": { }, \"DARKNESS\": 0, ") +
+         "\"TILES\": { }, \"WIDTH\": " + width + ", \"TILES_BG\": { }, \"WATER_COLOR\": \"Red\", \"HEIGHT\": " + height +
+         ", \"BACKGROUND\": \"Wall\", \"OBJECTS\": " + objects + ", \"RAIN\": 0, \"MARKERS\": " + markers + " } }\n";
+}
+
+// A level that cannot be used is reported and leaves the open document (or none) as it was: the
+// structure, the kinds of its entries, and a size the editor and the section build can hold.
 TEST_F(LevelDocumentTest, MalformedLevelsAreRefusedAndNothingIsLost) {
   struct Case {
     const char* name;
@@ -131,6 +139,10 @@ TEST_F(LevelDocumentTest, MalformedLevelsAreRefusedAndNothingIsLost) {
        "\"WIDTH\": 250, \"TILES_BG\": { }, \"WATER_COLOR\": \"Red\", \"HEIGHT\": 32, \"BACKGROUND\": \"Wall\", "
        "\"OBJECTS\": { }, \"RAIN\": 0, \"MARKERS\": { } } }\n"},
       {"sectionnumber", "{ \"Main\": 2.5 }\n"},
+      {"widthhuge", LevelText("1e12", "32", "{ }", "{ }")},
+      {"heightzero", LevelText("250", "0", "{ }", "{ }")},
+      {"objectnumber", LevelText("250", "32", "{ \"1,1\": 5 }", "{ }")},
+      {"markerarray", LevelText("250", "32", "{ }", "{ \"1,1\": [1] }")},
       {"deep", deep + "\n"},
       {"huge", huge},
   };
@@ -160,13 +172,24 @@ TEST_F(LevelDocumentTest, MalformedLevelsAreRefusedAndNothingIsLost) {
 
 TEST_F(LevelDocumentTest, NamesThatCouldLeaveTheLevelFolderAreRefused) {
   game.Script("scr_level_new");
-  for (const char* name : {"../escape", "a/b", "a\\b", "..", "", "x..y"}) {
+  for (const char* name : {"../escape", "a/b", "a\\b", ""}) {
     EXPECT_FALSE(game.Script("scr_level_save", {name}).truth()) << name;
     EXPECT_FALSE(game.Script("scr_level_load", {name}).truth()) << name;
   }
   EXPECT_FALSE(game.Script("scr_level_save", {3}).truth());
   EXPECT_FALSE(std::filesystem::exists(game.SaveArea() / "escape.json"));
   EXPECT_FALSE(std::filesystem::exists(game.SaveArea() / "Level" / "a"));
+}
+
+// Dots name no folder without a separator: such a level saves, is listed and opens.
+TEST_F(LevelDocumentTest, NamesWithDotsSaveAndLoad) {
+  for (const char* name : {"a..b", "..", "end."}) {
+    game.Script("scr_level_new");
+    EXPECT_TRUE(game.Script("scr_level_save", {name}).truth()) << name;
+    EXPECT_TRUE(game.Script("scr_level_load", {name}).truth()) << name;
+  }
+  Value list = game.Script("scr_level_get_levels");
+  EXPECT_EQ(game.Builtin("ds_list_size", {list}).real(), 3);
 }
 
 // A write that fails (here the file-size limit) reports failure and leaves the previous file.

@@ -473,6 +473,40 @@ TEST_F(SectionTest, MusicIsStoppedOnlyWhenTheSectionsDiffer) {
   }
 }
 
+// Names the catalogues do not know (a later version's) build nothing and report nothing; the rest
+// is built.
+TEST_F(SectionTest, UnknownNamesBuildNothing) {
+  Put("OBJECTS", "5,5", "Goomba");
+  Put("OBJECTS", "7,5", "Flying Teapot");
+  Put("MARKERS", "9,5", "TELEPORT:");
+  Enter();
+  game.Step(5);
+  EXPECT_EQ(game.Count(obj_goomba), 1u);
+  EXPECT_TRUE(game.Errors().empty());
+}
+
+// The section's BACKGROUND is drawn behind the played room: the pixels of an empty stretch show it,
+// and another background shows other pixels.
+TEST(SectionBuildTest, TheSectionsBackgroundIsDrawnInPlay) {
+  std::vector<std::vector<uint32_t>> seen;
+  for (const char* background : {"Wall", "Desert"}) {
+    harness::Game game({.pixels = true});
+    NewPlay(game);
+    game.Builtin("ds_map_replace", {SectionOf(game), "BACKGROUND", background});
+    EnterLater(game);
+    game.Step(2);
+    std::vector<uint32_t> row;
+    bool any = false;
+    for (int x = 8; x < 384; x += 24) {
+      row.push_back(game.Pixel(x, 120));
+      any |= (row.back() & 0xFFFFFF) != 0;
+    }
+    EXPECT_TRUE(any) << background << ": only the room's black shows";
+    seen.push_back(row);
+  }
+  EXPECT_NE(seen[0], seen[1]);
+}
+
 TEST(SectionBuildTest, ASectionThatCannotBeBuiltIsSkippedWithOneLine) {
   struct Case {
     const char* what;

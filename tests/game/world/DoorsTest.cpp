@@ -41,6 +41,7 @@ TEST_F(DoorsTest, PlayerWalksInAndComesOutOfTheSameDoorWithWhatItCarried) {
   EXPECT_NEAR(Num(door, "image_speed"), 0.15, 1e-6);
   EXPECT_EQ(game.VarAt(door, "alarm", 0).real(), 55);
   game.SetVar(walker, "holding", 7);
+  game.SetVar(walker, "myitem", spr_shell);  // what it carries is drawn
 
   PressUp();  // a second Up finds no player
   EXPECT_EQ(Played(snd_door), 1);

@@ -146,6 +146,7 @@ TEST_F(Transitions, TheProxyLooksByTheWayItTravels) {
     game.SetVar(proxy, "hspeed", k.hspeed);
     game.SetVar(proxy, "vspeed", k.vspeed);
     game.SetVar(proxy, "holding", k.holding);
+    if (k.holding != 0) game.SetVar(proxy, "myitem", spr_shell);  // what it carries is drawn
     game.Step();
     EXPECT_EQ(game.Var(proxy, "sprite_index").real(), Look(k.look));
     EXPECT_FLOAT_EQ(game.Var(proxy, "image_speed").real(), k.imageSpeed);

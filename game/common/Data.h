@@ -1,0 +1,45 @@
+// Tests and walks over the game's data: instances named by a value, maps of the level document,
+// and drawing a sprite that a document names.
+#pragma once
+
+#include "game/common/Script.h"
+
+namespace game {
+
+inline constexpr double kDsTypeMap = 1;   // ds_type_map
+inline constexpr double kDsTypeList = 2;  // ds_type_list
+
+// instance_exists: the value names a live instance, or an object with one.
+inline bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
+
+// A query's result names an instance: as a condition a number is true above 0.5, so noone (-4),
+// and anything that is no number, find nothing.
+inline bool Found(const Value& id) { return id.isNumber() && id.truth(); }
+
+// The value names a live data structure of that type (no level open leaves it undefined).
+inline bool IsStructure(Code& c, const Value& v, double type) {
+  return v.isNumber() && c.call(F_ds_exists, {v, type}).truth();
+}
+inline bool IsMap(Code& c, const Value& v) { return IsStructure(c, v, kDsTypeMap); }
+
+inline bool MapHas(Code& c, const Value& map, const Value& key) {
+  return c.call(F_ds_map_exists, {map, key}).truth();
+}
+inline Value Entry(Code& c, const Value& map, const Value& key) { return c.call(F_ds_map_find_value, {map, key}); }
+
+// Calls each(key, value) for every entry of the map, in the map's own order.
+template <class Each>
+void Walk(Code& c, const Value& map, Each each) {
+  for (Value key = c.call(F_ds_map_find_first, {map}); !key.isUndefined(); key = c.call(F_ds_map_find_next, {map, key}))
+    each(key, Entry(c, map, key));
+}
+
+// draw_sprite_ext of a sprite a document or catalogue names: nothing is drawn when no such sprite
+// exists (a name of a later version, a damaged file).
+inline void DrawSpriteIfAny(Code& c, const Value& sprite, const Value& frame, double x, double y, double xscale,
+                            double yscale, double angle, const Value& colour, const Value& alpha) {
+  if (!sprite.isNumber() || !c.call(F_sprite_exists, {sprite}).truth()) return;
+  c.call(F_draw_sprite_ext, {sprite, frame, x, y, xscale, yscale, angle, colour, alpha});
+}
+
+}  // namespace game
