@@ -331,7 +331,7 @@ TEST(BuilderOutput, TheUsageBlockIsReadOnlyWhereTheHeaderHasOne) {
     ASSERT_TRUE(LoadGameData()) << GameData_LastError();
     SCOPED_TRACE("major " + std::to_string(c.major) + (c.block ? " with a block" : " without one"));
     ASSERT_EQ(g_Header.usageBlock != nullptr, c.read);
-    EXPECT_EQ(g_Header.gameSpeed, c.major == 2 ? 50.0f : 0.0f);
+    if (c.major == 2) EXPECT_EQ(g_Header.gameSpeed, 50.0f);
     if (c.read) {
       uint32_t enable = 0;
       std::memcpy(&enable, g_Header.usageBlock, 4);

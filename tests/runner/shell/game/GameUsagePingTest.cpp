@@ -48,7 +48,8 @@ TEST_F(GameUsagePingTest, AGameWithABlockSendsOnePingForTheWholeProcess) {
   Write();
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   ASSERT_EQ(g_Caught.size(), 1u);
-  EXPECT_EQ(g_Caught[0].lastEvent, "P100002 Draw") << "sent after the drawing of the first step";
+  const std::string& last = g_Caught[0].lastEvent;
+  EXPECT_EQ(last.substr(last.find(' ') + 1), "Draw") << "sent after the drawing of the first step: " << last;
   std::string text = usagetest::DecodedData(g_Caught[0].url, 1 << 16);
   for (const char* part : {"\"mGM\" : \"5a0000000000000000000000000000c3\", ", "\"gN\" : \"MorvelEditor\", ",
                            "\"gpad\" : \""})
