@@ -118,6 +118,7 @@ void ReadHeaderCommon(const FormView& f, uint64_t c, bool prescan) {
     SetLastInstanceId(f.I32(c + 12));
     SetLastTileId(f.I32(c + 16));
     for (int i = 0; i < 7; ++i) h.words18to24[i] = f.U32(c + 72 + 4 * i);
+    for (int i = 0; i < 4; ++i) h.versionWords[i] = f.U32(c + 44 + 4 * i);
   }
   if (v >= 8) {
     h.defaultWidth = f.I32(c + 60);
@@ -311,11 +312,15 @@ bool ReadHeaderChunk(FormView& f, uint64_t c, uint32_t len) {
   Room_LoadOrder(f, c, len);
   g_Header.headerRead = true;
   GameHeader& h = g_Header;
+  h.usageBlock = nullptr;
   if (h.bytecodeVersion >= 14 && h.version2) {
-    // Room order, ten words, then the game speed.
+    // Room order, ten words, then the game speed; the usage block follows when the chunk holds one.
     uint64_t orderAt = c + 4 * 32;
     uint32_t n = f.U32(orderAt);
-    h.gameSpeed = f.F32(orderAt + 4 + uint64_t(n) * 4 + 40);
+    uint64_t speedAt = orderAt + 4 + uint64_t(n) * 4 + 40;
+    h.gameSpeed = f.F32(speedAt);
+    constexpr uint64_t kUsageBlockSize = 24;
+    if (speedAt + 4 + kUsageBlockSize <= c + len) h.usageBlock = f.base + speedAt + 4;
   }
   return true;
 }

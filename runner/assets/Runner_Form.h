@@ -41,6 +41,10 @@ struct GameHeader {
   bool bytecode15 = false;
   int32_t headerGeneration = 800;
   float gameSpeed = 0;
+  uint32_t versionWords[4] = {0, 0, 0, 0};  // words 11 to 14
+  // The usage-statistics block after the game speed (enable word, then the 16-byte game id 4 bytes later);
+  // null when the header has none.
+  const uint8_t* usageBlock = nullptr;
   bool bytecodePresent = false;
 };
 extern GameHeader g_Header;

@@ -49,6 +49,15 @@ std::string Format(const char* format, ...) {
 
 }  // namespace
 
+UsageHttpGetFn g_UsageHttpGet = nullptr;
+
+UsageBlock UsageBlock_Read(const uint8_t* raw) {
+  UsageBlock block;
+  std::memcpy(&block.enable, raw, 4);
+  std::memcpy(block.gameId, raw + 8, 16);
+  return block;
+}
+
 std::string UrlPercentEncode(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {

@@ -37,6 +37,11 @@ struct UsagePingInfo {
 
 // Starts an asynchronous GET of the address; the reply is ignored.
 using UsageHttpGetFn = void (*)(const std::string& url);
+// How the game step's ping is sent: the HTTP facility's GET, set by the wiring.
+extern UsageHttpGetFn g_UsageHttpGet;
+
+// Reads the block as the header holds it: the enable word, then the game identifier 4 bytes after it.
+UsageBlock UsageBlock_Read(const uint8_t* raw);
 
 std::string UrlPercentEncode(const std::string& text);
 // "%d,0x%08x,%s": slots, the connection mask and the "(buttons,axes)," list of connected pads.

@@ -425,6 +425,10 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
       if (v2) {  // ten words the runner does not read, then the game speed
         for (int i = 0; i < 10; ++i) o.U32(0);
         o.F32(h.gameSpeed);
+        if (h.usage) {
+          o.U32(h.usage->enable); o.U32(0);
+          for (uint8_t b : h.usage->gameId) o.U8(b);
+        }
       }
     } else if (t == "OPTN") {
       o.U32(0x80000000u); o.U32(2);

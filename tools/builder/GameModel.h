@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,12 @@ struct Image {
   int w = 0, h = 0;
   std::vector<uint32_t> px;
   uint32_t At(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+// The usage-statistics block of a version-2 header: the enable word, a zero word and the game identifier.
+struct UsageStats {
+  uint32_t enable = 1;
+  uint8_t gameId[16] = {};
 };
 
 struct Header {
@@ -26,6 +33,7 @@ struct Header {
   uint32_t gameId = 0;
   uint32_t major = 1;          // 2 or more: version-2 game data, read by the version-2 runtime
   float gameSpeed = 60.0f;     // version 2: frames per second, after the room order
+  std::optional<UsageStats> usage;  // version 2: written after the game speed when set
   int32_t width = 384, height = 216;
   uint32_t infoFlags = 0x8D0;
   uint64_t featureFlags = 4;  // bit 2: gamepads are scanned

@@ -26,6 +26,7 @@
 int64_t g_StepDelta = 0;
 int64_t g_LastStepTime = 0;
 int32_t g_StepCounter = 0;
+bool g_UsagePingSent = false;
 
 namespace {
 bool Stop() { return g_NewRoom != kRoomChangeNone; }
@@ -132,6 +133,10 @@ void DoStep() {
     OverlayMark mark(0xFF00FFFFu, "Draw");
     if (h.drawFrame) h.drawFrame();
     FlushInstanceChanges();
+  }
+  if (!g_UsagePingSent && g_Header.usageBlock && h.usagePing) {
+    g_UsagePingSent = true;
+    h.usagePing();
   }
   if (g_CurrentRoom) g_CurrentRoom->ScrollBackgrounds();
   FlushInstanceChanges();

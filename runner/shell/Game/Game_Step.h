@@ -21,6 +21,7 @@ struct StepHooks {
   void (*particles)() = nullptr;
   bool (*drawEventEnabled)() = nullptr;       // draw_enable_drawevent; true when null
   void (*drawFrame)() = nullptr;
+  void (*usagePing)() = nullptr;              // builds and sends the usage ping of the header's block
   bool windowVisible = true;
   bool version2 = false;
 };
@@ -29,6 +30,8 @@ struct StepHooks {
 extern int64_t g_StepDelta;
 extern int64_t g_LastStepTime;
 extern int32_t g_StepCounter;
+// Set before the first usage ping of the process and never cleared, also across game restarts.
+extern bool g_UsagePingSent;
 
 void DoStep();
 // The stages from the animation to the particles; false when a room change stopped the step.

@@ -98,6 +98,9 @@
 #include "runner/function/System/Function_System.h"
 #include "runner/function/Http/Function_Http.h"
 #include "runner/function/Http/Http_Requests.h"
+#include "runner/function/Function_DS_Internal.h"
+#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Value_Convert.h"
 #endif
 #ifdef ZB_SHELL_HAS_PHYSICS
 #include "runner/physics/Physics_Install.h"
@@ -105,6 +108,7 @@
 #ifdef ZB_SHELL_HAS_NETWORKING
 #include "runner/networking/Debug_Link.h"
 #include "runner/networking/Network_Table.h"
+#include "runner/networking/Usage_Ping.h"
 #endif
 #ifdef ZB_SHELL_HAS_SOUND
 #include "runner/sound/AudioHost.h"
@@ -635,6 +639,82 @@ void WireRooms() {
 #endif
 }
 
+#if defined(ZB_SHELL_HAS_NETWORKING) && defined(ZB_SHELL_HAS_FUNCTION)
+// ---------------------------------------------------------------- usage ping
+
+// The result of a built-in called with real arguments; undefined when it is not registered.
+RValue UsageQuery(const char* name, std::vector<double> args = {}) {
+  RValue result = RValue_Undefined();
+  int32_t index = -1;
+  if (!Function_Find(name, &index)) return result;
+  std::vector<RValue> values;
+  for (double d : args) values.push_back(RValue_Real(d));
+  std::vector<RValue*> pointers;
+  for (RValue& v : values) pointers.push_back(&v);
+  CallBuiltinByIndex(nullptr, nullptr, &result, int32_t(values.size()), index, pointers.data());
+  return result;
+}
+
+double UsageReal(const char* name, std::vector<double> args = {}) {
+  RValue r = UsageQuery(name, std::move(args));
+  double d = r.Kind() == VALUE_UNDEFINED ? 0 : RValue_ToReal(&r);
+  RValue_Clear(&r);
+  return d;
+}
+
+std::string UsageText(const char* name) {
+  RValue r = UsageQuery(name);
+  const char* text = RValue_GetText(&r);
+  std::string out = text ? text : "";
+  RValue_Clear(&r);
+  return out;
+}
+
+// What the ping describes, from the header, the machine, the display, audio and the gamepads.
+UsagePingInfo UsagePingInfoNow() {
+  UsagePingInfo info;
+  info.machineTag = DsSecure_MachineTag();
+  std::memcpy(info.headerId, &g_Header.words18to24[1], 16);
+  info.gameName = g_Header.gameName;
+  const uint32_t* w = g_Header.versionWords;
+  info.version[0] = int32_t(w[0]), info.version[1] = int32_t(w[1]);
+  info.version[2] = int32_t(w[3]), info.version[3] = int32_t(w[2]);
+  info.osType = 0;  // os_type
+  info.osVersion = g_BuiltinState.osVersion;
+  info.osLanguage = UsageText("os_get_language");
+  info.osRegion = UsageText("os_get_region");
+  info.systemDescription = OS_GetSystemSummary();
+  info.guiWidth = int32_t(UsageReal("display_get_gui_width"));
+  info.guiHeight = int32_t(UsageReal("display_get_gui_height"));
+  info.dpiX = UsageReal("display_get_dpi_x");
+  info.dpiY = UsageReal("display_get_dpi_y");
+#ifdef ZB_SHELL_HAS_SOUND
+  info.audioOn = !Audio_State().noAudio;
+  if (info.audioOn) {
+    info.recorders = int32_t(UsageReal("audio_get_recorder_count"));
+    const char* device = Audio_GetDeviceName();
+    info.audioDevice = device ? device : "unknown";
+  }
+#endif
+  int32_t slots = int32_t(UsageReal("gamepad_get_device_count"));
+  for (int32_t i = 0; i < slots; ++i) {
+    UsagePad pad;
+    pad.connected = UsageReal("gamepad_is_connected", {double(i)}) != 0;
+    if (pad.connected) {
+      pad.buttons = int32_t(UsageReal("gamepad_button_count", {double(i)}));
+      pad.axes = int32_t(UsageReal("gamepad_axis_count", {double(i)}));
+    }
+    info.pads.push_back(pad);
+  }
+  return info;
+}
+
+void SendHeaderUsagePing() {
+  UsageBlock block = UsageBlock_Read(g_Header.usageBlock);
+  SendUsagePing(&block, UsagePingInfoNow(), g_UsageHttpGet);
+}
+#endif
+
 void WireStep() {
   StepHooks& s = g_ShellServices.step;
   s.collectGarbage = [] { GC_Collect(nullptr); };
@@ -660,6 +740,13 @@ void WireStep() {
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING
   s.networkWork = Network_Update;
+#ifdef ZB_SHELL_HAS_FUNCTION
+  // The ping goes out as a background GET whose reply and failure are ignored.
+  g_UsageHttpGet = [](const std::string& url) {
+    Http_Start(url, HttpSend{}, kHttpGetWaiting, nullptr, nullptr, nullptr);
+  };
+  s.usagePing = SendHeaderUsagePing;
+#endif
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
   s.particles = ParticleSystem_UpdateAll;

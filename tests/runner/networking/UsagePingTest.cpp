@@ -9,35 +9,17 @@
 
 #include "runner/core/Support/Encoding.h"
 #include "runner/networking/Usage_Ping.h"
+#include "tests/runner/networking/UsagePingDecode.h"
 
 namespace {
+
+using usagetest::Param;
 
 std::vector<std::string>& Requests() {
   static std::vector<std::string> r;
   return r;
 }
 void RecordGet(const std::string& url) { Requests().push_back(url); }
-
-std::string Param(const std::string& url, const std::string& name) {
-  size_t at = url.find(name + "=");
-  if (at == std::string::npos) return "";
-  at += name.size() + 1;
-  size_t end = url.find('&', at);
-  return url.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-std::string PercentDecode(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
 
 TEST(UsagePing, NothingIsSentWithoutAnEnabledBlock) {
   Requests().clear();
@@ -111,13 +93,7 @@ TEST(UsagePing, TheQueryDecodesBackToTheTextAndValidatesWithDigestDigits) {
     if (r > 0) EXPECT_EQ(previous.substr(2), validate.substr(0, 2)) << r;
     previous = validate;
   }
-  std::string base64 = PercentDecode(Param(UsagePing_Address(text, 0), "data"));
-  std::vector<uint8_t> packed(base64.size());
-  uint32_t n = Base64Decode(base64.c_str(), uint32_t(packed.size()) + 1, packed.data(), false);
-  std::vector<uint8_t> plain(text.size() + 16);
-  uLongf plainSize = uLongf(plain.size());
-  ASSERT_EQ(uncompress(plain.data(), &plainSize, packed.data(), n), Z_OK);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(plain.data()), plainSize), text + '\0');
+  EXPECT_EQ(usagetest::DecodedData(UsagePing_Address(text, 0), text.size() + 16), text + '\0');
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -307,6 +308,41 @@ TEST(BuilderOutput, TheFixtureLoadsInTheRunner) {
   EXPECT_EQ(Path_Data(0)->GetKind(), 1);
   EXPECT_EQ(Room_OrderCount(), 2);
   UnloadGameData();
+}
+
+// The usage block follows the game speed only in version-2 data that asks for one; the runner keeps where it is.
+TEST(BuilderOutput, TheUsageBlockIsReadOnlyWhereTheHeaderHasOne) {
+  zbb::Game g;
+  std::string err;
+  ASSERT_TRUE(zbb::ReadSources(Fixture(), g, err)) << err;
+  g.header.gameSpeed = 50;
+  zbb::UsageStats usage;
+  usage.enable = 7;
+  for (int i = 0; i < 16; ++i) usage.gameId[i] = uint8_t(0xA0 + i);
+  struct Case {
+    uint32_t major;
+    bool block;
+    bool read;
+  } cases[] = {{2, true, true}, {2, false, false}, {1, true, false}};
+  for (const Case& c : cases) {
+    g.header.major = c.major;
+    g.header.usage.reset();
+    if (c.block) g.header.usage = usage;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(zbb::WriteGameData(g, bytes, err)) << err;
+    GameData_SetSource(bytes.data(), bytes.size(), "fixture.win");
+    ASSERT_TRUE(LoadGameData()) << GameData_LastError();
+    SCOPED_TRACE("major " + std::to_string(c.major) + (c.block ? " with a block" : " without one"));
+    ASSERT_EQ(g_Header.usageBlock != nullptr, c.read);
+    if (c.major == 2) EXPECT_EQ(g_Header.gameSpeed, 50.0f);
+    if (c.read) {
+      uint32_t enable = 0;
+      std::memcpy(&enable, g_Header.usageBlock, 4);
+      EXPECT_EQ(enable, 7u);
+      EXPECT_EQ(std::memcmp(g_Header.usageBlock + 8, usage.gameId, 16), 0);
+    }
+    UnloadGameData();
+  }
 }
 
 TEST(BuilderOutput, VersionTwoDataLoadsWithTheSameAssetsAndItsGameSpeed) {
