@@ -313,6 +313,7 @@ bool ReadHeaderChunk(FormView& f, uint64_t c, uint32_t len) {
   g_Header.headerRead = true;
   GameHeader& h = g_Header;
   h.usageBlock = nullptr;
+  h.gameSpeed = 0;  // only version-2 data gives one
   if (h.bytecodeVersion >= 14 && h.version2) {
     // Room order, ten words, then the game speed; the usage block follows when the chunk holds one.
     uint64_t orderAt = c + 4 * 32;

@@ -25,9 +25,20 @@
 #include "tests/runner/assets/Mutation.h"
 #include "tests/runner/core/VM/VMFixture.h"
 
+#if defined(ZB_SANITIZE) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define ZB_FUZZ_HAS_LSAN 1
+#endif
+
 // Damaged code leaks what it misreads (a string slot popped as a number): the leak report would
-// fail every run; what this target looks for is memory read or written out of place.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// fail every run; what this target looks for is memory read or written out of place. The rounds'
+// allocations are left out of the leak check, whatever ASAN_OPTIONS the run sets.
+struct LeaksIgnored {
+#ifdef ZB_FUZZ_HAS_LSAN
+  LeaksIgnored() { __lsan_disable(); }
+  ~LeaksIgnored() { __lsan_enable(); }
+#endif
+};
 
 namespace {
 
@@ -106,6 +117,7 @@ struct CallBudget : tagIConsole {
 class BytecodeFuzz : public vm_test::Program {};
 
 TEST_F(BytecodeFuzz, DamagedBytecodeIsRefusedOrRunsSafely) {
+  LeaksIgnored leaksIgnored;
   for (const auto& p : kPrograms) Script(p.first, p.second);
   ASSERT_TRUE(Load()) << "the programs as written load";
   UnloadGameData();

@@ -354,7 +354,8 @@ TEST(BuilderOutput, VersionTwoDataLoadsWithTheSameAssetsAndItsGameSpeed) {
   g.sprites.back().kind = 1;  // an extended record: its playback words come only in version-2 data
   g.sprites.back().frames.clear();
   g.header.gameSpeed = 50;
-  for (uint32_t major : {1u, 2u}) {
+  // Version 2 first: the version-1 load after it must not keep its game speed.
+  for (uint32_t major : {2u, 1u}) {
     g.header.major = major;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(zbb::WriteGameData(g, bytes, err)) << err;
