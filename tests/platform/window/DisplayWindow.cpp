@@ -113,8 +113,8 @@ TEST(DisplayWindow, DialogWindowsTakeTheirOwnEvents) {
 }
 
 namespace {
-// A child process of `parent` (read from /proc), or 0.
-pid_t ChildOf(pid_t parent) {
+// A child process of `parent` running the program `comm` (read from /proc), or 0.
+pid_t ChildOf(pid_t parent, const std::string& comm) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream in(entry.path() / "stat");
     std::string stat;
@@ -123,6 +123,8 @@ pid_t ChildOf(pid_t parent) {
     if (close == std::string::npos) continue;
     char state = 0;
     int ppid = 0;
+    size_t open = stat.find('(');
+    if (open == std::string::npos || stat.compare(open + 1, close - open - 1, comm) != 0) continue;
     if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
       return pid_t(std::atoi(entry.path().filename().c_str()));
   }
@@ -156,8 +158,9 @@ TEST(DisplayWindow, AMessageBoxEndsWithAKilledGame) {
     ShowMessageBox(MessageBoxKind::Info, "zb box", "waiting", {"OK"});
     _exit(0);
   }
+  // The helper is first asked its version (a child that ends at once); the box is the one that waits.
   pid_t box = 0;
-  bool shown = WaitUntil([&] { return (box = ChildOf(game)) != 0; });
+  bool shown = WaitUntil([&] { return (box = ChildOf(game, "sleep")) != 0; });
   kill(game, SIGKILL);
   waitpid(game, nullptr, 0);
   ASSERT_TRUE(shown) << "the box was not shown from a child process";
