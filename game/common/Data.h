@@ -42,4 +42,22 @@ inline void DrawSpriteIfAny(Code& c, const Value& sprite, const Value& frame, do
   c.call(F_draw_sprite_ext, {sprite, frame, x, y, xscale, yscale, angle, colour, alpha});
 }
 
+// Numeric comparisons that are false for anything that is not a number.
+inline bool Above(const Value& v, double n) { return v.isNumber() && v > Value(n); }
+inline bool Below(const Value& v, double n) { return v.isNumber() && v < Value(n); }
+
+// The instance's bounding box.
+struct Box {
+  double left, top, right, bottom;
+};
+inline Box BoxOf(const Code& c) {
+  return {c.get(V_bbox_left).real(), c.get(V_bbox_top).real(), c.get(V_bbox_right).real(),
+          c.get(V_bbox_bottom).real()};
+}
+
+// A sprite drawn unscaled and untinted at an alpha.
+inline void DrawSprite(Code& c, const Value& sprite, const Value& frame, double x, double y, double alpha) {
+  c.call(F_draw_sprite_ext, {sprite, frame, x, y, 1, 1, 0, 16777215, alpha});
+}
+
 }  // namespace game

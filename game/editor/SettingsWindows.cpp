@@ -2,6 +2,7 @@
 // and the quit window that leaves for the main menu without saving.
 #include <string>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
 
@@ -67,9 +68,7 @@ void StepColour(Code& c, bool right) {
   c.userEventOf(obj_editor, 3);
 }
 
-void DrawSprite(Code& c, const Value& sprite, const Value& frame, double x, double y, double alpha) {
-  c.call(F_draw_sprite_ext, {sprite, frame, x, y, 1, 1, 0, kWhite, alpha});
-}
+using game::DrawSprite;
 
 // One row: its box, bar, icon (a sprite, or the darkness tile when none) and label.
 void Row(Code& c, double y, double bar, int32_t icon, const char* label) {

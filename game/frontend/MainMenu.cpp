@@ -31,9 +31,7 @@ void ClearWords(Code& c) { c.setOf(c.get(V_readkeys), V_words, ""); }
 double ViewX(Code& c) { return c.getAt(V_view_xview, 0).real(); }
 double ViewY(Code& c) { return c.getAt(V_view_yview, 0).real(); }
 
-void DrawSprite(Code& c, int32_t sprite, const Value& frame, double x, double y, double alpha) {
-  c.call(F_draw_sprite_ext, {sprite, frame, x, y, 1, 1, 0, kWhite, alpha});
-}
+using game::DrawSprite;
 
 }  // namespace
 

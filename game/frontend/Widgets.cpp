@@ -2,6 +2,7 @@
 // entry, and the editor window frame.
 #include <string>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -9,12 +10,9 @@ using game::Value;
 
 namespace {
 
-constexpr double kWhite = 16777215;
 constexpr int32_t kLeftButton = 1;  // mb_left
 
-void DrawSprite(Code& c, const Value& sprite, const Value& frame, double x, double y, double alpha) {
-  c.call(F_draw_sprite_ext, {sprite, frame, x, y, 1, 1, 0, kWhite, alpha});
-}
+using game::DrawSprite;
 
 // A button's End Step: hover, hold and click. A click tells every owner its notify in `note` and
 // performs the owner's user event 0 with the button as other; a toggle flips first.

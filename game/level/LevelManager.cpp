@@ -21,8 +21,8 @@ constexpr double kViewEdge = 5;  // the player is held this far inside the view
 
 const int32_t kPlayerForms[] = {obj_zazev, obj_warpzazev, obj_jumpspawn, obj_vinespawn};
 
-bool Above(const Value& v, double n) { return v.isNumber() && v > Value(n); }
-bool Below(const Value& v, double n) { return v.isNumber() && v < Value(n); }
+using game::Above;
+using game::Below;
 
 void PlayLooping(Code& c, const Value& sound, double priority) { c.call(F_audio_play_sound, {sound, priority, true}); }
 void Stop(Code& c, const Value& sound) { c.call(F_audio_stop_sound, {sound}); }

@@ -16,17 +16,10 @@ constexpr double kGravity = 0.25;
 constexpr double kFallCap = 4;
 constexpr double kDamageReset = 10;
 
-bool Above(const Value& v, double n) { return v > Value(n); }
-bool Below(const Value& v, double n) { return v < Value(n); }
-
-struct Box {
-  double left, top, right, bottom;
-};
-
-Box BoxOf(const Code& c) {
-  return {c.get(V_bbox_left).real(), c.get(V_bbox_top).real(), c.get(V_bbox_right).real(),
-          c.get(V_bbox_bottom).real()};
-}
+using game::Above;
+using game::Below;
+using game::Box;
+using game::BoxOf;
 
 Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise, bool notme = false) {
   return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme});

@@ -42,12 +42,8 @@ inline bool Meeting(Code& c, double x, double y, int32_t object) {
   return c.call(F_place_meeting, {x, y, object}).truth();
 }
 
-struct Box {
-  double left, top, right, bottom;
-};
-inline Box BoxOf(const Code& c) {
-  return {Num(c, V_bbox_left), Num(c, V_bbox_top), Num(c, V_bbox_right), Num(c, V_bbox_bottom)};
-}
+using game::Box;
+using game::BoxOf;
 
 // The row under the feet holds a one-way top (or anything under it) or, precisely, a slope.
 inline bool OnGround(Code& c) {
