@@ -369,6 +369,8 @@ void CCameraManager::Deserialise(IBuffer* b) {
         auto* c = new CCamera;
         c->Deserialise(b);
         if (c->id == -1) c->id = nextId++;
+        // Cameras made from now on take ids above the restored ones.
+        else if (c->id >= nextId && c->id < INT32_MAX) nextId = c->id + 1;
         cameras.push_back(c);
     }
 }

@@ -2,6 +2,7 @@
 #include "tests/architecture/LayerRule.h"
 
 #include <cstring>
+#include <deque>
 #include <regex>
 #include <sstream>
 
@@ -174,6 +175,40 @@ const Allowed* FindAllowed(const std::string& file, const std::string& include) 
   for (const Allowed& a : AllowList())
     if (file == a.file && include == a.include) return &a;
   return nullptr;
+}
+
+std::map<std::string, std::string> IncludeClosure(const std::string& file, const ReadFn& read) {
+  std::map<std::string, std::string> reached = {{file, ""}};
+  std::deque<std::string> todo = {file};
+  while (!todo.empty()) {
+    std::string from = todo.front();
+    todo.pop_front();
+    std::string text;
+    if (!read(from, &text)) continue;
+    for (const Include& inc : ParseIncludes(text)) {
+      if (inc.angle) continue;
+      std::string path = inc.path.find('/') == std::string::npos ? DirOf(from) + inc.path : inc.path;
+      std::string ignored;
+      if (reached.count(path) || !read(path, &ignored)) continue;
+      reached[path] = from;
+      todo.push_back(path);
+    }
+  }
+  return reached;
+}
+
+std::string IncludeChain(const std::map<std::string, std::string>& closure, const std::string& header) {
+  std::string chain = header;
+  for (auto it = closure.find(header); it != closure.end() && !it->second.empty(); it = closure.find(it->second))
+    chain = it->second + " -> " + chain;
+  return chain;
+}
+
+const std::vector<std::string>& HiddenFromGame() {
+  static const std::vector<std::string> hidden = {
+      "runner/core/Code/Code_Function.h", "runner/core/Code/Core_Services.h", "runner/core/Code/Code_Runner.h",
+      "runner/core/Code/Code_Error.h", "runner/core/Code/Code_Variable.h"};
+  return hidden;
 }
 
 }  // namespace layers

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,20 @@ std::vector<Violation> CheckSource(const std::string& file, const std::string& t
 
 // The allow-list entry for this file and include, or null.
 const Allowed* FindAllowed(const std::string& file, const std::string& include);
+
+// Reads a file by its path from the source root; false when there is none.
+using ReadFn = std::function<bool(const std::string& path, std::string* text)>;
+
+// Every file that `file` reaches through quoted includes, itself included, each mapped to the file
+// that first included it ("" for `file`). A name with a folder is read from the source root, a bare
+// name beside its includer; names found in neither place (generated headers) are not followed.
+std::map<std::string, std::string> IncludeClosure(const std::string& file, const ReadFn& read);
+
+// "a -> b -> c": how the closure's first file reaches `header` (which it must hold).
+std::string IncludeChain(const std::map<std::string, std::string>& closure, const std::string& header);
+
+// Runner headers game code must not reach, not even through the interface: the built-in registry,
+// the core's services table, and the runner's internals (its switches, error machinery, variable tables).
+const std::vector<std::string>& HiddenFromGame();
 
 }  // namespace layers

@@ -1,6 +1,7 @@
 // The layer checker on small in-memory cases: what each group may include, and how lines are read.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -118,6 +119,33 @@ TEST(LayerRuleTable, EveryFolderOnceAndGroupsInOrder) {
     }
   }
   for (const layers::Allowed& a : layers::AllowList()) EXPECT_NE(std::string(a.reason), "") << a.file;
+}
+
+// A small tree: a game file reaches a hidden header through the interface and a bare-named
+// helper; a cycle and a generated header that is not in the tree are passed over.
+TEST(IncludeClosure, FollowsQuotedIncludesToTheEnd) {
+  const std::map<std::string, std::string> tree = {
+      {"game/world/Player.cpp", "#include \"Near.h\"\n#include <vector>\n#include \"GameIds.h\"\n"},
+      {"game/world/Near.h", "#include \"runner/core/Interface/Game_Call.h\"\n#include \"game/world/Player.cpp\"\n"},
+      {"runner/core/Interface/Game_Call.h", "#include \"runner/core/Code/Code_Function.h\"\n"},
+      {"runner/core/Code/Code_Function.h", "#include \"runner/core/Code/Core_Services.h\"\n"},
+      {"runner/core/Code/Core_Services.h", ""},
+      {"runner/core/Code/Code_Runner.h", ""}};
+  auto read = [&](const std::string& path, std::string* text) {
+    auto it = tree.find(path);
+    if (it == tree.end()) return false;
+    *text = it->second;
+    return true;
+  };
+  std::map<std::string, std::string> closure = layers::IncludeClosure("game/world/Player.cpp", read);
+  EXPECT_EQ(closure.size(), 5u);
+  EXPECT_FALSE(closure.count("runner/core/Code/Code_Runner.h"));
+  EXPECT_FALSE(closure.count("GameIds.h"));
+  EXPECT_FALSE(closure.count("vector"));
+  EXPECT_EQ(layers::IncludeChain(closure, "runner/core/Code/Core_Services.h"),
+            "game/world/Player.cpp -> game/world/Near.h -> runner/core/Interface/Game_Call.h -> "
+            "runner/core/Code/Code_Function.h -> runner/core/Code/Core_Services.h");
+  EXPECT_EQ(layers::IncludeChain(closure, "game/world/Player.cpp"), "game/world/Player.cpp");
 }
 
 }  // namespace

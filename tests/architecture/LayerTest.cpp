@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -57,6 +58,33 @@ TEST(LayerTest, EveryIncludeKeepsTheLayerRule) {
   for (const layers::Allowed& a : layers::AllowList())
     EXPECT_TRUE(allowedSeen.count({a.file, a.include}))
         << a.file << " no longer includes " << a.include << ": take it off the allow-list";
+}
+
+// The game-code interface hands game code values, calls and variables, never the built-in
+// registry, the core's services table or the runner's internals: walk every game file's includes.
+TEST(LayerTest, GameCodeReachesNoRunnerInternals) {
+  const fs::path root = SourceRoot();
+  ASSERT_TRUE(fs::is_directory(root / "game" / "common")) << "no game code at " << root;
+  std::map<std::string, std::string> texts;  // every game file walks much the same headers
+  auto read = [&](const std::string& path, std::string* text) {
+    auto it = texts.find(path);
+    if (it == texts.end()) {
+      if (!fs::is_regular_file(root / path)) return false;
+      it = texts.emplace(path, ReadAll(root / path)).first;
+    }
+    *text = it->second;
+    return true;
+  };
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "game")) {
+    if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+    ++files;
+    std::string file = fs::relative(entry.path(), root).generic_string();
+    std::map<std::string, std::string> closure = layers::IncludeClosure(file, read);
+    for (const std::string& hidden : layers::HiddenFromGame())
+      if (closure.count(hidden)) ADD_FAILURE() << "game code reaches " << hidden << ": " << layers::IncludeChain(closure, hidden);
+  }
+  EXPECT_GT(files, 10);  // the game was really read
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "runner/core/Code/Builtin_Call.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Code/Core_Services.h"
@@ -46,7 +47,3 @@ extern int32_t g_CurrentArgumentCount;
 // A locals object of a script call: `slots` unset cells, class name "Locals".
 struct QbObjectBase;
 QbObjectBase* AllocLocalsObject(int32_t slots);
-
-// Calls built-in `index` with argc values; the result is released first and returned.
-// A script index (script + 100000) runs that script with the arguments (the caller keeps them).
-RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index, RValue** args);

@@ -5,6 +5,7 @@
 
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Core_Services.h"
+#include "runner/core/Code/Variable_Access.h"
 
 struct CInstance;
 struct QbObjectBase;
@@ -38,15 +39,9 @@ extern bool g_InstanceNotFound;
 extern QbObjectBase* g_GlobalObject;
 extern QbObjectBase* g_GlobalScope;
 
-// Direct access (the caller holds the instance).
-bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out);
-bool Variable_SetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value);
-
-// By target (object index, instance id or all).
-bool Variable_GetValue(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);
+// By target (object index, instance id or all); the common accesses are in Variable_Access.h.
 bool Variable_GetValueOfId(int32_t instanceId, int32_t id, int32_t arrayIndex, RValue* out);
 bool Variable_GetValueOfObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, RValue* out);
-bool Variable_SetValueAll(int32_t target, int32_t id, int32_t arrayIndex, RValue* value);
 bool Variable_GetSlotOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out);
 bool Variable_GetSlotOfObject(int32_t objectIndex, int32_t slot, int32_t arrayIndex, RValue* out);
 bool Variable_GetSlotOfId(int32_t instanceId, int32_t slot, int32_t arrayIndex, RValue* out);
@@ -56,8 +51,6 @@ const char* Variable_TargetObjectName(int32_t target);
 // Globals.
 void Variable_Global_Create(int32_t globalCount, int32_t instanceCount);
 void Variable_Global_Destroy();
-bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out);
-void Variable_SetGlobal(int32_t id, int32_t arrayIndex, RValue* value);
 bool Variable_Global_IsDefined(int32_t id);
 void Variable_Global_SetDefined(int32_t id, bool defined);
 void Variable_Global_Init();

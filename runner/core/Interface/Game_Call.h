@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Builtin_Call.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Interface/Game_Code.h"
 

@@ -1,7 +1,6 @@
 // Stack-trace frames and runtime errors of game code.
 #pragma once
 
-#include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/StackTrace.h"
 
 // Every generated function keeps a frame for its lifetime, named after itself, and sets the
@@ -12,4 +11,4 @@
 using GameFrame = StackTraceScope;
 
 // Reports a runtime error of game code with its call stack; the text is never a format.
-inline void Game_Error(const char* text) { ShowRuntimeError("%s", text); }
+void Game_Error(const char* text);

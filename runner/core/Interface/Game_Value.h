@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "runner/core/Code/Code_Runner.h"
-#include "runner/core/Code/Compare.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Value_Arith.h"
 #include "runner/core/Code/Value_Convert.h"
@@ -36,7 +34,7 @@ inline void Value_SetReal(RValue* v, double d) {
 inline void Value_Free(RValue* v) { RValue_Clear(v); }
 
 // Comparison under the game's tolerance (math_set_epsilon): -1, 0 or 1.
-inline int32_t Value_Compare(const RValue* a, const RValue* b) { return RValue_Compare(a, b, g_MathEpsilon); }
+int32_t Value_Compare(const RValue* a, const RValue* b);
 inline bool Value_Equal(const RValue* a, const RValue* b) { return Value_Compare(a, b) == 0; }
 inline bool Value_Less(const RValue* a, const RValue* b) { return Value_Compare(a, b) < 0; }
 inline bool Value_LessEqual(const RValue* a, const RValue* b) { return Value_Compare(a, b) <= 0; }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/RValue.h"
+#include "runner/core/Code/Variable_Access.h"
 
 struct CInstance;
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/With.h"
 
 struct CInstance;

@@ -1,6 +1,8 @@
 // The memory manager: seven registered pools, tagged heap blocks, the page table and the totals.
 #include "runner/core/Platform/MemoryManager.h"
 
+#include "runner/core/Platform/Allocation_Failure.h"
+
 #include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Core_Services.h"
@@ -130,6 +132,13 @@ bool IsAlignedBlock(const void* p, uint32_t* offsetWord) {
 
 int g_BucketCheckedBlocks = 0;
 bool g_BucketCorrupt = false;
+
+namespace {
+thread_local size_t t_LastFailure = 0;
+}  // namespace
+
+void Allocation_NoteFailure(size_t size) { t_LastFailure = size; }
+size_t Allocation_LastFailure() { return t_LastFailure; }
 
 void MemoryManager_OutOfMemory(size_t size) {
   if (g_CoreServices.outOfMemoryBox) g_CoreServices.outOfMemoryBox("Out of Memory!", "Fatal Memory Error");
@@ -295,7 +304,7 @@ bool MemoryManager::IsAllocated(void* p) {
 void MemoryManager::Init() {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   g_poolsOn = true;
-  std::set_new_handler([] { MemoryManager_OutOfMemory(0); });
+  std::set_new_handler([] { MemoryManager_OutOfMemory(Allocation_LastFailure()); });
 }
 
 void MemoryManager::PrintTotal() {

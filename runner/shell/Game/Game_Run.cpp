@@ -19,6 +19,7 @@
 #include "runner/core/Code/StackTrace.h"
 #include "runner/shell/Game/Game_Dialogs.h"
 #include "runner/shell/Game/Game_Gesture.h"
+#include "runner/shell/Game/Game_Ids.h"
 #include "runner/shell/Game/Game_Save.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
@@ -314,8 +315,8 @@ void Game_ShutDownAll() {
   WriteShotAtEnd();
   FreeCarriedInstances();
   CInstance_DeleteAll();
-  // The layer id counters and settings start again with the next game.
-  CLayerManager::ResetGlobals();
+  // The next game hands out the ids a fresh process would.
+  GameIds_Reset();
 #ifdef ZB_SHELL_HAS_FUNCTION
   Game_ForgetQueuedLoad();
   Grid_FreeAll();

@@ -25,6 +25,7 @@
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
+#include "runner/shell/Game/Game_Ids.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
@@ -103,7 +104,7 @@ struct SavedGame {
   uint8_t* flags = nullptr;
   int32_t flagCount = 0;
   MemoryBuffer cameras;  // the camera block, re-written for the camera table to read
-  int32_t lastInstanceId = 0, lastTileId = 0;
+  SavedIdCounters ids;
   std::vector<CRoom*> rooms;
 
   SavedGame() = default;
@@ -161,8 +162,7 @@ void SaveCameras(IBuffer* b) {
 
 void SaveRooms(IBuffer* b) {
   W32(b, g_RoomList.length);
-  W32(b, g_LastInstanceId);
-  W32(b, g_LastTileId);
+  GameIds_Write(b);
   for (int32_t i = 0; i < g_RoomList.length; ++i) {
     CRoom* room = g_RoomList.storage ? g_RoomList.storage[i] : nullptr;
     W32(b, room ? 1 : 0);
@@ -256,16 +256,14 @@ bool IdsSound(const SavedGame& g) {
     if (!room) continue;
     for (const CInstance* head : {room->activeHead, room->deactivatedHead})
       for (const CInstance* i = head; i; i = i->nextActive)
-        if (i->id > g.lastInstanceId || !seen.insert(i->id).second) return false;
+        if (i->id > g.ids.lastInstanceId || !seen.insert(i->id).second) return false;
   }
   return true;
 }
 
 bool ReadRooms(Reader& r, SavedGame& g, int32_t currentRoom) {
   int32_t count = r.I32();
-  g.lastInstanceId = r.I32();
-  g.lastTileId = r.I32();
-  if (!r.ok || count < 0 || count > r.b->BytesLeft() / 4) return false;
+  if (!r.ok || !GameIds_Read(r.b, &g.ids) || count < 0 || count > r.b->BytesLeft() / 4) return false;
   if (currentRoom < 0 || currentRoom >= count) return false;
   g.rooms.assign(size_t(count), nullptr);
   for (int32_t i = 0; i < count; ++i) {
@@ -379,8 +377,7 @@ void EnterRestoredRoom(CRoom* room) {
 
 void CommitRooms(SavedGame& g, int32_t currentRoom) {
   DropRunningRooms();
-  g_LastInstanceId = g.lastInstanceId;
-  g_LastTileId = g.lastTileId;
+  GameIds_Restore(g.ids, g.rooms);
   g_RoomList.SetLength(0);
   g_RoomList.SetLength(int32_t(g.rooms.size()));
   for (size_t i = 0; i < g.rooms.size(); ++i) g_RoomList.storage[i] = g.rooms[i];

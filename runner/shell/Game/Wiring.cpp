@@ -973,14 +973,14 @@ void WireShell() {
   f.announceGamepads = Gamepad_AnnounceConnected;
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
-  // Particle shape textures once the first frame is started; types and systems freed at start and at shutdown.
+  // Particle shape textures once the first frame is started, freed at shutdown; the end of a game frees the
+  // types and systems (GameIds_Reset).
   h.partCreateTextures = [] {
-    Particle_FreeAll();
     if (Game_GraphicsUp()) ParticleShapes_CreateTextures();
   };
   h.shutDown = [] {
     Game_ShutDownAll();
-    Particle_Shutdown();
+    ParticleShapes_FreeTextures();
   };
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
+#include "runner/assets/Room_Layers.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Code_Variable.h"
@@ -19,6 +20,7 @@
 #include "runner/core/Code/Random.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/graphics/Graphics_Support.h"
+#include "runner/networking/Debug_Link.h"
 #include "runner/room/Room_Main.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/Game/Game_Rooms.h"
@@ -369,6 +371,80 @@ TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
   EXPECT_EQ(x, 4) << "saved at 2, then one more step's scrolling";
   EXPECT_GE(made, 10);
   EXPECT_EQ(madeAfter, 0) << "a layer made after the save is gone";
+}
+
+// A save whose last tile id lies below a tile it holds, restored by a second game (whose camera and layer
+// counters start again): what is made after the restore takes ids above every restored one.
+TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
+  GiveFirstRoomTwoLayers(game);
+  zbb::Background tiles;
+  tiles.name = "bg_tiles";
+  game.backgrounds.push_back(tiles);
+  Write();
+  struct Ids {
+    double tile = -1, camera = -1, layer = -1;
+  } saved, made;
+  auto make = [](CInstance* self) {
+    return Ids{Real(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
+                                       RValue_Real(0), RValue_Real(0), RValue_Real(100)}),
+               Real(self, "camera_create", {}), Real(self, "layer_create", {RValue_Real(0)})};
+  };
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
+    saved = make(self);
+    Real(self, "camera_create", {});  // the last camera is not the last made
+    int32_t lastTile = g_LastTileId;
+    g_LastTileId = 0;
+    CallBuiltin(self, "game_save", {Text("ids.sav")});
+    g_LastTileId = lastTile;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  double tileBack = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 1) CallBuiltin(self, "game_load", {Text("ids.sav")});
+    if (g_Frame != 2) return;
+    tileBack = Real(self, "tile_exists", {RValue_Real(saved.tile)});
+    made = make(self);
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  ASSERT_EQ(tileBack, 1) << "the save was restored";
+  EXPECT_GT(made.tile, saved.tile);
+  EXPECT_GT(made.camera, saved.camera + 1);
+  EXPECT_GT(made.layer, saved.layer);
+}
+
+// A connected debugger hears of a version-2 game's save and load, and the tags outlast the restore that
+// replaces the rooms; a legacy game's saves send none.
+TEST_F(GameSaveTest, DebuggerTagsOfAVersionTwoSaveAndLoadOutlastTheRestore) {
+  for (bool version2 : {true, false}) {
+    game = LogGame();
+    game.header.debug = 0;  // tags go out only for data whose debug byte is 0
+    if (version2) GiveFirstRoomTwoLayers(game);
+    Write();
+    std::vector<std::string> tags;
+    bool restored = false;
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001 || e != "BeginStep") return;
+      if (g_Frame == 2) {
+        g_DebugLink.tags.clear();
+        Debug_SetConnected(true);
+        g_RunnerState.score = 5;
+        CallBuiltin(self, "game_save", {Text("tags.sav")});
+        g_RunnerState.score = 6;
+        CallBuiltin(self, "game_load", {Text("tags.sav")});
+      } else if (g_Frame == 3) {
+        restored = g_RunnerState.score == 5;
+        for (const DebugTag& t : g_DebugLink.tags) tags.push_back(std::to_string(t.kind) + " " + t.text);
+        Debug_SetConnected(false);
+      }
+    };
+    ASSERT_EQ(Run({"-testframes", "4"}), 0);
+    EXPECT_TRUE(restored) << version2;
+    if (version2) EXPECT_EQ(tags, (std::vector<std::string>{"2 Save game", "2 Load game"}));
+    else EXPECT_EQ(tags, std::vector<std::string>{});
+  }
+  g_DebugLink.tags.clear();
 }
 
 }  // namespace

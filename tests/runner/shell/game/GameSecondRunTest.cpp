@@ -87,3 +87,55 @@ TEST_F(GameSecondRunTest, ASecondVersionTwoGameHandsOutLayerAndElementIdsFromThe
   EXPECT_GE(ids[0].element, 0);
   EXPECT_EQ(ids[1], ids[0]);
 }
+
+namespace {
+
+// The ids a game's first particle type and system, fixtures, joint, layer and element take.
+struct MadeIds {
+  double type = -1, system = -1, fixtureA = -1, fixtureB = -1, joint = -1, layer = -1, element = -1;
+  bool operator==(const MadeIds&) const = default;
+};
+
+void PrintTo(const MadeIds& m, std::ostream* os) {
+  *os << "type " << m.type << " system " << m.system << " fixtures " << m.fixtureA << "," << m.fixtureB << " joint "
+      << m.joint << " layer " << m.layer << " element " << m.element;
+}
+
+// Binds a new box fixture to the instance; the fixture's id.
+double BoxFixtureOn(CInstance* self, double instance) {
+  double f = Real(self, "physics_fixture_create", {});
+  Real(self, "physics_fixture_set_box_shape", {RValue_Real(f), RValue_Real(4), RValue_Real(4)});
+  Real(self, "physics_fixture_set_density", {RValue_Real(f), RValue_Real(1)});
+  Real(self, "physics_fixture_bind", {RValue_Real(f), RValue_Real(instance)});
+  return f;
+}
+
+}  // namespace
+
+// The first game leaves its particle systems, fixtures, joints and layers in place: the second gets the ids
+// of a fresh process all the same.
+TEST_F(GameSecondRunTest, ASecondGameHandsOutParticleAndPhysicsIdsOfAFreshProcess) {
+  GiveFirstRoomTwoLayers(game);
+  game.rooms[0].physics = true;
+  Write();
+  MadeIds runs[2];
+  for (MadeIds& run : runs) {
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+      run.type = Real(self, "part_type_create", {});
+      run.system = Real(self, "part_system_create", {});
+      run.fixtureA = BoxFixtureOn(self, 100001);
+      run.fixtureB = BoxFixtureOn(self, 100002);
+      run.joint = Real(self, "physics_joint_distance_create",
+                       {RValue_Real(100001), RValue_Real(100002), RValue_Real(0), RValue_Real(0), RValue_Real(10),
+                        RValue_Real(10), RValue_Real(0)});
+      run.layer = Real(self, "layer_create", {RValue_Real(0)});
+      run.element = Real(self, "layer_sprite_create", {RValue_Real(run.layer), RValue_Real(0), RValue_Real(0), RValue_Real(-1)});
+    };
+    ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  }
+  MadeIds fresh = runs[0];
+  fresh.type = 0, fresh.system = 0, fresh.fixtureA = 1, fresh.fixtureB = 2, fresh.joint = 1;
+  EXPECT_EQ(runs[0], fresh);
+  EXPECT_EQ(runs[1], runs[0]);
+}

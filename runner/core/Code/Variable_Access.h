@@ -1,0 +1,19 @@
+// Variable access by id, as generated and game code make it: of an instance, through a target, and the globals.
+#pragma once
+
+#include <cstdint>
+
+struct CInstance;
+struct RValue;
+
+// Direct access (the caller holds the instance).
+bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out);
+bool Variable_SetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value);
+
+// By target (object index, instance id or all): reads the first instance it names, writes every one.
+bool Variable_GetValue(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);
+bool Variable_SetValueAll(int32_t target, int32_t id, int32_t arrayIndex, RValue* value);
+
+// Globals.
+bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out);
+void Variable_SetGlobal(int32_t id, int32_t arrayIndex, RValue* value);
