@@ -12,13 +12,7 @@ namespace {
 using arena::WalkersArena;
 using harness::Value;
 
-class KoopasTest : public WalkersArena {
- protected:
-  // A point of the room outside view 0 grown by 16 pixels, on the floor of its own.
-  double OffViewX() {
-    return game.GlobalAt("view_xview", 0).real() + game.GlobalAt("view_wview", 0).real() + 40;
-  }
-};
+using KoopasTest = WalkersArena;
 
 TEST_F(KoopasTest, AKoopaSurvivesThirtyAndLeavesItsShellWhenKilled) {
   struct Row {

@@ -49,6 +49,11 @@ class WalkersArena : public PlayArena {
     return Player(x, y);
   }
 
+  // An x outside view 0 grown by 16 pixels.
+  double OffViewX() {
+    return game.GlobalAt("view_xview", 0).real() + game.GlobalAt("view_wview", 0).real() + 40;
+  }
+
   // Steps until `done` holds (at most `limit` steps); the steps taken, or -1.
   int StepsUntil(const std::function<bool()>& done, int limit) {
     for (int n = 1; n <= limit; ++n) {
