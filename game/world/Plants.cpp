@@ -15,18 +15,21 @@ constexpr double kCreepSteps = 43;
 
 // One of the four directions a plant comes out in.
 struct Way {
-  int32_t axis;         // hspeed or vspeed
-  double out;           // its speed coming out
-  int32_t coordinate;   // x or y, set back to its start at home
-  int32_t start;        // xstart or ystart
+  bool vertical;          // moves along y (vspeed) or x (hspeed)
+  double out;             // its speed coming out
   double x1, y1, x2, y2;  // the player-clear rectangle, from the plant's position
   double shotX, shotY;    // where a fire piranha's fireball starts
   int frames[4];          // a fire piranha's frame for the angles 45, 135, 225 and 315
 };
-const Way kUp = {V_vspeed, -kCreep, V_y, V_ystart, -32, -64, 32, 32, 0, -1, {0, 2, 4, 6}};
-const Way kDown = {V_vspeed, kCreep, V_y, V_ystart, -32, 0, 32, 96, 0, 17, {6, 4, 2, 0}};
-const Way kRight = {V_hspeed, kCreep, V_x, V_xstart, 0, -32, 96, 32, 25, -8, {2, 4, 6, 0}};
-const Way kLeft = {V_hspeed, -kCreep, V_x, V_xstart, -64, -32, 32, 32, 7, -8, {4, 2, 0, 6}};
+constexpr Way kUp = {true, -kCreep, -32, -64, 32, 32, 0, -1, {0, 2, 4, 6}};
+constexpr Way kDown = {true, kCreep, -32, 0, 32, 96, 0, 17, {6, 4, 2, 0}};
+constexpr Way kRight = {false, kCreep, 0, -32, 96, 32, 25, -8, {2, 4, 6, 0}};
+constexpr Way kLeft = {false, -kCreep, -64, -32, 32, 32, 7, -8, {4, 2, 0, 6}};
+
+// The axis speed, the coordinate along the axis and its start value.
+int32_t Axis(const Way& w) { return w.vertical ? V_vspeed : V_hspeed; }
+int32_t Along(const Way& w) { return w.vertical ? V_y : V_x; }
+int32_t Start(const Way& w) { return w.vertical ? V_ystart : V_xstart; }
 constexpr double kAngles[] = {45, 135, 225, 315};
 
 // Resting: unhurt by what tests hardness, and contact does nothing.
@@ -64,20 +67,20 @@ void Emerge(Code& c, const Way& w, bool red) {
     c.setAlarm(1, 1);
     return;
   }
-  c.set(w.axis, w.out);
+  c.set(Axis(w), w.out);
   c.setAlarm(2, kCreepSteps);
   Expose(c);
 }
 
 void GoBack(Code& c, const Way& w) {
-  c.set(w.axis, -w.out);
+  c.set(Axis(w), -w.out);
   c.setAlarm(0, kCreepSteps);
 }
 
 // Home: still, exactly at its start along the axis, resting until the next check.
 void Home(Code& c, const Way& w, double restSteps) {
-  c.set(w.axis, 0);
-  c.set(w.coordinate, c.get(w.start));
+  c.set(Axis(w), 0);
+  c.set(Along(w), c.get(Start(w)));
   c.setAlarm(1, restSteps);
   Rest(c);
 }
@@ -104,7 +107,7 @@ void PlantCreate(Code& c) {
 }
 
 void PlantOut(Code& c, const Way& w) {
-  c.set(w.axis, 0);
+  c.set(Axis(w), 0);
   c.setAlarm(3, 100);
 }
 
@@ -120,7 +123,7 @@ void FireCreate(Code& c) {
 }
 
 void FireOut(Code& c, const Way& w) {
-  c.set(w.axis, 0);
+  c.set(Axis(w), 0);
   c.setAlarm(3, 130);
   c.setAlarm(4, 60);
 }
