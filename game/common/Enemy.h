@@ -21,6 +21,13 @@ inline void WalkerContract(Code& c, double stomp, double hp) {
   c.set(V_inv, 0);
 }
 
+// The walker's contract, starting to walk two steps later and animating.
+inline void StrollerContract(Code& c, double stomp, double hp) {
+  WalkerContract(c, stomp, hp);
+  c.setAlarm(10, 2);
+  c.set(V_image_speed, 0.15);
+}
+
 // scr_make_bodyparts: one body piece of the sprite for each frame.
 inline void BodyParts(Code& c, int32_t sprite, std::initializer_list<int> frames) {
   std::vector<Value> args = {c.get(V_id), sprite};

@@ -9,9 +9,7 @@ using game::Value;
 
 void zbl_Object_obj_roundgoomba_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_roundgoomba_Create_0", self, other);
-  game::WalkerContract(c, 0, 30);
-  c.setAlarm(10, 2);
-  c.set(V_image_speed, 0.15);
+  game::StrollerContract(c, 0, 30);
 }
 
 // A killed galoomba leaves its body where it stood, facing its way, on screen or off.

@@ -18,10 +18,11 @@ double Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 double Clip(double v) { return std::fmax(-kFullSpeed, std::fmin(kFullSpeed, v)); }
 
-// The walker's contract and its start of walking (or charging) two steps later.
-void KoopaContract(Code& c) {
-  game::WalkerContract(c, 0, 40);
+// The contract of a hyper koopa: standing, it charges two steps later.
+void ChargerContract(Code& c, double hp) {
+  game::WalkerContract(c, 0, hp);
   c.setAlarm(10, 2);
+  c.set(V_chargenow, 0);
 }
 
 // After the enemy's hit: a killed koopa leaves its shell where it stood (-1: the shell's own sprite).
@@ -70,8 +71,7 @@ void WingDrop(Code& c, int32_t walker, bool keepSpeed) {
 
 void zbl_Object_obj_koopa_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_koopa_Create_0", self, other);
-  KoopaContract(c);
-  c.set(V_image_speed, 0.15);
+  game::StrollerContract(c, 0, 40);
 }
 
 void zbl_Object_obj_koopa_Other_10(CInstance* self, CInstance* other) {
@@ -91,8 +91,7 @@ void zbl_Object_obj_koopa_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_koopa_red_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_koopa_red_Create_0", self, other);
-  KoopaContract(c);
-  c.set(V_image_speed, 0.15);
+  game::StrollerContract(c, 0, 40);
 }
 
 // Walks like the koopa and turns back at ledges.
@@ -119,8 +118,7 @@ void zbl_Object_obj_koopa_red_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_koopa_hyper_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_koopa_hyper_Create_0", self, other);
-  KoopaContract(c);
-  c.set(V_chargenow, 0);
+  ChargerContract(c, 40);
 }
 
 // Replaces the start of walking: the chase begins.
@@ -287,9 +285,7 @@ void zbl_Object_obj_parakoopa_red_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_parakoopa_hyper_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_hyper_Create_0", self, other);
-  game::WalkerContract(c, 0, 50);
-  c.setAlarm(10, 2);
-  c.set(V_chargenow, 0);
+  ChargerContract(c, 50);
 }
 
 void zbl_Object_obj_parakoopa_hyper_Alarm_10(CInstance* self, CInstance* other) {
@@ -338,9 +334,7 @@ void zbl_Object_obj_parakoopa_hyper_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_jumpingkoopa_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_jumpingkoopa_Create_0", self, other);
-  game::WalkerContract(c, 0, 50);
-  c.setAlarm(10, 2);
-  c.set(V_image_speed, 0.15);
+  game::StrollerContract(c, 0, 50);
 }
 
 // Jumps again each time the vertical motion finds it standing.

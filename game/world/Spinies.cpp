@@ -12,12 +12,6 @@ namespace {
 constexpr double kFallCap = 4;
 constexpr double kReach = 48;  // the player below within this much to either side makes it drop
 
-void SpinyContract(Code& c) {
-  game::WalkerContract(c, 1, 40);
-  c.setAlarm(10, 2);
-  c.set(V_image_speed, 0.15);
-}
-
 bool SolidAt(Code& c, double x, double y) {
   return game::Found(c.call(F_collision_point, {x, y, obj_solid, false, false}));
 }
@@ -58,7 +52,7 @@ void BecomeShell(Code& c) {
 
 void zbl_Object_obj_spiney_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spiney_Create_0", self, other);
-  SpinyContract(c);
+  game::StrollerContract(c, 1, 40);
 }
 
 // Killed by a block bumped from below, it leaves its shell lying where it was.
@@ -80,7 +74,7 @@ void zbl_Object_obj_spiney_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spiney_ceiling_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spiney_ceiling_Create_0", self, other);
-  SpinyContract(c);
+  game::StrollerContract(c, 1, 40);
   c.set(V_ready, 0);
 }
 

@@ -11,13 +11,6 @@ namespace {
 
 constexpr double kWhite = 16777215;
 
-// The walker's contract with its start of walking two steps later, animating.
-void StrollerContract(Code& c, double hp) {
-  game::WalkerContract(c, 0, hp);
-  c.setAlarm(10, 2);
-  c.set(V_image_speed, 0.15);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -25,7 +18,7 @@ void StrollerContract(Code& c, double hp) {
 
 void zbl_Object_obj_rex_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_rex_Create_0", self, other);
-  StrollerContract(c, 80);
+  game::StrollerContract(c, 0, 80);
 }
 
 // Left with 1 to 40 hit points, the tall rex is squashed once: half as tall, twice as fast, its
@@ -70,7 +63,7 @@ bool MayThrow(Code& c) {
 
 void zbl_Object_obj_spike_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spike_Create_0", self, other);
-  StrollerContract(c, 60);
+  game::StrollerContract(c, 0, 60);
   c.setAlarm(0, 100);
 }
 
