@@ -124,6 +124,17 @@ inline CInstance* First(int32_t object) {
   return all.empty() ? nullptr : all.front();
 }
 
+// The play room entered, the game-wide object's start-up timers (which would leave it) switched
+// off, and a floor of `cells` solid cells along y 200, walled at both ends.
+inline void EnterFlooredPlayRoom(int32_t room, int32_t persistent, int32_t solid, int cells) {
+  Builtin("room_goto", {RValue_Real(room)});
+  Shell_RunFrames(10);
+  Builtin("instance_deactivate_object", {RValue_Real(persistent)});
+  for (int i = 0; i < cells; ++i) Create(i * 16.0, 200, solid);
+  Create(-16, 184, solid);
+  Create(cells * 16.0, 184, solid);
+}
+
 // The game opened headless from its embedded data, its save area a fresh temporary folder that
 // goes when it closes.
 struct OpenGame {

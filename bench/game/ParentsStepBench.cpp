@@ -21,15 +21,7 @@ constexpr int kFloorCells = 260;
 // The played room with a long floor walled at both ends, opened once for the program.
 struct PlayedRoom {
   OpenGame game{"parents"};
-  PlayedRoom() {
-    Builtin("room_goto", {RValue_Real(rm_template)});
-    Shell_RunFrames(10);
-    // The game-wide object's start-up timers would leave the room.
-    Builtin("instance_deactivate_object", {RValue_Real(obj_persistent)});
-    for (int i = 0; i < kFloorCells; ++i) Create(i * 16.0, 200, obj_solid);
-    Create(-16, 184, obj_solid);
-    Create(kFloorCells * 16.0, 184, obj_solid);
-  }
+  PlayedRoom() { EnterFlooredPlayRoom(rm_template, obj_persistent, obj_solid, kFloorCells); }
   // Removes the enemies, then puts `count` on the floor walking both ways.
   static void Enemies(int count) {
     Builtin("instance_destroy", {RValue_Real(obj_enemyparent)});

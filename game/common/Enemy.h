@@ -1,0 +1,53 @@
+// What many enemies share: their contract values, body pieces, the facing draw and the player's place.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "game/common/Data.h"
+#include "game/common/Script.h"
+
+namespace game {
+
+// The contract of a walking enemy in its order: not hard, its stomp rule, facing left, full health,
+// a hit of 10 next, not hit-locked.
+inline void WalkerContract(Code& c, double stomp, double hp) {
+  c.set(V_hardness, 0);
+  c.set(V_stomp, stomp);
+  c.set(V_direct, -1);
+  c.set(V_hp, hp);
+  c.set(V_maxhp, hp);
+  c.set(V_damage, 10);
+  c.set(V_inv, 0);
+}
+
+// The walker's contract, starting to walk two steps later and animating.
+inline void StrollerContract(Code& c, double stomp, double hp) {
+  WalkerContract(c, stomp, hp);
+  c.setAlarm(10, 2);
+  c.set(V_image_speed, 0.15);
+}
+
+// scr_make_bodyparts: one body piece of the sprite for each frame.
+inline void BodyParts(Code& c, int32_t sprite, std::initializer_list<int> frames) {
+  std::vector<Value> args = {c.get(V_id), sprite};
+  for (int f : frames) args.emplace_back(f);
+  c.script(zbl_Script_scr_make_bodyparts, args);
+}
+
+// The current frame mirrored by `direct`, at x rounded to a whole pixel and y as it is.
+inline void FacingDraw(Code& c) {
+  Value x = c.call(F_round, {c.get(V_x)});
+  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), c.get(V_direct), 1, 0,
+                             16777215, 1});
+}
+
+// Whether any instance of the object's bounding box meets the rectangle (imprecise, self included).
+inline bool Meets(Code& c, double x1, double y1, double x2, double y2, int32_t object) {
+  return Found(c.call(F_collision_rectangle, {x1, y1, x2, y2, object, false, false}));
+}
+
+// With a player in the room: its x is at most this instance's (left of it, or level with it).
+inline bool PlayerLeftOrLevel(Code& c) { return c.of(obj_zazev, V_x) <= c.get(V_x); }
+
+}  // namespace game

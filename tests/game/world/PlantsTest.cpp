@@ -1,0 +1,330 @@
+// The piranha plants: the emerge check and its player-clear rectangle, the cycle, what a resting and
+// an exposed plant take, the mirrored drawing, the jumping piranha's leap and the fire piranhas'
+// aim, frames and shots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/game/world/WalkersArena.h"
+
+namespace {
+
+using arena::WalkersArena;
+using harness::Value;
+
+// The values a variable takes over the steps, each with the number of steps it kept it.
+using Runs = std::vector<std::pair<double, int>>;
+
+class PlantsTest : public WalkersArena {
+ protected:
+  Runs Trace(CInstance* inst, const char* name, int steps) {
+    Runs runs;
+    for (int i = 0; i < steps; ++i) {
+      game.Step();
+      double v = Num(inst, name);
+      if (runs.empty() || runs.back().first != v)
+        runs.push_back({v, 1});
+      else
+        ++runs.back().second;
+    }
+    return runs;
+  }
+  bool Out(CInstance* plant) { return Num(plant, "hardness") == 0 && Num(plant, "stomp") == 1; }
+};
+
+TEST_F(PlantsTest, APlainPlantWaitsWhileThePlayerMeetsTheRectangleInFrontOfIt) {
+  struct Row {
+    const char* what;
+    double x, y;  // the player's bounding box is (x - 5, y + 5) to (x + 4, y + 31)
+    bool out;
+  };
+  const Row rows[] = {{"its left edge inside", 137, 150, false}, {"its left edge clear", 138, 150, true},
+                      {"its feet inside", 100, 105, false},      {"its feet clear", 100, 104, true},
+                      {"its right edge inside", 64, 150, false}, {"its right edge clear", 63, 150, true},
+                      {"its head inside", 100, 227, false},      {"its head clear", 100, 228, true}};
+  CInstance* player = PinnedPlayer(300, 40);
+  auto put = [&](double x, double y) {
+    game.SetVar(player, "x", x);
+    game.SetVar(player, "y", y);
+    game.SetVar(player, "vspeed", 0);
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    CInstance* plant = game.Create(obj_piranhaplant, 100, 200);
+    game.Step(99);
+    EXPECT_FALSE(Out(plant));
+    put(r.x, r.y);  // where the check of the next step finds it
+    game.Step();
+    EXPECT_EQ(Out(plant), r.out);
+    EXPECT_EQ(Num(plant, "vspeed"), r.out ? -0.75 : 0);
+    if (!r.out) {
+      put(r.x, r.y);
+      game.Step();
+      EXPECT_EQ(game.VarAt(plant, "alarm", 1).real(), 1);  // checked again every step
+      EXPECT_FALSE(Out(plant));
+      put(300, 40);
+      game.Step();
+      EXPECT_TRUE(Out(plant));
+    }
+    put(300, 40);
+    game.Builtin("instance_destroy", {}, plant);
+  }
+  Remove(obj_zazev);
+  CInstance* plant = game.Create(obj_piranhaplant, 100, 200);
+  game.Step(300);
+  EXPECT_FALSE(Out(plant));  // no player: never
+}
+
+TEST_F(PlantsTest, ARedPlantComesOutWithThePlayerInFront) {
+  PinnedPlayer(100, 150);
+  CInstance* plant = game.Create(obj_piranhaplant_red, 100, 200);
+  game.Step(100);
+  EXPECT_TRUE(Out(plant));
+}
+
+TEST_F(PlantsTest, EachDirectionRunsTheCycleAndComesHomeExactly) {
+  struct Row {
+    int32_t object;
+    const char* axis;
+    double out;  // the axis speed coming out
+  };
+  const Row rows[] = {{obj_piranhaplant, "vspeed", -0.75},
+                      {obj_piranhaplant_down, "vspeed", 0.75},
+                      {obj_piranhaplant_right, "hspeed", 0.75},
+                      {obj_piranhaplant_left, "hspeed", -0.75},
+                      {obj_piranhaplant_short, "vspeed", -0.75},
+                      {obj_piranhaplant_down_red, "vspeed", 0.75}};
+  PinnedPlayer(300, 20);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.object);
+    CInstance* plant = game.Create(r.object, 100, 150);
+    // Alarms set by a lower-numbered alarm's event run a step early: out 42, rest 99 (the Part's
+    // own counts are 43 and 100), a cycle of 283 (286).
+    const Runs want = {{0, 99}, {r.out, 42}, {0, 99}, {-r.out, 43}, {0, 99}, {r.out, 42}, {0, 1}};
+    EXPECT_EQ(Trace(plant, r.axis, 425), want);
+    game.Builtin("instance_destroy", {}, plant);
+  }
+  CInstance* plant = game.Create(obj_piranhaplant_left, 100.5, 150.5);
+  game.Step(100 + 42 + 99 + 43);
+  EXPECT_EQ(Num(plant, "x"), 100.5);
+  EXPECT_EQ(Num(plant, "y"), 150.5);
+  EXPECT_FALSE(Out(plant));
+}
+
+TEST_F(PlantsTest, ARestingPlantIgnoresContactBumpsAndBlocks) {
+  CInstance* plant = game.Create(obj_piranhaplant, 100, 150);
+  CInstance* player = Player(100, 120);
+  game.SetGlobal("health", 10);
+  zbl_Object_obj_enemyparent_Collision_0(plant, player);
+  CInstance* block = game.Create(obj_blockparent, 92, 182);
+  game.SetVar(block, "vspeed", -2);
+  zbl_Object_obj_enemyparent_Collision_292(plant, block);
+  game.Create(obj_blockbumper, 92, 160);
+  game.Builtin("instance_destroy", {}, player);
+  game.Step();
+  EXPECT_EQ(Num(plant, "hp"), 50);
+  EXPECT_EQ(game.Global("health").real(), 10);
+}
+
+TEST_F(PlantsTest, AnExposedPlantIsHurtOnlyByTheShoe) {
+  struct Row {
+    bool shoe;
+    double hp;  // after one stomp
+  };
+  for (const Row& r : {Row{false, 50}, Row{true, 10}}) {
+    SCOPED_TRACE(r.shoe);
+    PinnedPlayer(300, 20);
+    CInstance* plant = game.Create(obj_piranhaplant, 100, 150);
+    Value id = Id(plant);
+    game.Step(100);
+    ASSERT_TRUE(Out(plant));
+    Stomp(plant, 1, r.shoe);
+    EXPECT_EQ(Num(plant, "hp"), r.hp);
+    if (r.shoe) {
+      Stomp(plant, 1, true);
+      EXPECT_FALSE(Exists(id));
+    }
+    Remove(obj_piranhaplant);
+    Remove(obj_solid);
+  }
+}
+
+TEST_F(PlantsTest, DownAndLeftPlantsAreDrawnMirroredOverTheirMasks) {
+  struct Row {
+    int32_t object;
+    double x, y, xscale, yscale;
+  };
+  // At (100.5, 150.5): round halves to even, so 100 and 150.
+  const Row rows[] = {{obj_piranhaplant_down, 100.5, 182, 1, -1},
+                      {obj_piranhaplant_down_short, 100.5, 182, 1, -1},
+                      {obj_piranhaplant_left, 132, 150.5, -1, 1},
+                      {obj_piranhaplant_left_red, 132, 150.5, -1, 1},
+                      {obj_firepiranha_down, 100.5, 182, 1, -1},
+                      {obj_firepiranha_left_red, 132, 150.5, -1, 1}};
+  game.Record({"draw_sprite_ext"});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.object);
+    CInstance* plant = game.Create(r.object, 100.5, 150.5);
+    game.ClearCalls();
+    game.Step();
+    int drawn = 0;
+    for (const harness::Call& c : game.Calls()) {
+      if (c.name != "draw_sprite_ext" || c.args[0].real() != Num(plant, "sprite_index")) continue;
+      ++drawn;
+      EXPECT_EQ(c.args[2].real(), r.x);
+      EXPECT_EQ(c.args[3].real(), r.y);
+      EXPECT_EQ(c.args[4].real(), r.xscale);
+      EXPECT_EQ(c.args[5].real(), r.yscale);
+    }
+    EXPECT_EQ(drawn, 1);
+    game.Builtin("instance_destroy", {}, plant);
+  }
+}
+
+// The jumping piranha
+
+TEST_F(PlantsTest, TheJumpingPiranhaLeapsEvery238Steps) {
+  PinnedPlayer(300, 20);
+  CInstance* p = game.Create(obj_jumppiranha, 100, 200);
+  // 119 steps sinking and 79 resting again: the Part's own counts are 120 and 80, a cycle of 240.
+  const Runs want = {{0, 79}, {-3, 40}, {1, 119}, {0, 79}, {-3, 1}};
+  EXPECT_EQ(Trace(p, "vspeed", 318), want);
+  game.Builtin("instance_destroy", {}, p);
+  p = game.Create(obj_jumppiranha, 100, 200);
+  game.Step(79 + 40);
+  EXPECT_EQ(Num(p, "y"), 80);  // 120 above its start
+  EXPECT_EQ(Num(p, "image_speed"), 0);
+  game.Step();
+  EXPECT_FLOAT_EQ(Num(p, "image_speed"), 0.15);
+  game.Step(119);
+  EXPECT_EQ(Num(p, "y"), 200);
+  EXPECT_EQ(Num(p, "image_speed"), 0);
+  EXPECT_FALSE(Out(p));
+}
+
+TEST_F(PlantsTest, ABlockedJumpingPiranhaChecksAgain80StepsLaterButTheRedOneLeaps) {
+  struct Row {
+    int32_t object;
+    bool player;
+    int leap;  // the step of the first leap, 0: none in 300 steps
+  };
+  // The failed checks at steps 80, 160, 240 (the Part's own 80, 161, 242).
+  const Row rows[] = {{obj_jumppiranha, true, 0}, {obj_jumppiranha, false, 0}, {obj_jumppiranha_red, true, 80}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.object * 10 + r.player);
+    if (r.player) PinnedPlayer(100, 150);
+    CInstance* p = game.Create(r.object, 100, 200);
+    std::vector<int> homes;
+    int leap = 0;
+    for (int step = 1; step <= 300 && leap == 0; ++step) {
+      game.Step();
+      if (Num(p, "vspeed") < 0) leap = step;
+      if (step > 1 && game.VarAt(p, "alarm", 2).real() == 79 && leap == 0) homes.push_back(step);
+    }
+    EXPECT_EQ(leap, r.leap);
+    if (r.leap == 0) EXPECT_EQ(homes, (std::vector<int>{81, 161, 241}));
+    Remove(r.object);
+    Remove(obj_zazev);
+    Remove(obj_solid);
+  }
+}
+
+// Fire piranhas
+
+TEST_F(PlantsTest, AFirePiranhaShootsTwiceWhileOutFromItsDirectionsShotPoint) {
+  struct Row {
+    int32_t object;
+    const char* axis;
+    double out, dx, dy;
+  };
+  const Row rows[] = {{obj_firepiranha, "vspeed", -0.75, 0, -1},
+                      {obj_firepiranha_down, "vspeed", 0.75, 0, 17},
+                      {obj_firepiranha_right, "hspeed", 0.75, 25, -8},
+                      {obj_firepiranha_left_red, "hspeed", -0.75, 7, -8}};
+  PinnedPlayer(300, 20);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.object);
+    CInstance* plant = game.Create(r.object, 100, 150);
+    std::vector<int> shots;
+    Runs runs;
+    for (int step = 1; step <= 500; ++step) {
+      size_t before = game.Count(obj_plantfire);
+      game.Step();
+      double v = Num(plant, r.axis);
+      if (runs.empty() || runs.back().first != v)
+        runs.push_back({v, 1});
+      else
+        ++runs.back().second;
+      if (game.Count(obj_plantfire) == before) continue;
+      shots.push_back(step);
+      CInstance* ball = game.ById(Num(plant, "fire"));
+      ASSERT_NE(ball, nullptr);
+      EXPECT_EQ(Num(ball, "xstart"), Num(plant, "x") + r.dx);
+      EXPECT_EQ(Num(ball, "ystart"), Num(plant, "y") + r.dy);
+      EXPECT_EQ(Num(ball, "direction"), Num(plant, "direct"));
+    }
+    // Out at 140, fully out at 182, shots 59 and 118 steps later, home after 129 + 43, out again
+    // 139 later: a cycle of 353 (the Part's own counts: 43, 60, 120, 130, 140 and 356).
+    EXPECT_EQ(shots, (std::vector<int>{241, 300}));
+    const Runs want = {{0, 139}, {r.out, 42}, {0, 129}, {-r.out, 43}, {0, 139}, {r.out, 8}};
+    EXPECT_EQ(runs, want);
+    Remove(obj_plantfire);
+    game.Builtin("instance_destroy", {}, plant);
+  }
+}
+
+TEST_F(PlantsTest, AFirePiranhaAimsAtThePlayersQuarterWithItsDirectionsFrames) {
+  struct Row {
+    int32_t object;
+    double playerX, playerY;
+    double direct, frame;
+  };
+  const Row rows[] = {
+      {obj_firepiranha, 60, 150, 135, 2},        {obj_firepiranha, 140, 260, 315, 6},
+      {obj_firepiranha, 100, 200, 135, 2},       {obj_firepiranha, 140, 150, 45, 0},
+      {obj_firepiranha, 60, 260, 225, 4},        {obj_firepiranha_down, 60, 150, 135, 4},
+      {obj_firepiranha_down, 140, 260, 315, 0},  {obj_firepiranha_right, 60, 150, 135, 4},
+      {obj_firepiranha_right, 140, 260, 315, 0}, {obj_firepiranha_left, 60, 150, 135, 2},
+      {obj_firepiranha_left, 140, 260, 315, 6},  {obj_firepiranha_left_red, 140, 150, 45, 4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.object) + " " + std::to_string(r.playerX) + "," + std::to_string(r.playerY));
+    PinnedPlayer(r.playerX, r.playerY);
+    CInstance* plant = game.Create(r.object, 100, 200);
+    game.Step();
+    EXPECT_EQ(Num(plant, "direct"), r.direct);
+    EXPECT_EQ(Num(plant, "image_index"), r.frame);
+    game.Builtin("instance_destroy", {}, plant);
+    Remove(obj_zazev);
+    Remove(obj_solid);
+  }
+}
+
+TEST_F(PlantsTest, WithoutAPlayerAFirePiranhaKeepsItsAngleAndStaysIn) {
+  CInstance* plant = game.Create(obj_firepiranha, 100, 200);
+  game.Step(300);
+  EXPECT_EQ(Num(plant, "direct"), 135);
+  EXPECT_EQ(Num(plant, "image_index"), 2);
+  EXPECT_FALSE(Out(plant));
+  EXPECT_EQ(game.Count(obj_plantfire), 0u);
+}
+
+TEST_F(PlantsTest, AFirePiranhaShowsTheOddFrameWhileItOverlapsItsLastFireball) {
+  PinnedPlayer(60, 100);
+  CInstance* plant = game.Create(obj_firepiranha, 100, 200);
+  game.Step();
+  EXPECT_EQ(Num(plant, "image_index"), 2);
+  CInstance* ball = game.Create(obj_plantfire, 100, 199);
+  game.SetVar(plant, "fire", Id(ball));
+  game.Step();
+  EXPECT_EQ(Num(plant, "image_index"), 3);
+  game.SetVar(ball, "x", 300);
+  game.Step();
+  EXPECT_EQ(Num(plant, "image_index"), 2);
+}
+
+}  // namespace
