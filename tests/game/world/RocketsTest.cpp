@@ -103,23 +103,24 @@ TEST_F(RocketsTest, AnEnemySetsARocketOffOnlyOnceItIsArmed) {
   }
 }
 
-TEST_F(RocketsTest, AnArmedRocketMeetingThePlayerExplodes) {
-  CInstance* rocket = Fire(obj_rocket, 40, 60, 4);
-  game.SetVar(rocket, "delay", 1);
-  Player(44, 40);
-  game.Step();
-  EXPECT_EQ(game.Count(obj_rocket), 0u);
-  EXPECT_EQ(game.Count(obj_explosion), 1u);
-}
-
-TEST_F(RocketsTest, AWallAndAnEnemyInOneStepMakeOneExplosion) {
-  game.Create(obj_solid, 44, 48);
-  CInstance* rocket = Fire(obj_rocket, 40, 60, 4);
-  game.SetVar(rocket, "delay", 1);
-  StillGoomba(38, 50);
-  game.Step();
-  EXPECT_EQ(game.Count(obj_rocket), 0u);
-  EXPECT_EQ(game.Count(obj_explosion), 1u);
+// Each row meets an armed rocket with what it names in one step; each makes one explosion.
+TEST_F(RocketsTest, AnArmedRocketExplodesOnceOnThePlayerOrOnAWallAndAnEnemyTogether) {
+  struct Row {
+    const char* what;
+    bool player, wall, goomba;
+  };
+  for (const Row& r : {Row{"player", true, false, false}, Row{"wall and goomba", false, true, true},
+                       Row{"player and goomba", true, false, true}}) {
+    if (r.wall) game.Create(obj_solid, 44, 48);
+    if (r.player) Player(44, 40);
+    if (r.goomba) StillGoomba(38, 50);
+    CInstance* rocket = Fire(obj_rocket, 40, 60, 4);
+    game.SetVar(rocket, "delay", 1);
+    game.Step();
+    EXPECT_EQ(game.Count(obj_rocket), 0u) << r.what;
+    EXPECT_EQ(game.Count(obj_explosion), 1u) << r.what;
+    for (int32_t o : {obj_solid, obj_zazev, obj_goomba, obj_explosion}) Clear(o);
+  }
 }
 
 // A wall ahead turns the rocket back, which sets it off at once, armed or not.
