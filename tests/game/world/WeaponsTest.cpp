@@ -299,7 +299,7 @@ TEST_F(WeaponsTest, TheReloadBarShowsOverThePlayerWhileTheCarriedWeaponReloads) 
 
 TEST_F(WeaponsTest, EachWeaponsShotIsMadeAndSetUpByItsTable) {
   struct Row {
-    int32_t weapon, sound, shot;
+    int32_t weapon, sound, shot;  // the one sound played: the weapon's, or its shot's own
     double dx, dy, speed;  // the shot's place from the weapon's, and its speed for facing 1
     double damage;         // for character 1; -1: none given
     double pierce;
@@ -311,13 +311,13 @@ TEST_F(WeaponsTest, EachWeaponsShotIsMadeAndSetUpByItsTable) {
       {obj_pistol_plus, snd_pistolplus, obj_gunshot, 0, 3, 12, 20, 0},
       {obj_pistol_rapidplus, snd_rapidfire, obj_gunshot, 0, 11, 12, 5, 0},
       {obj_pistol_xtreme, snd_powershot, obj_gunshot, 0, 4, 12, 200, 1},
-      {obj_rocketlauncher, -1, obj_rocket, 0, 4, 4, -1, 0},
-      {obj_rocketlauncher_arc, -1, obj_rocket_angle, 0, 4, 2.5, -1, 0},
-      {obj_rocketlauncher_homing, -1, obj_rocket_homing, 0, 4, 2.5, -1, 0},
+      {obj_rocketlauncher, snd_rocket, obj_rocket, 0, 4, 4, -1, 0},
+      {obj_rocketlauncher_arc, snd_rocket, obj_rocket_angle, 0, 4, 2.5, -1, 0},
+      {obj_rocketlauncher_homing, snd_rocket, obj_rocket_homing, 0, 4, 2.5, -1, 0},
       {obj_grenadelauncher, snd_click, obj_grenade, 0, 1, 1, -1, 0},
       {obj_laser, snd_laserblast, obj_lasershot, 0, 5, 6, 10, 0},
       {obj_laser_rapid, snd_laserblast, obj_lasershot, 0, 2, 6, 3, 0},
-      {obj_flamethrower, -1, obj_flamethrower_fire, 8, -6, 6, -1, 0},
+      {obj_flamethrower, snd_podoboo, obj_flamethrower_fire, 8, -6, 6, -1, 0},
   };
   for (double facing : {1.0, -1.0}) {
     for (double character : {1.0, 3.0}) {
@@ -328,17 +328,15 @@ TEST_F(WeaponsTest, EachWeaponsShotIsMadeAndSetUpByItsTable) {
         game.ClearCalls();
         UserEvent(w, 5);
         std::string what = std::to_string(r.weapon) + " facing " + std::to_string(facing);
-        if (r.sound >= 0) {
-          EXPECT_EQ(Plays(r.sound), 1) << what;
-        } else {
-          EXPECT_TRUE(game.Calls().empty()) << what;
-        }
+        EXPECT_EQ(Plays(r.sound), 1) << what;
+        EXPECT_EQ(game.Calls().size(), 1u) << what;
         ASSERT_EQ(game.Count(r.shot), 1u) << what;
         CInstance* shot = game.First(r.shot);
         double dx = r.weapon == obj_flamethrower ? -8 + 16 * facing : r.dx;
-        EXPECT_EQ(Num(shot, "x"), 200 + dx) << what;
-        // A grenade is a body part, whose own Create lifts it by 1.
-        EXPECT_EQ(Num(shot, "y"), 60 + r.dy - (r.shot == obj_grenade ? 1 : 0)) << what;
+        // A flame puff starts up to 2 pixels either way from where it is made.
+        double spread = r.weapon == obj_flamethrower ? 2 : 0;
+        EXPECT_NEAR(Num(shot, "x"), 200 + dx, spread) << what;
+        EXPECT_NEAR(Num(shot, "y"), 60 + r.dy, spread) << what;
         EXPECT_EQ(Num(shot, "hspeed"), r.speed * facing) << what;
         if (r.damage >= 0) {
           EXPECT_EQ(Num(shot, "damage"), r.damage * (character == 3 ? 4 : 1)) << what;

@@ -1,0 +1,258 @@
+// Fire that enemies and weapons put into the world: the flame puffs of flamethrowers, nozzles and
+// engines, and the plants' slow fireball. None is used up by what it burns.
+#include "game/common/Data.h"
+#include "game/common/Script.h"
+
+using game::Code;
+using game::NumberIs;
+using game::Value;
+
+namespace {
+
+constexpr double kEngineDepth = 10, kActiveDepth = 0;
+constexpr double kEnemyBurn = 5, kPlayerBurn = 4;
+constexpr double kOrange = 4235519;
+
+bool Active(Code& c) { return NumberIs(c.get(V_depth), kActiveDepth); }
+
+bool Meets(Code& c, int32_t object) { return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth(); }
+
+// A whole number from -2 to 2.
+double Jitter(Code& c) { return c.call(F_irandom, {4}).real() - 2; }
+
+// Sets the touched instance's damage and runs its hit.
+void Burn(Code& c, double damage) {
+  c.with(game::kOther, [&] {
+    c.set(V_damage, damage);
+    c.userEvent(0);
+  });
+}
+
+// Whether the puff dies out where it is: falling fast, either slope kind of a side stops it.
+bool Quenched(Code& c) {
+  Value hspeed = c.get(V_hspeed), vspeed = c.get(V_vspeed);
+  bool fast = vspeed > Value(3);
+  bool right = (hspeed > Value(0) || fast) && (Meets(c, obj_slope_r) || Meets(c, obj_slope_sr));
+  bool left = (hspeed < Value(0) || fast) && (Meets(c, obj_slope_l) || Meets(c, obj_slope_sl));
+  bool floor = vspeed > Value(0) && Meets(c, obj_solidtop);
+  return Meets(c, obj_solid) || right || left || floor;
+}
+
+void Light(Code& c, int32_t sprite) { c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, kOrange}); }
+
+void GoneOutsideView(Code& c) {
+  if (c.script(zbl_Script_outside_view).truth()) c.call(F_instance_destroy);
+}
+
+}  // namespace
+
+// obj_flamethrower_fire: one puff of a jet. Harmless for 3 steps, then it burns every enemy and
+// player it touches; it dies out against solids, facing slopes, one-way floors it falls onto, or
+// when it has slowed down.
+
+void zbl_Object_obj_flamethrower_fire_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flamethrower_fire_Create_0", self, other);
+  c.set(V_image_speed, 0.3);
+  c.setAlarm(0, 3);
+  c.call(F_audio_play_sound, {snd_podoboo, 0, false});
+  c.set(V_friction, 0.2);
+  c.set(V_x, c.get(V_x).real() + Jitter(c));
+  c.set(V_y, c.get(V_y).real() + Jitter(c));
+}
+
+// Active from now on; the jet fans out by up to 20 degrees either way.
+void zbl_Object_obj_flamethrower_fire_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flamethrower_fire_Alarm_0", self, other);
+  c.set(V_depth, kActiveDepth);
+  c.set(V_direction, c.get(V_direction).real() - 20 + c.call(F_random, {40}).real());
+}
+
+// An engine's puff (depth 10) passes everything until it is active. The ice it touches breaks even
+// when the puff has just died out.
+void zbl_Object_obj_flamethrower_fire_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flamethrower_fire_Step_0", self, other);
+  if (NumberIs(c.get(V_depth), kEngineDepth)) return;
+  bool out = c.get(V_speed) < Value(0.1);
+  Value ice = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_icecoin});
+  if (Found(ice)) c.userEventOf(ice, 0);
+  if (out || Quenched(c)) c.call(F_instance_destroy);
+}
+
+void zbl_Object_obj_flamethrower_fire_Collision_290(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flamethrower_fire_Collision_290", self, other);
+  if (Active(c) && c.of(game::kOther, V_hardness) < Value(99)) Burn(c, kEnemyBurn);
+}
+
+void zbl_Object_obj_flamethrower_fire_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flamethrower_fire_Collision_0", self, other);
+  if (Active(c)) Burn(c, kPlayerBurn);
+}
+
+void zbl_Object_obj_flamethrower_fire_Other_24(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flamethrower_fire_Other_24", self, other);
+  Light(c, spr_smalldark);
+}
+
+// obj_plantfire: a fireball flying at 1 along the direction its plant gave it, drawn behind the
+// plant for its first 8 steps.
+
+void zbl_Object_obj_plantfire_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_plantfire_Create_0", self, other);
+  c.set(V_image_speed, 0.15);
+  c.set(V_speed, 1);
+  c.setAlarm(0, 8);
+}
+
+void zbl_Object_obj_plantfire_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_plantfire_Alarm_0", self, other);
+  c.set(V_depth, 0);
+}
+
+void zbl_Object_obj_plantfire_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_plantfire_Step_0", self, other);
+  GoneOutsideView(c);
+}
+
+void zbl_Object_obj_plantfire_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_plantfire_Collision_0", self, other);
+  Burn(c, kPlayerBurn);
+}
+
+void zbl_Object_obj_plantfire_Other_24(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_plantfire_Other_24", self, other);
+  Light(c, spr_smallerdark);
+}
+
+// The fire of fire, desert and castle enemies: the volcano lotus's balls, the panser's fire ball,
+// the firebar's balls, the roto-disc's faint copy and the dino torch's nozzle.
+
+namespace {
+
+constexpr double kBallBurn = 3;
+constexpr double kOrbitTurn = 1.7925;
+
+// Circles its centre: clockwise for `ready` 1, else counter-clockwise.
+void Orbit(Code& c) {
+  double turn = NumberIs(c.get(V_ready), 1) ? -kOrbitTurn : kOrbitTurn;
+  c.set(V_direction, c.get(V_direction).real() + turn);
+}
+
+}  // namespace
+
+void zbl_Object_obj_lotusball_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_lotusball_Create_0", self, other);
+  c.set(V_image_speed, 0.3);
+  c.set(V_speed, 3);
+  c.set(V_gravity, 0.0675);
+}
+
+// Sideways drift slows by 0.05 a step and snaps to 0 once (nearly) there.
+void zbl_Object_obj_lotusball_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_lotusball_Step_0", self, other);
+  Value hspeed = c.get(V_hspeed);
+  if (hspeed < Value(0.00025) && hspeed > Value(-0.00025))
+    c.set(V_hspeed, 0);
+  else if (hspeed > Value(0))
+    c.set(V_hspeed, hspeed.real() - 0.05);
+  else if (hspeed < Value(0))
+    c.set(V_hspeed, hspeed.real() + 0.05);
+  GoneOutsideView(c);
+}
+
+void zbl_Object_obj_lotusball_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_lotusball_Collision_0", self, other);
+  Burn(c, kPlayerBurn);
+}
+
+void zbl_Object_obj_lotusball_Other_24(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_lotusball_Other_24", self, other);
+  Light(c, spr_smallerdark);
+}
+
+// obj_panserfire: spat straight up, drawn behind the panser for 8 steps; gone only below the view.
+
+void zbl_Object_obj_panserfire_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_panserfire_Create_0", self, other);
+  c.call(F_audio_play_sound, {snd_podoboo, 0, false});
+  c.set(V_image_speed, 0.3);
+  c.set(V_vspeed, -4);
+  c.setAlarm(0, 8);
+  c.set(V_gravity, 0.1);
+  c.set(V_friction, 0.005);
+}
+
+void zbl_Object_obj_panserfire_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_panserfire_Alarm_0", self, other);
+  c.set(V_depth, 0);
+}
+
+void zbl_Object_obj_panserfire_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_panserfire_Step_0", self, other);
+  double bottom = c.getAt(V_view_yview, 0).real() + c.getAt(V_view_hview, 0).real();
+  if (c.get(V_y) > Value(bottom)) c.call(F_instance_destroy);
+}
+
+void zbl_Object_obj_panserfire_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_panserfire_Collision_0", self, other);
+  Burn(c, kPlayerBurn);
+}
+
+void zbl_Object_obj_panserfire_Other_24(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_panserfire_Other_24", self, other);
+  Light(c, spr_smalldark);
+}
+
+// obj_firebarball and obj_rotodisc_path: circle their bar's or disc's centre.
+
+void zbl_Object_obj_firebarball_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firebarball_Create_0", self, other);
+  c.set(V_image_speed, 0.3);
+}
+
+void zbl_Object_obj_firebarball_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firebarball_Step_0", self, other);
+  Orbit(c);
+}
+
+void zbl_Object_obj_firebarball_Collision_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firebarball_Collision_0", self, other);
+  Burn(c, kBallBurn);
+}
+
+void zbl_Object_obj_firebarball_Other_24(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firebarball_Other_24", self, other);
+  Light(c, spr_smallerdark);
+}
+
+void zbl_Object_obj_rotodisc_path_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_rotodisc_path_Create_0", self, other);
+  c.set(V_image_speed, 0.3);
+  c.set(V_image_alpha, 0.25);
+}
+
+void zbl_Object_obj_rotodisc_path_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_rotodisc_path_Step_0", self, other);
+  Orbit(c);
+}
+
+// obj_dinoflames: the dino torch's nozzle; a flame puff every 3 steps while in view, up for
+// `direct` 0, else sideways.
+
+void zbl_Object_obj_dinoflames_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_dinoflames_Create_0", self, other);
+  c.set(V_direct, 0);
+  c.setAlarm(0, 1);
+}
+
+void zbl_Object_obj_dinoflames_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_dinoflames_Alarm_0", self, other);
+  if (!c.script(zbl_Script_outside_view).truth()) {
+    double direct = c.get(V_direct).real();
+    Value puff = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_flamethrower_fire});
+    if (NumberIs(Value(direct), 0))
+      c.setOf(puff, V_vspeed, -6);
+    else
+      c.setOf(puff, V_hspeed, 6 * direct);
+  }
+  c.setAlarm(0, 3);
+}
