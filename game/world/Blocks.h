@@ -1,9 +1,10 @@
-// What the block families share: sounds, rectangle tests against the player, the bump of a block
-// made in place of another, and the four flying shards of a break.
+// What the block families share: sounds, rectangle tests against the player, and the bump of a
+// block made in place of another.
 #pragma once
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Shards.h"
 
 namespace blocks {
 
@@ -56,22 +57,6 @@ inline Value BouncingInPlace(Code& c, int32_t object, const Value& sprout, bool 
     if (hit) c.userEvent(0);
   });
   return made;
-}
-
-// Four shards flying up from the cell (45 and 60 degrees from its right half, 120 and 135 from its
-// left); a sprite below 0 leaves them their own.
-inline void Shards(Code& c, int32_t sprite) {
-  double x = c.get(V_x).real(), y = c.get(V_y).real();
-  const struct {
-    double dx, direction;
-  } kShards[] = {{8, 45}, {8, 60}, {0, 120}, {0, 135}};
-  for (const auto& s : kShards) {
-    Value shard = c.call(F_instance_create, {x + s.dx, y, obj_shard});
-    c.with(shard, [&] {
-      if (sprite >= 0) c.set(V_sprite_index, sprite);
-      c.set(V_direction, s.direction);
-    });
-  }
 }
 
 }  // namespace blocks

@@ -90,7 +90,7 @@ void zbl_Object_obj_brick_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_brick_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_brick_Alarm_0", self, other);
   Play(c, snd_break);
-  blocks::Shards(c, -1);
+  game::Shards(c, -1);
   c.call(F_instance_destroy);
 }
 

@@ -139,7 +139,7 @@ void zbl_Object_obj_thrownbrick_Other_10(CInstance* self, CInstance* other) {
   if (Bomb(c)) return Explode(c);
   if (!c.script(zbl_Script_outside_view).truth()) Play(c, snd_break);
   if (Is(c, spr_bombbrick_th)) Explosion(c);
-  blocks::Shards(c, spr_shard_th);
+  game::Shards(c, spr_shard_th);
   c.call(F_instance_destroy);
 }
 
