@@ -395,3 +395,56 @@ TEST_F(BlocksTest, OnlySpikesOnTopLetAJumpFromBelowBumpIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks built from a level document by the section build, with its markers and modifiers.
+class SectionBlocksTest : public ::testing::Test {
+ protected:
+  Value Part(const char* key) {
+    Value main = game.Builtin("ds_map_find_value", {game.Global("leveldata"), "Main"});
+    return game.Builtin("ds_map_find_value", {main, key});
+  }
+  void Put(const char* key, const char* cell, const char* name) { game.Builtin("ds_map_add", {Part(key), cell, name}); }
+  void Enter() {
+    game.SetGlobal("section", "Main");
+    game.SetGlobal("zazevstart", 1);
+    game.GoTo(rm_template);
+    for (int alarm : {4, 6}) game.Builtin("alarm_set", {alarm, -1}, game.First(obj_persistent));
+    game.Step(2);
+  }
+  double Num(CInstance* i, const char* name) { return game.Var(i, name).real(); }
+
+  harness::Game game;
+};
+
+TEST_F(SectionBlocksTest, ABuiltSectionGivesItsBlocksTheirMarkersAndItems) {
+  ASSERT_TRUE(game.started());
+  game.Builtin("math_set_epsilon", {0.00001});
+  game.Script("scr_init_globals");
+  game.Script("scr_level_new");
+  Put("OBJECTS", "6,5", "Winged Block");
+  Put("MARKERS", "6,5", "Clockwise");
+  Put("MODIFIERS", "6,5", "Morvel");
+  Put("OBJECTS", "10,5", "Triple Block");
+  Put("MODIFIERS", "11,5", "Star");
+  Put("OBJECTS", "14,5", "Brick");
+  Put("MODIFIERS", "14,5", "P-Switch");
+  Enter();
+  CInstance* winged = game.First(obj_block_winged);
+  ASSERT_NE(winged, nullptr);
+  EXPECT_EQ(Num(winged, "type"), 1);
+  EXPECT_NEAR(Num(winged, "speed"), 1, 1e-4);
+  EXPECT_EQ(Num(winged, "sprout"), 3);
+  CInstance* triple = game.First(obj_block_triple);
+  ASSERT_NE(triple, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(game.VarAt(triple, "sprout", i).real(), i == 1 ? -21 : -1) << i;
+  EXPECT_EQ(game.Count(obj_brick), 0u);
+  CInstance* standIn = game.First(obj_block);
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_EQ(Num(standIn, "sprite_index"), spr_brick);
+  EXPECT_EQ(Num(standIn, "sprout"), -25);
+  EXPECT_EQ(game.Count(obj_cc_modifier), 0u);
+}
+
+}  // namespace
