@@ -17,16 +17,6 @@ constexpr double kCoinTime = 200;
 
 Value Make(Code& c, double x, double y, int32_t object) { return c.call(F_instance_create, {x, y, object}); }
 
-// The block's own cell made solid.
-void Solid(Code& c) { c.set(V_mysolid, Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_solid)); }
-
-// A bumpable block as the question blocks start: animated, ready, solid.
-void FreshBlock(Code& c, double imageSpeed) {
-  c.set(V_image_speed, imageSpeed);
-  c.set(V_ready, 0);
-  Solid(c);
-}
-
 void Coin(Code& c, double dx = 0) { Make(c, c.get(V_x).real() + dx, c.get(V_y).real(), obj_blockcoin); }
 
 // The item rising out of the block's cell at dx, shown with its sprite.
@@ -49,7 +39,7 @@ void NothingInTriple(Code& c) {
 void zbl_Object_obj_block_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_Create_0", self, other);
   c.set(V_sprout, kNothing);
-  FreshBlock(c, 0.15);
+  blocks::AtRest(c, 0.15);
 }
 
 void zbl_Object_obj_block_Other_10(CInstance* self, CInstance* other) {
@@ -72,7 +62,7 @@ void zbl_Object_obj_block_Alarm_1(CInstance* self, CInstance* other) {
 namespace {
 
 void MultiCoinCreate(Code& c) {
-  FreshBlock(c, 0.15);
+  blocks::AtRest(c, 0.15);
   c.set(V_cointime, 0);
 }
 
@@ -144,7 +134,7 @@ void zbl_Object_obj_block_multicoin_morvel_Alarm_2(CInstance* self, CInstance* o
 
 void zbl_Object_obj_block_coinchain_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_coinchain_Create_0", self, other);
-  FreshBlock(c, 0.15);
+  blocks::AtRest(c, 0.15);
 }
 
 void zbl_Object_obj_block_coinchain_Alarm_1(CInstance* self, CInstance* other) {
@@ -160,8 +150,7 @@ void zbl_Object_obj_block_coinchain_Alarm_1(CInstance* self, CInstance* other) {
 void zbl_Object_obj_block_triple_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_triple_Create_0", self, other);
   NothingInTriple(c);
-  FreshBlock(c, 0);
-  c.setOf(c.get(V_mysolid), V_image_xscale, kTripleCells);
+  c.setOf(blocks::AtRest(c, 0), V_image_xscale, kTripleCells);
 }
 
 void zbl_Object_obj_block_triple_Other_10(CInstance* self, CInstance* other) {

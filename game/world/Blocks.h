@@ -34,6 +34,15 @@ inline bool CameUpFromBelow(Code& c) {
   return game::Below(vspeed, 0) && c.of(game::kOther, V_bbox_top) > Value(c.get(V_bbox_bottom).real() + vspeed.real());
 }
 
+// A bumpable block at rest on a solid of its own cell, animating at that speed; gives the solid.
+inline Value AtRest(Code& c, double imageSpeed) {
+  c.set(V_image_speed, imageSpeed);
+  c.set(V_ready, 0);
+  Value solid = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid});
+  c.set(V_mysolid, solid);
+  return solid;
+}
+
 // The bounce of a bumped block: up at 2 pixels a step, its parent's Alarm 0 brings it down.
 inline void StartBounce(Code& c) {
   c.set(V_ready, 1);

@@ -70,21 +70,14 @@ void zbl_Object_obj_raroreblock_Step_0(CInstance* self, CInstance* other) {
 
 namespace {
 
-// The block's cell made solid, marked as a brick's for the shots that pass through bricks.
-Value BrickSolid(Code& c) {
-  Value solid = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid});
-  c.setOf(solid, V_sprite_index, spr_brick);
-  c.set(V_mysolid, solid);
-  return solid;
-}
+// At rest on a solid marked as a brick's, for the shots that pass through bricks.
+void BrickAtRest(Code& c, double imageSpeed) { c.setOf(blocks::AtRest(c, imageSpeed), V_sprite_index, spr_brick); }
 
 }  // namespace
 
 void zbl_Object_obj_brick_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_brick_Create_0", self, other);
-  c.set(V_image_speed, 0.15);
-  c.set(V_ready, 0);
-  BrickSolid(c);
+  BrickAtRest(c, 0.15);
 }
 
 void zbl_Object_obj_brick_Alarm_0(CInstance* self, CInstance* other) {
@@ -157,9 +150,7 @@ void zbl_Object_obj_bluebrick_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_flipblock_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flipblock_Create_0", self, other);
-  c.set(V_image_speed, 0);
-  c.set(V_ready, 0);
-  BrickSolid(c);
+  BrickAtRest(c, 0);
   c.set(V_flips, 0);
 }
 
@@ -178,8 +169,6 @@ void zbl_Object_obj_flipblock_Other_7(CInstance* self, CInstance* other) {
   if (game::Above(flips, 0)) c.set(V_flips, flips.real() - 1);
   if (game::Above(c.get(V_flips), 0)) return;
   if (c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_zazev}).truth()) return;
-  c.set(V_image_speed, 0);
   c.set(V_image_index, 0);
-  c.set(V_ready, 0);
-  BrickSolid(c);
+  BrickAtRest(c, 0);
 }

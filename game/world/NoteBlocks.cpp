@@ -43,9 +43,7 @@ void Reveal(Code& c, int32_t visible, const Value& sprout) {
 void zbl_Object_obj_noteblock_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_noteblock_Create_0", self, other);
   c.set(V_sprout, kNothing);
-  c.set(V_image_speed, 0.15);
-  c.set(V_ready, 0);
-  c.set(V_mysolid, c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid}));
+  blocks::AtRest(c, 0.15);
 }
 
 // A jump from below bumps it; a player on top pushes it down and is launched.

@@ -14,13 +14,6 @@ constexpr double kUntouchable = 99;
 
 Value SolidHere(Code& c) { return c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid}); }
 
-// Ready to be bumped, solid, with the frame standing still.
-void StillBlock(Code& c) {
-  c.set(V_image_speed, 0);
-  c.set(V_ready, 0);
-  c.set(V_mysolid, SolidHere(c));
-}
-
 // The end of the bump, ready for the next one.
 void EndBump(Code& c) {
   blocks::PutBack(c);
@@ -35,7 +28,7 @@ void EndBump(Code& c) {
 void zbl_Object_obj_messageblock_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_messageblock_Create_0", self, other);
   c.set(V_varmsg, "No message has been set. Please give me a text modifier!");
-  StillBlock(c);
+  blocks::AtRest(c, 0);
 }
 
 void zbl_Object_obj_messageblock_Other_10(CInstance* self, CInstance* other) {
@@ -69,7 +62,7 @@ void zbl_Object_obj_block_code_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_code_Create_0", self, other);
   c.set(V_digit, 0);
   c.set(V_number, 0);
-  StillBlock(c);
+  blocks::AtRest(c, 0);
 }
 
 void zbl_Object_obj_block_code_Alarm_1(CInstance* self, CInstance* other) {
@@ -92,9 +85,7 @@ void zbl_Object_obj_block_code_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_block_pow_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_pow_Create_0", self, other);
-  c.set(V_image_speed, 0.15);
-  c.set(V_ready, 0);
-  c.set(V_mysolid, SolidHere(c));
+  blocks::AtRest(c, 0.15);
 }
 
 void zbl_Object_obj_block_pow_Other_10(CInstance* self, CInstance* other) {
@@ -130,7 +121,7 @@ void zbl_Object_obj_powkiller_Other_7(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_onoffblock_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_onoffblock_Create_0", self, other);
-  StillBlock(c);
+  blocks::AtRest(c, 0);
   c.set(V_image_index, Code::global(V_onoffblock));
 }
 

@@ -306,6 +306,31 @@ TEST_F(BlocksTest, AJumpIntoAWingedBlockFromBelowLeavesABumpedQuestionBlockInIts
   }
 }
 
+TEST_F(BlocksTest, AFlyingWingedBlockCarriesThePlayerOnItAndPushesOneBesideIt) {
+  struct Row {
+    const char* what;
+    double x, y, state;
+    double wx, wy;  // a wall's cell, none at x 0
+    double dx, y1;  // the player's move and its y after the step (-1: falling, not looked at)
+  };
+  // The block at (96, 96) flies right at 1 pixel a step; the player's box is x - 5 to x + 4, y + 5 to y + 31.
+  const Row rows[] = {{"standing on it", 104, 65, 0, 0, 0, 1, 64},
+                      {"standing on it, a wall ahead", 104, 65, 0, 109, 64, 0, 64},
+                      {"beside it", 117, 80, 0, 0, 0, 1, -1},
+                      {"beside it, pushed into a wall", 117, 80, 0, 122, 80, 1, -1}};
+  for (const Row& r : rows) {
+    CInstance* block = Block(obj_block_winged);
+    game.SetVar(block, "hspeed", 1);
+    if (r.wx > 0) game.Create(obj_solid, r.wx, r.wy);
+    CInstance* p = Shaped(r.x, r.y, r.state);
+    for (const char* v : {"gravity", "disablecontrols"}) game.SetVar(p, v, v[0] == 'g' ? 0 : 1);
+    game.Step();
+    EXPECT_EQ(Num(p, "x"), r.x + r.dx) << r.what;
+    if (r.y1 >= 0) EXPECT_EQ(Num(p, "y"), r.y1) << r.what;
+    for (int32_t o : {obj_block_winged, obj_zazev, obj_solid}) Remove(o);
+  }
+}
+
 TEST_F(BlocksTest, AStandingPlayerIsHitFromBelowOnlyInAJump) {
   CInstance* block = Block(obj_block_winged);
   CInstance* p = Shaped(104, 107, 0, 0);
