@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GameIds.h"
 #include "runner/assets/Link_Tables.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
@@ -157,5 +158,19 @@ struct OpenGame {
   OpenGame(const OpenGame&) = delete;
   OpenGame& operator=(const OpenGame&) = delete;
 };
+
+// A new level's first section in the level room, entered from the title (the logo sequence runs on
+// its own timers whatever the room, so it is let reach the title first).
+inline void EnterLevelRoom() {
+  for (const char* script : {"scr_init_globals", "scr_clearvars", "scr_level_new"}) Script(script);
+  SetGlobal("section", Text("Main"));
+  for (int frame = 0; g_CurrentRoomIndex != rm_title; ++frame) {
+    if (frame > 1000) std::abort();
+    Shell_RunFrames(1);
+  }
+  Builtin("room_goto", {RValue_Real(rm_template)});
+  Shell_RunFrames(90);  // the room and its transition
+  if (g_CurrentRoomIndex != rm_template) std::abort();
+}
 
 }  // namespace bench_game

@@ -23,16 +23,7 @@ struct Section {
   int64_t frame = 0;
 
   Section() {
-    for (const char* script : {"scr_init_globals", "scr_clearvars", "scr_level_new"}) Script(script);
-    SetGlobal("section", Text("Main"));
-    // The logo sequence runs on its own timers whatever the room: let it reach the title first.
-    for (int frame = 0; g_CurrentRoomIndex != rm_title; ++frame) {
-      if (frame > 1000) std::abort();
-      Shell_RunFrames(1);
-    }
-    Builtin("room_goto", {RValue_Real(rm_template)});
-    Shell_RunFrames(90);  // the room and its transition
-    if (g_CurrentRoomIndex != rm_template) std::abort();
+    EnterLevelRoom();
     Build();
     Shell_RunFrames(2);
   }

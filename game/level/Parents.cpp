@@ -4,6 +4,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Shards.h"
 
 using game::Code;
 using game::NumberIs;
@@ -365,15 +366,7 @@ void zbl_Object_obj_blockparent_Collision_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_grayblockparent_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_grayblockparent_Other_10", self, other);
   Play(c, snd_break);
-  double x = c.get(V_x).real(), y = c.get(V_y).real();
-  const struct {
-    double dx, direction;
-  } kShards[] = {{8, 45}, {8, 60}, {0, 120}, {0, 135}};
-  for (const auto& s : kShards) {
-    Value shard = c.call(F_instance_create, {x + s.dx, y, obj_shard});
-    c.setOf(shard, V_sprite_index, spr_shard_g);
-    c.setOf(shard, V_direction, s.direction);
-  }
+  game::Shards(c, spr_shard_g);
   c.call(F_instance_destroy);
 }
 

@@ -1,6 +1,7 @@
 // Doors: Up at a usable door, the exit 55 steps later, and the locked, hidden and boarded doors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -191,7 +192,9 @@ TEST_F(DoorsTest, ExplosionBreaksTheBoardsOnce) {
   EXPECT_EQ(game.Count(obj_door), 1u);
   EXPECT_EQ(Played(snd_break), 1);
   std::vector<double> directions;
-  for (CInstance* shard : game.Instances(obj_shard)) directions.insert(directions.begin(), Num(shard, "direction"));
+  // Shards fly at 3 and fall: their direction shows in their sideways speed, which gravity leaves.
+  for (CInstance* shard : game.Instances(obj_shard))
+    directions.insert(directions.begin(), std::round(std::acos(Num(shard, "hspeed") / 3) * 180 / M_PI));
   EXPECT_EQ(directions, (std::vector<double>{45, 60, 120, 135}));
   game.Builtin("instance_destroy", {}, blast);
 }

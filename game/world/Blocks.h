@@ -1,0 +1,71 @@
+// What the block families share: sounds, rectangle tests against the player, and the bump of a
+// block made in place of another.
+#pragma once
+
+#include "game/common/Data.h"
+#include "game/common/Script.h"
+#include "game/common/Shards.h"
+
+namespace blocks {
+
+using game::Code;
+using game::Value;
+
+inline void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+
+inline Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object) {
+  return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, false, false});
+}
+
+// An obj_zazev meets the rectangle.
+inline bool PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
+  return game::Found(Rect(c, x1, y1, x2, y2, obj_zazev));
+}
+
+// The player strikes the strip along the underside (the block's bottom row and the one below) in a jump.
+inline bool JumpedAtUnderside(Code& c) {
+  game::Box b = game::BoxOf(c);
+  return PlayerIn(c, b.left, b.bottom, b.right, b.bottom + 1) && game::NumberIs(c.of(obj_zazev, V_state), 2);
+}
+
+// The other instance, a player, came up into this block from below in this step.
+inline bool CameUpFromBelow(Code& c) {
+  Value vspeed = c.of(game::kOther, V_vspeed);
+  return game::Below(vspeed, 0) && c.of(game::kOther, V_bbox_top) > Value(c.get(V_bbox_bottom).real() + vspeed.real());
+}
+
+// A bumpable block at rest on a solid of its own cell, animating at that speed; gives the solid.
+inline Value AtRest(Code& c, double imageSpeed) {
+  c.set(V_image_speed, imageSpeed);
+  c.set(V_ready, 0);
+  Value solid = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid});
+  c.set(V_mysolid, solid);
+  return solid;
+}
+
+// The bounce of a bumped block: up at 2 pixels a step, its parent's Alarm 0 brings it down.
+inline void StartBounce(Code& c) {
+  c.set(V_ready, 1);
+  c.set(V_vspeed, -2);
+  c.setAlarm(0, 4);
+}
+
+// Stops a bouncing block back on its cell.
+inline void PutBack(Code& c) {
+  c.set(V_vspeed, 0);
+  c.set(V_y, c.get(V_ystart));
+}
+
+// An object made at this instance's position, already bouncing and holding `sprout`; with `hit` its
+// user event 0 (what comes out at the bump) runs too.
+inline Value BouncingInPlace(Code& c, int32_t object, const Value& sprout, bool hit) {
+  Value made = c.call(F_instance_create, {c.get(V_x), c.get(V_y), object});
+  c.with(made, [&] {
+    StartBounce(c);
+    c.set(V_sprout, sprout);
+    if (hit) c.userEvent(0);
+  });
+  return made;
+}
+
+}  // namespace blocks
