@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/VM.h"
@@ -79,9 +80,11 @@ void ReleaseArgs(const CallArgs& a) {
 uint8_t* CallNative(CScriptRef* fn, QbObjectBase* self, CallArgs a, VMExec* f) {
   RValue result = RValue_Undefined();
   ContextStack_Push(nullptr);
+  // The arguments get an aligned copy; a built-in's is padded to its registered count.
   std::vector<RValue> args(size_t(a.count > 0 ? a.count : 1));
   if (a.count > 0) std::memcpy(static_cast<void*>(args.data()), a.first, size_t(a.count) * 16);
-  fn->native(result, JS_AsSelf(self), f->other, a.count, a.count > 0 ? args.data() : nullptr);
+  Function_RunPadded(fn->native, fn->nativeArguments, result, JS_AsSelf(self), f->other, a.count,
+                     a.count > 0 ? args.data() : nullptr);
   if (a.count > 0) std::memcpy(a.first, static_cast<void*>(args.data()), size_t(a.count) * 16);
   ContextStack_Pop();
   g_CurrentVMFrame = f;

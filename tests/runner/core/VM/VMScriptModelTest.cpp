@@ -376,3 +376,14 @@ TEST_F(ScriptModelProgram, CallsThroughValues) {
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0], "Unable to find a handler for exception TypeError: Invalid callv target #2\n\n");
 }
+
+TEST_F(ScriptModelProgram, BuiltinThroughAValueGetsItsRegisteredArgumentSlots) {
+  // vm_digits is registered with three arguments and reads all three: called through its function
+  // value (zb.vm_digits) with one, the two it was not given read as undefined (number payload 0).
+  Script("short_call", "push.d 7\nconv.d.v\ncall.i @@GlobalScope@@ 0\ncall.i @@GlobalScope@@ 0\npush.v -9.zb\n"
+                       "push.v -9.vm_digits\ncall.v #0 1\nret.v");
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("short_call"), 700);
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
