@@ -8,8 +8,7 @@
 // by hand:
 //   ZB_BYTECODE_FUZZ_SECONDS=600 ZB_BYTECODE_FUZZ_ROUNDS=100000000 build/dev/tests/assets/bytecode_fuzz_tests
 // ZB_BYTECODE_FUZZ_SEED picks another sequence (1 by default); ZB_BYTECODE_FUZZ_ROUND=r runs round r
-// of the seed alone. Long runs still find code that reads a slot as another type (a string slot
-// pushed as a number): the load check counts the stack's bytes, not the types of its slots.
+// of the seed alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,7 +58,7 @@ const std::vector<std::pair<const char*, const char*>> kPrograms = {
     {"loop", "push.d 0\nconv.d.v\npop.v.v local.n\nmore:\npush.l.v n\npush.d 1\nadd.d.v\npop.v.v local.n\n"
              "push.l.v n\npush.d 20\nset.d.v lt\nbt more\npush.l.v n\nret.v"},
     {"swaps", "push.d 3\nconv.d.v\npush.d 2\nconv.d.v\npush.d 1\nconv.d.v\ndup.v swap 1 2\ncall.i vm_digits 3\n"
-              "push.d 7\npush.d 1\npush.d 2\npop.e.d 2 0\nsub.d.d\npopz.d\nret.v"},
+              "push.d 7\npush.d 1\npush.d 2\npop.e.d 2 0\nsub.d.d\npopz.d\npopz.d\nret.v"},
     {"calls", "push.d 2\nconv.d.v\npush.d 1\nconv.d.v\ncall.i scr_pair 2\npush.d 4\nconv.d.v\ncall.i vm_keep 2\n"
               "call.i scr_int 0\npopz.v\nret.v"},
     {"scr_pair", "push.b.v @argument0\npush.b.v @argument1\npush.d 10\nconv.d.v\nmul.v.v\nadd.v.v\nret.v"},

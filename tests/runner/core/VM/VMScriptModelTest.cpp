@@ -387,3 +387,23 @@ TEST_F(ScriptModelProgram, BuiltinThroughAValueGetsItsRegisteredArgumentSlots) {
   EXPECT_EQ(Number("short_call"), 700);
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
+
+// A model form or a call through a value that raises with no handler anywhere still leaves its
+// result slot: the code after it reads the depth the load check counted (a marker 9 below).
+TEST_F(ScriptModelProgram, FormsThatRaiseWithoutAHandlerLeaveTheirResultSlot) {
+  Script("add_of_unset", "push.d 9\nconv.d.v\npush.l.v nothing\npush.d 1\nconv.d.v\nadd.v.v mode=1\npopz.v\nret.v");
+  Script("set_of_unset", "push.d 9\nconv.d.v\npush.l.v nothing\npush.d 1\nconv.d.v\nset.v.v 12\npopz.b\nret.v");
+  Script("call_of_unset", "push.d 9\nconv.d.v\npush.d 1\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.l.v nothing\n"
+                          "call.v #0 1\npopz.v\nret.v");
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  for (const char* name : {"add_of_unset", "set_of_unset", "call_of_unset"}) {
+    SCOPED_TRACE(name);
+    Errors().clear();
+    EXPECT_EQ(Number(name), 9);
+    // The unset local's own report, then the exception that nothing catches.
+    ASSERT_EQ(Errors().size(), 2u);
+    EXPECT_NE(Errors()[1].find("Unable to find a handler for exception ReferenceError"), std::string::npos)
+        << Errors()[0] << " / " << Errors()[1];
+  }
+}
