@@ -108,7 +108,13 @@ uint8_t* CallBuiltin(uint32_t word, uint8_t* sp, int32_t index, VMExec* f, bool 
   StackTraceFrame trace{StackTrace_Head(), rec->name, -1};
   if (g_StackTraceHeadAddress) *g_StackTraceHeadAddress = &trace;
   if (withContext) ContextStack_Push(nullptr);
+  const FunctionRecord* savedDirect = f->directBuiltin;
+  int64_t savedArgsEnd = f->directArgsEnd;
+  f->directBuiltin = rec;
+  f->directArgsEnd = DistanceFromEnd(f, sp + int64_t(argc) * 16);
   RunBuiltin(rec, &result, f, argc, sp);
+  f->directBuiltin = savedDirect;
+  f->directArgsEnd = savedArgsEnd;
   if (withContext) ContextStack_Pop();
   g_CurrentVMFrame = f;
   Profiler_Pop();

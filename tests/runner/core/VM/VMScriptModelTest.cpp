@@ -1,4 +1,6 @@
 // Bytecode under the script object model: exceptions across calls, script function objects and their calls.
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <string>
 
@@ -42,11 +44,22 @@ void Give42(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = RValue_Re
 // A native function object whose call gives 42.
 void F_Getter42(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = JS_ObjectValue(JS_NewFunctionObject(Give42, 0, false)); }
 
+// Opens a try block through the function table rather than by a call instruction, with a catch
+// target (3) that is no instruction.
+void F_HookIndirectly(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  int32_t index = -1;
+  Function_Find("@@try_hook@@", &index);
+  RValue targets[2] = {RValue_Real(3), RValue_Real(-1)};
+  RValue* args[2] = {&targets[0], &targets[1]};
+  CallBuiltinByIndex(nullptr, nullptr, &r, 2, index, args);
+}
+
 void RegisterModelOnce() {
   static bool done = false;
   if (done) return;
   done = true;
   JS_RegisterBuiltins();
+  Function_Add("vm_hook_indirectly", F_HookIndirectly, 0, 0);
   Function_Add("vm_args_length", F_ArgsLength, 0, 0);
   Function_Add("vm_call_function", F_CallFunction, 1, 0);
   Function_Add("vm_child_of", F_ChildOf, 1, 0);
@@ -406,4 +419,72 @@ TEST_F(ScriptModelProgram, FormsThatRaiseWithoutAHandlerLeaveTheirResultSlot) {
     EXPECT_NE(Errors()[1].find("Unable to find a handler for exception ReferenceError"), std::string::npos)
         << Errors()[0] << " / " << Errors()[1];
   }
+}
+
+namespace {
+// A try whose targets are the given texts (catch first), around `body`.
+std::string Try(const char* catchTarget, const char* finallyTarget, const std::string& body) {
+  return std::string("push.i ") + finallyTarget + "\nconv.i.v\npush.i " + catchTarget +
+         "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n" + body;
+}
+}  // namespace
+
+// A try block's handler targets are checked at load like branch targets; its handler is entered
+// at the block's depth, so code inside it reads nothing below the block.
+TEST_F(ScriptModelProgram, TryBlocksAreCheckedAtLoad) {
+  struct TryCase {
+    const char* what;
+    std::string listing;
+    const char* message;
+    int32_t offset;
+  };
+  const std::vector<TryCase> cases = {
+      {"catch inside an instruction's operand", Try("2", "-1", "exit.i"), "a try block whose handler is no instruction", 24},
+      {"catch past the end", Try("400", "-1", "exit.i"), "a try block whose handler is no instruction", 24},
+      {"finally at a negative place", Try("-1", "-8", "exit.i"), "a try block whose handler is no instruction", 24},
+      {"catch from a variable",
+       "push.i -1\nconv.i.v\npush.l.v where\ncall.i @@try_hook@@ 2\npopz.v\nexit.i",
+       "a try block whose handler is not a constant", 20},
+      {"a pop below the try block", "push.d 1\nconv.d.v\n" + Try("-1", "-1", "popz.v\npopz.v\nexit.i"),
+       "an instruction that takes more than the stack holds", 52},
+      {"a with-statement ended inside the try block",
+       "push.i -1\npushenv done\nbody:\n" + Try("-1", "-1", "popenv body\nexit.i\ndone:\npopenv body\nexit.i"),
+       "a with-statement end inside a try block", 48},
+  };
+  for (const TryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.bytecode.clear();
+    game.scripts.clear();
+    Script("bad", c.listing);
+    std::string err;
+    EXPECT_FALSE(Load(&err));
+    EXPECT_THAT(err, ::testing::HasSubstr("bytecode of bad: " + std::string(c.message) + " at offset " +
+                                          std::to_string(c.offset)));
+    UnloadGameData();
+  }
+}
+
+// A throw with values of an expression above the try block reaches the catch at the block's
+// depth: the catch finds the marker 9 pushed before the try right under the thrown value.
+TEST_F(ScriptModelProgram, AThrowDeepInAnExpressionUnwindsToTheTryBlocksDepth) {
+  Script("main", "push.d 9\nconv.d.v\n" +
+                     Try("124", "-1",
+                         "push.d 1\nconv.d.v\npush.d 2\nconv.d.v\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\n"  // 52..108
+                         "popz.v\npopz.v\npopz.v\nexit.i\n"                                              // 108..124
+                         "call.i @@finish_catch@@ 0\npopz.v\npopz.v\nret.v"));                          // 124..
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("main"), 9);
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// Only the hook's own call instruction opens a try block: one opened another way (through the
+// function table, with a target the load check never saw) is not entered.
+TEST_F(ScriptModelProgram, ATryBlockOpenedOtherThanByItsInstructionIsIgnored) {
+  Script("main", "call.i vm_hook_indirectly 0\npopz.v\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npush.d 3\n"
+                 "ret.d");
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Number("main"), 3);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 5\nNO CALLSTACK\n");
 }
