@@ -98,14 +98,8 @@ TEST_F(VMLoad, CodeThatTakesMoreThanTheStackHoldsFailsTheLoad) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.what);
-    game.bytecode.clear();
-    game.scripts.clear();
-    Script("bad", c.listing ? c.listing : Repeat("popz.v\n", 10) + "push.d 1\nret.d");
-    std::string err;
-    EXPECT_FALSE(Load(&err));
-    EXPECT_THAT(err, ::testing::HasSubstr(std::string("bytecode of bad: ") + c.message + " at offset " +
-                                          std::to_string(offsets[i])));
-    UnloadGameData();
+    ExpectRefused(c.listing ? c.listing : Repeat("popz.v\n", 10) + "push.d 1\nret.d",
+                  std::string(c.message) + " at offset " + std::to_string(offsets[i]));
   }
 }
 
@@ -134,14 +128,7 @@ TEST_F(VMLoad, CodeThatReadsASlotAsAnotherTypeFailsTheLoad) {
   };
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    game.bytecode.clear();
-    game.scripts.clear();
-    Script("bad", c.listing);
-    std::string err;
-    EXPECT_FALSE(Load(&err));
-    EXPECT_THAT(err, ::testing::HasSubstr(std::string("bytecode of bad: ") + c.message + " at offset " +
-                                          std::to_string(c.offset)));
-    UnloadGameData();
+    ExpectRefused(c.listing, std::string(c.message) + " at offset " + std::to_string(c.offset));
   }
 }
 

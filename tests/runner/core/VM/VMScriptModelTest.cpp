@@ -1,6 +1,4 @@
 // Bytecode under the script object model: exceptions across calls, script function objects and their calls.
-#include <gmock/gmock.h>
-
 #include <cmath>
 #include <string>
 
@@ -453,14 +451,7 @@ TEST_F(ScriptModelProgram, TryBlocksAreCheckedAtLoad) {
   };
   for (const TryCase& c : cases) {
     SCOPED_TRACE(c.what);
-    game.bytecode.clear();
-    game.scripts.clear();
-    Script("bad", c.listing);
-    std::string err;
-    EXPECT_FALSE(Load(&err));
-    EXPECT_THAT(err, ::testing::HasSubstr("bytecode of bad: " + std::string(c.message) + " at offset " +
-                                          std::to_string(c.offset)));
-    UnloadGameData();
+    ExpectRefused(c.listing, std::string(c.message) + " at offset " + std::to_string(c.offset));
   }
 }
 
