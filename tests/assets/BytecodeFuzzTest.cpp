@@ -21,6 +21,8 @@
 #include "runner/assets/Script_Main.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/javascript/JS_Builtins.h"
+#include "runner/core/javascript/JS_Exception.h"
 #include "tests/runner/assets/Mutation.h"
 #include "tests/runner/core/VM/VMFixture.h"
 
@@ -69,6 +71,23 @@ const std::vector<std::pair<const char*, const char*>> kPrograms = {
                  "push.d 0\nconv.d.v\nret.v\nyes:\npush.d 1\nconv.d.v\nexit.i"},
 };
 
+// Programs of the script object model: try blocks whose handlers take a throw from deep in an
+// expression or from a called script, the model's forms of arithmetic and comparison, and a
+// built-in called through its function value.
+const std::vector<std::pair<const char*, const char*>> kModelPrograms = {
+    {"trying", "push.d 9\nconv.d.v\npush.i -1\nconv.i.v\npush.i 124\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+               "push.d 1\nconv.d.v\npush.d 2\nconv.d.v\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npopz.v\n"
+               "popz.v\nexit.i\ncall.i @@finish_catch@@ 0\npopz.v\npopz.v\nret.v"},
+    {"unhooking", "push.i -1\nconv.i.v\npush.i 64\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\ncall.i scr_thrower 0\n"
+                  "popz.v\ncall.i @@try_unhook@@ 0\npopz.v\nexit.i\ncall.i @@try_unhook@@ 0\npopz.v\n"
+                  "call.i @@finish_catch@@ 0\npopz.v\nret.v"},
+    {"scr_thrower", "push.s \"boom\"\nconv.s.v\ncall.i @@throw@@ 1\npopz.v\npush.d 1\nconv.d.v\nret.v"},
+    {"model_forms", "push.d 2\nconv.d.v\npush.s \"3\"\nconv.s.v\nadd.v.v mode=1\npush.d 4\nconv.d.v\nmul.v.v mode=1\n"
+                    "push.d 1\nconv.d.v\nset.v.v 12\nconv.b.v\nret.v"},
+    {"value_call", "push.d 7\nconv.d.v\ncall.i @@GlobalScope@@ 0\ncall.i @@GlobalScope@@ 0\npush.v -9.zb\n"
+                   "push.v -9.vm_digits\ncall.v #0 1\nret.v"},
+};
+
 // Opcode bytes a damaged word may take.
 const uint8_t kOpcodes[] = {0xC0, 0x80, 0xC1, 0xC2, 0xC3, 0x84, 0x45, 0x05, 0x86, 0x07, 0x08, 0x09, 0x0A,
                             0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0xB6, 0xB7,
@@ -113,11 +132,26 @@ struct CallBudget : tagIConsole {
   }
 };
 
-class BytecodeFuzz : public vm_test::Program {};
+using Programs = std::vector<std::pair<const char*, const char*>>;
 
-TEST_F(BytecodeFuzz, DamagedBytecodeIsRefusedOrRunsSafely) {
+class BytecodeFuzz : public vm_test::Program {
+ protected:
+  void DamageAndRun(const Programs& programs);
+};
+
+TEST_F(BytecodeFuzz, DamagedBytecodeIsRefusedOrRunsSafely) { DamageAndRun(kPrograms); }
+
+TEST_F(BytecodeFuzz, DamagedScriptModelBytecodeIsRefusedOrRunsSafely) {
+  static bool registered = false;
+  if (!registered) JS_RegisterBuiltins();
+  registered = true;
+  game.header.infoFlags |= 0x8000;
+  DamageAndRun(kModelPrograms);
+}
+
+void BytecodeFuzz::DamageAndRun(const Programs& programs) {
   LeaksIgnored leaksIgnored;
-  for (const auto& p : kPrograms) Script(p.first, p.second);
+  for (const auto& p : programs) Script(p.first, p.second);
   ASSERT_TRUE(Load()) << "the programs as written load";
   UnloadGameData();
   g_CoreServices.processMessages = EndLongRuns;
@@ -142,12 +176,13 @@ TEST_F(BytecodeFuzz, DamagedBytecodeIsRefusedOrRunsSafely) {
     std::string err;
     vm_test::Errors().clear();
     if (Load(&err)) {
-      for (const auto& p : kPrograms) {
+      for (const auto& p : programs) {
         g_Pumps = g_Calls = 0;
         RValue result = RValue_Undefined();
         ScriptArguments none{0, nullptr};
         Script_Perform(Script_Find(p.first), nullptr, nullptr, 0, &result, &none);
         RValue_Clear(&result);
+        JS_ResetException();  // an exception a damaged script left pending ends with it
       }
       ++ran;
     } else if (!err.empty()) {

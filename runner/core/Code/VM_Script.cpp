@@ -54,9 +54,15 @@ bool VM_EnterHandler(VMExec* f, uint8_t** sp) {
   uint8_t* top = *sp;
   while (f->callDepth > g_JSHandlerDepth) top = VM_ReturnFromCall(top, f);
   VM_Jump(f, g_JSHandlerTarget);
-  // Whatever the throw left above the try block (a deep expression's values) is dropped.
+  // Whatever the throw left above the try block (a deep expression's values) is dropped. The
+  // handler entered is spent: a throw inside a catch goes on to the finally, one inside a finally
+  // outward (else a handler that throws would enter itself for ever).
   auto* block = static_cast<JSTryRecord*>(ReadRecord(f->callRecord).tryHandlers);
-  if (block) top = f->stack + f->stackSize - block->depth;
+  if (block) {
+    top = f->stack + f->stackSize - block->depth;
+    if (block->catchTarget == g_JSHandlerTarget) block->catchTarget = -1;
+    else block->finallyTarget = -1;
+  }
   top -= 16;
   // The handler's stack slot holds its own reference: the catch block may store it away while
   // the exception state keeps the thrown value until the next throw.

@@ -479,3 +479,15 @@ TEST_F(ScriptModelProgram, ATryBlockOpenedOtherThanByItsInstructionIsIgnored) {
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 5\nNO CALLSTACK\n");
 }
+
+// A catch that throws again is not entered again (with the try block's depth kept, it would run
+// for ever): the second throw finds no handler and is reported.
+TEST_F(ScriptModelProgram, AThrowInsideACatchDoesNotEnterItAgain) {
+  Script("main", Try("60", "-1", "push.d 5\nconv.d.v\ncall.i @@throw@@ 1\n"  // 36..60, the catch at 60
+                                 "push.d 6\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npopz.v\npush.d 3\nret.d"));
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("main"), 3);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 6\nNO CALLSTACK\n");
+}
