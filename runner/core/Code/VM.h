@@ -185,10 +185,11 @@ bool VM_EnterHandler(VMExec* frame, uint8_t** sp);
 bool VM_FindTryHandler(VMExec* frame, int32_t* depth, int32_t* target);
 // Frees a call's list of open try blocks (a call's records end with it).
 void VM_FreeTryRecords(void* list);
-// Where a try block the running built-in opens starts on the frame's stack (distance from the
-// block's end); false unless that built-in was called by a call instruction of the frame itself,
-// whose stack the load check worked out.
-bool VM_TryDepth(VMExec* frame, int64_t* depth);
+// Where the arguments of the running built-in end on the frame's stack (distance from the
+// block's end), when that built-in is `routine` called by a call instruction of the frame itself,
+// whose stack the load check worked out; false when it was reached another way.
+bool VM_DirectCallDepth(VMExec* frame, void (*routine)(RValue&, CInstance*, CInstance*, int32_t, RValue*),
+                        int64_t* depth);
 // Ends a frame: every call level is left and the loop stops.
 void VM_EndFrame(VMExec* frame);
 // Fills the execution core's bytecode seams.

@@ -43,8 +43,8 @@ bool VM_FindTryHandler(VMExec* f, int32_t* depth, int32_t* target) {
   return true;
 }
 
-bool VM_TryDepth(VMExec* f, int64_t* depth) {
-  if (!f->directBuiltin || f->directBuiltin != g_CurrentBuiltin) return false;
+bool VM_DirectCallDepth(VMExec* f, TRoutine routine, int64_t* depth) {
+  if (!f->directBuiltin || f->directBuiltin != g_CurrentBuiltin || f->directBuiltin->function != routine) return false;
   *depth = f->directArgsEnd;
   return true;
 }

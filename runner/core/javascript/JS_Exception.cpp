@@ -54,7 +54,7 @@ void F_JS_TryHook(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
   VMExec* f = g_CurrentVMFrame;
   int64_t depth = 0;
   // Only the hook's own call instruction opens a block: the load check has checked its targets.
-  if (!f || !f->callRecord || !VM_TryDepth(f, &depth)) return;
+  if (!f || !f->callRecord || !VM_DirectCallDepth(f, F_JS_TryHook, &depth)) return;
   SetTopTry(f, new JSTryRecord{TopTry(f), catchTarget, finallyTarget, depth});
 }
 

@@ -42,14 +42,19 @@ void Give42(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = RValue_Re
 // A native function object whose call gives 42.
 void F_Getter42(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = JS_ObjectValue(JS_NewFunctionObject(Give42, 0, false)); }
 
-// Opens a try block through the function table rather than by a call instruction, with a catch
-// target (3) that is no instruction.
-void F_HookIndirectly(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+// Open a try block other than by the hook's call instruction, with a catch target (3) that is
+// no instruction: through the function table, and through a function value of the hook.
+void F_HookByIndex(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
   int32_t index = -1;
   Function_Find("@@try_hook@@", &index);
   RValue targets[2] = {RValue_Real(3), RValue_Real(-1)};
   RValue* args[2] = {&targets[0], &targets[1]};
   CallBuiltinByIndex(nullptr, nullptr, &r, 2, index, args);
+}
+void F_HookByValue(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue targets[2] = {RValue_Real(3), RValue_Real(-1)};
+  RValue self = RValue_Undefined();
+  JS_Call(&self, &r, JS_NewFunctionObject(F_JS_TryHook, 2, false), 2, targets);
 }
 
 void RegisterModelOnce() {
@@ -57,7 +62,8 @@ void RegisterModelOnce() {
   if (done) return;
   done = true;
   JS_RegisterBuiltins();
-  Function_Add("vm_hook_indirectly", F_HookIndirectly, 0, 0);
+  Function_Add("vm_hook_by_index", F_HookByIndex, 0, 0);
+  Function_Add("vm_hook_by_value", F_HookByValue, 0, 0);
   Function_Add("vm_args_length", F_ArgsLength, 0, 0);
   Function_Add("vm_call_function", F_CallFunction, 1, 0);
   Function_Add("vm_child_of", F_ChildOf, 1, 0);
@@ -472,12 +478,17 @@ TEST_F(ScriptModelProgram, AThrowDeepInAnExpressionUnwindsToTheTryBlocksDepth) {
 // Only the hook's own call instruction opens a try block: one opened another way (through the
 // function table, with a target the load check never saw) is not entered.
 TEST_F(ScriptModelProgram, ATryBlockOpenedOtherThanByItsInstructionIsIgnored) {
-  Script("main", "call.i vm_hook_indirectly 0\npopz.v\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npush.d 3\n"
-                 "ret.d");
+  const std::string rest = "popz.v\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npush.d 3\nret.d";
+  Script("by_index", "call.i vm_hook_by_index 0\n" + rest);
+  Script("by_value", "call.i vm_hook_by_value 0\n" + rest);
   ASSERT_TRUE(Load());
-  EXPECT_EQ(Number("main"), 3);
-  ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 5\nNO CALLSTACK\n");
+  for (const char* name : {"by_index", "by_value"}) {
+    SCOPED_TRACE(name);
+    Errors().clear();
+    EXPECT_EQ(Number(name), 3);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 5\nNO CALLSTACK\n");
+  }
 }
 
 // A catch that throws again is not entered again (with the try block's depth kept, it would run
