@@ -8,8 +8,7 @@
 // by hand:
 //   ZB_BYTECODE_FUZZ_SECONDS=600 ZB_BYTECODE_FUZZ_ROUNDS=100000000 build/dev/tests/assets/bytecode_fuzz_tests
 // ZB_BYTECODE_FUZZ_SEED picks another sequence (1 by default); ZB_BYTECODE_FUZZ_ROUND=r runs round r
-// of the seed alone. Long runs still find code that reads a slot as another type (a string slot
-// pushed as a number): the load check counts the stack's bytes, not the types of its slots.
+// of the seed alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +21,8 @@
 #include "runner/assets/Script_Main.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/javascript/JS_Builtins.h"
+#include "runner/core/javascript/JS_Exception.h"
 #include "tests/runner/assets/Mutation.h"
 #include "tests/runner/core/VM/VMFixture.h"
 
@@ -59,7 +60,7 @@ const std::vector<std::pair<const char*, const char*>> kPrograms = {
     {"loop", "push.d 0\nconv.d.v\npop.v.v local.n\nmore:\npush.l.v n\npush.d 1\nadd.d.v\npop.v.v local.n\n"
              "push.l.v n\npush.d 20\nset.d.v lt\nbt more\npush.l.v n\nret.v"},
     {"swaps", "push.d 3\nconv.d.v\npush.d 2\nconv.d.v\npush.d 1\nconv.d.v\ndup.v swap 1 2\ncall.i vm_digits 3\n"
-              "push.d 7\npush.d 1\npush.d 2\npop.e.d 2 0\nsub.d.d\npopz.d\nret.v"},
+              "push.d 7\npush.d 1\npush.d 2\npop.e.d 2 0\nsub.d.d\npopz.d\npopz.d\nret.v"},
     {"calls", "push.d 2\nconv.d.v\npush.d 1\nconv.d.v\ncall.i scr_pair 2\npush.d 4\nconv.d.v\ncall.i vm_keep 2\n"
               "call.i scr_int 0\npopz.v\nret.v"},
     {"scr_pair", "push.b.v @argument0\npush.b.v @argument1\npush.d 10\nconv.d.v\nmul.v.v\nadd.v.v\nret.v"},
@@ -68,6 +69,23 @@ const std::vector<std::pair<const char*, const char*>> kPrograms = {
              "pushenv out\nagain:\npush.i 31999\nbreak.e 65535\npopz.i\nout:\npopenv again\nexit.i"},
     {"branches", "push.i 1\nbf other\npush.d 1\nb end\nother:\npush.d 2\nend:\npush.d 2\nset.d.d eq\nbt yes\n"
                  "push.d 0\nconv.d.v\nret.v\nyes:\npush.d 1\nconv.d.v\nexit.i"},
+};
+
+// Programs of the script object model: try blocks whose handlers take a throw from deep in an
+// expression or from a called script, the model's forms of arithmetic and comparison, and a
+// built-in called through its function value.
+const std::vector<std::pair<const char*, const char*>> kModelPrograms = {
+    {"trying", "push.d 9\nconv.d.v\npush.i -1\nconv.i.v\npush.i 124\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+               "push.d 1\nconv.d.v\npush.d 2\nconv.d.v\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npopz.v\n"
+               "popz.v\nexit.i\ncall.i @@finish_catch@@ 0\npopz.v\npopz.v\nret.v"},
+    {"unhooking", "push.i -1\nconv.i.v\npush.i 64\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\ncall.i scr_thrower 0\n"
+                  "popz.v\ncall.i @@try_unhook@@ 0\npopz.v\nexit.i\ncall.i @@try_unhook@@ 0\npopz.v\n"
+                  "call.i @@finish_catch@@ 0\npopz.v\nret.v"},
+    {"scr_thrower", "push.s \"boom\"\nconv.s.v\ncall.i @@throw@@ 1\npopz.v\npush.d 1\nconv.d.v\nret.v"},
+    {"model_forms", "push.d 2\nconv.d.v\npush.s \"3\"\nconv.s.v\nadd.v.v mode=1\npush.d 4\nconv.d.v\nmul.v.v mode=1\n"
+                    "push.d 1\nconv.d.v\nset.v.v 12\nconv.b.v\nret.v"},
+    {"value_call", "push.d 7\nconv.d.v\ncall.i @@GlobalScope@@ 0\ncall.i @@GlobalScope@@ 0\npush.v -9.zb\n"
+                   "push.v -9.vm_digits\ncall.v #0 1\nret.v"},
 };
 
 // Opcode bytes a damaged word may take.
@@ -114,11 +132,26 @@ struct CallBudget : tagIConsole {
   }
 };
 
-class BytecodeFuzz : public vm_test::Program {};
+using Programs = std::vector<std::pair<const char*, const char*>>;
 
-TEST_F(BytecodeFuzz, DamagedBytecodeIsRefusedOrRunsSafely) {
+class BytecodeFuzz : public vm_test::Program {
+ protected:
+  void DamageAndRun(const Programs& programs);
+};
+
+TEST_F(BytecodeFuzz, DamagedBytecodeIsRefusedOrRunsSafely) { DamageAndRun(kPrograms); }
+
+TEST_F(BytecodeFuzz, DamagedScriptModelBytecodeIsRefusedOrRunsSafely) {
+  static bool registered = false;
+  if (!registered) JS_RegisterBuiltins();
+  registered = true;
+  game.header.infoFlags |= 0x8000;
+  DamageAndRun(kModelPrograms);
+}
+
+void BytecodeFuzz::DamageAndRun(const Programs& programs) {
   LeaksIgnored leaksIgnored;
-  for (const auto& p : kPrograms) Script(p.first, p.second);
+  for (const auto& p : programs) Script(p.first, p.second);
   ASSERT_TRUE(Load()) << "the programs as written load";
   UnloadGameData();
   g_CoreServices.processMessages = EndLongRuns;
@@ -143,12 +176,13 @@ TEST_F(BytecodeFuzz, DamagedBytecodeIsRefusedOrRunsSafely) {
     std::string err;
     vm_test::Errors().clear();
     if (Load(&err)) {
-      for (const auto& p : kPrograms) {
+      for (const auto& p : programs) {
         g_Pumps = g_Calls = 0;
         RValue result = RValue_Undefined();
         ScriptArguments none{0, nullptr};
         Script_Perform(Script_Find(p.first), nullptr, nullptr, 0, &result, &none);
         RValue_Clear(&result);
+        JS_ResetException();  // an exception a damaged script left pending ends with it
       }
       ++ran;
     } else if (!err.empty()) {

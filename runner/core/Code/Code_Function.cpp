@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_GameData.h"
@@ -103,6 +104,19 @@ int32_t Function_ArgumentSlots(const FunctionRecord* record, int32_t argc) {
 
 void Function_PadArguments(RValue* args, int32_t argc, int32_t slots) {
   for (int32_t i = argc; i < slots; ++i) args[i] = RValue_Undefined();
+}
+
+void Function_RunPadded(TRoutine function, int32_t registered, RValue& result, CInstance* self, CInstance* other,
+                        int32_t argc, RValue* args) {
+  if (registered <= argc) {
+    function(result, self, other, argc, args);
+    return;
+  }
+  std::vector<RValue> padded(static_cast<size_t>(registered));
+  if (argc > 0) std::memcpy(static_cast<void*>(padded.data()), args, size_t(argc) * sizeof(RValue));
+  Function_PadArguments(padded.data(), argc, registered);
+  function(result, self, other, argc, padded.data());
+  if (argc > 0) std::memcpy(static_cast<void*>(args), padded.data(), size_t(argc) * sizeof(RValue));
 }
 
 int32_t Function_Count() { return s_Count; }

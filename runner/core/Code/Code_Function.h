@@ -34,6 +34,10 @@ const FunctionRecord* Function_Record(int32_t index);
 // slots past argc are undefined (argc itself is passed on unchanged).
 int32_t Function_ArgumentSlots(const FunctionRecord* record, int32_t argc);
 void Function_PadArguments(RValue* args, int32_t argc, int32_t slots);
+// Runs a built-in's routine by the same rule when it is reached through a function value:
+// `registered` is its registered argument count; the passed slots get back what it left in them.
+void Function_RunPadded(TRoutine function, int32_t registered, RValue& result, CInstance* self, CInstance* other,
+                        int32_t argc, RValue* args);
 int32_t Function_Count();
 int32_t Function_Capacity();
 void Function_Free();

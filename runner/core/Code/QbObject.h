@@ -88,6 +88,8 @@ struct QbObjectBase : CInstanceBase {
 struct CScriptRef : QbObjectBase {
   CScript* script = nullptr;
   NativeFunction native = nullptr;
+  // A registered built-in's argument count: a call through this value gets at least that many slots.
+  int32_t nativeArguments = 0;
   RValue scope;
   RValue boundThis;
   CCode* code = nullptr;

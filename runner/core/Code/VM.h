@@ -10,6 +10,7 @@
 
 struct CCode;
 struct CInstance;
+struct FunctionRecord;
 struct QbObjectBase;
 struct VMExec;
 
@@ -121,6 +122,10 @@ struct VMExec {
   // Type of the slot a depth-0 ret left as the result (".v" when the code ran off its end).
   int32_t resultType = VMT_VAR;
   CCode* entry = nullptr;  // the code entry of the current body
+  // The built-in a call instruction of this frame is running, and where its arguments end
+  // (distance from the stack block's end): a try block starts there.
+  const FunctionRecord* directBuiltin = nullptr;
+  int64_t directArgsEnd = 0;
 };
 
 // Record laid on the VM stack under a bytecode call's arguments; stack positions are distances
@@ -171,14 +176,20 @@ bool VM_ExecuteWith(CCode* code, CInstance* self, CInstance* other, RValue* resu
                     int32_t argc, RValue* args, QbObjectBase* argumentsObject);
 // Script model: slot 0 of a given locals object holds the call's Arguments object (flags 5).
 void VM_SetArgumentsSlot(QbObjectBase* locals, QbObjectBase* argumentsObject);
-// Script model: moves the frame to the exception handler found for it (sp updated); false when
-// the handler is in another frame and this one must be left.
+// Script model: moves the frame to the exception handler found for it, the stack back to the
+// depth of its try block with the thrown value pushed (sp updated); false when the handler is in
+// another frame and this one must be left.
 bool VM_EnterHandler(VMExec* frame, uint8_t** sp);
 // The nearest open try block of the frame, searched from its current call outward over try-less
 // calls: the call depth that holds it and its target (catch, else finally). False when none has one.
 bool VM_FindTryHandler(VMExec* frame, int32_t* depth, int32_t* target);
 // Frees a call's list of open try blocks (a call's records end with it).
 void VM_FreeTryRecords(void* list);
+// Where the arguments of the running built-in end on the frame's stack (distance from the
+// block's end), when that built-in is `routine` called by a call instruction of the frame itself,
+// whose stack the load check worked out; false when it was reached another way.
+bool VM_DirectCallDepth(VMExec* frame, void (*routine)(RValue&, CInstance*, CInstance*, int32_t, RValue*),
+                        int64_t* depth);
 // Ends a frame: every call level is left and the loop stops.
 void VM_EndFrame(VMExec* frame);
 // Fills the execution core's bytecode seams.

@@ -25,10 +25,8 @@ uint8_t* Typed_Resolve(int32_t type, uint8_t* p, int side, const TypedTexts& t, 
       o->l = VM_Load<int64_t>(p);
       return p + 8;
     case VMT_STRING:
-      if (t.rawString[side]) {
-        VM_Error(f, "%s", t.rawString[side]);
-        return p;
-      }
+      // A refused string is still taken off the stack (and released with the operands).
+      if (t.rawString[side]) VM_Error(f, "%s", t.rawString[side]);
       o->s = VM_Load<RefString*>(p);
       o->ownsString = true;
       return p + sizeof(RefString*);
@@ -483,12 +481,12 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
   return sp;
 }
 
-int32_t VM_ArithResultBytes(uint32_t w) {
+TypedSlot VM_ArithResultSlot(uint32_t w) {
   int32_t pair = Typed_Pair(VM_Type2(w), VM_Type1(w));
   switch (VM_Opcode(w)) {
-    case OP_ADD: return Typed_SlotBytes(AddSlot(pair));
-    case OP_SUB: return Typed_SlotBytes(SubSlot(pair));
-    case OP_MUL: return Typed_SlotBytes(MulSlot(pair));
-    default: return Typed_SlotBytes(QuotientSlot(pair));
+    case OP_ADD: return AddSlot(pair);
+    case OP_SUB: return SubSlot(pair);
+    case OP_MUL: return MulSlot(pair);
+    default: return QuotientSlot(pair);
   }
 }

@@ -201,8 +201,8 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
   return sp;
 }
 
-int32_t VM_BitsResultBytes(uint32_t w) {
+TypedSlot VM_BitsResultSlot(uint32_t w) {
   int32_t pair = Typed_Pair(VM_Type2(w), VM_Type1(w));
   bool andOr = VM_Opcode(w) == OP_AND || VM_Opcode(w) == OP_OR;
-  return Typed_SlotBytes(andOr ? AndOrSlot(pair) : OtherBitSlot(pair));
+  return andOr ? AndOrSlot(pair) : OtherBitSlot(pair);
 }

@@ -36,6 +36,20 @@ void FreeValues(uint8_t* p, int32_t count) {
   }
 }
 
+// The argc arguments at sp give way to one result (pushed when there are none): every call
+// leaves one value, as the load check counts it.
+uint8_t* PutResult(uint8_t* sp, int32_t argc, const RValue& result, VMExec* f) {
+  if (argc == 0) {
+    uint8_t* room = VM_Reserve(sp, 16, f);
+    if (!room) return sp;
+    sp = room;
+  }
+  FreeValues(sp, argc);
+  sp += argc * 16 - 16;
+  VM_StoreValue(sp, result);
+  return sp;
+}
+
 // Switches the frame to a code body at pc; the handler cursor follows.
 void EnterBody(VMExec* f, VMBuffer* b, int32_t pc) {
   f->buffer = b;
@@ -80,21 +94,27 @@ void RunBuiltin(const FunctionRecord* rec, RValue* result, VMExec* f, int32_t ar
 
 // A built-in call of the call instruction; withContext puts a null entry on the context stack around it.
 uint8_t* CallBuiltin(uint32_t word, uint8_t* sp, int32_t index, VMExec* f, bool withContext) {
-  uint8_t* room = VM_Reserve(sp, 16, f);
-  if (!room) return sp;
-  sp = room;
   int32_t argc = int32_t(word & 0xFFFF);
   const FunctionRecord* rec = Function_Record(index);
   if (!rec || !rec->function) {
     VM_Error(f, "Unable to find function index %d", index);
-    return sp;
+    return PutResult(sp, argc, RValue_Real(0), f);
   }
+  uint8_t* room = VM_Reserve(sp, 16, f);
+  if (!room) return sp;
+  sp = room;
   RValue result = RValue_Real(0);
   Profiler_Push(0, index);
   StackTraceFrame trace{StackTrace_Head(), rec->name, -1};
   if (g_StackTraceHeadAddress) *g_StackTraceHeadAddress = &trace;
   if (withContext) ContextStack_Push(nullptr);
+  const FunctionRecord* savedDirect = f->directBuiltin;
+  int64_t savedArgsEnd = f->directArgsEnd;
+  f->directBuiltin = rec;
+  f->directArgsEnd = DistanceFromEnd(f, sp + int64_t(argc) * 16);
   RunBuiltin(rec, &result, f, argc, sp);
+  f->directBuiltin = savedDirect;
+  f->directArgsEnd = savedArgsEnd;
   if (withContext) ContextStack_Pop();
   g_CurrentVMFrame = f;
   Profiler_Pop();
@@ -103,10 +123,7 @@ uint8_t* CallBuiltin(uint32_t word, uint8_t* sp, int32_t index, VMExec* f, bool 
     RValue_Clear(&result);
     return sp;
   }
-  FreeValues(sp, argc);
-  sp += argc * 16 - 16;
-  VM_StoreValue(sp, result);
-  return sp;
+  return PutResult(sp, argc, result, f);
 }
 
 // Leaves the innermost call level; gives the address just above the callee's arguments and,
@@ -141,13 +158,7 @@ uint8_t* LeaveCall(uint8_t* sp, VMExec* f) {
 }  // namespace
 
 uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp, VMExec* f) {
-  if (!code || !code->bytecode) {
-    uint8_t* room = VM_Reserve(sp, 16, f);
-    if (!room) return sp;
-    room -= 16;
-    VM_StoreValue(room, RValue_Real(0));
-    return room;
-  }
+  if (!code || !code->bytecode) return PutResult(sp, argc, RValue_Real(0), f);
   if (g_VMDepth >= VM_MAX_DEPTH) {
     VM_StackOverflow(f);
     return sp;
@@ -212,7 +223,7 @@ static uint8_t* CallScriptIndex(int32_t index, int32_t argc, uint8_t* sp, VMExec
   bool exists = g_CoreServices.gameData.scriptName && g_CoreServices.gameData.scriptFind && name && g_CoreServices.gameData.scriptFind(name) >= 0;
   if (!exists && !code) {
     VM_Error(f, "call to non-existent script\n");
-    return sp;
+    return PutResult(sp, argc, RValue_Real(0), f);
   }
   return VM_CallScript(code, name, argc, sp, f);
 }
@@ -251,10 +262,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
   if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, size_t(argc) * 16);
   if (g_CoreServices.gameData.extensionCall) g_CoreServices.gameData.extensionCall(index - FUNCTION_EXTENSION_BASE, argc, args.data(), &result);
   g_CurrentVMFrame = f;
-  FreeValues(sp, argc);
-  sp += argc * 16 - 16;
-  VM_StoreValue(sp, result);
-  return sp;
+  return PutResult(sp, argc, result, f);
 }
 
 uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {

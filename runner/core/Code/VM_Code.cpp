@@ -128,7 +128,7 @@ bool VMCode_Check(const uint8_t* code, int32_t size, const VMCheckLimits& lim, s
         *error = At(problem, at);
         return false;
       }
-    } else if (VM_Opcode(w) == OP_CALL && VM_Type1(w) == VMT_INT) {
+    } else if ((VM_Opcode(w) == OP_CALL || VM_Opcode(w) == OP_CALLV) && VM_Type1(w) == VMT_INT) {
       *error = At("a call without a function index", at);
       return false;
     }

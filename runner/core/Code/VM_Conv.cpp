@@ -47,39 +47,40 @@ void ReleaseString(RefString* s) {
   if (s) s->Release();
 }
 
-// Resolves the source slot; false when the handler stops (an unset value).
-bool Resolve(int32_t type, uint8_t* sp, Source* s, int32_t* advance, VMExec* f) {
+// Resolves the source slot; an unset value is reported and leaves digit -1.
+void Resolve(int32_t type, uint8_t* sp, Source* s, int32_t* advance, VMExec* f) {
   s->digit = type;
   *advance = 0;
   switch (type) {
-    case VMT_DOUBLE: s->d = VM_Load<double>(sp); *advance = 8; return true;
-    case VMT_FLOAT: s->fl = VM_Load<float>(sp); *advance = 4; return true;
+    case VMT_DOUBLE: s->d = VM_Load<double>(sp); *advance = 8; return;
+    case VMT_FLOAT: s->fl = VM_Load<float>(sp); *advance = 4; return;
     case VMT_INT:
-    case VMT_BOOL: s->i = VM_Load<int32_t>(sp); *advance = 4; return true;
-    case VMT_LONG: s->l = VM_Load<int64_t>(sp); *advance = 8; return true;
-    case VMT_STRING: s->s = VM_Load<RefString*>(sp); *advance = int32_t(sizeof(RefString*)); return true;
+    case VMT_BOOL: s->i = VM_Load<int32_t>(sp); *advance = 4; return;
+    case VMT_LONG: s->l = VM_Load<int64_t>(sp); *advance = 8; return;
+    case VMT_STRING: s->s = VM_Load<RefString*>(sp); *advance = int32_t(sizeof(RefString*)); return;
     case VMT_VAR: break;
-    default: return true;
+    default: return;
   }
   RValue v = VM_LoadValue(sp);
   *advance = 16;
   switch (v.kind) {
     case VALUE_REAL:
-    case VALUE_BOOL: s->digit = 0; s->d = v.real; return true;
-    case VALUE_STRING: s->digit = 6; s->s = v.str; return true;
-    case VALUE_INT32: s->digit = 2; s->i = v.int32Value; return true;
-    case VALUE_INT64: s->digit = 3; s->l = v.int64Value; return true;
+    case VALUE_BOOL: s->digit = 0; s->d = v.real; return;
+    case VALUE_STRING: s->digit = 6; s->s = v.str; return;
+    case VALUE_INT32: s->digit = 2; s->i = v.int32Value; return;
+    case VALUE_INT64: s->digit = 3; s->l = v.int64Value; return;
     case VALUE_UNDEFINED:
-    case VALUE_NULL: s->digit = 4; s->i = v.int32Value; return true;
+    case VALUE_NULL: s->digit = 4; s->i = v.int32Value; return;
     case VALUE_UNSET:
       VM_Error(f, "DoConv :1: Could not find variable");
-      return false;
+      s->digit = -1;  // the target slot is still made (zero), as the load check counted it
+      return;
     case VALUE_ARRAY: VM_Error(f, "DoConv :1: illegal array use"); break;
     case VALUE_PTR: VM_Error(f, "DoConv :1: illegal pointer use"); break;
     default: VM_Error(f, "DoConv :1: Malformed variable"); break;
   }
   s->value = v;
-  return true;
+  return;
 }
 
 double ToDouble(const Source& s) {
@@ -196,7 +197,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
   int32_t source = VM_Type1(word), target = VM_Type2(word);
   Source s;
   int32_t advance = 0;
-  if (!Resolve(source, sp, &s, &advance, f)) return sp;
+  Resolve(source, sp, &s, &advance, f);
   int32_t size = target <= VMT_STRING ? VM_SlotSize(target) : 0;
   uint8_t* p = sp + advance;
   if (size > advance) {
@@ -211,7 +212,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* f) {
     return at;
   }
   if (s.digit > VMT_STRING || target > VMT_STRING || s.digit < 0) {
-    VM_Error(f, "DoConv :: Execution Error");
+    if (s.digit >= 0) VM_Error(f, "DoConv :: Execution Error");
     if (size > 0) std::memset(at, 0, size_t(size));
     return at;
   }

@@ -390,7 +390,8 @@ static bool ConditionAllowsPause(const Breakpoint* b) {
 }
 
 uint8_t* VM_DebugBreak(uint8_t* sp, VMExec* f, bool rewind) {
-  if (rewind) f->pc -= 4;
+  // Back to the break itself, whatever its length.
+  if (rewind) f->pc = f->current;
   bool pause = ConditionAllowsPause(Breakpoint_Find(reinterpret_cast<const uint32_t*>(f->code + f->pc)));
   Breakpoints_Restore();
   if (pause && g_DebuggerConnected && g_CoreServices.debugWaitWhilePaused) g_CoreServices.debugWaitWhilePaused();

@@ -1,6 +1,7 @@
 // The bytecode machine's side of the script object model: the Arguments slot and the exception handler.
 #include <cstring>
 
+#include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/VM.h"
 #include "runner/core/javascript/JS_Exception.h"
@@ -42,11 +43,26 @@ bool VM_FindTryHandler(VMExec* f, int32_t* depth, int32_t* target) {
   return true;
 }
 
+bool VM_DirectCallDepth(VMExec* f, TRoutine routine, int64_t* depth) {
+  if (!f->directBuiltin || f->directBuiltin != g_CurrentBuiltin || f->directBuiltin->function != routine) return false;
+  *depth = f->directArgsEnd;
+  return true;
+}
+
 bool VM_EnterHandler(VMExec* f, uint8_t** sp) {
   if (f != g_JSHandlerFrame) return false;
   uint8_t* top = *sp;
   while (f->callDepth > g_JSHandlerDepth) top = VM_ReturnFromCall(top, f);
   VM_Jump(f, g_JSHandlerTarget);
+  // Whatever the throw left above the try block (a deep expression's values) is dropped. The
+  // handler entered is spent: a throw inside a catch goes on to the finally, one inside a finally
+  // outward (else a handler that throws would enter itself for ever).
+  auto* block = static_cast<JSTryRecord*>(ReadRecord(f->callRecord).tryHandlers);
+  if (block) {
+    top = f->stack + f->stackSize - block->depth;
+    if (block->catchTarget == g_JSHandlerTarget) block->catchTarget = -1;
+    else block->finallyTarget = -1;
+  }
   top -= 16;
   // The handler's stack slot holds its own reference: the catch block may store it away while
   // the exception state keeps the thrown value until the next throw.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/VM.h"
@@ -79,9 +80,11 @@ void ReleaseArgs(const CallArgs& a) {
 uint8_t* CallNative(CScriptRef* fn, QbObjectBase* self, CallArgs a, VMExec* f) {
   RValue result = RValue_Undefined();
   ContextStack_Push(nullptr);
+  // The arguments get an aligned copy; a built-in's is padded to its registered count.
   std::vector<RValue> args(size_t(a.count > 0 ? a.count : 1));
   if (a.count > 0) std::memcpy(static_cast<void*>(args.data()), a.first, size_t(a.count) * 16);
-  fn->native(result, JS_AsSelf(self), f->other, a.count, a.count > 0 ? args.data() : nullptr);
+  Function_RunPadded(fn->native, fn->nativeArguments, result, JS_AsSelf(self), f->other, a.count,
+                     a.count > 0 ? args.data() : nullptr);
   if (a.count > 0) std::memcpy(a.first, static_cast<void*>(args.data()), size_t(a.count) * 16);
   ContextStack_Pop();
   g_CurrentVMFrame = f;
@@ -145,25 +148,35 @@ uint8_t* CallScriptFunction(CScriptRef* fn, QbObjectBase* self, CallArgs a, uint
   f->self = JS_AsSelf(self);
   return result;
 }
+
+// A call whose target was refused: the callee is released and this and the arguments give way to
+// one undefined result, as the load check counts every call (a handler, when one is found, drops
+// the stack back to its try block anyway).
+uint8_t* RefusedCall(RValue* callee, uint8_t* sp, int32_t argc) {
+  RValue_Clear(callee);
+  CallArgs rest{sp + 16, argc + 1, sp + 32 + int64_t(argc) * 16};
+  ReleaseArgs(rest);
+  VM_StoreValue(rest.end - 16, RValue_Undefined());
+  return rest.end - 16;
+}
 }  // namespace
 
 uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMExec* f) {
   RValue callee = VM_LoadValue(sp);
+  int32_t argc = int32_t(word & 0xFFFF);
   if (callee.Kind() == VALUE_UNSET) {
     JS_ThrowReferenceError("Invalid callv target");
-    return sp + 16;
+    return RefusedCall(&callee, sp, argc);
   }
   if (callee.Kind() != VALUE_OBJECT || !callee.obj || callee.obj->objectKind != OBJECT_KIND_FUNCTION) {
-    RValue_Clear(&callee);
     if (!g_VMBadRefsIgnore) JS_ThrowTypeError("Invalid callv target #2");
-    return sp + 16;
+    return RefusedCall(&callee, sp, argc);
   }
   auto* fn = static_cast<CScriptRef*>(callee.obj);
   if (!fn->code && !fn->native) {
     JS_ThrowTypeError("Invalid callv target #1");
-    return sp + 16;
+    return RefusedCall(&callee, sp, argc);
   }
-  int32_t argc = int32_t(word & 0xFFFF);
   CallArgs a{sp + 32, argc, sp + 32 + int64_t(argc) * 16};
   RValue given = VM_LoadValue(sp + 16);
   RValue made = RValue_Undefined();

@@ -61,6 +61,10 @@ uint8_t* PutBool(uint8_t* after, bool b) {
   return at;
 }
 
+// A form that raised still leaves its result slot, as the load check counts it: undefined, or
+// false for a bool slot. The handler, when one is found, drops the stack back to its try block.
+uint8_t* NoValue(uint8_t* sp, uint8_t* after, VMExec* f) { return PutValue(sp, after, RValue_Undefined(), f); }
+
 bool IsUnset(const RValue& v) { return v.Kind() == VALUE_UNSET; }
 
 // ToNumber of one operand; false (a TypeError raised, or an exception pending) when it failed.
@@ -186,14 +190,14 @@ uint8_t* VM_ModelArith(uint32_t w, uint8_t* sp, VMExec* f) {
   ReadTwo(w, sp, &o);
   if (IsUnset(o.left) || IsUnset(o.right)) {
     JS_ThrowReferenceError(IsUnset(o.left) ? t.unsetLeft : t.unsetRight);
-    return o.after;
+    return NoValue(sp, o.after, f);
   }
   RValue result = RValue_Undefined();
   if (op == OP_ADD && mode == 1) {
-    if (!AddPrimitives(o.left, o.right, &result, t)) return o.after;
+    if (!AddPrimitives(o.left, o.right, &result, t)) return NoValue(sp, o.after, f);
   } else {
     double l = 0, r = 0;
-    if (!Number(o.left, &l, t.left) || !Number(o.right, &r, t.right)) return o.after;
+    if (!Number(o.left, &l, t.left) || !Number(o.right, &r, t.right)) return NoValue(sp, o.after, f);
     result = RValue_Real(Apply(op, l, r));
   }
   return PutValue(sp, o.after, result, f);
@@ -205,12 +209,12 @@ uint8_t* VM_ModelNeg(uint32_t w, uint8_t* sp, VMExec* f) {
   uint8_t* after = VM_ReadSlot(&v, VM_Type1(w), sp);
   if (IsUnset(v)) {
     JS_ThrowReferenceError(plus ? "could not find lhs variable in unary - #2" : "could not find lhs variable in unary-");
-    return after;
+    return NoValue(sp, after, f);
   }
   double d = 0;
   bool ok = Number(v, &d, "Unary - could not convert expr to a number");
   RValue_Clear(&v);
-  if (!ok) return after;
+  if (!ok) return NoValue(sp, after, f);
   if (!plus) d = std::isnan(d) ? ModelNaN() : -d;
   return PutValue(sp, after, RValue_Real(d), f);
 }
@@ -222,7 +226,7 @@ uint8_t* VM_ModelConv(uint32_t w, uint8_t* sp, VMExec* f) {
   uint8_t* after = VM_ReadSlot(&v, VM_Type1(w), sp);
   if (IsUnset(v)) {
     JS_ThrowReferenceError("could not find lhs variable on conv");
-    return after;
+    return (VM_Mode(w) & 1) ? PutBool(after, false) : NoValue(sp, after, f);
   }
   if (VM_Mode(w) & 1) {
     bool b = JS_ToBoolean(&v);
@@ -232,7 +236,7 @@ uint8_t* VM_ModelConv(uint32_t w, uint8_t* sp, VMExec* f) {
   double d = 0;
   bool ok = Number(v, &d, "DoConv - could not convert expr to a number");
   RValue_Clear(&v);
-  if (!ok) return after;
+  if (!ok) return NoValue(sp, after, f);
   return PutValue(sp, after, RValue_Real(d), f);
 }
 
@@ -299,14 +303,14 @@ uint8_t* VM_ModelBits(uint32_t w, uint8_t* sp, VMExec* f) {
     char text[64];
     std::snprintf(text, sizeof text, "could not find variable %s '%s'", IsUnset(o.left) ? "before" : "after", t.symbol);
     JS_ThrowReferenceError(text);
-    return o.after;
+    return NoValue(sp, o.after, f);
   }
   bool unsignedShift = op == OP_SHR && (w & 0x8000u);
   bool leftUnsigned = unsignedShift;
   bool rightUnsigned = op == OP_SHR;
   double l = 0, r = 0;
   if (!Integer(o.left, leftUnsigned, &l, t.name, "lhs") || !Integer(o.right, rightUnsigned, &r, t.name, "rhs"))
-    return o.after;
+    return NoValue(sp, o.after, f);
   return PutValue(sp, o.after, RValue_Real(Compute(op, l, r, unsignedShift)), f);
 }
 
@@ -316,7 +320,7 @@ uint8_t* VM_ModelNot(uint32_t w, uint8_t* sp, VMExec* f) {
   uint8_t* after = VM_ReadSlot(&v, VM_Type1(w), sp);
   if (IsUnset(v)) {
     JS_ThrowReferenceError(logical ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not");
-    return after;
+    return logical ? PutBool(after, false) : NoValue(sp, after, f);
   }
   if (logical) {
     bool b = JS_ToBoolean(&v);
@@ -327,7 +331,7 @@ uint8_t* VM_ModelNot(uint32_t w, uint8_t* sp, VMExec* f) {
   int32_t code = JS_ToInt32(&n, &v);
   RValue_Clear(&v);
   if (code == JS_FAILED) JS_ThrowTypeError("Unary ~ could not convert expr to a number");
-  if (code != JS_DONE) return after;
+  if (code != JS_DONE) return NoValue(sp, after, f);
   return PutValue(sp, after, RValue_Real(double(~int32_t(int64_t(n.real)))), f);
 }
 
@@ -384,16 +388,16 @@ uint8_t* VM_ModelSet(uint32_t w, uint8_t* sp, VMExec*) {
   ReadTwo(w, sp, &o);
   if (IsUnset(o.left) || IsUnset(o.right)) {
     JS_ThrowReferenceError(UnsetText(kind, IsUnset(o.left)));
-    return o.after;
+    return PutBool(o.after, false);
   }
   bool value = false;
   if (kind <= 10) {
-    if (!Relational(kind, o.left, o.right, &value)) return o.after;
+    if (!Relational(kind, o.left, o.right, &value)) return PutBool(o.after, false);
   } else if (kind == 11) {
-    if (!In(o.left, o.right, &value)) return o.after;
+    if (!In(o.left, o.right, &value)) return PutBool(o.after, false);
   } else if (kind <= 13) {
     double equal = 0;
-    if (JS_AbstractEquals(&equal, &o.left, &o.right) != JS_DONE) return o.after;
+    if (JS_AbstractEquals(&equal, &o.left, &o.right) != JS_DONE) return PutBool(o.after, false);
     value = (equal == 1.0) == (kind == 12);
   } else {
     value = JS_StrictEquals(&o.left, &o.right) == (kind == 14);

@@ -355,7 +355,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* f) {
   if (isDelete) {
     RValue result = RValue_Bool(false);
     if (isModel) {
-      if (!VM_ModelDelete(f, ModelRef(r), &model, &result)) return sp;
+      // A delete that raised still leaves its result slot (false).
+      if (!VM_ModelDelete(f, ModelRef(r), &model, &result)) result = RValue_Bool(false);
     } else if (r.instance == TARGET_LOCAL) {
       // A local: true when it holds undefined.
       RValue* cell = LocalCell(f, r.id);

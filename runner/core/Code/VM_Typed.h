@@ -49,10 +49,10 @@ uint8_t* Typed_Resolve(int32_t type, uint8_t* p, int side, const TypedTexts& t, 
 // Writes a result into its slot at `at` (the address of the slot).
 void Typed_Write(uint8_t* at, TypedSlot slot, const TypedResult& r);
 int32_t Typed_SlotBytes(TypedSlot slot);
-// Bytes of the result slot of a typed arithmetic (add, sub, mul, div, rem, mod) or bitwise
+// The result slot of a typed arithmetic (add, sub, mul, div, rem, mod) or bitwise
 // (and, or, xor, shl, shr) instruction, by its declared types.
-int32_t VM_ArithResultBytes(uint32_t w);
-int32_t VM_BitsResultBytes(uint32_t w);
+TypedSlot VM_ArithResultSlot(uint32_t w);
+TypedSlot VM_BitsResultSlot(uint32_t w);
 // Real and integer views of a numeric operand (digits 0, 2, 3).
 double Typed_Real(const TypedOperand& o);
 int64_t Typed_Long(const TypedOperand& o);

@@ -52,8 +52,10 @@ void F_JS_TryHook(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
   int32_t catchTarget = Arg_GetInt32(args, argc, 0);
   int32_t finallyTarget = Arg_GetInt32(args, argc, 1);
   VMExec* f = g_CurrentVMFrame;
-  if (!f || !f->callRecord) return;
-  SetTopTry(f, new JSTryRecord{TopTry(f), catchTarget, finallyTarget});
+  int64_t depth = 0;
+  // Only the hook's own call instruction opens a block: the load check has checked its targets.
+  if (!f || !f->callRecord || !VM_DirectCallDepth(f, F_JS_TryHook, &depth)) return;
+  SetTopTry(f, new JSTryRecord{TopTry(f), catchTarget, finallyTarget, depth});
 }
 
 void F_JS_TryUnhook(RValue&, CInstance*, CInstance*, int32_t, RValue*) {

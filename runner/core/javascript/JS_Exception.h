@@ -23,6 +23,7 @@ struct JSTryRecord {
   JSTryRecord* previous;
   int32_t catchTarget;
   int32_t finallyTarget;
+  int64_t depth;  // the block's stack depth, as a distance from the stack block's end
 };
 
 void F_JS_TryHook(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

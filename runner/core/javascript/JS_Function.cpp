@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Code/Value_Convert.h"
@@ -96,7 +97,7 @@ void CallAccessorHalf(const RValue* self, RValue* out, const RValue* half, int32
     RunAccessorScript(f, self, out, argc, args);
   } else if (f->native) {
     ContextStack_Push(thisObj);
-    f->native(*out, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
+    Function_RunPadded(f->native, f->nativeArguments, *out, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
     ContextStack_Pop();
   } else {
     RValue accessor;
@@ -212,7 +213,7 @@ int32_t JS_Call(const RValue* self, RValue* result, CScriptRef* f, int32_t argc,
     RunScript(f, &thisValue, result, argc, args);
   } else if (f->native) {
     ContextStack_Push(thisObj);
-    f->native(*result, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
+    Function_RunPadded(f->native, f->nativeArguments, *result, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
     ContextStack_Pop();
   }
   return g_VMUnwinding ? 2 : 0;

@@ -67,7 +67,9 @@ QbObjectBase* BuildNamespace() {
   for (int32_t i = 0; i < Function_Count(); ++i) {
     const FunctionRecord* r = Function_Record(i);
     if (!r || !r->function || !r->name[0]) continue;
-    AddFunction(ns, r->name, r->function, r->argumentCount, PROPERTY_ENUMERABLE);
+    CScriptRef* f = JS_NewFunctionObject(r->function, r->argumentCount, false);
+    f->nativeArguments = r->argumentCount;
+    Put(ns, r->name, JS_ObjectValue(f), PROPERTY_ENUMERABLE);
   }
   const GameDataServices& data = g_CoreServices.gameData;
   int32_t constants = data.constantCount && data.constantAt ? data.constantCount() : 0;

@@ -330,9 +330,9 @@ struct ChainFile {
     c.W(c.At() + 4);
     c.W(0); c.W(32); c.W(0); c.W(8); c.W(0);  // word 3: the bytecode starts 8 bytes after it
     code = c.At();
-    // Calls (even) and integer pushes (odd), each with a 4-byte operand: code the load's check accepts
-    // once the chains are patched.
-    for (int i = 0; i < 4; ++i) { c.W(i % 2 ? 0xC0020000u : 0xD9020000u); c.W(0); }
+    // Calls (even) and breaks that do nothing (odd), each with a 4-byte operand: code the load's
+    // check accepts once the chains are patched (it ends with a call's value on top).
+    for (int i = 0; i < 4; ++i) { c.W(i % 2 ? 0xFF020001u : 0xD9020000u); c.W(0); }
   }
   void Operand(int instruction, int32_t distance) { PutWord(b, code + 8 * instruction + 4, uint32_t(distance)); }
   void Func(uint32_t first, uint32_t count) {

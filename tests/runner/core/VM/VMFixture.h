@@ -140,6 +140,18 @@ class Program : public ::testing::Test {
     game.scripts.push_back({name, code});
   }
 
+  // A game whose one script "bad" is the listing fails to load with the message (naming the
+  // offset); the game is emptied again for the next case.
+  void ExpectRefused(const std::string& listing, const std::string& message) {
+    game.bytecode.clear();
+    game.scripts.clear();
+    Script("bad", listing);
+    std::string err;
+    EXPECT_FALSE(Load(&err));
+    EXPECT_NE(err.find("bytecode of bad: " + message), std::string::npos) << err;
+    UnloadGameData();
+  }
+
   // Writes, loads and prepares the game; false with the loader's message.
   bool Load(std::string* error = nullptr) {
     std::string err;

@@ -73,7 +73,7 @@ std::string Repeat(const std::string& line, int n) {
 // Code that takes more off the value stack than it put there would read and write past the stack.
 TEST_F(VMLoad, CodeThatTakesMoreThanTheStackHoldsFailsTheLoad) {
   const char* takes = "an instruction that takes more than the stack holds";
-  const char* meet = "paths with different with-statements open meeting";
+  const char* meet = "paths with different with-statements or try blocks open meeting";
   const std::vector<Case> cases = {
       {"ten pops then a push", {}, nullptr, takes},
       {"dup of an empty stack", {}, "dup.v 8\nret.v", takes},
@@ -98,15 +98,54 @@ TEST_F(VMLoad, CodeThatTakesMoreThanTheStackHoldsFailsTheLoad) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.what);
-    game.bytecode.clear();
-    game.scripts.clear();
-    Script("bad", c.listing ? c.listing : Repeat("popz.v\n", 10) + "push.d 1\nret.d");
-    std::string err;
-    EXPECT_FALSE(Load(&err));
-    EXPECT_THAT(err, ::testing::HasSubstr(std::string("bytecode of bad: ") + c.message + " at offset " +
-                                          std::to_string(offsets[i])));
-    UnloadGameData();
+    ExpectRefused(c.listing ? c.listing : Repeat("popz.v\n", 10) + "push.d 1\nret.d",
+                  std::string(c.message) + " at offset " + std::to_string(offsets[i]));
   }
+}
+
+// Code that reads a slot as a type it was not pushed as would misread a number as a pointer (the
+// damaged code of the bytecode fuzz target crashed in dup, in string release and concatenation,
+// in conversion and in the release of a value so).
+TEST_F(VMLoad, CodeThatReadsASlotAsAnotherTypeFailsTheLoad) {
+  const char* other = "an instruction that reads a slot as another type";
+  struct TypeCase {
+    const char* what;
+    const char* listing;
+    const char* message;
+    int32_t offset;
+  };
+  const std::vector<TypeCase> cases = {
+      {"four ints duplicated as a value", "push.i 1\npush.i 2\npush.i 3\npush.i 4\ndup.v 0\nret.v", other, 32},
+      {"doubles concatenated as strings", "push.d 1\npush.d 2\nadd.s.s\npopz.s\nexit.i", other, 24},
+      {"a double released as a string", "push.d 1\npopz.s\nexit.i", other, 12},
+      {"a string converted as a double", "push.s \"ab\"\nconv.d.v\nret.v", other, 8},
+      {"two doubles released as a value", "push.d 1\npush.d 2\npopz.v\nexit.i", other, 24},
+      {"two doubles returned as a value", "push.d 1\npush.d 2\nret.v", other, 24},
+      {"code that runs off its end over a double", "push.d 1\npush.d 2", other, 12},
+      {"a swap that splits a double", "push.d 1\npush.i 2\npop.e.i 1 0\nexit.i", other, 20},
+      {"paths that leave a double and a string", "push.i 1\nbt s\npush.d 1\nb j\ns:\npush.s \"x\"\nj:\npopz.d\nexit.i",
+       "an instruction that reads a slot whose type differs between paths", 36},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectRefused(c.listing, std::string(c.message) + " at offset " + std::to_string(c.offset));
+  }
+}
+
+// A break compiled with an operand (sub-code 0, no debugger) resumes after itself: the pause goes
+// back to the break's own word, not four bytes before the next instruction (inside its operand).
+TEST_F(VMLoad, ABreakWithAnOperandResumesAfterItself) {
+  zbb::BytecodeBody b;
+  b.name = "brk";
+  // break with a real operand, whose second word looks like a push of a real past the end.
+  b.code = Words({0xFF000000u, 0u, 0xC0000000u});
+  game.bytecode.push_back(b);
+  game.scripts.push_back({"brk", 0});
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  RValue r = Run("brk");
+  EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+  EXPECT_TRUE(Errors().empty());
 }
 
 // The depths the check works out for code that is sound: nothing is refused.

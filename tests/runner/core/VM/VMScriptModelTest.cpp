@@ -42,11 +42,28 @@ void Give42(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = RValue_Re
 // A native function object whose call gives 42.
 void F_Getter42(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { r = JS_ObjectValue(JS_NewFunctionObject(Give42, 0, false)); }
 
+// Open a try block other than by the hook's call instruction, with a catch target (3) that is
+// no instruction: through the function table, and through a function value of the hook.
+void F_HookByIndex(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  int32_t index = -1;
+  Function_Find("@@try_hook@@", &index);
+  RValue targets[2] = {RValue_Real(3), RValue_Real(-1)};
+  RValue* args[2] = {&targets[0], &targets[1]};
+  CallBuiltinByIndex(nullptr, nullptr, &r, 2, index, args);
+}
+void F_HookByValue(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue targets[2] = {RValue_Real(3), RValue_Real(-1)};
+  RValue self = RValue_Undefined();
+  JS_Call(&self, &r, JS_NewFunctionObject(F_JS_TryHook, 2, false), 2, targets);
+}
+
 void RegisterModelOnce() {
   static bool done = false;
   if (done) return;
   done = true;
   JS_RegisterBuiltins();
+  Function_Add("vm_hook_by_index", F_HookByIndex, 0, 0);
+  Function_Add("vm_hook_by_value", F_HookByValue, 0, 0);
   Function_Add("vm_args_length", F_ArgsLength, 0, 0);
   Function_Add("vm_call_function", F_CallFunction, 1, 0);
   Function_Add("vm_child_of", F_ChildOf, 1, 0);
@@ -375,4 +392,113 @@ TEST_F(ScriptModelProgram, CallsThroughValues) {
   Run("number_target");
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0], "Unable to find a handler for exception TypeError: Invalid callv target #2\n\n");
+}
+
+TEST_F(ScriptModelProgram, BuiltinThroughAValueGetsItsRegisteredArgumentSlots) {
+  // vm_digits is registered with three arguments and reads all three: called through its function
+  // value (zb.vm_digits) with one, the two it was not given read as undefined (number payload 0).
+  Script("short_call", "push.d 7\nconv.d.v\ncall.i @@GlobalScope@@ 0\ncall.i @@GlobalScope@@ 0\npush.v -9.zb\n"
+                       "push.v -9.vm_digits\ncall.v #0 1\nret.v");
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("short_call"), 700);
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// A model form or a call through a value that raises with no handler anywhere still leaves its
+// result slot: the code after it reads the depth the load check counted (a marker 9 below).
+TEST_F(ScriptModelProgram, FormsThatRaiseWithoutAHandlerLeaveTheirResultSlot) {
+  Script("add_of_unset", "push.d 9\nconv.d.v\npush.l.v nothing\npush.d 1\nconv.d.v\nadd.v.v mode=1\npopz.v\nret.v");
+  Script("set_of_unset", "push.d 9\nconv.d.v\npush.l.v nothing\npush.d 1\nconv.d.v\nset.v.v 12\npopz.b\nret.v");
+  Script("call_of_unset", "push.d 9\nconv.d.v\npush.d 1\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.l.v nothing\n"
+                          "call.v #0 1\npopz.v\nret.v");
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  for (const char* name : {"add_of_unset", "set_of_unset", "call_of_unset"}) {
+    SCOPED_TRACE(name);
+    Errors().clear();
+    EXPECT_EQ(Number(name), 9);
+    // The unset local's own report, then the exception that nothing catches.
+    ASSERT_EQ(Errors().size(), 2u);
+    EXPECT_NE(Errors()[1].find("Unable to find a handler for exception ReferenceError"), std::string::npos)
+        << Errors()[0] << " / " << Errors()[1];
+  }
+}
+
+namespace {
+// A try whose targets are the given texts (catch first), around `body`.
+std::string Try(const char* catchTarget, const char* finallyTarget, const std::string& body) {
+  return std::string("push.i ") + finallyTarget + "\nconv.i.v\npush.i " + catchTarget +
+         "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n" + body;
+}
+}  // namespace
+
+// A try block's handler targets are checked at load like branch targets; its handler is entered
+// at the block's depth, so code inside it reads nothing below the block.
+TEST_F(ScriptModelProgram, TryBlocksAreCheckedAtLoad) {
+  struct TryCase {
+    const char* what;
+    std::string listing;
+    const char* message;
+    int32_t offset;
+  };
+  const std::vector<TryCase> cases = {
+      {"catch inside an instruction's operand", Try("2", "-1", "exit.i"), "a try block whose handler is no instruction", 24},
+      {"catch past the end", Try("400", "-1", "exit.i"), "a try block whose handler is no instruction", 24},
+      {"finally at a negative place", Try("-1", "-8", "exit.i"), "a try block whose handler is no instruction", 24},
+      {"catch from a variable",
+       "push.i -1\nconv.i.v\npush.l.v where\ncall.i @@try_hook@@ 2\npopz.v\nexit.i",
+       "a try block whose handler is not a constant", 20},
+      {"a pop below the try block", "push.d 1\nconv.d.v\n" + Try("-1", "-1", "popz.v\npopz.v\nexit.i"),
+       "an instruction that takes more than the stack holds", 52},
+      {"a with-statement ended inside the try block",
+       "push.i -1\npushenv done\nbody:\n" + Try("-1", "-1", "popenv body\nexit.i\ndone:\npopenv body\nexit.i"),
+       "a with-statement end inside a try block", 48},
+  };
+  for (const TryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectRefused(c.listing, std::string(c.message) + " at offset " + std::to_string(c.offset));
+  }
+}
+
+// A throw with values of an expression above the try block reaches the catch at the block's
+// depth: the catch finds the marker 9 pushed before the try right under the thrown value.
+TEST_F(ScriptModelProgram, AThrowDeepInAnExpressionUnwindsToTheTryBlocksDepth) {
+  Script("main", "push.d 9\nconv.d.v\n" +
+                     Try("124", "-1",
+                         "push.d 1\nconv.d.v\npush.d 2\nconv.d.v\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\n"  // 52..108
+                         "popz.v\npopz.v\npopz.v\nexit.i\n"                                              // 108..124
+                         "call.i @@finish_catch@@ 0\npopz.v\npopz.v\nret.v"));                          // 124..
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("main"), 9);
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// Only the hook's own call instruction opens a try block: one opened another way (through the
+// function table, with a target the load check never saw) is not entered.
+TEST_F(ScriptModelProgram, ATryBlockOpenedOtherThanByItsInstructionIsIgnored) {
+  const std::string rest = "popz.v\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npush.d 3\nret.d";
+  Script("by_index", "call.i vm_hook_by_index 0\n" + rest);
+  Script("by_value", "call.i vm_hook_by_value 0\n" + rest);
+  ASSERT_TRUE(Load());
+  for (const char* name : {"by_index", "by_value"}) {
+    SCOPED_TRACE(name);
+    Errors().clear();
+    EXPECT_EQ(Number(name), 3);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 5\nNO CALLSTACK\n");
+  }
+}
+
+// A catch that throws again is not entered again (with the try block's depth kept, it would run
+// for ever): the second throw finds no handler and is reported.
+TEST_F(ScriptModelProgram, AThrowInsideACatchDoesNotEnterItAgain) {
+  Script("main", Try("60", "-1", "push.d 5\nconv.d.v\ncall.i @@throw@@ 1\n"  // 36..60, the catch at 60
+                                 "push.d 6\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npopz.v\npush.d 3\nret.d"));
+  std::string err;
+  ASSERT_TRUE(Load(&err)) << err;
+  EXPECT_EQ(Number("main"), 3);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "Unable to find a handler for exception 6\nNO CALLSTACK\n");
 }

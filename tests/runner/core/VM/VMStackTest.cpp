@@ -47,6 +47,19 @@ TEST_F(VMStack, PushesPopsAndDuplicates) {
   });
 }
 
+// An instruction that reports an error still leaves the slots the load check counted for it, so
+// that the code after it reads what it expects (a marker 9 below shows the depth).
+TEST_F(VMStack, InstructionsThatReportAnErrorLeaveTheSlotsTheCheckCounted) {
+  RunTable({
+      {"sub_of_a_raw_string", "push.d 9\npush.s \"a\"\npush.d 1\nsub.d.s\nret.d", 9,
+       {"DoSub :: Execution Engine - Cannot operate on string type", "DoSub:: Execution Error"}},
+      {"conv_of_an_unset_value", "push.d 9\npush.l.v nothing\nconv.v.d\npopz.d\nret.d", 9,
+       {"local variable nothing(100000, -2147483648) not set before reading it.", "DoConv :1: Could not find variable"}},
+      {"call_of_a_missing_script", "push.d 9\npush.d 1\nconv.d.v\npush.d 2\nconv.d.v\npush.d 77\nconv.d.v\n"
+                                   "call.i #499999 3\npopz.v\nret.d", 9, {"call to non-existent script\n"}},
+  });
+}
+
 TEST_F(VMStack, AnInt64KeepsItsKindOnlyThroughAValueDestination) {
   Script("as_number", "push.l 5\npop.i.l local.x\npush.l.v x\nret.v");
   Script("as_int64", "push.l 5\npop.v.l local.x\npush.l.v x\nret.v");
