@@ -69,9 +69,35 @@ class Out {
   std::map<std::string, int> strings;
 };
 
-// A texture-page item and where its picture lies.
+// The part of a picture that goes on a page: a rectangle of it, and the picture's full size.
+struct Piece {
+  const Image* img;
+  int left, top, w, h;
+};
+
+// The whole picture.
+Piece Whole(const Image& img) { return {&img, 0, 0, img.w, img.h}; }
+
+// The smallest rectangle holding every drawn (not fully transparent) pixel; the whole picture when
+// nothing is drawn.
+Piece Trimmed(const Image& img) {
+  int left = img.w, top = img.h, right = -1, bottom = -1;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x)
+      if (img.At(x, y) >> 24) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return Whole(img);
+  return {&img, left, top, right - left + 1, bottom - top + 1};
+}
+
+// A texture-page item: where its piece lies on the page, and where the piece lies in its picture.
 struct PageItem {
   int x, y, w, h, page;
+  int xOffset, yOffset, fullW, fullH;
 };
 
 struct Packed {
@@ -81,15 +107,15 @@ struct Packed {
 
 constexpr int kPageSize = 1024;
 
-// Shelf packing of pictures into pages; each picture gets its own item.
-Packed PackImages(const std::vector<const Image*>& imgs) {
+// Shelf packing of pieces into pages; each piece gets its own item.
+Packed PackImages(const std::vector<Piece>& pieces) {
   Packed p;
   int shelfX = 0, shelfY = 0, shelfH = 0;
   int page = -1;
   int pageH = 0;
   std::vector<int> pageHeights;
-  for (const Image* img : imgs) {
-    int w = img->w, h = img->h;
+  for (const Piece& pc : pieces) {
+    int w = pc.w, h = pc.h;
     if (page < 0 || w > kPageSize || shelfX + w > kPageSize) {
       shelfY += shelfH;
       shelfX = 0;
@@ -101,7 +127,7 @@ Packed PackImages(const std::vector<const Image*>& imgs) {
       shelfX = shelfY = shelfH = 0;
       pageH = 0;
     }
-    p.items.push_back({shelfX, shelfY, w, h, page});
+    p.items.push_back({shelfX, shelfY, w, h, page, pc.left, pc.top, pc.img->w, pc.img->h});
     shelfX += w + 1;
     if (h + 1 > shelfH) shelfH = h + 1;
     if (shelfY + h > pageHeights[page]) pageHeights[page] = shelfY + h;
@@ -119,11 +145,12 @@ Packed PackImages(const std::vector<const Image*>& imgs) {
     pg.px.assign(size_t(pg.w) * pg.h, 0);
     p.pages.push_back(std::move(pg));
   }
-  for (size_t i = 0; i < imgs.size(); ++i) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
     const auto& it = p.items[i];
+    const Piece& pc = pieces[i];
     Image& pg = p.pages[it.page];
     for (int y = 0; y < it.h; ++y)
-      for (int x = 0; x < it.w; ++x) pg.px[size_t(it.y + y) * pg.w + it.x + x] = imgs[i]->At(x, y);
+      for (int x = 0; x < it.w; ++x) pg.px[size_t(it.y + y) * pg.w + it.x + x] = pc.img->At(pc.left + x, pc.top + y);
   }
   return p;
 }
@@ -384,13 +411,15 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
   const bool v2 = h.major >= 2;
 
   // Every picture gets its own texture-page item: sprite frames, then backgrounds, then font images.
-  std::vector<const Image*> imgs;
+  // Sprite frames are trimmed to their drawn pixels (the item's offsets keep where they lie), so a
+  // proportional sprite font measures each glyph by its drawn width.
+  std::vector<Piece> imgs;
   for (const auto& s : g.sprites)
-    for (const auto& f : s.frames) imgs.push_back(&f);
+    for (const auto& f : s.frames) imgs.push_back(Trimmed(f));
   for (const auto& b : g.backgrounds)
-    if (b.image.w > 0) imgs.push_back(&b.image);
+    if (b.image.w > 0) imgs.push_back(Whole(b.image));
   for (const auto& f : g.fonts)
-    if (f.image.w > 0) imgs.push_back(&f.image);
+    if (f.image.w > 0) imgs.push_back(Whole(f.image));
   Packed packed = PackImages(imgs);
   std::vector<int> tpag(imgs.size());
 
@@ -580,8 +609,9 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
         const auto& it = packed.items[i];
         o.Align(4);
         o.Place(tpag[i]);
-        int16_t f[11] = {int16_t(it.x), int16_t(it.y), int16_t(it.w), int16_t(it.h), 0, 0,
-                         int16_t(it.w), int16_t(it.h), int16_t(it.w), int16_t(it.h), int16_t(it.page)};
+        int16_t f[11] = {int16_t(it.x),       int16_t(it.y),       int16_t(it.w),     int16_t(it.h),
+                         int16_t(it.xOffset), int16_t(it.yOffset), int16_t(it.w),     int16_t(it.h),
+                         int16_t(it.fullW),   int16_t(it.fullH),   int16_t(it.page)};
         for (int16_t v : f) o.U16(uint16_t(v));
       }
     } else if (t == "CODE") {

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The main road as a user walks it, in a real window on the current X display, driven by xdotool:
-main menu, New Level "Test", a tile and a goomba placed in the editor, Save, Play, walk and jump,
-Enter, "Return to Editor", Save again; then the level file in the save area holds those two entries.
+main menu, New Level "Test", a ledge of three tiles, the player's start, the goal and a goomba placed
+in the editor, Save, Play, a jump, Enter, "Return to Editor", Save again; Play again, off the ledge's
+right end to a death and the restart, then left to the goal. The level
+file in the save area holds those entries after both saves. The program runs with its sound on
+SDL's null audio device.
 
 Usage: road.py PROGRAM REFERENCES DATA_HOME (the program's XDG_DATA_HOME)
 REFERENCES holds the game's own pictures of the main menu, the New Level dialog and the editor
@@ -20,6 +23,10 @@ import zlib
 
 START = time.monotonic()
 VIEW_W, VIEW_H = 384, 216
+
+def white(rgb):
+    return min(rgb) >= 200
+
 
 def highlighted(rgb):
     """A pixel of the game's highlight colour (248, 192, 40) as its font draws it: warm and bright."""
@@ -123,7 +130,11 @@ class Road:
     def __init__(self, program, references, save_area):
         self.references, self.refs = references, None
         self.save_area = save_area
-        self.proc = subprocess.Popen([program, "-noaudio"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Sound on: the mixer runs and plays every sound into SDL's null device.
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        self.log = os.path.join(save_area, "program.log")
+        with open(self.log, "wb") as out:
+            self.proc = subprocess.Popen([program], stdout=out, stderr=subprocess.STDOUT, env=env)
         self.screen = Screen()
         self.window = self.wait("the program's window", self.find_window, 60)
         self.measure()
@@ -257,15 +268,27 @@ class Road:
                          for n in ("main-menu", "new-level", "editor")}
         return self.refs[name]
 
-    def highlight_in(self, x0, y0, x1, y1):
+    def any_in(self, x0, y0, x1, y1, test):
+        """Some pixel in the box (room coordinates) passes `test`."""
         pixel = self.grab()
         if pixel is None:
             return False
         for y in range(y0, y1):
             for x in range(x0, x1):
-                if highlighted(pixel(x * self.scale + self.scale // 2, y * self.scale + self.scale // 2)):
+                if test(pixel(x * self.scale + self.scale // 2, y * self.scale + self.scale // 2)):
                     return True
         return False
+
+    def highlight_in(self, x0, y0, x1, y1):
+        return self.any_in(x0, y0, x1, y1, highlighted)
+
+    def banner(self):
+        """The level-start banner: a black screen with white words across its middle."""
+        pixel = self.grab()
+        if pixel is None:
+            return False
+        dark = all(max(pixel(x * self.scale, y * self.scale)) < 24 for y in range(0, 90, 6) for x in range(0, VIEW_W, 6))
+        return dark and self.any_in(40, 100, 344, 118, white)
 
     def level_file(self):
         """(time, text) of Level/Test.json in the save area (a folder under the user data folder)."""
@@ -281,12 +304,49 @@ class Road:
 
 
 HEADER = [(10, 4, 374, 32)]           # the main menu's bar and the editor's toolbar
-DIALOG_LABELS = [(10, 4, 96, 32), (288, 4, 374, 32)]  # "Cancel" and "Create"
-# The level's only ground: the tile under the default player, who enters at (8, 0) when no start is placed.
-# (Its left column: the pointer stays clear of the 8-pixel scrolling band at the view's edge.)
-TILE_CELL = (0, 2)
+# "Cancel" and "Create": boxes tight round the words, where they differ from "New Level" and "Randomize"
+# in about a tenth of the pixels (over the whole buttons, in less than the tolerance).
+DIALOG_LABELS = [(20, 12, 92, 24), (296, 12, 370, 24)]
+# The level's only ground: a ledge of three tiles below the toolbar. The player starts over its right
+# end (its box reaches 16 pixels left and 15 right of its x, 8 right of the cell's left edge), clear of
+# the goal at the left end (the pole's box: 8 pixels wide, 4 in from the cell's left edge, 55 high).
+# Off the right end lies the pit. (Column 0 is clicked 12 pixels in: the pointer stays clear of the
+# 8-pixel scrolling band at the view's edge.)
+TILE_CELLS = [(0, 5), (1, 5), (2, 5)]
 SOLID = (8, 1)
+START_CELL = (2, 3)
+GOAL_CELL = (0, 3)
 GOOMBA_CELL = (12, 9)
+# Toolbar buttons and the catalogue windows' icon grid (24 pixels apart from (13, 63)).
+TILES, CONTROL, ENEMY, SAVE, PLAY = (42, 12), (18, 12), (114, 12), (306, 12), (330, 12)
+START_ICON, GOAL_ICON, GOOMBA_ICON = 0, 9, 0
+
+
+def icon(i):
+    return 13 + 24 * i + 5, 68
+
+
+def cell(c):
+    return c[0] * 16 + 12, c[1] * 16 + 8
+
+
+def arm_and_place(road, button, at, cells):
+    """Opens a toolbar window, arms the brush at `at`, and places it in each cell; a brush places
+    nothing in its first steps, hence the pauses."""
+    road.click(*button)
+    time.sleep(0.4)
+    road.click(*at)
+    time.sleep(0.6)
+    for c in cells:
+        road.click(*cell(c))
+        time.sleep(0.3)
+
+
+def play(road, what):
+    """Play from the editor, through the level-start banner until the level runs."""
+    start = lambda: (road.click(*PLAY), road.move(192, 150))
+    road.wait(what, road.banner, 30, poke=start, poke_every=5)
+    road.wait("the level running after " + what, lambda: not road.banner(), 30)
 
 
 def walk(road):
@@ -300,31 +360,17 @@ def walk(road):
     create = lambda: (road.click(292, 11), road.move(192, 150))
     road.wait("the editor", lambda: road.matches("editor", HEADER), 30, poke=create, poke_every=5)
 
-    # A tile: the palette, its solid cell (8, 1) (the palette's cells are 16 pixels from about
-    # (12, 62)), then the level's cell; a brush places nothing in its first steps, hence the pauses.
-    road.click(42, 12)  # Tiles
-    time.sleep(0.4)
-    road.click(12 + 16 * SOLID[0] + 6, 62 + 16 * SOLID[1] + 8)
-    time.sleep(0.6)
-    road.click(TILE_CELL[0] * 16 + 12, TILE_CELL[1] * 16 + 8)
-    # A goomba: the enemy window's first icon, then the level's cell.
-    road.click(114, 12)  # Enemy
-    time.sleep(0.4)
-    road.click(18, 68)
-    time.sleep(0.6)
-    road.click(GOOMBA_CELL[0] * 16 + 8, GOOMBA_CELL[1] * 16 + 8)
-    time.sleep(0.3)
+    # The ledge (the palette's cells are 16 pixels from about (12, 62)), the start, the goal, a goomba.
+    arm_and_place(road, TILES, (12 + 16 * SOLID[0] + 6, 62 + 16 * SOLID[1] + 8), TILE_CELLS)
+    arm_and_place(road, CONTROL, icon(START_ICON), [START_CELL])
+    arm_and_place(road, CONTROL, icon(GOAL_ICON), [GOAL_CELL])
+    arm_and_place(road, ENEMY, icon(GOOMBA_ICON), [GOOMBA_CELL])
     # Save; pressed again should the press be lost on a slow machine (a save twice is the same file).
-    saved = road.wait("Level/Test.json", road.level_file, 30, poke=lambda: road.click(306, 12), poke_every=3.0)
+    saved = road.wait("Level/Test.json", road.level_file, 30, poke=lambda: road.click(*SAVE), poke_every=3.0)
 
-    play = lambda: (road.click(330, 12), road.move(192, 150))
-    road.wait("the level played", lambda: not road.matches("editor", HEADER, 0.5), 30, poke=play, poke_every=5)
-    time.sleep(2.5)  # the level-start banner
-    # A few steps each way and a jump, staying on the one tile.
-    road.hold("Right", 0.2)
-    road.key("x")  # jump (X acts as Shift in play)
+    play(road, "the level-start banner")
+    road.key("x")  # a jump (X acts as Shift in play), landing where it started
     time.sleep(0.8)
-    road.hold("Left", 0.2)
     # Enter pauses once the banner has gone; a second Enter would resume, so it is pressed seldom.
     road.wait("the pause menu", lambda: road.highlight_in(140, 86, 244, 100), 30,
               poke=lambda: road.key("Return"), poke_every=2.0)
@@ -335,14 +381,27 @@ def walk(road):
               poke=lambda: road.key("shift"), poke_every=5)
     # Save again: the document the editor holds now.
     road.wait("Level/Test.json saved again", lambda: (road.level_file() or saved)[0] != saved[0], 30,
-              poke=lambda: road.click(306, 12), poke_every=3.0)
-    return saved[1], road.level_file()[1]
+              poke=lambda: road.click(*SAVE), poke_every=3.0)
+    again = road.level_file()[1]
+
+    # Off the ledge into the pit: the player dies, and the banner shows again when the level restarts.
+    play(road, "the banner of the second play")
+    road.wait("the restart after a death", road.banner, 30, poke=lambda: road.hold("Right", 0.4), poke_every=12)
+    road.wait("the level running after the restart", lambda: not road.banner(), 30)
+    # Left to the goal: "Level Cleared!" in the highlight colour. (The way back waits for nine
+    # seconds of goal song and the coin count; the harness tests take it.)
+    road.wait("the goal reached", lambda: road.highlight_in(100, 34, 284, 52), 30,
+              poke=lambda: road.hold("Left", 0.3), poke_every=2.0)
+    return saved[1], again
 
 
-def check(first, second):
+def check(first, second, log):
     faults = []
-    want_tiles = {"%d,%d" % TILE_CELL: "%d,%d" % SOLID}
-    want_objects = {"%d,%d" % GOOMBA_CELL: "Goomba"}
+    with open(log, errors="replace") as f:
+        if "Audio setting channel count" not in f.read():
+            faults.append("the program's sound did not start on the null audio device")
+    want_tiles = {"%d,%d" % c: "%d,%d" % SOLID for c in TILE_CELLS}
+    want_objects = {"%d,%d" % START_CELL: "Durian", "%d,%d" % GOAL_CELL: "Goal", "%d,%d" % GOOMBA_CELL: "Goomba"}
     for name, text in (("after Save", first), ("after Return to Editor", second)):
         try:
             main = json.loads(text)["Main"]
@@ -363,7 +422,7 @@ def main():
         first, second = walk(road)
     finally:
         road.stop()
-    faults = check(first, second)
+    faults = check(first, second, road.log)
     for f in faults:
         print("FAULT: " + f)
     return 1 if faults else 0

@@ -45,6 +45,42 @@ class MainMenuTest : public ::testing::Test {
   harness::Game game;
 };
 
+// Every label lies inside its button, in the menu and in the New Level dialog.
+TEST_F(MainMenuTest, EveryLabelFitsItsButton) {
+  Open({"a"});
+  game.Record({"draw_text"});
+  auto labels = [&] {
+    game.ClearCalls();
+    game.Step();
+    std::vector<std::pair<double, std::string>> out;
+    for (const auto& call : game.Calls())
+      if (call.args.size() == 3 && call.args[2].isText()) out.push_back({call.args[0].real(), call.args[2].text()});
+    return out;
+  };
+  struct Button {
+    const char* label;
+    double x;
+    int sprite;
+  };
+  auto check = [&](const std::vector<Button>& buttons) {
+    auto drawn = labels();
+    game.Builtin("draw_set_font", {game.Global("font")});
+    for (const Button& b : buttons) {
+      auto at = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.second == b.label; });
+      ASSERT_NE(at, drawn.end()) << b.label;
+      double width = game.Builtin("string_width", {b.label}).real();
+      double right = b.x + game.Builtin("sprite_get_width", {b.sprite}).real();
+      EXPECT_GT(at->first, b.x) << b.label;
+      EXPECT_LT(at->first + width, right) << b.label << " ends at " << at->first + width << ", its button at " << right;
+    }
+  };
+  check({{"New Level", 13, spr_button_l}, {"Randomize", 288, spr_button_l}, {"Play", 285, spr_button_m},
+         {"Edit", 329, spr_button_m}});
+  ClickAt(13, 7);  // New Level
+  game.Step();
+  check({{"Cancel", 13, spr_button_l}, {"Create", 288, spr_button_l}});
+}
+
 TEST_F(MainMenuTest, ListsEveryLevelInFolderOrderAndForgetsTheOpenLevel) {
   Open({"b", "a", "c"});
   EXPECT_EQ(game.Builtin("ds_exists", {game.Global("leveldata"), 1}).truth(), false);

@@ -54,7 +54,7 @@ TEST_F(MessageBoxTest, ShiftCompletesThePageThenClosesTheBox) {
 
 TEST_F(MessageBoxTest, ALongMessageIsShownInPages) {
   std::string msg;
-  for (int i = 0; i < 40; ++i) msg += "word" + std::to_string(i) + " ";
+  for (int i = 0; i < 120; ++i) msg += "word" + std::to_string(i) + " ";  // more than a page
   CInstance* box = Open(msg);
   std::string first = game.Var(box, "text").text();
   std::string rest = game.Var(box, "new_text").text();
@@ -65,6 +65,39 @@ TEST_F(MessageBoxTest, ALongMessageIsShownInPages) {
   EXPECT_EQ(game.Count(obj_messagebox), 1u);
   EXPECT_EQ(game.Var(box, "a").real() <= 2, true);  // typing starts again
   EXPECT_NE(game.Var(box, "text").text(), first);
+}
+
+// The message is wrapped at 292 pixels of the game font: a line ends before the word that would
+// make it wider. Narrow words fit more on a line than wide ones.
+TEST_F(MessageBoxTest, TheMessageWrapsAtTheWidthOfItsWords) {
+  auto lines = [&](const std::string& word) {
+    std::string msg;
+    for (int i = 0; i < 30; ++i) msg += word + " ";
+    CInstance* box = Open(msg);
+    std::string text = game.Var(box, "text").text() + game.Var(box, "new_text").text();
+    game.Builtin("instance_destroy", {}, box);
+    std::vector<std::string> out;
+    for (size_t at = 0, next; at < text.size(); at = next + 1) {
+      next = text.find('#', at);
+      if (next == std::string::npos) next = text.size();
+      out.push_back(text.substr(at, next - at));
+    }
+    return out;
+  };
+  game.Builtin("draw_set_font", {game.Global("font")});
+  for (const char* word : {"ill", "Wow", "mmmmmmmm"}) {
+    SCOPED_TRACE(word);
+    auto wrapped = lines(word);
+    ASSERT_GT(wrapped.size(), 1u);
+    const double wordWidth = game.Builtin("string_width", {std::string(word) + " "}).real();
+    for (size_t i = 0; i + 1 < wrapped.size(); ++i) {
+      double width = game.Builtin("string_width", {wrapped[i]}).real();
+      EXPECT_LE(width, 292) << wrapped[i];
+      EXPECT_GT(width + wordWidth, 292) << wrapped[i];
+    }
+  }
+  // "ill " is 2 + 3 + 3 + 6 = 14 pixels: 20 words to a line, where a fixed 9-pixel font takes 8.
+  EXPECT_EQ(lines("ill").front(), [] { std::string l; for (int i = 0; i < 20; ++i) l += "ill "; return l; }());
 }
 
 TEST_F(MessageBoxTest, SpeakerNames) {

@@ -39,6 +39,29 @@ TEST(StartUpTest, CreateSetsTheGameUp) {
   EXPECT_GE(game.Global("dll_file_exists").real(), 0);
 }
 
+// The game font is proportional with separation -1: a glyph is as wide as the drawn columns of its
+// frame in spr_spritefont, less one; the blank is as wide as the widest glyph. The digit font is not.
+TEST(StartUpTest, TheGameFontIsProportional) {
+  harness::Game game;
+  struct Case {
+    const char* text;
+    double width;
+  };
+  const Case cases[] = {
+      {"i", 2},            // columns 3-5
+      {".", 2},            // columns 3-5
+      {"l", 3},            // columns 3-6
+      {"W", 6},            // columns 1-7
+      {"Edit", 16},        // 5 + 4 + 2 + 5
+      {"New Level", 44},   // the blank is 6 wide, like "W"
+      {"", 0},
+  };
+  game.Builtin("draw_set_font", {game.Global("font")});
+  for (const Case& c : cases) EXPECT_EQ(game.Builtin("string_width", {c.text}).real(), c.width) << c.text;
+  game.Builtin("draw_set_font", {game.Global("wdigits")});
+  EXPECT_EQ(game.Builtin("string_width", {"1"}).real(), 7);  // the sprite is 8 wide, separation -1
+}
+
 TEST(StartUpTest, LogoLeadsToTheTitleAndEnterToTheMainMenu) {
   harness::Game game;
   game.Step(150);

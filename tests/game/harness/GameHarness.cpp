@@ -96,11 +96,11 @@ void FailOnErrorTrace(const char* text, int kind) {
   if (g_ShowErrorTrace) g_ShowErrorTrace(text, kind);
 }
 
-Value RunRoutine(int32_t index, std::initializer_list<Value> args, CInstance* self) {
+Value RunRoutine(int32_t index, std::initializer_list<Value> args, CInstance* self, CInstance* other = nullptr) {
   std::vector<RValue*> argv;
   for (const Value& a : args) argv.push_back(const_cast<RValue*>(a.get()));
   RValue out = RValue_Undefined();
-  CallBuiltinByIndex(self, self, &out, int32_t(argv.size()), index, argv.data());
+  CallBuiltinByIndex(self, other ? other : self, &out, int32_t(argv.size()), index, argv.data());
   return Value::Adopt(&out);
 }
 
@@ -326,6 +326,12 @@ Value Game::Builtin(const std::string& name, std::initializer_list<Value> args, 
     return Value();
   }
   return RunRoutine(index, args, self);
+}
+
+void Game::Perform(CInstance* self, int type, int number, CInstance* other) {
+  int32_t index = -1;
+  ASSERT_TRUE(Function_Find("event_perform", &index));
+  RunRoutine(index, {type, number}, self, other);
 }
 
 Value Game::Script(const std::string& name, std::initializer_list<Value> args, CInstance* self) {

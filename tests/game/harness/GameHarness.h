@@ -23,6 +23,11 @@ struct Options {
   std::filesystem::path dataHome;
 };
 
+// Event types for Game::Perform (the event's number is the alarm, step kind, object, key or other).
+namespace ev {
+constexpr int kAlarm = 2, kStep = 3, kCollision = 4, kOther = 7, kDraw = 8, kKeyPress = 9;
+}
+
 // One recorded call of a built-in (see Game::Record).
 struct Call {
   std::string name;
@@ -85,6 +90,10 @@ class Game {
   // A built-in or a game script by name, run with `self` (null: no instance).
   Value Builtin(const std::string& name, std::initializer_list<Value> args = {}, CInstance* self = nullptr);
   Value Script(const std::string& name, std::initializer_list<Value> args = {}, CInstance* self = nullptr);
+  // The event (type, number) of self's object or its nearest ancestor that has it, through
+  // event_perform as game code runs it: `other` is the instance on the other side (the partner of a
+  // collision), self when null.
+  void Perform(CInstance* self, int type, int number, CInstance* other = nullptr);
 
   // The save area (the game's files live under it) and its files.
   std::filesystem::path SaveArea() const;

@@ -96,7 +96,7 @@ class AutoscrollPlayerTest : public AutoscrollTest {
     game.SetVar(p, "vspeed", 0);
     return p;
   }
-  void RunStep() { zbl_Object_obj_autoscroll_Step_0(scroller, scroller); }
+  void RunStep() { game.Perform(scroller, harness::ev::kStep, 0); }
   CInstance* scroller = nullptr;
   CInstance* manager = nullptr;
 };

@@ -31,7 +31,7 @@ class CheckpointTest : public ::testing::Test {
       if (c.name == "audio_play_sound" && c.args[0].real() == snd_whistle) ++n;
     return n;
   }
-  void Touch(CInstance* checkpoint) { zbl_Object_obj_checkpoint_Collision_0(checkpoint, player); }
+  void Touch(CInstance* checkpoint) { game.Perform(checkpoint, harness::ev::kCollision, obj_zazev, player); }
 
   harness::Game game;
   CInstance* player = nullptr;
@@ -137,7 +137,7 @@ TEST_F(CheckpointTest, RoomStartShowsTheSavedCheckpointOfThisSectionAsTaken) {
     game.SetGlobal("checkpoint_y", k.y);
     game.SetGlobal("checkpoint_section", k.section);
     CInstance* cp = game.Create(obj_checkpoint, 200, 120);
-    zbl_Object_obj_checkpoint_Other_4(cp, cp);
+    game.Perform(cp, harness::ev::kOther, 4);
     EXPECT_EQ(Var(cp, "sprite_index"), k.want);
     game.Builtin("instance_destroy", {}, cp);
   }
@@ -149,10 +149,7 @@ TEST_F(CheckpointTest, BothPolesDrawThePoleThenTheFlagBesideIt) {
     game.SetVar(pole, "image_index", 2);
     game.ClearCalls();
     game.Record({"draw_sprite"});
-    if (object == obj_checkpoint)
-      zbl_Object_obj_checkpoint_Draw_0(pole, pole);
-    else
-      zbl_Object_obj_goalpost_Draw_0(pole, pole);
+    game.Perform(pole, harness::ev::kDraw, 0);
     ASSERT_EQ(game.Calls().size(), 2u);
     const double pole_[] = {double(object == obj_checkpoint ? spr_checkpoint : spr_goalpost), 0, 100, 40};
     const double flag[] = {spr_flag_zovivu, 2, 110, 56};
@@ -168,14 +165,14 @@ TEST_F(CheckpointTest, TheGoalEndsTheLevelOnce) {
   CInstance* other = game.Create(obj_goalpost, 300, 100);
   game.SetGlobal("health", 2);
   game.Record({"audio_play_sound"});
-  zbl_Object_obj_goalpost_Collision_0(goal, player);
+  game.Perform(goal, harness::ev::kCollision, obj_zazev, player);
   EXPECT_EQ(Var(goal, "sprite_index"), spr_flag_zazev);
   EXPECT_EQ(Var(other, "sprite_index"), spr_flag_zazev);
   EXPECT_EQ(game.Count(obj_levelender), 1u);
   EXPECT_EQ(Whistles(), 1u);
   ASSERT_EQ(game.Count(obj_spinthump), 1u);
   EXPECT_EQ(Var(game.First(obj_spinthump), "x"), 218);
-  for (CInstance* pole : {goal, other}) zbl_Object_obj_goalpost_Collision_0(pole, player);
+  for (CInstance* pole : {goal, other}) game.Perform(pole, harness::ev::kCollision, obj_zazev, player);
   EXPECT_EQ(game.Count(obj_levelender), 1u);
   EXPECT_EQ(Whistles(), 1u);
 }

@@ -86,7 +86,7 @@ TEST_F(EnvironmentTest, ALostLightSurfaceIsMadeAgainAndRoomEndFreesIt) {
   game.Builtin("surface_free", {game.Var(lights, "lightsurf")});
   game.Step();
   EXPECT_TRUE(game.Builtin("surface_exists", {game.Var(lights, "lightsurf")}).truth());
-  zbl_Object_obj_lightmanager_Other_5(lights, lights);
+  game.Perform(lights, harness::ev::kOther, 5);
   EXPECT_FALSE(game.Builtin("surface_exists", {game.Var(lights, "lightsurf")}).truth());
 }
 
@@ -118,7 +118,7 @@ TEST_F(EnvironmentTest, TheStormRainsTwoDropsAStepAndThundersInItsTime) {
   EXPECT_GE(next, 130);
   EXPECT_LE(next, 250);
 
-  zbl_Object_obj_stormmaker_Other_5(storm, storm);
+  game.Perform(storm, harness::ev::kOther, 5);
   EXPECT_EQ(Count("audio_stop_sound", snd_rain), 1u);
 }
 

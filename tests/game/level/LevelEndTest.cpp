@@ -99,7 +99,7 @@ TEST_F(LevelEndTest, TheClearedScreenShowsThePromptOnlyWhenReady) {
     game.SetVar(ender, "ready", ready);
     game.ClearCalls();
     game.Record({"draw_text", "draw_text_transformed", "draw_set_colour", "draw_set_halign"});
-    zbl_Object_obj_levelender_Draw_64(ender, ender);
+    game.Perform(ender, harness::ev::kDraw, 64);
     std::vector<harness::Call> texts;
     for (const harness::Call& c : game.Calls())
       if (c.name == "draw_text" || c.name == "draw_text_transformed") texts.push_back(c);
@@ -125,8 +125,7 @@ TEST_F(LevelEndTest, TheClearedScreenShowsThePromptOnlyWhenReady) {
 TEST_F(LevelEndTest, OnlyAKeyAfterTheCountLeavesTheLevel) {
   game.SetGlobal("gamemode", 1);
   CInstance* ender = game.Create(obj_levelender, 0, 0);
-  zbl_Object_obj_levelender_KeyPress_1(ender, ender);
-  game.Step();
+  game.Press('A');
   EXPECT_EQ(game.Room(), rm_template);
   game.SetVar(ender, "ready", 1);
   game.Press('A');
@@ -162,10 +161,10 @@ TEST_F(LevelEndTest, TheTenseLayerFollowsAGhostInView) {
   EXPECT_EQ(Stopped(snd_horror2), 1u);
 
   game.SetVar(layer, "suspense", 1);
-  zbl_Object_obj_suspense_Other_5(layer, layer);
+  game.Perform(layer, harness::ev::kOther, 5);
   EXPECT_EQ(Stopped(snd_horror2), 2u);
   game.SetVar(layer, "suspense", 0);
-  zbl_Object_obj_suspense_Other_5(layer, layer);
+  game.Perform(layer, harness::ev::kOther, 5);
   EXPECT_EQ(Stopped(snd_horror2), 2u);
 }
 
@@ -188,7 +187,7 @@ TEST_F(LevelEndTest, HurtStripsSpareOnlyAShoeRiderWellAboveThem) {
     game.SetVar(p, "y", k.playerY);
     game.SetVar(p, "damage", 0);
     game.SetGlobal("health", 25);
-    zbl_Object_obj_hurtsolid_Collision_0(strip, p);
+    game.Perform(strip, harness::ev::kCollision, obj_zazev, p);
     // The player takes the hit at once: its health is what the hit cost.
     EXPECT_EQ(25 - game.Global("health").real(), k.hurt ? 3 : 0);
     game.Builtin("instance_destroy", {}, strip);

@@ -195,7 +195,7 @@ TEST_F(ParentsTest, ARisingBlockPopsUpWhatTouchesIt) {
     game.SetVar(block, "vspeed", blockSpeed);
     CInstance* item = game.Create(obj_physicsparent, 300, 80);
     game.SetVar(item, "vspeed", 1.5);
-    zbl_Object_obj_physicsparent_Collision_292(item, block);
+    game.Perform(item, harness::ev::kCollision, obj_blockparent, block);
     EXPECT_EQ(Var(item, "vspeed"), blockSpeed < 0 ? -4 : 1.5) << blockSpeed;
   }
 }
@@ -239,7 +239,7 @@ TEST_F(EnemyTest, StompsNeededForAThirtyHitPointEnemy) {
       for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
       CInstance* p = PlayerAbove(117);
       game.SetVar(p, "stompstyle", k.stompstyle);
-      zbl_Object_obj_enemyparent_Collision_0(target, p);
+      game.Perform(target, harness::ev::kCollision, obj_zazev, p);
       game.Step(5);
     }
     EXPECT_EQ(stomps, k.stomps);
@@ -263,7 +263,7 @@ TEST_F(EnemyTest, TheLineBetweenAStompAndAHurtMovesWithTheEnemysSpeed) {
     game.SetVar(enemy, "inv", 0);
     CInstance* p = PlayerAbove(k.playerBottom);
     game.SetGlobal("health", 25);
-    zbl_Object_obj_enemyparent_Collision_0(enemy, p);
+    game.Perform(enemy, harness::ev::kCollision, obj_zazev, p);
     // The player takes the hit at once: its health is what the hit cost.
     EXPECT_EQ(25 - game.Global("health").real(), k.hurt ? 3 : 0);
     EXPECT_EQ(Var(enemy, "hp"), k.hurt ? 30 : 20);
@@ -304,7 +304,7 @@ TEST_F(EnemyTest, WhoCanStompWhat) {
     game.SetVar(p, "isswim", k.isswim);
     game.SetVar(p, "invincible", k.invincible);
     size_t before = game.Count(obj_spinthump);
-    zbl_Object_obj_enemyparent_Collision_0(e, p);
+    game.Perform(e, harness::ev::kCollision, obj_zazev, p);
     EXPECT_EQ(Var(e, "hp"), k.wantHp);
     EXPECT_EQ(game.Count(obj_spinthump) - before, k.flashes);
     EXPECT_EQ(Var(p, "damage"), 0);
@@ -378,7 +378,7 @@ TEST_F(EnemyTest, LavaAndRisingBlocksHitThroughTheirCollisions) {
     CInstance* block = game.Create(obj_blockparent, 200, 134);
     game.SetVar(e, "hardness", k.hardness);
     game.SetVar(block, "vspeed", k.blockVspeed);
-    zbl_Object_obj_enemyparent_Collision_292(e, block);
+    game.Perform(e, harness::ev::kCollision, obj_blockparent, block);
     EXPECT_EQ(Var(e, "hp"), k.wantHp) << k.hardness << " " << k.blockVspeed;
     game.Builtin("instance_destroy", {}, e);
     game.Builtin("instance_destroy", {}, block);
@@ -439,7 +439,7 @@ TEST_F(EnemyTest, TheWalkStartsTowardsThePlayer) {
     SCOPED_TRACE(k.playerX + k.hspeed);
     CInstance* p = k.player ? Player(k.playerX, 20) : nullptr;
     game.SetVar(enemy, "hspeed", k.hspeed);
-    zbl_Object_obj_enemyparent_Alarm_10(enemy, enemy);
+    game.Perform(enemy, harness::ev::kAlarm, 10);
     EXPECT_EQ(Var(enemy, "hspeed"), k.want);
     if (p) game.Builtin("instance_destroy", {}, p);
   }
@@ -455,7 +455,7 @@ TEST_F(EnemyTest, TheHealthBarShowsOnlyOnAHurtLivingEnemy) {
     game.SetVar(enemy, "hp", k.hp);
     game.ClearCalls();
     game.Record({"draw_line", "draw_set_colour"});
-    zbl_Object_obj_enemyparent_Draw_73(enemy, enemy);
+    game.Perform(enemy, harness::ev::kDraw, 73);
     std::vector<harness::Call> lines;
     for (const harness::Call& c : game.Calls())
       if (c.name == "draw_line") lines.push_back(c);
@@ -508,7 +508,7 @@ TEST_F(ParentsTest, OnlyAJumpingRisingPlayerUnderTheBlockBumpsIt) {
     CInstance* p = Player(108, k.playerY);
     game.SetVar(p, "state", k.state);
     game.SetVar(p, "vspeed", k.vspeed);
-    zbl_Object_obj_blockparent_Step_0(block, block);
+    game.Perform(block, harness::ev::kStep, 0);
     EXPECT_EQ(Var(block, "vspeed"), k.bumps ? -2 : 0);
     EXPECT_EQ(Var(block, "ready"), k.bumps || k.ready == 1 ? 1 : 0);
     EXPECT_EQ(game.VarAt(block, "alarm", 0).real(), k.bumps ? 4 : -1);
@@ -525,7 +525,7 @@ TEST_F(ParentsTest, ABumpedBlockBouncesBackAndItsSolidStays) {
   CInstance* p = Player(108, 80);
   game.SetVar(p, "state", 2);
   game.SetVar(p, "vspeed", -1);
-  zbl_Object_obj_blockparent_Step_0(block, block);
+  game.Perform(block, harness::ev::kStep, 0);
   game.Builtin("instance_destroy", {}, p);
   double highest = 64;
   for (int i = 1; i <= 8; ++i) {
@@ -546,7 +546,7 @@ TEST_F(ParentsTest, ARisingBlockLiftsThePlayerAndABrokenBlockTakesItsSolid) {
   for (double v : {0.0, -2.0}) {
     game.SetVar(block, "vspeed", v);
     game.SetVar(p, "vspeed", 1);
-    zbl_Object_obj_blockparent_Collision_0(block, p);
+    game.Perform(block, harness::ev::kCollision, obj_zazev, p);
     EXPECT_EQ(Var(p, "vspeed"), v < 0 ? -2 : 1);
   }
   size_t solids = game.Count(obj_solid);
@@ -594,7 +594,7 @@ TEST_F(ParentsTest, TouchingAFreeItemPicksItUpOnlyWithControlAndNeverFromAbove) 
     CInstance* p = Player(108, k.playerY);
     game.SetVar(p, "vspeed", k.playerVspeed);
     CInstance* item = game.Create(obj_holdparent, 100, 116);
-    zbl_Object_obj_holdparent_Collision_0(item, p);
+    game.Perform(item, harness::ev::kCollision, obj_zazev, p);
     EXPECT_EQ(Var(item, "held"), k.held);
     EXPECT_EQ(Var(p, "holding"), k.held == 1 ? 2 : 0);
     EXPECT_EQ(Var(item, "depth"), k.held == 1 ? -4 : 0);
@@ -636,7 +636,7 @@ TEST_F(ParentsTest, ACarriedItemFollowsThePlayerOrIsThrown) {
     game.SetVar(item, "depth", -4);
     game.ClearCalls();
     game.Record({"audio_play_sound"});
-    zbl_Object_obj_holdparent_Step_2(item, item);
+    game.Perform(item, harness::ev::kStep, 2);
     EXPECT_EQ(Var(item, "x"), k.wantX);
     EXPECT_EQ(Var(item, "y"), 115);
     EXPECT_EQ(Var(item, "held"), k.wantHeld);
@@ -676,7 +676,7 @@ TEST_F(ParentsTest, WithoutThePlayerTheOtherFormsCarryTheItem) {
     game.SetVar(h, "holding", 0);
     CInstance* item = game.Create(obj_holdparent, 0, 0);
     game.SetVar(item, "held", 1);
-    zbl_Object_obj_holdparent_Step_2(item, item);
+    game.Perform(item, harness::ev::kStep, 2);
     EXPECT_EQ(Var(item, "x"), k.wantX);
     EXPECT_EQ(Var(item, "y"), k.wantY);
     EXPECT_EQ(Var(item, "visible"), k.wantVisible);
@@ -688,7 +688,7 @@ TEST_F(ParentsTest, WithoutThePlayerTheOtherFormsCarryTheItem) {
   }
   CInstance* item = game.Create(obj_holdparent, 50, 60);
   game.SetVar(item, "held", 1);
-  zbl_Object_obj_holdparent_Step_2(item, item);
+  game.Perform(item, harness::ev::kStep, 2);
   EXPECT_EQ(Var(item, "held"), 0) << "no holder: dropped in place";
   EXPECT_EQ(Var(item, "x"), 50);
 }
@@ -715,7 +715,7 @@ TEST_F(ParentsTest, OnlyACarriedItemGoesToTheNextSectionAndItsLossFreesTheHands)
     CInstance* item = game.Create(obj_holdparent, 0, 0);
     game.SetVar(item, "held", held);
     game.SetVar(item, "sprite_index", spr_key);
-    zbl_Object_obj_holdparent_Other_5(item, item);
+    game.Perform(item, harness::ev::kOther, 5);
     EXPECT_EQ(game.Global("carrieditem").real(), held == 1 ? obj_holdparent : -4);
     EXPECT_EQ(game.Global("carriedsprite").real(), held == 1 ? spr_key : -4);
     game.Builtin("instance_destroy", {}, item);

@@ -16,8 +16,9 @@ using harness::Value;
 
 constexpr int kShift = 16, kSpace = 32, kLeft = 37, kRight = 39, kDown = 40;
 
-// Sizes of the runner's event kinds for event_perform.
-constexpr int kEvAlarm = 2, kEvStep = 3, kEvOther = 7, kEvDraw = 8;
+// The runner's event kinds for event_perform.
+constexpr int kEvAlarm = harness::ev::kAlarm, kEvStep = harness::ev::kStep, kEvOther = harness::ev::kOther,
+              kEvDraw = harness::ev::kDraw;
 constexpr int kStepEnd = 2, kRoomEnd = 5;
 
 class Section : public ::testing::Test {
@@ -79,7 +80,7 @@ class Section : public ::testing::Test {
     return n;
   }
 
-  void Perform(CInstance* inst, int type, int number) { game.Builtin("event_perform", {type, number}, inst); }
+  void Perform(CInstance* inst, int type, int number) { game.Perform(inst, type, number); }
   void UserEvent(CInstance* inst, int number) { game.Builtin("event_user", {number}, inst); }
 
   harness::Game game;

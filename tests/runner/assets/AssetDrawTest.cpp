@@ -1,7 +1,9 @@
 // Game data built by the builder, loaded, given device textures and drawn with the sprite and path drawers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,14 +35,32 @@ zbb::Image Palette() {
   return img;
 }
 
+// A 12 x 10 frame drawn only inside columns 3-8 and rows 2-6, a different colour per pixel and a
+// few holes, so that the builder trims it to 6 x 5 at (3, 2).
+constexpr int kFramedW = 12, kFramedH = 10, kFramedXo = 5, kFramedYo = 4;
+zbb::Image Framed() {
+  zbb::Image img = fixture::Solid(kFramedW, kFramedH, kClear);
+  for (int y = 2; y <= 6; ++y)
+    for (int x = 3; x <= 8; ++x)
+      if ((x + y) % 4 != 0 || x == 3 || x == 8)
+        img.px[size_t(y) * kFramedW + x] = 0xFF000000u | uint32_t(0x80 << 16) | uint32_t(y * 30) << 8 | uint32_t(x * 25);
+  return img;
+}
+
 zbb::Game TinyGame() {
   zbb::Game g;
+  zbb::Sprite framed;
+  framed.name = "spr_framed";
+  framed.w = kFramedW; framed.h = kFramedH; framed.xo = kFramedXo; framed.yo = kFramedYo;
+  framed.bbox[0] = 0; framed.bbox[1] = 0; framed.bbox[2] = kFramedW - 1; framed.bbox[3] = kFramedH - 1;
+  framed.frames = {Framed()};
   zbb::Sprite s;
   s.name = "spr_palette";
   s.w = 8; s.h = 4; s.xo = 2; s.yo = 1;
   s.bbox[0] = 0; s.bbox[1] = 0; s.bbox[2] = 7; s.bbox[3] = 3;
   s.frames = {Palette()};
   g.sprites.push_back(s);
+  g.sprites.push_back(framed);
   zbb::Background b;
   b.name = "bg_two";
   b.image = fixture::Solid(6, 3, kBlue);
@@ -134,6 +154,70 @@ TEST_F(AssetDrawTest, LoadedSpriteDrawsItsPagePixels) {
   EXPECT_TRUE(GR_Texture_Exists(s->GetTexture(0)->tp));
   Sprite_Draw(s, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
   ExpectPalette(8, 9);  // origin (2, 1)
+}
+
+// The builder keeps only the drawn pixels of a frame on the page; the item's offsets put them back.
+TEST_F(AssetDrawTest, TrimmedFrameKeepsItsPlaceInTheFrame) {
+  const TPageEntry* e = Sprite_Data(Sprite_Find("spr_framed"))->GetTexture(0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(std::vector<int>({e->w, e->h, e->xOffset, e->yOffset, e->cropWidth, e->cropHeight, e->oWidth, e->oHeight}),
+            std::vector<int>({6, 5, 3, 2, 6, 5, kFramedW, kFramedH}));
+  // A frame drawn to its edges and a background keep their whole picture.
+  const TPageEntry* whole = Sprite_Data(Sprite_Find("spr_palette"))->GetTexture(0);
+  EXPECT_EQ(std::vector<int>({whole->w, whole->xOffset, whole->yOffset, whole->cropWidth, whole->oWidth}),
+            std::vector<int>({8, 0, 0, 8, 8}));
+  const TPageEntry* bg = Background_Data(Background_Find("bg_two"))->entry;
+  EXPECT_EQ(std::vector<int>({bg->w, bg->h, bg->xOffset, bg->yOffset}), std::vector<int>({6, 3, 0, 0}));
+}
+
+// Every sprite drawer the game uses draws a trimmed frame exactly as its whole picture: each target
+// pixel shows the frame pixel its centre maps to, or stays black.
+TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeTheWholePicture) {
+  struct Case {
+    const char* name;
+    std::function<void(CSprite*)> draw;
+    float x, y, xs, ys;      // where frame point (fx0, fy0) lands, and the scales
+    int fx0, fy0;
+    int left, top, w, h;     // the part of the frame shown
+  };
+  const Case cases[] = {
+      {"draw_sprite_ext", [](CSprite* s) { Sprite_Draw(s, 0, 12, 13, 1, 1, 0, 0xFFFFFF, 1); },
+       12, 13, 1, 1, kFramedXo, kFramedYo, 0, 0, kFramedW, kFramedH},
+      {"draw_sprite_ext scaled", [](CSprite* s) { Sprite_Draw(s, 0, 11, 9, 2, 3, 0, 0xFFFFFF, 1); },
+       11, 9, 2, 3, kFramedXo, kFramedYo, 0, 0, kFramedW, kFramedH},
+      {"draw_sprite_ext mirrored", [](CSprite* s) { Sprite_Draw(s, 0, 20, 12, -1, -2, 0, 0xFFFFFF, 1); },
+       20, 12, -1, -2, kFramedXo, kFramedYo, 0, 0, kFramedW, kFramedH},
+      {"draw_sprite", [](CSprite* s) { Sprite_DrawSimple(s, 0, 7, 5); },
+       7, 5, 1, 1, kFramedXo, kFramedYo, 0, 0, kFramedW, kFramedH},
+      {"draw_sprite_stretched", [](CSprite* s) { Sprite_DrawStretched(s, 0, 1, 2, 24, 20, 0xFFFFFF, 1); },
+       1, 2, 2, 2, 0, 0, 0, 0, kFramedW, kFramedH},
+      {"draw_sprite_part across the trim", [](CSprite* s) { Sprite_DrawPart(s, 0, 1, 1, 6, 4, 10, 10, 1, 1, 0xFFFFFF, 1); },
+       10, 10, 1, 1, 1, 1, 1, 1, 6, 4},
+      {"draw_sprite_part_ext inside", [](CSprite* s) { Sprite_DrawPart(s, 0, 5, 3, 3, 3, 2, 4, 2, 2, 0xFFFFFF, 1); },
+       2, 4, 2, 2, 5, 3, 5, 3, 3, 3},
+  };
+  CSprite* s = Sprite_Data(Sprite_Find("spr_framed"));
+  ASSERT_NE(s, nullptr);
+  const zbb::Image frame = Framed();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+    c.draw(s);
+    int wrong = 0, shown = 0;
+    for (int py = 0; py < 32; ++py)
+      for (int px = 0; px < 32; ++px) {
+        int fx = int(std::floor((float(px) + 0.5f - c.x) / c.xs)) + c.fx0;
+        int fy = int(std::floor((float(py) + 0.5f - c.y) / c.ys)) + c.fy0;
+        bool in = fx >= c.left && fx < c.left + c.w && fy >= c.top && fy < c.top + c.h;
+        uint32_t src = in ? frame.At(fx, fy) : 0;
+        uint32_t want = src >> 24 ? (src & 0xFF00FF00u) | (src & 0xFF) << 16 | (src >> 16 & 0xFF) : kBlack;
+        shown += want != kBlack;
+        if (Px(px, py) != want && ++wrong <= 3)
+          ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << std::hex << Px(px, py) << ", want " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(shown, 0);
+  }
 }
 
 TEST_F(AssetDrawTest, LoadedBackgroundDraws) {

@@ -92,7 +92,7 @@ TEST_F(LoaderTest, TexturePageItemsNameTextureIds) {
   ASSERT_GE(Texture_RecordCount(), 1);
   TPageEntry* e = s->GetTexture(0);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->w, 32);
+  EXPECT_EQ(e->w, 10);  // the page holds the drawn columns 0 to 9 of the frame
   EXPECT_EQ(e->oWidth, 32);
   const TextureRecord* t = Texture_Record(e->tp);
   ASSERT_NE(t, nullptr);
