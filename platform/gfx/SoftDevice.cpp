@@ -21,8 +21,9 @@ namespace soft {
 uint32_t PackC(const double c[4]) {
     uint32_t r = 0;
     for (int i = 0; i < 4; ++i) {
-        double v = Floor(c[i] + 0.5);
-        v = std::clamp(v, 0.0, 255.0);
+        double h = c[i] + 0.5;
+        // Inside [0, 256) the conversion's truncation is the floor; elsewhere (and NaN) floor and clamp.
+        double v = (h >= 0.0 && h < 256.0) ? double(uint32_t(h)) : std::clamp(Floor(h), 0.0, 255.0);
         r |= uint32_t(v) << (24 - 8 * i);
     }
     return r;
@@ -109,6 +110,7 @@ void SoftDevice::BuildCtx() {
     c.tex = t ? t->Pixels() : nullptr;
     c.tw = t ? t->Width() : 0;
     c.th = t ? t->Height() : 0;
+    c.texWhite = c.tex && c.tw == 1 && c.th == 1 && c.tex[0] == 0xFFFFFFFFu;
     c.addrU = samplerStates_[0][SS_ADDRESSU];
     c.addrV = samplerStates_[0][SS_ADDRESSV];
     c.magFilter = samplerStates_[0][SS_MAGFILTER];
@@ -436,7 +438,7 @@ bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const
         st.X[i] = X[i];
         st.Y[i] = Y[i];
     }
-    st.flat = PackC(a.c);
+    st.flat = FlatColour(a);
     st.rect = true;
     st.x0 = int(x0);
     st.x1 = int(x1);
@@ -617,7 +619,7 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
                 ++i;
                 continue;
             }
-            Triangle(a, b, c, PackC(a.c));
+            Triangle(a, b, c, FlatColour(a));
         }
         break;
     }
@@ -626,8 +628,8 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         for (int i = 0; i < primitiveCount; ++i) {
             CVert p2 = V(i + 2);
             // Every other triangle of a strip is reversed to keep one winding.
-            if (i & 1) Triangle(p1, p0, p2, PackC(p0.c));
-            else Triangle(p0, p1, p2, PackC(p0.c));
+            if (i & 1) Triangle(p1, p0, p2, FlatColour(p0));
+            else Triangle(p0, p1, p2, FlatColour(p0));
             p0 = p1;
             p1 = p2;
         }
@@ -637,7 +639,7 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         CVert c0 = V(0), p1 = V(1);
         for (int i = 0; i < primitiveCount; ++i) {
             CVert p2 = V(i + 2);
-            Triangle(c0, p1, p2, PackC(p1.c));
+            Triangle(c0, p1, p2, FlatColour(p1));
             p1 = p2;
         }
         break;

@@ -94,6 +94,8 @@ private:
     void BuildCtx();
     bool ToScreen(const CVert& v, SVert& out) const;
     bool Inside(const CVert& v) const;
+    // The colour of a flat-shaded triangle from its leading vertex; unused (0) when shading is smooth.
+    uint32_t FlatColour(const CVert& leading) const { return ctx_.flatShade ? soft::PackC(leading.c) : 0; }
     void Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour);
     void TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
     void Line(const CVert& a, const CVert& b);

@@ -234,9 +234,25 @@ inline void Walk(const Ctx& c, const Tri& t, int y, int xa, int xb, Sink sink) {
     }
 }
 
+// A row of one colour: filled, or blended as BlendNormal does (the colour's alpha decides once).
+void FlatRow(const Ctx& c, uint32_t col, int y, int xa, int xb) {
+    uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
+    const int n = xb - xa + 1;
+    const uint32_t a = col >> 24;
+    if (!c.blend || a == 255) {
+        std::fill(d, d + n, col);
+    } else if (a != 0) {
+        for (int i = 0; i < n; ++i) d[i] = BlendNormal(col, d[i]);
+    }
+}
+
 template <int TexMode, int ColMode, bool Simple>
 void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     if constexpr (Simple) {
+        if constexpr (TexMode == 0 && ColMode == 1) {
+            FlatRow(c, t.flat, y, xa, xb);
+            return;
+        }
         if constexpr (TexMode == 1 && ColMode != 2) {
             if (UnscaledRow<ColMode>(c, t, y, xa, xb)) return;
         }

@@ -28,6 +28,7 @@ struct Ctx {
     uint32_t addrU = ADDRESS_WRAP, addrV = ADDRESS_WRAP;
     uint32_t magFilter = FILTER_POINT, minFilter = FILTER_POINT;
     bool modulate = true;
+    bool texWhite = false;  // the texture is one white texel: every sample of it is white
 
     bool simple = true;  // no depth, stencil, alpha test or fog; full write mask; plain or normal blend
     bool depthOnly = false;  // as simple, but with the depth test on
