@@ -168,22 +168,37 @@ void ShadeRow(uint32_t* d, const uint32_t* s, int n, uint32_t flat) {
     }
 }
 
-// A row that reads one texel per pixel, left to right inside one texture row (an unscaled, upright
-// sprite): its texels go to the target as a block. False when the row is not of that kind.
-template <int ColMode>
-bool UnscaledRow(const Ctx& c, const Tri& t, int y, int xa, int xb) {
-    if (t.dV != 0 || t.dU != 65536) return false;
-    const double px = double(xa) - t.ox, py = double(y) - t.oy;
-    const int64_t first = PlaneAt(t.u0, t.dudx, t.dudy, px, py) >> 16;
-    const int n = xb - xa + 1;
-    if (first < 0 || first + n > c.tw) return false;
-    const int64_t V = PlaneAt(t.v0, t.dvdx, t.dvdy, px, py);
+// The first texel column of row y when the row reads one texel per pixel, left to right inside one
+// texture row (an unscaled, upright sprite); -1 when it does not.
+inline int64_t UnscaledFirst(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    if (t.dV != 0 || t.dU != 65536) return -1;
+    const int64_t first = PlaneAt(t.u0, t.dudx, t.dudy, double(xa) - t.ox, double(y) - t.oy) >> 16;
+    return first < 0 || first + (xb - xa + 1) > c.tw ? -1 : first;
+}
+
+// The texels of such a row go to the target as a block.
+template <int ColMode, bool Blend>
+inline void CopyRow(const Ctx& c, const Tri& t, int y, int xa, int xb, int64_t first) {
+    const int64_t V = PlaneAt(t.v0, t.dvdx, t.dvdy, double(xa) - t.ox, double(y) - t.oy);
     const uint32_t* s = c.tex + size_t(ClampI(int(V >> 16), c.th)) * size_t(c.tw) + size_t(first);
     uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
-    constexpr bool tint = ColMode == 1;
-    if (c.blend) ShadeRow<tint, true>(d, s, n, t.flat);
-    else ShadeRow<tint, false>(d, s, n, t.flat);
+    ShadeRow<ColMode == 1, Blend>(d, s, xb - xa + 1, t.flat);
+}
+
+// One unscaled row copied as a block; false when the row is not of that kind.
+template <int ColMode>
+bool UnscaledRow(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    const int64_t first = UnscaledFirst(c, t, y, xa, xb);
+    if (first < 0) return false;
+    if (c.blend) CopyRow<ColMode, true>(c, t, y, xa, xb, first);
+    else CopyRow<ColMode, false>(c, t, y, xa, xb, first);
     return true;
+}
+
+// Rows y0..y1 of an upright rectangle whose first texel column is the same on every row.
+template <int ColMode, bool Blend>
+void CopyRows(const Ctx& c, const Tri& t, int y0, int y1, int xa, int xb, int64_t first) {
+    for (int y = y0; y <= y1; ++y) CopyRow<ColMode, Blend>(c, t, y, xa, xb, first);
 }
 
 // Walks the pixels xa..xb of row y, handing each pixel's fixed-pipeline colour to `sink`
@@ -401,6 +416,23 @@ void SpanProgram(const Ctx& c, const Tri& t, int y, int xa, int xb) {
         if (c.simple) *d = c.blend ? BlendNormal(col, *d) : col;
         else OutputGeneric(c, idx, col, z, t.f0 + t.dfdx * px + t.dfdy * py);
     }
+}
+
+bool UnscaledRect(const Ctx& c, const Tri& t, SpanFn span, int y0, int y1, int xa, int xb) {
+    const bool tint = span == &Span<1, 1, true>;
+    if (!tint && span != &Span<1, 0, true>) return false;
+    // The u plane does not change down the rows: every row starts at the first row's texel column.
+    if (t.dudy != 0) return false;
+    const int64_t first = UnscaledFirst(c, t, y0, xa, xb);
+    if (first < 0) return false;
+    if (tint) {
+        if (c.blend) CopyRows<1, true>(c, t, y0, y1, xa, xb, first);
+        else CopyRows<1, false>(c, t, y0, y1, xa, xb, first);
+    } else {
+        if (c.blend) CopyRows<0, true>(c, t, y0, y1, xa, xb, first);
+        else CopyRows<0, false>(c, t, y0, y1, xa, xb, first);
+    }
+    return true;
 }
 
 SpanFn SelectSpan(int texMode, int colMode, bool simple, bool depthOnly, bool mapped) {

@@ -167,6 +167,7 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
 void SoftDevice::RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1) const {
     const Ctx& cx = ctx_;
     if (p.rect) {
+        if (soft::UnscaledRect(cx, p.t, p.span, int(y0), int(y1), int(p.x0), int(p.x1))) return;
         for (int64_t y = y0; y <= y1; ++y) p.span(cx, p.t, int(y), int(p.x0), int(p.x1));
         return;
     }
