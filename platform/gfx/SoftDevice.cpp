@@ -399,27 +399,30 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
 // second triangle alone would give it.
 bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e) {
     if (!Inside(a) || !Inside(b) || !Inside(c) || !Inside(e)) return false;
-    SVert s[4];
-    ToScreen(a, s[0]);
-    ToScreen(b, s[1]);
-    ToScreen(c, s[2]);
-    ToScreen(e, s[3]);
-    for (const SVert& v : s) {
-        if (!Rasterisable(v) || v.z != s[0].z || v.q != s[0].q || v.fog != s[0].fog) return false;
+    // The first three corners go straight into the queued record.
+    soft::ScreenTri st;
+    SVert last;
+    ToScreen(a, st.v[0]);
+    ToScreen(b, st.v[1]);
+    ToScreen(c, st.v[2]);
+    ToScreen(e, last);
+    const SVert* s[4] = {&st.v[0], &st.v[1], &st.v[2], &last};
+    for (const SVert* v : s) {
+        if (!Rasterisable(*v) || v->z != s[0]->z || v->q != s[0]->q || v->fog != s[0]->fog) return false;
         for (int k = 0; k < 4; ++k)
-            if (v.c[k] != s[0].c[k]) return false;
+            if (v->c[k] != s[0]->c[k]) return false;
     }
     // a to b along x (then b to c along y), or a to b along y (then b to c along x).
-    bool acrossFirst = s[0].y == s[1].y && s[2].y == s[3].y && s[0].x == s[3].x && s[1].x == s[2].x &&
-                       s[0].u == s[3].u && s[1].u == s[2].u && s[0].v == s[1].v && s[2].v == s[3].v;
-    bool downFirst = s[0].x == s[1].x && s[2].x == s[3].x && s[0].y == s[3].y && s[1].y == s[2].y &&
-                     s[0].u == s[1].u && s[2].u == s[3].u && s[0].v == s[3].v && s[1].v == s[2].v;
+    bool acrossFirst = s[0]->y == s[1]->y && s[2]->y == s[3]->y && s[0]->x == s[3]->x && s[1]->x == s[2]->x &&
+                       s[0]->u == s[3]->u && s[1]->u == s[2]->u && s[0]->v == s[1]->v && s[2]->v == s[3]->v;
+    bool downFirst = s[0]->x == s[1]->x && s[2]->x == s[3]->x && s[0]->y == s[3]->y && s[1]->y == s[2]->y &&
+                     s[0]->u == s[1]->u && s[2]->u == s[3]->u && s[0]->v == s[3]->v && s[1]->v == s[2]->v;
     if (!acrossFirst && !downFirst) return false;
     ++stats_.rectangles;
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        X[i] = int64_t(soft::Floor(s[i].x * 256.0 + 0.5));
-        Y[i] = int64_t(soft::Floor(s[i].y * 256.0 + 0.5));
+        X[i] = int64_t(soft::Floor(s[i]->x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(s[i]->y * 256.0 + 0.5));
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     uint32_t cull = renderStates_[RS_CULLMODE];
@@ -432,9 +435,7 @@ bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const
     int64_t y0 = std::max<int64_t>(soft::CeilDiv(top, 256), ctx_.clipT);
     int64_t y1 = std::min<int64_t>(soft::CeilDiv(bottom, 256) - 1, ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return true;
-    soft::ScreenTri st;
     for (int i = 0; i < 3; ++i) {
-        st.v[i] = s[i];
         st.X[i] = X[i];
         st.Y[i] = Y[i];
     }

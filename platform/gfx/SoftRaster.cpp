@@ -156,6 +156,19 @@ void ShadeRow(uint32_t* d, const uint32_t* s, int n, uint32_t flat) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i tint = _mm_unpacklo_epi8(_mm_set1_epi32(int(flat)), _mm_setzero_si128());
+    if constexpr (Blend && !Tint) {
+        // Eight opaque texels at a time are copied with one test.
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+        for (; i + 8 <= n; i += 8) {
+            __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+            __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(s0, alpha), alpha),
+                                           _mm_cmpeq_epi32(_mm_and_si128(s1, alpha), alpha));
+            if (_mm_movemask_epi8(opaque) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), s1);
+        }
+    }
     for (; i + 4 <= n; i += 4) {
         __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         __m128i dv = Blend ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)) : sv;

@@ -286,11 +286,12 @@ std::vector<uint32_t> Draw(const Sprite& s, bool generic) {
     for (int i = 0; i < kW * kH; ++i) d->BackBuffer()->Pixels()[i] = uint32_t(i) * 0x9E3779B1u;
     Texture* t = d->CreateTexture(kTexW, kTexH, false);
     // Texels of every alpha, clear, opaque and in between: mixed on the top rows, in runs of four
-    // below.
+    // below, opaque on the last two rows.
     for (int i = 0; i < kTexW * kTexH; ++i) {
         const uint32_t run[3] = {0u, 255u, 0x70u};
-        uint32_t a = i < kTexW * 6 ? (i % 5 == 0 ? 0u : (i % 5 == 1 ? 255u : uint32_t(i * 37) & 0xFF))
-                                   : run[(i % kTexW) / 4 % 3];
+        uint32_t a = i < kTexW * 6    ? (i % 5 == 0 ? 0u : (i % 5 == 1 ? 255u : uint32_t(i * 37) & 0xFF))
+                     : i < kTexW * 10 ? run[(i % kTexW) / 4 % 3]
+                                      : 255u;
         t->Pixels()[i] = a << 24 | ((uint32_t(i) * 0x2F1B0Du) & 0xFFFFFFu);
     }
     d->SetTexture(0, t);
@@ -340,6 +341,8 @@ TEST(SoftDeviceSprites, UnscaledSpritesMatchTheGenericOutputPath) {
         {"two columns", 20, 10, 2, 6, 7, 3, 0x90FFFFFFu, true, false},
         {"three columns", 20, 10, 3, 6, 7, 3, 0xFFFFFFFFu, false, false},
         {"five columns", 20, 10, 5, 6, 7, 3, 0xFFFFFFFFu, true, false},
+        {"opaque rows of eight texels and more", 2, 3, 17, 5, 1, 7, 0xFFFFFFFFu, true, false},
+        {"opaque rows, copied", 2, 3, 19, 2, 0, 10, 0xFFFFFFFFu, false, false},
     };
     for (const Sprite& s : cases) {
         std::vector<uint32_t> fast = Draw(s, false), generic = Draw(s, true);
