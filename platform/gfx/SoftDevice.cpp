@@ -340,11 +340,11 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
 
 void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
     if (Inside(a) && Inside(b) && Inside(c)) {
-        SVert s0, s1, s2;
-        ToScreen(a, s0);
-        ToScreen(b, s1);
-        ToScreen(c, s2);
-        TriangleScreen(s0, s1, s2, flatColour);
+        soft::ScreenTri st;
+        ToScreen(a, st.v[0]);
+        ToScreen(b, st.v[1]);
+        ToScreen(c, st.v[2]);
+        TriangleScreen(st, flatColour);
         return;
     }
     // Sutherland-Hodgman against every plane in clip space.
@@ -373,6 +373,15 @@ void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32
 static bool Rasterisable(const SVert& v) { return std::fabs(v.x) <= 2 * kGuard && std::fabs(v.y) <= 2 * kGuard; }
 
 void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
+    soft::ScreenTri st;
+    st.v[0] = a;
+    st.v[1] = b;
+    st.v[2] = c;
+    TriangleScreen(st, flatColour);
+}
+
+void SoftDevice::TriangleScreen(soft::ScreenTri& st, uint32_t flatColour) {
+    const SVert &a = st.v[0], &b = st.v[1], &c = st.v[2];
     if (!Rasterisable(a) || !Rasterisable(b) || !Rasterisable(c)) return;
     uint32_t fill = renderStates_[RS_FILLMODE];
     if (fill == FILL_POINT || fill == FILL_WIREFRAME) {
@@ -389,7 +398,7 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
         }
         return;
     }
-    QueueTriangle(a, b, c, flatColour);
+    QueueTriangle(st, flatColour);
 }
 
 // Queues corners a, b, c, e of an upright rectangle as one item when the two triangles cover its
@@ -459,12 +468,12 @@ void SoftDevice::Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t w
 }
 
 // Snaps, culls and winds a filled triangle, and queues it with the rows it covers.
-void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
-    const SVert* v[3] = {&a, &b, &c};
-    int64_t X[3], Y[3];
+void SoftDevice::QueueTriangle(soft::ScreenTri& st, uint32_t flatColour) {
+    int64_t* X = st.X;
+    int64_t* Y = st.Y;
     for (int i = 0; i < 3; ++i) {
-        X[i] = int64_t(soft::Floor(v[i]->x * 256.0 + 0.5));
-        Y[i] = int64_t(soft::Floor(v[i]->y * 256.0 + 0.5));
+        X[i] = int64_t(soft::Floor(st.v[i].x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(st.v[i].y * 256.0 + 0.5));
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
@@ -472,7 +481,7 @@ void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, u
     uint32_t cull = renderStates_[RS_CULLMODE];
     if ((cull == CULL_CW && area > 0) || (cull == CULL_CCW && area < 0)) return;
     if (area < 0) {
-        std::swap(v[1], v[2]);
+        std::swap(st.v[1], st.v[2]);
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
     }
@@ -481,12 +490,6 @@ void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, u
     int64_t y0 = std::max<int64_t>(soft::CeilDiv(std::min({Y[0], Y[1], Y[2]}), 256), ctx_.clipT);
     int64_t y1 = std::min<int64_t>(soft::FloorDiv(std::max({Y[0], Y[1], Y[2]}), 256), ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return;
-    soft::ScreenTri st;
-    for (int i = 0; i < 3; ++i) {
-        st.v[i] = *v[i];
-        st.X[i] = X[i];
-        st.Y[i] = Y[i];
-    }
     st.flat = flatColour;
     st.rect = false;
     Submit(st, {int(y0), int(y1)}, (x1 - x0 + 1) * (y1 - y0 + 1));
