@@ -216,7 +216,10 @@ void SoftDevice::BuildCtx() {
 void SoftDevice::FetchVertex(const uint8_t* base, const VertexLayout& l, int i, CVert& out) const {
     const uint8_t* p = base + size_t(i) * size_t(l.stride);
     float pos[4] = {0, 0, 0, 1};
-    std::memcpy(pos, p + l.position, l.pretransformed ? 16 : l.position2d ? 8 : 12);
+    // Fixed sizes, so that each copy is a few moves rather than a call.
+    if (l.pretransformed) std::memcpy(pos, p + l.position, 16);
+    else if (l.position2d) std::memcpy(pos, p + l.position, 8);
+    else std::memcpy(pos, p + l.position, 12);
     uint32_t col = 0xFFFFFFFFu;
     if (l.colour >= 0) std::memcpy(&col, p + l.colour, 4);
     float uv[2] = {0, 0};
