@@ -119,6 +119,10 @@ void LayeredRoom(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++frames;
+        // The layers scroll: keep them within 64 pixels of the start, so that every frame draws about as
+        // much however many frames run (unbounded, the content would leave the view after 1,536 frames).
+        for (CLayer* l = room->layerSet.list.last; l; l = l->previous)
+            if (l->x >= 64) l->x -= 64;
     }
     double perFrame = frames ? seconds / double(frames) : 0;
     state.counters["ms_per_frame"] = perFrame * 1000.0;

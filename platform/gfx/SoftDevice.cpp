@@ -21,8 +21,9 @@ namespace soft {
 uint32_t PackC(const double c[4]) {
     uint32_t r = 0;
     for (int i = 0; i < 4; ++i) {
-        double v = Floor(c[i] + 0.5);
-        v = std::clamp(v, 0.0, 255.0);
+        double h = c[i] + 0.5;
+        // Inside [0, 256) the conversion's truncation is the floor; elsewhere (and NaN) floor and clamp.
+        double v = (h >= 0.0 && h < 256.0) ? double(uint32_t(h)) : std::clamp(Floor(h), 0.0, 255.0);
         r |= uint32_t(v) << (24 - 8 * i);
     }
     return r;
@@ -109,6 +110,7 @@ void SoftDevice::BuildCtx() {
     c.tex = t ? t->Pixels() : nullptr;
     c.tw = t ? t->Width() : 0;
     c.th = t ? t->Height() : 0;
+    c.texWhite = c.tex && c.tw == 1 && c.th == 1 && c.tex[0] == 0xFFFFFFFFu;
     c.addrU = samplerStates_[0][SS_ADDRESSU];
     c.addrV = samplerStates_[0][SS_ADDRESSV];
     c.magFilter = samplerStates_[0][SS_MAGFILTER];
@@ -214,7 +216,10 @@ void SoftDevice::BuildCtx() {
 void SoftDevice::FetchVertex(const uint8_t* base, const VertexLayout& l, int i, CVert& out) const {
     const uint8_t* p = base + size_t(i) * size_t(l.stride);
     float pos[4] = {0, 0, 0, 1};
-    std::memcpy(pos, p + l.position, l.pretransformed ? 16 : l.position2d ? 8 : 12);
+    // Fixed sizes, so that each copy is a few moves rather than a call.
+    if (l.pretransformed) std::memcpy(pos, p + l.position, 16);
+    else if (l.position2d) std::memcpy(pos, p + l.position, 8);
+    else std::memcpy(pos, p + l.position, 12);
     uint32_t col = 0xFFFFFFFFu;
     if (l.colour >= 0) std::memcpy(&col, p + l.colour, 4);
     float uv[2] = {0, 0};
@@ -338,11 +343,11 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
 
 void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
     if (Inside(a) && Inside(b) && Inside(c)) {
-        SVert s0, s1, s2;
-        ToScreen(a, s0);
-        ToScreen(b, s1);
-        ToScreen(c, s2);
-        TriangleScreen(s0, s1, s2, flatColour);
+        soft::ScreenTri st;
+        ToScreen(a, st.v[0]);
+        ToScreen(b, st.v[1]);
+        ToScreen(c, st.v[2]);
+        TriangleScreen(st, flatColour);
         return;
     }
     // Sutherland-Hodgman against every plane in clip space.
@@ -371,6 +376,15 @@ void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32
 static bool Rasterisable(const SVert& v) { return std::fabs(v.x) <= 2 * kGuard && std::fabs(v.y) <= 2 * kGuard; }
 
 void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
+    soft::ScreenTri st;
+    st.v[0] = a;
+    st.v[1] = b;
+    st.v[2] = c;
+    TriangleScreen(st, flatColour);
+}
+
+void SoftDevice::TriangleScreen(soft::ScreenTri& st, uint32_t flatColour) {
+    const SVert &a = st.v[0], &b = st.v[1], &c = st.v[2];
     if (!Rasterisable(a) || !Rasterisable(b) || !Rasterisable(c)) return;
     uint32_t fill = renderStates_[RS_FILLMODE];
     if (fill == FILL_POINT || fill == FILL_WIREFRAME) {
@@ -387,7 +401,7 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
         }
         return;
     }
-    QueueTriangle(a, b, c, flatColour);
+    QueueTriangle(st, flatColour);
 }
 
 // Queues corners a, b, c, e of an upright rectangle as one item when the two triangles cover its
@@ -397,27 +411,30 @@ void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, 
 // second triangle alone would give it.
 bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e) {
     if (!Inside(a) || !Inside(b) || !Inside(c) || !Inside(e)) return false;
-    SVert s[4];
-    ToScreen(a, s[0]);
-    ToScreen(b, s[1]);
-    ToScreen(c, s[2]);
-    ToScreen(e, s[3]);
-    for (const SVert& v : s) {
-        if (!Rasterisable(v) || v.z != s[0].z || v.q != s[0].q || v.fog != s[0].fog) return false;
+    // The first three corners go straight into the queued record.
+    soft::ScreenTri st;
+    SVert last;
+    ToScreen(a, st.v[0]);
+    ToScreen(b, st.v[1]);
+    ToScreen(c, st.v[2]);
+    ToScreen(e, last);
+    const SVert* s[4] = {&st.v[0], &st.v[1], &st.v[2], &last};
+    for (const SVert* v : s) {
+        if (!Rasterisable(*v) || v->z != s[0]->z || v->q != s[0]->q || v->fog != s[0]->fog) return false;
         for (int k = 0; k < 4; ++k)
-            if (v.c[k] != s[0].c[k]) return false;
+            if (v->c[k] != s[0]->c[k]) return false;
     }
     // a to b along x (then b to c along y), or a to b along y (then b to c along x).
-    bool acrossFirst = s[0].y == s[1].y && s[2].y == s[3].y && s[0].x == s[3].x && s[1].x == s[2].x &&
-                       s[0].u == s[3].u && s[1].u == s[2].u && s[0].v == s[1].v && s[2].v == s[3].v;
-    bool downFirst = s[0].x == s[1].x && s[2].x == s[3].x && s[0].y == s[3].y && s[1].y == s[2].y &&
-                     s[0].u == s[1].u && s[2].u == s[3].u && s[0].v == s[3].v && s[1].v == s[2].v;
+    bool acrossFirst = s[0]->y == s[1]->y && s[2]->y == s[3]->y && s[0]->x == s[3]->x && s[1]->x == s[2]->x &&
+                       s[0]->u == s[3]->u && s[1]->u == s[2]->u && s[0]->v == s[1]->v && s[2]->v == s[3]->v;
+    bool downFirst = s[0]->x == s[1]->x && s[2]->x == s[3]->x && s[0]->y == s[3]->y && s[1]->y == s[2]->y &&
+                     s[0]->u == s[1]->u && s[2]->u == s[3]->u && s[0]->v == s[3]->v && s[1]->v == s[2]->v;
     if (!acrossFirst && !downFirst) return false;
     ++stats_.rectangles;
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        X[i] = int64_t(soft::Floor(s[i].x * 256.0 + 0.5));
-        Y[i] = int64_t(soft::Floor(s[i].y * 256.0 + 0.5));
+        X[i] = int64_t(soft::Floor(s[i]->x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(s[i]->y * 256.0 + 0.5));
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     uint32_t cull = renderStates_[RS_CULLMODE];
@@ -430,13 +447,11 @@ bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const
     int64_t y0 = std::max<int64_t>(soft::CeilDiv(top, 256), ctx_.clipT);
     int64_t y1 = std::min<int64_t>(soft::CeilDiv(bottom, 256) - 1, ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return true;
-    soft::ScreenTri st;
     for (int i = 0; i < 3; ++i) {
-        st.v[i] = s[i];
         st.X[i] = X[i];
         st.Y[i] = Y[i];
     }
-    st.flat = PackC(a.c);
+    st.flat = FlatColour(a);
     st.rect = true;
     st.x0 = int(x0);
     st.x1 = int(x1);
@@ -456,12 +471,12 @@ void SoftDevice::Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t w
 }
 
 // Snaps, culls and winds a filled triangle, and queues it with the rows it covers.
-void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
-    const SVert* v[3] = {&a, &b, &c};
-    int64_t X[3], Y[3];
+void SoftDevice::QueueTriangle(soft::ScreenTri& st, uint32_t flatColour) {
+    int64_t* X = st.X;
+    int64_t* Y = st.Y;
     for (int i = 0; i < 3; ++i) {
-        X[i] = int64_t(soft::Floor(v[i]->x * 256.0 + 0.5));
-        Y[i] = int64_t(soft::Floor(v[i]->y * 256.0 + 0.5));
+        X[i] = int64_t(soft::Floor(st.v[i].x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(st.v[i].y * 256.0 + 0.5));
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
@@ -469,7 +484,7 @@ void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, u
     uint32_t cull = renderStates_[RS_CULLMODE];
     if ((cull == CULL_CW && area > 0) || (cull == CULL_CCW && area < 0)) return;
     if (area < 0) {
-        std::swap(v[1], v[2]);
+        std::swap(st.v[1], st.v[2]);
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
     }
@@ -478,12 +493,6 @@ void SoftDevice::QueueTriangle(const SVert& a, const SVert& b, const SVert& c, u
     int64_t y0 = std::max<int64_t>(soft::CeilDiv(std::min({Y[0], Y[1], Y[2]}), 256), ctx_.clipT);
     int64_t y1 = std::min<int64_t>(soft::FloorDiv(std::max({Y[0], Y[1], Y[2]}), 256), ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return;
-    soft::ScreenTri st;
-    for (int i = 0; i < 3; ++i) {
-        st.v[i] = *v[i];
-        st.X[i] = X[i];
-        st.Y[i] = Y[i];
-    }
     st.flat = flatColour;
     st.rect = false;
     Submit(st, {int(y0), int(y1)}, (x1 - x0 + 1) * (y1 - y0 + 1));
@@ -617,7 +626,7 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
                 ++i;
                 continue;
             }
-            Triangle(a, b, c, PackC(a.c));
+            Triangle(a, b, c, FlatColour(a));
         }
         break;
     }
@@ -626,8 +635,8 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         for (int i = 0; i < primitiveCount; ++i) {
             CVert p2 = V(i + 2);
             // Every other triangle of a strip is reversed to keep one winding.
-            if (i & 1) Triangle(p1, p0, p2, PackC(p0.c));
-            else Triangle(p0, p1, p2, PackC(p0.c));
+            if (i & 1) Triangle(p1, p0, p2, FlatColour(p0));
+            else Triangle(p0, p1, p2, FlatColour(p0));
             p0 = p1;
             p1 = p2;
         }
@@ -637,7 +646,7 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         CVert c0 = V(0), p1 = V(1);
         for (int i = 0; i < primitiveCount; ++i) {
             CVert p2 = V(i + 2);
-            Triangle(c0, p1, p2, PackC(p1.c));
+            Triangle(c0, p1, p2, FlatColour(p1));
             p1 = p2;
         }
         break;

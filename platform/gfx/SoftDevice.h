@@ -94,8 +94,12 @@ private:
     void BuildCtx();
     bool ToScreen(const CVert& v, SVert& out) const;
     bool Inside(const CVert& v) const;
+    // The colour of a flat-shaded triangle from its leading vertex; unused (0) when shading is smooth.
+    uint32_t FlatColour(const CVert& leading) const { return ctx_.flatShade ? soft::PackC(leading.c) : 0; }
     void Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour);
     void TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
+    // The same with the corners already in the record to be queued (which may reorder them).
+    void TriangleScreen(soft::ScreenTri& st, uint32_t flatColour);
     void Line(const CVert& a, const CVert& b);
     void LineScreen(const SVert& a, const SVert& b);
     void Point(const CVert& a);
@@ -108,7 +112,7 @@ private:
 
     // Filled triangles of a draw shared between threads wait in a queue until the draw ends, then go
     // out by bands of rows; on one thread each is drawn at once.
-    void QueueTriangle(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
+    void QueueTriangle(soft::ScreenTri& st, uint32_t flatColour);
     bool Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e);
     void Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t work);
     void RasterQueue();

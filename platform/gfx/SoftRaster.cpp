@@ -156,6 +156,19 @@ void ShadeRow(uint32_t* d, const uint32_t* s, int n, uint32_t flat) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i tint = _mm_unpacklo_epi8(_mm_set1_epi32(int(flat)), _mm_setzero_si128());
+    if constexpr (Blend && !Tint) {
+        // Eight opaque texels at a time are copied with one test.
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+        for (; i + 8 <= n; i += 8) {
+            __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+            __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(s0, alpha), alpha),
+                                           _mm_cmpeq_epi32(_mm_and_si128(s1, alpha), alpha));
+            if (_mm_movemask_epi8(opaque) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), s1);
+        }
+    }
     for (; i + 4 <= n; i += 4) {
         __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         __m128i dv = Blend ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)) : sv;
@@ -168,22 +181,37 @@ void ShadeRow(uint32_t* d, const uint32_t* s, int n, uint32_t flat) {
     }
 }
 
-// A row that reads one texel per pixel, left to right inside one texture row (an unscaled, upright
-// sprite): its texels go to the target as a block. False when the row is not of that kind.
-template <int ColMode>
-bool UnscaledRow(const Ctx& c, const Tri& t, int y, int xa, int xb) {
-    if (t.dV != 0 || t.dU != 65536) return false;
-    const double px = double(xa) - t.ox, py = double(y) - t.oy;
-    const int64_t first = PlaneAt(t.u0, t.dudx, t.dudy, px, py) >> 16;
-    const int n = xb - xa + 1;
-    if (first < 0 || first + n > c.tw) return false;
-    const int64_t V = PlaneAt(t.v0, t.dvdx, t.dvdy, px, py);
+// The first texel column of row y when the row reads one texel per pixel, left to right inside one
+// texture row (an unscaled, upright sprite); -1 when it does not.
+inline int64_t UnscaledFirst(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    if (t.dV != 0 || t.dU != 65536) return -1;
+    const int64_t first = PlaneAt(t.u0, t.dudx, t.dudy, double(xa) - t.ox, double(y) - t.oy) >> 16;
+    return first < 0 || first + (xb - xa + 1) > c.tw ? -1 : first;
+}
+
+// The texels of such a row go to the target as a block.
+template <int ColMode, bool Blend>
+inline void CopyRow(const Ctx& c, const Tri& t, int y, int xa, int xb, int64_t first) {
+    const int64_t V = PlaneAt(t.v0, t.dvdx, t.dvdy, double(xa) - t.ox, double(y) - t.oy);
     const uint32_t* s = c.tex + size_t(ClampI(int(V >> 16), c.th)) * size_t(c.tw) + size_t(first);
     uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
-    constexpr bool tint = ColMode == 1;
-    if (c.blend) ShadeRow<tint, true>(d, s, n, t.flat);
-    else ShadeRow<tint, false>(d, s, n, t.flat);
+    ShadeRow<ColMode == 1, Blend>(d, s, xb - xa + 1, t.flat);
+}
+
+// One unscaled row copied as a block; false when the row is not of that kind.
+template <int ColMode>
+bool UnscaledRow(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    const int64_t first = UnscaledFirst(c, t, y, xa, xb);
+    if (first < 0) return false;
+    if (c.blend) CopyRow<ColMode, true>(c, t, y, xa, xb, first);
+    else CopyRow<ColMode, false>(c, t, y, xa, xb, first);
     return true;
+}
+
+// Rows y0..y1 of an upright rectangle whose first texel column is the same on every row.
+template <int ColMode, bool Blend>
+void CopyRows(const Ctx& c, const Tri& t, int y0, int y1, int xa, int xb, int64_t first) {
+    for (int y = y0; y <= y1; ++y) CopyRow<ColMode, Blend>(c, t, y, xa, xb, first);
 }
 
 // Walks the pixels xa..xb of row y, handing each pixel's fixed-pipeline colour to `sink`
@@ -234,9 +262,25 @@ inline void Walk(const Ctx& c, const Tri& t, int y, int xa, int xb, Sink sink) {
     }
 }
 
+// A row of one colour: filled, or blended as BlendNormal does (the colour's alpha decides once).
+void FlatRow(const Ctx& c, uint32_t col, int y, int xa, int xb) {
+    uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
+    const int n = xb - xa + 1;
+    const uint32_t a = col >> 24;
+    if (!c.blend || a == 255) {
+        std::fill(d, d + n, col);
+    } else if (a != 0) {
+        for (int i = 0; i < n; ++i) d[i] = BlendNormal(col, d[i]);
+    }
+}
+
 template <int TexMode, int ColMode, bool Simple>
 void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     if constexpr (Simple) {
+        if constexpr (TexMode == 0 && ColMode == 1) {
+            FlatRow(c, t.flat, y, xa, xb);
+            return;
+        }
         if constexpr (TexMode == 1 && ColMode != 2) {
             if (UnscaledRow<ColMode>(c, t, y, xa, xb)) return;
         }
@@ -385,6 +429,23 @@ void SpanProgram(const Ctx& c, const Tri& t, int y, int xa, int xb) {
         if (c.simple) *d = c.blend ? BlendNormal(col, *d) : col;
         else OutputGeneric(c, idx, col, z, t.f0 + t.dfdx * px + t.dfdy * py);
     }
+}
+
+bool UnscaledRect(const Ctx& c, const Tri& t, SpanFn span, int y0, int y1, int xa, int xb) {
+    const bool tint = span == &Span<1, 1, true>;
+    if (!tint && span != &Span<1, 0, true>) return false;
+    // The u plane does not change down the rows: every row starts at the first row's texel column.
+    if (t.dudy != 0) return false;
+    const int64_t first = UnscaledFirst(c, t, y0, xa, xb);
+    if (first < 0) return false;
+    if (tint) {
+        if (c.blend) CopyRows<1, true>(c, t, y0, y1, xa, xb, first);
+        else CopyRows<1, false>(c, t, y0, y1, xa, xb, first);
+    } else {
+        if (c.blend) CopyRows<0, true>(c, t, y0, y1, xa, xb, first);
+        else CopyRows<0, false>(c, t, y0, y1, xa, xb, first);
+    }
+    return true;
 }
 
 SpanFn SelectSpan(int texMode, int colMode, bool simple, bool depthOnly, bool mapped) {

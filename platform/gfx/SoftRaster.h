@@ -28,6 +28,7 @@ struct Ctx {
     uint32_t addrU = ADDRESS_WRAP, addrV = ADDRESS_WRAP;
     uint32_t magFilter = FILTER_POINT, minFilter = FILTER_POINT;
     bool modulate = true;
+    bool texWhite = false;  // the texture is one white texel: every sample of it is white
 
     bool simple = true;  // no depth, stencil, alpha test or fog; full write mask; plain or normal blend
     bool depthOnly = false;  // as simple, but with the depth test on
@@ -233,6 +234,10 @@ using SpanFn = void (*)(const Ctx&, const Tri&, int y, int xa, int xb);
 // colour mode (0 none, 1 flat, 2 interpolated), the simple or depth-only output path, and whether
 // the colours pass through the context's colour stage before output.
 SpanFn SelectSpan(int texMode, int colMode, bool simple, bool depthOnly, bool mapped);
+// Draws rows y0..y1, columns xa..xb, of an upright rectangle with `span` when every row would take
+// the span's unscaled block copy, with the pixels the span gives row by row; false (nothing drawn)
+// otherwise.
+bool UnscaledRect(const Ctx& c, const Tri& t, SpanFn span, int y0, int y1, int xa, int xb);
 // Span shader of perspective triangles: attributes divided by the interpolated 1 / w per pixel.
 void SpanPerspective(const Ctx& c, const Tri& t, int y, int xa, int xb);
 // Span shader that runs the pixel program (uv planes in texture units, colour planes always set).

@@ -49,8 +49,13 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
         bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
         e.bias = topLeft ? 0 : -1;
     }
+    // Every field of the planes is written below, computed or left at Tri{}'s value, group by group:
+    // clearing the whole record first costs more than the rest of the set-up of a small triangle.
     Tri& t = p.t;
-    t = Tri{};
+    t.q0 = 1;
+    t.dqdx = t.dqdy = 0;
+    t.flat = 0xFFFFFFFFu;
+    t.colMode = 0;
 
     // Attribute planes from the snapped positions.
     double fx[3], fy[3];
@@ -68,8 +73,12 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
         ddx = (d1 * y20 - d2 * y10) / A;
         ddy = (d2 * x10 - d1 * x20) / A;
     };
+    // Affine triangles without a pixel program read a one-texel white texture as no texture: it
+    // would only multiply colours by white, which keeps them (Modulate by 0xFFFFFFFF is exact).
+    const bool perspective = !(v[0]->q == v[1]->q && v[1]->q == v[2]->q);
+    const bool sampled = cx.tex && !(cx.texWhite && !cx.program && !perspective);
     int texMode = 0;
-    if (cx.tex) {
+    if (sampled) {
         double tw = cx.tw, th = cx.th;
         plane(v[0]->u * tw, v[1]->u * tw, v[2]->u * tw, t.u0, t.dudx, t.dudy);
         plane(v[0]->v * th, v[1]->v * th, v[2]->v * th, t.v0, t.dvdx, t.dvdy);
@@ -84,6 +93,10 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
         bool inU = cx.addrU == ADDRESS_CLAMP || (uMin >= m && uMax <= tw - m);
         bool inV = cx.addrV == ADDRESS_CLAMP || (vMin >= m && vMax <= th - m);
         texMode = (inU && inV) ? (t.linear ? 2 : 1) : 3;
+    } else {
+        t.u0 = t.dudx = t.dudy = t.v0 = t.dvdx = t.dvdy = 0;
+        t.linear = false;
+        t.dU = t.dV = 0;
     }
     int colMode = 0;
     if (!cx.tex || cx.modulate) {
@@ -104,9 +117,16 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
             }
         }
     }
+    if (colMode != 2)
+        for (int k = 0; k < 4; ++k) {
+            t.c0[k] = t.dcdx[k] = t.dcdy[k] = 0;
+            t.dC[k] = 0;
+        }
     if (!cx.simple) {
         plane(v[0]->z, v[1]->z, v[2]->z, t.z0, t.dzdx, t.dzdy);
         plane(v[0]->fog, v[1]->fog, v[2]->fog, t.f0, t.dfdx, t.dfdy);
+    } else {
+        t.z0 = t.dzdx = t.dzdy = t.f0 = t.dfdx = t.dfdy = 0;
     }
     soft::SpanFn span = soft::SelectSpan(texMode, colMode, cx.simple, cx.depthOnly, cx.colourMap != nullptr);
     if (cx.program) {
@@ -122,7 +142,7 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
         t.flat = cx.flatShade ? flatColour : 0;
         t.colMode = cx.flatShade ? 1 : 2;
         span = soft::SpanProgram;
-    } else if (!(v[0]->q == v[1]->q && v[1]->q == v[2]->q)) {
+    } else if (perspective) {
         // Perspective: attributes over w and 1 / w are linear on screen.
         double q[3] = {v[0]->q, v[1]->q, v[2]->q};
         plane(q[0], q[1], q[2], t.q0, t.dqdx, t.dqdy);
@@ -147,6 +167,7 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
 void SoftDevice::RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1) const {
     const Ctx& cx = ctx_;
     if (p.rect) {
+        if (soft::UnscaledRect(cx, p.t, p.span, int(y0), int(y1), int(p.x0), int(p.x1))) return;
         for (int64_t y = y0; y <= y1; ++y) p.span(cx, p.t, int(y), int(p.x0), int(p.x1));
         return;
     }

@@ -76,6 +76,7 @@ struct CInstance : QbObjectBase {
   InstanceLink collisionLink;
   InstanceLink treeDirtyLink;
   InstanceLink withCollectLink;
+  int32_t gridSlot = -1;  // the instance grid's entry; -1 while the grid does not know it
 
   CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
   ~CInstance() override;

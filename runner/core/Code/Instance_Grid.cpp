@@ -1,10 +1,10 @@
-// The instance grid: cells of 64 pixels hashed into buckets, a list of instances to file again, and per-object
-// ranks that restore the order of an object's recursive list.
+// The instance grid: cells of 32 pixels, each split by the object an instance was filed under, hashed into
+// buckets; a list of instances to file again; and per-object ranks that restore the order of an object's
+// recursive list. A query looks only at the parts of its cells filed under the objects its list holds.
 #include "runner/core/Code/Instance_Grid.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 #include "runner/core/Code/Code_GameData.h"
@@ -13,20 +13,35 @@
 
 namespace {
 
-constexpr int32_t kCellShift = 6;          // 64-pixel cells
+constexpr int32_t kCellShift = 5;          // 32-pixel cells
 constexpr uint32_t kBucketCount = 4096;    // cells sharing a bucket only add candidates
 constexpr int64_t kMaxFiledCells = 64;     // larger boxes are candidates of every query
 constexpr int64_t kMaxQueryCells = 256;    // larger areas walk the list
+constexpr int64_t kMaxQueryProbes = 1024;  // so do areas whose cells times filing objects pass this
 constexpr int32_t kMinListLength = 16;     // shorter lists walk faster than the grid answers
 
 enum class Filed : uint8_t { None, Cells, Always };
+constexpr int32_t kNoKey = INT32_MIN;  // never filed
 
+// Where an instance is filed: its cell range and the object it was filed under.
+struct Place {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int32_t key = kNoKey;
+  Filed filed = Filed::None;
+  bool operator==(const Place& o) const {
+    return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1 && key == o.key && filed == o.filed;
+  }
+};
+
+// An instance known to the grid, with a copy of its box as of its last filing (every change of the box
+// marks it loose, and queries settle loose instances first), so that a query reads no instance.
 struct Entry {
   CInstance* inst = nullptr;
-  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // filed cell range
-  Filed filed = Filed::None;
-  bool loose = false;
+  Place place;
+  int64_t left = 0, top = 0, right = 0, bottom = 0;  // ordered
   uint32_t mark = 0;
+  bool loose = false;
+  bool skeleton = false;
 };
 
 // Ranks (1-based list positions) of an object's recursive list by instance slot; 0 = not listed.
@@ -35,6 +50,9 @@ struct Members {
   uint64_t version = 0;  // of all lists when made
   int32_t count = 0;
   std::vector<uint32_t> rank;
+  std::vector<int32_t> slots;     // the listed instances
+  std::vector<int32_t> keys;      // the objects they are filed under
+  uint64_t keysVersion = 0;       // of all filing keys when found
 };
 
 std::vector<Entry> s_Entries;
@@ -43,16 +61,16 @@ std::vector<int32_t> s_Loose;
 std::vector<int32_t> s_Always;
 std::vector<std::vector<int32_t>> s_Buckets(kBucketCount);
 std::vector<Members> s_Members;
-std::unordered_map<const CInstance*, int32_t> s_Slots;
 uint64_t s_ListsVersion = 1;
+uint64_t s_KeysVersion = 1;
 uint32_t s_Mark = 0;
 bool s_Use = true;
 int64_t s_Served = 0;
 
 int64_t CellOf(int64_t pixel) { return pixel >> kCellShift; }
 
-std::vector<int32_t>& Bucket(int64_t cx, int64_t cy) {
-  uint32_t h = (uint32_t(cx) * 73856093u) ^ (uint32_t(cy) * 19349663u);
+std::vector<int32_t>& Bucket(int64_t cx, int64_t cy, int32_t key) {
+  uint32_t h = (uint32_t(cx) * 73856093u) ^ (uint32_t(cy) * 19349663u) ^ (uint32_t(key) * 83492791u);
   return s_Buckets[h & (kBucketCount - 1)];
 }
 
@@ -64,37 +82,46 @@ void EraseOne(std::vector<int32_t>& v, int32_t slot) {
 }
 
 void Unfile(int32_t slot) {
-  Entry& e = s_Entries[size_t(slot)];
-  if (e.filed == Filed::Cells) {
-    for (int64_t cy = e.y0; cy <= e.y1; ++cy)
-      for (int64_t cx = e.x0; cx <= e.x1; ++cx) EraseOne(Bucket(cx, cy), slot);
-  } else if (e.filed == Filed::Always) {
+  Place& p = s_Entries[size_t(slot)].place;
+  if (p.filed == Filed::Cells) {
+    for (int64_t cy = p.y0; cy <= p.y1; ++cy)
+      for (int64_t cx = p.x0; cx <= p.x1; ++cx) EraseOne(Bucket(cx, cy, p.key), slot);
+  } else if (p.filed == Filed::Always) {
     EraseOne(s_Always, slot);
   }
-  e.filed = Filed::None;
+  p.filed = Filed::None;
 }
 
-// Files the instance under its current box; a skeleton's box is remade by every test, so it is always a candidate.
-void File(int32_t slot) {
-  Entry& e = s_Entries[size_t(slot)];
+// Where the instance's current box files it; a skeleton's box is remade by every test, so it is always a candidate.
+Place PlaceOf(const Entry& e) {
+  Place p{CellOf(e.left), CellOf(e.top), CellOf(e.right), CellOf(e.bottom),
+          e.inst->object ? e.inst->object->index : -1, Filed::Cells};
+  if (e.skeleton || (p.x1 - p.x0 + 1) * (p.y1 - p.y0 + 1) > kMaxFiledCells) p.filed = Filed::Always;
+  return p;
+}
+
+void CopyBox(Entry& e) {
   const CInstance* i = e.inst;
-  int64_t l = std::min(i->bboxLeft, i->bboxRight), r = std::max(i->bboxLeft, i->bboxRight);
-  int64_t t = std::min(i->bboxTop, i->bboxBottom), b = std::max(i->bboxTop, i->bboxBottom);
-  e.x0 = CellOf(l);
-  e.x1 = CellOf(r);
-  e.y0 = CellOf(t);
-  e.y1 = CellOf(b);
-  if (i->skeleton || (e.x1 - e.x0 + 1) * (e.y1 - e.y0 + 1) > kMaxFiledCells) {
-    e.filed = Filed::Always;
+  e.left = std::min(i->bboxLeft, i->bboxRight);
+  e.right = std::max(i->bboxLeft, i->bboxRight);
+  e.top = std::min(i->bboxTop, i->bboxBottom);
+  e.bottom = std::max(i->bboxTop, i->bboxBottom);
+  e.skeleton = i->skeleton != nullptr;
+}
+
+void File(int32_t slot, const Place& p) {
+  Entry& e = s_Entries[size_t(slot)];
+  if (e.place.key != p.key) ++s_KeysVersion;  // the objects a list's members are filed under may differ
+  e.place = p;
+  if (p.filed == Filed::Always) {
     s_Always.push_back(slot);
     return;
   }
-  e.filed = Filed::Cells;
-  for (int64_t cy = e.y0; cy <= e.y1; ++cy)
-    for (int64_t cx = e.x0; cx <= e.x1; ++cx) Bucket(cx, cy).push_back(slot);
+  for (int64_t cy = p.y0; cy <= p.y1; ++cy)
+    for (int64_t cx = p.x0; cx <= p.x1; ++cx) Bucket(cx, cy, p.key).push_back(slot);
 }
 
-// Brings every changed instance's box up to date and files it again.
+// Brings every changed instance's box up to date and files it again where its place changed.
 void Settle() {
   while (!s_Loose.empty()) {
     std::vector<int32_t> batch;
@@ -103,18 +130,19 @@ void Settle() {
       Entry& e = s_Entries[size_t(slot)];
       if (!e.inst || !e.loose) continue;
       if (e.inst->bboxDirty && !e.inst->skeleton) e.inst->Compute_BoundingBox(false);
-      Unfile(slot);
-      File(slot);
       e.loose = false;
+      CopyBox(e);
+      Place p = PlaceOf(e);
+      if (p == e.place) continue;
+      Unfile(slot);
+      File(slot, p);
     }
   }
 }
 
 int32_t SlotOf(CInstance* inst) {
-  auto it = s_Slots.find(inst);
-  if (it != s_Slots.end()) return it->second;
-  Grid_Enroll(inst);
-  return s_Slots[inst];
+  if (inst->gridSlot < 0) Grid_Enroll(inst);
+  return inst->gridSlot;
 }
 
 Members& MembersOf(const CObject* o) {
@@ -124,19 +152,32 @@ Members& MembersOf(const CObject* o) {
   m.list = &o->recursive;
   m.version = s_ListsVersion;
   m.count = 0;
+  m.keysVersion = 0;
+  m.slots.clear();
   m.rank.assign(s_Entries.size(), 0);
   for (ObjectInstanceNode* n = o->recursive.first; n && n->instance; n = n->next) {
-    size_t slot = size_t(SlotOf(n->instance));
-    if (slot >= m.rank.size()) m.rank.resize(s_Entries.size(), 0);
-    if (m.rank[slot] == 0) m.rank[slot] = uint32_t(++m.count);
+    int32_t slot = SlotOf(n->instance);
+    if (size_t(slot) >= m.rank.size()) m.rank.resize(s_Entries.size(), 0);
+    if (m.rank[size_t(slot)] != 0) continue;
+    m.rank[size_t(slot)] = uint32_t(++m.count);
+    m.slots.push_back(slot);
   }
   return m;
 }
 
-bool Touches(const CInstance* i, const GridArea& a) {
-  int64_t l = std::min(i->bboxLeft, i->bboxRight), r = std::max(i->bboxLeft, i->bboxRight);
-  int64_t t = std::min(i->bboxTop, i->bboxBottom), b = std::max(i->bboxTop, i->bboxBottom);
-  return l <= a.right && r >= a.left && t <= a.bottom && b >= a.top;
+// The objects the members are filed under, once they are all filed (after Settle).
+const std::vector<int32_t>& KeysOf(Members& m) {
+  if (m.keysVersion == s_KeysVersion) return m.keys;
+  m.keysVersion = s_KeysVersion;
+  m.keys.clear();
+  for (int32_t slot : m.slots) m.keys.push_back(s_Entries[size_t(slot)].place.key);
+  std::sort(m.keys.begin(), m.keys.end());
+  m.keys.erase(std::unique(m.keys.begin(), m.keys.end()), m.keys.end());
+  return m.keys;
+}
+
+bool Touches(const Entry& e, const GridArea& a) {
+  return e.left <= a.right && e.right >= a.left && e.top <= a.bottom && e.bottom >= a.top;
 }
 
 void Consider(int32_t slot, const Members& m, const GridArea& a, std::vector<std::pair<uint32_t, CInstance*>>& found) {
@@ -145,14 +186,14 @@ void Consider(int32_t slot, const Members& m, const GridArea& a, std::vector<std
   Entry& e = s_Entries[size_t(slot)];
   if (e.mark == s_Mark) return;
   e.mark = s_Mark;
-  if (!e.inst->skeleton && !Touches(e.inst, a)) return;
+  if (!e.skeleton && !Touches(e, a)) return;
   found.emplace_back(rank, e.inst);
 }
 
 }  // namespace
 
 void Grid_Enroll(CInstance* inst) {
-  if (s_Slots.count(inst)) return;
+  if (inst->gridSlot >= 0) return;
   int32_t slot;
   if (!s_FreeSlots.empty()) {
     slot = s_FreeSlots.back();
@@ -163,15 +204,14 @@ void Grid_Enroll(CInstance* inst) {
   }
   s_Entries[size_t(slot)] = Entry{};
   s_Entries[size_t(slot)].inst = inst;
-  s_Slots[inst] = slot;
+  inst->gridSlot = slot;
   Grid_BoxChanged(inst);
 }
 
 void Grid_Forget(CInstance* inst) {
-  auto it = s_Slots.find(inst);
-  if (it == s_Slots.end()) return;
-  int32_t slot = it->second;
-  s_Slots.erase(it);
+  int32_t slot = inst->gridSlot;
+  if (slot < 0) return;
+  inst->gridSlot = -1;
   Unfile(slot);
   s_Entries[size_t(slot)] = Entry{};
   s_FreeSlots.push_back(slot);
@@ -179,12 +219,11 @@ void Grid_Forget(CInstance* inst) {
 }
 
 void Grid_BoxChanged(CInstance* inst) {
-  auto it = s_Slots.find(inst);
-  if (it == s_Slots.end()) return;
-  Entry& e = s_Entries[size_t(it->second)];
+  if (inst->gridSlot < 0) return;
+  Entry& e = s_Entries[size_t(inst->gridSlot)];
   if (e.loose) return;
   e.loose = true;
-  s_Loose.push_back(it->second);
+  s_Loose.push_back(inst->gridSlot);
 }
 
 void Grid_ListsChanged() { ++s_ListsVersion; }
@@ -195,9 +234,11 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
   if (area.left > area.right || area.top > area.bottom) return false;
   int64_t cx0 = CellOf(area.left), cx1 = CellOf(area.right), cy0 = CellOf(area.top), cy1 = CellOf(area.bottom);
   if ((cx1 - cx0 + 1) > kMaxQueryCells || (cy1 - cy0 + 1) * (cx1 - cx0 + 1) > kMaxQueryCells) return false;
-  const Members& m = MembersOf(o);  // may enrol instances listed before the grid knew them: settle after
+  Members& m = MembersOf(o);  // may enrol instances listed before the grid knew them: settle after
   if (m.count < kMinListLength) return false;
   Settle();
+  const std::vector<int32_t>& keys = KeysOf(m);
+  if ((cy1 - cy0 + 1) * (cx1 - cx0 + 1) * int64_t(keys.size()) > kMaxQueryProbes) return false;
   if (++s_Mark == 0) {
     for (Entry& e : s_Entries) e.mark = 0;
     s_Mark = 1;
@@ -206,7 +247,8 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
   found.clear();
   for (int64_t cy = cy0; cy <= cy1; ++cy)
     for (int64_t cx = cx0; cx <= cx1; ++cx)
-      for (int32_t slot : Bucket(cx, cy)) Consider(slot, m, area, found);
+      for (int32_t key : keys)
+        for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, area, found);
   for (int32_t slot : s_Always) Consider(slot, m, area, found);
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   out.reserve(found.size());

@@ -2,10 +2,17 @@
 #include "runner/core/Code/Profiler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#define ZB_PROFILER_TSC 1
+#endif
+
+#include "platform/sys/Clock.h"
 #include "platform/sys/LoadSave.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Main.h"
@@ -25,7 +32,10 @@ struct StackRecord {
 };
 
 struct State {
-  uint64_t overhead = 0;
+  // Times are in clock ticks (see Now); `overhead` is the estimated bookkeeping of the marks so far,
+  // `markCost` that of one mark pair.
+  uint64_t overhead = 0, markCost = 0;
+  bool tsc = false;
   std::vector<StackRecord> stack;
   std::vector<Entry> entries;
   bool created = false, enabled = false, paused = false, inFrame = false, recordFrames = false,
@@ -56,7 +66,38 @@ const char* const kSystems[] = {"Win32",  "MacOSX", "PSP",   "iOS",   "Android",
                                 "WindowsPhone", "Tizen", "Windows8Native", "WiiU", "3DS", "PSVita", "BB10",
                                 "PS4",    "XboxOne", "PS3",  "Xbox360", "Windows UWP"};
 
-uint64_t Now() { return uint64_t(TimeNowMicros()); }
+// The clock of the marks: one read per mark, so it must be cheap. On x86 the time-stamp counter
+// (converted to microseconds only for reports); on the virtual clock, and elsewhere, the core's
+// microsecond clock, so that a tick is a microsecond.
+double g_MicrosPerTsc = 0;
+
+uint64_t Now() {
+#ifdef ZB_PROFILER_TSC
+  if (s.tsc) return __rdtsc();
+#endif
+  return uint64_t(TimeNowMicros());
+}
+
+// Measures the counter's rate against the steady clock once a process, over about a millisecond.
+void CalibrateTsc() {
+#ifdef ZB_PROFILER_TSC
+  if (g_MicrosPerTsc > 0) return;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point t0 = Clock::now(), t1;
+  uint64_t c0 = __rdtsc(), c1;
+  do {
+    t1 = Clock::now();
+    c1 = __rdtsc();
+  } while (t1 - t0 < std::chrono::milliseconds(1));
+  double micros = std::chrono::duration<double, std::micro>(t1 - t0).count();
+  if (c1 > c0) g_MicrosPerTsc = micros / double(c1 - c0);
+#endif
+}
+
+// A span between two readings less the estimated overhead, which may overshoot a span of a few ticks.
+uint64_t Since(uint64_t now, uint64_t start) { return now > start ? now - start : 0; }
+
+uint64_t Micros(uint64_t ticks) { return s.tsc ? uint64_t(double(ticks) * g_MicrosPerTsc) : ticks; }
 
 void AddRoot() {
   s.entries.clear();
@@ -118,6 +159,32 @@ void Line(FILE* f, const char* format, ...) {
   std::fprintf(f, "%s\n", b);
 }
 
+// The cost of a mark pair, the least of a few rounds (a round may be interrupted), measured on the
+// tree that the profiler then starts afresh. It is 0 on the virtual clock, which stands still.
+void MeasureMarkCost() {
+  constexpr int kPairs = 64;
+  uint64_t best = UINT64_MAX;
+  for (int round = 0; round < 8; ++round) {
+    uint64_t t0 = Now();
+    for (int i = 0; i < kPairs; ++i) {
+      Push(kStage, 0);
+      Pop();
+    }
+    best = std::min(best, Now() - t0);
+  }
+  s.markCost = best / kPairs;
+  s.overhead = 0;
+}
+
+void ChooseClock() {
+#ifdef ZB_PROFILER_TSC
+  if (!zb::sys::IsVirtualClock()) CalibrateTsc();
+  s.tsc = !zb::sys::IsVirtualClock() && g_MicrosPerTsc > 0;
+#endif
+  AddRoot();
+  MeasureMarkCost();
+}
+
 }  // namespace
 
 void Init(const std::string& fileName, int32_t interval, bool version2, const std::string& gamePath,
@@ -130,6 +197,7 @@ void Init(const std::string& fileName, int32_t interval, bool version2, const st
   s.interval = interval;
   s.stack.reserve(10);
   g_ProfilerOn = false;
+  ChooseClock();
   AddRoot();
   if (s.recordFrames) s.records.reserve(32768);
   s.gamePath = gamePath;
@@ -151,7 +219,7 @@ int64_t BeginFrame() {
   }
   g_ProfilerOn = true;
   s.inFrame = true;
-  int64_t handed = int64_t(s.overhead);
+  int64_t handed = int64_t(Micros(s.overhead));
   s.overhead = 0;
   s.stack.clear();
   s.current = 0;
@@ -166,23 +234,24 @@ void EndFrame() {
   if (!g_ProfilerOn) return;
   s.frames += 1;
   uint64_t t = Now();
-  s.frameTotal += t - s.overhead - s.frameStart;
-  uint32_t frameTime = uint32_t(t - s.frameStart - s.overhead);
+  uint64_t frame = Since(t - s.overhead, s.frameStart);
+  s.frameTotal += frame;
+  uint32_t frameTime = uint32_t(Micros(frame));
   if (s.recordFrames) {
     s.records.push_back(frameTime);
-    s.records.push_back(uint32_t(s.lastStep));
+    s.records.push_back(uint32_t(Micros(s.lastStep)));
     s.records.push_back(uint32_t(s.entries.size()));
     if (s.entries.size() >= 2)
       for (Entry& e : s.entries) {
         s.records.push_back((e.key >> 28) * 100000u + (e.key & 0x0FFFFFFFu));
-        s.records.push_back(e.frameTime);
+        s.records.push_back(uint32_t(Micros(e.frameTime)));
         e.frameTime = 0;
         s.records.push_back((uint32_t(e.nextSibling & 0xFFFF) << 16) | uint32_t(e.firstChild & 0xFFFF));
       }
   }
   if (s.dumpToFile && s.interval > 0) {
     if (s.lastDump == 0) s.lastDump = t;
-    if (t - s.lastDump > uint64_t(s.interval) * 1000000u) {
+    if (Micros(t - s.lastDump) > uint64_t(s.interval) * 1000000u) {
       Dump();
       s.lastDump = t;
     }
@@ -197,19 +266,20 @@ void BeginStep() {
 
 void EndStep() {
   Pop();
-  uint64_t d = Now() - s.overhead - s.stepStart;
+  uint64_t d = Since(Now() - s.overhead, s.stepStart);
   s.stepTotal += d;
   s.lastStep = d;
 }
 
+// One clock read a mark, last in Push and first in Pop, so a mark's time leaves out its own
+// bookkeeping; its parents' times leave it out through `overhead`, which grows by the measured
+// cost of a mark pair at each Push.
 void Push(int32_t kind, int32_t id) {
   if (!s.created) return;
-  uint64_t t0 = Now();
   s.current = FindOrAddChild(kind, id);
+  s.overhead += s.markCost;
   s.stack.push_back({kind, id, s.current, 0});
-  uint64_t t1 = Now();
-  s.overhead += t1 - t0;
-  s.stack.back().start = t1 - s.overhead;
+  s.stack.back().start = Now() - s.overhead;
 }
 
 void Pop() {
@@ -217,11 +287,11 @@ void Pop() {
   uint64_t t = Now() - s.overhead;
   StackRecord r = s.stack.back();
   s.stack.pop_back();
-  uint64_t d = t - r.start;
+  uint64_t d = Since(t, r.start);
   Entry& e = s.entries[size_t(r.entry)];
   e.calls += 1;
   e.time += d;
-  e.frameTime += uint32_t(d);
+  e.frameTime += d;
   s.current = s.stack.empty() ? 0 : s.stack.back().entry;
 }
 
@@ -241,15 +311,15 @@ void WriteDebuggerData(IBuffer* b) {
     return;
   }
   Buffer_WriteInt32Item(b, s.frames);
-  Buffer_WriteFloatItem(b, float(s.frameTotal) / 1000.0f);
-  Buffer_WriteFloatItem(b, float(s.stepTotal) / 1000.0f);
-  Buffer_WriteFloatItem(b, float(s.wallTotal) / 1000.0f);
+  Buffer_WriteFloatItem(b, float(Micros(s.frameTotal)) / 1000.0f);
+  Buffer_WriteFloatItem(b, float(Micros(s.stepTotal)) / 1000.0f);
+  Buffer_WriteFloatItem(b, float(Micros(s.wallTotal)) / 1000.0f);
   Buffer_WriteInt32Item(b, int32_t(s.entries.size()));
   if (s.entries.size() >= 2)
     for (const Entry& e : s.entries) {
       Buffer_WriteUInt32Item(b, (e.key >> 28) * 100000u + (e.key & 0x0FFFFFFFu));
       Buffer_WriteUInt32Item(b, uint32_t(e.calls));
-      Buffer_WriteUInt32Item(b, uint32_t(e.time));
+      Buffer_WriteUInt32Item(b, uint32_t(Micros(e.time)));
       Buffer_WriteInt32Item(b, e.firstChild);
       Buffer_WriteInt32Item(b, e.nextSibling);
     }
@@ -286,17 +356,18 @@ void Dump() {
   for (size_t i = 1; i < s.entries.size(); ++i) {
     const Entry& e = s.entries[i];
     auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == e.key; });
-    if (it == rows.end()) rows.push_back({e.key, e.calls, e.time});
-    else it->calls += e.calls, it->time += e.time;
+    if (it == rows.end()) rows.push_back({e.key, e.calls, Micros(e.time)});
+    else it->calls += e.calls, it->time += Micros(e.time);
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.time > b.time; });
   const char* system = s.osType >= 0 && s.osType < int32_t(std::size(kSystems)) ? kSystems[s.osType] : "?";
   float frames = float(s.frames);
   Line(f, "%s (%s)", s.gamePath.c_str(), system);
   Line(f, "%-30s %d", "Frame Count:", s.frames);
-  Line(f, "%-30s %d", "Frame total ms:", int32_t(float(s.frameTotal) / 1000.0f));
-  Line(f, "%-30s %.2f", "Average frame time(ms):", double(Per(float(s.frameTotal) / 1000.0f, frames)));
-  Line(f, "%-30s %.2f", "Average step time(ms):", double(Per(float(s.stepTotal) / 1000.0f, frames)));
+  float frameMs = float(Micros(s.frameTotal)) / 1000.0f, stepMs = float(Micros(s.stepTotal)) / 1000.0f;
+  Line(f, "%-30s %d", "Frame total ms:", int32_t(frameMs));
+  Line(f, "%-30s %.2f", "Average frame time(ms):", double(Per(frameMs, frames)));
+  Line(f, "%-30s %.2f", "Average step time(ms):", double(Per(stepMs, frames)));
   Line(f, "%s", "");
   Line(f, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
   for (const Row& r : rows)

@@ -37,14 +37,15 @@ void Dump();
 void FinalDump();
 void Shutdown();
 
-// Read access for tests and the debugger.
+// Read access for tests and the debugger. Times are in the profiler's clock ticks (microseconds on
+// the virtual clock); the report and the debugger block give microseconds.
 struct Entry {
   uint32_t key;
   uint64_t calls;
   uint64_t time;
   int32_t firstChild;
   int32_t nextSibling;
-  uint32_t frameTime;
+  uint64_t frameTime;
 };
 int32_t EntryCount();
 const Entry* EntryAt(int32_t index);

@@ -286,11 +286,12 @@ std::vector<uint32_t> Draw(const Sprite& s, bool generic) {
     for (int i = 0; i < kW * kH; ++i) d->BackBuffer()->Pixels()[i] = uint32_t(i) * 0x9E3779B1u;
     Texture* t = d->CreateTexture(kTexW, kTexH, false);
     // Texels of every alpha, clear, opaque and in between: mixed on the top rows, in runs of four
-    // below.
+    // below, opaque on the last two rows.
     for (int i = 0; i < kTexW * kTexH; ++i) {
         const uint32_t run[3] = {0u, 255u, 0x70u};
-        uint32_t a = i < kTexW * 6 ? (i % 5 == 0 ? 0u : (i % 5 == 1 ? 255u : uint32_t(i * 37) & 0xFF))
-                                   : run[(i % kTexW) / 4 % 3];
+        uint32_t a = i < kTexW * 6    ? (i % 5 == 0 ? 0u : (i % 5 == 1 ? 255u : uint32_t(i * 37) & 0xFF))
+                     : i < kTexW * 10 ? run[(i % kTexW) / 4 % 3]
+                                      : 255u;
         t->Pixels()[i] = a << 24 | ((uint32_t(i) * 0x2F1B0Du) & 0xFFFFFFu);
     }
     d->SetTexture(0, t);
@@ -340,6 +341,8 @@ TEST(SoftDeviceSprites, UnscaledSpritesMatchTheGenericOutputPath) {
         {"two columns", 20, 10, 2, 6, 7, 3, 0x90FFFFFFu, true, false},
         {"three columns", 20, 10, 3, 6, 7, 3, 0xFFFFFFFFu, false, false},
         {"five columns", 20, 10, 5, 6, 7, 3, 0xFFFFFFFFu, true, false},
+        {"opaque rows of eight texels and more", 2, 3, 17, 5, 1, 7, 0xFFFFFFFFu, true, false},
+        {"opaque rows, copied", 2, 3, 19, 2, 0, 10, 0xFFFFFFFFu, false, false},
     };
     for (const Sprite& s : cases) {
         std::vector<uint32_t> fast = Draw(s, false), generic = Draw(s, true);
@@ -347,6 +350,81 @@ TEST(SoftDeviceSprites, UnscaledSpritesMatchTheGenericOutputPath) {
         for (size_t i = 0; i < fast.size(); ++i)
             if (fast[i] != generic[i] && differ++ == 0) first = int(i);
         EXPECT_EQ(differ, 0) << s.what << ": first at (" << first % kW << ", " << first / kW << ")";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Draws through a one-texel white texture (untextured shapes) skip the texture and fill rows of one
+// colour at once; they give the pixels of the same draws sampling a 2 x 2 texture of that colour
+// through the generic output path (an always-passing stencil that keeps its values).
+struct WhiteCase {
+    const char* what;
+    uint32_t texel;
+    bool gouraud, blend, modulate, depth;
+    uint32_t alpha;  // of the vertex colours
+};
+
+std::vector<uint32_t> DrawThroughTexel(const WhiteCase& w, bool reference) {
+    const int W = 61, H = 47;
+    auto d = CreateSoftwareDevice(W, H);
+    d->SetThreadCount(1);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->Clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 0.5f, 0);
+    for (int i = 0; i < W * H; ++i) d->BackBuffer()->Pixels()[i] = uint32_t(i) * 0x9E3779B1u;
+    int side = reference ? 2 : 1;
+    Texture* t = d->CreateTexture(side, side, false);
+    for (int i = 0; i < side * side; ++i) t->Pixels()[i] = w.texel;
+    d->SetTexture(0, t);
+    d->SetTextureModulate(w.modulate);
+    d->SetRenderState(RS_ALPHABLENDENABLE, w.blend ? 1 : 0);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    d->SetRenderState(RS_ZENABLE, w.depth ? 1 : 0);
+    if (reference) {
+        d->SetRenderState(RS_STENCILENABLE, 1);
+        d->SetRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    }
+    Lcg rng;
+    std::vector<SV> v;
+    for (int i = 0; i < 80; ++i) {
+        float x = rng.Unit() * (W + 10) - 5, y = rng.Unit() * (H + 10) - 5, s = 1 + rng.Unit() * (i % 4 ? 6 : 30);
+        uint32_t flat = (rng.Next() & 0xFFFFFFu) | w.alpha << 24;
+        for (int k = 0; k < 3; ++k)
+            v.push_back(SV{x + (rng.Unit() - 0.3f) * s, y + (rng.Unit() - 0.3f) * s, rng.Unit(), 1.0f,
+                           w.gouraud ? (rng.Next() & 0xFFFFFFu) | w.alpha << 24 : flat, rng.Unit(), rng.Unit()});
+    }
+    d->Draw(Prim::TriangleList, kSV, v.data(), 80);
+    const uint32_t* p = d->BackBuffer()->Pixels();
+    return std::vector<uint32_t>(p, p + W * H);
+}
+
+TEST(SoftDeviceWhiteTexture, DrawsThroughOneWhiteTexelMatchTheSampledGenericPath) {
+    const WhiteCase cases[] = {
+        {"flat, opaque, copied", 0xFFFFFFFFu, false, false, true, false, 0xFF},
+        {"flat, opaque, blended", 0xFFFFFFFFu, false, true, true, false, 0xFF},
+        {"flat, half, blended", 0xFFFFFFFFu, false, true, true, false, 0x80},
+        {"flat, clear, blended", 0xFFFFFFFFu, false, true, true, false, 0x00},
+        {"flat, half, copied", 0xFFFFFFFFu, false, false, true, false, 0x80},
+        {"gouraud, blended", 0xFFFFFFFFu, true, true, true, false, 0xC0},
+        {"gouraud, copied", 0xFFFFFFFFu, true, false, true, false, 0xFF},
+        {"texture not modulated", 0xFFFFFFFFu, false, true, false, false, 0x80},
+        {"depth test", 0xFFFFFFFFu, false, true, true, true, 0xA0},
+        {"gouraud with depth", 0xFFFFFFFFu, true, false, true, true, 0xFF},
+        {"a texel of another colour", 0x80FF4020u, false, true, true, false, 0xFF},
+        {"a texel of another colour, gouraud", 0xFFFFFFFEu, true, true, true, false, 0xFF},
+    };
+    for (const WhiteCase& w : cases) {
+        std::vector<uint32_t> fast = DrawThroughTexel(w, false), reference = DrawThroughTexel(w, true);
+        int differ = 0, first = -1, drawn = 0;
+        for (size_t i = 0; i < fast.size(); ++i) {
+            if (fast[i] != reference[i] && differ++ == 0) first = int(i);
+            drawn += fast[i] != uint32_t(i) * 0x9E3779B1u;
+        }
+        EXPECT_EQ(differ, 0) << w.what << ": first at (" << first % 61 << ", " << first / 61 << ")";
+        if (w.alpha != 0 || !w.blend) EXPECT_GT(drawn, 100) << w.what;
     }
 }
 

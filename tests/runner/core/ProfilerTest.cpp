@@ -1,7 +1,9 @@
 // The profiler's call tree, its frame accounting, the text report and the block for the debugger.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -252,6 +254,50 @@ TEST_F(ProfilerTest, TheDebuggerBlockCarriesTheTreeAndTheFrameRecordsThenResets)
   for (uint32_t w : record) EXPECT_EQ(Buffer_ReadUInt32Item(&full), w);
   EXPECT_EQ(Profiler::Frames(), 0) << "collecting resets the counters";
   EXPECT_EQ(Profiler::EntryCount(), 1);
+}
+
+// On the real clock the marks read a cheaper clock than the core's; the figures handed out are still
+// microseconds: a 20 ms mark reads at least 20 ms and no more than the time measured around the frame,
+// and a thousand short marks inside it do not add their bookkeeping to it.
+TEST_F(ProfilerTest, OnTheRealClockMarksAreMeasuredInMicroseconds) {
+  zb::sys::SetVirtualClock(false);
+  Timer_Init();
+  Profiler::Init("", 0, false, "g", 6);
+  Profiler::SetEnabled(true);
+  auto start = std::chrono::steady_clock::now();
+  Profiler::BeginFrame();
+  Profiler::Push(Profiler::kCode, 7);
+  for (int i = 0; i < 1000; ++i) {
+    Profiler::Push(Profiler::kBuiltin, 3);
+    Profiler::Pop();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Profiler::Pop();
+  Profiler::EndFrame();
+  double outer = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  MemoryBuffer b;
+  Profiler::WriteDebuggerData(&b);
+  b.Seek(0, 0);
+  ASSERT_EQ(Buffer_ReadInt32Item(&b), 1);
+  float frameMs = Buffer_ReadFloatItem(&b);
+  EXPECT_GE(frameMs, 20.0f);
+  EXPECT_LE(frameMs, outer / 1000.0);
+  Buffer_ReadFloatItem(&b);
+  Buffer_ReadFloatItem(&b);
+  ASSERT_EQ(Buffer_ReadInt32Item(&b), 3);
+  uint32_t times[3], calls[3];
+  for (int e = 0; e < 3; ++e) {
+    Buffer_ReadUInt32Item(&b);
+    calls[e] = Buffer_ReadUInt32Item(&b);
+    times[e] = Buffer_ReadUInt32Item(&b);
+    Buffer_ReadInt32Item(&b);
+    Buffer_ReadInt32Item(&b);
+  }
+  EXPECT_EQ(calls[1], 1u);
+  EXPECT_EQ(calls[2], 1000u);
+  EXPECT_GE(times[1], 20000u);
+  EXPECT_LE(double(times[1]), outer);
+  EXPECT_LE(times[2], times[1] - 20000u) << "the short marks fit in the time outside the sleep";
 }
 
 }  // namespace

@@ -136,4 +136,25 @@ TEST_F(CollisionGridTest, AnswersAsTheWholeWalkDoes) {
   EXPECT_TRUE(Traces().empty());
 }
 
+// An instance given another object stays in its old object's lists until relinked, filed in the grid
+// under the object it now has: a query of its old object still finds it, as the walk does, even
+// with no change to any list between the queries.
+TEST_F(CollisionGridTest, AnInstanceChangedButNotRelinkedIsFoundInItsOldList) {
+  ObjectRecord* other = objects[3];
+  CInstance* moved = Place(other->index, 900, 900);
+  CRoom_RemoveMarkedInstances(room);
+  std::vector<RValue> area = {R(890), R(890), R(930), R(930), R(other->index), R(0), R(0)};
+  auto compare = [&](const char* when) {
+    std::string gridded = Answer("collision_rectangle", area, nullptr, false);
+    Grid_Use(false);
+    std::string walked = Answer("collision_rectangle", area, nullptr, false);
+    Grid_Use(true);
+    EXPECT_EQ(gridded, walked) << when;
+    EXPECT_EQ(gridded, std::to_string(double(moved->id))) << when;
+  };
+  compare("before the change");
+  moved->ChangeObject(objects[0]->index);
+  compare("changed, not relinked");
+}
+
 }  // namespace
