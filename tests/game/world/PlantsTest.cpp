@@ -259,13 +259,15 @@ TEST_F(PlantsTest, AFirePiranhaShootsTwiceWhileOutFromItsDirectionsShotPoint) {
         runs.push_back({v, 1});
       else
         ++runs.back().second;
-      if (game.Count(obj_plantfire) == before) continue;
+      if (game.Count(obj_plantfire) <= before) continue;
       shots.push_back(step);
       CInstance* ball = game.ById(Num(plant, "fire"));
       ASSERT_NE(ball, nullptr);
       EXPECT_EQ(Num(ball, "xstart"), Num(plant, "x") + r.dx);
       EXPECT_EQ(Num(ball, "ystart"), Num(plant, "y") + r.dy);
       EXPECT_EQ(Num(ball, "direction"), Num(plant, "direct"));
+      // The ball flies on and would burn the pinned player: only where it starts matters here.
+      game.Builtin("instance_destroy", {}, ball);
     }
     // Out at 140, fully out at 182, shots 59 and 118 steps later, home after 129 + 43, out again
     // 139 later: a cycle of 353 (the Part's own counts: 43, 60, 120, 130, 140 and 356).
