@@ -1,7 +1,7 @@
 # Batched translation units for the sanitizer build (ZB_UNITY): see zb_unity_build.
 
-# Targets compiled file by file: the game's code and its tests, where new files come often and their local helpers
-# share names.
+# Targets compiled file by file: the game's code and its tests, where new files come often and
+# their local helpers share names.
 set(ZB_UNITY_SKIP_TARGETS zb_game game_tests)
 
 # Sources compiled alone, each named from the source root: their file-local names (helpers in an
@@ -146,7 +146,8 @@ set(ZB_UNITY_ALONE
 # taken out, so taking one out puts no other files together.
 function(zb_unity_build target)
   get_target_property(type ${target} TYPE)
-  if(target IN_LIST ZB_UNITY_SKIP_TARGETS OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
+  if(target IN_LIST ZB_UNITY_SKIP_TARGETS
+     OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
     return()
   endif()
   get_target_property(srcdir ${target} SOURCE_DIR)
@@ -182,9 +183,9 @@ function(zb_unity_build target)
     else()
       list(APPEND batch ${src})
     endif()
-    math(EXPR left "${left} - 1")
-    math(EXPR place "(${index} + 1) % ${ZB_UNITY_BATCH}")
     math(EXPR index "${index} + 1")
+    math(EXPR left "${left} - 1")
+    math(EXPR place "${index} % ${ZB_UNITY_BATCH}")
     if(place EQUAL 0 OR left EQUAL 0)
       list(LENGTH batch n)
       if(n EQUAL 1)
@@ -205,7 +206,8 @@ function(zb_unity_build target)
   set_target_properties(${target} PROPERTIES SOURCES "${kept};${units}")
 endfunction()
 
-# zb_unity_build_all([DIR dir]): zb_unity_build on every target made in dir and below (when ZB_UNITY is on).
+# zb_unity_build_all([DIR dir]): zb_unity_build on every target made in dir (default: the source root)
+# and below.
 function(zb_unity_build_all)
   cmake_parse_arguments(U "" "DIR" "" ${ARGN})
   if(NOT U_DIR)
