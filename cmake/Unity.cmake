@@ -7,7 +7,9 @@ set(ZB_UNITY_SKIP_TARGETS zb_game game_tests)
 # Sources compiled alone, each named from the source root: their file-local names (helpers in an
 # anonymous namespace, statics) clash with those of a file before them in the same batch, or the
 # headers of a file before them break them. A new clash shows as a redefinition error in a
-# <target>_unity/unity_N.cpp of the build folder: add the file named in the error here.
+# <target>_unity/unity_N.cpp of the build folder: add the file named in the error here. A quieter
+# one: a helper in a file's anonymous namespace hides a shared helper of the same name from the
+# files after it in the batch (tests that pass file by file fail batched).
 set(ZB_UNITY_ALONE
   # Defines HashString, as runner/assets/Script_Main.cpp does: alone, it stays an archive member of its
   # own that a program links only when nothing else defines the function.
@@ -113,6 +115,7 @@ set(ZB_UNITY_ALONE
   tests/runner/graphics/Particles/ParticleBuiltinsTest.cpp
   tests/runner/graphics/Particles/ParticleDrawTest.cpp
   tests/runner/graphics/Particles/ParticleEffectsTest.cpp
+  tests/runner/networking/DebugLinkTest.cpp
   tests/runner/physics/BodyTest.cpp
   tests/runner/physics/FixtureTest.cpp
   tests/runner/physics/JointTest.cpp
