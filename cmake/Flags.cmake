@@ -18,6 +18,9 @@ if(ZB_SANITIZE)
     add_compile_options("$<${_zb_checked}:${opt}>")
   endforeach()
   add_link_options("$<${_zb_checked}:-fsanitize=address,undefined>")
+  # Programs not position-independent: the sanitizers' data holds millions of pointers that a PIE
+  # program relocates at every start, and each test is a process of its own.
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
   add_compile_definitions("$<${_zb_checked}:ZB_SANITIZE=1>" ZB_VALIDATE=1)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     set(CMAKE_C_FLAGS_DEBUG "-g1")
