@@ -1,4 +1,4 @@
-// The castle's ground enemies: their contract and death pieces, the panser's volleys, the heap of
+// The castle's ground enemies (the thwomp's drop is tested on its own): their contract and death pieces, the panser's volleys, the heap of
 // bones a hit leaves of the dry bones and bony beetle, their ledge turn and the beetle's spikes.
 #include <gtest/gtest.h>
 
@@ -34,6 +34,7 @@ const std::vector<Contract>& Contracts() {
       {obj_panser_green, 0, 1, kUnset, 50, {{0, 7}}, 0, {{"fire", 0}}, spr_panser_parts, {0, 1, 2, 2}},
       {obj_drybones, 1, 3, -1, 80, {{10, 2}}, 0.15, {}, spr_drybones_parts, {0, 1, 2, 3, 3}},
       {obj_bonybeetle, 1, 3, -1, 80, {{10, 2}, {0, 200}}, 0.15, {}, spr_bonybeetle_parts, {0, 1, 2, 2}},
+      {obj_thwomp, 2, 2, kUnset, 100, {{0, -1}}, 0, {{"ready", 0}}, spr_thwomp_parts, {0, 1, 1, 2, 2}},
   };
   return rows;
 }
