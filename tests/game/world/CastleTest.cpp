@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -17,24 +16,15 @@ using harness::Value;
 
 using CastleTest = WalkersArena;
 
-constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();  // direct the Create leaves unset
-
-struct Contract {
-  int32_t object;
-  double hardness, stomp, direct, hp;
-  std::vector<std::pair<int, double>> alarms;
-  double imageSpeed;
-  std::vector<std::pair<const char*, double>> extras;
-  int32_t parts;
-  std::vector<double> frames;
-};
+using arena::Contract;
+using arena::kUnset;
 
 const std::vector<Contract>& Contracts() {
   static const std::vector<Contract> rows = {
-      {obj_panser_green, 0, 1, kUnset, 50, {{0, 7}}, 0, {{"fire", 0}}, spr_panser_parts, {0, 1, 2, 2}},
-      {obj_drybones, 1, 3, -1, 80, {{10, 2}}, 0.15, {}, spr_drybones_parts, {0, 1, 2, 3, 3}},
-      {obj_bonybeetle, 1, 3, -1, 80, {{10, 2}, {0, 200}}, 0.15, {}, spr_bonybeetle_parts, {0, 1, 2, 2}},
-      {obj_thwomp, 2, 2, kUnset, 100, {{0, -1}}, 0, {{"ready", 0}}, spr_thwomp_parts, {0, 1, 1, 2, 2}},
+      {obj_panser_green, 0, 1, kUnset, 50, {{0, 7}}, 0, 1, {{"fire", 0}}, spr_panser_parts, {0, 1, 2, 2}},
+      {obj_drybones, 1, 3, -1, 80, {{10, 2}}, 0.15, 0, {}, spr_drybones_parts, {0, 1, 2, 3, 3}},
+      {obj_bonybeetle, 1, 3, -1, 80, {{10, 2}, {0, 200}}, 0.15, 0, {}, spr_bonybeetle_parts, {0, 1, 2, 2}},
+      {obj_thwomp, 2, 2, kUnset, 100, {{0, -1}}, 0, 0, {{"ready", 0}}, spr_thwomp_parts, {0, 1, 1, 2, 2}},
   };
   return rows;
 }
@@ -42,19 +32,8 @@ const std::vector<Contract>& Contracts() {
 TEST_F(CastleTest, EachCreateSetsItsContractAndEachDeathThrowsItsPieces) {
   for (const Contract& r : Contracts()) {
     SCOPED_TRACE(r.object);
-    CInstance* e = game.Create(r.object, 120, 100);
-    const std::pair<const char*, double> want[] = {{"hardness", r.hardness}, {"stomp", r.stomp}, {"hp", r.hp},
-                                                   {"maxhp", r.hp},          {"damage", 10},      {"inv", 0}};
-    for (const auto& [name, value] : want) EXPECT_EQ(Num(e, name), value) << name;
-    if (!std::isnan(r.direct)) EXPECT_EQ(Num(e, "direct"), r.direct);
-    for (const auto& [alarm, steps] : r.alarms) EXPECT_EQ(game.VarAt(e, "alarm", alarm).real(), steps) << alarm;
-    EXPECT_FLOAT_EQ(Num(e, "image_speed"), r.imageSpeed);
-    for (const auto& [name, value] : r.extras) EXPECT_EQ(Num(e, name), value) << name;
-    UserEvent(e, 1);
-    EXPECT_EQ(PieceFrames(r.parts), r.frames);
-    EXPECT_EQ(game.Count(obj_bodypart), r.frames.size());
-    Remove(obj_bodypart);
-    game.Builtin("instance_destroy", {}, e);
+    ExpectContract(r);
+    ExpectPieces(r);
   }
 }
 
