@@ -173,7 +173,7 @@ TEST_F(BusterPickupTest, ItIsThrownAtThePlayerBelowOrLessThan48PixelsAbove) {
     } else {
       ASSERT_EQ(game.Count(obj_thrownbrick), 1u) << what;
       CInstance* brick = game.First(obj_thrownbrick);
-      EXPECT_NEAR(Num(brick, "hspeed"), r.hspeed * (1 - 0.025), 1e-6) << what;  // less its own step's drag
+      EXPECT_NEAR(Num(brick, "hspeed"), r.hspeed, 1e-6) << what;  // a thrown brick's own Step keeps it
       EXPECT_EQ(Num(brick, "sprite_index"), spr_bluebrick_th) << what;
       EXPECT_EQ(Num(beetle, "direct"), r.hspeed / 3) << what;
       EXPECT_NEAR(Num(beetle, "image_speed"), 0.15, 1e-6) << what;

@@ -246,28 +246,32 @@ TEST_F(PlantsTest, AFirePiranhaShootsTwiceWhileOutFromItsDirectionsShotPoint) {
                       {obj_firepiranha_right, "hspeed", 0.75, 25, -8},
                       {obj_firepiranha_left_red, "hspeed", -0.75, 7, -8}};
   PinnedPlayer(300, 20);
+  game.Record({"instance_create"});
   for (const Row& r : rows) {
     SCOPED_TRACE(r.object);
     CInstance* plant = game.Create(r.object, 100, 150);
     std::vector<int> shots;
     Runs runs;
     for (int step = 1; step <= 500; ++step) {
-      size_t before = game.Count(obj_plantfire);
+      game.ClearCalls();
       game.Step();
       double v = Num(plant, r.axis);
       if (runs.empty() || runs.back().first != v)
         runs.push_back({v, 1});
       else
         ++runs.back().second;
-      if (game.Count(obj_plantfire) <= before) continue;
-      shots.push_back(step);
-      CInstance* ball = game.ById(Num(plant, "fire"));
-      ASSERT_NE(ball, nullptr);
-      EXPECT_EQ(Num(ball, "xstart"), Num(plant, "x") + r.dx);
-      EXPECT_EQ(Num(ball, "ystart"), Num(plant, "y") + r.dy);
-      EXPECT_EQ(Num(ball, "direction"), Num(plant, "direct"));
-      // The ball flies on and would burn the pinned player: only where it starts matters here.
-      game.Builtin("instance_destroy", {}, ball);
+      // A shot is the plant's instance_create of a ball (the ball may be gone by the step's end).
+      for (const harness::Call& call : game.Calls()) {
+        if (call.args.at(2).real() != obj_plantfire) continue;
+        shots.push_back(step);
+        EXPECT_EQ(call.args.at(0).real(), Num(plant, "x") + r.dx);
+        EXPECT_EQ(call.args.at(1).real(), Num(plant, "y") + r.dy);
+        // The ball flies on and would burn the pinned player: only how it starts matters here.
+        if (CInstance* ball = game.ById(Num(plant, "fire"))) {
+          EXPECT_EQ(Num(ball, "direction"), Num(plant, "direct"));
+          game.Builtin("instance_destroy", {}, ball);
+        }
+      }
     }
     // Out at 140, fully out at 182, shots 59 and 118 steps later, home after 129 + 43, out again
     // 139 later: a cycle of 353 (the Part's own counts: 43, 60, 120, 130, 140 and 356).
