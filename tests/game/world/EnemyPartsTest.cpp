@@ -89,7 +89,7 @@ TEST_F(EnemyPartsTest, BombsBlowUpAtAWallOnLandingAndOnThePlayer) {
   }
 }
 
-// Lifted 16 pixels at 0.5 a step, held, and thrown at step 35 (the Part's own count is 36).
+// Lifted 16 pixels at 0.5 a step, held, and thrown at step 35 (a stage per alarm number would give 36).
 TEST_F(EnemyPartsTest, ASpikeBallIsLiftedThenThrownTowardsItsDirection) {
   CInstance* ball = game.Create(obj_spikeball, 150, 120);
   game.SetVar(ball, "dir", 1);
@@ -140,8 +140,9 @@ TEST_F(BusterPickupTest, ItTakesTheLookOfTheBrickItLiftsAndRemovesIt) {
   EXPECT_EQ(Num(bare, "sprite_index"), spr_bluebrick_th);
 }
 
-// The first test is at step 20 (the Part's own count is 21); the pickup is then at y 85 (15 rises:
-// alarm 0 stops it before the 16th step's motion). The player is put in place just before it.
+// The first test is at step 20 (a stage per alarm number would give 21); the pickup is then at
+// y 85 (15 rises: alarm 0 stops it before the 16th step's motion). The player is put in place just
+// before it.
 TEST_F(BusterPickupTest, ItIsThrownAtThePlayerBelowOrLessThan48PixelsAbove) {
   struct Row {
     bool player;
@@ -245,8 +246,8 @@ TEST_F(EnemyPartsTest, ABlarggLeapsTowardsThePlayerAndIsGoneOutOfTheLava) {
   }
 }
 
-// The first torpedo hangs at step 20 and is let go at 60 (the Part's own count is 62); the next
-// is let go 230 steps later (the Part's 234).
+// The first torpedo hangs at step 20 and is let go at 60, the next 230 steps later (a stage per
+// alarm number would give 62 and 234).
 TEST_F(EnemyPartsTest, ATorpedoGloveLowersATorpedoAndLetsItGoTowardsThePlayer) {
   struct Row {
     bool player;
@@ -428,7 +429,7 @@ TEST_F(EnemyPartsTest, ATailFlameHopsWhenArmedAndStopsOnLanding) {
 }
 
 // A heap on a floor left alone: shaking from step 207 (one pixel right for a step, then back, 16
-// times), up again as its enemy at step 262 (the Part's own count is 280).
+// times), up again as its enemy at step 262 (a stage per alarm number would give 280).
 TEST_F(EnemyPartsTest, ABonePileGetsUpAgainWithItsHitPoints) {
   struct Row {
     int32_t sprite;  // -1: the heap's own
