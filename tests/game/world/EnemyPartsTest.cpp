@@ -29,13 +29,6 @@ class EnemyPartsTest : public PlayArena {
     for (CInstance* e : game.Instances(obj_explosion)) at.emplace_back(Num(e, "x"), Num(e, "y"));
     return at;
   }
-  std::vector<double> PieceFrames(int32_t sprite) {
-    std::vector<double> frames;
-    for (CInstance* p : game.Instances(obj_bodypart))
-      if (Num(p, "sprite_index") == sprite) frames.push_back(Num(p, "image_index"));
-    std::sort(frames.begin(), frames.end());
-    return frames;
-  }
   // Steps until the instance is gone (at most `limit` steps); its last position before that.
   std::pair<double, double> LastPlace(CInstance* inst, int limit) {
     Value id = Id(inst);
