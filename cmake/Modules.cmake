@@ -48,19 +48,53 @@ function(zb_test_paths target)
   target_compile_options(${target} PRIVATE "SHELL:-include ${dir}/TestPaths.h")
 endfunction()
 
-# zb_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [PATHS NAME value ...])
+# zb_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [PATHS NAME value ...] [BY_SUITE])
 # Every test found in the program is one CTest test, named Suite.Test. Tests find their fixtures
 # through ZB_SOURCE_DIR_PATH and ZB_BINARY_DIR_PATH (and ZB_SOURCE_DIR in the environment); PATHS
 # adds more such paths (see zb_test_paths).
+# BY_SUITE: one CTest test per suite instead (named after the suite), for programs whose start-up
+# and exit leak check cost more than a test; see zb_add_suite_tests.
 function(zb_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PATHS" ${ARGN})
+  cmake_parse_arguments(T "BY_SUITE" "" "SOURCES;LIBS;PATHS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES ZB_TEST_CODE ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   zb_test_paths(${name} ZB_SOURCE_DIR_PATH ${CMAKE_SOURCE_DIR} ZB_BINARY_DIR_PATH ${CMAKE_BINARY_DIR} ${T_PATHS})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_BY_SUITE)
+    zb_add_suite_tests(${name} ${T_SOURCES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endif()
+endfunction()
+
+# zb_add_suite_tests(target sources...)
+# One CTest test per suite named in the sources' TEST/TEST_F lines, running that suite's tests in one
+# process, and one test named target.others running whatever those filters miss (a suite declared
+# another way), so every test of the program runs. Run one test by hand with
+# `build/test/<target> --gtest_filter=Suite.Test`.
+function(zb_add_suite_tests target)
+  set(suites "")
+  foreach(src ${ARGN})
+    file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F)[(][ \t]*[A-Za-z0-9_]+[ \t]*,")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*(TEST|TEST_F)[(][ \t]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  list(SORT suites)
+  set(seen "")
+  foreach(suite ${suites})
+    add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND seen "${suite}.*")
+  endforeach()
+  list(JOIN seen ":" seen)
+  add_test(NAME ${target}.others COMMAND ${target} --gtest_filter=-${seen}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${suites} ${target}.others PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # zb_add_bench(name SOURCES a.cpp LIBS lib1)
