@@ -29,6 +29,10 @@ const std::vector<Contract>& Contracts() {
       {obj_bonybeetle, 1, 3, -1, 80, {{10, 2}, {0, 200}}, 0.15, 0, {}, spr_bonybeetle_parts, {0, 1, 2, 2}},
       {obj_thwomp, 2, 2, kUnset, 100, {{0, -1}}, 0, 0, {{"ready", 0}}, spr_thwomp_parts, {0, 1, 1, 2, 2}},
       {obj_podoboo, 2, 2, kUnset, 50, {{0, -1}}, 0.3, 10, {{"ready", 0}}, -1, {}},
+      {obj_netkoopa, 0, 0, kUnset, 40, {{0, -1}}, 0.15, 0, {{"ready", 3}, {"turnaround", 0}, {"speed", 0}}, spr_koopa_parts, {0, 1, 1}},
+      {obj_netkoopa_red, 0, 0, kUnset, 40, {}, 0.15, 0, {{"ready", 3}, {"speed", 0}}, spr_koopa_parts, {2, 4, 4}},
+      {obj_netkoopa_hyper, 0, 0, kUnset, 40, {}, 1, 0, {{"speed", 0}}, spr_koopa_parts, {3, 4, 4}},
+      {obj_netspark, 1, 2, kUnset, 50, {{0, -1}}, 0.15, 0, {{"ready", 3}, {"turnaround", 0}}, -1, {}},
       {obj_podoboo_bounce, 1, 2, -1, 50, {{10, -1}}, 0.3, 0, {{"vdirect", -1}, {"hspeed", -1}, {"vspeed", -1}}, -1, {}},
   };
   return rows;
@@ -42,6 +46,7 @@ struct Puff {
 const Puff kPuffs[] = {
     {obj_podoboo, 0, 0},
     {obj_podoboo_bounce, -8, 0},
+    {obj_netspark, 0, 0},
 };
 
 TEST_F(CastleTest, EachCreateSetsItsContractAndEachDeathThrowsItsPiecesOrPuff) {
@@ -72,6 +77,7 @@ TEST_F(CastleTest, TheLightsSitAtTheBoxCentreAHiddenPodoboosToo) {
   const Row rows[] = {
       {obj_podoboo, spr_smalldark, 4235519, 7.5, 7.5},
       {obj_podoboo_bounce, spr_smalldark, 4235519, -0.5, 7.5},
+      {obj_netspark, spr_smalldark, 65535, 7.5, 7.5},
   };
   game.Record({"draw_sprite_ext"});
   double vx = game.GlobalAt("view_xview", 0).real(), vy = game.GlobalAt("view_yview", 0).real();
