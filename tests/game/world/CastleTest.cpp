@@ -33,6 +33,9 @@ const std::vector<Contract>& Contracts() {
       {obj_netkoopa_red, 0, 0, kUnset, 40, {}, 0.15, 0, {{"ready", 3}, {"speed", 0}}, spr_koopa_parts, {2, 4, 4}},
       {obj_netkoopa_hyper, 0, 0, kUnset, 40, {}, 1, 0, {{"speed", 0}}, spr_koopa_parts, {3, 4, 4}},
       {obj_netspark, 1, 2, kUnset, 50, {{0, -1}}, 0.15, 0, {{"ready", 3}, {"turnaround", 0}}, -1, {}},
+      {obj_littlespark, 1, 2, kUnset, 50, {{10, 2}}, 0.15, 0, {{"ready", 0}, {"image_xscale", 1}, {"speed", 0}}, -1, {}},
+      {obj_fastspark, 1, 2, kUnset, 50, {{10, 2}}, 0.15, 0, {{"ready", 0}, {"image_yscale", 1}}, -1, {}},
+      {obj_giantspark, 1, 2, kUnset, 80, {{10, 2}}, 0.15, 0, {{"image_xscale", 2}, {"image_yscale", 2}}, -1, {}},
       {obj_podoboo_bounce, 1, 2, -1, 50, {{10, -1}}, 0.3, 0, {{"vdirect", -1}, {"hspeed", -1}, {"vspeed", -1}}, -1, {}},
   };
   return rows;
@@ -47,6 +50,9 @@ const Puff kPuffs[] = {
     {obj_podoboo, 0, 0},
     {obj_podoboo_bounce, -8, 0},
     {obj_netspark, 0, 0},
+    {obj_littlespark, 0, 0},
+    {obj_fastspark, 0, 0},
+    {obj_giantspark, 8, 8},
 };
 
 TEST_F(CastleTest, EachCreateSetsItsContractAndEachDeathThrowsItsPiecesOrPuff) {
@@ -78,6 +84,9 @@ TEST_F(CastleTest, TheLightsSitAtTheBoxCentreAHiddenPodoboosToo) {
       {obj_podoboo, spr_smalldark, 4235519, 7.5, 7.5},
       {obj_podoboo_bounce, spr_smalldark, 4235519, -0.5, 7.5},
       {obj_netspark, spr_smalldark, 65535, 7.5, 7.5},
+      {obj_littlespark, spr_smalldark, 65535, 7.5, 7.5},
+      {obj_fastspark, spr_smalldark, 65535, 7.5, 7.5},
+      {obj_giantspark, spr_smalldark, 65535, 15.5, 15.5},
   };
   game.Record({"draw_sprite_ext"});
   double vx = game.GlobalAt("view_xview", 0).real(), vy = game.GlobalAt("view_yview", 0).real();
