@@ -36,6 +36,7 @@ const std::vector<Contract>& Contracts() {
       {obj_littlespark, 1, 2, kUnset, 50, {{10, 2}}, 0.15, 0, {{"ready", 0}, {"image_xscale", 1}, {"speed", 0}}, -1, {}},
       {obj_fastspark, 1, 2, kUnset, 50, {{10, 2}}, 0.15, 0, {{"ready", 0}, {"image_yscale", 1}}, -1, {}},
       {obj_giantspark, 1, 2, kUnset, 80, {{10, 2}}, 0.15, 0, {{"image_xscale", 2}, {"image_yscale", 2}}, -1, {}},
+      {obj_rotodisc, 99, 2, kUnset, 100, {{0, 6}}, 0.3, -1, {{"ready", -1}, {"speed", 0}}, -1, {}},
       {obj_podoboo_bounce, 1, 2, -1, 50, {{10, -1}}, 0.3, 0, {{"vdirect", -1}, {"hspeed", -1}, {"vspeed", -1}}, -1, {}},
   };
   return rows;
@@ -83,6 +84,9 @@ TEST_F(CastleTest, TheLightsSitAtTheBoxCentreAHiddenPodoboosToo) {
   const Row rows[] = {
       {obj_podoboo, spr_smalldark, 4235519, 7.5, 7.5},
       {obj_podoboo_bounce, spr_smalldark, 4235519, -0.5, 7.5},
+      {obj_rotodisc, spr_smalldark, 4235519, 7.5, 7.5},
+      {obj_firebar, spr_smallerdark, 4235519, -0.5, 7.5},
+      {obj_firebar_large, spr_smallerdark, 4235519, -0.5, 7.5},
       {obj_netspark, spr_smalldark, 65535, 7.5, 7.5},
       {obj_littlespark, spr_smalldark, 65535, 7.5, 7.5},
       {obj_fastspark, spr_smalldark, 65535, 7.5, 7.5},
