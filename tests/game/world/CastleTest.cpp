@@ -37,6 +37,8 @@ const std::vector<Contract>& Contracts() {
       {obj_fastspark, 1, 2, kUnset, 50, {{10, 2}}, 0.15, 0, {{"ready", 0}, {"image_yscale", 1}}, -1, {}},
       {obj_giantspark, 1, 2, kUnset, 80, {{10, 2}}, 0.15, 0, {{"image_xscale", 2}, {"image_yscale", 2}}, -1, {}},
       {obj_rotodisc, 99, 2, kUnset, 100, {{0, 6}}, 0.3, -1, {{"ready", -1}, {"speed", 0}}, -1, {}},
+      {obj_grinder, 1, 2, kUnset, 60, {{10, 2}, {0, 15}}, 0.15, 0, {}, spr_grinder_parts, {0, 1}},
+      {obj_linegrinder, 1, 2, kUnset, 60, {{10, -1}, {0, 15}}, 0.15, 0, {}, spr_grinder_parts, {0, 1}},
       {obj_podoboo_bounce, 1, 2, -1, 50, {{10, -1}}, 0.3, 0, {{"vdirect", -1}, {"hspeed", -1}, {"vspeed", -1}}, -1, {}},
   };
   return rows;
