@@ -1,9 +1,11 @@
 // One game step of the enemy-parent benchmark's played room with 250 sparks crawling round blocks,
 // 100 net koopas climbing a net and 100 line grinders shuttling between arrows, all active, against
-// the same room without them, as a share of a 60 Hz frame.
+// the same room without them, as a share of a 60 Hz frame. Both rooms are set up afresh every 30
+// steps (not timed).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <utility>
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
@@ -15,6 +17,7 @@ using namespace bench_game;
 constexpr double kFrameSeconds = 1.0 / 60;
 constexpr int kFloorCells = 260;
 constexpr int kSparks = 250, kNetKoopas = 100, kLineGrinders = 100;
+constexpr int kRefresh = 30;
 
 // The played room with a long floor walled at both ends, opened once for the program. Nothing is
 // deactivated outside the view, so that every enemy takes part in every step.
@@ -26,7 +29,10 @@ struct PlayedRoom {
     Builtin("instance_deactivate_object", {RValue_Real(obj_levelmanager)});
   }
 
+  // Nothing frozen outside the view, then the room emptied of what a run put in it.
   static void Clear() {
+    Builtin("instance_deactivate_object", {RValue_Real(obj_levelmanager)});
+    Builtin("instance_activate_object", {RValue_Real(obj_enemyparent)});
     for (int32_t object : {obj_littlespark, obj_netkoopa, obj_linegrinder, obj_climb_net, obj_right, obj_left,
                            obj_stopblock})
       Builtin("instance_destroy", {RValue_Real(object)});
@@ -68,8 +74,9 @@ PlayedRoom& Room() {
   return room;
 }
 
-void StepRoom(benchmark::State& state, bool enemies) {
-  Room();
+// The room set up afresh every kRefresh steps (not timed), as the section's own timers restart it
+// now and then.
+void SetUp(bool enemies) {
   PlayedRoom::Clear();
   if (enemies) {
     PlayedRoom::Sparks();
@@ -77,11 +84,26 @@ void StepRoom(benchmark::State& state, bool enemies) {
     PlayedRoom::LineGrinders();
   }
   Shell_RunFrames(2);
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) Shell_RunFrames(1);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void StepRoom(benchmark::State& state, bool enemies) {
+  Room();
+  double seconds = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    if (steps++ % kRefresh == 0) {
+      state.PauseTiming();
+      SetUp(enemies);
+      state.ResumeTiming();
+    }
+    auto start = std::chrono::steady_clock::now();
+    Shell_RunFrames(1);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   state.counters["frame_fraction"] = seconds / double(state.iterations()) / kFrameSeconds;
-  state.counters["enemies"] = Builtin("instance_number", {RValue_Real(obj_enemyparent)});
+  for (auto [name, object] : {std::pair{"sparks", obj_littlespark}, std::pair{"net_koopas", obj_netkoopa},
+                              std::pair{"line_grinders", obj_linegrinder}})
+    state.counters[name] = Builtin("instance_number", {RValue_Real(object)});
 }
 
 // The baseline: the same room without them.
