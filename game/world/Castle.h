@@ -2,7 +2,6 @@
 // sense a circle marker on their cell gives.
 #pragma once
 
-#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 namespace castle {
