@@ -326,7 +326,9 @@ TEST_F(LevelCatalogueTest, EveryNamePlacesItsObject) {
   ASSERT_EQ(kRows.size(), 258u);
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    for (CInstance* p : game().Instances(obj_zazev)) game().Builtin("instance_destroy", {}, p);
+    // No player, and no solid left by an earlier row beside the cell: a spark moves to a block it is made next to.
+    for (int32_t leftover : {obj_zazev, obj_solid})
+      for (CInstance* p : game().Instances(leftover)) game().Builtin("instance_destroy", {}, p);
     std::vector<CInstance*> made = Place("3,2", row.name, row.object);
     ASSERT_EQ(made.size(), 1u);
     CInstance* inst = made[0];

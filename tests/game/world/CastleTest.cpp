@@ -1,5 +1,6 @@
-// The castle's ground enemies (the thwomp's drop is tested on its own): their contract and death pieces, the panser's volleys, the heap of
-// bones a hit leaves of the dry bones and bony beetle, their ledge turn and the beetle's spikes.
+// The castle and track enemies' contract, death pieces or puff and lights (each family's behaviour is
+// tested in its own file); the panser's volleys, the heap of bones a hit leaves of the dry bones and
+// bony beetle, their ledge turn and the beetle's spikes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,20 +21,94 @@ using arena::Contract;
 using arena::kUnset;
 
 const std::vector<Contract>& Contracts() {
+  // Made at (120, 100): the net climbers head left from an odd column and row, the disc turns
+  // counter-clockwise from an odd column.
   static const std::vector<Contract> rows = {
       {obj_panser_green, 0, 1, kUnset, 50, {{0, 7}}, 0, 1, {{"fire", 0}}, spr_panser_parts, {0, 1, 2, 2}},
       {obj_drybones, 1, 3, -1, 80, {{10, 2}}, 0.15, 0, {}, spr_drybones_parts, {0, 1, 2, 3, 3}},
       {obj_bonybeetle, 1, 3, -1, 80, {{10, 2}, {0, 200}}, 0.15, 0, {}, spr_bonybeetle_parts, {0, 1, 2, 2}},
       {obj_thwomp, 2, 2, kUnset, 100, {{0, -1}}, 0, 0, {{"ready", 0}}, spr_thwomp_parts, {0, 1, 1, 2, 2}},
+      {obj_podoboo, 2, 2, kUnset, 50, {{0, -1}}, 0.3, 10, {{"ready", 0}}, -1, {}},
+      {obj_netkoopa, 0, 0, kUnset, 40, {{0, -1}}, 0.15, 0, {{"ready", 3}, {"turnaround", 0}, {"speed", 0}}, spr_koopa_parts, {0, 1, 1}},
+      {obj_netkoopa_red, 0, 0, kUnset, 40, {}, 0.15, 0, {{"ready", 3}, {"speed", 0}}, spr_koopa_parts, {2, 4, 4}},
+      {obj_netkoopa_hyper, 0, 0, kUnset, 40, {}, 1, 0, {{"speed", 0}}, spr_koopa_parts, {3, 4, 4}},
+      {obj_netspark, 1, 2, kUnset, 50, {{0, -1}}, 0.15, 0, {{"ready", 3}, {"turnaround", 0}}, -1, {}},
+      {obj_littlespark, 1, 2, kUnset, 50, {{10, 2}}, 0.15, 0, {{"ready", 0}, {"image_xscale", 1}, {"speed", 0}}, -1, {}},
+      {obj_fastspark, 1, 2, kUnset, 50, {{10, 2}}, 0.15, 0, {{"ready", 0}, {"image_yscale", 1}}, -1, {}},
+      {obj_giantspark, 1, 2, kUnset, 80, {{10, 2}}, 0.15, 0, {{"image_xscale", 2}, {"image_yscale", 2}}, -1, {}},
+      {obj_rotodisc, 99, 2, kUnset, 100, {{0, 6}}, 0.3, -1, {{"ready", -1}, {"speed", 0}}, -1, {}},
+      {obj_grinder, 1, 2, kUnset, 60, {{10, 2}, {0, 15}}, 0.15, 0, {}, spr_grinder_parts, {0, 1}},
+      {obj_linegrinder, 1, 2, kUnset, 60, {{10, -1}, {0, 15}}, 0.15, 0, {}, spr_grinder_parts, {0, 1}},
+      {obj_podoboo_bounce, 1, 2, -1, 50, {{10, -1}}, 0.3, 0, {{"vdirect", -1}, {"hspeed", -1}, {"vspeed", -1}}, -1, {}},
   };
   return rows;
 }
 
-TEST_F(CastleTest, EachCreateSetsItsContractAndEachDeathThrowsItsPieces) {
+// The death puffs of those that leave smoke instead of pieces, from the origin made at.
+struct Puff {
+  int32_t object;
+  double dx, dy;
+};
+const Puff kPuffs[] = {
+    {obj_podoboo, 0, 0},
+    {obj_podoboo_bounce, -8, 0},
+    {obj_netspark, 0, 0},
+    {obj_littlespark, 0, 0},
+    {obj_fastspark, 0, 0},
+    {obj_giantspark, 8, 8},
+};
+
+TEST_F(CastleTest, EachCreateSetsItsContractAndEachDeathThrowsItsPiecesOrPuff) {
   for (const Contract& r : Contracts()) {
     SCOPED_TRACE(r.object);
     ExpectContract(r);
+    Remove(obj_smoke);
     ExpectPieces(r);
+    const Puff* puff = nullptr;
+    for (const Puff& p : kPuffs)
+      if (p.object == r.object) puff = &p;
+    ASSERT_EQ(game.Count(obj_smoke), puff ? 1u : 0u);
+    if (!puff) continue;
+    CInstance* s = game.First(obj_smoke);
+    EXPECT_EQ(Num(s, "x"), 120 + puff->dx);
+    EXPECT_EQ(Num(s, "y"), 100 + puff->dy);
+    EXPECT_EQ(Num(s, "sprite_index"), spr_smoke);
+  }
+}
+
+TEST_F(CastleTest, TheLightsSitAtTheBoxCentreAHiddenPodoboosToo) {
+  struct Row {
+    int32_t object;
+    int32_t sprite;
+    double colour;
+    double cx, cy;  // box centre from the origin made at
+  };
+  const Row rows[] = {
+      {obj_podoboo, spr_smalldark, 4235519, 7.5, 7.5},
+      {obj_podoboo_bounce, spr_smalldark, 4235519, -0.5, 7.5},
+      {obj_rotodisc, spr_smalldark, 4235519, 7.5, 7.5},
+      {obj_firebar, spr_smallerdark, 4235519, -0.5, 7.5},
+      {obj_firebar_large, spr_smallerdark, 4235519, -0.5, 7.5},
+      {obj_netspark, spr_smalldark, 65535, 7.5, 7.5},
+      {obj_littlespark, spr_smalldark, 65535, 7.5, 7.5},
+      {obj_fastspark, spr_smalldark, 65535, 7.5, 7.5},
+      {obj_giantspark, spr_smalldark, 65535, 15.5, 15.5},
+  };
+  game.Record({"draw_sprite_ext"});
+  double vx = game.GlobalAt("view_xview", 0).real(), vy = game.GlobalAt("view_yview", 0).real();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.object);
+    CInstance* e = game.Create(r.object, 120, 100);
+    game.SetVar(e, "visible", 0);
+    game.ClearCalls();
+    UserEvent(e, 14);
+    ASSERT_EQ(game.Calls().size(), 1u);
+    const harness::Call& call = game.Calls()[0];
+    EXPECT_EQ(call.args[0].real(), r.sprite);
+    EXPECT_EQ(call.args[2].real(), 120 + r.cx - vx);
+    EXPECT_EQ(call.args[3].real(), 100 + r.cy - vy);
+    EXPECT_EQ(call.args[7].real(), r.colour);
+    game.Builtin("instance_destroy", {}, e);
   }
 }
 

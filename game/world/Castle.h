@@ -1,0 +1,53 @@
+// What the castle and track enemies share: their lights, puffs, overlap tests and the turning
+// sense a circle marker on their cell gives.
+#pragma once
+
+#include "game/common/Script.h"
+
+namespace castle {
+
+using game::Code;
+using game::Value;
+
+inline constexpr double kOrange = 4235519;
+inline constexpr double kYellow = 65535;
+
+// scr_emit_light of self.
+inline void Light(Code& c, int32_t sprite, double colour) {
+  c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, colour});
+}
+
+// An obj_smoke at the origin moved by (dx, dy); its id.
+inline Value Smoke(Code& c, double dx = 0, double dy = 0) {
+  return c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_smoke});
+}
+
+// place_meeting with self's mask moved by (dx, dy).
+inline bool Meeting(Code& c, double dx, double dy, int32_t object) {
+  return c.call(F_place_meeting, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, object}).truth();
+}
+
+// place_snapped(h, v).
+inline bool Snapped(Code& c, double h, double v) { return c.call(F_place_snapped, {h, v}).truth(); }
+
+// The turning sense a circle marker on the cell gives (clockwise first), else `ready` kept.
+inline void CircleMarkerSense(Code& c) {
+  if (Meeting(c, 0, 0, obj_clockwise)) {
+    c.set(V_ready, 1);
+  } else if (Meeting(c, 0, 0, obj_cclockwise)) {
+    c.set(V_ready, -1);
+  }
+}
+
+// The enemy contract of the objects that set it whole: hardness, stomp, hit points, a hit of 10 next,
+// not hit-locked.
+inline void ArmouredContract(Code& c, double hardness, double stomp, double hp) {
+  c.set(V_hardness, hardness);
+  c.set(V_stomp, stomp);
+  c.set(V_hp, hp);
+  c.set(V_maxhp, hp);
+  c.set(V_damage, 10);
+  c.set(V_inv, 0);
+}
+
+}  // namespace castle
