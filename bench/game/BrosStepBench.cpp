@@ -44,7 +44,7 @@ void Due(int32_t object, int alarm) {
 }
 
 // Bros standing on the floor, each releasing once within the set-up; chomps above them, each
-// spitting once; flying bros higher up, each rider throwing once.
+// spitting once; flying bros among them, each rider throwing once.
 struct Counts {
   int bros, chomps, flyingBros;
 };
@@ -52,7 +52,9 @@ void Populate(const Counts& n) {
   for (int i = 0; i < n.bros; ++i)
     Create(Place(i, n.bros, 16, 32), kFloorY - 16, i % 2 ? obj_hammerbro : obj_bombbro);
   for (int i = 0; i < n.chomps; ++i) Create(Place(i, n.chomps, 16, 32), 60 + (i * 17) % 80, obj_firechomp);
-  for (int i = 0; i < n.flyingBros; ++i) Create(Place(i, n.flyingBros, 0, 160), 40 + (i * 7) % 40, obj_flyingbro);
+  // Ten to a row, 38 pixels apart, rows 40 apart, above the bros' heads even at the bottom of the arc:
+  // swinging in step, none runs into another or into the bros.
+  for (int i = 0; i < n.flyingBros; ++i) Create((i % 10) * 38.0, 24 + (i / 10) * 40.0, obj_flyingbro);
   Due(obj_hammerbro, 3);
   Due(obj_bombbro, 3);
   Due(obj_firechomp, 2);
@@ -63,16 +65,10 @@ void StepRoom(benchmark::State& state, const Counts& enemies) {
   Room();
   Clear();
   Shell_RunFrames(2);
-  int step = 0;
-  for (auto _ : state) {
-    if (step++ % kStepsPerSetUp == 0) {
-      state.PauseTiming();
-      Clear();
-      Populate(enemies);
-      state.ResumeTiming();
-    }
-    Shell_RunFrames(1);
-  }
+  FramesWithSetUps(state, kStepsPerSetUp, [&] {
+    Clear();
+    Populate(enemies);
+  });
   state.counters["projectiles"] = Builtin("instance_number", {RValue_Real(obj_brohammer)}) +
                                   Builtin("instance_number", {RValue_Real(obj_brobomb)}) +
                                   Builtin("instance_number", {RValue_Real(obj_reznor_fire)});
