@@ -173,4 +173,19 @@ inline void EnterLevelRoom() {
   if (g_CurrentRoomIndex != rm_template) std::abort();
 }
 
+// Times one frame per iteration of the benchmark's state; every `every` frames, first `setUp()` runs
+// outside the timing (to put back a population that the frames use up).
+template <class State, class SetUp>
+void FramesWithSetUps(State& state, int every, SetUp setUp) {
+  int step = 0;
+  for (auto _ : state) {
+    if (step++ % every == 0) {
+      state.PauseTiming();
+      setUp();
+      state.ResumeTiming();
+    }
+    Shell_RunFrames(1);
+  }
+}
+
 }  // namespace bench_game

@@ -73,16 +73,10 @@ void StepRoom(benchmark::State& state, const Counts& parts) {
   Room();
   Clear();
   Shell_RunFrames(2);
-  int step = 0;
-  for (auto _ : state) {
-    if (step++ % kStepsPerSetUp == 0) {
-      state.PauseTiming();
-      Clear();
-      Populate(parts);
-      state.ResumeTiming();
-    }
-    Shell_RunFrames(1);
-  }
+  FramesWithSetUps(state, kStepsPerSetUp, [&] {
+    Clear();
+    Populate(parts);
+  });
   state.counters["puffs_left"] = Builtin("instance_number", {RValue_Real(obj_flamethrower_fire)});
   state.counters["rockets_left"] = Builtin("instance_number", {RValue_Real(obj_rocket)});
   state.counters["grenades_left"] = Builtin("instance_number", {RValue_Real(obj_grenade)});

@@ -19,6 +19,19 @@ inline void Explode(Code& c, double dx = 0, double dy = 0) {
   Destroy(c);
 }
 
+// A thrown bomb's flight under the physics parent's step: a wall that turns it back blows it up,
+// and so does landing, both in one step if both happen; aloft it falls under 0.2.
+inline void BombFlight(Code& c) {
+  Value before = c.get(V_hspeed);
+  c.set(V_prevhspeed, before);
+  c.call(F_event_inherited);
+  if (!(c.get(V_hspeed) == before)) Explode(c);
+  if (NumberIs(c.get(V_gravity), 0))
+    Explode(c);
+  else
+    c.set(V_gravity, 0.2);
+}
+
 // The current frame mirrored by `direct`, at x rounded to a whole pixel (then moved by dx) and y as it is.
 inline void FacingDraw(Code& c, double dx = 0) {
   double x = c.call(F_round, {c.get(V_x)}).real() + dx;

@@ -16,19 +16,6 @@ namespace {
 
 constexpr double kWhite = 16777215;
 
-// A bomb in flight (spike ball, lakitu egg): a wall that turns it back blows it up, and so does
-// landing, both in one step if both happen; aloft it falls under 0.2.
-void BombFlight(Code& c) {
-  Value before = c.get(V_hspeed);
-  c.set(V_prevhspeed, before);
-  c.call(F_event_inherited);
-  if (!(c.get(V_hspeed) == before)) game::Explode(c);
-  if (NumberIs(c.get(V_gravity), 0))
-    game::Explode(c);
-  else
-    c.set(V_gravity, 0.2);
-}
-
 bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
@@ -79,7 +66,7 @@ void zbl_Object_obj_spikeball_Step_0(CInstance* self, CInstance* other) {
     game::Destroy(c);
     return;
   }
-  if (NumberIs(c.get(V_ready), 1)) BombFlight(c);
+  if (NumberIs(c.get(V_ready), 1)) game::BombFlight(c);
 }
 
 void zbl_Object_obj_spikeball_Collision_0(CInstance* self, CInstance* other) {
@@ -363,7 +350,7 @@ void zbl_Object_obj_lakitu_egg_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_lakitu_egg_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lakitu_egg_Step_0", self, other);
-  BombFlight(c);
+  game::BombFlight(c);
 }
 
 void zbl_Object_obj_lakitu_egg_Collision_0(CInstance* self, CInstance* other) {

@@ -16,23 +16,10 @@ namespace {
 using arena::WalkersArena;
 using harness::Value;
 
-// The values a variable takes over the steps, each with the number of steps it kept it.
-using Runs = std::vector<std::pair<double, int>>;
+using arena::Runs;
 
 class PlantsTest : public WalkersArena {
  protected:
-  Runs Trace(CInstance* inst, const char* name, int steps) {
-    Runs runs;
-    for (int i = 0; i < steps; ++i) {
-      game.Step();
-      double v = Num(inst, name);
-      if (runs.empty() || runs.back().first != v)
-        runs.push_back({v, 1});
-      else
-        ++runs.back().second;
-    }
-    return runs;
-  }
   bool Out(CInstance* plant) { return Num(plant, "hardness") == 0 && Num(plant, "stomp") == 1; }
 };
 

@@ -26,8 +26,28 @@ struct Contract {
   std::vector<double> frames;
 };
 
+// The values a variable takes over the steps, each with the number of steps it kept it.
+using Runs = std::vector<std::pair<double, int>>;
+
+// Adds one step's value to the runs.
+inline void Extend(Runs& runs, double v) {
+  if (runs.empty() || runs.back().first != v)
+    runs.push_back({v, 1});
+  else
+    ++runs.back().second;
+}
+
 class WalkersArena : public PlayArena {
  protected:
+  // The runs of the instance's variable over the next `steps` steps.
+  Runs Trace(CInstance* inst, const char* name, int steps) {
+    Runs runs;
+    for (int i = 0; i < steps; ++i) {
+      game.Step();
+      Extend(runs, Num(inst, name));
+    }
+    return runs;
+  }
 
   // The enemy created at (120, 100) has the contract's values.
   void ExpectContract(const Contract& r) {

@@ -1,0 +1,153 @@
+// The flying bro: a solid platform that swings along a downward arc carrying and pushing the player,
+// and the rider on it that throws bombs either way while on screen and is hurt by bumps from below.
+#include <cmath>
+
+#include "game/common/Data.h"
+#include "game/common/Enemy.h"
+#include "game/common/Script.h"
+
+using game::Code;
+using game::NumberIs;
+using game::Value;
+
+namespace {
+
+constexpr double kRun = 128;         // pixels of one pass, and steps between turns
+constexpr double kDip = 64;          // depth of the arc below the start
+constexpr double kPi = 3.14159265358979;
+constexpr double kBump[] = {2, 4, 6, 8, 6, 4, 2};
+constexpr int kBumpSteps = sizeof kBump / sizeof kBump[0];
+
+// The first player overlapping the rectangle, or noone.
+Value PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
+  return c.call(F_collision_rectangle, {x1, y1, x2, y2, obj_zazev, false, false});
+}
+
+void MovePlayer(Code& c, double dx) { c.setOf(obj_zazev, V_x, c.of(obj_zazev, V_x).real() + dx); }
+
+// No obj_solid on the column just beyond the player's leading side, over its height but its last row.
+bool PlayerClear(Code& c, double hspeed) {
+  double x = hspeed > 0 ? c.of(obj_zazev, V_bbox_right).real() + hspeed : c.of(obj_zazev, V_bbox_left).real() + hspeed;
+  double top = c.of(obj_zazev, V_bbox_top).real(), bottom = c.of(obj_zazev, V_bbox_bottom).real() - 1;
+  return !game::Meets(c, x, top, x, bottom, obj_solid);
+}
+
+// A player standing on top, on the ground: held at the top and carried unless a wall is in its way.
+void Carry(Code& c, const game::Box& b, double hspeed) {
+  Value on = PlayerIn(c, b.left, b.top - 5, b.right, b.top + 4);
+  if (!game::Found(on) || !(c.of(on, V_y) < Value(c.get(V_y).real() - 26)) || !game::Below(c.of(on, V_state), 2))
+    return;
+  c.setOf(obj_zazev, V_y, std::ceil(b.top - 32));
+  if (!NumberIs(hspeed, 0) && PlayerClear(c, hspeed)) MovePlayer(c, hspeed);
+}
+
+// A player just ahead is pushed along, walls or not.
+void Push(Code& c, const game::Box& b, double hspeed) {
+  bool ahead = (hspeed > 0 && game::Found(PlayerIn(c, b.right, b.top + 1, b.right + hspeed, b.bottom))) ||
+               (hspeed < 0 && game::Found(PlayerIn(c, b.left + hspeed, b.top + 1, b.left, b.bottom)));
+  if (ahead) MovePlayer(c, hspeed);
+}
+
+}  // namespace
+
+// obj_flyingbro: the platform.
+
+void zbl_Object_obj_flyingbro_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_Create_0", self, other);
+  Value rider = c.call(F_instance_create, {c.get(V_x).real() + 16, c.get(V_y).real() - 32, obj_flyingbro_rider});
+  c.setOf(rider, V_myride, c.get(V_id));
+  c.set(V_image_speed, 0.15);
+  c.set(V_hspeed, 1);
+  c.setAlarm(0, kRun);
+  c.set(V_offsetnext, 0);
+  c.set(V_offset, 0);
+}
+
+void zbl_Object_obj_flyingbro_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_Alarm_0", self, other);
+  c.set(V_hspeed, -c.get(V_hspeed).real());
+  c.setAlarm(0, kRun);
+}
+
+// A jumping player's head against the underside starts the bump; the height follows the arc.
+void zbl_Object_obj_flyingbro_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_Step_0", self, other);
+  if (NumberIs(c.get(V_offset), 0)) {
+    game::Box b = game::BoxOf(c);
+    Value under = PlayerIn(c, b.left, b.bottom, b.right, b.bottom + 1);
+    if (game::Found(under) && NumberIs(c.of(under, V_state), 2)) c.setAlarm(1, 1);
+  }
+  double along = c.get(V_x).real() - c.get(V_xstart).real();
+  c.set(V_y, c.get(V_ystart).real() + kDip * std::sin(along / kRun * kPi));
+}
+
+// One offset of the bump a step; the step after the last one puts the picture back.
+void zbl_Object_obj_flyingbro_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_Alarm_1", self, other);
+  int next = c.get(V_offsetnext).integer();
+  if (next >= kBumpSteps || next < 0) {
+    c.set(V_offset, 0);
+    c.set(V_offsetnext, 0);
+    return;
+  }
+  c.set(V_offset, kBump[next]);
+  c.set(V_offsetnext, next + 1);
+  c.setAlarm(1, 1);
+}
+
+void zbl_Object_obj_flyingbro_Step_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_Step_2", self, other);
+  game::Box b = game::BoxOf(c);
+  double hspeed = c.get(V_hspeed).real();
+  Carry(c, b, hspeed);
+  Push(c, b, hspeed);
+}
+
+// Only the picture jumps with the bump.
+void zbl_Object_obj_flyingbro_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_Draw_0", self, other);
+  c.call(F_draw_sprite, {spr_flyingbro_platform, c.get(V_image_index), c.get(V_x),
+                         c.get(V_y).real() - c.get(V_offset).real()});
+}
+
+// obj_flyingbro_rider
+
+void zbl_Object_obj_flyingbro_rider_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_rider_Create_0", self, other);
+  game::WalkerContract(c, 2, 80);
+  c.set(V_hardness, 1);  // armoured
+  c.set(V_direct, 1);
+  c.setAlarm(0, 28);
+}
+
+// On screen: a bomb thrown the way it faces, then it faces the other way. The clock runs regardless.
+void zbl_Object_obj_flyingbro_rider_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_rider_Alarm_0", self, other);
+  if (!c.script(zbl_Script_outside_view).truth()) {
+    c.call(F_audio_play_sound, {snd_bombthrow, 0, false});
+    double direct = c.get(V_direct).real();
+    Value bomb = c.call(F_instance_create, {c.get(V_x).real() - 8, c.get(V_y), obj_brobomb});
+    c.setOf(bomb, V_hspeed, 2 * direct);
+    c.set(V_direct, -direct);
+  }
+  c.setAlarm(0, 28);
+}
+
+// Rides on the platform; a bump under way hits it.
+void zbl_Object_obj_flyingbro_rider_Step_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_rider_Step_2", self, other);
+  Value ride = c.get(V_myride);
+  c.set(V_x, c.of(ride, V_x).real() + 16);
+  c.set(V_y, c.of(ride, V_y).real() - 32);
+  if (!NumberIs(c.of(ride, V_offset), 0)) c.userEvent(0);
+}
+
+void zbl_Object_obj_flyingbro_rider_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_rider_Other_11", self, other);
+  game::BodyParts(c, spr_flyingbro_parts, {0, 1, 2, 3, 3});
+}
+
+void zbl_Object_obj_flyingbro_rider_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flyingbro_rider_Draw_0", self, other);
+  game::FacingDraw(c);
+}
