@@ -48,53 +48,65 @@ function(zb_test_paths target)
   target_compile_options(${target} PRIVATE "SHELL:-include ${dir}/TestPaths.h")
 endfunction()
 
-# zb_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [PATHS NAME value ...] [BY_SUITE])
-# Every test found in the program is one CTest test, named Suite.Test. Tests find their fixtures
-# through ZB_SOURCE_DIR_PATH and ZB_BINARY_DIR_PATH (and ZB_SOURCE_DIR in the environment); PATHS
-# adds more such paths (see zb_test_paths).
-# BY_SUITE: one CTest test per suite instead (named after the suite), for programs whose start-up
-# and exit leak check cost more than a test; see zb_add_suite_tests.
+# zb_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [PATHS NAME value ...] [PER_TEST])
+# One CTest test per suite of the program, named after the suite, running that suite's tests in one
+# process: a sanitizer program's start and its exit leak check cost about as much as a test
+# (see zb_add_suite_tests). PER_TEST: one CTest test per test instead, named Suite.Test. Tests find
+# their fixtures through ZB_SOURCE_DIR_PATH and ZB_BINARY_DIR_PATH (and ZB_SOURCE_DIR in the
+# environment); PATHS adds more such paths (see zb_test_paths).
 function(zb_add_gtest name)
-  cmake_parse_arguments(T "BY_SUITE" "" "SOURCES;LIBS;PATHS" ${ARGN})
+  cmake_parse_arguments(T "PER_TEST" "" "SOURCES;LIBS;PATHS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES ZB_TEST_CODE ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   zb_test_paths(${name} ZB_SOURCE_DIR_PATH ${CMAKE_SOURCE_DIR} ZB_BINARY_DIR_PATH ${CMAKE_BINARY_DIR} ${T_PATHS})
-  if(T_BY_SUITE)
-    zb_add_suite_tests(${name} ${T_SOURCES})
-  else()
+  if(T_PER_TEST)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  else()
+    zb_add_suite_tests(${name} ${T_SOURCES})
   endif()
 endfunction()
 
 # zb_add_suite_tests(target sources...)
-# One CTest test per suite named in the sources' TEST/TEST_F lines, running that suite's tests in one
-# process, and one test named target.others running whatever those filters miss (a suite declared
-# another way), so every test of the program runs. Run one test by hand with
-# `build/test/<target> --gtest_filter=Suite.Test`.
+# One CTest test per suite named in the sources' TEST/TEST_F/TEST_P lines, running that suite's tests
+# in one process, and one test named target.others running whatever those filters miss (a suite
+# declared another way), so every test of the program runs. Run one test by hand with
+# `<program> --gtest_filter=Suite.Test`.
 function(zb_add_suite_tests target)
   set(suites "")
   foreach(src ${ARGN})
-    file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F)[(][ \t]*[A-Za-z0-9_]+[ \t]*,")
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${src} lines REGEX "^[ \t]*TEST(_F|_P)?[(][ \t]*[A-Za-z0-9_]+[ \t]*,")
     foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*(TEST|TEST_F)[(][ \t]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
+      string(REGEX REPLACE "^[ \t]*TEST(_F|_P)?[(][ \t]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
       list(APPEND suites ${suite})
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES suites)
   list(SORT suites)
   set(seen "")
+  set(names ${target}.others)
   foreach(suite ${suites})
-    add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*
+    # A parameterised suite's tests are named Prefix/Suite.Test/N.
+    set(filter "${suite}.*:*/${suite}.*")
+    # A suite name another program of this folder already gave takes its program's name first.
+    set(test ${suite})
+    if(TEST ${suite})
+      set(test ${target}.${suite})
+    endif()
+    add_test(NAME ${test} COMMAND ${target} --gtest_filter=${filter}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    list(APPEND seen "${suite}.*")
+    list(APPEND seen "${filter}")
+    list(APPEND names ${test})
   endforeach()
   list(JOIN seen ":" seen)
   add_test(NAME ${target}.others COMMAND ${target} --gtest_filter=-${seen}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${suites} ${target}.others PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set_tests_properties(${names} PROPERTIES ENVIRONMENT "ZB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # zb_add_bench(name SOURCES a.cpp LIBS lib1)
