@@ -10,7 +10,26 @@ namespace {
 
 using arena::PlayArena;
 
-class BlarggTest : public PlayArena {};
+class BlarggTest : public PlayArena {
+ protected:
+  // The step of the first leap of an eye carried far from the view for `frozen` steps after
+  // step 100, so that the level manager deactivates it meanwhile.
+  int FirstLeap(int frozen) {
+    CInstance* b = game.Create(obj_blargg, 96, 100);
+    game.Step(100);
+    game.SetVar(b, "x", 5000);
+    game.Step(frozen);
+    game.SetVar(b, "x", 96);
+    int step = 100 + frozen;
+    while (game.Count(obj_blargg_jump) == 0 && step < 1000) {
+      game.Step();
+      ++step;
+    }
+    for (CInstance* i : game.Instances(obj_blargg_jump)) game.Builtin("instance_destroy", {}, i);
+    game.Builtin("instance_destroy", {}, b);
+    return step;
+  }
+};
 
 // The counts are those of one alarm stage; the cycle's own counts are 76, 106, 122, 152 and 292.
 TEST_F(BlarggTest, TheEyeRisesLooksSinksAndABlarggLeapsOutEveryCycle) {
@@ -34,6 +53,12 @@ TEST_F(BlarggTest, TheEyeRisesLooksSinksAndABlarggLeapsOutEveryCycle) {
     }
   }
   EXPECT_EQ(Plays(snd_blargg), 3);
+}
+
+TEST_F(BlarggTest, WhileDeactivatedFarFromTheViewTheCycleWaits) {
+  EXPECT_EQ(FirstLeap(0), 148);
+  EXPECT_EQ(FirstLeap(25), 173);
+  EXPECT_EQ(FirstLeap(50), 198);
 }
 
 }  // namespace
