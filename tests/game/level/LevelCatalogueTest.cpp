@@ -249,7 +249,7 @@ const std::vector<Row> kRows = {
     {"Buster Beetle", obj_busterbeetle, 8, 0, kKeep, 0, kKeep},
     {"Nokobon", obj_nokobon, 8, 0, kKeep, 0, kKeep},
     {"Spiketop", obj_spiketop, 8, 0, kKeep, 0, kKeep},
-    {"Blargg", obj_blargg, 0, 0, kKeep, 0, kKeep},
+    {"Blargg", obj_blargg, 0, 20, kKeep, 0, kKeep},  // its Create sinks the eye 20 px into the lava
     {"Dry Bones", obj_drybones, 8, 0, kKeep, 0, kKeep},
     {"Bony Beetle", obj_bonybeetle, 8, 0, kKeep, 0, kKeep},
     {"Thwomp", obj_thwomp, 0, 0, kKeep, 0, kKeep},
