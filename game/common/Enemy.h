@@ -9,10 +9,10 @@
 
 namespace game {
 
-// The contract of a walking enemy in its order: not hard, its stomp rule, facing left, full health,
+// The contract of an enemy in its order: its hardness, its stomp rule, facing left, full health,
 // a hit of 10 next, not hit-locked.
-inline void WalkerContract(Code& c, double stomp, double hp) {
-  c.set(V_hardness, 0);
+inline void EnemyContract(Code& c, double hardness, double stomp, double hp) {
+  c.set(V_hardness, hardness);
   c.set(V_stomp, stomp);
   c.set(V_direct, -1);
   c.set(V_hp, hp);
@@ -20,6 +20,9 @@ inline void WalkerContract(Code& c, double stomp, double hp) {
   c.set(V_damage, 10);
   c.set(V_inv, 0);
 }
+
+// The contract of a walking enemy: not hard.
+inline void WalkerContract(Code& c, double stomp, double hp) { EnemyContract(c, 0, stomp, hp); }
 
 // The walker's contract, starting to walk two steps later and animating.
 inline void StrollerContract(Code& c, double stomp, double hp) {

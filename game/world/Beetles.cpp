@@ -1,6 +1,7 @@
 // The armoured walkers: the buster beetle that lifts blue bricks and throws them, and the nokobon
 // that leaves its bomb behind when killed.
 #include "game/common/Data.h"
+#include "game/common/Enemy.h"
 #include "game/world/Crawlers.h"
 
 using game::Box;
@@ -13,7 +14,7 @@ namespace {
 
 // Stands for two steps, then the parent's Alarm 10 starts the walk.
 void ArmouredWalker(Code& c) {
-  crawlers::SetContract(c, {1, 0, 60});
+  game::EnemyContract(c, 1, 0, 60);
   c.setAlarm(10, 2);
   c.set(V_image_speed, 0.15);
 }
@@ -62,12 +63,12 @@ void zbl_Object_obj_busterbeetle_Other_25(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_busterbeetle_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_busterbeetle_Other_11", self, other);
-  crawlers::Pieces(c, spr_bombbeetle_parts, {0, 1, 2, 2});
+  game::BodyParts(c, spr_bombbeetle_parts, {0, 1, 2, 2});
 }
 
 void zbl_Object_obj_busterbeetle_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_busterbeetle_Draw_0", self, other);
-  crawlers::DrawFacing(c);
+  game::FacingDraw(c);
 }
 
 void zbl_Object_obj_nokobon_Create_0(CInstance* self, CInstance* other) {
@@ -86,10 +87,10 @@ void zbl_Object_obj_nokobon_Other_10(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_nokobon_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_nokobon_Other_11", self, other);
-  crawlers::Pieces(c, spr_nokobon_parts, {0, 1, 1});
+  game::BodyParts(c, spr_nokobon_parts, {0, 1, 1});
 }
 
 void zbl_Object_obj_nokobon_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_nokobon_Draw_0", self, other);
-  crawlers::DrawFacing(c);
+  game::FacingDraw(c);
 }

@@ -1,6 +1,7 @@
 // The spike top: crawls round blocks clinging to their surface, pausing at each outer corner and
 // turning back at walls and at other enemies.
 #include "game/common/Data.h"
+#include "game/common/Enemy.h"
 #include "game/world/Crawlers.h"
 
 using game::Box;
@@ -67,7 +68,7 @@ bool LostContact(Code& c) {
 
 void zbl_Object_obj_spiketop_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spiketop_Create_0", self, other);
-  crawlers::SetContract(c, {1, 1, 40});
+  game::EnemyContract(c, 1, 1, 40);
   c.setAlarm(10, 2);
   c.set(V_image_speed, 0.15);
   c.set(V_ready, 0);
@@ -126,7 +127,7 @@ void zbl_Object_obj_spiketop_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spiketop_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spiketop_Other_11", self, other);
-  crawlers::Pieces(c, spr_spiketop_parts, {0, 1, 2, 2});
+  game::BodyParts(c, spr_spiketop_parts, {0, 1, 2, 2});
 }
 
 void zbl_Object_obj_spiketop_Other_0(CInstance* self, CInstance* other) {

@@ -1,6 +1,7 @@
 // The swooper: hangs under a ceiling, dives at a player below it and is pulled back up by an
 // upward gravity until it hangs again.
 #include "game/common/Data.h"
+#include "game/common/Enemy.h"
 #include "game/world/Crawlers.h"
 
 using game::Box;
@@ -12,7 +13,7 @@ using game::Value;
 
 void zbl_Object_obj_swooper_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_swooper_Create_0", self, other);
-  crawlers::SetContract(c, {0, 0, 40});
+  game::EnemyContract(c, 0, 0, 40);
   c.set(V_image_speed, 0.15);
   c.set(V_gravity_direction, 90);
   c.setAlarm(0, 200);
@@ -83,7 +84,7 @@ void zbl_Object_obj_swooper_Other_14(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_swooper_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_swooper_Other_11", self, other);
-  crawlers::Pieces(c, spr_swooper_parts, {0, 1, 1});
+  game::BodyParts(c, spr_swooper_parts, {0, 1, 1});
 }
 
 void zbl_Object_obj_swooper_Other_0(CInstance* self, CInstance* other) {
@@ -93,5 +94,5 @@ void zbl_Object_obj_swooper_Other_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_swooper_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_swooper_Draw_0", self, other);
-  crawlers::DrawFacing(c);
+  game::FacingDraw(c);
 }
