@@ -9,20 +9,21 @@
 
 namespace game {
 
-// The contract of an enemy in its order: its hardness, its stomp rule, facing left, full health,
-// a hit of 10 next, not hit-locked.
-inline void EnemyContract(Code& c, double hardness, double stomp, double hp) {
+// The contract of an enemy: its hardness and stomp rule, full health, a hit of 10 next, not hit-locked.
+inline void Contract(Code& c, double hardness, double stomp, double hp) {
   c.set(V_hardness, hardness);
   c.set(V_stomp, stomp);
-  c.set(V_direct, -1);
   c.set(V_hp, hp);
   c.set(V_maxhp, hp);
   c.set(V_damage, 10);
   c.set(V_inv, 0);
 }
 
-// The contract of a walking enemy: not hard.
-inline void WalkerContract(Code& c, double stomp, double hp) { EnemyContract(c, 0, stomp, hp); }
+// The contract of a walking enemy: not hard, its stomp rule, facing left.
+inline void WalkerContract(Code& c, double stomp, double hp) {
+  Contract(c, 0, stomp, hp);
+  c.set(V_direct, -1);
+}
 
 // The walker's contract, starting to walk two steps later and animating.
 inline void StrollerContract(Code& c, double stomp, double hp) {
@@ -38,16 +39,23 @@ inline void BodyParts(Code& c, int32_t sprite, std::initializer_list<int> frames
   c.script(zbl_Script_scr_make_bodyparts, args);
 }
 
-// The current frame mirrored by `direct`, at x rounded to a whole pixel and y as it is.
-inline void FacingDraw(Code& c) {
+// The current frame mirrored by `direct`, at x rounded to a whole pixel and y moved by `dy`.
+inline void FacingDraw(Code& c, double dy = 0) {
   Value x = c.call(F_round, {c.get(V_x)});
-  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), c.get(V_direct), 1, 0,
-                             16777215, 1});
+  double y = c.get(V_y).real() + dy;
+  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, y, c.get(V_direct), 1, 0, 16777215, 1});
 }
 
 // Whether any instance of the object's bounding box meets the rectangle (imprecise, self included).
 inline bool Meets(Code& c, double x1, double y1, double x2, double y2, int32_t object) {
   return Found(c.call(F_collision_rectangle, {x1, y1, x2, y2, object, false, false}));
+}
+
+// With a player in the room: it is higher than this instance and strictly within `reach` to either side.
+inline bool PlayerHigherWithin(Code& c, double reach) {
+  double x = c.get(V_x).real();
+  Value px = c.of(obj_zazev, V_x);
+  return px > Value(x - reach) && px < Value(x + reach) && c.of(obj_zazev, V_y) < c.get(V_y);
 }
 
 // With a player in the room: its x is at most this instance's (left of it, or level with it).

@@ -14,7 +14,8 @@ namespace {
 
 // Stands for two steps, then the parent's Alarm 10 starts the walk.
 void ArmouredWalker(Code& c) {
-  game::EnemyContract(c, 1, 0, 60);
+  game::Contract(c, 1, 0, 60);
+  c.set(V_direct, -1);
   c.setAlarm(10, 2);
   c.set(V_image_speed, 0.15);
 }

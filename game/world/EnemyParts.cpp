@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/common/Data.h"
+#include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -40,30 +41,11 @@ bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
 
-// The enemy contract values an enemy part sets in its own Create.
-struct Contract {
-  double hardness, stomp, hp;
-};
-void EnemyContract(Code& c, const Contract& k) {
-  c.set(V_hardness, k.hardness);
-  c.set(V_stomp, k.stomp);
-  c.set(V_hp, k.hp);
-  c.set(V_maxhp, k.hp);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
-}
-
 // The sprite drawn at round(x) + dx, mirrored by `direct`.
 void DrawFacing(Code& c, double dx) {
   double direct = c.get(V_direct).real();
   Value x = c.call(F_round, {c.get(V_x)}).real() + dx;
   c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), direct, 1, 0, kWhite, 1});
-}
-
-void Debris(Code& c, int32_t sprite, std::initializer_list<int> frames) {
-  std::vector<Value> args = {c.get(V_id), sprite};
-  for (int f : frames) args.emplace_back(f);
-  c.script(zbl_Script_scr_make_bodyparts, args);
 }
 
 }  // namespace
@@ -171,7 +153,7 @@ void zbl_Object_obj_busterpickup_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_blargg_jump_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blargg_jump_Create_0", self, other);
-  EnemyContract(c, {2, 2, 30});
+  game::Contract(c, 2, 2, 30);
   bool right = Exists(c, obj_zazev) && c.of(obj_zazev, V_x) >= c.get(V_x);
   double direct = right ? 1 : -1;
   c.set(V_direct, direct);
@@ -268,7 +250,7 @@ void zbl_Object_obj_torpedoglove_Alarm_4(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_torpedoted_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_torpedoted_Create_0", self, other);
-  EnemyContract(c, {1, 0, 60});
+  game::Contract(c, 1, 0, 60);
   c.set(V_direct, -1);
   c.set(V_image_speed, 0);
 }
@@ -290,7 +272,7 @@ void zbl_Object_obj_torpedoted_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_torpedoted_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_torpedoted_Other_11", self, other);
-  Debris(c, spr_torpedoted_parts, {0, 1, 2});
+  game::BodyParts(c, spr_torpedoted_parts, {0, 1, 2});
 }
 
 void zbl_Object_obj_torpedoted_Draw_0(CInstance* self, CInstance* other) {
@@ -303,7 +285,7 @@ void zbl_Object_obj_torpedoted_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_montyjump_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_montyjump_Create_0", self, other);
-  EnemyContract(c, {0, 0, 40});
+  game::Contract(c, 0, 0, 40);
   c.set(V_image_speed, 0);
   c.set(V_vspeed, -4);
 }
@@ -323,7 +305,7 @@ void zbl_Object_obj_montyjump_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_montyjump_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_montyjump_Other_11", self, other);
-  Debris(c, spr_montymole_parts, {0, 1, 2, 2});
+  game::BodyParts(c, spr_montymole_parts, {0, 1, 2, 2});
 }
 
 // obj_monty: runs towards the player's side, 0.05 faster a step up to 1.5; a turn sends it back at
@@ -331,7 +313,7 @@ void zbl_Object_obj_montyjump_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_monty_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_monty_Create_0", self, other);
-  EnemyContract(c, {0, 0, 40});
+  game::Contract(c, 0, 0, 40);
   c.set(V_direct, -1);
 }
 
@@ -363,7 +345,7 @@ void zbl_Object_obj_monty_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_monty_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_monty_Other_11", self, other);
-  Debris(c, spr_montymole_parts, {0, 1, 2, 2});
+  game::BodyParts(c, spr_montymole_parts, {0, 1, 2, 2});
 }
 
 void zbl_Object_obj_monty_Draw_0(CInstance* self, CInstance* other) {
@@ -419,7 +401,7 @@ bool BonyBeetle(Code& c) { return NumberIs(c.get(V_sprite_index), spr_bonybeetle
 
 void zbl_Object_obj_crumblebones_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_crumblebones_Create_0", self, other);
-  EnemyContract(c, {1, -1, 80});
+  game::Contract(c, 1, -1, 80);
   c.set(V_image_speed, 0);
   Play(c, snd_crumble);
   c.set(V_shake, 0);
@@ -461,16 +443,16 @@ void zbl_Object_obj_crumblebones_Alarm_3(CInstance* self, CInstance* other) {
 void zbl_Object_obj_crumblebones_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_crumblebones_Other_11", self, other);
   if (BonyBeetle(c))
-    Debris(c, spr_bonybeetle_parts, {0, 1, 2, 2});
+    game::BodyParts(c, spr_bonybeetle_parts, {0, 1, 2, 2});
   else
-    Debris(c, spr_drybones_parts, {0, 1, 2, 3, 3});
+    game::BodyParts(c, spr_drybones_parts, {0, 1, 2, 3, 3});
 }
 
 // obj_firesnake_part: a tail flame that hops when its head arms it; inert to stomps and hits.
 
 void zbl_Object_obj_firesnake_part_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firesnake_part_Create_0", self, other);
-  EnemyContract(c, {100, -1, 1000});
+  game::Contract(c, 100, -1, 1000);
   c.set(V_direct, -1);
   c.set(V_inv, 1);
   c.set(V_image_speed, 0.15);

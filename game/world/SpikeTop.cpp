@@ -68,7 +68,8 @@ bool LostContact(Code& c) {
 
 void zbl_Object_obj_spiketop_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spiketop_Create_0", self, other);
-  game::EnemyContract(c, 1, 1, 40);
+  game::Contract(c, 1, 1, 40);
+  c.set(V_direct, -1);
   c.setAlarm(10, 2);
   c.set(V_image_speed, 0.15);
   c.set(V_ready, 0);

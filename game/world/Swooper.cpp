@@ -13,7 +13,8 @@ using game::Value;
 
 void zbl_Object_obj_swooper_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_swooper_Create_0", self, other);
-  game::EnemyContract(c, 0, 0, 40);
+  game::Contract(c, 0, 0, 40);
+  c.set(V_direct, -1);
   c.set(V_image_speed, 0.15);
   c.set(V_gravity_direction, 90);
   c.setAlarm(0, 200);
