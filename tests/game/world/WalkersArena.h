@@ -3,12 +3,28 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "tests/game/world/PlayArena.h"
 
 namespace arena {
+
+constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();  // direct the Create leaves unset
+
+// What an enemy's Create sets (-1 alarms: not set) and the frames of its death pieces (parts -1: none).
+struct Contract {
+  int32_t object;
+  double hardness, stomp, direct, hp;
+  std::vector<std::pair<int, double>> alarms;
+  double imageSpeed, depth;
+  std::vector<std::pair<const char*, double>> extras;
+  int32_t parts;
+  std::vector<double> frames;
+};
 
 class WalkersArena : public PlayArena {
  protected:
@@ -22,6 +38,34 @@ class WalkersArena : public PlayArena {
   }
   void Remove(int32_t object) {
     for (CInstance* i : game.Instances(object)) game.Builtin("instance_destroy", {}, i);
+  }
+
+  // The enemy created at (120, 100) has the contract's values.
+  void ExpectContract(const Contract& r) {
+    CInstance* e = game.Create(r.object, 120, 100);
+    const std::pair<const char*, double> want[] = {{"hardness", r.hardness}, {"stomp", r.stomp}, {"hp", r.hp},
+                                                   {"maxhp", r.hp},          {"damage", 10},      {"inv", 0}};
+    for (const auto& [name, value] : want) EXPECT_EQ(Num(e, name), value) << name;
+    if (!std::isnan(r.direct)) EXPECT_EQ(Num(e, "direct"), r.direct);
+    for (const auto& [alarm, steps] : r.alarms) EXPECT_EQ(game.VarAt(e, "alarm", alarm).real(), steps) << alarm;
+    EXPECT_FLOAT_EQ(Num(e, "image_speed"), r.imageSpeed);
+    EXPECT_EQ(Num(e, "depth"), r.depth);
+    for (const auto& [name, value] : r.extras) EXPECT_EQ(Num(e, name), value) << name;
+    game.Builtin("instance_destroy", {}, e);
+  }
+
+  // The enemy's user event 1 throws the contract's pieces.
+  void ExpectPieces(const Contract& r) {
+    CInstance* e = game.Create(r.object, 120, 100);
+    UserEvent(e, 1);
+    if (r.parts < 0) {
+      EXPECT_EQ(game.Count(obj_bodypart), 0u);
+    } else {
+      EXPECT_EQ(PieceFrames(r.parts), r.frames);
+      EXPECT_EQ(game.Count(obj_bodypart), r.frames.size());
+    }
+    Remove(obj_bodypart);
+    game.Builtin("instance_destroy", {}, e);
   }
 
   // A hit of `damage` (the hit lock cleared first).

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,17 +15,8 @@ using harness::Value;
 
 using WalkersTest = WalkersArena;
 
-constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();  // direct the Create leaves unset
-
-struct Contract {
-  int32_t object;
-  double hardness, stomp, direct, hp;
-  std::vector<std::pair<int, double>> alarms;  // -1: not set
-  double imageSpeed, depth;
-  std::vector<std::pair<const char*, double>> extras;
-  int32_t parts;  // -1: no death pieces of its own
-  std::vector<double> frames;
-};
+using arena::Contract;
+using arena::kUnset;
 
 const std::vector<Contract>& Contracts() {
   static const std::vector<Contract> rows = {
@@ -74,32 +64,14 @@ TEST_F(WalkersTest, EachCreateSetsItsContract) {
   ASSERT_EQ(Contracts().size(), 35u);
   for (const Contract& r : Contracts()) {
     SCOPED_TRACE(r.object);
-    CInstance* e = game.Create(r.object, 120, 100);
-    const std::pair<const char*, double> want[] = {{"hardness", r.hardness}, {"stomp", r.stomp}, {"hp", r.hp},
-                                                   {"maxhp", r.hp},          {"damage", 10},      {"inv", 0}};
-    for (const auto& [name, value] : want) EXPECT_EQ(Num(e, name), value) << name;
-    if (!std::isnan(r.direct)) EXPECT_EQ(Num(e, "direct"), r.direct);
-    for (const auto& [alarm, steps] : r.alarms) EXPECT_EQ(game.VarAt(e, "alarm", alarm).real(), steps) << alarm;
-    EXPECT_FLOAT_EQ(Num(e, "image_speed"), r.imageSpeed);
-    EXPECT_EQ(Num(e, "depth"), r.depth);
-    for (const auto& [name, value] : r.extras) EXPECT_EQ(Num(e, name), value) << name;
-    game.Builtin("instance_destroy", {}, e);
+    ExpectContract(r);
   }
 }
 
 TEST_F(WalkersTest, EachDeathThrowsItsOwnPieces) {
   for (const Contract& r : Contracts()) {
     SCOPED_TRACE(r.object);
-    CInstance* e = game.Create(r.object, 120, 100);
-    UserEvent(e, 1);
-    if (r.parts < 0) {
-      EXPECT_EQ(game.Count(obj_bodypart), 0u);
-    } else {
-      EXPECT_EQ(PieceFrames(r.parts), r.frames);
-      EXPECT_EQ(game.Count(obj_bodypart), r.frames.size());
-    }
-    Remove(obj_bodypart);
-    game.Builtin("instance_destroy", {}, e);
+    ExpectPieces(r);
   }
 }
 
