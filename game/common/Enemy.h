@@ -1,9 +1,9 @@
 // What many enemies share: their contract values, body pieces, the facing draw and the player's place.
 #pragma once
 
-#include <initializer_list>
 #include <vector>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -33,17 +33,10 @@ inline void StrollerContract(Code& c, double stomp, double hp) {
 }
 
 // scr_make_bodyparts: one body piece of the sprite for each frame.
-inline void BodyParts(Code& c, int32_t sprite, std::initializer_list<int> frames) {
+inline void BodyParts(Code& c, int32_t sprite, const std::vector<int>& frames) {
   std::vector<Value> args = {c.get(V_id), sprite};
   for (int f : frames) args.emplace_back(f);
   c.script(zbl_Script_scr_make_bodyparts, args);
-}
-
-// The current frame mirrored by `direct`, at x rounded to a whole pixel and y moved by `dy`.
-inline void FacingDraw(Code& c, double dy = 0) {
-  Value x = c.call(F_round, {c.get(V_x)});
-  double y = c.get(V_y).real() + dy;
-  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, y, c.get(V_direct), 1, 0, 16777215, 1});
 }
 
 // Whether any instance of the object's bounding box meets the rectangle (imprecise, self included).

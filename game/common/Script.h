@@ -133,6 +133,8 @@ class Code {
   // Variables of self (built-in or the game's own).
   Value get(int32_t var) const { return Read([&](RValue* out) { return Var_Get(self, var, out); }); }
   void set(int32_t var, const Value& v) { Var_Set(self, var, const_cast<RValue*>(v.get())); }
+  // var += amount (var a number).
+  void add(int32_t var, double amount) { set(var, get(var).real() + amount); }
   Value getAt(int32_t var, int32_t index) const {
     return Read([&](RValue* out) { return Var_GetAt(self, var, index, out); });
   }

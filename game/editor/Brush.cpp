@@ -126,7 +126,7 @@ class LaidCells {
     size_t i;
     return Index(x, y, &i) && laid_[i];
   }
-  void Add(double x, double y) {
+  void Mark(double x, double y) {
     size_t i;
     if (Index(x, y, &i)) laid_[i] = 1;
   }
@@ -152,7 +152,7 @@ void Fill(Code& c, const TileBrush& b, double x, double y, const Section& s, Spr
     // Outside cells never take a tile, whatever the map holds, so the bounds go first.
     if (!s.Holds(wx, wy) || laid.Has(wx, wy) || MapHas(c, b.map, CellKey(wx, wy))) return false;
     LayTile(c, b, b.tileX, b.tileY, wx, wy);
-    laid.Add(wx, wy);
+    laid.Mark(wx, wy);
     return true;
   });
 }

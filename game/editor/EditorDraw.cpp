@@ -2,6 +2,7 @@
 // outline in the room; the toolbar backdrop; the cursor and tooltip on top; the flashlight and its wheel.
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
 
@@ -18,15 +19,11 @@ void Rectangle(Code& c, double x1, double y1, double x2, double y2) {
   c.call(F_draw_rectangle, {x1, y1, x2, y2, false});
 }
 
-void Colour(Code& c, double r, double g, double b) {
-  c.call(F_draw_set_colour, {c.call(F_make_colour_rgb, {r, g, b})});
-}
-
 // Red while the right button erases, else green.
 void Highlight(Code& c) {
   if (!game::NumberIs(c.get(V_ready), 0)) return;
-  if (c.call(F_mouse_check_button, {kMouseRight}).truth()) Colour(c, 255, 0, 0);
-  else Colour(c, 0, 128, 0);
+  if (c.call(F_mouse_check_button, {kMouseRight}).truth()) game::DrawColour(c, 255, 0, 0);
+  else game::DrawColour(c, 0, 128, 0);
   c.call(F_draw_set_alpha, {0.4});
   double xx = c.get(V_xx).real(), yy = c.get(V_yy).real();
   Rectangle(c, xx, yy, xx + 15, yy + 15);
@@ -35,7 +32,7 @@ void Highlight(Code& c) {
 
 // Everything the view shows outside the section, darkened.
 void Shade(Code& c, double vx, double vy, double vw, double vh, double right, double bottom) {
-  Colour(c, 48, 48, 48);
+  game::DrawColour(c, 48, 48, 48);
   if (Value(vx + kViewWidth) > Value(right)) Rectangle(c, right, vy, vx + vw, vy + vh);
   if (Value(vy + kViewHeight) > Value(bottom)) Rectangle(c, vx, bottom, vx + vw, vy + vh);
   if (Value(vx) < Value(0)) Rectangle(c, vx, vy, 0, vy + vh);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/EditorCells.h"
@@ -219,7 +220,7 @@ void zbl_Object_obj_ewindow_section_Draw_64(CInstance* self, CInstance* other) {
   if (c.call(F_string_length, {words}) > Value(0)) {
     c.call(F_draw_text, {192, 70, words});
   } else {
-    c.call(F_draw_set_colour, {c.call(F_make_colour_rgb, {248, 192, 40})});
+    game::DrawColour(c, 248, 192, 40);
     bool refused = c.call(F_audio_is_playing, {snd_wrong}).truth();
     c.call(F_draw_text, {192, 70, refused ? c.get(V_error) : Value("Type a section name!")});
     c.call(F_draw_set_colour, {kWhite});

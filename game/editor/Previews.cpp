@@ -99,7 +99,7 @@ void zbl_Object_obj_watershader_editor_Draw_73(CInstance* self, CInstance* other
   double y = c.get(V_y).real(), vy = c.getAt(V_view_yview, 0).real();
   double vw = c.getAt(V_view_wview, 0).real(), vh = c.getAt(V_view_hview, 0).real();
   if (Value(y - 1) < Value(vy + vh)) {
-    c.set(V_move, c.get(V_move).real() + 1);
+    c.add(V_move, 1);
     c.call(F_shader_set, {sha_water});
     c.call(F_shader_set_uniform_f, {c.get(V_time), c.get(V_move)});
     c.call(F_draw_enable_alphablend, {false});

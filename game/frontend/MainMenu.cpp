@@ -2,6 +2,7 @@
 // level entries with their Play and Edit buttons.
 #include <string>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -193,7 +194,7 @@ void zbl_Object_obj_mainmenu_Draw_75(CInstance* self, CInstance* other) {
   if (c.call(F_string_length, {words}).real() > 0) {
     c.call(F_draw_text, {192 - vx, 14 - vy, words});
   } else {
-    c.call(F_draw_set_colour, {c.call(F_make_colour_rgb, {248, 192, 40})});
+    game::DrawColour(c, 248, 192, 40);
     Value hint = c.call(F_audio_is_playing, {snd_wrong}).truth() ? c.get(V_error)
                  : dialog                                         ? Value("Type a level name!")
                                                                   : Value("Type to search!");

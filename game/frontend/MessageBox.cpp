@@ -119,7 +119,7 @@ void zbl_Object_obj_messagebox_Draw_64(CInstance* self, CInstance* other) {
   if (MonsterSpeaks(c)) c.call(F_draw_set_colour, {kRed});
   if (NumberIs(c.get(V_showing), 1)) {
     Value text = c.get(V_text);
-    if (c.get(V_a) <= Value(Length(c, text))) c.set(V_a, c.get(V_a).real() + 1);
+    if (c.get(V_a) <= Value(Length(c, text))) c.add(V_a, 1);
     c.call(F_draw_text, {46, 141, c.call(F_string_copy, {text, 1, c.get(V_a)})});
   }
   c.call(F_draw_set_colour, {kWhite});

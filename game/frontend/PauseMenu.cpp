@@ -30,14 +30,14 @@ void zbl_Object_obj_pausemenu_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_pausemenu_KeyPress_40(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pausemenu_KeyPress_40", self, other);
   if (!(c.get(V_menu_choice) < Value(2))) return;
-  c.set(V_menu_choice, c.get(V_menu_choice).real() + 1);
+  c.add(V_menu_choice, 1);
   c.call(F_audio_play_sound, {snd_reload, 0, false});
 }
 
 void zbl_Object_obj_pausemenu_KeyPress_38(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pausemenu_KeyPress_38", self, other);
   if (!(c.get(V_menu_choice) > Value(0))) return;
-  c.set(V_menu_choice, c.get(V_menu_choice).real() - 1);
+  c.add(V_menu_choice, -1);
   c.call(F_audio_play_sound, {snd_reload, 0, false});
 }
 

@@ -265,7 +265,7 @@ void zbl_Object_obj_persistent_Draw_74(CInstance* self, CInstance* other) {
 void zbl_Object_obj_persistent_Draw_64(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_persistent_Draw_64", self, other);
   if (c.get(V_done) < Value(1)) {
-    c.set(V_done, c.get(V_done).real() + kFadeStep);
+    c.add(V_done, kFadeStep);
     double done = c.get(V_done).real();
     c.call(F_draw_set_alpha, {game::NumberIs(c.get(V_mode), 0) ? 1 - done : done});
     c.call(F_draw_set_colour, {kBlack});

@@ -83,5 +83,5 @@ void zbl_Object_obj_titlescreen_KeyPress_13(CInstance* self, CInstance* other) {
 // The solid top under the first scene's floor sits 0.9 lower.
 void zbl_RoomCC_rm_title_1674_Create(CInstance* self, CInstance* other) {
   Code c("zbl_RoomCC_rm_title_1674_Create", self, other);
-  c.set(V_y, c.get(V_y).real() + 0.9);
+  c.add(V_y, 0.9);
 }

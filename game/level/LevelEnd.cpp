@@ -17,7 +17,7 @@ void CountCoins(Code& c) {
   double coins = Code::global(V_coins).real();
   double taken = Value(coins) > Value(200) ? 100 : Value(coins) > Value(10) ? 10 : 1;
   Code::setGlobal(V_coins, coins - taken);
-  c.set(V_score, c.get(V_score).real() + taken * 100);
+  c.add(V_score, taken * 100);
 }
 
 }  // namespace

@@ -27,8 +27,6 @@ using game::Below;
 void PlayLooping(Code& c, const Value& sound, double priority) { c.call(F_audio_play_sound, {sound, priority, true}); }
 void Stop(Code& c, const Value& sound) { c.call(F_audio_stop_sound, {sound}); }
 
-void Add(Code& c, int32_t var, double amount) { c.set(var, c.get(var).real() + amount); }
-
 // Whether the first obj_zazev moves faster than running speed, and its state; callers check that one exists.
 bool Fast(Code& c) { return Above(Value(std::fabs(c.of(obj_zazev, V_hspeed).real())), kRunSpeed); }
 Value PlayerState(Code& c) { return c.of(obj_zazev, V_state); }
@@ -166,7 +164,7 @@ void zbl_Object_obj_levelmanager_Alarm_1(CInstance* self, CInstance* other) {
 // The heartbeat pulse: the overlay's alpha rises to 1 and falls to 0 in steps of 0.1.
 void zbl_Object_obj_levelmanager_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelmanager_Alarm_2", self, other);
-  Add(c, V_beat, c.get(V_beatd).real());
+  c.add(V_beat, c.get(V_beatd).real());
   if (Above(c.get(V_beat), 1)) {
     c.set(V_beat, 1);
     c.set(V_beatd, -0.1);
@@ -185,7 +183,7 @@ void zbl_Object_obj_levelmanager_Alarm_3(CInstance* self, CInstance* other) {
 // The shared animation counter.
 void zbl_Object_obj_levelmanager_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelmanager_Alarm_5", self, other);
-  Add(c, V_anim, 1);
+  c.add(V_anim, 1);
   c.setAlarm(5, 7);
 }
 
@@ -199,14 +197,14 @@ void zbl_Object_obj_levelmanager_Alarm_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelmanager_Alarm_7", self, other);
   if (Exists(c, obj_zazev)) {
     if (Running(c)) {
-      if (Below(c.get(V_pmeter), kFullMeter)) Add(c, V_pmeter, 1);
+      if (Below(c.get(V_pmeter), kFullMeter)) c.add(V_pmeter, 1);
     } else if (Above(c.get(V_pmeter), 0) && NumberIs(c.get(V_slowdown), 2)) {
-      Add(c, V_pmeter, -1);
+      c.add(V_pmeter, -1);
     }
-    Add(c, V_slowdown, 1);
+    c.add(V_slowdown, 1);
     if (NumberIs(c.get(V_slowdown), 3)) c.set(V_slowdown, 0);
   } else if (Above(c.get(V_pmeter), 0)) {
-    Add(c, V_pmeter, -1);
+    c.add(V_pmeter, -1);
   }
   if (NumberIs(c.get(V_pmeter), kFullMeter)) {
     PlayLooping(c, snd_pmeter, kWarningPriority);

@@ -235,14 +235,14 @@ void zbl_Object_obj_enemyparent_Other_10(CInstance* self, CInstance* other) {
   c.set(V_inv, 1);
   c.setAlarm(9, 4);
   double damage = c.get(V_damage).real();
-  c.set(V_hp, c.get(V_hp).real() - damage);
+  c.add(V_hp, -damage);
   GoreAtCentre(c, int(std::min(std::ceil(damage / 2), 16.0)));
   if (c.get(V_hp) <= Value(0)) {
     if (!c.script(zbl_Script_outside_view).truth()) {
       c.userEvent(1);
       c.script(zbl_Script_scr_make_bodyparts, {c.get(V_id), spr_organs, 0, 1, 2, 3, 4, 4});
       Play(c, snd_die);
-      c.set(V_score, c.get(V_score).real() + c.get(V_maxhp).real() * 10);
+      c.add(V_score, c.get(V_maxhp).real() * 10);
       GoreAtCentre(c, 5);
     }
     c.call(F_instance_destroy);

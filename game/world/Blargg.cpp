@@ -13,7 +13,7 @@ void Below(Code& c, double by) { c.set(V_y, c.get(V_ystart).real() + by); }
 
 void zbl_Object_obj_blargg_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blargg_Create_0", self, other);
-  c.set(V_y, c.get(V_y).real() + 20);
+  c.add(V_y, 20);
   c.set(V_image_speed, 0);
   c.setAlarm(0, 60);
 }

@@ -386,8 +386,8 @@ void zbl_Object_obj_block_winged_Step_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_block_winged_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Step_2", self, other);
   Value type = c.get(V_type);
-  if (NumberIs(type, 1)) c.set(V_direction, c.get(V_direction).real() - kTurn);
-  if (NumberIs(type, 2)) c.set(V_direction, c.get(V_direction).real() + kTurn);
+  if (NumberIs(type, 1)) c.add(V_direction, -kTurn);
+  if (NumberIs(type, 2)) c.add(V_direction, kTurn);
   double hspeed = c.get(V_hspeed).real();
   Carry(c, hspeed);
   Push(c, hspeed);

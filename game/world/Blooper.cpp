@@ -79,5 +79,5 @@ void zbl_Object_obj_blooper_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_blooper_Other_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blooper_Other_0", self, other);
-  c.call(F_instance_destroy);
+  game::Destroy(c);
 }

@@ -1,5 +1,6 @@
 // Short-lived hit boxes: the block bumper (bumps blocks, knocks enemies, blows up grenade blocks)
 // and the shoe's stomp box.
+#include "game/common/Actions.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -55,10 +56,7 @@ void zbl_Object_obj_blockbumper_Collision_290(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_blockbumper_Collision_54(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blockbumper_Collision_54", self, other);
-  c.with(game::kOther, [&] {
-    c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_explosion});
-    c.call(F_instance_destroy);
-  });
+  c.with(game::kOther, [&] { game::Explode(c); });
 }
 
 void zbl_Object_obj_stomp_Create_0(CInstance* self, CInstance* other) {

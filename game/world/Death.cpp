@@ -30,7 +30,7 @@ void zbl_Object_obj_deadzazev_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_deadzazev_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_deadzazev_Alarm_0", self, other);
   c.call(F_instance_create, {c.get(V_x), c.get(V_y).real() + 16, obj_gore});
-  c.set(V_i, c.get(V_i).real() - 1);
+  c.add(V_i, -1);
   if (c.get(V_i) > Value(0)) c.setAlarm(0, kSplashGap);
 }
 

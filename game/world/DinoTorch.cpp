@@ -25,7 +25,7 @@ bool Breathes(Code& c) {
 
 void DestroyFlames(Code& c) {
   Value flames = c.get(V_myflames);
-  if (game::Exists(c, flames)) c.with(flames, [&] { c.call(F_instance_destroy); });
+  if (game::Exists(c, flames)) c.with(flames, [&] { game::Destroy(c); });
 }
 
 // Flames forwards while the player is on the side it faces, else upwards.

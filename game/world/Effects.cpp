@@ -1,12 +1,11 @@
 // Score pop-ups, the one-shot smoke and flash effects, gore with its blood stains, and body parts.
+#include "game/common/Actions.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::Value;
 
 namespace {
-
-void Destroy(Code& c) { c.call(F_instance_destroy); }
 
 // Adds the amount to the game's score and, for every amount but the first, shows its sprite.
 void AddScore(Code& c, double amount, int32_t sprite) {
@@ -31,7 +30,7 @@ void zbl_Object_obj_score_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_score_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_score_Step_0", self, other);
-  if (game::NumberIs(c.get(V_vspeed), 0)) Destroy(c);
+  if (game::NumberIs(c.get(V_vspeed), 0)) game::Destroy(c);
 }
 
 void zbl_Object_obj_score_Other_10(CInstance* self, CInstance* other) {
@@ -78,7 +77,7 @@ void zbl_Object_obj_smoke_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_smoke_Other_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_smoke_Other_7", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_statuesmoke_Create_0(CInstance* self, CInstance* other) {
@@ -88,7 +87,7 @@ void zbl_Object_obj_statuesmoke_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_statuesmoke_Other_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_statuesmoke_Other_7", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_spinthump_Create_0(CInstance* self, CInstance* other) {
@@ -98,7 +97,7 @@ void zbl_Object_obj_spinthump_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spinthump_Other_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spinthump_Other_7", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_sparkletrail_Create_0(CInstance* self, CInstance* other) {
@@ -108,7 +107,7 @@ void zbl_Object_obj_sparkletrail_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_sparkletrail_Other_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_sparkletrail_Other_7", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 // obj_spinsmoke: the spin-stomp puff with four stars flying apart for 16 steps.
@@ -130,8 +129,8 @@ void zbl_Object_obj_spinsmoke_Alarm_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spinsmoke_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spinsmoke_Step_0", self, other);
-  c.set(V_starx, c.get(V_starx).real() + 2);
-  c.set(V_stary, c.get(V_stary).real() + 1);
+  c.add(V_starx, 2);
+  c.add(V_stary, 1);
 }
 
 void zbl_Object_obj_spinsmoke_Draw_0(CInstance* self, CInstance* other) {
@@ -147,7 +146,7 @@ void zbl_Object_obj_spinsmoke_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spinsmoke_Other_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spinsmoke_Other_7", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 // obj_gore: a blood splash that leaves one stain after 6 steps; obj_bloodstain: the stain.
@@ -169,7 +168,7 @@ void zbl_Object_obj_gore_Alarm_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_gore_Other_40(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_gore_Other_40", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_bloodstain_Create_0(CInstance* self, CInstance* other) {
@@ -182,7 +181,7 @@ void zbl_Object_obj_bloodstain_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_bloodstain_Other_40(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bloodstain_Other_40", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 // obj_bodypart: a loose piece that falls, bounces with half its falling speed and fades once the
@@ -191,11 +190,11 @@ void zbl_Object_obj_bloodstain_Other_40(CInstance* self, CInstance* other) {
 void zbl_Object_obj_bodypart_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bodypart_Create_0", self, other);
   c.set(V_image_speed, 0);
-  c.set(V_y, c.get(V_y).real() - 1);
-  c.set(V_vspeed, c.get(V_vspeed).real() + c.call(F_random, {2}).real() - 2.5);
+  c.add(V_y, -1);
+  c.add(V_vspeed, c.call(F_random, {2}).real() - 2.5);
   Value forward = c.call(F_random, {0.5}).real() + 0.5;
   Value back = c.call(F_random, {0.5}).real() - 1;
-  c.set(V_hspeed, c.get(V_hspeed).real() + c.call(F_choose, {forward, back}).real());
+  c.add(V_hspeed, c.call(F_choose, {forward, back}).real());
   c.setAlarm(0, c.call(F_irandom, {20}).real() + 256);
   c.set(V_prevvspeed, c.get(V_vspeed));
   c.set(V_friction, 0.01);
@@ -209,11 +208,11 @@ void zbl_Object_obj_bodypart_Step_0(CInstance* self, CInstance* other) {
   if (game::NumberIs(c.get(V_gravity), 0)) {
     Value bounce = c.get(V_prevvspeed);
     c.set(V_vspeed, bounce);
-    if (bounce <= Value(-1)) c.set(V_y, c.get(V_y).real() - 1);
+    if (bounce <= Value(-1)) c.add(V_y, -1);
   } else {
     c.set(V_gravity, 0.125);
   }
-  c.set(V_image_angle, c.get(V_image_angle).real() - c.get(V_hspeed).real());
+  c.add(V_image_angle, -(c.get(V_hspeed).real()));
 }
 
 void zbl_Object_obj_bodypart_Alarm_0(CInstance* self, CInstance* other) {
@@ -228,7 +227,7 @@ void zbl_Object_obj_bodypart_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bodypart_Alarm_1", self, other);
   Value alpha = c.get(V_image_alpha);
   if (alpha <= Value(0)) {
-    Destroy(c);
+    game::Destroy(c);
     return;
   }
   c.set(V_image_alpha, alpha.real() - 0.05);

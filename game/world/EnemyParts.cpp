@@ -14,15 +14,6 @@ using game::Value;
 
 namespace {
 
-constexpr double kWhite = 16777215;
-
-void Destroy(Code& c) { c.call(F_instance_destroy); }
-
-// An obj_explosion at the origin, and the instance gone.
-void BlowUp(Code& c) {
-  c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_explosion});
-  Destroy(c);
-}
 
 // A bomb in flight (spike ball, lakitu egg): a wall that turns it back blows it up, and so does
 // landing, both in one step if both happen; aloft it falls under 0.2.
@@ -30,9 +21,9 @@ void BombFlight(Code& c) {
   Value before = c.get(V_hspeed);
   c.set(V_prevhspeed, before);
   c.call(F_event_inherited);
-  if (!(c.get(V_hspeed) == before)) BlowUp(c);
+  if (!(c.get(V_hspeed) == before)) game::Explode(c);
   if (NumberIs(c.get(V_gravity), 0))
-    BlowUp(c);
+    game::Explode(c);
   else
     c.set(V_gravity, 0.2);
 }
@@ -40,13 +31,6 @@ void BombFlight(Code& c) {
 bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
-
-// The sprite drawn at round(x) + dx, mirrored by `direct`.
-void DrawFacing(Code& c, double dx) {
-  double direct = c.get(V_direct).real();
-  Value x = c.call(F_round, {c.get(V_x)}).real() + dx;
-  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), direct, 1, 0, kWhite, 1});
-}
 
 }  // namespace
 
@@ -78,7 +62,7 @@ void zbl_Object_obj_spikeball_Alarm_1(CInstance* self, CInstance* other) {
 void zbl_Object_obj_spikeball_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spikeball_Step_0", self, other);
   if (OutsideView(c)) {
-    Destroy(c);
+    game::Destroy(c);
     return;
   }
   if (NumberIs(c.get(V_ready), 1)) BombFlight(c);
@@ -86,7 +70,7 @@ void zbl_Object_obj_spikeball_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spikeball_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spikeball_Collision_0", self, other);
-  BlowUp(c);
+  game::Explode(c);
 }
 
 // obj_busterpickup: the brick a buster beetle (`parent`) lifts, holds until the player is below or
@@ -99,7 +83,7 @@ void zbl_Object_obj_busterpickup_Create_0(CInstance* self, CInstance* other) {
   Value brick = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_bluebrick});
   if (Found(brick)) {
     c.set(V_sprite_index, c.of(brick, V_throwsprite));
-    c.with(brick, [&] { Destroy(c); });
+    c.with(brick, [&] { game::Destroy(c); });
   }
   c.setAlarm(0, 16);
 }
@@ -130,7 +114,7 @@ void ThrowBrick(Code& c, const Value& beetle) {
   }
   if (NumberIs(sprite, spr_bomb)) Play(c, snd_bombthrow);
   c.userEventOf(beetle, 15);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 }  // namespace
@@ -141,7 +125,7 @@ void zbl_Object_obj_busterpickup_Alarm_1(CInstance* self, CInstance* other) {
   c.call(F_instance_activate_object, {beetle});
   if (!Exists(c, beetle)) {
     c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_smoke});
-    Destroy(c);
+    game::Destroy(c);
   } else if (Exists(c, obj_zazev) && c.of(obj_zazev, V_y) > Value(c.get(V_y).real() - 48)) {
     ThrowBrick(c, beetle);
   } else {
@@ -168,7 +152,7 @@ void zbl_Object_obj_blargg_jump_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blargg_jump_Step_0", self, other);
   bool inLava = c.call(F_place_meeting, {c.get(V_x), c.get(V_y).real() + 4, obj_lava}).truth();
   if (OutsideView(c) || !inLava) {
-    Destroy(c);
+    game::Destroy(c);
     return;
   }
   if (c.get(V_vspeed) > Value(4)) c.set(V_vspeed, 4);
@@ -183,7 +167,7 @@ void zbl_Object_obj_blargg_jump_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_blargg_jump_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blargg_jump_Draw_0", self, other);
-  DrawFacing(c, 8 - 8 * c.get(V_direct).real());
+  game::FacingDraw(c, 8 - 8 * c.get(V_direct).real());
 }
 
 // obj_torpedoglove: lowers a torpedo 32 pixels, holds it 10 steps, lets it go towards the player,
@@ -267,7 +251,7 @@ void zbl_Object_obj_torpedoted_Alarm_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_torpedoted_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_torpedoted_Step_0", self, other);
-  if (OutsideView(c)) Destroy(c);
+  if (OutsideView(c)) game::Destroy(c);
 }
 
 void zbl_Object_obj_torpedoted_Other_11(CInstance* self, CInstance* other) {
@@ -277,7 +261,7 @@ void zbl_Object_obj_torpedoted_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_torpedoted_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_torpedoted_Draw_0", self, other);
-  DrawFacing(c, 0);
+  game::FacingDraw(c, 0);
 }
 
 // obj_montyjump: the mole's leap out of the ground under half gravity; on a floor, not rising, it
@@ -300,7 +284,7 @@ void zbl_Object_obj_montyjump_Step_0(CInstance* self, CInstance* other) {
   if (c.get(V_vspeed) < Value(0)) return;
   Value monty = c.call(F_instance_create, {c.get(V_x).real() + 8, c.get(V_y), obj_monty});
   c.setOf(monty, V_hp, c.get(V_hp));
-  Destroy(c);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_montyjump_Other_11(CInstance* self, CInstance* other) {
@@ -350,7 +334,7 @@ void zbl_Object_obj_monty_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_monty_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_monty_Draw_0", self, other);
-  DrawFacing(c, 0);
+  game::FacingDraw(c, 0);
 }
 
 // obj_lakitu_egg: tossed up from the lakitu; blows up at a wall, on landing or on the player.
@@ -370,7 +354,7 @@ void zbl_Object_obj_lakitu_egg_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_lakitu_egg_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lakitu_egg_Collision_0", self, other);
-  BlowUp(c);
+  game::Explode(c);
 }
 
 // obj_lakituticker: brings the killed lakitu back, with its range, 1000 steps later, unless the
@@ -387,7 +371,7 @@ void zbl_Object_obj_lakituticker_Alarm_0(CInstance* self, CInstance* other) {
   Value lakitu = c.call(F_instance_create, {c.get(V_x), c.get(V_y), c.get(V_mylakitu)});
   c.setOf(lakitu, V_xmin, c.get(V_xmin));
   c.setOf(lakitu, V_xmax, c.get(V_xmax));
-  Destroy(c);
+  game::Destroy(c);
 }
 
 // obj_crumblebones: a dry bones or bony beetle (told by the sprite) fallen apart. It lies 200
@@ -417,8 +401,8 @@ void zbl_Object_obj_crumblebones_Alarm_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_crumblebones_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_crumblebones_Alarm_1", self, other);
   if (c.get(V_shake) < Value(16)) {
-    c.set(V_x, c.get(V_x).real() + 1);
-    c.set(V_shake, c.get(V_shake).real() + 1);
+    c.add(V_x, 1);
+    c.add(V_shake, 1);
     c.setAlarm(2, 2);
   } else {
     c.setAlarm(3, 8);
@@ -428,7 +412,7 @@ void zbl_Object_obj_crumblebones_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_crumblebones_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_crumblebones_Alarm_2", self, other);
-  c.set(V_x, c.get(V_x).real() - 1);
+  c.add(V_x, -1);
   c.setAlarm(1, 2);
 }
 
@@ -437,7 +421,7 @@ void zbl_Object_obj_crumblebones_Alarm_3(CInstance* self, CInstance* other) {
   int32_t enemy = BonyBeetle(c) ? obj_bonybeetle : obj_drybones;
   Value rebuilt = c.call(F_instance_create, {c.get(V_x), c.get(V_y), enemy});
   c.setOf(rebuilt, V_hp, c.get(V_hp));
-  Destroy(c);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_crumblebones_Other_11(CInstance* self, CInstance* other) {
@@ -461,7 +445,7 @@ void zbl_Object_obj_firesnake_part_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_firesnake_part_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firesnake_part_Alarm_0", self, other);
   c.set(V_vspeed, -3.85);
-  c.set(V_y, c.get(V_y).real() - 1);
+  c.add(V_y, -1);
   c.set(V_hspeed, c.get(V_direct));
 }
 

@@ -52,14 +52,14 @@ void zbl_Object_obj_firesnake_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_firesnake_Destroy_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firesnake_Destroy_0", self, other);
   ForPieces(c, [&](int, const Value& piece) {
-    if (game::Exists(c, piece)) c.with(piece, [&] { c.call(F_instance_destroy); });
+    if (game::Exists(c, piece)) c.with(piece, [&] { game::Destroy(c); });
   });
 }
 
 void zbl_Object_obj_firesnake_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firesnake_Alarm_0", self, other);
   c.set(V_vspeed, kLeap);
-  c.set(V_y, c.get(V_y).real() - 1);
+  c.add(V_y, -1);
   c.set(V_hspeed, c.get(V_direct));
   SendPieces(c);
 }
@@ -95,7 +95,5 @@ void zbl_Object_obj_firesnake_Other_11(CInstance* self, CInstance* other) {
 // Mirrored about the middle of its box, so that it covers the same cells facing either way.
 void zbl_Object_obj_firesnake_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firesnake_Draw_0", self, other);
-  double direct = c.get(V_direct).real();
-  double x = c.call(F_round, {c.get(V_x)}).real() + 8 - 8 * direct;
-  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), direct, 1, 0, 16777215, 1});
+  game::FacingDraw(c, 8 - 8 * c.get(V_direct).real());
 }

@@ -44,10 +44,10 @@ void zbl_Object_obj_fishbone_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_fishbone_Other_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_fishbone_Other_0", self, other);
-  c.call(F_instance_destroy);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_fishbone_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_fishbone_Draw_0", self, other);
-  game::FacingDraw(c, c.get(V_offset).real());
+  game::FacingDraw(c, 0, c.get(V_offset).real());
 }

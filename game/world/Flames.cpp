@@ -56,15 +56,15 @@ void zbl_Object_obj_flamethrower_fire_Create_0(CInstance* self, CInstance* other
   c.setAlarm(0, 3);
   c.call(F_audio_play_sound, {snd_podoboo, 0, false});
   c.set(V_friction, 0.2);
-  c.set(V_x, c.get(V_x).real() + Jitter(c));
-  c.set(V_y, c.get(V_y).real() + Jitter(c));
+  c.add(V_x, Jitter(c));
+  c.add(V_y, Jitter(c));
 }
 
 // Active from now on; the jet fans out by up to 20 degrees either way.
 void zbl_Object_obj_flamethrower_fire_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flamethrower_fire_Alarm_0", self, other);
   c.set(V_depth, kActiveDepth);
-  c.set(V_direction, c.get(V_direction).real() - 20 + c.call(F_random, {40}).real());
+  c.add(V_direction, -(20 + c.call(F_random, {40}).real()));
 }
 
 // An engine's puff (depth 10) passes everything until it is active. The ice it touches breaks even
@@ -134,7 +134,7 @@ constexpr double kOrbitTurn = 1.7925;
 // Circles its centre: clockwise for `ready` 1, else counter-clockwise.
 void Orbit(Code& c) {
   double turn = NumberIs(c.get(V_ready), 1) ? -kOrbitTurn : kOrbitTurn;
-  c.set(V_direction, c.get(V_direction).real() + turn);
+  c.add(V_direction, turn);
 }
 
 }  // namespace

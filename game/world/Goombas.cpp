@@ -64,7 +64,7 @@ void zbl_Object_obj_paragoomba_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_paragoomba_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_paragoomba_Alarm_0", self, other);
   c.set(V_vspeed, -3);
-  c.set(V_y, c.get(V_y).real() - 1);
+  c.add(V_y, -1);
   c.set(V_sprite_index, spr_paragoomba2);
   c.set(V_jumptype, 1);
 }

@@ -195,8 +195,6 @@ void ChaseUpDown(Code& c) {
   c.set(V_vspeed, Clip(c.get(V_vspeed).real() + (up ? -kCharge : kCharge)));
 }
 
-void Destroy(Code& c) { c.call(F_instance_destroy); }
-
 }  // namespace
 
 void zbl_Object_obj_parakoopa_Create_0(CInstance* self, CInstance* other) {
@@ -223,8 +221,8 @@ void zbl_Object_obj_parakoopa_Step_0(CInstance* self, CInstance* other) {
   FaceFlight(c);
   c.set(V_image_speed, c.get(V_speed).real() / 6);
   Value type = c.get(V_type);
-  if (NumberIs(type, 1)) c.set(V_direction, c.get(V_direction).real() - kTurn);
-  if (NumberIs(type, 2)) c.set(V_direction, c.get(V_direction).real() + kTurn);
+  if (NumberIs(type, 1)) c.add(V_direction, -kTurn);
+  if (NumberIs(type, 2)) c.add(V_direction, kTurn);
 }
 
 void zbl_Object_obj_parakoopa_Collision_427(CInstance* self, CInstance* other) {
@@ -265,7 +263,7 @@ void zbl_Object_obj_parakoopa_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_parakoopa_Other_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Other_0", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_parakoopa_Draw_0(CInstance* self, CInstance* other) {
@@ -321,7 +319,7 @@ void zbl_Object_obj_parakoopa_hyper_Other_11(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_parakoopa_hyper_Other_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_hyper_Other_0", self, other);
-  Destroy(c);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_parakoopa_hyper_Draw_0(CInstance* self, CInstance* other) {

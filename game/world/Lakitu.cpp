@@ -36,7 +36,7 @@ Value Target(Code& c) {
 }
 
 void Accelerate(Code& c, bool forward) {
-  c.set(V_hspeed, c.get(V_hspeed).real() + (forward ? kPull : -kPull));
+  c.add(V_hspeed, forward ? kPull : -kPull);
 }
 
 // Inside its range: towards the target, never wholly out of the view.

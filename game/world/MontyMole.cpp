@@ -53,7 +53,7 @@ void zbl_Object_obj_montymole_Alarm_0(CInstance* self, CInstance* other) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   if (game::NumberIs(c.get(V_sprite_index), spr_montymole_dirt2)) {
     c.call(F_instance_create, {x, y + 16, obj_montyjump});
-    c.call(F_instance_destroy);
+    game::Destroy(c);
     return;
   }
   c.call(F_instance_create, {x, y, obj_montyjump});

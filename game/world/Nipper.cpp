@@ -37,7 +37,7 @@ void zbl_Object_obj_nipper_Step_0(CInstance* self, CInstance* other) {
   if (!Hops(c)) return;
   c.set(V_sprite_index, spr_nipper_jump);
   c.set(V_vspeed, kHop);
-  c.set(V_y, c.get(V_y).real() - 1);
+  c.add(V_y, -1);
 }
 
 void zbl_Object_obj_nipper_Other_11(CInstance* self, CInstance* other) {

@@ -149,7 +149,7 @@ void Aim(Code& c, const Way& w) {
   for (int i = 0; i < 4; ++i)
     if (NumberIs(direct, kAngles[i])) c.set(V_image_index, w.frames[i]);
   if (c.call(F_place_meeting, {c.get(V_x), c.get(V_y), c.get(V_fire)}).truth())
-    c.set(V_image_index, c.get(V_image_index).real() + 1);
+    c.add(V_image_index, 1);
 }
 
 // The jumping piranha.

@@ -105,7 +105,7 @@ void zbl_Object_obj_star_Step_0(CInstance* self, CInstance* other) {
   c.call(F_event_inherited);
   if (NumberIs(c.get(V_gravity), 0)) {
     c.set(V_vspeed, -4);
-    c.set(V_y, c.get(V_y).real() - 1);
+    c.add(V_y, -1);
   } else {
     c.set(V_gravity, 0.125);
   }

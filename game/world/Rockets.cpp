@@ -1,5 +1,6 @@
 // The rockets (straight, arc and homing) and the grenade: what the rocket launchers, the grenade
 // launcher and the war bros fire. Both end in one obj_explosion at (x - 8, y - 8).
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -12,11 +13,6 @@ namespace {
 constexpr double kWhite = 16777215, kRed = 255;
 constexpr double kStraightGravity = 0.008, kArcGravity = 0.15;
 constexpr double kHomingTurn = 4, kStallSpeed = 0.5;
-
-void Explode(Code& c) {
-  c.call(F_instance_create, {c.get(V_x).real() - 8, c.get(V_y).real() - 8, obj_explosion});
-  c.call(F_instance_destroy);
-}
 
 bool Armed(Code& c) { return NumberIs(c.get(V_delay), 1); }
 
@@ -69,7 +65,7 @@ void zbl_Object_obj_rocket_Collision_0(CInstance* self, CInstance* other) {
 // Explodes once, however many causes meet in one step.
 void zbl_Object_obj_rocket_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_rocket_Other_10", self, other);
-  if (Exists(c, c.get(V_id))) Explode(c);
+  if (Exists(c, c.get(V_id))) game::Explode(c, -8, -8);
 }
 
 // obj_rocket_angle: a lob that rises at 3 and falls under 0.15.
@@ -153,5 +149,5 @@ void zbl_Object_obj_grenade_Collision_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_grenade_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_grenade_Other_10", self, other);
-  Explode(c);
+  game::Explode(c, -8, -8);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/common/Data.h"
+#include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -38,9 +39,7 @@ const Kind* KindOf(const Value& sprite) {
 void Debris(Code& c) {
   const Kind* kind = KindOf(c.get(V_sprite_index));
   if (!kind) return;
-  std::vector<Value> args = {c.get(V_id), kind->parts};
-  for (int f : kind->frames) args.emplace_back(f);
-  c.script(zbl_Script_scr_make_bodyparts, args);
+  game::BodyParts(c, kind->parts, kind->frames);
 }
 
 // A new obj_shell at (x, y) with this instance's sprite and hit points.
@@ -229,7 +228,7 @@ void zbl_Object_obj_shell_held_Other_12(CInstance* self, CInstance* other) {
     Value slope = c.call(F_collision_rectangle,
                          {c.get(V_bbox_left), bottom, c.get(V_bbox_right), bottom, obj_slopeparent, true, false});
     if (!Found(slope)) break;
-    c.set(V_y, c.get(V_y).real() - 1);
+    c.add(V_y, -1);
   }
   // Without a player to take the facing from, the shell is let go where it is.
   double facing = c.call(F_instance_exists, {obj_zazev}).truth() ? c.of(obj_zazev, V_direct).real() : 0;

@@ -177,7 +177,7 @@ struct Run {
   }
 
   // Going round with the wall on the runner's right (direct 1) or left (direct -1).
-  void Follow(double side) {
+  void GoRound(double side) {
     int32_t key = side > 0 ? kRight : kLeft;
     double speed = c.get(V_speed).real();
     c.set(V_speed, c.call(F_keyboard_check, {key}).truth() ? speed + 0.1 : speed - 0.05);
@@ -285,7 +285,7 @@ void zbl_Object_obj_wallrunner_Step_0(CInstance* self, CInstance* other) {
   if (c.call(F_keyboard_check_pressed, {kShift}).truth())
     run.JumpOff();
   else
-    run.Follow(NumberIs(c.get(V_direct), 1) ? 1 : -1);
+    run.GoRound(NumberIs(c.get(V_direct), 1) ? 1 : -1);
   run.CheckPace();
 }
 

@@ -133,7 +133,7 @@ void zbl_Object_obj_spiketop_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spiketop_Other_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spiketop_Other_0", self, other);
-  c.call(F_instance_destroy);
+  game::Destroy(c);
 }
 
 // Drawn with its feet on the surface it clings to.

@@ -28,7 +28,7 @@ void zbl_Object_obj_swooper_Alarm_0(CInstance* self, CInstance* other) {
     return;
   }
   c.set(V_vspeed, 4);
-  c.set(V_y, c.get(V_y).real() + 1);
+  c.add(V_y, 1);
   c.set(V_sprite_index, spr_swooper_fly);
   c.call(F_audio_play_sound, {snd_swooper, 0, false});
   c.setAlarm(1, 2);
@@ -90,7 +90,7 @@ void zbl_Object_obj_swooper_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_swooper_Other_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_swooper_Other_0", self, other);
-  c.call(F_instance_destroy);
+  game::Destroy(c);
 }
 
 void zbl_Object_obj_swooper_Draw_0(CInstance* self, CInstance* other) {

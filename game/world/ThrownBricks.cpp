@@ -1,5 +1,6 @@
 // The thrown brick: one object for every carried block, told apart by its sprite (blue, red, green
 // and bomb bricks, the M block, the bomb), and the shards a break leaves.
+#include "game/common/Actions.h"
 #include "game/world/Blocks.h"
 
 using blocks::Play;
@@ -18,14 +19,6 @@ bool Bomb(Code& c) { return Is(c, spr_bomb); }
 bool MBlock(Code& c) { return Is(c, spr_mblock); }
 // Red and bomb bricks break on the first thing they hit.
 bool Heavy(Code& c) { return Is(c, spr_redbrick_th) || Is(c, spr_bombbrick_th); }
-
-void Explosion(Code& c) { c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_explosion}); }
-
-// The bomb goes off where it is.
-void Explode(Code& c) {
-  Explosion(c);
-  c.call(F_instance_destroy);
-}
 
 bool Gone(Code& c) { return !game::Exists(c, c.get(V_id)); }
 
@@ -87,7 +80,7 @@ void zbl_Object_obj_thrownbrick_Other_12(CInstance* self, CInstance* other) {
   for (game::Box b = game::BoxOf(c);
        game::Found(c.call(F_collision_rectangle, {b.left, b.bottom, b.right, b.bottom, obj_slopeparent, true, false}));
        b = game::BoxOf(c))
-    c.set(V_y, c.get(V_y).real() - 1);
+    c.add(V_y, -1);
 }
 
 // Free: falls and turns at walls as every physics object; stops here once it has broken.
@@ -109,7 +102,7 @@ void zbl_Object_obj_thrownbrick_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_thrownbrick_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_thrownbrick_Collision_290", self, other);
-  if (Bomb(c)) return Explode(c);
+  if (Bomb(c)) return game::Explode(c);
   if (!(c.of(game::kOther, V_hardness) < Value(kUntouchable)) || MBlock(c)) return;
   bool heavy = NumberIs(c.get(V_held), 1) || Heavy(c);
   c.with(game::kOther, [&] {
@@ -122,7 +115,7 @@ void zbl_Object_obj_thrownbrick_Collision_290(CInstance* self, CInstance* other)
 void zbl_Object_obj_thrownbrick_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_thrownbrick_Collision_0", self, other);
   if (!NumberIs(c.get(V_harmzazev), 1)) return;
-  if (Bomb(c)) return Explode(c);
+  if (Bomb(c)) return game::Explode(c);
   if (MBlock(c)) return;
   c.with(game::kOther, [&] {
     c.set(V_damage, kPlayerHit);
@@ -136,9 +129,9 @@ void zbl_Object_obj_thrownbrick_Collision_0(CInstance* self, CInstance* other) {
 // The break: four shards and the sound; a bomb brick explodes too, a bomb only explodes.
 void zbl_Object_obj_thrownbrick_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_thrownbrick_Other_10", self, other);
-  if (Bomb(c)) return Explode(c);
+  if (Bomb(c)) return game::Explode(c);
   if (!c.script(zbl_Script_outside_view).truth()) Play(c, snd_break);
-  if (Is(c, spr_bombbrick_th)) Explosion(c);
+  if (Is(c, spr_bombbrick_th)) game::Explosion(c);
   game::Shards(c, spr_shard_th);
   c.call(F_instance_destroy);
 }

@@ -110,8 +110,8 @@ void zbl_Object_obj_platform_moving_Collision_427(CInstance* self, CInstance* ot
 void zbl_Object_obj_platform_moving_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_moving_Step_2", self, other);
   Value type = c.get(V_type);
-  if (NumberIs(type, kClockwise)) c.set(V_direction, c.get(V_direction).real() - kCircleTurn);
-  else if (NumberIs(type, kCounterclockwise)) c.set(V_direction, c.get(V_direction).real() + kCircleTurn);
+  if (NumberIs(type, kClockwise)) c.add(V_direction, -kCircleTurn);
+  else if (NumberIs(type, kCounterclockwise)) c.add(V_direction, kCircleTurn);
   c.call(F_move_wrap, {false, true, 16});
   CarryPlayer(c);
 }

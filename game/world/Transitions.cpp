@@ -2,6 +2,7 @@
 // note-block launch and the player standing in a door.
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -35,13 +36,6 @@ void DrawItem(Code& c, double dx, double dy) {
   double x = c.get(V_x).real() - b.w / 2 + b.xo + dx;
   double y = c.get(V_bbox_bottom).real() - b.h + b.yo + dy;
   c.call(F_draw_sprite, {item, 0, x, y});
-}
-
-// The instance's own sprite, mirrored by `direct`.
-void DrawFacing(Code& c) {
-  Value x = c.call(F_round, {c.get(V_x)});
-  c.call(F_draw_sprite_ext,
-         {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), c.get(V_direct), 1, 0, kWhite, 1});
 }
 
 // Section change: the target section, the arrival marker and how the player arrives there.
@@ -240,7 +234,7 @@ void zbl_Object_obj_warpzazev_Draw_0(CInstance* self, CInstance* other) {
   bool flashing = NumberIs(c.get(V_isflashing), 1);
   if (carrying && sideways) DrawItem(c, 10 * c.get(V_direct).real(), -1);
   if (flashing) c.call(F_shader_set, {sha_invert});
-  DrawFacing(c);
+  game::FacingDraw(c);
   if (flashing) c.call(F_shader_reset);
   if (carrying && !sideways) DrawItem(c, 0, 0);
 }
@@ -318,7 +312,7 @@ void zbl_Object_obj_warpnoteblock_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_warpnoteblock_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpnoteblock_Draw_0", self, other);
-  DrawFacing(c);
+  game::FacingDraw(c);
 }
 
 // The player standing in a door: a still frame, behind the door after 27 steps.

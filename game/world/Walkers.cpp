@@ -28,7 +28,7 @@ void zbl_Object_obj_rex_Other_10(CInstance* self, CInstance* other) {
   c.call(F_event_inherited);
   Value hp = c.get(V_hp);
   if (!(hp > Value(0) && hp <= Value(40) && NumberIs(c.get(V_sprite_index), spr_rex))) return;
-  c.set(V_y, c.get(V_y).real() + 16);
+  c.add(V_y, 16);
   c.set(V_sprite_index, spr_rex2);
   c.set(V_mask_index, spr_enemymask);
   c.set(V_hspeed, c.get(V_hspeed).real() * 2);
@@ -163,7 +163,7 @@ void zbl_Object_obj_ninji_red_Create_0(CInstance* self, CInstance* other) {
 // One hop every 100 steps: three low ones, then a high one.
 void zbl_Object_obj_ninji_red_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ninji_red_Alarm_0", self, other);
-  c.set(V_y, c.get(V_y).real() - 1);
+  c.add(V_y, -1);
   double hops = c.get(V_hopcount).real();
   if (Value(hops) > Value(2)) {
     c.set(V_vspeed, -5);

@@ -41,7 +41,7 @@ void Throw(Code& c) {
 }
 
 void Fire(Code& c) {
-  c.set(V_ammo, c.get(V_ammo).real() - 1);
+  c.add(V_ammo, -1);
   Code::setGlobal(V_ammo, Code::global(V_ammo).real() - 1);
   c.set(V_cooldown, 0);
   c.userEvent(5);
@@ -193,7 +193,7 @@ void zbl_Object_obj_gunparent_Step_2(CInstance* self, CInstance* other) {
     if (NumberIs(c.get(V_ammo), 0) && c.script(zbl_Script_outside_view).truth()) c.call(F_instance_destroy);
     return;
   }
-  if (c.get(V_cooldown) < c.get(V_maxcooldown)) c.set(V_cooldown, c.get(V_cooldown).real() + 1);
+  if (c.get(V_cooldown) < c.get(V_maxcooldown)) c.add(V_cooldown, 1);
   switch (Holder(c)) {
     case obj_zazev: CarriedByPlayer(c); break;
     case obj_warpzazev: CarriedByStandIn(c, obj_warpzazev, 16, false); break;

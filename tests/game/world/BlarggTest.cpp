@@ -12,6 +12,13 @@ using arena::PlayArena;
 
 class BlarggTest : public PlayArena {
  protected:
+  // Lava under the eye placed at (96, 100): the leaping blargg lives only while it is in lava.
+  void SetUp() override {
+    PlayArena::SetUp();
+    for (double y : {128, 144})
+      for (double x = 64; x <= 128; x += 16) game.Create(obj_lava, x, y);
+  }
+
   // The step of the first leap of an eye carried far from the view for `frozen` steps after
   // step 100, so that the level manager deactivates it meanwhile.
   int FirstLeap(int frozen) {

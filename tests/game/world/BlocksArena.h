@@ -51,9 +51,6 @@ class BlocksArena : public PlayArena {
       if (Num(i, "xstart") == x && Num(i, "ystart") == y) found.push_back(i);
     return found;
   }
-  void Remove(int32_t object) {
-    for (CInstance* i : game.Instances(object)) game.Builtin("instance_destroy", {}, i);
-  }
   void Perform(CInstance* inst, int type, int number) { game.Builtin("event_perform", {type, number}, inst); }
   double Health(CInstance* p) { return Num(p, "health"); }
 };

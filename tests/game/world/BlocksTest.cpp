@@ -12,7 +12,7 @@ using arena::BlocksArena;
 using harness::Value;
 
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-// A bump's bounce ends 7 steps after it (the Part's own count is 8).
+// A bump's bounce ends 7 steps after it (a stage per alarm number would give 8).
 constexpr int kBounce = 7;
 
 class BlocksTest : public BlocksArena {

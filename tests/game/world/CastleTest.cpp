@@ -171,8 +171,8 @@ TEST_F(CastleTest, TheBonyBeetleWalksOnWhileThePlayerIsCloseThenRaisesItsSpikes)
   Remove(obj_zazev);
   game.Step();
   EXPECT_EQ(Num(b, "hspeed"), 0);
-  // The counts follow the runner's one alarm stage; the Part's own counts are 10, 18, 218 and 226,
-  // and walking two steps after that.
+  // The counts follow the runner's one alarm stage; a stage per alarm number would give 10, 18,
+  // 218 and 226, and walking two steps after that.
   struct Mark {
     int after;  // steps since it stopped
     int32_t sprite;

@@ -29,13 +29,6 @@ class EnemyPartsTest : public PlayArena {
     for (CInstance* e : game.Instances(obj_explosion)) at.emplace_back(Num(e, "x"), Num(e, "y"));
     return at;
   }
-  std::vector<double> PieceFrames(int32_t sprite) {
-    std::vector<double> frames;
-    for (CInstance* p : game.Instances(obj_bodypart))
-      if (Num(p, "sprite_index") == sprite) frames.push_back(Num(p, "image_index"));
-    std::sort(frames.begin(), frames.end());
-    return frames;
-  }
   // Steps until the instance is gone (at most `limit` steps); its last position before that.
   std::pair<double, double> LastPlace(CInstance* inst, int limit) {
     Value id = Id(inst);
@@ -89,7 +82,7 @@ TEST_F(EnemyPartsTest, BombsBlowUpAtAWallOnLandingAndOnThePlayer) {
   }
 }
 
-// Lifted 16 pixels at 0.5 a step, held, and thrown at step 35 (the Part's own count is 36).
+// Lifted 16 pixels at 0.5 a step, held, and thrown at step 35 (a stage per alarm number would give 36).
 TEST_F(EnemyPartsTest, ASpikeBallIsLiftedThenThrownTowardsItsDirection) {
   CInstance* ball = game.Create(obj_spikeball, 150, 120);
   game.SetVar(ball, "dir", 1);
@@ -115,8 +108,6 @@ TEST_F(EnemyPartsTest, ASpikeBallLeavingTheViewIsRemovedWithoutExploding) {
   EXPECT_EQ(game.Count(obj_explosion), 0u);
 }
 
-// A shell stands in for the beetle: its user event 15 sets its image_speed from 0 to 0.15, which
-// shows that the pickup ran it.
 class BusterPickupTest : public EnemyPartsTest {
  protected:
   CInstance* Pickup(double x, double y, CInstance* beetle) {
@@ -124,7 +115,16 @@ class BusterPickupTest : public EnemyPartsTest {
     game.SetVar(p, "parent", Id(beetle));
     return p;
   }
-  CInstance* Beetle() { return game.Create(obj_shell, 300, 40); }
+  // A beetle holding its brick, on a floor of its own: stopped, on its throwing sprite, its walk
+  // not due. Its user event 15, which the throw runs, sets it walking again.
+  CInstance* Beetle() {
+    Floor(288, 320, 56);
+    CInstance* b = game.Create(obj_busterbeetle, 300, 40);
+    game.Builtin("alarm_set", {10, -1}, b);
+    game.SetVar(b, "hspeed", 0);
+    game.SetVar(b, "sprite_index", spr_busterbeetle_throw);
+    return b;
+  }
 };
 
 TEST_F(BusterPickupTest, ItTakesTheLookOfTheBrickItLiftsAndRemovesIt) {
@@ -140,8 +140,9 @@ TEST_F(BusterPickupTest, ItTakesTheLookOfTheBrickItLiftsAndRemovesIt) {
   EXPECT_EQ(Num(bare, "sprite_index"), spr_bluebrick_th);
 }
 
-// The first test is at step 20 (the Part's own count is 21); the pickup is then at y 85 (15 rises:
-// alarm 0 stops it before the 16th step's motion). The player is put in place just before it.
+// The first test is at step 20 (a stage per alarm number would give 21); the pickup is then at
+// y 85 (15 rises: alarm 0 stops it before the 16th step's motion). The player is put in place just
+// before it.
 TEST_F(BusterPickupTest, ItIsThrownAtThePlayerBelowOrLessThan48PixelsAbove) {
   struct Row {
     bool player;
@@ -169,16 +170,18 @@ TEST_F(BusterPickupTest, ItIsThrownAtThePlayerBelowOrLessThan48PixelsAbove) {
     if (!r.thrown) {
       EXPECT_EQ(game.Count(obj_thrownbrick), 0u) << what;
       EXPECT_EQ(game.VarAt(pickup, "alarm", 1).real(), 1) << what;  // tests again next step
-      EXPECT_EQ(Num(beetle, "image_speed"), 0) << what;
+      EXPECT_EQ(Num(beetle, "sprite_index"), spr_busterbeetle_throw) << what;
+      EXPECT_EQ(Num(beetle, "hspeed"), 0) << what;
     } else {
       ASSERT_EQ(game.Count(obj_thrownbrick), 1u) << what;
       CInstance* brick = game.First(obj_thrownbrick);
-      EXPECT_NEAR(Num(brick, "hspeed"), r.hspeed * (1 - 0.025), 1e-6) << what;  // less its own step's drag
+      EXPECT_NEAR(Num(brick, "hspeed"), r.hspeed, 1e-6) << what;  // a thrown brick's own Step keeps it
       EXPECT_EQ(Num(brick, "sprite_index"), spr_bluebrick_th) << what;
       EXPECT_EQ(Num(beetle, "direct"), r.hspeed / 3) << what;
-      EXPECT_NEAR(Num(beetle, "image_speed"), 0.15, 1e-6) << what;
+      EXPECT_EQ(Num(beetle, "sprite_index"), spr_busterbeetle) << what;
+      EXPECT_EQ(Num(beetle, "hspeed"), r.hspeed / 6) << what;  // walks on at direct / 2
     }
-    for (int32_t o : {obj_busterpickup, obj_thrownbrick, obj_shell, obj_zazev}) Clear(o);
+    for (int32_t o : {obj_busterpickup, obj_thrownbrick, obj_busterbeetle, obj_solid, obj_zazev}) Clear(o);
   }
 }
 
@@ -203,7 +206,7 @@ TEST_F(BusterPickupTest, AThrownBrickBlinksAndBreaksLaterUnlessItIsAnMBlock) {
     EXPECT_EQ(game.VarAt(brick, "alarm", 0).real(), r.timers ? 500 : -1) << r.sprite;
     EXPECT_EQ(game.VarAt(brick, "alarm", 1).real(), r.timers ? 400 : -1) << r.sprite;
     EXPECT_EQ(Plays(snd_bombthrow), r.bombSounds) << r.sprite;
-    for (int32_t o : {obj_thrownbrick, obj_shell}) Clear(o);
+    for (int32_t o : {obj_thrownbrick, obj_busterbeetle, obj_solid}) Clear(o);
   }
 }
 
@@ -245,8 +248,8 @@ TEST_F(EnemyPartsTest, ABlarggLeapsTowardsThePlayerAndIsGoneOutOfTheLava) {
   }
 }
 
-// The first torpedo hangs at step 20 and is let go at 60 (the Part's own count is 62); the next
-// is let go 230 steps later (the Part's 234).
+// The first torpedo hangs at step 20 and is let go at 60, the next 230 steps later (a stage per
+// alarm number would give 62 and 234).
 TEST_F(EnemyPartsTest, ATorpedoGloveLowersATorpedoAndLetsItGoTowardsThePlayer) {
   struct Row {
     bool player;
@@ -428,7 +431,7 @@ TEST_F(EnemyPartsTest, ATailFlameHopsWhenArmedAndStopsOnLanding) {
 }
 
 // A heap on a floor left alone: shaking from step 207 (one pixel right for a step, then back, 16
-// times), up again as its enemy at step 262 (the Part's own count is 280).
+// times), up again as its enemy at step 262 (a stage per alarm number would give 280).
 TEST_F(EnemyPartsTest, ABonePileGetsUpAgainWithItsHitPoints) {
   struct Row {
     int32_t sprite;  // -1: the heap's own

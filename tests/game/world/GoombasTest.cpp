@@ -13,17 +13,10 @@ using harness::Value;
 
 class GoombasTest : public PlayArena {
  protected:
-  std::vector<double> PieceFrames(int32_t sprite) {
-    std::vector<double> frames;
-    for (CInstance* p : game.Instances(obj_bodypart)) {
-      EXPECT_EQ(Num(p, "sprite_index"), sprite);
-      frames.push_back(Num(p, "image_index"));
-    }
-    std::sort(frames.begin(), frames.end());
-    return frames;
-  }
-  void ClearPieces() {
-    for (CInstance* p : game.Instances(obj_bodypart)) game.Builtin("instance_destroy", {}, p);
+  // The sorted frames of the body pieces, every one of them of the sprite.
+  std::vector<double> OnlyPieceFrames(int32_t sprite) {
+    EXPECT_EQ(PieceFrames(sprite).size(), game.Count(obj_bodypart));
+    return PieceFrames(sprite);
   }
 };
 
@@ -54,8 +47,8 @@ TEST_F(GoombasTest, EachDeathThrowsItsOwnPieces) {
   for (const Row& r : rows) {
     CInstance* g = game.Create(r.object, 96, 100);
     UserEvent(g, 1);
-    EXPECT_EQ(PieceFrames(spr_goomba_parts), r.frames) << r.object;
-    ClearPieces();
+    EXPECT_EQ(OnlyPieceFrames(spr_goomba_parts), r.frames) << r.object;
+    Remove(obj_bodypart);
   }
 }
 
@@ -87,8 +80,8 @@ TEST_F(GoombasTest, AParagoombaLeftWithOneToThirtyHitPointsBecomesAGoomba) {
     EXPECT_EQ(Num(goomba, "hspeed"), 0.5);
     EXPECT_EQ(Num(goomba, "x"), 96);
     EXPECT_EQ(Num(goomba, "y"), 100);
-    EXPECT_EQ(PieceFrames(spr_goomba_parts), (std::vector<double>{3, 3}));  // the wings
-    ClearPieces();
+    EXPECT_EQ(OnlyPieceFrames(spr_goomba_parts), (std::vector<double>{3, 3}));  // the wings
+    Remove(obj_bodypart);
     game.Builtin("instance_destroy", {}, goomba);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "tests/game/world/WalkersArena.h"
@@ -12,7 +13,15 @@ namespace {
 using arena::WalkersArena;
 using harness::Value;
 
-class MontyMoleTest : public WalkersArena {};
+class MontyMoleTest : public WalkersArena {
+ protected:
+  // A shard flies at 3 and falls from its first step: its sideways speed keeps the angle it was
+  // thrown at, and its vertical speed, still far from turned by gravity, the side (up or down).
+  double StartDirection(CInstance* shard) {
+    double angle = std::round(std::acos(Num(shard, "hspeed") / 3) * 180 / M_PI);
+    return Num(shard, "vspeed") < 0 ? angle : 360 - angle;
+  }
+};
 
 TEST_F(MontyMoleTest, ShowsWhenThePlayerIsHigherAndStrictlyWithin80Pixels) {
   struct Row {
@@ -64,7 +73,7 @@ TEST_F(MontyMoleTest, EightyStepsLaterTheDirtBurstsAndTheMoleLeapsOut) {
     std::reverse(made.begin(), made.end());
     for (CInstance* s : made) {
       EXPECT_EQ(Num(s, "sprite_index"), spr_shard_m);
-      shards.emplace_back(Num(s, "xstart"), Num(s, "ystart"), Num(s, "direction"));
+      shards.emplace_back(Num(s, "xstart"), Num(s, "ystart"), StartDirection(s));
     }
     using T = std::tuple<double, double, double>;
     EXPECT_EQ(shards, (std::vector<T>{T{168, 160, 45}, T{160, 160, 135}, T{160, 160, 225}, T{168, 160, 315}}));

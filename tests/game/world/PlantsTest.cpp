@@ -102,8 +102,8 @@ TEST_F(PlantsTest, EachDirectionRunsTheCycleAndComesHomeExactly) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.object);
     CInstance* plant = game.Create(r.object, 100, 150);
-    // Alarms set by a lower-numbered alarm's event run a step early: out 42, rest 99 (the Part's
-    // own counts are 43 and 100), a cycle of 283 (286).
+    // Alarms set by a lower-numbered alarm's event run a step early: out 42, rest 99 (a stage per alarm
+    // number would give 43 and 100), a cycle of 283 (286).
     const Runs want = {{0, 99}, {r.out, 42}, {0, 99}, {-r.out, 43}, {0, 99}, {r.out, 42}, {0, 1}};
     EXPECT_EQ(Trace(plant, r.axis, 425), want);
     game.Builtin("instance_destroy", {}, plant);
@@ -190,7 +190,7 @@ TEST_F(PlantsTest, DownAndLeftPlantsAreDrawnMirroredOverTheirMasks) {
 TEST_F(PlantsTest, TheJumpingPiranhaLeapsEvery238Steps) {
   PinnedPlayer(300, 20);
   CInstance* p = game.Create(obj_jumppiranha, 100, 200);
-  // 119 steps sinking and 79 resting again: the Part's own counts are 120 and 80, a cycle of 240.
+  // 119 steps sinking and 79 resting again: a stage per alarm number would give 120 and 80, a cycle of 240.
   const Runs want = {{0, 79}, {-3, 40}, {1, 119}, {0, 79}, {-3, 1}};
   EXPECT_EQ(Trace(p, "vspeed", 318), want);
   game.Builtin("instance_destroy", {}, p);
@@ -212,7 +212,7 @@ TEST_F(PlantsTest, ABlockedJumpingPiranhaChecksAgain80StepsLaterButTheRedOneLeap
     bool player;
     int leap;  // the step of the first leap, 0: none in 300 steps
   };
-  // The failed checks at steps 80, 160, 240 (the Part's own 80, 161, 242).
+  // The failed checks at steps 80, 160, 240 (80, 161, 242 with a stage per alarm number).
   const Row rows[] = {{obj_jumppiranha, true, 0}, {obj_jumppiranha, false, 0}, {obj_jumppiranha_red, true, 80}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.object * 10 + r.player);
@@ -246,31 +246,35 @@ TEST_F(PlantsTest, AFirePiranhaShootsTwiceWhileOutFromItsDirectionsShotPoint) {
                       {obj_firepiranha_right, "hspeed", 0.75, 25, -8},
                       {obj_firepiranha_left_red, "hspeed", -0.75, 7, -8}};
   PinnedPlayer(300, 20);
+  game.Record({"instance_create"});
   for (const Row& r : rows) {
     SCOPED_TRACE(r.object);
     CInstance* plant = game.Create(r.object, 100, 150);
     std::vector<int> shots;
     Runs runs;
     for (int step = 1; step <= 500; ++step) {
-      size_t before = game.Count(obj_plantfire);
+      game.ClearCalls();
       game.Step();
       double v = Num(plant, r.axis);
       if (runs.empty() || runs.back().first != v)
         runs.push_back({v, 1});
       else
         ++runs.back().second;
-      if (game.Count(obj_plantfire) <= before) continue;
-      shots.push_back(step);
-      CInstance* ball = game.ById(Num(plant, "fire"));
-      ASSERT_NE(ball, nullptr);
-      EXPECT_EQ(Num(ball, "xstart"), Num(plant, "x") + r.dx);
-      EXPECT_EQ(Num(ball, "ystart"), Num(plant, "y") + r.dy);
-      EXPECT_EQ(Num(ball, "direction"), Num(plant, "direct"));
-      // The ball flies on and would burn the pinned player: only where it starts matters here.
-      game.Builtin("instance_destroy", {}, ball);
+      // A shot is the plant's instance_create of a ball (the ball may be gone by the step's end).
+      for (const harness::Call& call : game.Calls()) {
+        if (call.args.at(2).real() != obj_plantfire) continue;
+        shots.push_back(step);
+        EXPECT_EQ(call.args.at(0).real(), Num(plant, "x") + r.dx);
+        EXPECT_EQ(call.args.at(1).real(), Num(plant, "y") + r.dy);
+        // The ball flies on and would burn the pinned player: only how it starts matters here.
+        if (CInstance* ball = game.ById(Num(plant, "fire"))) {
+          EXPECT_EQ(Num(ball, "direction"), Num(plant, "direct"));
+          game.Builtin("instance_destroy", {}, ball);
+        }
+      }
     }
     // Out at 140, fully out at 182, shots 59 and 118 steps later, home after 129 + 43, out again
-    // 139 later: a cycle of 353 (the Part's own counts: 43, 60, 120, 130, 140 and 356).
+    // 139 later: a cycle of 353 (a stage per alarm number would give 43, 60, 120, 130, 140 and 356).
     EXPECT_EQ(shots, (std::vector<int>{241, 300}));
     const Runs want = {{0, 139}, {r.out, 42}, {0, 129}, {-r.out, 43}, {0, 139}, {r.out, 8}};
     EXPECT_EQ(runs, want);

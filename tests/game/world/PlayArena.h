@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ class PlayArena : public ::testing::Test {
   void UserEvent(CInstance* inst, int n) { game.Builtin("event_user", {n}, inst); }
   void Alarm(CInstance* inst, int n) { game.Builtin("event_perform", {2, n}, inst); }
   bool Exists(const Value& id) { return game.Builtin("instance_exists", {id}).truth(); }
+  void Remove(int32_t object) {
+    for (CInstance* i : game.Instances(object)) game.Builtin("instance_destroy", {}, i);
+  }
+  // The frames of the body pieces of the sprite thrown so far, sorted.
+  std::vector<double> PieceFrames(int32_t sprite) {
+    std::vector<double> frames;
+    for (CInstance* p : game.Instances(obj_bodypart))
+      if (Num(p, "sprite_index") == sprite) frames.push_back(Num(p, "image_index"));
+    std::sort(frames.begin(), frames.end());
+    return frames;
+  }
 
   // The recorded plays of a sound.
   int Plays(int32_t sound) const {

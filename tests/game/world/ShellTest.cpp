@@ -37,16 +37,6 @@ class ShellTest : public PlayArena {
     game.SetVar(p, "hardness", hardness);
     return p;
   }
-  std::vector<double> Pieces(int32_t sprite) {
-    std::vector<double> frames;
-    for (CInstance* p : game.Instances(obj_bodypart))
-      if (Num(p, "sprite_index") == sprite) frames.push_back(Num(p, "image_index"));
-    std::sort(frames.begin(), frames.end());
-    return frames;
-  }
-  void Remove(int32_t object) {
-    for (CInstance* i : game.Instances(object)) game.Builtin("instance_destroy", {}, i);
-  }
 };
 
 TEST_F(ShellTest, ANewShellIsHardStillAndWaitsForThePlayerToLeave) {
@@ -193,7 +183,7 @@ TEST_F(ShellTest, EachKindLeavesItsDebris) {
     CInstance* s = Shell();
     game.SetVar(s, "sprite_index", r.sprite);
     UserEvent(s, 1);
-    EXPECT_EQ(Pieces(r.parts), r.frames) << r.sprite;
+    EXPECT_EQ(PieceFrames(r.parts), r.frames) << r.sprite;
     EXPECT_EQ(game.Count(obj_bodypart), r.frames.size()) << r.sprite;
     Remove(obj_bodypart);
     Remove(obj_shell);
@@ -275,7 +265,7 @@ TEST_F(ShellTest, ACarriedShellBreaksOnASoftEnemyDealingThirty) {
     EXPECT_EQ(Num(enemy, "damage"), r.breaks ? 30 : 10) << r.hardness;
     EXPECT_EQ(game.Count(obj_gore), r.breaks ? 5u : 0u) << r.hardness;
     const std::vector<double> debris = r.breaks ? std::vector<double>{0, 1} : std::vector<double>{};
-    EXPECT_EQ(Pieces(spr_shell_parts), debris) << r.hardness;
+    EXPECT_EQ(PieceFrames(spr_shell_parts), debris) << r.hardness;
     Remove(obj_gore);
     Remove(obj_bodypart);
     Remove(obj_enemyparent);

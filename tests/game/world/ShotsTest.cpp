@@ -30,9 +30,6 @@ class ShotsTest : public PlayArena {
     game.Builtin("alarm_set", {10, -1}, e);
     return e;
   }
-  void Remove(int32_t object) {
-    for (CInstance* i : game.Instances(object)) game.Builtin("instance_destroy", {}, i);
-  }
   void Clean() {
     for (int32_t o : {obj_gunshot, obj_smoke, obj_blockbumper, obj_enemyparent, obj_solid, obj_slopeparent, obj_bodypart})
       Remove(o);

@@ -181,7 +181,7 @@ TEST_F(ThrownBricksTest, AHeldBrickBlinksFrom400AndBreaksAt500) {
   Value id = Id(b);
   game.Step(400);
   EXPECT_FLOAT_EQ(Num(b, "image_alpha"), 0.4f);
-  // Alpha 1 at 403 and 0.4 at 407: the alarms set each other (the Part's own counts are 404 and 408).
+  // Alpha 1 at 403 and 0.4 at 407: the alarms set each other (a stage per alarm number would give 404 and 408).
   game.Step(2);
   EXPECT_FLOAT_EQ(Num(b, "image_alpha"), 0.4f);
   game.Step();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <tuple>
+#include <vector>
 
 #include "tests/game/world/WalkersArena.h"
 
@@ -12,7 +12,15 @@ namespace {
 using arena::WalkersArena;
 using harness::Value;
 
-class VolcanoLotusTest : public WalkersArena {};
+class VolcanoLotusTest : public WalkersArena {
+ protected:
+  // The lotus balls made so far, by the recorded instance_create calls (the balls fly off and go).
+  size_t BallsMade() const {
+    return std::count_if(game.Calls().begin(), game.Calls().end(), [](const harness::Call& c) {
+      return c.name == "instance_create" && c.args.size() == 3 && c.args[2].real() == obj_lotusball;
+    });
+  }
+};
 
 TEST_F(VolcanoLotusTest, StartsArmouredAndUnstompableAndDiesInFivePieces) {
   CInstance* l = game.Create(obj_vulcanolotus, 100, 100);
@@ -32,6 +40,8 @@ TEST_F(VolcanoLotusTest, StartsArmouredAndUnstompableAndDiesInFivePieces) {
 TEST_F(VolcanoLotusTest, EachEndOfItsAnimationFiresFourBallsInAFanAndDeactivatedStepsDoNotCount) {
   for (int asleep : {0, 50}) {
     SCOPED_TRACE(asleep);
+    game.Record({"instance_create"});
+    game.ClearCalls();
     Floor(96, 128, 116);
     CInstance* l = game.Create(obj_vulcanolotus, 100, 100);
     game.Step(10);
@@ -44,15 +54,25 @@ TEST_F(VolcanoLotusTest, EachEndOfItsAnimationFiresFourBallsInAFanAndDeactivated
       game.Builtin("instance_activate_object", {obj_vulcanolotus});
     }
     // 28 frames at 0.15 a step.
-    EXPECT_EQ(10 + asleep + StepsUntil([&] { return game.Count(obj_lotusball) > 0; }, 300), 187 + asleep);
-    std::vector<std::tuple<double, double, double>> balls;  // oldest first
+    EXPECT_EQ(10 + asleep + StepsUntil([&] { return BallsMade() > 0; }, 300), 187 + asleep);
+    EXPECT_EQ(BallsMade(), 4u);
+    for (CInstance* b : game.Instances(obj_lotusball)) {
+      EXPECT_EQ(Num(b, "xstart"), 112);
+      EXPECT_EQ(Num(b, "ystart"), 100);
+    }
+    // The balls have flown a step since, under gravity: their directions from the volley made by
+    // its event alone.
+    Remove(obj_lotusball);
+    game.Builtin("event_perform", {7, 7}, l);
     std::vector<CInstance*> made = game.Instances(obj_lotusball);
-    std::reverse(made.begin(), made.end());
-    for (CInstance* b : made)
-      balls.emplace_back(Num(b, "xstart"), Num(b, "ystart"), Num(b, "direction"));
-    using T = std::tuple<double, double, double>;
-    EXPECT_EQ(balls, (std::vector<T>{T{112, 100, 135}, T{112, 100, 45}, T{112, 100, 120}, T{112, 100, 60}}));
-    EXPECT_EQ(StepsUntil([&] { return game.Count(obj_lotusball) > 4; }, 300), 187);
+    std::reverse(made.begin(), made.end());  // oldest first
+    const double directions[] = {135, 45, 120, 60};
+    ASSERT_EQ(made.size(), 4u);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_NEAR(Num(made[i], "direction"), directions[i], 1e-9) << i;
+    Remove(obj_lotusball);
+    game.ClearCalls();
+    EXPECT_EQ(StepsUntil([&] { return BallsMade() > 0; }, 300), 187);
+    EXPECT_EQ(BallsMade(), 4u);
     Remove(obj_vulcanolotus);
     Remove(obj_lotusball);
     Remove(obj_solid);

@@ -28,17 +28,6 @@ struct Contract {
 
 class WalkersArena : public PlayArena {
  protected:
-  // The frames of the body pieces of the sprite thrown so far, sorted.
-  std::vector<double> PieceFrames(int32_t sprite) {
-    std::vector<double> frames;
-    for (CInstance* p : game.Instances(obj_bodypart))
-      if (Num(p, "sprite_index") == sprite) frames.push_back(Num(p, "image_index"));
-    std::sort(frames.begin(), frames.end());
-    return frames;
-  }
-  void Remove(int32_t object) {
-    for (CInstance* i : game.Instances(object)) game.Builtin("instance_destroy", {}, i);
-  }
 
   // The enemy created at (120, 100) has the contract's values.
   void ExpectContract(const Contract& r) {

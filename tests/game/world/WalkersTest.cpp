@@ -169,7 +169,7 @@ TEST_F(SpikeTest, TheThrowStopsItThenItWalksOnTheWayItFaced) {
   EXPECT_EQ(Num(ball, "x"), std::nearbyint(x - 8));
   EXPECT_EQ(Num(ball, "dir"), 1);
   EXPECT_FLOAT_EQ(Num(spike, "image_speed"), 0.05);
-  // Alarm 1 is set by alarm 0's event, so it runs 51 steps later; the Part's own count is 52.
+  // Alarm 1 is set by alarm 0's event, so it runs 51 steps later; a stage per alarm number would give 52.
   game.Step(50);
   EXPECT_EQ(Num(spike, "hspeed"), 0);
   game.Step();

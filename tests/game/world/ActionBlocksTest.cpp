@@ -8,10 +8,10 @@ namespace {
 using arena::BlocksArena;
 using harness::Value;
 
-// A bump's bounce ends 7 steps after it (the Part's own count is 8).
+// A bump's bounce ends 7 steps after it (a stage per alarm number would give 8).
 constexpr int kBounce = 7;
 
-class SpecialBlocksTest : public BlocksArena {
+class ActionBlocksTest : public BlocksArena {
  protected:
   CInstance* Block(int32_t object) { return game.Create(object, 96, 96); }
   // A player standing out of the way on a floor of its own.
@@ -21,7 +21,7 @@ class SpecialBlocksTest : public BlocksArena {
   }
 };
 
-TEST_F(SpecialBlocksTest, AMessageBlockOpensItsTextAtTheBounceEndOnlyWithAPlayer) {
+TEST_F(ActionBlocksTest, AMessageBlockOpensItsTextAtTheBounceEndOnlyWithAPlayer) {
   for (bool player : {true, false}) {
     CInstance* block = Block(obj_messageblock);
     Bump(block);
@@ -38,7 +38,7 @@ TEST_F(SpecialBlocksTest, AMessageBlockOpensItsTextAtTheBounceEndOnlyWithAPlayer
   }
 }
 
-TEST_F(SpecialBlocksTest, AMessageBlockCannotBeBumpedWhileABoxIsOpen) {
+TEST_F(ActionBlocksTest, AMessageBlockCannotBeBumpedWhileABoxIsOpen) {
   CInstance* block = Block(obj_messageblock);
   game.SetVar(block, "varmsg", "hello");
   Bump(block);
@@ -58,7 +58,7 @@ TEST_F(SpecialBlocksTest, AMessageBlockCannotBeBumpedWhileABoxIsOpen) {
   EXPECT_EQ(Num(block, "image_index"), 0);
 }
 
-TEST_F(SpecialBlocksTest, ACodeBlockAdvancesItsDigitWhenTheBounceEnds) {
+TEST_F(ActionBlocksTest, ACodeBlockAdvancesItsDigitWhenTheBounceEnds) {
   CInstance* block = Block(obj_block_code);
   EXPECT_EQ(Num(block, "digit"), 0);
   game.SetVar(block, "number", 8);
@@ -74,7 +74,7 @@ TEST_F(SpecialBlocksTest, ACodeBlockAdvancesItsDigitWhenTheBounceEnds) {
   }
 }
 
-TEST_F(SpecialBlocksTest, APowWaveHitsSoftEnemiesOverlappingTheViewForTwoSteps) {
+TEST_F(ActionBlocksTest, APowWaveHitsSoftEnemiesOverlappingTheViewForTwoSteps) {
   double x0 = game.GlobalAt("view_xview", 0).real(), y0 = game.GlobalAt("view_yview", 0).real();
   double w = game.GlobalAt("view_wview", 0).real();
   struct Row {
@@ -109,7 +109,7 @@ TEST_F(SpecialBlocksTest, APowWaveHitsSoftEnemiesOverlappingTheViewForTwoSteps) 
   EXPECT_FALSE(Exists(wave));
 }
 
-TEST_F(SpecialBlocksTest, AnOnOffBumpFlipsTheStateBlocksAndPlatforms) {
+TEST_F(ActionBlocksTest, AnOnOffBumpFlipsTheStateBlocksAndPlatforms) {
   game.SetGlobal("onoffblock", 1);
   CInstance* platform = game.Create(obj_onoffplatform, 160, 96);
   EXPECT_EQ(Num(platform, "image_index"), 1);
@@ -130,7 +130,7 @@ TEST_F(SpecialBlocksTest, AnOnOffBumpFlipsTheStateBlocksAndPlatforms) {
   }
 }
 
-TEST_F(SpecialBlocksTest, AWaterLevelBumpSendsOnlyRestingWaterToTheBlock) {
+TEST_F(ActionBlocksTest, AWaterLevelBumpSendsOnlyRestingWaterToTheBlock) {
   CInstance* block = Block(obj_waterlevelblock);
   CInstance* still = game.Create(obj_watershader, 0, 200);
   CInstance* moving = game.Create(obj_watershader, 0, 300);

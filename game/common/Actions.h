@@ -1,0 +1,34 @@
+// What many objects do to themselves: leave, blow up, draw mirrored by facing, set the draw colour.
+#pragma once
+
+#include "game/common/Script.h"
+
+namespace game {
+
+// instance_destroy of self.
+inline void Destroy(Code& c) { c.call(F_instance_destroy); }
+
+// An obj_explosion at the origin, moved by (dx, dy).
+inline void Explosion(Code& c, double dx = 0, double dy = 0) {
+  c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_explosion});
+}
+
+// An explosion, and self gone.
+inline void Explode(Code& c, double dx = 0, double dy = 0) {
+  Explosion(c, dx, dy);
+  Destroy(c);
+}
+
+// The current frame mirrored by `direct`, at x rounded to a whole pixel (then moved by dx) and y moved by dy.
+inline void FacingDraw(Code& c, double dx = 0, double dy = 0) {
+  double x = c.call(F_round, {c.get(V_x)}).real() + dx;
+  double y = c.get(V_y).real() + dy;
+  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, y, c.get(V_direct), 1, 0, 16777215, 1});
+}
+
+// draw_set_colour of make_colour_rgb(r, g, b).
+inline void DrawColour(Code& c, double r, double g, double b) {
+  c.call(F_draw_set_colour, {c.call(F_make_colour_rgb, {r, g, b})});
+}
+
+}  // namespace game
