@@ -32,11 +32,11 @@ inline void BombFlight(Code& c) {
     c.set(V_gravity, 0.2);
 }
 
-// The current frame mirrored by `direct`, at x rounded to a whole pixel (then moved by dx) and y as it is.
-inline void FacingDraw(Code& c, double dx = 0) {
+// The current frame mirrored by `direct`, at x rounded to a whole pixel (then moved by dx) and y moved by dy.
+inline void FacingDraw(Code& c, double dx = 0, double dy = 0) {
   double x = c.call(F_round, {c.get(V_x)}).real() + dx;
-  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), c.get(V_direct), 1, 0,
-                             16777215, 1});
+  double y = c.get(V_y).real() + dy;
+  c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, y, c.get(V_direct), 1, 0, 16777215, 1});
 }
 
 // draw_set_colour of make_colour_rgb(r, g, b).

@@ -9,16 +9,20 @@
 
 namespace game {
 
-// The contract of a walking enemy in its order: not hard, its stomp rule, facing left, full health,
-// a hit of 10 next, not hit-locked.
-inline void WalkerContract(Code& c, double stomp, double hp) {
-  c.set(V_hardness, 0);
+// The contract of an enemy: its hardness and stomp rule, full health, a hit of 10 next, not hit-locked.
+inline void Contract(Code& c, double hardness, double stomp, double hp) {
+  c.set(V_hardness, hardness);
   c.set(V_stomp, stomp);
-  c.set(V_direct, -1);
   c.set(V_hp, hp);
   c.set(V_maxhp, hp);
   c.set(V_damage, 10);
   c.set(V_inv, 0);
+}
+
+// The contract of a walking enemy: not hard, its stomp rule, facing left.
+inline void WalkerContract(Code& c, double stomp, double hp) {
+  Contract(c, 0, stomp, hp);
+  c.set(V_direct, -1);
 }
 
 // The walker's contract, starting to walk two steps later and animating.
@@ -38,6 +42,13 @@ inline void BodyParts(Code& c, int32_t sprite, const std::vector<int>& frames) {
 // Whether any instance of the object's bounding box meets the rectangle (imprecise, self included).
 inline bool Meets(Code& c, double x1, double y1, double x2, double y2, int32_t object) {
   return Found(c.call(F_collision_rectangle, {x1, y1, x2, y2, object, false, false}));
+}
+
+// With a player in the room: it is higher than this instance and strictly within `reach` to either side.
+inline bool PlayerHigherWithin(Code& c, double reach) {
+  double x = c.get(V_x).real();
+  Value px = c.of(obj_zazev, V_x);
+  return px > Value(x - reach) && px < Value(x + reach) && c.of(obj_zazev, V_y) < c.get(V_y);
 }
 
 // With a player in the room: its x is at most this instance's (left of it, or level with it).

@@ -14,24 +14,10 @@ using game::Value;
 
 namespace {
 
-constexpr double kWhite = 16777215;
 
 bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 
 void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
-
-// The enemy contract values an enemy part sets in its own Create.
-struct Contract {
-  double hardness, stomp, hp;
-};
-void EnemyContract(Code& c, const Contract& k) {
-  c.set(V_hardness, k.hardness);
-  c.set(V_stomp, k.stomp);
-  c.set(V_hp, k.hp);
-  c.set(V_maxhp, k.hp);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
-}
 
 }  // namespace
 
@@ -138,7 +124,7 @@ void zbl_Object_obj_busterpickup_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_blargg_jump_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blargg_jump_Create_0", self, other);
-  EnemyContract(c, {2, 2, 30});
+  game::Contract(c, 2, 2, 30);
   bool right = Exists(c, obj_zazev) && c.of(obj_zazev, V_x) >= c.get(V_x);
   double direct = right ? 1 : -1;
   c.set(V_direct, direct);
@@ -235,7 +221,7 @@ void zbl_Object_obj_torpedoglove_Alarm_4(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_torpedoted_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_torpedoted_Create_0", self, other);
-  EnemyContract(c, {1, 0, 60});
+  game::Contract(c, 1, 0, 60);
   c.set(V_direct, -1);
   c.set(V_image_speed, 0);
 }
@@ -270,7 +256,7 @@ void zbl_Object_obj_torpedoted_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_montyjump_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_montyjump_Create_0", self, other);
-  EnemyContract(c, {0, 0, 40});
+  game::Contract(c, 0, 0, 40);
   c.set(V_image_speed, 0);
   c.set(V_vspeed, -4);
 }
@@ -298,7 +284,7 @@ void zbl_Object_obj_montyjump_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_monty_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_monty_Create_0", self, other);
-  EnemyContract(c, {0, 0, 40});
+  game::Contract(c, 0, 0, 40);
   c.set(V_direct, -1);
 }
 
@@ -386,7 +372,7 @@ bool BonyBeetle(Code& c) { return NumberIs(c.get(V_sprite_index), spr_bonybeetle
 
 void zbl_Object_obj_crumblebones_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_crumblebones_Create_0", self, other);
-  EnemyContract(c, {1, -1, 80});
+  game::Contract(c, 1, -1, 80);
   c.set(V_image_speed, 0);
   Play(c, snd_crumble);
   c.set(V_shake, 0);
@@ -437,7 +423,7 @@ void zbl_Object_obj_crumblebones_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_firesnake_part_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firesnake_part_Create_0", self, other);
-  EnemyContract(c, {100, -1, 1000});
+  game::Contract(c, 100, -1, 1000);
   c.set(V_direct, -1);
   c.set(V_inv, 1);
   c.set(V_image_speed, 0.15);

@@ -207,7 +207,8 @@ const std::vector<Row> kRows = {
     {"Fishbone", obj_fishbone, 8, 0, kKeep, 0, kKeep},
     {"Blooper", obj_blooper, 0, 0, kKeep, 0, kKeep},
     {"Nipper", obj_nipper, 8, 0, kKeep, 0, kKeep},
-    {"Monty Mole", obj_montymole, 0, 0, kKeep, 0, kKeep},
+    // The solids the rows before it left under the cell make it a ground burrow.
+    {"Monty Mole", obj_montymole, 0, 0, spr_montymole_dirt2, 0, kKeep},
     {"Lakitu", obj_lakitu, 0, 0, kKeep, 0, kKeep},
     {"Vulcano Lotus", obj_vulcanolotus, 0, 0, kKeep, 0, kKeep},
     {"Dino Torch", obj_dinotorch, 8, 0, kKeep, 0, kKeep},
@@ -249,7 +250,7 @@ const std::vector<Row> kRows = {
     {"Buster Beetle", obj_busterbeetle, 8, 0, kKeep, 0, kKeep},
     {"Nokobon", obj_nokobon, 8, 0, kKeep, 0, kKeep},
     {"Spiketop", obj_spiketop, 8, 0, kKeep, 0, kKeep},
-    {"Blargg", obj_blargg, 0, 0, kKeep, 0, kKeep},
+    {"Blargg", obj_blargg, 0, 20, kKeep, 0, kKeep},  // its Create sinks the eye 20 px into the lava
     {"Dry Bones", obj_drybones, 8, 0, kKeep, 0, kKeep},
     {"Bony Beetle", obj_bonybeetle, 8, 0, kKeep, 0, kKeep},
     {"Thwomp", obj_thwomp, 0, 0, kKeep, 0, kKeep},

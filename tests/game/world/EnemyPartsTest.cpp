@@ -108,8 +108,6 @@ TEST_F(EnemyPartsTest, ASpikeBallLeavingTheViewIsRemovedWithoutExploding) {
   EXPECT_EQ(game.Count(obj_explosion), 0u);
 }
 
-// A shell stands in for the beetle: its user event 15 sets its image_speed from 0 to 0.15, which
-// shows that the pickup ran it.
 class BusterPickupTest : public EnemyPartsTest {
  protected:
   CInstance* Pickup(double x, double y, CInstance* beetle) {
@@ -117,7 +115,16 @@ class BusterPickupTest : public EnemyPartsTest {
     game.SetVar(p, "parent", Id(beetle));
     return p;
   }
-  CInstance* Beetle() { return game.Create(obj_shell, 300, 40); }
+  // A beetle holding its brick, on a floor of its own: stopped, on its throwing sprite, its walk
+  // not due. Its user event 15, which the throw runs, sets it walking again.
+  CInstance* Beetle() {
+    Floor(288, 320, 56);
+    CInstance* b = game.Create(obj_busterbeetle, 300, 40);
+    game.Builtin("alarm_set", {10, -1}, b);
+    game.SetVar(b, "hspeed", 0);
+    game.SetVar(b, "sprite_index", spr_busterbeetle_throw);
+    return b;
+  }
 };
 
 TEST_F(BusterPickupTest, ItTakesTheLookOfTheBrickItLiftsAndRemovesIt) {
@@ -163,16 +170,18 @@ TEST_F(BusterPickupTest, ItIsThrownAtThePlayerBelowOrLessThan48PixelsAbove) {
     if (!r.thrown) {
       EXPECT_EQ(game.Count(obj_thrownbrick), 0u) << what;
       EXPECT_EQ(game.VarAt(pickup, "alarm", 1).real(), 1) << what;  // tests again next step
-      EXPECT_EQ(Num(beetle, "image_speed"), 0) << what;
+      EXPECT_EQ(Num(beetle, "sprite_index"), spr_busterbeetle_throw) << what;
+      EXPECT_EQ(Num(beetle, "hspeed"), 0) << what;
     } else {
       ASSERT_EQ(game.Count(obj_thrownbrick), 1u) << what;
       CInstance* brick = game.First(obj_thrownbrick);
       EXPECT_NEAR(Num(brick, "hspeed"), r.hspeed, 1e-6) << what;  // a thrown brick's own Step keeps it
       EXPECT_EQ(Num(brick, "sprite_index"), spr_bluebrick_th) << what;
       EXPECT_EQ(Num(beetle, "direct"), r.hspeed / 3) << what;
-      EXPECT_NEAR(Num(beetle, "image_speed"), 0.15, 1e-6) << what;
+      EXPECT_EQ(Num(beetle, "sprite_index"), spr_busterbeetle) << what;
+      EXPECT_EQ(Num(beetle, "hspeed"), r.hspeed / 6) << what;  // walks on at direct / 2
     }
-    for (int32_t o : {obj_busterpickup, obj_thrownbrick, obj_shell, obj_zazev}) Clear(o);
+    for (int32_t o : {obj_busterpickup, obj_thrownbrick, obj_busterbeetle, obj_solid, obj_zazev}) Clear(o);
   }
 }
 
@@ -197,7 +206,7 @@ TEST_F(BusterPickupTest, AThrownBrickBlinksAndBreaksLaterUnlessItIsAnMBlock) {
     EXPECT_EQ(game.VarAt(brick, "alarm", 0).real(), r.timers ? 500 : -1) << r.sprite;
     EXPECT_EQ(game.VarAt(brick, "alarm", 1).real(), r.timers ? 400 : -1) << r.sprite;
     EXPECT_EQ(Plays(snd_bombthrow), r.bombSounds) << r.sprite;
-    for (int32_t o : {obj_thrownbrick, obj_shell}) Clear(o);
+    for (int32_t o : {obj_thrownbrick, obj_busterbeetle, obj_solid}) Clear(o);
   }
 }
 

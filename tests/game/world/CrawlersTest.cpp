@@ -1,0 +1,73 @@
+// What every crawler, lurker and swimmer sets at creation, and the pieces of its death.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "tests/game/world/PlayArena.h"
+
+namespace {
+
+using arena::PlayArena;
+
+class CrawlersTest : public PlayArena {};
+
+TEST_F(CrawlersTest, CreateSetsEachEnemysContract) {
+  struct Row {
+    int32_t object;
+    std::vector<std::pair<const char*, double>> vars;
+    std::vector<std::pair<int, double>> alarms;
+  };
+  const Row rows[] = {
+      {obj_swooper,
+       {{"hardness", 0}, {"stomp", 0}, {"direct", -1}, {"hp", 40}, {"maxhp", 40}, {"damage", 10}, {"inv", 0},
+        {"image_speed", 0.15}, {"gravity_direction", 90}, {"gravity", 0}, {"hspeed", 0}, {"vspeed", 0}},
+       {{0, 200}}},
+      {obj_busterbeetle,
+       {{"hardness", 1}, {"stomp", 0}, {"direct", -1}, {"hp", 60}, {"maxhp", 60}, {"damage", 10}, {"inv", 0},
+        {"image_speed", 0.15}},
+       {{10, 2}}},
+      {obj_nokobon,
+       {{"hardness", 1}, {"stomp", 0}, {"direct", -1}, {"hp", 60}, {"maxhp", 60}, {"damage", 10}, {"inv", 0},
+        {"image_speed", 0.15}},
+       {{10, 2}}},
+      {obj_spiketop,
+       {{"hardness", 1}, {"stomp", 1}, {"direct", -1}, {"hp", 40}, {"maxhp", 40}, {"damage", 10}, {"inv", 0},
+        {"image_speed", 0.15}, {"ready", 0}, {"dir", 0}},
+       {{10, 2}}},
+  };
+  for (const Row& r : rows) {
+    CInstance* e = game.Create(r.object, 104, 100);
+    for (const auto& [name, value] : r.vars) EXPECT_FLOAT_EQ(Num(e, name), value) << r.object << " " << name;
+    for (const auto& [alarm, steps] : r.alarms)
+      EXPECT_EQ(game.VarAt(e, "alarm", alarm).real(), steps) << r.object << " alarm " << alarm;
+    game.Builtin("instance_destroy", {}, e);
+  }
+}
+
+TEST_F(CrawlersTest, EachDeathThrowsItsOwnPieces) {
+  struct Row {
+    int32_t object, sprite;
+    std::vector<double> frames;
+  };
+  const Row rows[] = {{obj_swooper, spr_swooper_parts, {0, 1, 1}},
+                      {obj_busterbeetle, spr_bombbeetle_parts, {0, 1, 2, 2}},
+                      {obj_nokobon, spr_nokobon_parts, {0, 1, 1}},
+                      {obj_spiketop, spr_spiketop_parts, {0, 1, 2, 2}}};
+  for (const Row& r : rows) {
+    CInstance* e = game.Create(r.object, 104, 100);
+    UserEvent(e, 1);
+    std::vector<double> frames;
+    for (CInstance* p : game.Instances(obj_bodypart)) {
+      EXPECT_EQ(Num(p, "sprite_index"), r.sprite) << r.object;
+      frames.push_back(Num(p, "image_index"));
+      game.Builtin("instance_destroy", {}, p);
+    }
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, r.frames) << r.object;
+    game.Builtin("instance_destroy", {}, e);
+  }
+}
+
+}  // namespace
