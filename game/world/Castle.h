@@ -2,6 +2,7 @@
 // sense a circle marker on their cell gives.
 #pragma once
 
+#include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 namespace castle {
@@ -37,17 +38,6 @@ inline void CircleMarkerSense(Code& c) {
   } else if (Meeting(c, 0, 0, obj_cclockwise)) {
     c.set(V_ready, -1);
   }
-}
-
-// The enemy contract of the objects that set it whole: hardness, stomp, hit points, a hit of 10 next,
-// not hit-locked.
-inline void ArmouredContract(Code& c, double hardness, double stomp, double hp) {
-  c.set(V_hardness, hardness);
-  c.set(V_stomp, stomp);
-  c.set(V_hp, hp);
-  c.set(V_maxhp, hp);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
 }
 
 }  // namespace castle

@@ -14,7 +14,7 @@ constexpr double kPush = 0.0324;
 constexpr double kGrindEvery = 15;
 
 void GrinderContract(Code& c) {
-  castle::ArmouredContract(c, 1, 2, 60);
+  game::Contract(c, 1, 2, 60);
 }
 
 void Grind(Code& c) { c.call(F_audio_play_sound, {snd_engine, 0, false}); }

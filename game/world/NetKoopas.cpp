@@ -44,7 +44,7 @@ void HeadingFromPlace(Code& c) {
 // The contract of a climber, animated.
 void ClimberCreate(Code& c, double hardness, double stomp, double hp) {
   HeadingFromPlace(c);
-  castle::ArmouredContract(c, hardness, stomp, hp);
+  game::Contract(c, hardness, stomp, hp);
   c.set(V_image_speed, 0.15);
 }
 
@@ -192,7 +192,7 @@ void zbl_Object_obj_netkoopa_red_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_netkoopa_hyper_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_netkoopa_hyper_Create_0", self, other);
-  castle::ArmouredContract(c, 0, 0, 40);
+  game::Contract(c, 0, 0, 40);
 }
 
 // Turns at the edge, chases the player, and animates as fast as it moves.

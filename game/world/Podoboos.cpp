@@ -61,7 +61,7 @@ void BounceOffSlopes(Code& c) {
 
 void zbl_Object_obj_podoboo_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_Create_0", self, other);
-  castle::ArmouredContract(c, 2, 2, 50);
+  game::Contract(c, 2, 2, 50);
   c.set(V_image_speed, 0.3);
   c.set(V_gravity, kLeapGravity);
   c.set(V_ready, 0);

@@ -39,7 +39,7 @@ void FirebarCreate(Code& c) {
 void zbl_Object_obj_rotodisc_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_rotodisc_Create_0", self, other);
   c.set(V_ready, castle::Snapped(c, 32, 16) ? 1 : -1);
-  castle::ArmouredContract(c, 99, 2, 100);
+  game::Contract(c, 99, 2, 100);
   c.set(V_image_speed, 0.3);
   c.setAlarm(0, 6);
 }

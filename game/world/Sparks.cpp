@@ -14,7 +14,7 @@ constexpr double kTurnLock = 4;
 
 // The contract of a spark with its hit points, starting 2 steps later.
 void SparkContract(Code& c, double hp) {
-  castle::ArmouredContract(c, 1, 2, hp);
+  game::Contract(c, 1, 2, hp);
   c.setAlarm(10, 2);
   c.set(V_image_speed, 0.15);
 }
