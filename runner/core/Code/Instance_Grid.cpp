@@ -180,14 +180,19 @@ bool Touches(const Entry& e, const GridArea& a) {
   return e.left <= a.right && e.right >= a.left && e.top <= a.bottom && e.bottom >= a.top;
 }
 
-void Consider(int32_t slot, const Members& m, const GridArea& a, std::vector<std::pair<uint32_t, CInstance*>>& found) {
-  uint32_t rank = size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
-  if (rank == 0) return;  // first: most instances of a cell are not in the list asked for
+uint32_t RankOf(const Members& m, int32_t slot) {
+  return slot >= 0 && size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
+}
+
+// Takes the entry as a candidate when it is listed after rank `from` (0: anywhere) and its box touches the area.
+void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a,
+              std::vector<std::pair<uint32_t, CInstance*>>& found) {
+  if (RankOf(m, slot) <= from) return;  // first: most instances of a cell are not in the list asked for
   Entry& e = s_Entries[size_t(slot)];
   if (e.mark == s_Mark) return;
   e.mark = s_Mark;
   if (!e.skeleton && !Touches(e, a)) return;
-  found.emplace_back(rank, e.inst);
+  found.emplace_back(RankOf(m, slot), e.inst);
 }
 
 }  // namespace
@@ -228,7 +233,7 @@ void Grid_BoxChanged(CInstance* inst) {
 
 void Grid_ListsChanged() { ++s_ListsVersion; }
 
-bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstance*>& out) {
+bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstance*>& out, const CInstance* after) {
   out.clear();
   if (!s_Use || g_SpatialTreeMode || !o) return false;
   if (area.left > area.right || area.top > area.bottom) return false;
@@ -236,6 +241,8 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
   if ((cx1 - cx0 + 1) > kMaxQueryCells || (cy1 - cy0 + 1) * (cx1 - cx0 + 1) > kMaxQueryCells) return false;
   Members& m = MembersOf(o);  // may enrol instances listed before the grid knew them: settle after
   if (m.count < kMinListLength) return false;
+  uint32_t from = after ? RankOf(m, after->gridSlot) : 0;
+  if (after && from == 0) return false;
   Settle();
   const std::vector<int32_t>& keys = KeysOf(m);
   if ((cy1 - cy0 + 1) * (cx1 - cx0 + 1) * int64_t(keys.size()) > kMaxQueryProbes) return false;
@@ -248,8 +255,8 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
   for (int64_t cy = cy0; cy <= cy1; ++cy)
     for (int64_t cx = cx0; cx <= cx1; ++cx)
       for (int32_t key : keys)
-        for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, area, found);
-  for (int32_t slot : s_Always) Consider(slot, m, area, found);
+        for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, from, area, found);
+  for (int32_t slot : s_Always) Consider(slot, m, from, area, found);
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   out.reserve(found.size());
   for (const auto& f : found) out.push_back(f.second);

@@ -22,9 +22,11 @@ struct GridArea {
   int64_t left, top, right, bottom;
 };
 
-// The instances of the object's recursive list (in list order) whose boxes may touch the area.
-// False when the grid does not serve the query (tree on, short list, huge area): then walk the list.
-bool Grid_Candidates(const CObject* object, const GridArea& area, std::vector<CInstance*>& out);
+// The instances of the object's recursive list (in list order) whose boxes may touch the area; with `after`,
+// only those listed after it. False when the grid does not serve the query (tree on, short list, huge area,
+// `after` not listed): then walk the list.
+bool Grid_Candidates(const CObject* object, const GridArea& area, std::vector<CInstance*>& out,
+                     const CInstance* after = nullptr);
 
 // Turns the grid's answers on or off (on by default; off walks every list, for comparisons).
 void Grid_Use(bool on);
