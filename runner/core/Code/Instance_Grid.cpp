@@ -44,15 +44,18 @@ struct Entry {
   bool skeleton = false;
 };
 
-// Ranks (1-based list positions) of an object's recursive list by instance slot; 0 = not listed.
+// Ranks (1-based list positions) of an object's recursive list by instance slot; 0 = not listed. A list that
+// only grew at its end since is extended from the last node ranked.
 struct Members {
   const ObjectInstanceList* list = nullptr;
   uint64_t version = 0;  // of all lists when made
+  const ObjectInstanceNode* lastNode = nullptr;
   int32_t count = 0;
   std::vector<uint32_t> rank;
   std::vector<int32_t> slots;     // the listed instances
   std::vector<int32_t> keys;      // the objects they are filed under
   uint64_t keysVersion = 0;       // of all filing keys when found
+  size_t keyedSlots = 0;          // slots whose keys are in `keys`
 };
 
 std::vector<Entry> s_Entries;
@@ -111,7 +114,8 @@ void CopyBox(Entry& e) {
 
 void File(int32_t slot, const Place& p) {
   Entry& e = s_Entries[size_t(slot)];
-  if (e.place.key != p.key) ++s_KeysVersion;  // the objects a list's members are filed under may differ
+  // Filed under another object, it may leave a list's keys; a first filing only adds its key (KeysOf).
+  if (e.place.key != kNoKey && e.place.key != p.key) ++s_KeysVersion;
   e.place = p;
   if (p.filed == Filed::Always) {
     s_Always.push_back(slot);
@@ -145,34 +149,48 @@ int32_t SlotOf(CInstance* inst) {
   return inst->gridSlot;
 }
 
-Members& MembersOf(const CObject* o) {
-  if (s_Members.size() <= size_t(o->index)) s_Members.resize(size_t(o->index) + 1);
-  Members& m = s_Members[size_t(o->index)];
-  if (m.list == &o->recursive && m.version == s_ListsVersion) return m;  // slots past the ranks are not listed
-  m.list = &o->recursive;
-  m.version = s_ListsVersion;
-  m.count = 0;
-  m.keysVersion = 0;
-  m.slots.clear();
-  m.rank.assign(s_Entries.size(), 0);
-  for (ObjectInstanceNode* n = o->recursive.first; n && n->instance; n = n->next) {
+// Ranks the list's nodes after the last one ranked (from its start when none).
+void RankFrom(Members& m, const ObjectInstanceNode* n) {
+  for (; n && n->instance; n = n->next) {
+    m.lastNode = n;
     int32_t slot = SlotOf(n->instance);
     if (size_t(slot) >= m.rank.size()) m.rank.resize(s_Entries.size(), 0);
     if (m.rank[size_t(slot)] != 0) continue;
     m.rank[size_t(slot)] = uint32_t(++m.count);
     m.slots.push_back(slot);
   }
+}
+
+Members& MembersOf(const CObject* o) {
+  if (s_Members.size() <= size_t(o->index)) s_Members.resize(size_t(o->index) + 1);
+  Members& m = s_Members[size_t(o->index)];
+  if (m.list == &o->recursive && m.version == s_ListsVersion) {  // slots past the ranks are not listed
+    if (m.lastNode != o->recursive.last) RankFrom(m, m.lastNode ? m.lastNode->next : o->recursive.first);
+    return m;
+  }
+  m.list = &o->recursive;
+  m.version = s_ListsVersion;
+  m.lastNode = nullptr;
+  m.count = 0;
+  m.keysVersion = 0;
+  m.slots.clear();
+  m.rank.assign(s_Entries.size(), 0);
+  RankFrom(m, o->recursive.first);
   return m;
 }
 
 // The objects the members are filed under, once they are all filed (after Settle).
 const std::vector<int32_t>& KeysOf(Members& m) {
-  if (m.keysVersion == s_KeysVersion) return m.keys;
-  m.keysVersion = s_KeysVersion;
-  m.keys.clear();
-  for (int32_t slot : m.slots) m.keys.push_back(s_Entries[size_t(slot)].place.key);
-  std::sort(m.keys.begin(), m.keys.end());
-  m.keys.erase(std::unique(m.keys.begin(), m.keys.end()), m.keys.end());
+  if (m.keysVersion != s_KeysVersion) {
+    m.keysVersion = s_KeysVersion;
+    m.keys.clear();
+    m.keyedSlots = 0;
+  }
+  for (; m.keyedSlots < m.slots.size(); ++m.keyedSlots) {
+    int32_t key = s_Entries[size_t(m.slots[m.keyedSlots])].place.key;
+    auto at = std::lower_bound(m.keys.begin(), m.keys.end(), key);
+    if (at == m.keys.end() || *at != key) m.keys.insert(at, key);
+  }
   return m.keys;
 }
 

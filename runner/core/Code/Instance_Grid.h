@@ -14,7 +14,8 @@ void Grid_Enroll(CInstance* inst);
 void Grid_Forget(CInstance* inst);
 // The box (or whether it is up to date) may have changed: file the instance again before the next query.
 void Grid_BoxChanged(CInstance* inst);
-// Some object's instance list changed: the grid's copies of list orders are out of date.
+// An object's instance list lost instances or was cleared: the grid's copies of list orders are out of date.
+// A list that only grew at its end needs no call.
 void Grid_ListsChanged();
 
 // Boxes a query may touch, in whole pixels, ends included: an instance whose box misses it cannot be a hit.
