@@ -150,10 +150,10 @@ bool AreaOf(CInstance* a, GridArea& area) {
 }
 
 // The instances of the list after `after` (from its start when null), in list order, that a may collide with:
-// the grid's candidates around a's box when it serves, else all of them.
-void PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, std::vector<CInstance*>& out) {
+// the grid's candidates around a's box when it serves (true), else all of them.
+bool PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, std::vector<CInstance*>& out) {
   GridArea area;
-  if (AreaOf(a, area) && Grid_Candidates(list, area, out, after)) return;
+  if (AreaOf(a, area) && Grid_Candidates(list, area, out, after)) return true;
   out.clear();
   ObjectInstanceNode* n = list->recursive.first;
   if (after) {
@@ -162,24 +162,29 @@ void PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, 
   }
   for (; n; n = n->next)
     if (n->instance) out.push_back(n->instance);
+  return false;
 }
 
-// Meets a with each instance of the list in list order, as a walk of the whole list does. A pair's events may
-// move, make or destroy instances, so after each the partners that follow the pair's b are asked for again.
+// Meets a with each instance of the list in list order, as a walk of the whole list does. Instances made by a
+// pair's events are newer than the stamp and destroyed ones are skipped, so the partners found stay right
+// unless the events moved a box the grid's answer rests on: then those after the pair's b are asked again.
 void MeetList(CInstance* a, const ObjectRecord* list, int64_t stamp) {
-  static std::vector<CInstance*> partners;  // not read once a pair's events have run: no nested use reaches it
+  static std::vector<CInstance*> partners;  // MeetList is never entered again from within a pair's events
   const CInstance* after = nullptr;
   bool more = true;
   while (more) {
     more = false;
-    PartnersOf(a, list, after, partners);
+    bool gridded = PartnersOf(a, list, after, partners);
+    uint64_t changes = Grid_BoxChanges();
     for (CInstance* b : partners) {
       if (a->marked) return;
       if (Skipped(b, stamp) || !a->CollisionInstance(b, true)) continue;
       PerformPair(a, b);
-      after = b;
-      more = true;
-      break;
+      if (gridded && Grid_BoxChanges() != changes) {
+        after = b;
+        more = true;
+        break;
+      }
     }
   }
 }

@@ -69,6 +69,7 @@ uint64_t s_KeysVersion = 1;
 uint32_t s_Mark = 0;
 bool s_Use = true;
 int64_t s_Served = 0;
+uint64_t s_BoxChanges = 0;
 
 int64_t CellOf(int64_t pixel) { return pixel >> kCellShift; }
 
@@ -245,6 +246,7 @@ void Grid_BoxChanged(CInstance* inst) {
   if (inst->gridSlot < 0) return;
   Entry& e = s_Entries[size_t(inst->gridSlot)];
   if (e.loose) return;
+  if (e.place.key != kNoKey) ++s_BoxChanges;  // a box filed before: earlier answers may be out of date
   e.loose = true;
   s_Loose.push_back(inst->gridSlot);
 }
@@ -284,3 +286,4 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
 
 void Grid_Use(bool on) { s_Use = on; }
 int64_t Grid_QueriesServed() { return s_Served; }
+uint64_t Grid_BoxChanges() { return s_BoxChanges; }

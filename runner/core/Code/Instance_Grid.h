@@ -29,6 +29,10 @@ struct GridArea {
 bool Grid_Candidates(const CObject* object, const GridArea& area, std::vector<CInstance*>& out,
                      const CInstance* after = nullptr);
 
+// Counts changes of boxes the grid had filed (an instance made since is not counted until filed): while it
+// stands still, an answer given since stays right for every instance that was filed when it was given.
+uint64_t Grid_BoxChanges();
+
 // Turns the grid's answers on or off (on by default; off walks every list, for comparisons).
 void Grid_Use(bool on);
 // Queries the grid has answered since start (tests).
