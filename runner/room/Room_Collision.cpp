@@ -140,6 +140,55 @@ void PerformPair(CInstance* a, CInstance* b) {
 
 bool Skipped(const CInstance* i, int64_t stamp) { return i->marked || i->deactivated || i->createStamp > stamp; }
 
+// The pixels whose boxes a's box test can pass in; none for a skeleton, whose box every test remakes.
+bool AreaOf(CInstance* a, GridArea& area) {
+  if (a->skeleton) return false;
+  if (a->bboxDirty) a->Compute_BoundingBox(true);
+  area = {std::min(a->bboxLeft, a->bboxRight), std::min(a->bboxTop, a->bboxBottom), std::max(a->bboxLeft, a->bboxRight),
+          std::max(a->bboxTop, a->bboxBottom)};
+  return true;
+}
+
+// The instances of the list after `after` (from its start when null), in list order, that a may collide with:
+// the grid's candidates around a's box when it serves (true), else all of them.
+bool PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, std::vector<CInstance*>& out) {
+  GridArea area;
+  if (AreaOf(a, area) && Grid_Candidates(list, area, out, after)) return true;
+  out.clear();
+  ObjectInstanceNode* n = list->recursive.first;
+  if (after) {
+    while (n && n->instance != after) n = n->next;
+    if (n) n = n->next;
+  }
+  for (; n; n = n->next)
+    if (n->instance) out.push_back(n->instance);
+  return false;
+}
+
+// Meets a with each instance of the list in list order, as a walk of the whole list does. Instances made by a
+// pair's events are newer than the stamp and destroyed ones are skipped, so the partners found stay right
+// unless the events moved a box the grid's answer rests on: then those after the pair's b are asked again.
+void MeetList(CInstance* a, const ObjectRecord* list, int64_t stamp) {
+  static std::vector<CInstance*> partners;  // MeetList is never entered again from within a pair's events
+  const CInstance* after = nullptr;
+  bool more = true;
+  while (more) {
+    more = false;
+    bool gridded = PartnersOf(a, list, after, partners);
+    uint64_t changes = Grid_BoxChanges();
+    for (CInstance* b : partners) {
+      if (a->marked) return;
+      if (Skipped(b, stamp) || !a->CollisionInstance(b, true)) continue;
+      PerformPair(a, b);
+      if (gridded && Grid_BoxChanges() != changes) {
+        after = b;
+        more = true;
+        break;
+      }
+    }
+  }
+}
+
 void LegacyPass() {
   for (const CollisionPair& p : Object_CollisionPairs()) {
     if (!p.active || !p.objectA || !p.objectB) continue;
@@ -149,11 +198,7 @@ void LegacyPass() {
     for (ObjectInstanceNode* na = p.objectA->recursive.first; na; na = na->next) {
       CInstance* a = na->instance;
       if (!a || Skipped(a, stamp)) continue;
-      for (ObjectInstanceNode* nb = p.objectB->recursive.first; nb; nb = nb->next) {
-        CInstance* b = nb->instance;
-        if (!b || Skipped(b, stamp) || a->marked) continue;
-        if (a->CollisionInstance(b, true)) PerformPair(a, b);
-      }
+      MeetList(a, p.objectB, stamp);
     }
   }
 }

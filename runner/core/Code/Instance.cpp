@@ -53,8 +53,7 @@ void Room_ForgetPendingInstance(CInstance* inst) {
 
 // ---------------------------------------------------------------- object definitions
 
-void ObjectInstanceList::Append(CInstance* inst) {
-  Grid_ListsChanged();
+void ObjectInstanceList::Append(CInstance* inst) {  // the grid extends its ranks of a list that grew
   ObjectInstanceNode* n = static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
   n->next = nullptr;
   n->reserved = nullptr;

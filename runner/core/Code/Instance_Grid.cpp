@@ -44,15 +44,18 @@ struct Entry {
   bool skeleton = false;
 };
 
-// Ranks (1-based list positions) of an object's recursive list by instance slot; 0 = not listed.
+// Ranks (1-based list positions) of an object's recursive list by instance slot; 0 = not listed. A list that
+// only grew at its end since is extended from the last node ranked.
 struct Members {
   const ObjectInstanceList* list = nullptr;
   uint64_t version = 0;  // of all lists when made
+  const ObjectInstanceNode* lastNode = nullptr;
   int32_t count = 0;
   std::vector<uint32_t> rank;
   std::vector<int32_t> slots;     // the listed instances
   std::vector<int32_t> keys;      // the objects they are filed under
   uint64_t keysVersion = 0;       // of all filing keys when found
+  size_t keyedSlots = 0;          // slots whose keys are in `keys`
 };
 
 std::vector<Entry> s_Entries;
@@ -66,6 +69,7 @@ uint64_t s_KeysVersion = 1;
 uint32_t s_Mark = 0;
 bool s_Use = true;
 int64_t s_Served = 0;
+uint64_t s_BoxChanges = 0;
 
 int64_t CellOf(int64_t pixel) { return pixel >> kCellShift; }
 
@@ -111,7 +115,8 @@ void CopyBox(Entry& e) {
 
 void File(int32_t slot, const Place& p) {
   Entry& e = s_Entries[size_t(slot)];
-  if (e.place.key != p.key) ++s_KeysVersion;  // the objects a list's members are filed under may differ
+  // Filed under another object, it may leave a list's keys; a first filing only adds its key (KeysOf).
+  if (e.place.key != kNoKey && e.place.key != p.key) ++s_KeysVersion;
   e.place = p;
   if (p.filed == Filed::Always) {
     s_Always.push_back(slot);
@@ -145,34 +150,48 @@ int32_t SlotOf(CInstance* inst) {
   return inst->gridSlot;
 }
 
-Members& MembersOf(const CObject* o) {
-  if (s_Members.size() <= size_t(o->index)) s_Members.resize(size_t(o->index) + 1);
-  Members& m = s_Members[size_t(o->index)];
-  if (m.list == &o->recursive && m.version == s_ListsVersion) return m;  // slots past the ranks are not listed
-  m.list = &o->recursive;
-  m.version = s_ListsVersion;
-  m.count = 0;
-  m.keysVersion = 0;
-  m.slots.clear();
-  m.rank.assign(s_Entries.size(), 0);
-  for (ObjectInstanceNode* n = o->recursive.first; n && n->instance; n = n->next) {
+// Ranks the list's nodes after the last one ranked (from its start when none).
+void RankFrom(Members& m, const ObjectInstanceNode* n) {
+  for (; n && n->instance; n = n->next) {
+    m.lastNode = n;
     int32_t slot = SlotOf(n->instance);
     if (size_t(slot) >= m.rank.size()) m.rank.resize(s_Entries.size(), 0);
     if (m.rank[size_t(slot)] != 0) continue;
     m.rank[size_t(slot)] = uint32_t(++m.count);
     m.slots.push_back(slot);
   }
+}
+
+Members& MembersOf(const CObject* o) {
+  if (s_Members.size() <= size_t(o->index)) s_Members.resize(size_t(o->index) + 1);
+  Members& m = s_Members[size_t(o->index)];
+  if (m.list == &o->recursive && m.version == s_ListsVersion) {  // slots past the ranks are not listed
+    if (m.lastNode != o->recursive.last) RankFrom(m, m.lastNode ? m.lastNode->next : o->recursive.first);
+    return m;
+  }
+  m.list = &o->recursive;
+  m.version = s_ListsVersion;
+  m.lastNode = nullptr;
+  m.count = 0;
+  m.keysVersion = 0;
+  m.slots.clear();
+  m.rank.assign(s_Entries.size(), 0);
+  RankFrom(m, o->recursive.first);
   return m;
 }
 
 // The objects the members are filed under, once they are all filed (after Settle).
 const std::vector<int32_t>& KeysOf(Members& m) {
-  if (m.keysVersion == s_KeysVersion) return m.keys;
-  m.keysVersion = s_KeysVersion;
-  m.keys.clear();
-  for (int32_t slot : m.slots) m.keys.push_back(s_Entries[size_t(slot)].place.key);
-  std::sort(m.keys.begin(), m.keys.end());
-  m.keys.erase(std::unique(m.keys.begin(), m.keys.end()), m.keys.end());
+  if (m.keysVersion != s_KeysVersion) {
+    m.keysVersion = s_KeysVersion;
+    m.keys.clear();
+    m.keyedSlots = 0;
+  }
+  for (; m.keyedSlots < m.slots.size(); ++m.keyedSlots) {
+    int32_t key = s_Entries[size_t(m.slots[m.keyedSlots])].place.key;
+    auto at = std::lower_bound(m.keys.begin(), m.keys.end(), key);
+    if (at == m.keys.end() || *at != key) m.keys.insert(at, key);
+  }
   return m.keys;
 }
 
@@ -180,14 +199,19 @@ bool Touches(const Entry& e, const GridArea& a) {
   return e.left <= a.right && e.right >= a.left && e.top <= a.bottom && e.bottom >= a.top;
 }
 
-void Consider(int32_t slot, const Members& m, const GridArea& a, std::vector<std::pair<uint32_t, CInstance*>>& found) {
-  uint32_t rank = size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
-  if (rank == 0) return;  // first: most instances of a cell are not in the list asked for
+uint32_t RankOf(const Members& m, int32_t slot) {
+  return slot >= 0 && size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
+}
+
+// Takes the entry as a candidate when it is listed after rank `from` (0: anywhere) and its box touches the area.
+void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a,
+              std::vector<std::pair<uint32_t, CInstance*>>& found) {
+  if (RankOf(m, slot) <= from) return;  // first: most instances of a cell are not in the list asked for
   Entry& e = s_Entries[size_t(slot)];
   if (e.mark == s_Mark) return;
   e.mark = s_Mark;
   if (!e.skeleton && !Touches(e, a)) return;
-  found.emplace_back(rank, e.inst);
+  found.emplace_back(RankOf(m, slot), e.inst);
 }
 
 }  // namespace
@@ -222,13 +246,14 @@ void Grid_BoxChanged(CInstance* inst) {
   if (inst->gridSlot < 0) return;
   Entry& e = s_Entries[size_t(inst->gridSlot)];
   if (e.loose) return;
+  if (e.place.key != kNoKey) ++s_BoxChanges;  // a box filed before: earlier answers may be out of date
   e.loose = true;
   s_Loose.push_back(inst->gridSlot);
 }
 
 void Grid_ListsChanged() { ++s_ListsVersion; }
 
-bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstance*>& out) {
+bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstance*>& out, const CInstance* after) {
   out.clear();
   if (!s_Use || g_SpatialTreeMode || !o) return false;
   if (area.left > area.right || area.top > area.bottom) return false;
@@ -236,6 +261,8 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
   if ((cx1 - cx0 + 1) > kMaxQueryCells || (cy1 - cy0 + 1) * (cx1 - cx0 + 1) > kMaxQueryCells) return false;
   Members& m = MembersOf(o);  // may enrol instances listed before the grid knew them: settle after
   if (m.count < kMinListLength) return false;
+  uint32_t from = after ? RankOf(m, after->gridSlot) : 0;
+  if (after && from == 0) return false;
   Settle();
   const std::vector<int32_t>& keys = KeysOf(m);
   if ((cy1 - cy0 + 1) * (cx1 - cx0 + 1) * int64_t(keys.size()) > kMaxQueryProbes) return false;
@@ -248,8 +275,8 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
   for (int64_t cy = cy0; cy <= cy1; ++cy)
     for (int64_t cx = cx0; cx <= cx1; ++cx)
       for (int32_t key : keys)
-        for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, area, found);
-  for (int32_t slot : s_Always) Consider(slot, m, area, found);
+        for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, from, area, found);
+  for (int32_t slot : s_Always) Consider(slot, m, from, area, found);
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   out.reserve(found.size());
   for (const auto& f : found) out.push_back(f.second);
@@ -259,3 +286,4 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
 
 void Grid_Use(bool on) { s_Use = on; }
 int64_t Grid_QueriesServed() { return s_Served; }
+uint64_t Grid_BoxChanges() { return s_BoxChanges; }

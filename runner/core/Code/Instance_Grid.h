@@ -14,7 +14,8 @@ void Grid_Enroll(CInstance* inst);
 void Grid_Forget(CInstance* inst);
 // The box (or whether it is up to date) may have changed: file the instance again before the next query.
 void Grid_BoxChanged(CInstance* inst);
-// Some object's instance list changed: the grid's copies of list orders are out of date.
+// An object's instance list lost instances or was cleared: the grid's copies of list orders are out of date.
+// A list that only grew at its end needs no call.
 void Grid_ListsChanged();
 
 // Boxes a query may touch, in whole pixels, ends included: an instance whose box misses it cannot be a hit.
@@ -22,9 +23,15 @@ struct GridArea {
   int64_t left, top, right, bottom;
 };
 
-// The instances of the object's recursive list (in list order) whose boxes may touch the area.
-// False when the grid does not serve the query (tree on, short list, huge area): then walk the list.
-bool Grid_Candidates(const CObject* object, const GridArea& area, std::vector<CInstance*>& out);
+// The instances of the object's recursive list (in list order) whose boxes may touch the area; with `after`,
+// only those listed after it. False when the grid does not serve the query (tree on, short list, huge area,
+// `after` not listed): then walk the list.
+bool Grid_Candidates(const CObject* object, const GridArea& area, std::vector<CInstance*>& out,
+                     const CInstance* after = nullptr);
+
+// Counts changes of boxes the grid had filed (an instance made since is not counted until filed): while it
+// stands still, an answer given since stays right for every instance that was filed when it was given.
+uint64_t Grid_BoxChanges();
 
 // Turns the grid's answers on or off (on by default; off walks every list, for comparisons).
 void Grid_Use(bool on);
