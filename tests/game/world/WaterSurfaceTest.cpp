@@ -2,6 +2,7 @@
 // wave clock; and the waterfalls' drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,67 @@ TEST_F(WaterSurfaceTest, AColumnDrawsUpToTheTopNearTheViewOnly) {
       EXPECT_EQ(calls.back().args[3].real(), 100);
     }
     game.Builtin("instance_destroy", {}, fall);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The water with frames drawn, its line at y 96 of the view, over a row of tiles with edges below
+// it: a new level's section built with those, entered after its first section.
+class WaterLineRippleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.started());
+    game.Builtin("math_set_epsilon", {0.00001});
+    game.Script("scr_init_globals");
+    game.Script("scr_level_new");
+    Value main = game.Builtin("ds_map_find_value", {game.Global("leveldata"), "Main"});
+    game.Builtin("ds_map_replace", {main, "WATER_LEVEL", 26});  // y 97: the line at 96
+    Value tiles = game.Builtin("ds_map_find_value", {main, "TILES"});
+    for (int col = 0; col < 24; col += 2) game.Builtin("ds_map_add", {tiles, std::to_string(col) + ",9", "8,1"});
+    game.SetGlobal("section", "Main");
+    game.SetGlobal("zazevstart", 1);
+    game.GoTo(rm_template);
+    for (int alarm : {4, 6}) game.Builtin("alarm_set", {alarm, -1}, game.First(obj_persistent));
+  }
+
+  // Row 150 of the frame drawn with the wave clock at `move` in the water's Draw End.
+  std::vector<uint32_t> RowAt(CInstance* water, double move) {
+    game.SetVar(water, "move", move - 1);
+    game.Step();
+    std::vector<uint32_t> row;
+    for (int x = 0; x < 384; ++x) row.push_back(game.Pixel(x, kRow));
+    return row;
+  }
+  static constexpr int kRow = 150;
+  static harness::Options Pixels() {
+    harness::Options options;
+    options.pixels = true;
+    return options;
+  }
+  harness::Game game{Pixels()};
+};
+
+// At row 150 of the 216-pixel frame, v = 150.5 / 216, so 8v = 5.574; the shift in u is 0.004 of the
+// 384-pixel width, 1.536 pixels, times cos(5.574 + 0.08 move): move 28 gives cos(7.814) = 0.04, no
+// pixel's worth; move 9 gives cos(6.294) = 0.9999 and move 48 cos(9.414) = -0.9999, so each pixel
+// shows the frame's pixel 1.536 pixels right or left: two pixels over, counted from pixel centres.
+TEST_F(WaterLineRippleTest, APixelUnderTheLineIsTheFramesPixelShiftedByTheWave) {
+  CInstance* water = game.First(obj_watershader);
+  ASSERT_NE(water, nullptr);
+  ASSERT_EQ(game.Var(water, "y").real(), 97);
+  ASSERT_EQ(game.GlobalAt("view_yview", 0).real(), 0);
+  std::vector<uint32_t> still = RowAt(water, 28);
+  ASSERT_NE(std::count(still.begin(), still.end(), still[0]), 384) << "the row shows no edge";
+  struct Row {
+    double move;
+    int offset;
+  };
+  for (const Row& r : {Row{9, 2}, Row{48, -2}}) {
+    std::vector<uint32_t> moved = RowAt(water, r.move);
+    for (int x = 2; x < 382; ++x) ASSERT_EQ(moved[x], still[x + r.offset]) << r.move << " at " << x;
   }
 }
 
