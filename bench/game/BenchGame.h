@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -125,6 +126,13 @@ inline CInstance* First(int32_t object) {
   return all.empty() ? nullptr : all.front();
 }
 
+// One frame of the running game, in milliseconds.
+inline double FrameMs() {
+  auto start = std::chrono::steady_clock::now();
+  Shell_RunFrames(1);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The play room entered, the game-wide object's start-up timers (which would leave it) switched
 // off, and a floor of `cells` solid cells along y 200, walled at both ends.
 inline void EnterFlooredPlayRoom(int32_t room, int32_t persistent, int32_t solid, int cells) {
@@ -137,16 +145,17 @@ inline void EnterFlooredPlayRoom(int32_t room, int32_t persistent, int32_t solid
 }
 
 // The game opened headless from its embedded data, its save area a fresh temporary folder that
-// goes when it closes.
+// goes when it closes; with `pixels`, frames are drawn by the software device.
 struct OpenGame {
   std::filesystem::path dir;
-  explicit OpenGame(const char* tag) {
+  explicit OpenGame(const char* tag, bool pixels = false) {
     dir = std::filesystem::temp_directory_path() / (std::string("zb_bench_") + tag + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     Game_UseEmbeddedData();
     Game_InstallRunner();
     std::vector<std::string> words = {"MorvelEditor", "-headless", "-testnowait", "-noaudio"};
+    if (pixels) words.push_back("-testpixels");
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     if (!Shell_Open(int(argv.size()), argv.data())) std::abort();

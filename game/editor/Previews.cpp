@@ -5,6 +5,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Water.h"
 #include "game/editor/Editor.h"
 
 using game::Code;
@@ -14,7 +15,6 @@ using namespace editor;
 namespace {
 
 constexpr double kMax = 2, kNormal = 0;  // bm_max, bm_normal
-constexpr double kOverlayWidth = 384, kOverlayHeight = 216;
 
 double Width(Code& c) { return c.of(obj_editor, V_width).real(); }
 
@@ -93,22 +93,6 @@ void zbl_Object_obj_watershader_editor_Draw_0(CInstance* self, CInstance* other)
 // The screen below the water line redrawn through the ripple shader onto the overlay.
 void zbl_Object_obj_watershader_editor_Draw_73(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_watershader_editor_Draw_73", self, other);
-  if (!c.call(F_surface_exists, {Code::global(V_overlaysurf)}).truth())
-    Code::setGlobal(V_overlaysurf, c.call(F_surface_create, {kOverlayWidth, kOverlayHeight}));
-  c.call(F_surface_set_target, {Code::global(V_overlaysurf)});
   double y = c.get(V_y).real(), vy = c.getAt(V_view_yview, 0).real();
-  double vw = c.getAt(V_view_wview, 0).real(), vh = c.getAt(V_view_hview, 0).real();
-  if (Value(y - 1) < Value(vy + vh)) {
-    c.add(V_move, 1);
-    c.call(F_shader_set, {sha_water});
-    c.call(F_shader_set_uniform_f, {c.get(V_time), c.get(V_move)});
-    c.call(F_draw_enable_alphablend, {false});
-    double top = y - vy;
-    c.call(F_draw_surface_part, {c.get(V_application_surface), 0, top, vw, vh - top, 0, top});
-    c.call(F_draw_enable_alphablend, {true});
-    c.call(F_shader_reset);
-  } else {
-    c.set(V_move, 0);
-  }
-  c.call(F_surface_reset_target);
+  game::Ripple(c, Value(y - 1) < Value(vy + c.getAt(V_view_hview, 0).real()), y - vy);
 }

@@ -101,10 +101,10 @@ TEST_F(EnvironmentTest, TheStormRainsTwoDropsAStepAndThundersInItsTime) {
   auto drops = game.Instances(obj_rain);
   ASSERT_EQ(drops.size(), 2u);
   double vx = game.GlobalAt("view_xview", 0).real(), vy = game.GlobalAt("view_yview", 0).real();
-  for (CInstance* d : drops) {
-    EXPECT_GE(Var(d, "x"), vx);
-    EXPECT_LT(Var(d, "x"), vx + 384 + 480);
-    EXPECT_EQ(Var(d, "y"), vy - 8);
+  for (CInstance* d : drops) {  // where each was made: a drop falls from its first step on
+    EXPECT_GE(Var(d, "xstart"), vx);
+    EXPECT_LT(Var(d, "xstart"), vx + 384 + 480);
+    EXPECT_EQ(Var(d, "ystart"), vy - 8);
   }
   EXPECT_EQ(Count("audio_play_sound", snd_rain), 0u);
   game.Step();

@@ -82,8 +82,8 @@ const std::vector<Row> kRows = {
     {"Security Sensor", obj_security_node, 0, 0, kKeep, 0, kKeep},
     {"Security Spawner", obj_security_spawner, 0, 16, kKeep, 0, kKeep},
     {"Morvel Project Output", obj_morvel_spawner, 0, 0, kKeep, 0, kKeep},
-    {"Morvel Project Input", obj_morvel_despawner, 0, 0, kKeep, 0, kKeep},
-    {"Morvel Project Waste Unit", obj_zoda_masher, 0, 0, kKeep, 0, kKeep},
+    {"Morvel Project Input", obj_morvel_despawner, 0, 0, kKeep, 1, kKeep},  // its Create shows its pipe face
+    {"Morvel Project Waste Unit", obj_zoda_masher, 0, 0, kKeep, 2, kKeep},
     {"Moving Platform", obj_platform_moving, 0, 0, kKeep, 0, kKeep},
     {"Touch-Start Moving Platform", obj_platform_touch, 0, 0, kKeep, 0, kKeep},
     {"Falling Platform", obj_platform_falling, 0, 0, kKeep, 0, kKeep},

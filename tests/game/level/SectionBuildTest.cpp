@@ -226,16 +226,16 @@ TEST_F(SectionTest, WaterComesFromTheLevelOrAWaterLevelBlock) {
     bool block;
     double saved;  // global.waterlevelprev
     size_t waters;
-    double y;
+    double y;  // the water's own Create moves it a pixel down; on the bottom edge it waits 48 below
     int32_t sprite;
   };
   const Case cases[] = {
-      {"three rows, red", 3, "Red", false, -1, 1, 320 - 48, spr_watertop_r},
-      {"green", 1, "Green", false, -1, 1, 320 - 16, spr_watertop_g},
-      {"another colour keeps the own sprite", 2, "Blue", false, -1, 1, 320 - 32, spr_watertop},
-      {"a colour that is no text", 2, 7, false, -1, 1, 320 - 32, spr_watertop},
+      {"three rows, red", 3, "Red", false, -1, 1, 320 - 48 + 1, spr_watertop_r},
+      {"green", 1, "Green", false, -1, 1, 320 - 16 + 1, spr_watertop_g},
+      {"another colour keeps the own sprite", 2, "Blue", false, -1, 1, 320 - 32 + 1, spr_watertop},
+      {"a colour that is no text", 2, 7, false, -1, 1, 320 - 32 + 1, spr_watertop},
       {"none", 0, "Red", false, -1, 0, 0, 0},
-      {"none, but a water-level block", 0, "Red", true, -1, 1, 320, spr_watertop_r},
+      {"none, but a water-level block", 0, "Red", true, -1, 1, 320 + 48, spr_watertop_r},
       {"a surface saved at a checkpoint", 3, "Blue", false, 100, 1, 100, spr_watertop},
   };
   Enter();
