@@ -401,9 +401,10 @@ TEST_F(EnemyPartsTest, ALakituComesBackWithItsRangeAfter1000StepsUnlessTheMusicS
 // With `stomp` -1 and its hit lock on for good, nothing reaches a tail flame.
 TEST_F(EnemyPartsTest, ATailFlameTakesNoStompShotOrLava) {
   Floor(0, 380, 160);
-  game.Create(obj_lava, 100, 144);
+  game.Create(obj_lava, 89, 144);  // over the flame's left columns, clear of the player's box
   CInstance* flame = game.Create(obj_firesnake_part, 100, 144);
   CInstance* player = Player(110, 116);
+  game.SetVar(player, "mask_index", spr_bigmask);  // the box its own step gives it, from the start
   game.SetVar(player, "vspeed", 3);
   game.SetVar(player, "health", 20);
   game.SetVar(flame, "damage", 40);
