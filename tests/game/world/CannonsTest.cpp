@@ -202,4 +202,21 @@ TEST_F(CannonsTest, TheQuadCannonsBallsLeaveFromItsCornersOrItsSides) {
                                  {x0 + 16, y0 + 8, 0}, {x0 + 8, y0, 90}, {x0, y0 + 8, 180}, {x0 + 8, y0 + 16, 270}}));
 }
 
+TEST_F(CannonsTest, ABallFliesStraightOnThroughSolidsAt1Point5AStep) {
+  for (double direction : {45.0, 180.0, 270.0}) {
+    SCOPED_TRACE(direction);
+    game.Create(obj_solid, x0, y0);
+    game.Create(obj_solid, x0 + 16, y0 - 16);
+    CInstance* ball = game.Create(obj_cannonball, x0, y0);
+    game.SetVar(ball, "direction", direction);
+    game.Step(10);
+    double rad = direction * M_PI / 180;
+    EXPECT_NEAR(Num(ball, "x"), x0 + 15 * std::cos(rad), 1e-3);
+    EXPECT_NEAR(Num(ball, "y"), y0 - 15 * std::sin(rad), 1e-3);
+    EXPECT_NEAR(Num(ball, "speed"), 1.5, 1e-6);
+    Remove(obj_cannonball);
+    Remove(obj_solid);
+  }
+}
+
 }  // namespace
