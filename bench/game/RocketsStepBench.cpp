@@ -6,6 +6,7 @@
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
+#include "bench/game/RenewedSteps.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ constexpr double kFloorY = 200, kRoomRight = 384;
 struct PlayedRoom {
   OpenGame game{"rockets"};
   PlayedRoom() {
-    Builtin("room_goto", {RValue_Real(rm_template)});
-    Shell_RunFrames(10);
-    // The game-wide object's start-up timers would leave the room.
-    Builtin("instance_deactivate_object", {RValue_Real(obj_persistent)});
+    EnterBarePlayRoom();
     for (double x = 0; x < kRoomRight; x += 16) Create(x, kFloorY, obj_solid);
     Create(-16, kFloorY - 16, obj_solid);
     Create(kRoomRight, kFloorY - 16, obj_solid);
@@ -71,12 +69,7 @@ void Populate(const Counts& n) {
 
 void StepRoom(benchmark::State& state, const Counts& parts) {
   Room();
-  Clear();
-  Shell_RunFrames(2);
-  FramesWithSetUps(state, kStepsPerSetUp, [&] {
-    Clear();
-    Populate(parts);
-  });
+  StepRenewing(state, kStepsPerSetUp, Clear, [&] { Populate(parts); });
   state.counters["puffs_left"] = Builtin("instance_number", {RValue_Real(obj_flamethrower_fire)});
   state.counters["rockets_left"] = Builtin("instance_number", {RValue_Real(obj_rocket)});
   state.counters["grenades_left"] = Builtin("instance_number", {RValue_Real(obj_grenade)});

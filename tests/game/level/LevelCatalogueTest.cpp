@@ -275,9 +275,10 @@ const std::vector<Row> kRows = {
     {"Bullet Bill", obj_bulletbill, 0, 0, kKeep, 0, kKeep},
     {"Side Bullet Bill", obj_bulletbill_side, 0, 0, kKeep, 0, kKeep},
     {"Homing Bullet Bill", obj_bulletbill_homing, 0, 0, kKeep, 0, kKeep},
-    {"Diagonal Cannon", obj_diacannon, 0, 0, kKeep, 0, kKeep},
-    {"Bobomb Cannon", obj_bombcannon, 0, 0, kKeep, 0, kKeep},
-    {"Side Cannon", obj_sidecannon, 0, 0, kKeep, 0, kKeep},
+    // These three take their side from the column in their Create: column 3 is odd, side 1.
+    {"Diagonal Cannon", obj_diacannon, 0, 0, kKeep, 1, kKeep},
+    {"Bobomb Cannon", obj_bombcannon, 0, 0, kKeep, 1, kKeep},
+    {"Side Cannon", obj_sidecannon, 0, 0, kKeep, 1, kKeep},
     {"Quad Cannon", obj_quadcannon, -8, 0, kKeep, 0, kKeep},
     {"Right Engine", obj_engine2, 0, 0, kKeep, 0, kKeep},
     {"Left Engine", obj_engine, 0, 0, kKeep, 0, kKeep},

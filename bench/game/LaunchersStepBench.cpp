@@ -1,0 +1,101 @@
+// One game step of a played room with 100 launchers and cannons, 1,000 bullets, balls and bombs and
+// 200 goombas, against the same room without them. Everything is put back every 10 steps (outside
+// the timing), with the launchers' and cannons' timers spread so that some fire in every step.
+#include <benchmark/benchmark.h>
+
+#include "GameIds.h"
+#include "bench/game/BenchGame.h"
+#include "bench/game/RenewedSteps.h"
+
+namespace {
+
+using namespace bench_game;
+
+constexpr int kLaunchers = 100, kShots = 1000, kGoombas = 200;
+constexpr int kStepsPerSetUp = 10;
+constexpr double kFloorY = 200, kRoomRight = 384;
+
+// The played room: a floor across view 0 with a wall at each end, opened once for the program.
+// The floor and its walls, built anew with every population (the quad cannons add blocks).
+void Floor() {
+  Builtin("instance_destroy", {RValue_Real(obj_solid)});
+  for (double x = 0; x < kRoomRight; x += 16) Create(x, kFloorY, obj_solid);
+  Create(-16, kFloorY - 16, obj_solid);
+  Create(kRoomRight, kFloorY - 16, obj_solid);
+}
+
+struct PlayedRoom {
+  OpenGame game{"launchers"};
+  PlayedRoom() {
+    EnterBarePlayRoom();
+    Floor();
+  }
+};
+
+PlayedRoom& Room() {
+  static PlayedRoom room;
+  return room;
+}
+
+// Spread i of n evenly over [from, to).
+double Spread(int i, int n, double from, double to) { return from + (to - from) * i / n; }
+
+const int32_t kLauncherKinds[] = {obj_bulletbill, obj_bulletbill_side, obj_bulletbill_homing, obj_diacannon,
+                                  obj_bombcannon, obj_sidecannon,      obj_quadcannon,        obj_engine};
+
+void Clear() {
+  for (int32_t o : kLauncherKinds) Builtin("instance_destroy", {RValue_Real(o)});
+  for (int32_t o : {obj_bullet, obj_cannonball, obj_cannonbomb, obj_goomba, obj_smoke, obj_explosion, obj_bodypart,
+                    obj_gore, obj_flamethrower_fire})
+    Builtin("instance_destroy", {RValue_Real(o)});
+  Floor();
+}
+
+void SetAlarm0(double id, double steps) {
+  RValue v = RValue_Real(steps);
+  Variable_SetValueAll(int32_t(id), VariableId("alarm"), 0, &v);
+}
+
+// Launchers and cannons in a row above the floor, on 16-pixel cells, their timers 1 to 10 steps
+// away; bullets, balls and bombs flying and walking among goombas on the floor.
+struct Counts {
+  int launchers, shots, goombas;
+};
+void Populate(const Counts& n) {
+  for (int i = 0; i < n.launchers; ++i) {
+    double x = 16 * (i % 22), y = 16 + 16 * (i / 22);
+    double launcher = Create(x, y, kLauncherKinds[i % 8]);
+    SetAlarm0(launcher, 1 + i % kStepsPerSetUp);
+  }
+  for (int i = 0; i < n.goombas; ++i) Create(Spread(i, n.goombas, 16, kRoomRight - 32), kFloorY - 16, obj_goomba);
+  for (int i = 0; i < n.shots; ++i) {
+    double x = Spread(i, n.shots, 32, kRoomRight - 48), y = 100 + (i * 37) % 80;
+    switch (i % 3) {
+      case 0: Set(Create(x, y, obj_bullet), "hspeed", i % 2 ? 1.5 : -1.5); break;
+      case 1: Set(Create(x, y, obj_cannonball), "direction", 45 * (i % 8)); break;
+      default: Set(Create(x, kFloorY - 16, obj_cannonbomb), "hspeed", i % 2 ? 1 : -1); break;
+    }
+  }
+}
+
+void StepRoom(benchmark::State& state, const Counts& parts) {
+  Room();
+  StepRenewing(state, kStepsPerSetUp, Clear, [&] { Populate(parts); });
+  state.counters["shots_left"] = Builtin("instance_number", {RValue_Real(obj_enemyparent)});
+  state.counters["balls_left"] = Builtin("instance_number", {RValue_Real(obj_cannonball)});
+}
+
+void BM_StepRoomWithoutLaunchers(benchmark::State& state) { StepRoom(state, {0, 0, 0}); }
+BENCHMARK(BM_StepRoomWithoutLaunchers)->Unit(benchmark::kMillisecond);
+
+void BM_StepRoomWithLaunchers(benchmark::State& state) { StepRoom(state, {kLaunchers, kShots, kGoombas}); }
+BENCHMARK(BM_StepRoomWithLaunchers)->Unit(benchmark::kMillisecond);
+
+// Each part alone: launchers and cannons, their shots, goombas; then the shots with the goombas.
+void BM_StepRoomWithPart(benchmark::State& state) {
+  const Counts parts[] = {{kLaunchers, 0, 0}, {0, kShots, 0}, {0, 0, kGoombas}, {0, kShots, kGoombas}};
+  StepRoom(state, parts[state.range(0)]);
+}
+BENCHMARK(BM_StepRoomWithPart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

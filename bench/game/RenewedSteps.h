@@ -1,0 +1,32 @@
+// Stepping a played room whose population is put back every few steps, outside the timing, so that
+// every timed step runs the same population.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include "GameIds.h"
+#include "bench/game/BenchGame.h"
+
+namespace bench_game {
+
+// The play room entered without a level, the game-wide object's start-up timers (which would leave
+// the room) switched off.
+inline void EnterBarePlayRoom() {
+  Builtin("room_goto", {RValue_Real(rm_template)});
+  Shell_RunFrames(10);
+  Builtin("instance_deactivate_object", {RValue_Real(obj_persistent)});
+}
+
+// The room emptied and settled for two frames, then one frame per iteration; before every `every`-th
+// frame, from the first, the population is put back (clear, then populate) untimed.
+template <class Clear, class Populate>
+void StepRenewing(benchmark::State& state, int every, Clear clear, Populate populate) {
+  clear();
+  Shell_RunFrames(2);
+  FramesWithSetUps(state, every, [&] {
+    clear();
+    populate();
+  });
+}
+
+}  // namespace bench_game
