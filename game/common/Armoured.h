@@ -2,19 +2,13 @@
 #pragma once
 
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 namespace game {
 
 // Armoured, stompable, full health, a hit of 10 next, not hit-locked.
-inline void ArmouredContract(Code& c, double hp) {
-  c.set(V_hardness, 1);
-  c.set(V_stomp, 0);
-  c.set(V_hp, hp);
-  c.set(V_maxhp, hp);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
-}
+inline void ArmouredContract(Code& c, double hp) { Contract(c, 1, 0, hp); }
 
 // The current frame mirrored about the middle of its 16-pixel cell by `direct`, moved by dx.
 inline void CellFacingDraw(Code& c, double dx = 0) { FacingDraw(c, 8 - 8 * c.get(V_direct).real() + dx); }
