@@ -4,6 +4,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/world/Riding.h"
 
 using game::Code;
 using game::NumberIs;
@@ -77,11 +78,11 @@ void zbl_Object_obj_cc_text_Collision_64(CInstance* self, CInstance* other) {
   GiveNumber(c, V_digit);
 }
 
-// A rope's length, and the length of its climbable segment.
+// A rope's length, and the length of its climbable segment, at most the room's height in cells.
 void zbl_Object_obj_cc_text_Collision_212(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_text_Collision_212", self, other);
   if (DigitsOnly(c, V_cc_text)) {
-    Value length = c.call(F_real, {c.get(V_cc_text)});
+    Value length = riding::RopeLength(c, c.call(F_real, {c.get(V_cc_text)}).real());
     c.setOf(game::kOther, V_ropelength, length);
     c.setOf(c.of(game::kOther, V_rope), V_image_yscale, c.of(game::kOther, V_ropelength));
   }

@@ -103,7 +103,7 @@ const std::vector<Row> kRows = {
     {"Moving Rope", obj_movingrope, 0, 0, kKeep, 0, kKeep},
     {"Touch-Start Moving Rope", obj_movingrope_touch, 0, 0, kKeep, 0, kKeep},
     {"Moving Saw", obj_movingsaw, 0, 0, kKeep, 0, kKeep},
-    {"Skull Raft", obj_skullraft, 0, 0, kKeep, 0, kKeep},
+    {"Skull Raft", obj_skullraft, 0, 4, kKeep, 0, kKeep},  // its Create sinks it 4 pixels into its cell
     {"Gun", obj_pistol, 8, 0, kKeep, 0, kKeep},
     {"Rapidfire Gun", obj_pistol_rapid, 8, 0, kKeep, 0, kKeep},
     {"Piercing Gun", obj_pistol_pierce, 8, 0, kKeep, 0, kKeep},

@@ -1,0 +1,156 @@
+// What the riders of marker tracks share: the arrows' push and steer, the circle start and turn,
+// the start direction of a touch rider, carrying the player who stands on a rider and pushing the
+// player a rider runs into.
+#pragma once
+
+#include <cmath>
+
+#include "game/common/Data.h"
+#include "game/common/Script.h"
+#include "game/world/Blocks.h"
+
+namespace riding {
+
+using game::Code;
+using game::NumberIs;
+using game::Value;
+
+inline constexpr double kArrowPush = 0.0324;   // acceleration per step of overlap with an arrow
+inline constexpr double kCircleTurn = 0.89625;  // degrees per step of a circling rider
+inline constexpr double kOnTrack = 0, kClockwise = 1, kCounterclockwise = 2;  // accelerating riders' `type`
+inline constexpr double kStopped = 4;  // a touch rider that reached an end marker
+
+inline bool Touches(Code& c, int32_t object) {
+  return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();
+}
+
+// The player meets the band from `above` pixels over the rider's top to `below` under it.
+inline bool PlayerInBand(Code& c, double above, double below) {
+  game::Box b = game::BoxOf(c);
+  return blocks::PlayerIn(c, b.left, b.top - above, b.right, b.top + below);
+}
+
+// The player's feet are on the rider's top row: a touch rider's start, an arrow platform's landing.
+inline bool StandsOn(Code& c) {
+  return PlayerInBand(c, 1, 0) && c.of(obj_zazev, V_y) < Value(c.get(V_y).real() - 27);
+}
+
+// A player standing on the rider: within 5 pixels above to 4 below its top, not jumping.
+inline bool Carries(Code& c) {
+  if (!PlayerInBand(c, 5, 4)) return false;
+  if (!(c.of(obj_zazev, V_y) < Value(c.get(V_y).real() - 26))) return false;
+  return c.of(obj_zazev, V_state) < Value(2);
+}
+
+// Puts the player's feet on the rider's top edge.
+inline void Lift(Code& c) { c.setOf(obj_zazev, V_y, std::ceil(c.get(V_bbox_top).real() - 32)); }
+
+// Moves the carried player sideways with the rider unless a solid stands on its leading edge.
+inline void CarrySideways(Code& c) {
+  Value hspeed = c.get(V_hspeed);
+  if (NumberIs(hspeed, 0)) return;
+  Value player = obj_zazev;
+  double edge = (hspeed > Value(0) ? c.of(player, V_bbox_right) : c.of(player, V_bbox_left)).real() + hspeed.real();
+  double top = c.of(player, V_bbox_top).real(), bottom = c.of(player, V_bbox_bottom).real() - 1;
+  if (game::Found(blocks::Rect(c, edge, top, edge, bottom, obj_solid))) return;
+  c.setOf(player, V_x, c.of(player, V_x).real() + hspeed.real());
+}
+
+// A player standing on the rider is put on its top edge and, with `sideways`, moved along.
+inline void CarryPlayer(Code& c, bool sideways) {
+  if (!Carries(c)) return;
+  Lift(c);
+  if (sideways) CarrySideways(c);
+}
+
+// The player meets the strip the rider's side sweeps this step (from a pixel under its top down).
+inline bool PlayerInTheWay(Code& c, double hspeed) {
+  game::Box b = game::BoxOf(c);
+  if (hspeed > 0) return blocks::PlayerIn(c, b.right, b.top + 1, b.right + hspeed, b.bottom);
+  return blocks::PlayerIn(c, b.left + hspeed, b.top + 1, b.left, b.bottom);
+}
+
+// A player in the way of the rider's side is moved by its hspeed, walls or not.
+inline void PushSideways(Code& c) {
+  Value hspeed = c.get(V_hspeed);
+  if (NumberIs(hspeed, 0) || !PlayerInTheWay(c, hspeed.real())) return;
+  c.setOf(obj_zazev, V_x, c.of(obj_zazev, V_x).real() + hspeed.real());
+}
+
+// Accelerating riders: an arrow pushes a rider on the track.
+inline void Push(Code& c, int32_t var, double by) {
+  if (NumberIs(c.get(V_type), kOnTrack)) c.add(var, by);
+}
+
+// The four arrows' pushes, by object: up, down, left, right.
+inline void PushByArrow(Code& c, int32_t arrow) {
+  if (arrow == obj_up) Push(c, V_vspeed, -kArrowPush);
+  else if (arrow == obj_down) Push(c, V_vspeed, kArrowPush);
+  else if (arrow == obj_left) Push(c, V_hspeed, -kArrowPush);
+  else if (arrow == obj_right) Push(c, V_hspeed, kArrowPush);
+}
+
+// Steering riders: a moving rider takes the arrow's direction.
+inline void Steer(Code& c, double direction) {
+  if (c.get(V_speed) > Value(0)) c.set(V_direction, direction);
+}
+
+// A circle marker under the rider at room start makes it circle for ever.
+inline void StartCircling(Code& c) {
+  struct Circle {
+    int32_t marker;
+    double direction, type;
+  };
+  for (const Circle& circle : {Circle{obj_clockwise, 0, kClockwise}, Circle{obj_cclockwise, 180, kCounterclockwise},
+                               Circle{obj_clockwiseb, 180, kClockwise}, Circle{obj_cclockwiseb, 0, kCounterclockwise}}) {
+    if (!Touches(c, circle.marker)) continue;
+    c.set(V_speed, 1);
+    c.set(V_direction, circle.direction);
+    c.set(V_type, circle.type);
+    return;
+  }
+}
+
+// A circling rider's turn of this step.
+inline void TurnOnCircle(Code& c) {
+  Value type = c.get(V_type);
+  if (NumberIs(type, kClockwise)) c.add(V_direction, -kCircleTurn);
+  else if (NumberIs(type, kCounterclockwise)) c.add(V_direction, kCircleTurn);
+}
+
+// A touch rider's start direction, from the arrow under it: 1 up, else 2 down, else 3 left, else 0.
+inline double StartType(Code& c) {
+  if (Touches(c, obj_up)) return 1;
+  if (Touches(c, obj_down)) return 2;
+  if (Touches(c, obj_left)) return 3;
+  return 0;
+}
+
+// A touch rider sets off at 1 in the direction of its start `type`.
+inline void SetOff(Code& c) {
+  c.set(V_speed, 1);
+  const double kStart[] = {0, 90, 270, 180};
+  Value type = c.get(V_type);
+  for (int i = 0; i < 4; ++i)
+    if (NumberIs(type, i)) c.set(V_direction, kStart[i]);
+}
+
+// A touch rider takes the speed marker's speed.
+inline void TakeSpeed(Code& c) { c.set(V_speed, c.of(game::kOther, V_setspeed)); }
+
+// The engine sound, restarted so that one copy plays.
+inline void Hum(Code& c) {
+  c.call(F_audio_stop_sound, {snd_engine});
+  blocks::Play(c, snd_engine);
+}
+
+// A rope's length in cells, at most as many as the room is cells tall: a longer text would hang
+// every frame's drawing.
+inline double RopeLength(Code& c, double cells) {
+  double most = c.get(V_room_height).real() / 16;
+  return cells < most ? cells : most;
+}
+
+inline bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
+
+}  // namespace riding
