@@ -77,7 +77,11 @@ endfunction()
 function(zb_add_suite_tests target)
   set(suites "")
   foreach(src ${ARGN})
-    if(NOT src MATCHES "\\.cpp$")
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    # Generated sources (in the build folder) may not exist yet when the build is configured; any
+    # tests they hold run in .others.
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${src} generated)
+    if(NOT src MATCHES "\\.cpp$" OR generated OR NOT EXISTS ${src})
       continue()
     endif()
     file(STRINGS ${src} lines REGEX "^[ \t]*TEST(_F|_P)?[(][ \t]*[A-Za-z0-9_]+[ \t]*,")
