@@ -207,8 +207,8 @@ const std::vector<Row> kRows = {
     {"Fishbone", obj_fishbone, 8, 0, kKeep, 0, kKeep},
     {"Blooper", obj_blooper, 0, 0, kKeep, 0, kKeep},
     {"Nipper", obj_nipper, 8, 0, kKeep, 0, kKeep},
-    // The solids the rows before it left under the cell make it a ground burrow.
-    {"Monty Mole", obj_montymole, 0, 0, spr_montymole_dirt2, 0, kKeep},
+    // No solid under the cell (each row starts without one): a wall burrow, its own sprite.
+    {"Monty Mole", obj_montymole, 0, 0, kKeep, 0, kKeep},
     {"Lakitu", obj_lakitu, 0, 0, kKeep, 0, kKeep},
     {"Vulcano Lotus", obj_vulcanolotus, 0, 0, kKeep, 0, kKeep},
     {"Dino Torch", obj_dinotorch, 8, 0, kKeep, 0, kKeep},
