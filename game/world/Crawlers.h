@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 namespace crawlers {
@@ -16,6 +17,19 @@ inline double Rounded(Code& c, int32_t var) { return c.call(F_round, {c.get(var)
 inline Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise) {
   return c.call(F_collision_rectangle,
                 {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), object, precise, false});
+}
+
+// Turns back where a slope meets the bottom corner ahead, looked for `lead` steps of the motion
+// beyond the box.
+inline void TurnAtSlope(Code& c, double lead) {
+  game::Box b = game::BoxOf(c);
+  Value hspeed = c.get(V_hspeed);
+  double reach = hspeed.real() * lead;
+  auto slope = [&](double x) {
+    return game::Found(c.call(F_collision_point, {x + reach, b.bottom, obj_slopeparent, true, false}));
+  };
+  bool ahead = (game::Above(hspeed, 0) && slope(b.right)) || (game::Below(hspeed, 0) && slope(b.left));
+  if (ahead) c.set(V_hspeed, -hspeed.real());
 }
 
 }  // namespace crawlers

@@ -3,17 +3,9 @@
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 #include "game/world/Bob.h"
+#include "game/world/Crawlers.h"
 
 using game::Code;
-using game::Value;
-
-namespace {
-
-bool SlopeAt(Code& c, double x, double y) {
-  return game::Found(c.call(F_collision_point, {x, y, obj_slopeparent, true, false}));
-}
-
-}  // namespace
 
 void zbl_Object_obj_fishbone_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_fishbone_Create_0", self, other);
@@ -30,11 +22,7 @@ void zbl_Object_obj_fishbone_Alarm_0(CInstance* self, CInstance* other) {
 // In place of falling: turns where a slope meets the bottom corner ahead.
 void zbl_Object_obj_fishbone_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_fishbone_Other_14", self, other);
-  game::Box b = game::BoxOf(c);
-  Value hspeed = c.get(V_hspeed);
-  bool ahead = (game::Above(hspeed, 0) && SlopeAt(c, b.right, b.bottom)) ||
-               (game::Below(hspeed, 0) && SlopeAt(c, b.left, b.bottom));
-  if (ahead) c.set(V_hspeed, -hspeed.real());
+  crawlers::TurnAtSlope(c, 0);
 }
 
 void zbl_Object_obj_fishbone_Other_11(CInstance* self, CInstance* other) {
