@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/game/world/BlocksArena.h"
+#include "tests/game/world/SectionArena.h"
 
 namespace {
 
@@ -424,24 +425,7 @@ TEST_F(BlocksTest, OnlySpikesOnTopLetAJumpFromBelowBumpIt) {
 namespace {
 
 // Blocks built from a level document by the section build, with its markers and modifiers.
-class SectionBlocksTest : public ::testing::Test {
- protected:
-  Value Part(const char* key) {
-    Value main = game.Builtin("ds_map_find_value", {game.Global("leveldata"), "Main"});
-    return game.Builtin("ds_map_find_value", {main, key});
-  }
-  void Put(const char* key, const char* cell, const char* name) { game.Builtin("ds_map_add", {Part(key), cell, name}); }
-  void Enter() {
-    game.SetGlobal("section", "Main");
-    game.SetGlobal("zazevstart", 1);
-    game.GoTo(rm_template);
-    for (int alarm : {4, 6}) game.Builtin("alarm_set", {alarm, -1}, game.First(obj_persistent));
-    game.Step(2);
-  }
-  double Num(CInstance* i, const char* name) { return game.Var(i, name).real(); }
-
-  harness::Game game;
-};
+class SectionBlocksTest : public arena::SectionArena {};
 
 TEST_F(SectionBlocksTest, ABuiltSectionGivesItsBlocksTheirMarkersAndItems) {
   ASSERT_TRUE(game.started());

@@ -6,31 +6,13 @@
 #include <string>
 
 #include "tests/game/harness/GameHarness.h"
+#include "tests/game/world/SectionArena.h"
 
 namespace {
 
 using harness::Value;
 
-class CastleSectionTest : public ::testing::Test {
- protected:
-  Value Part(const char* key) {
-    Value main = game.Builtin("ds_map_find_value", {game.Global("leveldata"), "Main"});
-    return game.Builtin("ds_map_find_value", {main, key});
-  }
-  void Put(const char* key, const std::string& cell, const char* name) {
-    game.Builtin("ds_map_add", {Part(key), cell, name});
-  }
-  void Enter() {
-    game.SetGlobal("section", "Main");
-    game.SetGlobal("zazevstart", 1);
-    game.GoTo(rm_template);
-    for (int alarm : {4, 6}) game.Builtin("alarm_set", {alarm, -1}, game.First(obj_persistent));
-    game.Step(2);
-  }
-  double Num(CInstance* i, const char* name) { return game.Var(i, name).real(); }
-
-  harness::Game game;
-};
+class CastleSectionTest : public arena::SectionArena {};
 
 TEST_F(CastleSectionTest, TheirMarkersTurnThemAtRoomStart) {
   ASSERT_TRUE(game.started());
