@@ -133,6 +133,22 @@ inline double FrameMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// One timed frame per iteration, `before()` run untimed ahead of each; the frames' mean wall time goes
+// to the counters step_ms and frame_fraction (of a frame at 60 a second).
+template <class State, class Before>
+void TimedFrames(State& state, Before before) {
+  double stepping = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    before();
+    state.ResumeTiming();
+    stepping += FrameMs();
+  }
+  double perStep = stepping / double(state.iterations());
+  state.counters["step_ms"] = perStep;
+  state.counters["frame_fraction"] = perStep / kFrameMs;
+}
+
 // The play room entered, the game-wide object's start-up timers (which would leave it) switched
 // off, and a floor of `cells` solid cells along y 200, walled at both ends.
 inline void EnterFlooredPlayRoom(int32_t room, int32_t persistent, int32_t solid, int cells) {

@@ -3,7 +3,6 @@
 // against the tenth of the 16.7 ms frame that the step may take.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 #include "GameIds.h"
@@ -92,20 +91,9 @@ Section& Played() {
 }
 
 void Measure(benchmark::State& state, Section& s, bool keep) {
-  double stepping = 0;
-  for (auto _ : state) {
-    if (keep) {
-      state.PauseTiming();
-      s.Keep();
-      state.ResumeTiming();
-    }
-    auto start = std::chrono::steady_clock::now();
-    Shell_RunFrames(1);
-    stepping += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  }
-  double perStep = stepping / double(state.iterations());
-  state.counters["step_ms"] = perStep;
-  state.counters["frame_fraction"] = perStep / kFrameMs;
+  TimedFrames(state, [&] {
+    if (keep) s.Keep();
+  });
   state.counters["instances"] = Builtin("instance_number", {RValue_Real(-3)});
   state.counters["explosions"] = Builtin("instance_number", {RValue_Real(obj_explosion)});
   double lost = 0;

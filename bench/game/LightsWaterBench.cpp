@@ -48,11 +48,7 @@ Section& Played() {
 }
 
 void Measure(benchmark::State& state) {
-  double stepping = 0;
-  for (auto _ : state) stepping += FrameMs();
-  double perStep = stepping / double(state.iterations());
-  state.counters["step_ms"] = perStep;
-  state.counters["frame_fraction"] = perStep / kFrameMs;
+  TimedFrames(state, [] {});
   state.counters["lights"] = Builtin("instance_number", {RValue_Real(obj_torchfire)}) +
                              Builtin("instance_number", {RValue_Real(obj_lamplight)}) +
                              Builtin("instance_number", {RValue_Real(obj_ghostfire)});

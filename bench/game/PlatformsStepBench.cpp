@@ -3,7 +3,6 @@
 // section with only its floor and the player, and against the tenth of the 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
@@ -59,18 +58,7 @@ Section& Played() {
 }
 
 void Measure(benchmark::State& state, Section& s) {
-  double stepping = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.Steer();
-    state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
-    Shell_RunFrames(1);
-    stepping += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  }
-  double perStep = stepping / double(state.iterations());
-  state.counters["step_ms"] = perStep;
-  state.counters["frame_fraction"] = perStep / kFrameMs;
+  TimedFrames(state, [&] { s.Steer(); });
   state.counters["instances"] = Builtin("instance_number", {RValue_Real(-3)});
   state.counters["bubbles"] = Builtin("instance_number", {RValue_Real(obj_blownbubble)});
 }

@@ -4,7 +4,6 @@
 // the riders, and against the tenth of the 16.7 ms frame that the step may take.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
@@ -101,23 +100,13 @@ Section& Played() {
 // `kinds`: -2 none, -1 all, else the one kind besides the saws.
 void Measure(benchmark::State& state, int kinds) {
   Played();
-  double stepping = 0;
   int steps = 0;
-  for (auto _ : state) {
-    if (steps++ % kRefresh == 0) {
-      state.PauseTiming();
-      if (kinds == -2) Section::Clear();
-      else Section::Build(kinds);
-      Shell_RunFrames(2);
-      state.ResumeTiming();
-    }
-    auto start = std::chrono::steady_clock::now();
-    Shell_RunFrames(1);
-    stepping += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  }
-  double perStep = stepping / double(state.iterations());
-  state.counters["step_ms"] = perStep;
-  state.counters["frame_fraction"] = perStep / kFrameMs;
+  TimedFrames(state, [&] {
+    if (steps++ % kRefresh != 0) return;
+    if (kinds == -2) Section::Clear();
+    else Section::Build(kinds);
+    Shell_RunFrames(2);
+  });
   state.counters["instances"] = Builtin("instance_number", {RValue_Real(-3)});
 }
 
