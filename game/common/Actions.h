@@ -39,6 +39,12 @@ inline void FacingDraw(Code& c, double dx = 0, double dy = 0) {
   c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, y, c.get(V_direct), 1, 0, 16777215, 1});
 }
 
+// In the player's context: its own bounce (user event 1), then the given vertical speed.
+inline void PlayerBounce(Code& c, double vspeed) {
+  c.userEvent(1);
+  c.set(V_vspeed, vspeed);
+}
+
 // draw_set_colour of make_colour_rgb(r, g, b).
 inline void DrawColour(Code& c, double r, double g, double b) {
   c.call(F_draw_set_colour, {c.call(F_make_colour_rgb, {r, g, b})});

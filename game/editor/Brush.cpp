@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
@@ -38,7 +39,7 @@ Section EditedSection(Code& c) {
   return {c.of(obj_editor, V_width).real() * 16, c.of(obj_editor, V_height).real() * 16};
 }
 
-void Sound(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 // The tile of the layer at the point, when there is one: the room and the document could disagree.
 void DeleteTileAt(Code& c, const Value& depth, double x, double y) {
@@ -146,7 +147,7 @@ class LaidCells {
 
 // Lays the region's top-left tile on every free cell of the section reachable from the brush.
 void Fill(Code& c, const TileBrush& b, double x, double y, const Section& s, Spread spread) {
-  Sound(c, snd_magic);
+  Play(c, snd_magic);
   LaidCells laid(s);
   RunProbes(x, y, spread, [&](double wx, double wy) {
     // Outside cells never take a tile, whatever the map holds, so the bounds go first.
@@ -159,7 +160,7 @@ void Fill(Code& c, const TileBrush& b, double x, double y, const Section& s, Spr
 
 // Removes every cell reachable from the brush's cell whose entry equals the start cell's.
 void Flood(Code& c, const TileBrush& b, double x, double y, Spread spread) {
-  Sound(c, snd_magic);
+  Play(c, snd_magic);
   Value start = c.call(F_ds_map_find_value, {b.map, CellKey(x, y)});
   RunProbes(x, y, spread, [&](double wx, double wy) {
     std::string key = CellKey(wx, wy);
@@ -226,7 +227,7 @@ void zbl_Object_obj_editor_sticky_Mouse_50(CInstance* self, CInstance* other) {
   if (MapHas(c, c.get(V_current_map), key)) return;
   Section section = EditedSection(c);
   if (!section.Holds(x, y)) return;
-  Sound(c, snd_rapidfire);
+  Play(c, snd_rapidfire);
   Value mode = c.get(V_mode);
   if (NumberIs(mode, 0)) return PlaceNamed(c, obj_editor_object, zbl_Script_scr_gen_object_editor, x, y, key);
   if (NumberIs(mode, 1)) return PlaceNamed(c, obj_editor_modifier, zbl_Script_scr_gen_modifier_editor, x, y, key);
@@ -246,7 +247,7 @@ void zbl_Object_obj_editor_sticky_Mouse_51(CInstance* self, CInstance* other) {
   std::string key = CellKey(x, y);
   Value map = c.get(V_current_map);
   if (!MapHas(c, map, key)) return;
-  Sound(c, snd_click);
+  Play(c, snd_click);
   Value mode = c.get(V_mode);
   if (NumberIs(mode, 0)) {
     DestroyAt(c, x, y, obj_editor_object);

@@ -2,6 +2,7 @@
 // window it names, clears, saves, plays or asks to quit.
 #include <string>
 
+#include "game/common/Sound.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
 
@@ -24,10 +25,10 @@ const Opens kWindows[] = {
     {"Sections", obj_ewindow_section}, {"Settings", obj_ewindow_settings},
 };
 
-void Sound(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 void OpenWindow(Code& c, int32_t window) {
-  Sound(c, snd_pistol);
+  Play(c, snd_pistol);
   Value opened = c.call(F_instance_create, {0, 0, window});
   c.setOf(opened, V_text, c.get(V_note));
 }
@@ -36,16 +37,16 @@ void OpenWindow(Code& c, int32_t window) {
 void Save(Code& c) {
   Value name = Code::global(V_levelname);
   if (c.script(zbl_Script_scr_level_save, {name}).truth()) {
-    Sound(c, snd_whistle);
+    Play(c, snd_whistle);
     return;
   }
-  Sound(c, snd_wrong);
+  Play(c, snd_wrong);
   c.call(F_show_message, {"Level \"" + name.text() + "\" was not saved; the file on disk is unchanged."});
 }
 
 // The document in memory is played from the section "Main", unsaved.
 void Play(Code& c) {
-  Sound(c, snd_pistolplus);
+  Play(c, snd_pistolplus);
   c.script(zbl_Script_scr_clearvars);
   Code::setGlobal(V_gamemode, 0);
   Code::setGlobal(V_section, "Main");
@@ -64,13 +65,13 @@ void zbl_Object_obj_editor_Other_10(CInstance* self, CInstance* other) {
   for (const Opens& o : kWindows)
     if (action == o.caption) return OpenWindow(c, o.window);
   if (action == "Clear Selection") {
-    Sound(c, snd_magic);
+    Play(c, snd_magic);
   } else if (action == "Save") {
     Save(c);
   } else if (action == "Play") {
     Play(c);
   } else if (action == "Quit") {
-    Sound(c, snd_pistol);
+    Play(c, snd_pistol);
     c.call(F_instance_create, {0, 0, obj_ewindow_quit});
   }
 }

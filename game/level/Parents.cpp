@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/common/Shards.h"
@@ -26,7 +27,7 @@ Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object, 
   return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme});
 }
 
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 void Move(Code& c, int32_t var, double by) { c.set(var, c.get(var).real() + by); }
 

@@ -27,7 +27,7 @@ struct Turn {
 constexpr Turn kTurns[] = {{90, 2}, {180, 3}, {90, 2}, {0, 4}};
 
 // Breaks with a bump and a puff of smoke.
-void Break(Code& c) {
+void BreakWithBump(Code& c) {
   blocks::Play(c, snd_bump);
   c.call(F_instance_create, {c.get(V_x).real() + 8, c.get(V_y), obj_smoke});
 }
@@ -92,7 +92,7 @@ void zbl_Object_obj_arrowplatform_move_Step_2(CInstance* self, CInstance* other)
     riding::Lift(c);
     riding::CarrySideways(c);
     if (!Crushes(c)) return;
-    Break(c);
+    BreakWithBump(c);
     game::Destroy(c);
     return;
   }
@@ -114,7 +114,7 @@ void zbl_Object_obj_arrowplatform_move_Alarm_1(CInstance* self, CInstance* other
 // The end of its life, heard and seen only in view.
 void zbl_Object_obj_arrowplatform_move_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_arrowplatform_move_Alarm_2", self, other);
-  if (!riding::OutsideView(c)) Break(c);
+  if (!riding::OutsideView(c)) BreakWithBump(c);
   game::Destroy(c);
 }
 

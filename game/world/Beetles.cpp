@@ -1,5 +1,6 @@
 // The armoured walkers: the buster beetle that lifts blue bricks and throws them, and the nokobon
 // that leaves its bomb behind when killed.
+#include "game/common/Armoured.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/world/Crawlers.h"
@@ -11,14 +12,6 @@ using game::Found;
 using game::Value;
 
 namespace {
-
-// Stands for two steps, then the parent's Alarm 10 starts the walk.
-void ArmouredWalker(Code& c) {
-  game::Contract(c, 1, 0, 60);
-  c.set(V_direct, -1);
-  c.setAlarm(10, 2);
-  c.set(V_image_speed, 0.15);
-}
 
 // A blue brick on the line two steps' walk ahead of the body.
 bool BrickAhead(Code& c) {
@@ -46,7 +39,7 @@ void Lift(Code& c) {
 
 void zbl_Object_obj_busterbeetle_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_busterbeetle_Create_0", self, other);
-  ArmouredWalker(c);
+  game::ArmouredWalker(c, 60);
 }
 
 void zbl_Object_obj_busterbeetle_Step_0(CInstance* self, CInstance* other) {
@@ -74,7 +67,7 @@ void zbl_Object_obj_busterbeetle_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_nokobon_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_nokobon_Create_0", self, other);
-  ArmouredWalker(c);
+  game::ArmouredWalker(c, 60);
 }
 
 // A killing hit leaves the lit bomb where the body began, on screen or off it.

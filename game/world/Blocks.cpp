@@ -2,6 +2,7 @@
 // them and the running coin chain; the winged block and the spiked block that turn into them.
 #include <cmath>
 
+#include "game/common/Carry.h"
 #include "game/world/Blocks.h"
 
 using blocks::Play;
@@ -332,31 +333,6 @@ void TakeRotation(Code& c) {
   }
 }
 
-bool SolidColumn(Code& c, double x, double top, double bottom) {
-  return game::Found(blocks::Rect(c, x, top, x, bottom, obj_solid));
-}
-
-// A player standing on the block follows its top, and its sideways motion unless a solid is in the way.
-void Carry(Code& c, double hspeed) {
-  game::Box b = game::BoxOf(c);
-  if (!blocks::PlayerIn(c, b.left, b.top - 5, b.right, b.top + 4)) return;
-  Value player = obj_zazev;
-  if (!(c.of(player, V_y) < Value(c.get(V_y).real() - 26)) || !game::Below(c.of(player, V_state), 2)) return;
-  c.setOf(player, V_y, std::ceil(b.top - 32));
-  double pt = c.of(player, V_bbox_top).real(), pb = c.of(player, V_bbox_bottom).real() - 1;
-  bool free = (hspeed > 0 && !SolidColumn(c, c.of(player, V_bbox_right).real() + hspeed, pt, pb)) ||
-              (hspeed < 0 && !SolidColumn(c, c.of(player, V_bbox_left).real() + hspeed, pt, pb));
-  if (free) c.setOf(player, V_x, c.of(player, V_x).real() + hspeed);
-}
-
-// A player beside the block is pushed by its sideways motion, walls or not.
-void Push(Code& c, double hspeed) {
-  game::Box b = game::BoxOf(c);
-  bool touched = (hspeed > 0 && blocks::PlayerIn(c, b.right, b.top + 1, b.right + hspeed, b.bottom)) ||
-                 (hspeed < 0 && blocks::PlayerIn(c, b.left + hspeed, b.top + 1, b.left, b.bottom));
-  if (touched) c.setOf(obj_zazev, V_x, c.of(obj_zazev, V_x).real() + hspeed);
-}
-
 void Steer(Code& c, int32_t var, double by) {
   if (NumberIs(c.get(V_type), 0)) c.set(var, c.get(var).real() + by);
 }
@@ -388,9 +364,8 @@ void zbl_Object_obj_block_winged_Step_2(CInstance* self, CInstance* other) {
   Value type = c.get(V_type);
   if (NumberIs(type, 1)) c.add(V_direction, -kTurn);
   if (NumberIs(type, 2)) c.add(V_direction, kTurn);
-  double hspeed = c.get(V_hspeed).real();
-  Carry(c, hspeed);
-  Push(c, hspeed);
+  game::CarryPlayer(c, true);
+  game::PushSideways(c);
 }
 
 void zbl_Object_obj_block_winged_Collision_424(CInstance* self, CInstance* other) {

@@ -13,7 +13,7 @@ constexpr double kSinkCap = 1;
 constexpr double kBurstSteps = 20, kPauseSteps = 40;
 
 // A floor (one-way tops and slopes too) under it while it sinks, or a solid over it while it rises.
-void Bounce(Code& c) {
+void TurnAtFloorOrCeiling(Code& c) {
   game::Box b = game::BoxOf(c);
   Value vspeed = c.get(V_vspeed);
   if (game::Above(vspeed, 0)) {
@@ -67,7 +67,7 @@ void zbl_Object_obj_blooper_Alarm_1(CInstance* self, CInstance* other) {
 // In place of falling: bounces, caps its sinking and strokes.
 void zbl_Object_obj_blooper_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blooper_Other_14", self, other);
-  Bounce(c);
+  TurnAtFloorOrCeiling(c);
   if (game::Above(c.get(V_vspeed), kSinkCap)) c.set(V_vspeed, kSinkCap);
   if (Strokes(c)) Stroke(c);
 }

@@ -2,6 +2,7 @@
 // pace, hop and throw on their timers.
 #include <vector>
 
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
@@ -12,7 +13,7 @@ using game::Value;
 
 namespace {
 
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 // A new instance of the object at (x + dx, y + dy) thrown at `hspeed`.
 void Throw(Code& c, int32_t object, double dx, double dy, double hspeed) {

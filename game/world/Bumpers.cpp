@@ -1,5 +1,6 @@
 // Short-lived hit boxes: the block bumper (bumps blocks, knocks enemies, blows up grenade blocks)
 // and the shoe's stomp box.
+#include "game/common/Sound.h"
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr double kUnstoppable = 99;  // enemies this hard or harder ignore the boxes
 
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 bool Hittable(Code& c) { return c.of(game::kOther, V_hardness) < Value(kUnstoppable); }
 

@@ -1,5 +1,6 @@
 // The chargin' chuck: pauses, charges at the player's side for 200 steps thumping as it runs, jumps
 // at walls, and is stunned for 60 steps by the first hit that finds it free. Its sprite is its state.
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
@@ -10,7 +11,7 @@ using game::Value;
 
 namespace {
 
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 bool Showing(Code& c, int32_t sprite) { return NumberIs(c.get(V_sprite_index), sprite); }
 

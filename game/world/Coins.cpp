@@ -1,4 +1,5 @@
 // Coins, P-coins, and the coin and item bubbles that drift to the player and pop.
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -11,7 +12,7 @@ namespace {
 constexpr double kAnimation = 0.15;
 constexpr double kDriftSpeed = 0.5;
 
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 // A block being bumped upwards turns the coin into a flying coin; returns the flying coin or noone.
 Value PopFromBlock(Code& c) {

@@ -29,7 +29,7 @@ void DestroyFlames(Code& c) {
 }
 
 // Flames forwards while the player is on the side it faces, else upwards.
-void Aim(Code& c, const Value& flames) {
+void AimFlames(Code& c, const Value& flames) {
   double direct = game::NumberIs(c.get(V_direct), 1) ? 1 : -1;
   Value px = c.of(obj_zazev, V_x), x = c.get(V_x);
   bool ahead = direct > 0 ? px > x : px < x;
@@ -60,7 +60,7 @@ void zbl_Object_obj_dinotorch_Alarm_0(CInstance* self, CInstance* other) {
   c.set(V_hspeed, 0);
   Value flames = c.call(F_instance_create, {HeadX(c), HeadY(c), obj_dinoflames});
   c.set(V_myflames, flames);
-  Aim(c, flames);
+  AimFlames(c, flames);
   c.setAlarm(1, kBreathSteps);
 }
 

@@ -1,5 +1,6 @@
 // Doors: entering with Up, the exit 55 steps later (another section, a marker or the same door),
 // locked, hidden, boarded and death doors.
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/world/Warps.h"
@@ -13,7 +14,7 @@ constexpr int32_t kOpening = 55;  // steps from Up to the exit
 constexpr double kOpenSpeed = 0.15;
 constexpr double kInsideFrames = 4;  // the doorway shows behind the first frames of the opening
 
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 void DestroyAll(Code& c, int32_t object) {
   c.with(object, [&] { c.call(F_instance_destroy); });

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
@@ -17,7 +18,7 @@ namespace {
 
 bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Platforms that give way: the falling platform (drops a quarter second after a landing, comes
 // back out of sight), the donuts (drop after 30 steps stood on) and the timed platform (glides
 // right from the first landing and drops when its count runs out).
+#include "game/common/Carry.h"
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/world/Gadgets.h"
@@ -76,7 +77,7 @@ void zbl_Object_obj_platform_falling_Alarm_1(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_platform_falling_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_falling_Step_2", self, other);
-  if (NumberIs(c.get(V_ready), kResting) && gadgets::PlayerLanded(c)) {
+  if (NumberIs(c.get(V_ready), kResting) && game::StandsOn(c)) {
     c.set(V_ready, kTouched);
     c.setAlarm(0, 15);
   }
@@ -86,7 +87,7 @@ void zbl_Object_obj_platform_falling_Step_2(CInstance* self, CInstance* other) {
     c.setAlarm(1, 10);
     c.set(V_gravity, 0);
   }
-  if (gadgets::PlayerRides(c) && !game::Found(Support(c))) gadgets::StandPlayerOnTop(c);
+  if (game::Carries(c) && !game::Found(Support(c))) game::Lift(c);
 }
 
 // obj_donut (and obj_donut_red, which runs these events)
@@ -118,7 +119,7 @@ void zbl_Object_obj_donut_Alarm_1(CInstance* self, CInstance* other) {
 void zbl_Object_obj_donut_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_donut_Step_2", self, other);
   if (NumberIs(c.get(V_vspeed), 0)) {
-    if (gadgets::PlayerOnStrip(c)) {
+    if (game::PlayerInBand(c, 1, 0)) {
       c.set(V_shake, 1);
     } else if (NumberIs(c.get(V_sprite_index), spr_donut) || NumberIs(c.get(V_shake), 0)) {
       c.set(V_shake, 0);
@@ -126,7 +127,7 @@ void zbl_Object_obj_donut_Step_2(CInstance* self, CInstance* other) {
     }
     return;
   }
-  if (gadgets::PlayerRides(c) && DonutCarries(c, Support(c))) gadgets::StandPlayerOnTop(c);
+  if (game::Carries(c) && DonutCarries(c, Support(c))) game::Lift(c);
   c.set(V_shake, 0);
 }
 
@@ -162,14 +163,14 @@ void zbl_Object_obj_platformtimed_Alarm_0(CInstance* self, CInstance* other) {
 // Starts at the first landing and carries a riding player along, unless a solid stands ahead.
 void zbl_Object_obj_platformtimed_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platformtimed_Step_2", self, other);
-  if (NumberIs(c.get(V_ready), 0) && gadgets::PlayerLanded(c)) {
+  if (NumberIs(c.get(V_ready), 0) && game::StandsOn(c)) {
     c.set(V_ready, 1);
     c.set(V_hspeed, 1);
     c.setAlarm(0, kSecond);
   }
   gadgets::CapFall(c, kFallLimit);
-  if (!gadgets::PlayerRides(c)) return;
-  gadgets::StandPlayerOnTop(c);
+  if (!game::Carries(c)) return;
+  game::Lift(c);
   Value hspeed = c.get(V_hspeed);
   if (!(hspeed > Value(0))) return;
   Value player = obj_zazev;

@@ -2,6 +2,7 @@
 // and the rider on it that throws bombs either way while on screen and is hurt by bumps from below.
 #include <cmath>
 
+#include "game/common/Carry.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
@@ -21,31 +22,6 @@ constexpr int kBumpSteps = sizeof kBump / sizeof kBump[0];
 // The first player overlapping the rectangle, or noone.
 Value PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
   return c.call(F_collision_rectangle, {x1, y1, x2, y2, obj_zazev, false, false});
-}
-
-void MovePlayer(Code& c, double dx) { c.setOf(obj_zazev, V_x, c.of(obj_zazev, V_x).real() + dx); }
-
-// No obj_solid on the column just beyond the player's leading side, over its height but its last row.
-bool PlayerClear(Code& c, double hspeed) {
-  double x = hspeed > 0 ? c.of(obj_zazev, V_bbox_right).real() + hspeed : c.of(obj_zazev, V_bbox_left).real() + hspeed;
-  double top = c.of(obj_zazev, V_bbox_top).real(), bottom = c.of(obj_zazev, V_bbox_bottom).real() - 1;
-  return !game::Meets(c, x, top, x, bottom, obj_solid);
-}
-
-// A player standing on top, on the ground: held at the top and carried unless a wall is in its way.
-void Carry(Code& c, const game::Box& b, double hspeed) {
-  Value on = PlayerIn(c, b.left, b.top - 5, b.right, b.top + 4);
-  if (!game::Found(on) || !(c.of(on, V_y) < Value(c.get(V_y).real() - 26)) || !game::Below(c.of(on, V_state), 2))
-    return;
-  c.setOf(obj_zazev, V_y, std::ceil(b.top - 32));
-  if (!NumberIs(hspeed, 0) && PlayerClear(c, hspeed)) MovePlayer(c, hspeed);
-}
-
-// A player just ahead is pushed along, walls or not.
-void Push(Code& c, const game::Box& b, double hspeed) {
-  bool ahead = (hspeed > 0 && game::Found(PlayerIn(c, b.right, b.top + 1, b.right + hspeed, b.bottom))) ||
-               (hspeed < 0 && game::Found(PlayerIn(c, b.left + hspeed, b.top + 1, b.left, b.bottom)));
-  if (ahead) MovePlayer(c, hspeed);
 }
 
 }  // namespace
@@ -97,10 +73,8 @@ void zbl_Object_obj_flyingbro_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_flyingbro_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flyingbro_Step_2", self, other);
-  game::Box b = game::BoxOf(c);
-  double hspeed = c.get(V_hspeed).real();
-  Carry(c, b, hspeed);
-  Push(c, b, hspeed);
+  game::CarryPlayer(c, true);
+  game::PushSideways(c);
 }
 
 // Only the picture jumps with the bump.

@@ -15,7 +15,7 @@ namespace {
 
 // Five drops of gore at the middle of the box, the debris, and gone.
 template <class Debris>
-void Break(Code& c, Debris debris) {
+void BreakIntoGore(Code& c, Debris debris) {
   game::Box b = game::BoxOf(c);
   double x = b.left + (b.right - b.left) / 2, y = b.top + (b.bottom - b.top) / 2;
   for (int i = 0; i < 5; ++i) c.call(F_instance_create, {x, y, obj_gore});
@@ -53,7 +53,7 @@ void zbl_Object_obj_roundgoomba_hold_Collision_290(CInstance* self, CInstance* o
 
 void zbl_Object_obj_roundgoomba_hold_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_roundgoomba_hold_Other_10", self, other);
-  Break(c, [&] { game::BodyParts(c, spr_galoomba_parts, {0, 1, 1}); });
+  BreakIntoGore(c, [&] { game::BodyParts(c, spr_galoomba_parts, {0, 1, 1}); });
 }
 
 void zbl_Object_obj_roundgoomba_hold_Draw_0(CInstance* self, CInstance* other) {
@@ -86,7 +86,7 @@ void zbl_Object_obj_mechakoopa_hold_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_mechakoopa_hold_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_mechakoopa_hold_Other_10", self, other);
-  Break(c, [&] { game::BodyParts(c, spr_mechakoopa_parts, {0, 1, 2, 2}); });
+  BreakIntoGore(c, [&] { game::BodyParts(c, spr_mechakoopa_parts, {0, 1, 2, 2}); });
 }
 
 // The shaking is drawn only.
@@ -119,5 +119,5 @@ void zbl_Object_obj_bobomb_hold_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_bobomb_hold_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bobomb_hold_Other_10", self, other);
-  Break(c, [&] { BombDebris(c); });
+  BreakIntoGore(c, [&] { BombDebris(c); });
 }

@@ -1,4 +1,5 @@
 // The mecha koopa and the bob-omb: armoured walkers that, once beaten, leave a form to carry.
+#include "game/common/Armoured.h"
 #include "game/common/Enemy.h"
 #include "game/common/Held.h"
 #include "game/common/Script.h"
@@ -6,12 +7,6 @@
 using game::Code;
 
 namespace {
-
-// A walker's contract, armoured.
-void ArmouredWalker(Code& c, double hp) {
-  game::StrollerContract(c, 0, hp);
-  c.set(V_hardness, 1);
-}
 
 // The enemy's own hit, then its held form once beaten.
 void HitLeavingHeldForm(Code& c, int32_t held) {
@@ -23,7 +18,7 @@ void HitLeavingHeldForm(Code& c, int32_t held) {
 
 void zbl_Object_obj_mechakoopa_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_mechakoopa_Create_0", self, other);
-  ArmouredWalker(c, 50);
+  game::ArmouredWalker(c, 50);
 }
 
 // Walks as every enemy does and turns back at ledges.
@@ -45,7 +40,7 @@ void zbl_Object_obj_mechakoopa_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_bobomb_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bobomb_Create_0", self, other);
-  ArmouredWalker(c, 60);
+  game::ArmouredWalker(c, 60);
 }
 
 void zbl_Object_obj_bobomb_Other_10(CInstance* self, CInstance* other) {

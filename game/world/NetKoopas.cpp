@@ -105,7 +105,7 @@ void TurnAtTheEdge(Code& c, double speed) {
 }
 
 // One axis of the chase: 0.05 towards the player (away when level), within the top speed.
-void Chase(Code& c, int32_t speed, int32_t axis) {
+void ChaseOnAxis(Code& c, int32_t speed, int32_t axis) {
   bool towards = c.of(obj_zazev, axis) > c.get(axis);
   Value v(c.get(speed).real() + (towards ? 0.05 : -0.05));
   if (v > Value(kHyperTop)) v = kHyperTop;
@@ -200,8 +200,8 @@ void zbl_Object_obj_netkoopa_hyper_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_netkoopa_hyper_Step_0", self, other);
   TurnAtTheEdge(c, kHyperTop);
   if (game::Exists(c, obj_zazev)) {
-    Chase(c, V_hspeed, V_x);
-    Chase(c, V_vspeed, V_y);
+    ChaseOnAxis(c, V_hspeed, V_x);
+    ChaseOnAxis(c, V_vspeed, V_y);
   }
   c.set(V_image_speed, c.get(V_speed).real() / 4);
 }

@@ -1,5 +1,6 @@
 // The note blocks: plain, yellow and warp, each with its hidden form. A landing player is launched;
 // a jump from below bumps the block; an item leaves when the block is back in place.
+#include "game/common/Actions.h"
 #include "game/world/Blocks.h"
 
 using blocks::Play;
@@ -17,16 +18,10 @@ constexpr double kSproutSpeed = 0.5;
 // Shift is still held from the bounce that the player's own user event 1 has just made.
 bool JumpHeld(Code& c) { return NumberIs(c.get(V_jumpnow), 1); }
 
-// In the player's context: the bounce off the block at the given speed.
-void Bounce(Code& c, double vspeed) {
-  c.userEvent(1);
-  c.set(V_vspeed, vspeed);
-}
-
 // The plain launch: the spring sound only with Shift held.
 void PlainLaunch(Code& c) {
   c.with(obj_zazev, [&] {
-    Bounce(c, kLaunch);
+    game::PlayerBounce(c, kLaunch);
     if (JumpHeld(c)) Play(c, snd_spring);
   });
 }
@@ -96,7 +91,7 @@ void zbl_Object_obj_noteblock_Other_11(CInstance* self, CInstance* other) {
 void zbl_Object_obj_noteblock_yellow_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_noteblock_yellow_Other_11", self, other);
   c.with(obj_zazev, [&] {
-    Bounce(c, kLaunch);
+    game::PlayerBounce(c, kLaunch);
     if (!JumpHeld(c)) return;
     Play(c, snd_superspring);
     c.set(V_vspeed, kHighLaunch);
@@ -113,7 +108,7 @@ void zbl_Object_obj_noteblock_warp_Other_11(CInstance* self, CInstance* other) {
   }
   Value dest = c.of(room, V_my_dest), section = c.of(room, V_my_section);
   c.with(obj_zazev, [&] {
-    Bounce(c, kLaunch);
+    game::PlayerBounce(c, kLaunch);
     if (!JumpHeld(c)) return;
     Play(c, snd_spring);
     Value launched = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_warpnoteblock});

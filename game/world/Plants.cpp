@@ -137,7 +137,7 @@ void Shoot(Code& c, const Way& w) {
 
 // Aims at the player's quarter (up and left when level with it) and shows that angle's frame, the
 // odd one while it overlaps its last fireball.
-void Aim(Code& c, const Way& w) {
+void AimAtPlayersQuarter(Code& c, const Way& w) {
   if (game::Exists(c, obj_zazev)) {
     bool up = c.of(obj_zazev, V_y) <= c.get(V_y);
     if (game::PlayerLeftOrLevel(c))
@@ -188,7 +188,7 @@ void Leap(Code& c, bool red) {
 
 #define ZB_FIRE_PLANT(object, way)                                \
   ZB_EVENT(object, Create_0, FireCreate(c))                       \
-  ZB_EVENT(object, Step_0, Aim(c, way))                           \
+  ZB_EVENT(object, Step_0, AimAtPlayersQuarter(c, way))           \
   ZB_EVENT(object, Alarm_1, Emerge(c, way, false))                \
   ZB_EVENT(object, Alarm_2, FireOut(c, way))                      \
   ZB_EVENT(object, Alarm_4, Shoot(c, way); c.setAlarm(5, 60))    \

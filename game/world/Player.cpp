@@ -97,7 +97,7 @@ void Ceiling(Code& c) {
   }
   c.set(V_vspeed, 0);
   if (Lt(state, 3)) {
-    Sound(c, snd_bump);
+    Play(c, snd_bump);
     c.set(V_jumpnow, 2);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -52,7 +53,7 @@ inline bool OnGround(Code& c) {
          Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true);
 }
 
-inline void Sound(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 // Creates an instance and gives it a sprite and a depth.
 inline Value Puff(Code& c, double x, double y, int32_t sprite) {

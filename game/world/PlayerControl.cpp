@@ -50,7 +50,7 @@ void GroundJump(Code& c) {
   } else {
     c.set(V_vspeed, -4.05);
   }
-  Sound(c, snd_jump);
+  Play(c, snd_jump);
   c.set(V_jumpnow, 1);
   c.set(V_state, 2);
 }
@@ -128,7 +128,7 @@ bool Character(double a, double b) {
 
 // A jump off the air, a wall or a climb: the stomp flash under the feet.
 void Flash(Code& c) {
-  Sound(c, snd_stomp);
+  Play(c, snd_stomp);
   c.call(F_instance_create, {c.get(V_x), Num(c, V_y) + 32, obj_spinthump});
 }
 
@@ -137,7 +137,7 @@ void DoubleJump(Code& c) {
   if (!Pressed(c, kShift) || !Character(5, 6)) return;
   c.set(V_doublejump, 1);
   c.set(V_vspeed, -3.85);
-  Sound(c, snd_jump);
+  Play(c, snd_jump);
   c.set(V_jumpnow, 1);
   Flash(c);
 }
@@ -178,7 +178,7 @@ void Stroke(Code& c) {
   } else {
     c.set(V_vspeed, -2.5);
   }
-  Sound(c, snd_swim);
+  Play(c, snd_swim);
   c.set(V_state, 2);
 }
 
@@ -225,7 +225,7 @@ void ClimbMove(Code& c) {
   c.set(V_vspeed, Only(c, kUp, kDown) ? -1 : Only(c, kDown, kUp) ? 1 : 0);
   if (!Pressed(c, kShift)) return;
   c.set(V_vspeed, -3.75);
-  Sound(c, snd_jump);
+  Play(c, snd_jump);
   c.set(V_jumpnow, 1);
   c.set(V_state, 2);
 }
@@ -291,7 +291,7 @@ void zbl_Object_obj_zazev_Other_14(CInstance* self, CInstance* other) {
   if (Pressed(c, kControl) && Meeting(c, Num(c, V_x), Num(c, V_y), obj_climb_net)) {
     c.set(V_netsmack, 1);
     c.setAlarm(4, 2);
-    Sound(c, snd_bump);
+    Play(c, snd_bump);
   }
 }
 
@@ -306,7 +306,7 @@ void zbl_Object_obj_zazev_Other_15(CInstance* self, CInstance* other) {
   c.set(V_vspeed, 1);
   if (!Pressed(c, kShift) || !Controls(c)) return;
   c.set(V_vspeed, -3.75);
-  Sound(c, snd_jump);
+  Play(c, snd_jump);
   c.set(V_jumpnow, 1);
   c.set(V_state, 2);
   Flash(c);

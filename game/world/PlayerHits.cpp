@@ -13,7 +13,7 @@ namespace {
 
 void LoseShoe(Code& c) {
   c.set(V_stompstyle, 0);
-  Sound(c, snd_magic);
+  Play(c, snd_magic);
   c.call(F_instance_create, {c.get(V_x), Num(c, V_y) + 16, obj_statuesmoke});
   c.with(obj_raroreshoe, [&] { c.call(F_instance_destroy); });
   Code::setGlobal(V_vuruz, 0);
@@ -27,7 +27,7 @@ void Die(Code& c) {
 }
 
 void Bleed(Code& c) {
-  Sound(c, snd_bleed);
+  Play(c, snd_bleed);
   double splashes = std::trunc(Num(c, V_damage));
   for (double i = 0; i < splashes; ++i) c.call(F_instance_create, {c.get(V_x), Num(c, V_y) + 16, obj_gore});
 }

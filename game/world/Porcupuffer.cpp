@@ -18,7 +18,7 @@ constexpr double kTop = 1.5, kPull = 0.05;
 Value Sign(Code& c, double v) { return c.call(F_sign, {v}); }
 
 // Towards the player's x, facing it; with no player, facing the way it drifts.
-void Chase(Code& c) {
+void ChaseSideways(Code& c) {
   if (!game::Exists(c, obj_zazev)) {
     double hspeed = c.get(V_hspeed).real();
     if (hspeed != 0) c.set(V_direct, Sign(c, hspeed));
@@ -54,7 +54,7 @@ void zbl_Object_obj_porchupuffer_Step_0(CInstance* self, CInstance* other) {
   c.call(F_event_inherited);
   double hspeed = c.get(V_hspeed).real();
   if (!(Value(hspeed) == before)) c.set(V_hspeed, Sign(c, hspeed).real() * kTop);
-  Chase(c);
+  ChaseSideways(c);
   c.set(V_hspeed, std::clamp(c.get(V_hspeed).real(), -kTop, kTop));
 }
 

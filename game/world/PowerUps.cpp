@@ -1,5 +1,6 @@
 // Power-ups: the mushroom, the poison mushroom and the star, the sprout that brings them out of a
 // block, and star power.
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -18,7 +19,7 @@ constexpr double kSproutSpeed = 0.5;
 constexpr double kUnhurtHardness = 99;
 
 bool SolidAt(Code& c, double x, double y) { return c.call(F_position_meeting, {x, y, obj_solid}).truth(); }
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 // Every item sets off toward the player's side, and to the left when there is no player.
 void SetOff(Code& c) {

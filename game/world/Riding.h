@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/common/Carry.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/world/Blocks.h"
@@ -24,58 +25,13 @@ inline bool Touches(Code& c, int32_t object) {
   return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();
 }
 
-// The player meets the band from `above` pixels over the rider's top to `below` under it.
-inline bool PlayerInBand(Code& c, double above, double below) {
-  game::Box b = game::BoxOf(c);
-  return blocks::PlayerIn(c, b.left, b.top - above, b.right, b.top + below);
-}
-
-// The player's feet are on the rider's top row: a touch rider's start, an arrow platform's landing.
-inline bool StandsOn(Code& c) {
-  return PlayerInBand(c, 1, 0) && c.of(obj_zazev, V_y) < Value(c.get(V_y).real() - 27);
-}
-
-// A player standing on the rider: within 5 pixels above to 4 below its top, not jumping.
-inline bool Carries(Code& c) {
-  if (!PlayerInBand(c, 5, 4)) return false;
-  if (!(c.of(obj_zazev, V_y) < Value(c.get(V_y).real() - 26))) return false;
-  return c.of(obj_zazev, V_state) < Value(2);
-}
-
-// Puts the player's feet on the rider's top edge.
-inline void Lift(Code& c) { c.setOf(obj_zazev, V_y, std::ceil(c.get(V_bbox_top).real() - 32)); }
-
-// Moves the carried player sideways with the rider unless a solid stands on its leading edge.
-inline void CarrySideways(Code& c) {
-  Value hspeed = c.get(V_hspeed);
-  if (NumberIs(hspeed, 0)) return;
-  Value player = obj_zazev;
-  double edge = (hspeed > Value(0) ? c.of(player, V_bbox_right) : c.of(player, V_bbox_left)).real() + hspeed.real();
-  double top = c.of(player, V_bbox_top).real(), bottom = c.of(player, V_bbox_bottom).real() - 1;
-  if (game::Found(blocks::Rect(c, edge, top, edge, bottom, obj_solid))) return;
-  c.setOf(player, V_x, c.of(player, V_x).real() + hspeed.real());
-}
-
-// A player standing on the rider is put on its top edge and, with `sideways`, moved along.
-inline void CarryPlayer(Code& c, bool sideways) {
-  if (!Carries(c)) return;
-  Lift(c);
-  if (sideways) CarrySideways(c);
-}
-
-// The player meets the strip the rider's side sweeps this step (from a pixel under its top down).
-inline bool PlayerInTheWay(Code& c, double hspeed) {
-  game::Box b = game::BoxOf(c);
-  if (hspeed > 0) return blocks::PlayerIn(c, b.right, b.top + 1, b.right + hspeed, b.bottom);
-  return blocks::PlayerIn(c, b.left + hspeed, b.top + 1, b.left, b.bottom);
-}
-
-// A player in the way of the rider's side is moved by its hspeed, walls or not.
-inline void PushSideways(Code& c) {
-  Value hspeed = c.get(V_hspeed);
-  if (NumberIs(hspeed, 0) || !PlayerInTheWay(c, hspeed.real())) return;
-  c.setOf(obj_zazev, V_x, c.of(obj_zazev, V_x).real() + hspeed.real());
-}
+using game::Carries;
+using game::CarryPlayer;
+using game::CarrySideways;
+using game::Lift;
+using game::PlayerInBand;
+using game::PushSideways;
+using game::StandsOn;
 
 // Accelerating riders: an arrow pushes a rider on the track.
 inline void Push(Code& c, int32_t var, double by) {

@@ -1,4 +1,5 @@
 // The shoe: lying in the level (a carriable item the player mounts from above) and ridden.
+#include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -20,7 +21,7 @@ const double kBob[] = {1, 2, 3, 4, 5, 4, 3, 2, 1, 0};
 const int32_t kColours[] = {spr_raroreshoe, spr_zavodashoe, spr_vazereshoe, spr_zudazoshoe};
 
 double Num(Code& c, int32_t var) { return c.get(var).real(); }
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 
 // The sprite of the colour in global.ycolor; anything but 1 to 3 keeps the plain shoe.
 void DressByColour(Code& c) {

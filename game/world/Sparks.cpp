@@ -55,7 +55,7 @@ struct Turn {
 };
 constexpr Turn kTurns[] = {{90, -3, -1, 180, 0}, {0, 1, -3, 90, 270}, {270, 3, 1, 0, 180}, {180, -1, 3, 270, 90}};
 
-void Crawl(Code& c) {
+void TurnAtCorners(Code& c) {
   Value direction = c.get(V_direction);
   for (const Turn& t : kTurns)
     if (NumberIs(direction, t.from) && castle::Meeting(c, t.dx, t.dy, obj_solid)) return c.set(V_direction, t.inner);
@@ -103,7 +103,7 @@ void zbl_Object_obj_littlespark_Step_0(CInstance* self, CInstance* other) {
   if (!NumberIs(c.get(V_ready), 0)) return;
   Value before = c.get(V_direction);
   c.set(V_prevdir, before);
-  Crawl(c);
+  TurnAtCorners(c);
   if (c.get(V_direction) == before) return;
   c.set(V_ready, 1);
   c.setAlarm(0, kTurnLock);

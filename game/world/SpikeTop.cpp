@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kCrawl = 0.5;
 
-bool At(Code& c, double x, double y, int32_t object) {
+bool PointFinds(Code& c, double x, double y, int32_t object) {
   return Found(c.call(F_collision_point, {x, y, object, false, false}));
 }
 
@@ -28,7 +28,7 @@ void Flip(Code& c, int32_t speed) {
   c.set(V_direct, -c.get(V_direct).real());
 }
 
-void Crawl(Code& c, int32_t speed, double sense, double dir) {
+void SetCrawl(Code& c, int32_t speed, double sense, double dir) {
   c.set(speed, kCrawl * sense * c.get(V_direct).real());
   c.set(V_dir, dir);
 }
@@ -82,14 +82,14 @@ void zbl_Object_obj_spiketop_Alarm_10(CInstance* self, CInstance* other) {
   bool right = game::Exists(c, obj_zazev) && !(c.of(obj_zazev, V_x) < c.get(V_x));
   c.set(V_direct, right ? 1 : -1);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (At(c, x, y + 20, obj_solidtop))
-    Crawl(c, V_hspeed, 1, 0);
-  else if (At(c, x, y - 1, obj_solid))
-    Crawl(c, V_hspeed, -1, 2);
-  else if (At(c, x - 9, y + 8, obj_solid))
-    Crawl(c, V_vspeed, 1, 3);
-  else if (At(c, x + 8, y + 8, obj_solid))
-    Crawl(c, V_vspeed, -1, 1);
+  if (PointFinds(c, x, y + 20, obj_solidtop))
+    SetCrawl(c, V_hspeed, 1, 0);
+  else if (PointFinds(c, x, y - 1, obj_solid))
+    SetCrawl(c, V_hspeed, -1, 2);
+  else if (PointFinds(c, x - 9, y + 8, obj_solid))
+    SetCrawl(c, V_vspeed, 1, 3);
+  else if (PointFinds(c, x + 8, y + 8, obj_solid))
+    SetCrawl(c, V_vspeed, -1, 1);
 }
 
 void zbl_Object_obj_spiketop_Step_0(CInstance* self, CInstance* other) {
@@ -111,13 +111,13 @@ void zbl_Object_obj_spiketop_Alarm_0(CInstance* self, CInstance* other) {
   c.set(V_sprite_index, spr_spiketop);
   Value direction = c.get(V_direction);
   if (NumberIs(direction, 90))
-    Crawl(c, V_hspeed, 1, 0);
+    SetCrawl(c, V_hspeed, 1, 0);
   else if (NumberIs(direction, 0))
-    Crawl(c, V_vspeed, 1, 3);
+    SetCrawl(c, V_vspeed, 1, 3);
   else if (NumberIs(direction, 270))
-    Crawl(c, V_hspeed, -1, 2);
+    SetCrawl(c, V_hspeed, -1, 2);
   else if (NumberIs(direction, 180))
-    Crawl(c, V_vspeed, -1, 1);
+    SetCrawl(c, V_vspeed, -1, 1);
   c.setAlarm(1, 7);
 }
 

@@ -16,12 +16,6 @@ constexpr double kSpringAnimation = 0.5;
 constexpr int kLifetime = 500, kBlinkFrom = 400, kBlink = 4;
 constexpr double kBlinkAlpha = 0.4;
 
-// In the context of the player: its own bounce, then the spring's height.
-void Bounce(Code& c, double vspeed) {
-  c.userEvent(1);
-  c.set(V_vspeed, vspeed);
-}
-
 // The bounce animation ends at rest.
 void Rest(Code& c) {
   c.set(V_image_speed, 0);
@@ -34,7 +28,7 @@ void zbl_Object_obj_spring_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spring_Other_11", self, other);
   c.set(V_image_speed, kSpringAnimation);
   game::Play(c, snd_spring);
-  c.with(obj_zazev, [&] { Bounce(c, kBounce); });
+  c.with(obj_zazev, [&] { game::PlayerBounce(c, kBounce); });
 }
 
 void zbl_Object_obj_spring_Other_7(CInstance* self, CInstance* other) {

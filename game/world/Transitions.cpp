@@ -2,6 +2,7 @@
 // note-block launch and the player standing in a door.
 #include <cmath>
 
+#include "game/common/Sound.h"
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
 
@@ -17,7 +18,7 @@ constexpr double kHiddenSpeed = 3;
 constexpr double kRiseSpeed = 6;
 constexpr double kLaunchTop = -33;
 
-void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+using game::Play;
 Value Look(Code& c, GeneratedScriptFn script) { return c.script(script); }
 
 // The size and origin of a sprite, to place a carried item by its box.

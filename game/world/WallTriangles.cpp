@@ -21,7 +21,7 @@ bool CanRun(Code& c) {
   return true;
 }
 
-bool At(Code& c, double dx, double dy, int32_t object) {
+bool PointMeets(Code& c, double dx, double dy, int32_t object) {
   return c.call(F_position_meeting, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, object}).truth();
 }
 
@@ -53,11 +53,11 @@ void StartRun(Code& c, const Run& r) {
   Value hspeed = c.of(game::kOther, V_hspeed);
   bool uphill = r.way > 0 ? hspeed > Value(kRunSpeed) : hspeed < Value(-kRunSpeed);
   bool downhill = r.way > 0 ? hspeed < Value(-kRunSpeed) : hspeed > Value(kRunSpeed);
-  if (uphill && At(c, r.wallX, -8, obj_solid)) {
+  if (uphill && PointMeets(c, r.wallX, -8, obj_solid)) {
     MakeRunner(c, r.upX, -32, r.way > 0 ? 0 : -1, 0);
     return;
   }
-  if (downhill && At(c, 8, 24, obj_solid) && !At(c, r.dropX, 24, obj_solidtop))
+  if (downhill && PointMeets(c, 8, 24, obj_solid) && !PointMeets(c, r.dropX, 24, obj_solidtop))
     MakeRunner(c, r.downX, 16, r.way > 0 ? -1 : 0, 270);
 }
 
