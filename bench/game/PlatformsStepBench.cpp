@@ -31,7 +31,10 @@ struct Section {
   Section() {
     EnterLevelRoom();
     for (int c = 0; c < kColumns; ++c) Create(c * kCell, (kBeltRow + 1) * kCell, obj_solid);
-    player = Create(200, kBeltRow * kCell - 32, obj_zazev);
+    player = Get(obj_zazev, "id");  // the section's own player, put on the belts' row
+    if (player <= 0) std::abort();
+    Set(player, "x", 200);
+    Set(player, "y", kBeltRow * kCell - 32);
     IO_OnKeyDown(kRight, false);
   }
 
@@ -60,6 +63,7 @@ Section& Played() {
 void Measure(benchmark::State& state, Section& s) {
   TimedFrames(state, [&] { s.Steer(); });
   state.counters["instances"] = Builtin("instance_number", {RValue_Real(-3)});
+  state.counters["players"] = Builtin("instance_number", {RValue_Real(obj_zazev)});
   state.counters["bubbles"] = Builtin("instance_number", {RValue_Real(obj_blownbubble)});
 }
 

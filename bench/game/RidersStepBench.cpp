@@ -108,6 +108,7 @@ void Measure(benchmark::State& state, int kinds) {
     Shell_RunFrames(2);
   });
   state.counters["instances"] = Builtin("instance_number", {RValue_Real(-3)});
+  state.counters["players"] = Builtin("instance_number", {RValue_Real(obj_zazev)});
 }
 
 void BM_RidersSectionEmptyStep(benchmark::State& state) { Measure(state, -2); }

@@ -2,6 +2,7 @@
 // player it runs into.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/common/Data.h"
@@ -62,6 +63,22 @@ inline void PushSideways(Code& c) {
   Value hspeed = c.get(V_hspeed);
   if (NumberIs(hspeed, 0) || !PlayerInTheWay(c, hspeed.real())) return;
   c.setOf(obj_zazev, V_x, c.of(obj_zazev, V_x).real() + hspeed.real());
+}
+
+// The player meets the instance's box grown by `side` pixels to the left and right and `above`
+// pixels over its top (and reaching at least 4 under it): a player outside it is in none of the
+// bands and strips above, so it is neither carried nor pushed by a speed of at most `side`.
+inline bool PlayerNear(Code& c, double side, double above) {
+  Box b = BoxOf(c);
+  return Meets(c, b.left - side, b.top - above, b.right + side, std::max(b.bottom, b.top + 4), obj_zazev);
+}
+
+// A player standing on the instance is carried (with `sideways`, moved along too) and one in the
+// way of its side pushed; one away from it is found with a single test.
+inline void CarryAndPush(Code& c, bool sideways) {
+  if (!PlayerNear(c, std::fabs(c.get(V_hspeed).real()), 5)) return;
+  CarryPlayer(c, sideways);
+  PushSideways(c);
 }
 
 }  // namespace game

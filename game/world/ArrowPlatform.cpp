@@ -87,6 +87,11 @@ void zbl_Object_obj_arrowplatform_move_Create_0(CInstance* self, CInstance* othe
 // A landing, then carrying the player; a player gone from the band makes the next stand a landing.
 void zbl_Object_obj_arrowplatform_move_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_arrowplatform_move_Step_2", self, other);
+  // Standing, carrying and the band all lie within 5 pixels over its top.
+  if (!riding::PlayerNear(c, 0, 5)) {
+    c.set(V_ready, 0);
+    return;
+  }
   if (NumberIs(c.get(V_ready), 0) && riding::StandsOn(c)) Land(c);
   if (riding::Carries(c)) {
     riding::Lift(c);

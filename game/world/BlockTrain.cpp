@@ -119,8 +119,7 @@ void zbl_Object_obj_blocktrain_front_Collision_429(CInstance* self, CInstance* o
 // Holds a player standing on it, and pushes one in its way.
 void zbl_Object_obj_blocktrain_front_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_front_Step_2", self, other);
-  riding::CarryPlayer(c, false);
-  riding::PushSideways(c);
+  riding::CarryAndPush(c, false);
 }
 
 void zbl_Object_obj_blocktrain_back_Step_2(CInstance* self, CInstance* other) {

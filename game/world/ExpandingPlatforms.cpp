@@ -110,6 +110,7 @@ void zbl_Object_obj_expandplatblock_Create_0(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_expandplatblock_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_expandplatblock_Step_2", self, other);
+  if (!riding::PlayerNear(c, std::fabs(c.get(V_hspeed).real()), 5)) return;
   Hold(c);
   Shove(c);
 }

@@ -1,5 +1,7 @@
 // One-way flippers: a gate four cells long that swings open for the player coming from its entry
 // side and keeps an invisible solid block on that side while shut.
+#include <algorithm>
+
 #include "game/common/Data.h"
 #include "game/world/Gadgets.h"
 
@@ -37,6 +39,12 @@ bool PlayerIn(Code& c, const Rect& r) {
   return gadgets::PlayerIn(c, x + r.x1, y + r.y1, x + r.x2, y + r.y2);
 }
 
+// The smallest rectangle holding both (their corners in any order).
+Rect Around(const Rect& a, const Rect& b) {
+  return {std::min({a.x1, a.x2, b.x1, b.x2}), std::min({a.y1, a.y2, b.y1, b.y2}), std::max({a.x1, a.x2, b.x1, b.x2}),
+          std::max({a.y1, a.y2, b.y1, b.y2})};
+}
+
 void MakeBlock(Code& c, const Gate& g) {
   Value block = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid});
   c.set(V_mysolid, block);
@@ -59,19 +67,21 @@ void Swing(Code& c, int32_t last) {
 // The state change of a step: pressed from the closed side, entered, left, or released.
 void Operate(Code& c, const Gate& g) {
   Value ready = c.get(V_ready);
-  if (PlayerIn(c, g.press) && ready < Value(kOpen)) {
+  // One test first: a player away from the gate is in none of its three rectangles.
+  bool near = PlayerIn(c, Around(Around(g.press, g.trigger), g.area));
+  if (near && PlayerIn(c, g.press) && ready < Value(kOpen)) {
     c.set(V_image_index, kPressedFrame);
     if (!NumberIs(ready, kClosed)) return;
     c.set(V_ready, kPressed);
     c.set(V_issolid, 1);
     if (g.bumps) gadgets::Play(c, snd_bump);
-  } else if (PlayerIn(c, g.trigger)) {
+  } else if (near && PlayerIn(c, g.trigger)) {
     if (NumberIs(ready, kOpen)) return;
     c.set(V_issolid, 0);
     c.set(V_ready, kOpen);
     Swing(c, 1);
     gadgets::Play(c, snd_kick);
-  } else if (!PlayerIn(c, g.area) && NumberIs(ready, kOpen)) {
+  } else if (!(near && PlayerIn(c, g.area)) && NumberIs(ready, kOpen)) {
     c.set(V_ready, kShutting);
     Swing(c, 2);
   } else if (NumberIs(c.get(V_image_index), kPressedFrame)) {

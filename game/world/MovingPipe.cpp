@@ -40,8 +40,7 @@ void zbl_Object_obj_movingpipe_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_movingpipe_Step_2", self, other);
   PushByArrowsUnderTop(c);
   riding::TurnOnCircle(c);
-  riding::CarryPlayer(c, true);
-  riding::PushSideways(c);
+  riding::CarryAndPush(c, true);
 }
 
 // The top, then the body slice stretched down past the room's bottom.

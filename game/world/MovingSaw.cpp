@@ -1,5 +1,8 @@
 // The moving saw: a block pushed by arrows or circling, whose blade above it hurts the player, and
 // which carries a player on it and shoves one in its way.
+#include <algorithm>
+#include <cmath>
+
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/world/Blocks.h"
@@ -57,7 +60,9 @@ void zbl_Object_obj_movingsaw_Step_2(CInstance* self, CInstance* other) {
   riding::TurnOnCircle(c);
   game::Box b = game::BoxOf(c);
   double y = c.get(V_y).real();
+  // The blade's rows and the carrying band and pushing strip lie in one box around the saw.
+  double reach = std::fabs(c.get(V_hspeed).real());
+  if (!riding::PlayerNear(c, reach, std::max(5.0, b.top - (y - kBlade)))) return;
   if (blocks::PlayerIn(c, b.left, y - kBlade, b.right, y - 1)) c.userEventOf(obj_zazev, 0);
-  riding::CarryPlayer(c, true);
-  riding::PushSideways(c);
+  riding::CarryAndPush(c, true);
 }

@@ -25,11 +25,13 @@ inline bool Touches(Code& c, int32_t object) {
   return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();
 }
 
+using game::CarryAndPush;
 using game::Carries;
 using game::CarryPlayer;
 using game::CarrySideways;
 using game::Lift;
 using game::PlayerInBand;
+using game::PlayerNear;
 using game::PushSideways;
 using game::StandsOn;
 

@@ -35,11 +35,6 @@ void RopeFollows(Code& c) {
   c.setOf(rope, V_yspeed, c.get(V_vspeed));
 }
 
-void CarryAndPush(Code& c) {
-  riding::CarryPlayer(c, true);
-  riding::PushSideways(c);
-}
-
 }  // namespace
 
 void zbl_Object_obj_movingrope_Create_0(CInstance* self, CInstance* other) {
@@ -85,7 +80,7 @@ void zbl_Object_obj_movingrope_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_movingrope_Step_2", self, other);
   RopeFollows(c);
   riding::TurnOnCircle(c);
-  CarryAndPush(c);
+  riding::CarryAndPush(c, true);
 }
 
 void zbl_Object_obj_movingrope_Alarm_0(CInstance* self, CInstance* other) {
@@ -166,7 +161,7 @@ void zbl_Object_obj_movingrope_touch_Collision_429(CInstance* self, CInstance* o
 void zbl_Object_obj_movingrope_touch_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_movingrope_touch_Step_2", self, other);
   RopeFollows(c);
-  CarryAndPush(c);
+  riding::CarryAndPush(c, true);
 }
 
 // The engine, the faster the rope the more often; silent once stopped.
