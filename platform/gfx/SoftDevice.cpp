@@ -341,15 +341,32 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
     return true;
 }
 
+void SoftDevice::MakeCorner(const CVert& v, soft::Corner& out) const {
+    out.c = v;
+    out.inside = Inside(v) && ToScreen(v, out.s);
+}
+
 void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
-    if (Inside(a) && Inside(b) && Inside(c)) {
-        soft::ScreenTri st;
-        ToScreen(a, st.v[0]);
-        ToScreen(b, st.v[1]);
-        ToScreen(c, st.v[2]);
-        TriangleScreen(st, flatColour);
+    soft::Corner k[3];
+    MakeCorner(a, k[0]);
+    MakeCorner(b, k[1]);
+    MakeCorner(c, k[2]);
+    Triangle(k[0], k[1], k[2], flatColour);
+}
+
+void SoftDevice::Triangle(const soft::Corner& a, const soft::Corner& b, const soft::Corner& c, uint32_t flatColour) {
+    if (!a.inside || !b.inside || !c.inside) {
+        ClippedTriangle(a.c, b.c, c.c, flatColour);
         return;
     }
+    soft::ScreenTri st;
+    st.v[0] = a.s;
+    st.v[1] = b.s;
+    st.v[2] = c.s;
+    TriangleScreen(st, flatColour);
+}
+
+void SoftDevice::ClippedTriangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
     // Sutherland-Hodgman against every plane in clip space.
     std::vector<CVert> poly{a, b, c}, next;
     for (int p = 0; p < 7 && !poly.empty(); ++p) {
@@ -409,16 +426,10 @@ void SoftDevice::TriangleScreen(soft::ScreenTri& st, uint32_t flatColour) {
 // colour, depth and w, and texture coordinates that follow the sides. The whole rectangle takes the
 // plane of (a, b, c), so a sample exactly on a texel edge may fall on the other texel than the
 // second triangle alone would give it.
-bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e) {
-    if (!Inside(a) || !Inside(b) || !Inside(c) || !Inside(e)) return false;
-    // The first three corners go straight into the queued record.
-    soft::ScreenTri st;
-    SVert last;
-    ToScreen(a, st.v[0]);
-    ToScreen(b, st.v[1]);
-    ToScreen(c, st.v[2]);
-    ToScreen(e, last);
-    const SVert* s[4] = {&st.v[0], &st.v[1], &st.v[2], &last};
+bool SoftDevice::Rectangle(const soft::Corner& a, const soft::Corner& b, const soft::Corner& c,
+                           const soft::Corner& e) {
+    if (!a.inside || !b.inside || !c.inside || !e.inside) return false;
+    const SVert* s[4] = {&a.s, &b.s, &c.s, &e.s};
     for (const SVert* v : s) {
         if (!Rasterisable(*v) || v->z != s[0]->z || v->q != s[0]->q || v->fog != s[0]->fog) return false;
         for (int k = 0; k < 4; ++k)
@@ -447,11 +458,13 @@ bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const
     int64_t y0 = std::max<int64_t>(soft::CeilDiv(top, 256), ctx_.clipT);
     int64_t y1 = std::min<int64_t>(soft::CeilDiv(bottom, 256) - 1, ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return true;
+    soft::ScreenTri st;
     for (int i = 0; i < 3; ++i) {
+        st.v[i] = *s[i];
         st.X[i] = X[i];
         st.Y[i] = Y[i];
     }
-    st.flat = FlatColour(a);
+    st.flat = FlatColour(a.c);
     st.rect = true;
     st.x0 = int(x0);
     st.x1 = int(x1);
@@ -495,6 +508,8 @@ void SoftDevice::QueueTriangle(soft::ScreenTri& st, uint32_t flatColour) {
     if (x0 > x1 || y0 > y1) return;
     st.flat = flatColour;
     st.rect = false;
+    st.x0 = int(x0);
+    st.x1 = int(x1);
     Submit(st, {int(y0), int(y1)}, (x1 - x0 + 1) * (y1 - y0 + 1));
 }
 
@@ -585,6 +600,104 @@ void SoftDevice::Point(const CVert& a) {
     Pixel(int(std::ceil(s.x - 0.5)), int(std::ceil(s.y - 0.5)), s);
 }
 
+namespace {
+
+// Whether n words are equal, compared in line (the library's compare costs more than a few words).
+inline bool SameWords(const uint32_t* a, const uint32_t* b, size_t n) {
+    uint32_t diff = 0;
+    for (size_t k = 0; k < n; ++k) diff |= a[k] ^ b[k];
+    return diff == 0;
+}
+
+// Recent distinct vertices of a triangle list with their corners, in a small table indexed by a hash
+// of their bytes. Neighbouring triangles of a mesh share vertices: a vertex whose bytes are still in the
+// table is fetched, clip-tested and projected once. The corners handed out for one primitive stay
+// valid until the next primitive starts (a vertex whose slot holds another corner of the same
+// primitive goes to a spare slot).
+class CornerCache {
+public:
+    static constexpr int kSlots = 32, kSpares = 4;  // a primitive looks up at most four vertices
+    static constexpr size_t kMaxWords = 12;
+
+    CornerCache(const uint8_t* base, size_t stride)
+        : base_(base), stride_(stride), words_(stride % 4 == 0 && stride / 4 <= kMaxWords ? stride / 4 : 0) {}
+
+    // The next primitive: the slots of the last one may be reused.
+    void Next() {
+        ++now_;
+        spare_ = 0;
+    }
+
+    // The corner of vertex i, made by make(i, corner) unless its slot holds the same bytes.
+    template <class Make>
+    const soft::Corner& At(int i, Make make) {
+        const uint8_t* p = base_ + size_t(i) * stride_;
+        uint32_t key[kMaxWords];
+        uint64_t hash = 0;
+        for (size_t k = 0; k < words_; ++k) {
+            std::memcpy(&key[k], p + 4 * k, 4);
+            hash = (hash ^ key[k]) * 0x100000001B3ull;
+        }
+        int n = int(hash >> 59);
+        if (words_ != 0 && stamp_[n] != 0 && hash_[n] == hash && SameWords(key, key_[n], words_)) {
+            stamp_[n] = now_;
+            return corner_[n];
+        }
+        if (stamp_[n] == now_) n = kSlots + spare_++;
+        stamp_[n] = now_;
+        hash_[n] = hash;
+        std::copy(key, key + words_, key_[n]);
+        make(i, corner_[n]);
+        return corner_[n];
+    }
+
+private:
+    static_assert(uint64_t(kSlots) << 59 == 0 && (uint64_t(kSlots - 1) << 59) >> 59 == uint64_t(kSlots - 1),
+                  "the slot is the hash's top five bits");
+    const uint8_t* base_;
+    size_t stride_, words_;
+    uint64_t hash_[kSlots + kSpares] = {};
+    uint32_t stamp_[kSlots + kSpares] = {};  // the primitive that last used each slot; 0 empty
+    uint32_t key_[kSlots + kSpares][kMaxWords];
+    soft::Corner corner_[kSlots + kSpares];
+    int spare_ = 0;
+    uint32_t now_ = 1;
+};
+
+} // namespace
+
+// Two triangles (a, b, c) and (c, e, a) that make an upright rectangle are filled as one.
+void SoftDevice::TriangleList(const uint8_t* base, const VertexLayout& layout, int primitiveCount) {
+    const bool solid = renderStates_[RS_FILLMODE] != FILL_POINT && renderStates_[RS_FILLMODE] != FILL_WIREFRAME;
+    const size_t stride = size_t(layout.stride);
+    auto same = [&](int i, int j) {
+        const uint8_t *p = base + size_t(i) * stride, *q = base + size_t(j) * stride;
+        uint32_t p0 = 0, q0 = 0;  // most vertices that differ differ in their first word: no call for them
+        if (stride >= 4) {
+            std::memcpy(&p0, p, 4);
+            std::memcpy(&q0, q, 4);
+        }
+        return p0 == q0 && std::memcmp(p, q, stride) == 0;
+    };
+    auto make = [&](int i, soft::Corner& out) {
+        CVert v;
+        FetchVertex(base, layout, i, v);
+        MakeCorner(v, out);
+    };
+    CornerCache cache(base, stride);
+    for (int i = 0; i < primitiveCount; ++i, cache.Next()) {
+        const soft::Corner& a = cache.At(3 * i, make);
+        const soft::Corner& b = cache.At(3 * i + 1, make);
+        const soft::Corner& c = cache.At(3 * i + 2, make);
+        if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5) &&
+            Rectangle(a, b, c, cache.At(3 * i + 4, make))) {
+            ++i;
+            continue;
+        }
+        Triangle(a, b, c, FlatColour(a.c));
+    }
+}
+
 void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertices, int primitiveCount) {
     if (primitiveCount < 1 || vertices == nullptr || layout.stride <= 0) return;
     ++stats_.drawCalls;
@@ -614,22 +727,9 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         }
         break;
     }
-    case Prim::TriangleList: {
-        // Two triangles (a, b, c) and (c, e, a) that make an upright rectangle are filled as one.
-        const bool solid = renderStates_[RS_FILLMODE] != FILL_POINT && renderStates_[RS_FILLMODE] != FILL_WIREFRAME;
-        const size_t stride = size_t(layout.stride);
-        auto same = [&](int i, int j) { return std::memcmp(base + size_t(i) * stride, base + size_t(j) * stride, stride) == 0; };
-        for (int i = 0; i < primitiveCount; ++i) {
-            CVert a = V(3 * i), b = V(3 * i + 1), c = V(3 * i + 2);
-            if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5) &&
-                Rectangle(a, b, c, V(3 * i + 4))) {
-                ++i;
-                continue;
-            }
-            Triangle(a, b, c, FlatColour(a));
-        }
+    case Prim::TriangleList:
+        TriangleList(base, layout, primitiveCount);
         break;
-    }
     case Prim::TriangleStrip: {
         CVert p0 = V(0), p1 = V(1);
         for (int i = 0; i < primitiveCount; ++i) {
