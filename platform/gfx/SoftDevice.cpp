@@ -341,16 +341,14 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
     return true;
 }
 
-void SoftDevice::MakeCorner(const CVert& v, soft::Corner& out) const {
-    out.c = v;
-    out.inside = Inside(v) && ToScreen(v, out.s);
-}
+void SoftDevice::Project(soft::Corner& k) const { k.inside = Inside(k.c) && ToScreen(k.c, k.s); }
 
 void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
     soft::Corner k[3];
-    MakeCorner(a, k[0]);
-    MakeCorner(b, k[1]);
-    MakeCorner(c, k[2]);
+    k[0].c = a;
+    k[1].c = b;
+    k[2].c = c;
+    for (soft::Corner& corner : k) Project(corner);
     Triangle(k[0], k[1], k[2], flatColour);
 }
 
@@ -602,13 +600,6 @@ void SoftDevice::Point(const CVert& a) {
 
 namespace {
 
-// Whether n words are equal, compared in line (the library's compare costs more than a few words).
-inline bool SameWords(const uint32_t* a, const uint32_t* b, size_t n) {
-    uint32_t diff = 0;
-    for (size_t k = 0; k < n; ++k) diff |= a[k] ^ b[k];
-    return diff == 0;
-}
-
 // Recent distinct vertices of a triangle list with their corners, in a small table indexed by a hash
 // of their bytes. Neighbouring triangles of a mesh share vertices: a vertex whose bytes are still in the
 // table is fetched, clip-tested and projected once. The corners handed out for one primitive stay
@@ -618,9 +609,13 @@ class CornerCache {
 public:
     static constexpr int kSlots = 32, kSpares = 4;  // a primitive looks up at most four vertices
     static constexpr size_t kMaxWords = 12;
+    static constexpr int kTrial = 64;  // misses after which a draw with few hits stops looking
 
     CornerCache(const uint8_t* base, size_t stride)
         : base_(base), stride_(stride), words_(stride % 4 == 0 && stride / 4 <= kMaxWords ? stride / 4 : 0) {}
+
+    // Every corner from now on is made afresh.
+    void Stop() { words_ = 0; }
 
     // The next primitive: the slots of the last one may be reused.
     void Next() {
@@ -631,27 +626,43 @@ public:
     // The corner of vertex i, made by make(i, corner) unless its slot holds the same bytes.
     template <class Make>
     const soft::Corner& At(int i, Make make) {
+        if (words_ == 0) {
+            // Not kept: a spare slot serves this primitive.
+            soft::Corner& k = corner_[kSlots + spare_++];
+            make(i, k);
+            return k;
+        }
         const uint8_t* p = base_ + size_t(i) * stride_;
-        uint32_t key[kMaxWords];
+        uint32_t key[kMaxWords] = {};  // zero past the vertex, so that keys compare and copy whole
         uint64_t hash = 0;
         for (size_t k = 0; k < words_; ++k) {
             std::memcpy(&key[k], p + 4 * k, 4);
             hash = (hash ^ key[k]) * 0x100000001B3ull;
         }
         int n = int(hash >> 59);
-        if (words_ != 0 && stamp_[n] != 0 && hash_[n] == hash && SameWords(key, key_[n], words_)) {
+        if (stamp_[n] != 0 && hash_[n] == hash && Same(key, key_[n])) {
             stamp_[n] = now_;
+            ++hits_;
             return corner_[n];
         }
+        // Draws whose vertices are seldom shared (sprites' rectangles) stop looking.
+        if (++misses_ == kTrial && hits_ < kTrial / 4) words_ = 0;
         if (stamp_[n] == now_) n = kSlots + spare_++;
         stamp_[n] = now_;
         hash_[n] = hash;
-        std::copy(key, key + words_, key_[n]);
+        std::memcpy(key_[n], key, sizeof key);
         make(i, corner_[n]);
         return corner_[n];
     }
 
 private:
+    // Whole keys compared in line (the library's compare costs more than these few words).
+    static bool Same(const uint32_t* a, const uint32_t* b) {
+        uint32_t diff = 0;
+        for (size_t k = 0; k < kMaxWords; ++k) diff |= a[k] ^ b[k];
+        return diff == 0;
+    }
+
     static_assert(uint64_t(kSlots) << 59 == 0 && (uint64_t(kSlots - 1) << 59) >> 59 == uint64_t(kSlots - 1),
                   "the slot is the hash's top five bits");
     const uint8_t* base_;
@@ -662,6 +673,7 @@ private:
     soft::Corner corner_[kSlots + kSpares];
     int spare_ = 0;
     uint32_t now_ = 1;
+    int hits_ = 0, misses_ = 0;
 };
 
 } // namespace
@@ -680,19 +692,21 @@ void SoftDevice::TriangleList(const uint8_t* base, const VertexLayout& layout, i
         return p0 == q0 && std::memcmp(p, q, stride) == 0;
     };
     auto make = [&](int i, soft::Corner& out) {
-        CVert v;
-        FetchVertex(base, layout, i, v);
-        MakeCorner(v, out);
+        FetchVertex(base, layout, i, out.c);
+        Project(out);
     };
     CornerCache cache(base, stride);
     for (int i = 0; i < primitiveCount; ++i, cache.Next()) {
         const soft::Corner& a = cache.At(3 * i, make);
         const soft::Corner& b = cache.At(3 * i + 1, make);
         const soft::Corner& c = cache.At(3 * i + 2, make);
-        if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5) &&
-            Rectangle(a, b, c, cache.At(3 * i + 4, make))) {
-            ++i;
-            continue;
+        if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5)) {
+            // Rectangles (sprites) seldom share corners with their neighbours: stop looking for them.
+            cache.Stop();
+            if (Rectangle(a, b, c, cache.At(3 * i + 4, make))) {
+                ++i;
+                continue;
+            }
         }
         Triangle(a, b, c, FlatColour(a.c));
     }

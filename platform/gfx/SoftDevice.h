@@ -101,7 +101,8 @@ private:
     void BuildCtx();
     bool ToScreen(const CVert& v, SVert& out) const;
     bool Inside(const CVert& v) const;
-    void MakeCorner(const CVert& v, soft::Corner& out) const;
+    // The clip test and screen position of a corner's vertex.
+    void Project(soft::Corner& k) const;
     // The colour of a flat-shaded triangle from its leading vertex; unused (0) when shading is smooth.
     uint32_t FlatColour(const CVert& leading) const { return ctx_.flatShade ? soft::PackC(leading.c) : 0; }
     void Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour);
