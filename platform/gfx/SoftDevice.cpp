@@ -358,9 +358,9 @@ void SoftDevice::Triangle(const soft::Corner& a, const soft::Corner& b, const so
         return;
     }
     soft::ScreenTri st;
-    st.v[0] = a.s;
-    st.v[1] = b.s;
-    st.v[2] = c.s;
+    st.v[0] = &a.s;
+    st.v[1] = &b.s;
+    st.v[2] = &c.s;
     TriangleScreen(st, flatColour);
 }
 
@@ -392,14 +392,14 @@ static bool Rasterisable(const SVert& v) { return std::fabs(v.x) <= 2 * kGuard &
 
 void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
     soft::ScreenTri st;
-    st.v[0] = a;
-    st.v[1] = b;
-    st.v[2] = c;
+    st.v[0] = &a;
+    st.v[1] = &b;
+    st.v[2] = &c;
     TriangleScreen(st, flatColour);
 }
 
 void SoftDevice::TriangleScreen(soft::ScreenTri& st, uint32_t flatColour) {
-    const SVert &a = st.v[0], &b = st.v[1], &c = st.v[2];
+    const SVert &a = *st.v[0], &b = *st.v[1], &c = *st.v[2];
     if (!Rasterisable(a) || !Rasterisable(b) || !Rasterisable(c)) return;
     uint32_t fill = renderStates_[RS_FILLMODE];
     if (fill == FILL_POINT || fill == FILL_WIREFRAME) {
@@ -458,7 +458,7 @@ bool SoftDevice::Rectangle(const soft::Corner& a, const soft::Corner& b, const s
     if (x0 > x1 || y0 > y1) return true;
     soft::ScreenTri st;
     for (int i = 0; i < 3; ++i) {
-        st.v[i] = *s[i];
+        st.v[i] = s[i];
         st.X[i] = X[i];
         st.Y[i] = Y[i];
     }
@@ -478,6 +478,7 @@ void SoftDevice::Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t w
     }
     queue_.push_back(st);
     queueRows_.push_back(rows);
+    for (const SVert* v : st.v) queueVerts_.push_back(*v);
     queueWork_ += work;
 }
 
@@ -486,8 +487,8 @@ void SoftDevice::QueueTriangle(soft::ScreenTri& st, uint32_t flatColour) {
     int64_t* X = st.X;
     int64_t* Y = st.Y;
     for (int i = 0; i < 3; ++i) {
-        X[i] = int64_t(soft::Floor(st.v[i].x * 256.0 + 0.5));
-        Y[i] = int64_t(soft::Floor(st.v[i].y * 256.0 + 0.5));
+        X[i] = int64_t(soft::Floor(st.v[i]->x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(st.v[i]->y * 256.0 + 0.5));
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;

@@ -44,8 +44,9 @@ struct Plane {
 
 // A filled triangle waiting to be rasterised: clockwise vertices, snapped to 1/256 pixel, covering
 // columns x0 to x1 of the clip rectangle. An upright rectangle is queued as its first three corners.
+// The vertices are the caller's while the triangle is drawn at once, the queue's own while it waits.
 struct ScreenTri {
-    SVert v[3];
+    const SVert* v[3];
     int64_t X[3], Y[3];
     uint32_t flat;
     bool rect;
@@ -150,6 +151,7 @@ private:
     RowPool pool_;
     std::vector<soft::ScreenTri> queue_;
     std::vector<soft::RowSpan> queueRows_;
+    std::vector<soft::SVert> queueVerts_;  // three for each waiting triangle
     int64_t queueWork_ = 0;  // bounding-box pixels of the queue
     std::vector<soft::Prepared> prepared_;  // for a draw shared between threads
     soft::Prepared scratch_;                // for a triangle drawn at once

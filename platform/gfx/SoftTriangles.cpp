@@ -29,7 +29,7 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
     const Ctx& cx = ctx_;
     const int64_t* X = st.X;
     const int64_t* Y = st.Y;
-    const SVert* v[3] = {&st.v[0], &st.v[1], &st.v[2]};
+    const SVert* const* v = st.v;
     const uint32_t flatColour = st.flat;
     p.rect = st.rect;
     p.x0 = st.x0;
@@ -265,6 +265,8 @@ void SoftDevice::BandTask(int band, void* self) {
 // thread would leave it.
 void SoftDevice::RasterQueue() {
     if (queue_.empty()) return;
+    for (size_t i = 0; i < queue_.size(); ++i)
+        for (size_t k = 0; k < 3; ++k) queue_[i].v[k] = &queueVerts_[3 * i + k];
     int rows = ctx_.clipB - ctx_.clipT;
     int threads = pool_.Threads();
     bands_ = 1;
@@ -283,6 +285,7 @@ void SoftDevice::RasterQueue() {
     }
     queue_.clear();
     queueRows_.clear();
+    queueVerts_.clear();
     queueWork_ = 0;
 }
 
