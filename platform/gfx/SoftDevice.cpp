@@ -615,9 +615,6 @@ public:
     CornerCache(const uint8_t* base, size_t stride)
         : base_(base), stride_(stride), words_(stride % 4 == 0 && stride / 4 <= kMaxWords ? stride / 4 : 0) {}
 
-    // Every corner from now on is made afresh.
-    void Stop() { words_ = 0; }
-
     // The next primitive: the slots of the last one may be reused.
     void Next() {
         ++now_;
@@ -698,17 +695,17 @@ void SoftDevice::TriangleList(const uint8_t* base, const VertexLayout& layout, i
     };
     CornerCache cache(base, stride);
     for (int i = 0; i < primitiveCount; ++i, cache.Next()) {
+        if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5)) {
+            // Rectangles (sprites) seldom share corners with their neighbours: made without the cache.
+            soft::Corner k[4];
+            for (int j = 0; j < 4; ++j) make(3 * i + j + (j == 3), k[j]);
+            if (Rectangle(k[0], k[1], k[2], k[3])) ++i;
+            else Triangle(k[0], k[1], k[2], FlatColour(k[0].c));
+            continue;
+        }
         const soft::Corner& a = cache.At(3 * i, make);
         const soft::Corner& b = cache.At(3 * i + 1, make);
         const soft::Corner& c = cache.At(3 * i + 2, make);
-        if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5)) {
-            // Rectangles (sprites) seldom share corners with their neighbours: stop looking for them.
-            cache.Stop();
-            if (Rectangle(a, b, c, cache.At(3 * i + 4, make))) {
-                ++i;
-                continue;
-            }
-        }
         Triangle(a, b, c, FlatColour(a.c));
     }
 }
