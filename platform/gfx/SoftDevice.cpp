@@ -608,7 +608,8 @@ namespace {
 // primitive goes to a spare slot).
 class CornerCache {
 public:
-    static constexpr int kSlots = 32, kSpares = 4;  // a primitive looks up at most four vertices
+    static constexpr int kSlotBits = 5, kSlots = 1 << kSlotBits;
+    static constexpr int kSpares = 3;  // a triangle looks up three vertices
     static constexpr size_t kMaxWords = 12;
     static constexpr int kTrial = 64;  // misses after which a draw with few hits stops looking
 
@@ -621,7 +622,8 @@ public:
         spare_ = 0;
     }
 
-    // The corner of vertex i, made by make(i, corner) unless its slot holds the same bytes.
+    // The corner of vertex i, made by make(i, corner) unless its slot holds the same bytes; the
+    // slot is the top bits of the hash.
     template <class Make>
     const soft::Corner& At(int i, Make make) {
         if (words_ == 0) {
@@ -637,7 +639,7 @@ public:
             std::memcpy(&key[k], p + 4 * k, 4);
             hash = (hash ^ key[k]) * 0x100000001B3ull;
         }
-        int n = int(hash >> 59);
+        int n = int(hash >> (64 - kSlotBits));
         if (stamp_[n] != 0 && hash_[n] == hash && Same(key, key_[n])) {
             stamp_[n] = now_;
             ++hits_;
@@ -661,8 +663,6 @@ private:
         return diff == 0;
     }
 
-    static_assert(uint64_t(kSlots) << 59 == 0 && (uint64_t(kSlots - 1) << 59) >> 59 == uint64_t(kSlots - 1),
-                  "the slot is the hash's top five bits");
     const uint8_t* base_;
     size_t stride_, words_;
     uint64_t hash_[kSlots + kSpares] = {};

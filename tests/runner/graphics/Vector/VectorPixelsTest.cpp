@@ -39,15 +39,7 @@ std::vector<uint8_t> MeshData() {
   w.U(0x80000000u);
   w.U(6);
   w.U(1);  // one item
-  w.U(1);  // a shape
-  w.U(1);  // its id
-  for (int i = 0; i < 4; ++i) w.F(0);
-  w.U(1);  // one subshape
-  w.U(1);  // one fill style
-  w.U(0);  // no line styles
-  w.U(1);  // one part
-  w.U(1);
-  w.Rgba(240, 96, 32, 200);
+  SolidShapeStart(w, 1, 240, 96, 32, 200);
   for (uint32_t v : {0u, 0u, uint32_t(-1), verts, 0u, uint32_t(tris.size() / 3), 0u, 0u, uint32_t(edges.size() / 2),
                      verts, 0u, 0u})
     w.U(v);
@@ -65,18 +57,10 @@ std::vector<uint8_t> MeshData() {
       w.F(x == 0 ? -1.0f : (x == kCols ? 1.0f : 0.0f));
       w.F(y == 0 ? -1.0f : (y == kRows ? 1.0f : 0.0f));
     }
-  w.U(0);
-  w.U(1);  // one frame
-  for (float f : {0.0f, 560.0f, 0.0f, 480.0f}) w.F(f);
-  w.U(0);
-  w.U(0);
-  w.U(0);
-  w.U(1);  // one instance
-  for (int i = 0; i < 4; ++i) w.F(0);
-  for (uint32_t v : {1u, 0u, 1u, 0u, 256u, 224u, 256u, 256u, 0u, 24u, 0u, 0u}) w.U(v);
-  for (int i = 0; i < 4; ++i) w.F(0);
-  for (float m : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) w.F(m);
-  for (int i = 0; i < 3; ++i) w.U(0);
+  Placed tinted{0, 1, 0};
+  tinted.mul[1] = 224;
+  tinted.add[1] = 24;
+  OneFrame(w, {tinted}, 560, 480);
   return w.b;
 }
 
