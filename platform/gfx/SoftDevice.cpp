@@ -341,7 +341,8 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
     return true;
 }
 
-void SoftDevice::Project(soft::Corner& k) const { k.inside = Inside(k.c) && ToScreen(k.c, k.s); }
+// In line: it runs for every vertex of a triangle list or rectangle.
+inline void SoftDevice::Project(soft::Corner& k) const { k.inside = Inside(k.c) && ToScreen(k.c, k.s); }
 
 void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
     soft::Corner k[3];
