@@ -341,7 +341,7 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
     return true;
 }
 
-// In line: it runs for every vertex of a triangle list or rectangle.
+// In line: it runs for every vertex of a triangle list.
 inline void SoftDevice::Project(soft::Corner& k) const { k.inside = Inside(k.c) && ToScreen(k.c, k.s); }
 
 void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
@@ -425,10 +425,14 @@ void SoftDevice::TriangleScreen(soft::ScreenTri& st, uint32_t flatColour) {
 // colour, depth and w, and texture coordinates that follow the sides. The whole rectangle takes the
 // plane of (a, b, c), so a sample exactly on a texel edge may fall on the other texel than the
 // second triangle alone would give it.
-bool SoftDevice::Rectangle(const soft::Corner& a, const soft::Corner& b, const soft::Corner& c,
-                           const soft::Corner& e) {
-    if (!a.inside || !b.inside || !c.inside || !e.inside) return false;
-    const SVert* s[4] = {&a.s, &b.s, &c.s, &e.s};
+bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e) {
+    if (!Inside(a) || !Inside(b) || !Inside(c) || !Inside(e)) return false;
+    SVert corner[4];
+    ToScreen(a, corner[0]);
+    ToScreen(b, corner[1]);
+    ToScreen(c, corner[2]);
+    ToScreen(e, corner[3]);
+    const SVert* s[4] = {&corner[0], &corner[1], &corner[2], &corner[3]};
     for (const SVert* v : s) {
         if (!Rasterisable(*v) || v->z != s[0]->z || v->q != s[0]->q || v->fog != s[0]->fog) return false;
         for (int k = 0; k < 4; ++k)
@@ -463,7 +467,7 @@ bool SoftDevice::Rectangle(const soft::Corner& a, const soft::Corner& b, const s
         st.X[i] = X[i];
         st.Y[i] = Y[i];
     }
-    st.flat = FlatColour(a.c);
+    st.flat = FlatColour(a);
     st.rect = true;
     st.x0 = int(x0);
     st.x1 = int(x1);
@@ -697,11 +701,11 @@ void SoftDevice::TriangleList(const uint8_t* base, const VertexLayout& layout, i
     CornerCache cache(base, stride);
     for (int i = 0; i < primitiveCount; ++i, cache.Next()) {
         if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5)) {
-            // Rectangles (sprites) seldom share corners with their neighbours: made without the cache.
-            soft::Corner k[4];
-            for (int j = 0; j < 4; ++j) make(3 * i + j + (j == 3), k[j]);
+            // Rectangles (sprites) seldom share corners with their neighbours: fetched without the cache.
+            CVert k[4];
+            for (int j = 0; j < 4; ++j) FetchVertex(base, layout, 3 * i + j + (j == 3), k[j]);
             if (Rectangle(k[0], k[1], k[2], k[3])) ++i;
-            else Triangle(k[0], k[1], k[2], FlatColour(k[0].c));
+            else Triangle(k[0], k[1], k[2], FlatColour(k[0]));
             continue;
         }
         const soft::Corner& a = cache.At(3 * i, make);

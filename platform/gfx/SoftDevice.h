@@ -126,7 +126,7 @@ private:
     // Filled triangles of a draw shared between threads wait in a queue until the draw ends, then go
     // out by bands of rows; on one thread each is drawn at once.
     void QueueTriangle(soft::ScreenTri& st, uint32_t flatColour);
-    bool Rectangle(const soft::Corner& a, const soft::Corner& b, const soft::Corner& c, const soft::Corner& e);
+    bool Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e);
     void TriangleList(const uint8_t* base, const VertexLayout& layout, int primitiveCount);
     void Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t work);
     void RasterQueue();
