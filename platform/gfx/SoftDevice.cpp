@@ -650,7 +650,7 @@ public:
             ++hits_;
             return corner_[n];
         }
-        // Draws whose vertices are seldom shared (sprites' rectangles) stop looking.
+        // Draws whose vertices are seldom shared stop looking.
         if (++misses_ == kTrial && hits_ < kTrial / 4) words_ = 0;
         if (stamp_[n] == now_) n = kSlots + spare_++;
         stamp_[n] = now_;
