@@ -341,15 +341,31 @@ bool SoftDevice::ToScreen(const CVert& v, SVert& s) const {
     return true;
 }
 
+// In line: it runs for every vertex of a triangle list.
+inline void SoftDevice::Project(soft::Corner& k) const { k.inside = Inside(k.c) && ToScreen(k.c, k.s); }
+
 void SoftDevice::Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
-    if (Inside(a) && Inside(b) && Inside(c)) {
-        soft::ScreenTri st;
-        ToScreen(a, st.v[0]);
-        ToScreen(b, st.v[1]);
-        ToScreen(c, st.v[2]);
-        TriangleScreen(st, flatColour);
+    soft::Corner k[3];
+    k[0].c = a;
+    k[1].c = b;
+    k[2].c = c;
+    for (soft::Corner& corner : k) Project(corner);
+    Triangle(k[0], k[1], k[2], flatColour);
+}
+
+void SoftDevice::Triangle(const soft::Corner& a, const soft::Corner& b, const soft::Corner& c, uint32_t flatColour) {
+    if (!a.inside || !b.inside || !c.inside) {
+        ClippedTriangle(a.c, b.c, c.c, flatColour);
         return;
     }
+    soft::ScreenTri st;
+    st.v[0] = &a.s;
+    st.v[1] = &b.s;
+    st.v[2] = &c.s;
+    TriangleScreen(st, flatColour);
+}
+
+void SoftDevice::ClippedTriangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour) {
     // Sutherland-Hodgman against every plane in clip space.
     std::vector<CVert> poly{a, b, c}, next;
     for (int p = 0; p < 7 && !poly.empty(); ++p) {
@@ -377,14 +393,14 @@ static bool Rasterisable(const SVert& v) { return std::fabs(v.x) <= 2 * kGuard &
 
 void SoftDevice::TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour) {
     soft::ScreenTri st;
-    st.v[0] = a;
-    st.v[1] = b;
-    st.v[2] = c;
+    st.v[0] = &a;
+    st.v[1] = &b;
+    st.v[2] = &c;
     TriangleScreen(st, flatColour);
 }
 
 void SoftDevice::TriangleScreen(soft::ScreenTri& st, uint32_t flatColour) {
-    const SVert &a = st.v[0], &b = st.v[1], &c = st.v[2];
+    const SVert &a = *st.v[0], &b = *st.v[1], &c = *st.v[2];
     if (!Rasterisable(a) || !Rasterisable(b) || !Rasterisable(c)) return;
     uint32_t fill = renderStates_[RS_FILLMODE];
     if (fill == FILL_POINT || fill == FILL_WIREFRAME) {
@@ -411,14 +427,12 @@ void SoftDevice::TriangleScreen(soft::ScreenTri& st, uint32_t flatColour) {
 // second triangle alone would give it.
 bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e) {
     if (!Inside(a) || !Inside(b) || !Inside(c) || !Inside(e)) return false;
-    // The first three corners go straight into the queued record.
-    soft::ScreenTri st;
-    SVert last;
-    ToScreen(a, st.v[0]);
-    ToScreen(b, st.v[1]);
-    ToScreen(c, st.v[2]);
-    ToScreen(e, last);
-    const SVert* s[4] = {&st.v[0], &st.v[1], &st.v[2], &last};
+    SVert corner[4];
+    ToScreen(a, corner[0]);
+    ToScreen(b, corner[1]);
+    ToScreen(c, corner[2]);
+    ToScreen(e, corner[3]);
+    const SVert* s[4] = {&corner[0], &corner[1], &corner[2], &corner[3]};
     for (const SVert* v : s) {
         if (!Rasterisable(*v) || v->z != s[0]->z || v->q != s[0]->q || v->fog != s[0]->fog) return false;
         for (int k = 0; k < 4; ++k)
@@ -447,7 +461,9 @@ bool SoftDevice::Rectangle(const CVert& a, const CVert& b, const CVert& c, const
     int64_t y0 = std::max<int64_t>(soft::CeilDiv(top, 256), ctx_.clipT);
     int64_t y1 = std::min<int64_t>(soft::CeilDiv(bottom, 256) - 1, ctx_.clipB - 1);
     if (x0 > x1 || y0 > y1) return true;
+    soft::ScreenTri st;
     for (int i = 0; i < 3; ++i) {
+        st.v[i] = s[i];
         st.X[i] = X[i];
         st.Y[i] = Y[i];
     }
@@ -467,6 +483,7 @@ void SoftDevice::Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t w
     }
     queue_.push_back(st);
     queueRows_.push_back(rows);
+    for (const SVert* v : st.v) queueVerts_.push_back(*v);
     queueWork_ += work;
 }
 
@@ -475,8 +492,8 @@ void SoftDevice::QueueTriangle(soft::ScreenTri& st, uint32_t flatColour) {
     int64_t* X = st.X;
     int64_t* Y = st.Y;
     for (int i = 0; i < 3; ++i) {
-        X[i] = int64_t(soft::Floor(st.v[i].x * 256.0 + 0.5));
-        Y[i] = int64_t(soft::Floor(st.v[i].y * 256.0 + 0.5));
+        X[i] = int64_t(soft::Floor(st.v[i]->x * 256.0 + 0.5));
+        Y[i] = int64_t(soft::Floor(st.v[i]->y * 256.0 + 0.5));
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
@@ -495,6 +512,8 @@ void SoftDevice::QueueTriangle(soft::ScreenTri& st, uint32_t flatColour) {
     if (x0 > x1 || y0 > y1) return;
     st.flat = flatColour;
     st.rect = false;
+    st.x0 = int(x0);
+    st.x1 = int(x1);
     Submit(st, {int(y0), int(y1)}, (x1 - x0 + 1) * (y1 - y0 + 1));
 }
 
@@ -585,6 +604,117 @@ void SoftDevice::Point(const CVert& a) {
     Pixel(int(std::ceil(s.x - 0.5)), int(std::ceil(s.y - 0.5)), s);
 }
 
+namespace {
+
+// Recent distinct vertices of a triangle list with their corners, in a small table indexed by a hash
+// of their bytes. Neighbouring triangles of a mesh share vertices: a vertex whose bytes are still in the
+// table is fetched, clip-tested and projected once. The corners handed out for one primitive stay
+// valid until the next primitive starts (a vertex whose slot holds another corner of the same
+// primitive goes to a spare slot).
+class CornerCache {
+public:
+    static constexpr int kSlotBits = 5, kSlots = 1 << kSlotBits;
+    static constexpr int kSpares = 3;  // a triangle looks up three vertices
+    static constexpr size_t kMaxWords = 12;
+    static constexpr int kTrial = 64;  // misses after which a draw with few hits stops looking
+
+    CornerCache(const uint8_t* base, size_t stride)
+        : base_(base), stride_(stride), words_(stride % 4 == 0 && stride / 4 <= kMaxWords ? stride / 4 : 0) {}
+
+    // The next primitive: the slots of the last one may be reused.
+    void Next() {
+        ++now_;
+        spare_ = 0;
+    }
+
+    // The corner of vertex i, made by make(i, corner) unless its slot holds the same bytes; the
+    // slot is the top bits of the hash.
+    template <class Make>
+    const soft::Corner& At(int i, Make make) {
+        if (words_ == 0) {
+            // Not kept: a spare slot serves this primitive.
+            soft::Corner& k = corner_[kSlots + spare_++];
+            make(i, k);
+            return k;
+        }
+        const uint8_t* p = base_ + size_t(i) * stride_;
+        uint32_t key[kMaxWords] = {};  // zero past the vertex, so that keys compare and copy whole
+        uint64_t hash = 0;
+        for (size_t k = 0; k < words_; ++k) {
+            std::memcpy(&key[k], p + 4 * k, 4);
+            hash = (hash ^ key[k]) * 0x100000001B3ull;
+        }
+        int n = int(hash >> (64 - kSlotBits));
+        if (stamp_[n] != 0 && hash_[n] == hash && Same(key, key_[n])) {
+            stamp_[n] = now_;
+            ++hits_;
+            return corner_[n];
+        }
+        // Draws whose vertices are seldom shared stop looking.
+        if (++misses_ == kTrial && hits_ < kTrial / 4) words_ = 0;
+        if (stamp_[n] == now_) n = kSlots + spare_++;
+        stamp_[n] = now_;
+        hash_[n] = hash;
+        std::memcpy(key_[n], key, sizeof key);
+        make(i, corner_[n]);
+        return corner_[n];
+    }
+
+private:
+    // Whole keys compared in line (the library's compare costs more than these few words).
+    static bool Same(const uint32_t* a, const uint32_t* b) {
+        uint32_t diff = 0;
+        for (size_t k = 0; k < kMaxWords; ++k) diff |= a[k] ^ b[k];
+        return diff == 0;
+    }
+
+    const uint8_t* base_;
+    size_t stride_, words_;
+    uint64_t hash_[kSlots + kSpares] = {};
+    uint32_t stamp_[kSlots + kSpares] = {};  // the primitive that last used each slot; 0 empty
+    uint32_t key_[kSlots + kSpares][kMaxWords];
+    soft::Corner corner_[kSlots + kSpares];
+    int spare_ = 0;
+    uint32_t now_ = 1;
+    int hits_ = 0, misses_ = 0;
+};
+
+} // namespace
+
+// Two triangles (a, b, c) and (c, e, a) that make an upright rectangle are filled as one.
+void SoftDevice::TriangleList(const uint8_t* base, const VertexLayout& layout, int primitiveCount) {
+    const bool solid = renderStates_[RS_FILLMODE] != FILL_POINT && renderStates_[RS_FILLMODE] != FILL_WIREFRAME;
+    const size_t stride = size_t(layout.stride);
+    auto same = [&](int i, int j) {
+        const uint8_t *p = base + size_t(i) * stride, *q = base + size_t(j) * stride;
+        uint32_t p0 = 0, q0 = 0;  // most vertices that differ differ in their first word: no call for them
+        if (stride >= 4) {
+            std::memcpy(&p0, p, 4);
+            std::memcpy(&q0, q, 4);
+        }
+        return p0 == q0 && std::memcmp(p, q, stride) == 0;
+    };
+    auto make = [&](int i, soft::Corner& out) {
+        FetchVertex(base, layout, i, out.c);
+        Project(out);
+    };
+    CornerCache cache(base, stride);
+    for (int i = 0; i < primitiveCount; ++i, cache.Next()) {
+        if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5)) {
+            // Rectangles (sprites) seldom share corners with their neighbours: fetched without the cache.
+            CVert k[4];
+            for (int j = 0; j < 4; ++j) FetchVertex(base, layout, 3 * i + j + (j == 3), k[j]);
+            if (Rectangle(k[0], k[1], k[2], k[3])) ++i;
+            else Triangle(k[0], k[1], k[2], FlatColour(k[0]));
+            continue;
+        }
+        const soft::Corner& a = cache.At(3 * i, make);
+        const soft::Corner& b = cache.At(3 * i + 1, make);
+        const soft::Corner& c = cache.At(3 * i + 2, make);
+        Triangle(a, b, c, FlatColour(a.c));
+    }
+}
+
 void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertices, int primitiveCount) {
     if (primitiveCount < 1 || vertices == nullptr || layout.stride <= 0) return;
     ++stats_.drawCalls;
@@ -614,22 +744,9 @@ void SoftDevice::Draw(Prim type, const VertexLayout& layout, const void* vertice
         }
         break;
     }
-    case Prim::TriangleList: {
-        // Two triangles (a, b, c) and (c, e, a) that make an upright rectangle are filled as one.
-        const bool solid = renderStates_[RS_FILLMODE] != FILL_POINT && renderStates_[RS_FILLMODE] != FILL_WIREFRAME;
-        const size_t stride = size_t(layout.stride);
-        auto same = [&](int i, int j) { return std::memcmp(base + size_t(i) * stride, base + size_t(j) * stride, stride) == 0; };
-        for (int i = 0; i < primitiveCount; ++i) {
-            CVert a = V(3 * i), b = V(3 * i + 1), c = V(3 * i + 2);
-            if (solid && i + 1 < primitiveCount && same(3 * i + 2, 3 * i + 3) && same(3 * i, 3 * i + 5) &&
-                Rectangle(a, b, c, V(3 * i + 4))) {
-                ++i;
-                continue;
-            }
-            Triangle(a, b, c, FlatColour(a));
-        }
+    case Prim::TriangleList:
+        TriangleList(base, layout, primitiveCount);
         break;
-    }
     case Prim::TriangleStrip: {
         CVert p0 = V(0), p1 = V(1);
         for (int i = 0; i < primitiveCount; ++i) {

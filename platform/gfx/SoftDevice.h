@@ -29,16 +29,24 @@ struct SVert {
     double q;  // 1 / w
 };
 
+// A fetched vertex with its clip test and, when it is inside the clip volume, its screen position.
+struct Corner {
+    CVert c;
+    SVert s;
+    bool inside;
+};
+
 // A clip plane a*x + b*y + c*z + d*w >= 0.
 struct Plane {
     double a, b, c, d;
     double Dist(const CVert& v) const { return a * v.x + b * v.y + c * v.z + d * v.w; }
 };
 
-// A filled triangle waiting to be rasterised: clockwise vertices, snapped to 1/256 pixel. An
-// upright rectangle is queued as its first three corners, covering columns x0 to x1 of its rows.
+// A filled triangle waiting to be rasterised: clockwise vertices, snapped to 1/256 pixel, covering
+// columns x0 to x1 of the clip rectangle. An upright rectangle is queued as its first three corners.
+// The vertices are the caller's while the triangle is drawn at once, the queue's own while it waits.
 struct ScreenTri {
-    SVert v[3];
+    const SVert* v[3];
     int64_t X[3], Y[3];
     uint32_t flat;
     bool rect;
@@ -94,9 +102,14 @@ private:
     void BuildCtx();
     bool ToScreen(const CVert& v, SVert& out) const;
     bool Inside(const CVert& v) const;
+    // The clip test and screen position of a corner's vertex.
+    void Project(soft::Corner& k) const;
     // The colour of a flat-shaded triangle from its leading vertex; unused (0) when shading is smooth.
     uint32_t FlatColour(const CVert& leading) const { return ctx_.flatShade ? soft::PackC(leading.c) : 0; }
     void Triangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour);
+    void Triangle(const soft::Corner& a, const soft::Corner& b, const soft::Corner& c, uint32_t flatColour);
+    // A triangle that crosses the clip volume's planes, cut down to the part inside.
+    void ClippedTriangle(const CVert& a, const CVert& b, const CVert& c, uint32_t flatColour);
     void TriangleScreen(const SVert& a, const SVert& b, const SVert& c, uint32_t flatColour);
     // The same with the corners already in the record to be queued (which may reorder them).
     void TriangleScreen(soft::ScreenTri& st, uint32_t flatColour);
@@ -114,10 +127,12 @@ private:
     // out by bands of rows; on one thread each is drawn at once.
     void QueueTriangle(soft::ScreenTri& st, uint32_t flatColour);
     bool Rectangle(const CVert& a, const CVert& b, const CVert& c, const CVert& e);
+    void TriangleList(const uint8_t* base, const VertexLayout& layout, int primitiveCount);
     void Submit(const soft::ScreenTri& st, soft::RowSpan rows, int64_t work);
     void RasterQueue();
     bool Prepare(const soft::ScreenTri& st, soft::Prepared& p) const;
     void RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1) const;
+    void RasterNarrow(const soft::Prepared& p, int64_t y0, int64_t y1) const;
     static void PrepareTask(int chunk, void* self);
     static void BandTask(int band, void* self);
 
@@ -136,6 +151,7 @@ private:
     RowPool pool_;
     std::vector<soft::ScreenTri> queue_;
     std::vector<soft::RowSpan> queueRows_;
+    std::vector<soft::SVert> queueVerts_;  // three for each waiting triangle
     int64_t queueWork_ = 0;  // bounding-box pixels of the queue
     std::vector<soft::Prepared> prepared_;  // for a draw shared between threads
     soft::Prepared scratch_;                // for a triangle drawn at once

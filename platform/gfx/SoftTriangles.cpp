@@ -6,7 +6,6 @@
 
 namespace zb::gfx {
 
-using soft::CeilDiv;
 using soft::Ctx;
 using soft::FloorDiv;
 using soft::PackC;
@@ -19,6 +18,8 @@ namespace {
 constexpr int64_t kSplitWork = 16384;
 // Bands are at least this many rows high.
 constexpr int kMinBandRows = 4;
+// Triangles narrower than this many columns test their pixels instead of walking their edges.
+constexpr int64_t kNarrowColumns = 16;
 
 } // namespace
 
@@ -28,16 +29,11 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
     const Ctx& cx = ctx_;
     const int64_t* X = st.X;
     const int64_t* Y = st.Y;
-    const SVert* v[3] = {&st.v[0], &st.v[1], &st.v[2]};
+    const SVert* const* v = st.v;
     const uint32_t flatColour = st.flat;
     p.rect = st.rect;
-    if (st.rect) {
-        p.x0 = st.x0;
-        p.x1 = st.x1;
-    } else {
-        p.x0 = std::max<int64_t>(CeilDiv(std::min({X[0], X[1], X[2]}), 256), cx.clipL);
-        p.x1 = std::min<int64_t>(FloorDiv(std::max({X[0], X[1], X[2]}), 256), cx.clipR - 1);
-    }
+    p.x0 = st.x0;
+    p.x1 = st.x1;
     if (p.x0 > p.x1) return false;
     for (int i = 0; i < 3; ++i) {
         int j = (i + 1) % 3;
@@ -162,6 +158,35 @@ bool SoftDevice::Prepare(const soft::ScreenTri& st, soft::Prepared& p) const {
     return true;
 }
 
+// Rows y0 to y1 of a narrow triangle: each row's columns are those where every edge function is not
+// negative, tested column by column. An edge's function at (x, y) is K(y) - 256 dy x, with K(y) the
+// numerator whose floor quotient bounds the row in the walk below, so both give the same columns.
+void SoftDevice::RasterNarrow(const soft::Prepared& p, int64_t y0, int64_t y1) const {
+    int64_t K[3], down[3], across[3];
+    for (int i = 0; i < 3; ++i) {
+        const soft::Edge& ed = p.e[i];
+        K[i] = ed.dx * (y0 * 256 - ed.ay) + ed.dy * ed.ax + ed.bias - 256 * ed.dy * p.x0;
+        down[i] = 256 * ed.dx;
+        across[i] = 256 * ed.dy;
+    }
+    for (int64_t y = y0; y <= y1; ++y) {
+        int64_t f0 = K[0], f1 = K[1], f2 = K[2], x = p.x0;
+        for (; x <= p.x1 && (f0 | f1 | f2) < 0; ++x) {
+            f0 -= across[0];
+            f1 -= across[1];
+            f2 -= across[2];
+        }
+        const int64_t lo = x;
+        for (; x <= p.x1 && (f0 | f1 | f2) >= 0; ++x) {
+            f0 -= across[0];
+            f1 -= across[1];
+            f2 -= across[2];
+        }
+        if (x > lo) p.span(ctx_, p.t, int(y), int(lo), int(x - 1));
+        for (int i = 0; i < 3; ++i) K[i] += down[i];
+    }
+}
+
 // Draws rows y0 to y1 (inside the triangle's rows) of a prepared triangle. The edges are walked
 // exactly from row y0, so a row comes out the same whichever band draws it.
 void SoftDevice::RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1) const {
@@ -169,6 +194,10 @@ void SoftDevice::RasterPrepared(const soft::Prepared& p, int64_t y0, int64_t y1)
     if (p.rect) {
         if (soft::UnscaledRect(cx, p.t, p.span, int(y0), int(y1), int(p.x0), int(p.x1))) return;
         for (int64_t y = y0; y <= y1; ++y) p.span(cx, p.t, int(y), int(p.x0), int(p.x1));
+        return;
+    }
+    if (p.x1 - p.x0 < kNarrowColumns) {
+        RasterNarrow(p, y0, y1);
         return;
     }
     // Each edge's bound on a row is floor(K / D), stepped exactly from row to row.
@@ -236,6 +265,8 @@ void SoftDevice::BandTask(int band, void* self) {
 // thread would leave it.
 void SoftDevice::RasterQueue() {
     if (queue_.empty()) return;
+    for (size_t i = 0; i < queue_.size(); ++i)
+        for (size_t k = 0; k < 3; ++k) queue_[i].v[k] = &queueVerts_[3 * i + k];
     int rows = ctx_.clipB - ctx_.clipT;
     int threads = pool_.Threads();
     bands_ = 1;
@@ -254,6 +285,7 @@ void SoftDevice::RasterQueue() {
     }
     queue_.clear();
     queueRows_.clear();
+    queueVerts_.clear();
     queueWork_ = 0;
 }
 

@@ -111,6 +111,62 @@ TEST(SoftDeviceThreads, SmallDrawsStayOnTheCallingThread) {
     EXPECT_EQ(d->BackBuffer()->Pixels()[199 * 256 + 0], 0xFFFFFFFFu);
 }
 
+// A mesh of narrow and wide triangles whose inner vertices sit between pixel centres, sharing their
+// vertices in both orders, drawn with additive blending: each pixel's count is how often it was covered.
+std::vector<uint32_t> MeshCoverage(bool oneDraw) {
+    const int W = 120, H = 70;
+    auto d = CreateSoftwareDevice(W, H);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    d->SetRenderState(RS_SRCBLEND, BLEND_ONE);
+    d->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    d->Clear(CLEAR_TARGET, 0, 1.0f, 0);
+    const float xs[] = {0, 3, 5.5f, 9, 30, 31, 52, 70, 71.5f, 100, 120};
+    const float ys[] = {0, 2.5f, 4, 21, 22.5f, 40, 41, 70};
+    const int cols = 10, rows = 7;
+    Lcg rng;
+    auto at = [&](int x, int y) {
+        bool inner = x > 0 && y > 0 && x < cols && y < rows;
+        float jx = inner ? (rng.Unit() - 0.5f) * 0.9f : 0, jy = inner ? (rng.Unit() - 0.5f) * 0.9f : 0;
+        return SV{xs[x] + jx, ys[y] + jy, 0.5f, 1, 0x01010101u, 0, 0};
+    };
+    std::vector<SV> grid;
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= cols; ++x) grid.push_back(at(x, y));
+    auto g = [&](int x, int y) { return grid[size_t(y * (cols + 1) + x)]; };
+    std::vector<SV> v;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            if ((x + y) % 2) v.insert(v.end(), {g(x, y), g(x + 1, y), g(x + 1, y + 1), g(x, y), g(x + 1, y + 1), g(x, y + 1)});
+            else v.insert(v.end(), {g(x + 1, y), g(x, y + 1), g(x, y), g(x + 1, y), g(x + 1, y + 1), g(x, y + 1)});
+        }
+    // A triangle reaching far outside the guard band is cut down to the part inside it.
+    SV far{3.0e6f, 35, 0.5f, 1, 0x02020202u, 0, 0};
+    v.insert(v.end(), {g(cols, 3), far, g(cols, 4)});
+    const int count = int(v.size() / 3);
+    if (oneDraw) {
+        d->Draw(Prim::TriangleList, kSV, v.data(), count);
+    } else {
+        for (int i = 0; i < count; ++i) d->Draw(Prim::TriangleList, kSV, &v[size_t(i) * 3], 1);
+    }
+    const uint32_t* p = d->BackBuffer()->Pixels();
+    return std::vector<uint32_t>(p, p + W * H);
+}
+
+TEST(SoftDeviceMeshes, SharedEdgesCoverEachPixelOnceInOneDrawOrMany) {
+    std::vector<uint32_t> one = MeshCoverage(true), many = MeshCoverage(false);
+    ASSERT_EQ(one.size(), many.size());
+    size_t diff = 0, twice = 0, gaps = 0;
+    for (size_t i = 0; i < one.size(); ++i) {
+        diff += one[i] != many[i];
+        twice += (one[i] & 0xFF) > 1;  // the far triangle's 2 only lies beyond the mesh
+        gaps += (one[i] & 0xFF) == 0;
+    }
+    EXPECT_EQ(diff, 0u);
+    EXPECT_EQ(twice, 0u);
+    EXPECT_EQ(gaps, 0u);
+}
+
 } // namespace
 
 namespace {

@@ -27,17 +27,22 @@ struct Quad {
   uint32_t r, g, b;
 };
 
-// A solid square shape: four vertices, two triangles, four fringe edges with offsets.
-inline void ShapeItem(Writer& w, const Quad& q, uint32_t vertices = 4) {
+// The start of a shape item of one subshape with one solid fill and one part (its counts and arrays follow).
+inline void SolidShapeStart(Writer& w, int32_t id, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   w.U(1);
-  w.U(uint32_t(q.id));
+  w.U(uint32_t(id));
   for (int i = 0; i < 4; ++i) w.F(0);
   w.U(1);  // one subshape
   w.U(1);  // one fill style
   w.U(0);  // no line styles
   w.U(1);  // one part
   w.U(1);
-  w.Rgba(q.r, q.g, q.b, 255);
+  w.Rgba(r, g, b, a);
+}
+
+// A solid square shape: four vertices, two triangles, four fringe edges with offsets.
+inline void ShapeItem(Writer& w, const Quad& q, uint32_t vertices = 4) {
+  SolidShapeStart(w, q.id, q.r, q.g, q.b, 255);
   const uint32_t words[12] = {0, 0, uint32_t(-1), vertices, 0, 2, 0, 0, 4, vertices, 0, 0};
   for (uint32_t v : words) w.U(v);
   const float xs[4] = {q.x0, q.x1, q.x1, q.x0}, ys[4] = {q.y0, q.y0, q.y1, q.y1};
@@ -55,19 +60,14 @@ inline void ShapeItem(Writer& w, const Quad& q, uint32_t vertices = 4) {
 
 struct Placed {
   int32_t item, depth, clip;
+  uint32_t mul[4] = {256, 256, 256, 256}, add[4] = {0, 0, 0, 0};  // colour transform, R, G, B, A
 };
 
-// Version 6 data of the given shapes and one frame of placed instances.
-inline std::vector<uint8_t> Data(const std::vector<Quad>& quads, const std::vector<Placed>& frame,
-                          uint32_t vertices = 4) {
-  Writer w;
-  w.U(0x80000000u);
-  w.U(6);
-  w.U(uint32_t(quads.size()));
-  for (const Quad& q : quads) ShapeItem(w, q, vertices);
+// A timeline of one frame of placed instances over right x bottom twips.
+inline void OneFrame(Writer& w, const std::vector<Placed>& frame, float right = 640, float bottom = 640) {
   w.U(0);
   w.U(1);  // frames
-  for (float f : {0.0f, 640.0f, 0.0f, 640.0f}) w.F(f);  // 32 x 32 pixels
+  for (float f : {0.0f, right, 0.0f, bottom}) w.F(f);
   w.U(0); w.U(0); w.U(0);
   w.U(uint32_t(frame.size()));
   for (int i = 0; i < 4; ++i) w.F(0);
@@ -76,12 +76,23 @@ inline std::vector<uint8_t> Data(const std::vector<Quad>& quads, const std::vect
     w.U(uint32_t(p.item));
     w.U(uint32_t(p.depth));
     w.U(uint32_t(p.clip));
-    for (int i = 0; i < 4; ++i) w.U(256);
-    for (int i = 0; i < 4; ++i) w.U(0);
+    for (uint32_t m : p.mul) w.U(m);
+    for (uint32_t a : p.add) w.U(a);
     for (int i = 0; i < 4; ++i) w.F(0);
     for (float m : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) w.F(m);
     for (int i = 0; i < 3; ++i) w.U(0);
   }
+}
+
+// Version 6 data of the given shapes and one frame of placed instances, 32 x 32 pixels.
+inline std::vector<uint8_t> Data(const std::vector<Quad>& quads, const std::vector<Placed>& frame,
+                          uint32_t vertices = 4) {
+  Writer w;
+  w.U(0x80000000u);
+  w.U(6);
+  w.U(uint32_t(quads.size()));
+  for (const Quad& q : quads) ShapeItem(w, q, vertices);
+  OneFrame(w, frame);
   return w.b;
 }
 
