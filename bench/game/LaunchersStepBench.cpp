@@ -40,13 +40,15 @@ PlayedRoom& Room() {
 // Spread i of n evenly over [from, to).
 double Spread(int i, int n, double from, double to) { return from + (to - from) * i / n; }
 
+// The three launchers and four cannons (the engines, which fire flame puffs, are no launchers).
 const int32_t kLauncherKinds[] = {obj_bulletbill, obj_bulletbill_side, obj_bulletbill_homing, obj_diacannon,
-                                  obj_bombcannon, obj_sidecannon,      obj_quadcannon,        obj_engine};
+                                  obj_bombcannon, obj_sidecannon,      obj_quadcannon};
+constexpr int kKinds = int(sizeof kLauncherKinds / sizeof kLauncherKinds[0]);
 
 void Clear() {
   for (int32_t o : kLauncherKinds) Builtin("instance_destroy", {RValue_Real(o)});
   for (int32_t o : {obj_bullet, obj_cannonball, obj_cannonbomb, obj_goomba, obj_smoke, obj_explosion, obj_bodypart,
-                    obj_gore, obj_flamethrower_fire})
+                    obj_gore})
     Builtin("instance_destroy", {RValue_Real(o)});
   Floor();
 }
@@ -64,7 +66,7 @@ struct Counts {
 void Populate(const Counts& n) {
   for (int i = 0; i < n.launchers; ++i) {
     double x = 16 * (i % 22), y = 16 + 16 * (i / 22);
-    double launcher = Create(x, y, kLauncherKinds[i % 8]);
+    double launcher = Create(x, y, kLauncherKinds[i % kKinds]);
     SetAlarm0(launcher, 1 + i % kStepsPerSetUp);
   }
   for (int i = 0; i < n.goombas; ++i) Create(Spread(i, n.goombas, 16, kRoomRight - 32), kFloorY - 16, obj_goomba);

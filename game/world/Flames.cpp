@@ -28,14 +28,20 @@ void Burn(Code& c, double damage) {
   });
 }
 
-// Whether the puff dies out where it is: falling fast, either slope kind of a side stops it.
+// A facing slope: either kind of the sides it goes towards (both when falling fast). Every slope
+// kind is a slope parent's child, so one query rules out the four when none is there.
+bool AtFacingSlope(Code& c, const Value& hspeed, bool fast) {
+  bool right = hspeed > Value(0) || fast, left = hspeed < Value(0) || fast;
+  if (!(right || left) || !Meets(c, obj_slopeparent)) return false;
+  return (right && (Meets(c, obj_slope_r) || Meets(c, obj_slope_sr))) ||
+         (left && (Meets(c, obj_slope_l) || Meets(c, obj_slope_sl)));
+}
+
+// Whether the puff dies out where it is: a solid, a facing slope, a floor it falls onto.
 bool Quenched(Code& c) {
+  if (Meets(c, obj_solid)) return true;
   Value hspeed = c.get(V_hspeed), vspeed = c.get(V_vspeed);
-  bool fast = vspeed > Value(3);
-  bool right = (hspeed > Value(0) || fast) && (Meets(c, obj_slope_r) || Meets(c, obj_slope_sr));
-  bool left = (hspeed < Value(0) || fast) && (Meets(c, obj_slope_l) || Meets(c, obj_slope_sl));
-  bool floor = vspeed > Value(0) && Meets(c, obj_solidtop);
-  return Meets(c, obj_solid) || right || left || floor;
+  return AtFacingSlope(c, hspeed, vspeed > Value(3)) || (vspeed > Value(0) && Meets(c, obj_solidtop));
 }
 
 void Light(Code& c, int32_t sprite) { c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, kOrange}); }

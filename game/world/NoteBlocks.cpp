@@ -45,6 +45,9 @@ void zbl_Object_obj_noteblock_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_noteblock_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_noteblock_Step_0", self, other);
   if (!NumberIs(c.get(V_ready), 0)) return;
+  // Both strips below lie in this one: mostly no player is near, and one query tells.
+  game::Box near = game::BoxOf(c);
+  if (!blocks::PlayerIn(c, near.left, near.top - 1, near.right, near.bottom + 1)) return;
   if (blocks::JumpedAtUnderside(c)) {
     blocks::StartBounce(c);
     return;
