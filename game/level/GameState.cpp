@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kNone = -4;
 constexpr int32_t kControlKey = 17;  // vk_control
+constexpr double kSideQuests = 6;
 
 void Set(int32_t global, const Value& v) { Script::setGlobal(global, v); }
 
@@ -48,6 +49,8 @@ void zbl_Script_scr_init_globals(CInstance* self, CInstance* other, RValue* resu
   Script::setGlobalAt(V_rememberview, 0, 0);
   Script::setGlobalAt(V_rememberview, 1, 0);
   Set(V_shallihold, 0);
+  // The six side quests, all open; their progress lasts only while the program runs.
+  Set(V_sidequests, s.call(F_array_create, {kSideQuests, 0}));
 }
 
 void zbl_Script_scr_clearvars(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {

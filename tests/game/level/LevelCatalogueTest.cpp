@@ -79,7 +79,8 @@ const std::vector<Row> kRows = {
     {"Falling Spike", obj_fallingspike, 0, 0, kKeep, 0, kKeep},
     {"Vase", obj_vase, 0, 0, kKeep, 0, kKeep},
     {"Random Horror Spawner", obj_ghostspawn, 0, 16, kKeep, 0, kKeep},
-    {"Security Sensor", obj_security_node, 0, 0, kKeep, 0, kKeep},
+    // Made on the cell's corner; its create event moves it to the cell's centre.
+    {"Security Sensor", obj_security_node, 8, 8, kKeep, 0, kKeep},
     {"Security Spawner", obj_security_spawner, 0, 16, kKeep, 0, kKeep},
     {"Morvel Project Output", obj_morvel_spawner, 0, 0, kKeep, 0, kKeep},
     {"Morvel Project Input", obj_morvel_despawner, 0, 0, kKeep, 1, kKeep},  // its Create shows its pipe face
