@@ -54,10 +54,11 @@ void editor::DrawLook(Code& c) {
 namespace {
 
 // A text or destination shows its text instead of its icon while the mouse is on its cell and the
-// editor is free (no window open, the pointer off the toolbar).
+// editor is free (no window open, the pointer off the toolbar). The cell is compared first: it
+// rules out all but one of a section's previews.
 bool Hovered(Code& c) {
-  return game::NumberIs(c.of(obj_editor, V_ready), 0) && c.get(V_x) == c.of(obj_editor, V_xx) &&
-         c.get(V_y) == c.of(obj_editor, V_yy);
+  return c.get(V_x) == c.of(obj_editor, V_xx) && c.get(V_y) == c.of(obj_editor, V_yy) &&
+         game::NumberIs(c.of(obj_editor, V_ready), 0);
 }
 
 bool HasText(Code& c) { return !IsText(c.get(V_cc_text), ""); }
@@ -72,7 +73,7 @@ void zbl_Object_obj_editor_modifier_Create_0(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_editor_modifier_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_modifier_Draw_0", self, other);
-  if (!HasText(c) || !Hovered(c)) c.call(F_event_inherited);
+  if (!HasText(c) || !Hovered(c)) editor::DrawLook(c);  // the parent's draw
 }
 
 // The text in the modifier's colour, its top-left corner on the cell's screen position.
