@@ -67,22 +67,5 @@ def check(text):
     return faults
 
 
-def main():
-    program, references, data_home = sys.argv[1:4]
-    road = r.Road(program, references, data_home)
-    try:
-        text = work(road)
-    finally:
-        road.stop()
-    faults = check(text)
-    for f in faults:
-        print("FAULT: " + f)
-    return 1 if faults else 0
-
-
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except RuntimeError as e:
-        print("FAULT: %s" % e)
-        sys.exit(1)
+    r.run(work, lambda text, log: check(text))

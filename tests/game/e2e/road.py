@@ -419,22 +419,23 @@ def check(first, second, log):
     return faults
 
 
-def main():
-    program, references, data_home = sys.argv[1:4]
-    road = Road(program, references, data_home)
+def run(walk_fn, check_fn):
+    """Walks `walk_fn` in the program the command line names (PROGRAM REFERENCES DATA_HOME) and
+    exits with 1 when `check_fn(result, log)` finds faults or a wait fails, else 0."""
     try:
-        first, second = walk(road)
-    finally:
-        road.stop()
-    faults = check(first, second, road.log)
+        program, references, data_home = sys.argv[1:4]
+        road = Road(program, references, data_home)
+        try:
+            result = walk_fn(road)
+        finally:
+            road.stop()
+        faults = check_fn(result, road.log)
+    except RuntimeError as e:
+        faults = ["%s" % e]
     for f in faults:
         print("FAULT: " + f)
-    return 1 if faults else 0
+    sys.exit(1 if faults else 0)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except RuntimeError as e:
-        print("FAULT: %s" % e)
-        sys.exit(1)
+    run(walk, lambda saves, log: check(saves[0], saves[1], log))
