@@ -1,9 +1,11 @@
 // The editor's catalogue windows: the shared shape (tabs, icon grid, page switch, arming the brush)
-// and the control and enemy windows built on it.
+// and the control, enemy, item, block and warp windows built on it.
 #include <string>
 #include <vector>
 
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
+#include "game/editor/Catalogue.h"
 #include "game/editor/EditorCells.h"
 
 using game::Code;
@@ -14,29 +16,119 @@ using game::editor::GridX;
 using game::editor::GridY;
 using game::editor::MakeButton;
 using game::editor::NoteText;
+using editor::Catalogue;
+using editor::Kind;
+using editor::Page;
+
+// ---------------------------------------------------------------- the shared shape
+
+const Page* Catalogue::PageOf(const std::string& name) const {
+  for (const Page& p : pages)
+    for (const char* n : p.names)
+      if (name == n) return &p;
+  return nullptr;
+}
 
 namespace {
 
-struct Page {
-  const char* key;    // the tab's notify
-  const char* label;  // the tab's tooltip
-  const char* title;
-  int background;  // frame of spr_editor_window: rows of icons minus one
-  int firstIcon;   // frame of the icon sprite shown by icon 0
-  std::vector<const char*> names;
+void MakeIcons(Code& c, const Catalogue& w, const Page& p) {
+  for (int i = 0; i < int(p.names.size()); ++i)
+    MakeButton(c, GridX(i), GridY(i), p.names[i], p.names[i], w.IconsOf(p), p.firstIcon + i);
+}
+
+struct Arming {
+  double mode;
+  const char* map;
+  GeneratedScriptFn dress;
 };
 
-struct Catalogue {
-  int32_t icons;  // the icon sprite of every page
-  std::vector<Page> pages;
-
-  bool Offers(const std::string& name) const {
-    for (const Page& p : pages)
-      for (const char* n : p.names)
-        if (name == n) return true;
-    return false;
+Arming ArmingOf(Kind kind) {
+  switch (kind) {
+    case Kind::kModifier:
+      return {1, "MODIFIERS", zbl_Script_scr_gen_modifier_editor};
+    case Kind::kMarker:
+      return {2, "MARKERS", zbl_Script_scr_gen_marker_editor};
+    case Kind::kObject:
+      break;
   }
-};
+  return {0, "OBJECTS", zbl_Script_scr_gen_object_editor};
+}
+
+}  // namespace
+
+void editor::CreateTabbedWindow(Code& c, const Catalogue& w) {
+  c.call(F_event_inherited);
+  int n = int(w.pages.size());
+  c.set(V_num_options, n);
+  c.set(V_tab, 0);
+  for (int k = 0; k < n; ++k) {
+    const Page& p = w.pages[k];
+    MakeButton(c, 325 - 24 * (n - 1 - k), 39, p.key, p.label, w.IconsOf(p), p.firstIcon);
+  }
+  c.userEvent(1);
+}
+
+void editor::CreateSinglePage(Code& c, const Catalogue& w) {
+  c.call(F_event_inherited);
+  const Page& p = w.pages.front();
+  c.set(V_image_index, p.background);
+  MakeIcons(c, w, p);
+}
+
+void editor::LayOutPage(Code& c, const Catalogue& w) {
+  Value tab = c.get(V_tab);
+  for (size_t k = 0; k < w.pages.size(); ++k) {
+    if (!NumberIs(tab, double(k))) continue;
+    const Page& p = w.pages[k];
+    c.set(V_image_index, p.background);
+    c.set(V_text, p.title);
+    MakeIcons(c, w, p);
+    return;
+  }
+}
+
+bool editor::SwitchTab(Code& c, const Catalogue& w, const std::string& note) {
+  for (size_t k = 0; k < w.pages.size(); ++k) {
+    if (!w.pages[k].key || note != w.pages[k].key) continue;
+    c.set(V_tab, double(k));
+    DestroyButtonsBelow(c, 40);
+    c.userEvent(1);
+    return true;
+  }
+  return false;
+}
+
+void editor::Arm(Code& c, Kind kind, const Value& value) {
+  Arming a = ArmingOf(kind);
+  Value brush = c.call(F_instance_create, {0, 0, obj_editor_sticky});
+  c.with(brush, [&] {
+    c.set(V_mode, a.mode);
+    c.set(V_o_name, value);
+    c.set(V_current_map, c.call(F_ds_map_find_value, {c.of(obj_editor, V_section_data), a.map}));
+    c.script(a.dress, {c.get(V_id), c.get(V_o_name)});
+  });
+}
+
+void editor::Pressed(Code& c, const Catalogue& w) {
+  game::Play(c, snd_pistolplus);
+  std::string note = NoteText(c);
+  if (SwitchTab(c, w, note)) return;
+  if (const Page* p = w.PageOf(note)) Arm(c, p->kind, c.get(V_note));
+  c.call(F_instance_destroy);
+}
+
+// ---------------------------------------------------------------- the windows' pages
+
+const std::vector<const char*>& editor::GunNames() {
+  static const std::vector<const char*> names = {
+      "Gun",          "Rapidfire Gun",          "Piercing Gun",           "Improved Gun",
+      "Improved Rapidfire Gun", "Xtreme Gun",   "Rocket Launcher",        "Angled Rocket Launcher",
+      "Homing Rocket Launcher", "Grenade Launcher", "Laser",              "Ray Laser",
+      "Flamethrower"};
+  return names;
+}
+
+namespace {
 
 const Catalogue& Control() {
   static const Catalogue window{
@@ -76,88 +168,122 @@ const Catalogue& Enemy() {
   return window;
 }
 
-// Create of a window with tabs: the frame, the tab row right of centre up to the Close button,
-// then the first page.
-void CreateWindow(Code& c, const Catalogue& w) {
-  c.call(F_event_inherited);
-  int n = int(w.pages.size());
-  c.set(V_num_options, n);
-  c.set(V_tab, 0);
-  for (int k = 0; k < n; ++k) {
-    const Page& p = w.pages[k];
-    MakeButton(c, 325 - 24 * (n - 1 - k), 39, p.key, p.label, w.icons, p.firstIcon);
-  }
-  c.userEvent(1);
+const Catalogue& Item() {
+  static const Catalogue window{
+      spr_editor_item_icons,
+      {{"MAIN", "Main", "Item", 2, 0,
+        {"Coin", "P-Coin", "Ice", "Big Ice", "Ice Coin", "Ice Muncher", "Ice Morvel", "Spring", "Hidden Spring",
+         "Timed Spring", "Super Spring", "Propeller Block", "Key", "P-Switch", "E-Switch", "Red E-Switch",
+         "P-Platform", "Quicksand", "Top Blow Pipe", "Bottom Blow Pipe", "Left Blow Pipe", "Right Blow Pipe",
+         "Right Wall Triangle", "Inverted Right Wall Triangle", "Left Wall Triangle", "Inverted Left Wall Triangle",
+         "Top Flippers", "Bottom Flippers", "Left Flippers", "Right Flippers", "Falling Spike", "Vase",
+         "Random Horror Spawner", "Security Sensor", "Security Spawner", "Morvel Project Output",
+         "Morvel Project Input", "Morvel Project Waste Unit"}},
+       {"PLATFORM", "Platform", "Item - Platform", 1, 38,
+        {"Moving Platform", "Touch-Start Moving Platform", "Falling Platform", "Donut", "Red Donut",
+         "Spinning Platform", "Timed Platform", "Arrow Platform", "Moving Pipe", "Block Train", "Bouncer",
+         "H Expand Platform", "V Expand Platform", "HV Expand Platform", "Left Conveyor Belt", "Right Conveyor Belt",
+         "Moving Rope", "Touch-Start Moving Rope", "Moving Saw", "Skull Raft"}},
+       {"GUN", "Gun", "Item - Gun", 0, 12, editor::GunNames(), Kind::kObject, spr_editor_modifier_icons},
+       {"LIGHT", "Light", "Item - Light", 1, 58,
+        {"Torch Fire", "Lightable Torch Fire", "Ghost Fire", "Torch Fire 2", "Candle Fire", "Lamp", "Hanging Lamp",
+         "Wall Lamp", "Red Lamp", "Red Hanging Lamp", "Red Wall Lamp", "Green Lamp", "Green Hanging Lamp",
+         "Green Wall Lamp", "Blue Lamp", "Blue Hanging Lamp", "Blue Wall Lamp"}},
+       {"DECOR", "Decor", "Item - Decor", 0, 75,
+        {"Zoda House", "Zoda House 2", "Zoda House 3", "Blue Waterfall", "Red Waterfall", "Green Waterfall", "Vine",
+         "Muncher", "Muncher 2", "Jelectro", "Lava", "Lava Right Slope", "Lava Left Slope", "Lava Right Steep Slope",
+         "Lava Left Steep Slope"}}}};
+  return window;
 }
 
-// User event 1: the icons, title and background of the page `tab`; nothing for another value.
-void LayOutPage(Code& c, const Catalogue& w) {
-  Value tab = c.get(V_tab);
-  for (size_t k = 0; k < w.pages.size(); ++k) {
-    if (!NumberIs(tab, double(k))) continue;
-    const Page& p = w.pages[k];
-    c.set(V_image_index, p.background);
-    c.set(V_text, p.title);
-    for (int i = 0; i < int(p.names.size()); ++i)
-      MakeButton(c, GridX(i), GridY(i), p.names[i], p.names[i], w.icons, p.firstIcon + i);
-    return;
-  }
+// One page, no tabs: the toolbar's label is the title.
+const Catalogue& Block() {
+  static const Catalogue window{
+      spr_editor_block_icons,
+      {{nullptr, nullptr, nullptr, 2, 0,
+        {"Question Block", "Multicoin Block", "Multicoin Morvel Block", "Coin Chain Block", "Hidden Block",
+         "Triple Block", "Triple Hidden Block", "Spiked Block", "Winged Block", "Bump Block", "Brick", "Blue Brick",
+         "Green Brick", "Bomb Brick", "Grenade Block", "Flip Block", "Note Block", "Hidden Note Block",
+         "Yellow Note Block", "Hidden Yellow Note Block", "Warp Note Block", "Hidden Warp Note Block",
+         "Message Block", "POW Block", "Water Level Block", "Code Input Block", "On Off Block", "On Off Platform",
+         "Gray Star Block", "Gray Bomb Block", "Gray Shell Block", "Gray Switch Block", "Gray Shoe Block"}}}};
+  return window;
 }
 
-// A new brush holding the named object, for the section's "OBJECTS" map, dressed by the catalogue.
-void ArmObjectBrush(Code& c, const Value& name) {
-  Value brush = c.call(F_instance_create, {0, 0, obj_editor_sticky});
-  c.with(brush, [&] {
-    c.set(V_mode, 0);
-    c.set(V_o_name, name);
-    c.set(V_current_map, c.call(F_ds_map_find_value, {c.of(obj_editor, V_section_data), "OBJECTS"}));
-    c.script(zbl_Script_scr_gen_object_editor, {c.get(V_id), c.get(V_o_name)});
-  });
-}
-
-// User event 0: a tab switches the page; a name arms the brush and closes; anything else closes.
-void Pressed(Code& c, const Catalogue& w) {
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
-  std::string note = NoteText(c);
-  for (size_t k = 0; k < w.pages.size(); ++k) {
-    if (note != w.pages[k].key) continue;
-    c.set(V_tab, double(k));
-    DestroyButtonsBelow(c, 40);
-    c.userEvent(1);
-    return;
-  }
-  if (w.Offers(note)) ArmObjectBrush(c, c.get(V_note));
-  c.call(F_instance_destroy);
+// One page of markers, no tabs: the toolbar's label is the title.
+const Catalogue& Warp() {
+  static const Catalogue window{
+      spr_editor_warp_icons,
+      {{nullptr, nullptr, nullptr, 0, 0,
+        {"Warp Top", "Warp Bottom", "Warp Left", "Warp Right", "Door", "Locked Door", "Hidden Door",
+         "Hidden Locked Door", "Bomb Door", "Death Door", "Warp Marker", "Warp Cannon", "Diagonal Warp Cannon"},
+        Kind::kMarker}}};
+  return window;
 }
 
 }  // namespace
 
 void zbl_Object_obj_ewindow_control_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_control_Create_0", self, other);
-  CreateWindow(c, Control());
+  editor::CreateTabbedWindow(c, Control());
 }
 
 void zbl_Object_obj_ewindow_control_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_control_Other_11", self, other);
-  LayOutPage(c, Control());
+  editor::LayOutPage(c, Control());
 }
 
 void zbl_Object_obj_ewindow_control_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_control_Other_10", self, other);
-  Pressed(c, Control());
+  editor::Pressed(c, Control());
 }
 
 void zbl_Object_obj_ewindow_enemy_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_enemy_Create_0", self, other);
-  CreateWindow(c, Enemy());
+  editor::CreateTabbedWindow(c, Enemy());
 }
 
 void zbl_Object_obj_ewindow_enemy_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_enemy_Other_11", self, other);
-  LayOutPage(c, Enemy());
+  editor::LayOutPage(c, Enemy());
 }
 
 void zbl_Object_obj_ewindow_enemy_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_enemy_Other_10", self, other);
-  Pressed(c, Enemy());
+  editor::Pressed(c, Enemy());
+}
+
+void zbl_Object_obj_ewindow_item_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_ewindow_item_Create_0", self, other);
+  editor::CreateTabbedWindow(c, Item());
+}
+
+void zbl_Object_obj_ewindow_item_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_ewindow_item_Other_11", self, other);
+  editor::LayOutPage(c, Item());
+}
+
+void zbl_Object_obj_ewindow_item_Other_10(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_ewindow_item_Other_10", self, other);
+  editor::Pressed(c, Item());
+}
+
+void zbl_Object_obj_ewindow_block_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_ewindow_block_Create_0", self, other);
+  editor::CreateSinglePage(c, Block());
+}
+
+void zbl_Object_obj_ewindow_block_Other_10(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_ewindow_block_Other_10", self, other);
+  editor::Pressed(c, Block());
+}
+
+void zbl_Object_obj_ewindow_warp_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_ewindow_warp_Create_0", self, other);
+  editor::CreateSinglePage(c, Warp());
+}
+
+void zbl_Object_obj_ewindow_warp_Other_10(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_ewindow_warp_Other_10", self, other);
+  editor::Pressed(c, Warp());
 }

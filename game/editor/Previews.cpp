@@ -49,6 +49,45 @@ void editor::DrawLook(Code& c) {
   }
 }
 
+// ---------------------------------------------------------------- placed modifiers
+
+namespace {
+
+// A text or destination shows its text instead of its icon while the mouse is on its cell and the
+// editor is free (no window open, the pointer off the toolbar). The cell is compared first: it
+// rules out all but one of a section's previews.
+bool Hovered(Code& c) {
+  return c.get(V_x) == c.of(obj_editor, V_xx) && c.get(V_y) == c.of(obj_editor, V_yy) &&
+         game::NumberIs(c.of(obj_editor, V_ready), 0);
+}
+
+bool HasText(Code& c) { return !IsText(c.get(V_cc_text), ""); }
+
+}  // namespace
+
+void zbl_Object_obj_editor_modifier_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_editor_modifier_Create_0", self, other);
+  c.set(V_cc_text, "");
+  c.call(F_event_inherited);
+}
+
+void zbl_Object_obj_editor_modifier_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_editor_modifier_Draw_0", self, other);
+  if (!HasText(c) || !Hovered(c)) editor::DrawLook(c);  // the parent's draw
+}
+
+// The text in the modifier's colour, its top-left corner on the cell's screen position.
+void zbl_Object_obj_editor_modifier_Draw_64(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_editor_modifier_Draw_64", self, other);
+  if (!HasText(c) || !Hovered(c)) return;
+  c.call(F_draw_set_colour, {c.get(V_image_blend)});
+  c.call(F_draw_set_font, {Code::global(V_font)});
+  double x = c.get(V_x).real() - c.getAt(V_view_xview, 0).real();
+  double y = c.get(V_y).real() - c.getAt(V_view_yview, 0).real();
+  c.call(F_draw_text, {x, y, c.get(V_cc_text)});
+  c.call(F_draw_set_colour, {kWhite});
+}
+
 // ---------------------------------------------------------------- light of light-giving things
 
 void zbl_Object_obj_editor_light_Create_0(CInstance* self, CInstance* other) {

@@ -349,7 +349,8 @@ def play(road, what):
     road.wait("the level running after " + what, lambda: not road.banner(), 30)
 
 
-def walk(road):
+def open_new_level(road):
+    """From the program's start through the main menu's New Level, named "Test", into the editor."""
     road.move(192, 150)  # the pointer away from the header while it is compared
     # The logo and the title give way to Enter; the main menu does not take it.
     road.wait("the main menu", lambda: road.matches("main-menu", HEADER), 90, poke=lambda: road.key("Return"))
@@ -360,6 +361,9 @@ def walk(road):
     create = lambda: (road.click(292, 11), road.move(192, 150))
     road.wait("the editor", lambda: road.matches("editor", HEADER), 30, poke=create, poke_every=5)
 
+
+def walk(road):
+    open_new_level(road)
     # The ledge (the palette's cells are 16 pixels from about (12, 62)), the start, the goal, a goomba.
     arm_and_place(road, TILES, (12 + 16 * SOLID[0] + 6, 62 + 16 * SOLID[1] + 8), TILE_CELLS)
     arm_and_place(road, CONTROL, icon(START_ICON), [START_CELL])
@@ -415,22 +419,23 @@ def check(first, second, log):
     return faults
 
 
-def main():
-    program, references, data_home = sys.argv[1:4]
-    road = Road(program, references, data_home)
+def run(walk_fn, check_fn):
+    """Walks `walk_fn` in the program the command line names (PROGRAM REFERENCES DATA_HOME) and
+    exits with 1 when `check_fn(result, log)` finds faults or a wait fails, else 0."""
     try:
-        first, second = walk(road)
-    finally:
-        road.stop()
-    faults = check(first, second, road.log)
+        program, references, data_home = sys.argv[1:4]
+        road = Road(program, references, data_home)
+        try:
+            result = walk_fn(road)
+        finally:
+            road.stop()
+        faults = check_fn(result, road.log)
+    except RuntimeError as e:
+        faults = ["%s" % e]
     for f in faults:
         print("FAULT: " + f)
-    return 1 if faults else 0
+    sys.exit(1 if faults else 0)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except RuntimeError as e:
-        print("FAULT: %s" % e)
-        sys.exit(1)
+    run(walk, lambda saves, log: check(saves[0], saves[1], log))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main road as a user walks it, in the real program's window under a virtual X display (see
-# road.py). Usage: road.sh PROGRAM GAME_SHOTS. Exits 77 (skipped) only when Xvfb or xdotool is missing.
+# road.py). Usage: road.sh PROGRAM GAME_SHOTS [WALK], WALK another walk beside road.py (such as
+# editor_windows.py). Exits 77 (skipped) only when Xvfb or xdotool is missing.
 set -euo pipefail
-program=$1 shots=$2
+program=$1 shots=$2 walk=${3:-road.py}
 for tool in xvfb-run Xvfb xdotool python3; do
   if ! command -v "$tool" > /dev/null; then
     echo "SKIPPED: $tool is missing (scripts/deps.sh installs xvfb, xauth and xdotool)"
@@ -22,7 +23,7 @@ mkdir -p "$work/data"
 # busy machine may hold a key longer than the repeat delay.
 status=0
 XDG_DATA_HOME="$work/data" xvfb-run -a -s "-screen 0 1024x768x24 -ardelay 100000" \
-  python3 "$(dirname "$0")/road.py" "$program" "$work/refs" "$work/data" || status=$?
+  python3 "$(dirname "$0")/$walk" "$program" "$work/refs" "$work/data" || status=$?
 wait "$shots_pid" || true
 [ -e "$work/refs/failed" ] && cat "$work/shots.log"
 exit "$status"

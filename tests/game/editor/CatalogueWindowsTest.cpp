@@ -6,18 +6,14 @@
 #include <vector>
 
 #include "tests/game/editor/BrushWindowsFixture.h"
+#include "tests/game/editor/WindowButtons.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
 
 using harness::Value;
 
-struct Button {
-  double id;
-  double x, y;
-  std::string notify, text;
-  double image, frame;
-};
+using windowbuttons::Button;
 
 class CatalogueWindowTest : public brushwindows::BrushWindowsFixture {
  protected:
@@ -28,31 +24,9 @@ class CatalogueWindowTest : public brushwindows::BrushWindowsFixture {
     game.SetVar(Editor(), "ready", 2);
     return w;
   }
-  // The window's buttons in creation order.
-  std::vector<Button> Buttons(CInstance* w) {
-    std::vector<Button> out;
-    double id = game.Var(w, "id").real();
-    for (CInstance* b : game.Instances(obj_button)) {
-      Value owner = game.Var(b, "notifyto");
-      if (!owner.isNumber() || owner.real() != id) continue;
-      out.push_back({game.Var(b, "id").real(), game.Var(b, "x").real(), game.Var(b, "y").real(), game.Var(b, "notify").text(),
-                     game.Var(b, "text").text(), game.Var(b, "image").real(), game.Var(b, "frame").real()});
-    }
-    std::sort(out.begin(), out.end(), [](const Button& a, const Button& b) { return a.id < b.id; });
-    return out;
-  }
-  std::vector<Button> Icons(CInstance* w) {
-    std::vector<Button> out;
-    for (const Button& b : Buttons(w))
-      if (b.y > 40) out.push_back(b);
-    return out;
-  }
-  std::vector<Button> Tabs(CInstance* w) {
-    std::vector<Button> out;
-    for (const Button& b : Buttons(w))
-      if (b.y <= 40 && b.notify != "CLOSE") out.push_back(b);
-    return out;
-  }
+  std::vector<Button> Buttons(CInstance* w) { return windowbuttons::Owned(game, w); }
+  std::vector<Button> Icons(CInstance* w) { return windowbuttons::Icons(game, w); }
+  std::vector<Button> Tabs(CInstance* w) { return windowbuttons::Tabs(game, w); }
   // A press as a button makes it: the key in `note`, then the window's user event 0.
   void Press(CInstance* w, const std::string& key) {
     game.SetVar(w, "note", key);

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""The editor's catalogue windows as a user works with them, in a real window on the current X
+display, driven by xdotool: New Level "Test"; a coin from the item window, a question block from the
+block window, a door from the warp window, a mushroom modifier from the modifier window onto the
+block, and the typed text Hello as a text modifier, each clicked into the section; Save. The level
+file then holds each of them in its map at its cell.
+
+Usage: editor_windows.py PROGRAM REFERENCES DATA_HOME (as road.py, whose window handling it uses)
+"""
+import json
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import road as r  # noqa: E402
+
+# Toolbar buttons: button i at x 13 + 24 i, y 7.
+ITEM, BLOCK, WARP, MODIFIER = ((13 + 24 * i + 5, 12) for i in (2, 3, 5, 6))
+TEXT_TAB = (325 + 5, 39 + 5)
+TEXT_MODIFIER = (13 + 5, 63 + 5)
+COIN_CELL, BLOCK_CELL, DOOR_CELL, TEXT_CELL = (4, 8), (6, 8), (8, 8), (10, 8)
+COIN_ICON, QUESTION_BLOCK_ICON, DOOR_ICON, MORVEL_ICON = 0, 0, 4, 0
+
+
+def key(c):
+    return "%d,%d" % c
+
+
+def work(road):
+    r.open_new_level(road)
+    r.arm_and_place(road, ITEM, r.icon(COIN_ICON), [COIN_CELL])
+    r.arm_and_place(road, BLOCK, r.icon(QUESTION_BLOCK_ICON), [BLOCK_CELL])
+    r.arm_and_place(road, WARP, r.icon(DOOR_ICON), [DOOR_CELL])
+    r.arm_and_place(road, MODIFIER, r.icon(MORVEL_ICON), [BLOCK_CELL])
+    # The text page: Hello typed into the box, then "Text Modifier" arms it.
+    road.click(*MODIFIER)
+    time.sleep(0.4)
+    road.click(*TEXT_TAB)
+    time.sleep(0.4)
+    road.move(192, 150)
+    road.type_text("Hello")
+    road.click(*TEXT_MODIFIER)
+    time.sleep(0.6)
+    road.click(*r.cell(TEXT_CELL))
+    time.sleep(0.3)
+    return road.wait("Level/Test.json", road.level_file, 30, poke=lambda: road.click(*r.SAVE), poke_every=3.0)[1]
+
+
+def check(text):
+    faults = []
+    try:
+        main = json.loads(text)["Main"]
+    except (ValueError, KeyError) as e:
+        return ["Level/Test.json is no level (%s)" % e]
+    want = [("OBJECTS", COIN_CELL, "Coin"), ("OBJECTS", BLOCK_CELL, "Question Block"),
+            ("MARKERS", DOOR_CELL, "Door"), ("MODIFIERS", BLOCK_CELL, "Morvel"),
+            ("MODIFIERS", TEXT_CELL, "TEXT:Hello")]
+    for layer, c, value in want:
+        got = (main.get(layer) or {}).get(key(c))
+        if got != value:
+            faults.append("%s at %s is %r, not %r" % (layer, key(c), got, value))
+    for layer in ("OBJECTS", "MODIFIERS"):
+        extra = set((main.get(layer) or {})) - {key(c) for lay, c, _ in want if lay == layer}
+        if extra:
+            faults.append("%s holds cells nobody placed: %s" % (layer, sorted(extra)))
+    return faults
+
+
+if __name__ == "__main__":
+    r.run(work, lambda text, log: check(text))
