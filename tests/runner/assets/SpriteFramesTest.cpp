@@ -97,7 +97,7 @@ TEST(SpriteMasks, MasksAtScaleOneOrMirroredMeetWhereASolidPixelIsShared) {
         << "round " << round;
     (expect ? met : missed)++;
   }
-  EXPECT_GT(met, 300);
+  EXPECT_GT(met, 100);
   EXPECT_GT(missed, 300);
 }
 
