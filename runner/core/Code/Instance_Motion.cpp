@@ -341,9 +341,7 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
     double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
     double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
     double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
-    // Unrotated: the cosine and sine of a zero angle (its sign kept) without calling them.
-  double a = double(imageAngle) * M_PI / 180.0, c = 1, s = a;
-  if (a != 0) c = std::cos(a), s = std::sin(a);
+    double a = double(imageAngle) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     bboxLeft = Convert(x + std::min(c * x0, c * x1) + std::min(s * y0, s * y1));
     bboxRight = Before(Convert(x + std::max(c * x0, c * x1) + std::max(s * y0, s * y1)));
     bboxTop = Convert(y + std::min(c * y0, c * y1) - std::max(s * x0, s * x1));
