@@ -1,7 +1,10 @@
 // Event lookup with parents, performing events under the dispatch rules, and event names.
 #include "runner/assets/Event_Dispatch.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Code_Error.h"
@@ -25,9 +28,9 @@ CEvent* WalkParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
   }
   return nullptr;
 }
-}  // namespace
 
-CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
+// The walks above: the handler at (type, subtype) on o's chain, then through the other object's ancestors.
+CEvent* Resolve(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
   if (CEvent* e = WalkParents(o, type, subtype, owner)) return e;
   if (type == 4 && Object_Data(subtype)) {
     int32_t guard = 0;
@@ -38,6 +41,46 @@ CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* 
   }
   *owner = o;
   return nullptr;
+}
+
+// Resolved handlers: per object and event type, by subtype, the handler the walks find and its owner.
+// An entry is filled on its first lookup and holds while its stamp is the current one; the stamp
+// moves on whenever objects, their handlers or their parents change.
+struct Resolved {
+  CEvent* event = nullptr;
+  int32_t owner = -1;
+  uint32_t stamp = 0;
+};
+std::vector<std::array<std::vector<Resolved>, kEventTypes>> s_Resolved;
+uint32_t s_Stamp = 1;
+
+// The entry for a lookup, or null for arguments the table does not keep (the walk answers those).
+Resolved* ResolvedSlot(int32_t o, int32_t type, int32_t subtype) {
+  const int32_t objects = Object_Number();
+  if (o < 0 || o >= objects || type < 0 || type >= kEventTypes || subtype < 0) return nullptr;
+  if (subtype >= std::max(256, objects)) return nullptr;
+  if (s_Resolved.size() < size_t(objects)) s_Resolved.resize(size_t(objects));
+  std::vector<Resolved>& slots = s_Resolved[size_t(o)][size_t(type)];
+  if (slots.size() <= size_t(subtype)) slots.resize(size_t(subtype) + 1);
+  return &slots[size_t(subtype)];
+}
+}  // namespace
+
+void Event_ForgetResolved() {
+  if (++s_Stamp != 0) return;
+  s_Resolved.clear();  // the stamp wrapped: no entry may look current
+  s_Stamp = 1;
+}
+
+CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
+  Resolved* r = ResolvedSlot(o, type, subtype);
+  if (!r) return Resolve(o, type, subtype, owner);
+  if (r->stamp != s_Stamp) {
+    r->event = Resolve(o, type, subtype, &r->owner);
+    r->stamp = s_Stamp;
+  }
+  *owner = r->owner;
+  return r->event;
 }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t o, int32_t type, int32_t subtype) {

@@ -17,8 +17,10 @@ extern EventContext g_CurrentEvent;
 // Events being performed now (outermost = 1); limit 32.
 extern int32_t g_EventDepth;
 
-
+// The handler an object has or inherits at (type, subtype); owner gets the object holding it.
 CEvent* FindEventWithParents(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner);
+// Forgets every resolved lookup: called whenever objects, their handlers or their parents change.
+void Event_ForgetResolved();
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 void PerformEventFiltered(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype);

@@ -213,11 +213,13 @@ void Object_Free() {
   for (auto& type : s_EventLists)
     for (auto& l : type) l.clear();
   s_Pairs.clear();
+  Event_ForgetResolved();
 }
 
 void Object_LinkParents() {
   for (auto& o : s_Objects)
     if (o) o->parent = (o->parentIndex >= 0 && o->parentIndex < 100000) ? Object_Data(o->parentIndex) : nullptr;
+  Event_ForgetResolved();
 }
 
 ObjectRecord* Object_Data(int32_t i) {
@@ -242,6 +244,7 @@ int32_t Object_Add() {
   for (size_t k = 0; k < s_Objects.size(); ++k)
     if (s_Objects[k]) s_Objects[k]->name = s_Names[k].c_str();
   Object_Register(s_Objects.back().get());
+  Event_ForgetResolved();
   return i;
 }
 
@@ -372,6 +375,7 @@ void BuildObjectEventLists() {
   for (auto& type : s_EventLists)
     for (auto& l : type) l.clear();
   s_Pairs.clear();
+  Event_ForgetResolved();
   ObjectGraph graph;
   FillEventLists(graph);
   FillCollisionPairs(graph);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,16 @@ class CRoom {
   CInstance* activeHead = nullptr;
   CInstance* activeTail = nullptr;
   int32_t activeCount = 0;
+  // The last active instance of each filed depth, kept by the room module so that a new instance is
+  // filed without walking the list. Trusted only while the list is in depth order without NaN and its
+  // head, tail and count are the ones recorded with it.
+  struct DepthRuns {
+    std::map<float, CInstance*> last;
+    bool ordered = true;
+    CInstance* head = nullptr;
+    CInstance* tail = nullptr;
+    int32_t count = 0;
+  } depthRuns;
   CInstance* deactivatedHead = nullptr;
   CInstance* deactivatedTail = nullptr;
   int32_t deactivatedCount = 0;

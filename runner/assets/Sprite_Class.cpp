@@ -454,6 +454,41 @@ bool CSprite::PreciseCollisionLine(int32_t frame, const SpriteBox& box, int32_t 
   return false;
 }
 
+namespace {
+// One sprite along one axis at scale 1 or -1 without rotation: room coordinate i maps to frame
+// coordinate origin + step * (i - at).
+struct UnitAxis {
+  int64_t origin, at, step, size;
+  int64_t First() const { return step > 0 ? at - origin : at + origin - size + 1; }
+  int64_t Last() const { return step > 0 ? at - origin + size - 1 : at + origin; }
+  int64_t Frame(int64_t i) const { return origin + step * (i - at); }
+};
+
+// Whether the scaled mapping gives exact whole numbers for every pixel that can land in the frame.
+bool ExactAtUnitScale(const CSprite& s) {
+  constexpr int64_t kExact = int64_t(1) << 24;
+  return std::abs(int64_t(s.xOrigin)) + s.width < kExact && std::abs(int64_t(s.yOrigin)) + s.height < kExact;
+}
+
+// Whether two masks share a solid pixel inside the room box [l, r] x [t, b].
+bool UnitMasksOverlap(const std::vector<uint8_t>& ma, int32_t wa, UnitAxis au, UnitAxis av,
+                      const std::vector<uint8_t>& mb, int32_t wb, UnitAxis bu, UnitAxis bv, int64_t l, int64_t r,
+                      int64_t t, int64_t b) {
+  l = std::max({l, au.First(), bu.First()});
+  r = std::min({r, au.Last(), bu.Last()});
+  t = std::max({t, av.First(), bv.First()});
+  b = std::min({b, av.Last(), bv.Last()});
+  for (int64_t j = t; j <= b && l <= r; ++j) {
+    const uint8_t* rowA = ma.data() + av.Frame(j) * wa;
+    const uint8_t* rowB = mb.data() + bv.Frame(j) * wb;
+    int64_t ua = au.Frame(l), ub = bu.Frame(l);
+    for (int64_t k = 0; k <= r - l; ++k, ua += au.step, ub += bu.step)
+      if (rowA[ua] && rowB[ub]) return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
                                      float angle, CSprite* o, int32_t oframe, const SpriteBox& obox, int32_t ox,
                                      int32_t oy, float oxs, float oys, float oangle) {
@@ -470,6 +505,15 @@ bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_
                                                                                         : 2;
   int32_t ax = x - (mode && xs < 0 ? 1 : 0), ay = y - (mode && ys < 0 ? 1 : 0);
   int32_t bx = ox - (mode && oxs < 0 ? 1 : 0), by = oy - (mode && oys < 0 ? 1 : 0);
+  auto unit = [](float f) { return f == 1 || f == -1; };
+  if (mode < 2 && unit(xs) && unit(ys) && unit(oxs) && unit(oys) && masksReady && !masks.empty() && o->masksReady &&
+      !o->masks.empty() && (mode == 0 || (ExactAtUnitScale(*this) && ExactAtUnitScale(*o)))) {
+    // Row by row over the pixels both frames cover: the answer of the pixel walk below, found sooner.
+    return UnitMasksOverlap(masks[size_t(ma)], width, {xOrigin, ax, xs > 0 ? 1 : -1, width},
+                            {yOrigin, ay, ys > 0 ? 1 : -1, height}, o->masks[size_t(mb)], o->width,
+                            {o->xOrigin, bx, oxs > 0 ? 1 : -1, o->width}, {o->yOrigin, by, oys > 0 ? 1 : -1, o->height},
+                            l, r, t, b);
+  }
   auto map = [&](const CSprite* s, int32_t px, int32_t py, float sx, float sy, float an, int32_t i, int32_t j,
                  int32_t* u, int32_t* v) {
     if (mode == 0) { *u = s->xOrigin - px + i; *v = s->yOrigin - py + j; return true; }

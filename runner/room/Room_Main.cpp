@@ -126,10 +126,83 @@ CInstance* InstanceFromRecord(CRoom* room, const RoomInstanceRecord& rec) {
 
 CInstance* FirstActive() { return g_CurrentRoom ? g_CurrentRoom->activeHead : nullptr; }
 CInstance* FirstDeactivated() { return g_CurrentRoom ? g_CurrentRoom->deactivatedHead : nullptr; }
+
+// ---------------------------------------------------------------- depth runs of the active list
+
+bool RunsMatch(const CRoom* room) {
+  const CRoom::DepthRuns& r = room->depthRuns;
+  return r.head == room->activeHead && r.tail == room->activeTail && r.count == room->activeCount;
+}
+
+void RecordRuns(CRoom* room) {
+  CRoom::DepthRuns& r = room->depthRuns;
+  r.head = room->activeHead;
+  r.tail = room->activeTail;
+  r.count = room->activeCount;
+}
+
+// Reads the runs off the list; they are not used while the list is out of depth order or holds NaN.
+void RebuildRuns(CRoom* room) {
+  CRoom::DepthRuns& r = room->depthRuns;
+  r.last.clear();
+  r.ordered = true;
+  for (CInstance* i = room->activeHead; i; i = i->nextActive) {
+    const float d = i->filedDepth;
+    if (std::isnan(d) || (i->previousActive && i->previousActive->filedDepth > d)) {
+      r.ordered = false;
+      r.last.clear();
+      break;
+    }
+    r.last[d] = i;
+  }
+  RecordRuns(room);
+}
+
+// The runs of the active list as it is now (rebuilt when it changed behind them); null when unusable.
+CRoom::DepthRuns* CurrentRuns(CRoom* room) {
+  CRoom::DepthRuns& r = room->depthRuns;
+  if (!RunsMatch(room) || (!r.ordered && room->activeCount == 0)) RebuildRuns(room);
+  return r.ordered ? &r : nullptr;
+}
+
+// Takes an instance out of the active list, keeping the runs.
+void UnlinkActive(CRoom* room, CInstance* inst) {
+  CRoom::DepthRuns& r = room->depthRuns;
+  const bool kept = RunsMatch(room);
+  if (kept && r.ordered) {
+    auto it = r.last.find(inst->filedDepth);
+    if (it != r.last.end() && it->second == inst) {
+      CInstance* previous = inst->previousActive;
+      if (previous && previous->filedDepth == inst->filedDepth) it->second = previous;
+      else r.last.erase(it);
+    }
+  }
+  UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, inst);
+  if (kept) RecordRuns(room);
+  else r.count = -1;  // never matches: rebuilt before its next use
+}
+
+// Links an instance into the active list after node (at its head when node is null).
+void LinkAfter(CRoom* room, CInstance* node, CInstance* inst) {
+  inst->previousActive = node;
+  inst->nextActive = node ? node->nextActive : room->activeHead;
+  if (inst->nextActive) inst->nextActive->previousActive = inst;
+  else room->activeTail = inst;
+  if (node) node->nextActive = inst;
+  else room->activeHead = inst;
+}
+
+// The last instance, walking back from the tail, whose filed depth is not greater than d.
+CInstance* WalkBackTo(const CRoom* room, float d) {
+  CInstance* node = room->activeTail;
+  while (node && node->filedDepth > d) node = node->previousActive;
+  return node;
+}
+
 void RefileByDepth(CInstance* inst) {
   CRoom* room = g_CurrentRoom;
   if (!room) return;
-  if (InList(room->activeHead, inst)) UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, inst);
+  if (InList(room->activeHead, inst)) UnlinkActive(room, inst);
   CRoom_AddActiveByDepth(room, inst);
 }
 
@@ -138,31 +211,34 @@ void RefileByDepth(CInstance* inst) {
 // ---------------------------------------------------------------- lists
 
 void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst) {
-  ++room->activeCount;
   const float d = inst->depth;
+  CRoom::DepthRuns* runs = CurrentRuns(room);
   inst->filedDepth = d;
-  for (CInstance* node = room->activeTail; node; node = node->previousActive) {
-    if (node->filedDepth > d) continue;
-    inst->previousActive = node;
-    inst->nextActive = node->nextActive;
-    if (node->nextActive) node->nextActive->previousActive = inst;
-    else room->activeTail = inst;
-    node->nextActive = inst;
-    return;
+  if (runs && !std::isnan(d)) {
+    // In a list in depth order the walk stops at the last instance of the highest depth not above d.
+    auto above = runs->last.upper_bound(d);
+    LinkAfter(room, above == runs->last.begin() ? nullptr : std::prev(above)->second, inst);
+    runs->last[d] = inst;
+  } else {
+    LinkAfter(room, WalkBackTo(room, d), inst);
+    if (runs) {
+      runs->ordered = false;
+      runs->last.clear();
+    }
   }
-  inst->previousActive = nullptr;
-  inst->nextActive = room->activeHead;
-  if (room->activeHead) room->activeHead->previousActive = inst;
-  else room->activeTail = inst;
-  room->activeHead = inst;
+  ++room->activeCount;
+  RecordRuns(room);
 }
 
 namespace {
-// Takes the listed instances out of one list in a single walk; those found leave `pending`.
-void UnlinkListed(CInstance*& head, CInstance*& tail, int32_t& count, std::unordered_set<CInstance*>& pending) {
-  for (CInstance* i = head; i && !pending.empty();) {
+// Takes the listed instances out of one of the room's lists in a single walk; those found leave `pending`.
+void UnlinkListed(CRoom* room, bool active, std::unordered_set<CInstance*>& pending) {
+  for (CInstance* i = active ? room->activeHead : room->deactivatedHead; i && !pending.empty();) {
     CInstance* next = i->nextActive;
-    if (pending.erase(i)) UnlinkFrom(head, tail, count, i);
+    if (pending.erase(i)) {
+      if (active) UnlinkActive(room, i);
+      else UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, i);
+    }
     i = next;
   }
 }
@@ -181,19 +257,17 @@ bool MergeKeepsTheOrder(const CRoom* room, const std::vector<CInstance*>& moving
 
 // Files the instances (sorted by depth, ties in list order) into the sorted active list in one walk.
 void MergeByDepth(CRoom* room, const std::vector<CInstance*>& sorted) {
+  CRoom::DepthRuns* runs = CurrentRuns(room);
   CInstance* node = room->activeHead;
   for (CInstance* m : sorted) {
     const float d = m->depth;
     m->filedDepth = d;
     while (node && node->filedDepth <= d) node = node->nextActive;
-    m->nextActive = node;
-    m->previousActive = node ? node->previousActive : room->activeTail;
-    if (m->previousActive) m->previousActive->nextActive = m;
-    else room->activeHead = m;
-    if (node) node->previousActive = m;
-    else room->activeTail = m;
+    LinkAfter(room, node ? node->previousActive : room->activeTail, m);
     ++room->activeCount;
+    if (runs) runs->last[d] = m;
   }
+  RecordRuns(room);
 }
 }  // namespace
 
@@ -205,8 +279,8 @@ void CRoom_RefileByDepth(CRoom* room, CInstance* const* items, int32_t count) {
     if (inst && !inst->deactivated && seen.insert(inst).second) moving.push_back(inst);
   }
   if (moving.empty()) return;
-  UnlinkListed(room->activeHead, room->activeTail, room->activeCount, seen);
-  UnlinkListed(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, seen);
+  UnlinkListed(room, true, seen);
+  UnlinkListed(room, false, seen);
   if (!MergeKeepsTheOrder(room, moving)) {
     for (CInstance* m : moving) CRoom_AddActiveByDepth(room, m);
     return;
@@ -269,7 +343,7 @@ void CRoom_DeleteInstance(CRoom* room, CInstance* inst) {
   if (inst->deactivated && InList(room->deactivatedHead, inst))
     UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, inst);
   else
-    UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, inst);
+    UnlinkActive(room, inst);
   delete inst;
 }
 
@@ -295,7 +369,7 @@ void CRoom_DeleteAllInstances(CRoom* room) {
   while (CInstance* i = room->activeHead) {
     LayerOff(room, i);
     InstanceIdMap_RemoveInstance(i);
-    UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, i);
+    UnlinkActive(room, i);
     Room_ForgetPendingInstance(i);
     delete i;
   }
@@ -311,7 +385,7 @@ void CRoom_DeleteAllDeactivated(CRoom* room) {
 }
 
 void CRoom_UnlinkInstance(CRoom* room, CInstance* inst) {
-  if (InList(room->activeHead, inst)) UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, inst);
+  if (InList(room->activeHead, inst)) UnlinkActive(room, inst);
   else if (InList(room->deactivatedHead, inst))
     UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, inst);
 }
@@ -329,7 +403,7 @@ void CRoom_SyncActivation(CRoom* room) {
   for (CInstance* i = room->activeHead; i;) {
     CInstance* next = i->nextActive;
     if (i->deactivated) {
-      UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, i);
+      UnlinkActive(room, i);
       CRoom_AppendDeactivated(room, i);
       if (i->object) CObject_RemoveInstance(i->object, i);
     }

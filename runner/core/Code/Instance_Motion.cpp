@@ -364,7 +364,9 @@ void CInstance::GetRotatedCorners(float out[8]) {
   double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
   double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
   double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
-  double a = double(imageAngle) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+  // Unrotated: the cosine and sine of a zero angle (its sign kept) without calling them.
+  double a = double(imageAngle) * M_PI / 180.0, c = 1, s = a;
+  if (a != 0) c = std::cos(a), s = std::sin(a);
   const double px[4] = {x0, x1, x1, x0}, py[4] = {y0, y0, y1, y1};
   for (int i = 0; i < 4; ++i) {
     out[2 * i] = float(Round(x + px[i] * c + py[i] * s));

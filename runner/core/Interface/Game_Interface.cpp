@@ -1,10 +1,22 @@
 // The parts of the game-code interface that reach runner internals game code does not see.
 #include "runner/core/Interface/Game_Interface.h"
+#include "runner/core/Interface/Game_Box.h"
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Compare.h"
+#include "runner/core/Code/Instance.h"
 
 void Game_Error(const char* text) { ShowRuntimeError("%s", text); }
 
 int32_t Value_Compare(const RValue* a, const RValue* b) { return RValue_Compare(a, b, g_MathEpsilon); }
+
+bool Var_GetBox(CInstance* inst, double box[4]) {
+  if (!inst) return false;
+  if (inst->bboxDirty) inst->Compute_BoundingBox(true);
+  box[0] = inst->bboxLeft;
+  box[1] = inst->bboxTop;
+  box[2] = inst->bboxRight;
+  box[3] = inst->bboxBottom;
+  return true;
+}

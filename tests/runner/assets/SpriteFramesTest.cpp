@@ -1,7 +1,9 @@
 // Sprites with frame images made at run time: masks, the collision-mask generator, copies, strips and paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
@@ -35,6 +37,69 @@ void Put(CSprite& s, int frame, int x, int y, uint32_t argb) {
 }
 
 bool MaskAt(const CSprite& s, int frame, int x, int y) { return s.masks[size_t(frame)][size_t(y) * s.width + x] != 0; }
+
+// A sprite of one frame whose mask is set pixel by pixel at the given density (percent).
+std::unique_ptr<CSprite> RandomMask(std::mt19937& rng, int w, int h, int xo, int yo, int density) {
+  auto s = std::make_unique<CSprite>();
+  s->width = w, s->height = h, s->frameCount = 1, s->xOrigin = xo, s->yOrigin = yo;
+  std::uniform_int_distribution<int> percent(0, 99);
+  s->masks.assign(1, std::vector<uint8_t>(size_t(w) * size_t(h)));
+  for (uint8_t& m : s->masks[0]) m = percent(rng) < density ? 1 : 0;
+  s->masksReady = true;
+  return s;
+}
+
+struct UnitPose {
+  SpriteBox box;
+  int32_t x, y;
+  float xs, ys;
+};
+
+// Frame coordinate of room coordinate i for a sprite at scale 1 or -1 (mirrored sprites sit one pixel back).
+int32_t FrameAt(int32_t origin, int32_t at, float scale, int32_t i) {
+  return scale > 0 ? origin + (i - at) : origin - (i - (at - 1));
+}
+
+// Pixel by pixel over the shared box: a solid pixel of both masks.
+bool SharedSolidPixel(const CSprite& a, const UnitPose& p, const CSprite& b, const UnitPose& q) {
+  for (int32_t i = std::max(p.box.left, q.box.left); i <= std::min(p.box.right, q.box.right); ++i)
+    for (int32_t j = std::max(p.box.top, q.box.top); j <= std::min(p.box.bottom, q.box.bottom); ++j) {
+      int32_t ua = FrameAt(a.xOrigin, p.x, p.xs, i), va = FrameAt(a.yOrigin, p.y, p.ys, j);
+      int32_t ub = FrameAt(b.xOrigin, q.x, q.xs, i), vb = FrameAt(b.yOrigin, q.y, q.ys, j);
+      if (ua < 0 || va < 0 || ua >= a.width || va >= a.height || ub < 0 || vb < 0 || ub >= b.width || vb >= b.height)
+        continue;
+      if (a.masks[0][size_t(va * a.width + ua)] && b.masks[0][size_t(vb * b.width + ub)]) return true;
+    }
+  return false;
+}
+
+TEST(SpriteMasks, MasksAtScaleOneOrMirroredMeetWhereASolidPixelIsShared) {
+  // Random masks, origins, places, mirrorings and boxes (which may cut the frames or reach past them).
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> size(1, 12), origin(-2, 8), place(0, 6), density(5, 60), coin(0, 1);
+  auto scale = [&] { return coin(rng) ? 1.0f : -1.0f; };
+  auto box = [&](int32_t x, int32_t y) {
+    std::uniform_int_distribution<int> reach(-2, 9);
+    int32_t l = x - reach(rng), t = y - reach(rng);
+    return SpriteBox{l, t, l + size(rng) + 2, t + size(rng) + 2};
+  };
+  int met = 0, missed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    auto a = RandomMask(rng, size(rng), size(rng), origin(rng), origin(rng), density(rng));
+    auto b = RandomMask(rng, size(rng), size(rng), origin(rng), origin(rng), density(rng));
+    UnitPose p{{}, place(rng), place(rng), round % 4 ? scale() : 1.0f, round % 4 ? scale() : 1.0f};
+    UnitPose q{{}, place(rng), place(rng), round % 4 ? scale() : 1.0f, round % 4 ? scale() : 1.0f};
+    p.box = box(p.x, p.y);
+    q.box = box(q.x, q.y);
+    bool expect = SharedSolidPixel(*a, p, *b, q);
+    ASSERT_EQ(a->PreciseCollisionSprite(0, p.box, p.x, p.y, p.xs, p.ys, 0, b.get(), 0, q.box, q.x, q.y, q.xs, q.ys, 0),
+              expect)
+        << "round " << round;
+    (expect ? met : missed)++;
+  }
+  EXPECT_GT(met, 100);
+  EXPECT_GT(missed, 300);
+}
 
 TEST(SpriteFrames, EllipseMaskOnAFiveByFiveBox) {
   auto s = Blank(5, 5, 1);

@@ -10,6 +10,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Interface/Game_Box.h"
 #include "runner/core/Platform/Hash.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -286,6 +287,32 @@ TEST_F(BuiltinVarTest, ImageAndSpriteEdges) {
   self->SetPosition(40, 50);
   EXPECT_DOUBLE_EQ(GetReal(self, "bbox_left"), 40);
   EXPECT_DOUBLE_EQ(GetReal(self, "bbox_bottom"), 50);
+}
+
+TEST_F(BuiltinVarTest, TheBoxInOneCallIsTheBoxTheFourVariablesRead) {
+  struct Pose {
+    double x, y, xscale, yscale, angle;
+    int32_t sprite;
+  };
+  const Pose poses[] = {{40, 50, 1, 1, 0, 0},     {-3.5, 7.25, 2, 0.5, 0, 0}, {10, 10, -1, -3, 0, 0},
+                        {100, 20, 1, 1, 30, 0},   {5.5, 6.5, 1.5, 1, 200, 0}, {8, 9, 1, 1, 0, -1}};
+  for (const Pose& p : poses) {
+    SetReal(self, "sprite_index", p.sprite);
+    SetReal(self, "x", p.x);
+    SetReal(self, "y", p.y);
+    SetReal(self, "image_xscale", p.xscale);
+    SetReal(self, "image_yscale", p.yscale);
+    SetReal(self, "image_angle", p.angle);
+    ASSERT_TRUE(self->bboxDirty);
+    double box[4] = {-1, -1, -1, -1};
+    ASSERT_TRUE(Var_GetBox(self, box));  // first, so that it is the one bringing the box up to date
+    const double read[4] = {GetReal(self, "bbox_left"), GetReal(self, "bbox_top"), GetReal(self, "bbox_right"),
+                            GetReal(self, "bbox_bottom")};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(box[k], read[k]) << "side " << k << " at " << p.x << ", " << p.angle;
+  }
+  double untouched[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(Var_GetBox(nullptr, untouched));
+  EXPECT_EQ(untouched[3], 4);
 }
 
 TEST_F(BuiltinVarTest, DepthJoinsTheDepthChangeListOnlyWhenItChanges) {

@@ -92,6 +92,52 @@ TEST_F(RoomDepthTest, MergeMatchesFilingOneByOne) {
   }
 }
 
+TEST_F(RoomDepthTest, CreatingDestroyingAndRefilingKeepTheOneByOneOrder) {
+  // Each step creates an instance, destroys one or re-files a few, and compares the active list both ways
+  // with the order of filing one at a time. NaN depths come and go in the last case.
+  struct Case {
+    int depths;      // depths drawn from 0 .. depths - 1 (few: many equal)
+    int steps;
+    int nanPercent;  // chance that a re-filed depth is NaN
+  };
+  const Case cases[] = {{1, 300, 0}, {3, 600, 0}, {40, 600, 0}, {4, 600, 5}};
+  std::mt19937 rng(77);
+  ObjectRecord* o = AddObject(-1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depths << " depths, NaN " << c.nanPercent << "%");
+    std::uniform_int_distribution<int> depth(0, c.depths - 1), what(0, 9), percent(0, 99);
+    std::vector<CInstance*> expect;
+    for (int step = 0; step < c.steps && !HasFailure(); ++step) {
+      int op = what(rng);
+      if (op < 5 || expect.empty()) {
+        CInstance* made = CRoom_AddInstanceAtDepth(room, 0, 0, depth(rng) - c.depths / 2, o->index);
+        expect = FiledOneByOne(expect, {made});
+      } else if (op < 7) {
+        CInstance* gone = expect[std::uniform_int_distribution<size_t>(0, expect.size() - 1)(rng)];
+        std::erase(expect, gone);
+        CRoom_DeleteInstance(room, gone);
+      } else {
+        std::vector<CInstance*> listed;
+        for (int k = 0; k < 1 + op - 7; ++k) {
+          CInstance* i = expect[std::uniform_int_distribution<size_t>(0, expect.size() - 1)(rng)];
+          float d = float(depth(rng) - c.depths / 2) - (percent(rng) < 20 ? 0.5f : 0.0f);
+          if (d == 0 && percent(rng) < 50) d = -0.0f;
+          i->depth = percent(rng) < c.nanPercent ? std::numeric_limits<float>::quiet_NaN() : d;
+          listed.push_back(i);
+        }
+        expect = FiledOneByOne(expect, listed);
+        CRoom_RefileByDepth(room, listed.data(), int32_t(listed.size()));
+      }
+      ASSERT_EQ(Active(), expect) << "step " << step;
+      std::vector<CInstance*> backwards;
+      for (CInstance* i = room->activeTail; i && backwards.size() <= expect.size(); i = i->previousActive)
+        backwards.push_back(i);
+      ASSERT_EQ(std::vector<CInstance*>(backwards.rbegin(), backwards.rend()), expect) << "step " << step;
+    }
+    CRoom_DeleteAllInstances(room);
+  }
+}
+
 TEST_F(RoomDepthTest, NothingListedChangesNothing) {
   ObjectRecord* o = AddObject(-1);
   CInstance* a = CRoom_AddInstanceAtDepth(room, 0, 0, 3, o->index);

@@ -105,7 +105,7 @@ class RoomFixture : public ::testing::Test {
     return o;
   }
 
-  // Gives an object a handler for (type, subtype).
+  // Gives an object a handler for (type, subtype); lookups made before see it.
   static void AddEvent(ObjectRecord* o, int32_t type, int32_t subtype) {
     auto& list = o->events[type];
     if (int32_t(list.size()) <= subtype) list.resize(size_t(subtype) + 1, nullptr);
@@ -113,6 +113,7 @@ class RoomFixture : public ::testing::Test {
       list[size_t(subtype)] = new CEvent();
       list[size_t(subtype)]->text = "";
     }
+    Event_ForgetResolved();
   }
 };
 

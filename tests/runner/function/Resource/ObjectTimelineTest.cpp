@@ -1,4 +1,7 @@
 // Object and timeline built-ins: templates, parents and their cycle guard, events, moments and deletion.
+#include <functional>
+
+#include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 #include "tests/runner/function/Resource/ResourceFixture.h"
@@ -94,6 +97,50 @@ TEST_F(ObjectBuiltins, ParentsKeepTheRelationFreeOfCycles) {
   EXPECT_EQ(Real("object_get_parent", {R(3)}), -1);
   EXPECT_FALSE(InList(3, 0, 3));
   EXPECT_EQ(Real("object_is_ancestor", {R(4), R(0)}), 0);
+}
+
+bool Holds(int32_t object, int32_t type, const CEvent* e) {
+  for (const CEvent* h : Object_Data(object)->events[type])
+    if (h == e) return true;
+  return false;
+}
+
+TEST_F(ObjectBuiltins, HandlerLookupsFollowParentAndHandlerChangesMadeAtRunTime) {
+  // 0 <- 1 <- 2 and 3 <- 4: obj_parent handles (0, 0), (2, 3), (3, 0) and collision with 3; obj_child and
+  // obj_grand (3, 0); obj_other (7, 0), (7, 1), (7, 40). Every stage looks everything up, so later stages
+  // find lookups made before the change.
+  struct Lookup {
+    int32_t object, type, subtype;
+    int32_t owner;  // -1: no handler
+  };
+  struct Stage {
+    std::function<void()> change;
+    std::vector<Lookup> lookups;
+  };
+  auto call = [this](const char* name, double a, double b, double c) {
+    return [=, this] { Call(name, {R(a), R(b), R(c)}); };
+  };
+  const Stage stages[] = {
+      {[] {},
+       {{2, 3, 0, 2}, {2, 0, 0, 0}, {2, 2, 3, 0}, {2, 4, 3, 0}, {2, 4, 4, 0}, {1, 4, 0, -1},
+        {4, 7, 0, 3}, {4, 3, 0, -1}, {4, 0, 0, -1}, {4, 4, 3, -1}, {3, 7, 40, 3}}},
+      {call("object_set_parent", 3, 0, 0),
+       {{4, 3, 0, 0}, {4, 0, 0, 0}, {4, 4, 3, 0}, {4, 4, 4, 0}, {4, 7, 0, 3}, {3, 2, 3, 0}, {2, 4, 3, 0}}},
+      {call("object_event_clear", 3, 7, 0), {{4, 7, 0, -1}, {3, 7, 0, -1}, {4, 7, 1, 3}, {4, 3, 0, 0}}},
+      {call("object_set_parent", 3, -1, 0), {{4, 3, 0, -1}, {4, 0, 0, -1}, {4, 4, 3, -1}, {4, 7, 1, 3}}},
+      {call("object_set_parent", 1, -1, 0), {{2, 3, 0, 2}, {2, 0, 0, -1}, {2, 4, 3, -1}, {1, 0, 0, -1}}},
+      {call("object_set_parent", 2, 0, 0), {{2, 0, 0, 0}, {2, 2, 3, 0}, {2, 4, 4, 0}, {2, 4, 2, -1}, {2, 3, 0, 2}}},
+  };
+  for (size_t k = 0; k < std::size(stages); ++k) {
+    stages[k].change();
+    for (const Lookup& l : stages[k].lookups) {
+      int32_t owner = -7;
+      CEvent* e = FindEventWithParents(l.object, l.type, l.subtype, &owner);
+      EXPECT_EQ(e ? owner : -1, l.owner) << "stage " << k << ": object " << l.object << " (" << l.type << ", "
+                                         << l.subtype << ")";
+      if (e) EXPECT_TRUE(Holds(owner, l.type, e)) << "stage " << k << ": the handler is not the owner's";
+    }
+  }
 }
 
 TEST_F(ObjectBuiltins, AddedDeletedAndClearedEvents) {
