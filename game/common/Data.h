@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/Script.h"
+#include "runner/core/Interface/Game_Box.h"
 
 namespace game {
 
@@ -50,9 +51,11 @@ inline bool Below(const Value& v, double n) { return v.isNumber() && v < Value(n
 struct Box {
   double left, top, right, bottom;
 };
+// Read in one call, as the four bbox_ variables give it.
 inline Box BoxOf(const Code& c) {
-  return {c.get(V_bbox_left).real(), c.get(V_bbox_top).real(), c.get(V_bbox_right).real(),
-          c.get(V_bbox_bottom).real()};
+  double b[4] = {0, 0, 0, 0};
+  Var_GetBox(c.self, b);
+  return {b[0], b[1], b[2], b[3]};
 }
 
 // A sprite drawn unscaled and untinted at an alpha.
