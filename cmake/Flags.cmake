@@ -30,11 +30,12 @@ if(ZB_SANITIZE)
 endif()
 
 # ccache keyed on paths below the source root, so a clone in another folder reuses the cache built
-# from the same sources. Set here rather than in a user's ccache configuration.
+# from the same sources. Set here rather than in a user's ccache configuration. The sloppiness lets
+# it cache the files compiled with a precompiled header (it hashes the header's compiled form).
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(ZB_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-    ${CCACHE_PROGRAM})
+    CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${ZB_CCACHE_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZB_CCACHE_LAUNCHER})
 endif()

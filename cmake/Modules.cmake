@@ -45,20 +45,33 @@ function(zb_test_paths target)
   file(GENERATE OUTPUT ${dir}/TestPaths.cpp CONTENT "${source}")
   set_source_files_properties(${dir}/TestPaths.cpp PROPERTIES GENERATED ON)
   target_sources(${target} PRIVATE ${dir}/TestPaths.cpp)
-  target_compile_options(${target} PRIVATE "SHELL:-include ${dir}/TestPaths.h")
+  # A target with precompiled headers takes the header among them: a forced include before the
+  # precompiled one would make the compiler ignore it. Named relative to an include folder, so the
+  # precompiled header's list holds no path of the checkout.
+  get_target_property(pch ${target} PRECOMPILE_HEADERS)
+  if(pch)
+    target_include_directories(${target} PRIVATE ${dir})
+    target_precompile_headers(${target} PRIVATE [["TestPaths.h"]])
+  else()
+    target_compile_options(${target} PRIVATE "SHELL:-include ${dir}/TestPaths.h")
+  endif()
 endfunction()
 
-# zb_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [PATHS NAME value ...] [PER_TEST])
+# zb_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [PATHS NAME value ...] [PCH header ...] [PER_TEST])
 # One CTest test per suite of the program, named after the suite, running that suite's tests in one
 # process: a sanitizer program's start and its exit leak check cost about as much as a test
 # (see zb_add_suite_tests). PER_TEST: one CTest test per test instead, named Suite.Test. Tests find
 # their fixtures through ZB_SOURCE_DIR_PATH and ZB_BINARY_DIR_PATH (and ZB_SOURCE_DIR in the
-# environment); PATHS adds more such paths (see zb_test_paths).
+# environment); PATHS adds more such paths (see zb_test_paths). PCH: headers most of the program's
+# files include, compiled once for all of them (with GoogleTest's), for a program compiled file by file.
 function(zb_add_gtest name)
-  cmake_parse_arguments(T "PER_TEST" "" "SOURCES;LIBS;PATHS" ${ARGN})
+  cmake_parse_arguments(T "PER_TEST" "" "SOURCES;LIBS;PATHS;PCH" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES ZB_TEST_CODE ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${T_PCH})
+  endif()
   zb_test_paths(${name} ZB_SOURCE_DIR_PATH ${CMAKE_SOURCE_DIR} ZB_BINARY_DIR_PATH ${CMAKE_BINARY_DIR} ${T_PATHS})
   if(T_PER_TEST)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

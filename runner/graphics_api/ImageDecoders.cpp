@@ -60,8 +60,9 @@ void Quiet(png_structp, png_const_charp message) { GR_LogDebug("libpng: %s\n", m
     png_longjmp(png, 1);
 }
 
-// Header and transformations; with `decode` the whole image too.
-bool PngRun(PNGReadState* st, bool decode) {
+// Header and transformations; with `decode` the whole image too, into `into` when given (which must
+// hold intoWidth by intoHeight pixels: a different size fails) or else into pixels of its own.
+bool PngRun(PNGReadState* st, bool decode, uint32_t* into = nullptr, int intoWidth = 0, int intoHeight = 0) {
     if (st->size < 8 || png_sig_cmp(st->data, 0, 8) != 0) {
         GR_LogDebug("Not a PNG");
         return false;
@@ -100,10 +101,12 @@ bool PngRun(PNGReadState* st, bool decode) {
     if (!decode) return true;
     size_t rowBytes = png_get_rowbytes(st->png, st->info);
     if (rowBytes != size_t(w) * 4) return false;
-    st->pixels = static_cast<uint32_t*>(std::calloc(size_t(w) * size_t(h), 4));
+    uint32_t* out = into;
+    if (into && (st->width != intoWidth || st->height != intoHeight)) return false;
+    if (!into) out = st->pixels = static_cast<uint32_t*>(std::calloc(size_t(w) * size_t(h), 4));
     st->rows = new png_bytep[h];
-    if (!st->pixels) return false;
-    for (png_uint_32 i = 0; i < h; ++i) st->rows[i] = reinterpret_cast<png_bytep>(st->pixels) + size_t(i) * rowBytes;
+    if (!out) return false;
+    for (png_uint_32 i = 0; i < h; ++i) st->rows[i] = reinterpret_cast<png_bytep>(out) + size_t(i) * rowBytes;
     png_read_image(st->png, st->rows);
     return true;
 }
@@ -142,6 +145,16 @@ uint32_t* ReadPNG_FromMemory(const uint8_t* data, size_t size, int* width, int* 
     *width = s_Png->width;
     *height = s_Png->height;
     return s_Png->pixels;
+}
+
+bool ReadPNG_DecodeInto(const uint8_t* data, size_t size, uint32_t* pixels, int width, int height) {
+    PNGReadState st;
+    st.data = data;
+    st.size = data ? size : 0;
+    bool ok = PngRun(&st, true, pixels, width, height);
+    if (!ok) GR_LogDebug("ReadPNG :: a PNG error occured");
+    DestroyPng(&st);
+    return ok;
 }
 
 void ReadPNG_Free() {
@@ -385,10 +398,10 @@ bool Image_Decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixel
     int w = 0, h = 0;
     if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) {
         if (s_Png) return false;  // a read is in progress
-        uint32_t* p = ReadPNG_FromMemory(data, size, &w, &h, false);
-        if (!p) return false;
-        pixels.assign(p, p + size_t(w) * size_t(h));
-        ReadPNG_Free();
+        // Straight into the caller's pixels: no second buffer to fill and copy.
+        if (!ReadPNG_GetSize(data, size, &w, &h, false)) return false;
+        pixels.resize(size_t(w) * size_t(h));
+        if (!ReadPNG_DecodeInto(data, size, pixels.data(), w, h)) return false;
     } else {
         uint32_t* p = nullptr;
         if (data[0] == 0xFF && data[1] == 0xD8) p = JPEG_Decode(data, size, &w, &h);

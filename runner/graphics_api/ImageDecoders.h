@@ -10,6 +10,8 @@ struct DeviceTexture;
 // Decodes a PNG; the pixels stay owned by the read state until ReadPNG_Free. Null (and -1 sizes) on failure.
 uint32_t* ReadPNG_FromMemory(const uint8_t* data, size_t size, int* width, int* height, bool scaled);
 void ReadPNG_Free();
+// Decodes a PNG of exactly width by height pixels (ReadPNG_GetSize, unscaled) into the caller's pixels.
+bool ReadPNG_DecodeInto(const uint8_t* data, size_t size, uint32_t* pixels, int width, int height);
 bool ReadPNG_GetSize(const uint8_t* data, size_t size, int* width, int* height, bool scaled);
 
 // The caller owns the result and frees it with Image_FreePixels. Null on failure.

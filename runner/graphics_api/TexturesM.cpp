@@ -122,15 +122,21 @@ bool DecodeRaw(const uint8_t* data, size_t size, std::vector<uint8_t>& out, int*
     return true;
 }
 
-// Decodes an encoded image at the global texture scale.
-bool DecodeScaled(const uint8_t* data, size_t size, std::vector<uint32_t>& px, int* w, int* h) {
-    if (!Image_Decode(data, size, px, w, h)) return false;
+// Halves a w by h image (its pixels too, when given) once for each power of two of the global texture
+// scale, while both sides are 2 or more.
+void ApplyGlobalScale(int* w, int* h, uint32_t* px) {
     for (int s = g_TextureGlobalScale; s > 1; s /= 2) {
         if (*w < 2 || *h < 2) break;
-        Pixels_HalveBox(*w / 2, *h / 2, px.data(), *w, *h, px.data());
+        if (px) Pixels_HalveBox(*w / 2, *h / 2, px, *w, *h, px);
         *w /= 2;
         *h /= 2;
     }
+}
+
+// Decodes an encoded image at the global texture scale.
+bool DecodeScaled(const uint8_t* data, size_t size, std::vector<uint32_t>& px, int* w, int* h) {
+    if (!Image_Decode(data, size, px, w, h)) return false;
+    ApplyGlobalScale(w, h, px.data());
     px.resize(size_t(*w) * size_t(*h));
     return true;
 }
@@ -152,6 +158,27 @@ void ReleaseDevice(DeviceTexture* t) {
     if (s_LastBound == t->texture) s_LastBound = nullptr;
     if (g_GfxDevice) g_GfxDevice->ReleaseTexture(t->texture);
     t->texture = nullptr;
+}
+
+// Makes the device texture of an encoded image at the global texture scale; false (and no device
+// texture) when it cannot. A PNG at scale 1 is decoded straight into the device texture's pixels.
+bool MakeFromEncoded(DeviceTexture* t, const uint8_t* data, size_t size) {
+    int w = 0, h = 0;
+    if (g_TextureGlobalScale <= 1 && ReadPNG_GetSize(data, size, &w, &h, false)) {
+        if (!MakeDeviceTexture(t, w, h)) return false;
+        if (!ReadPNG_DecodeInto(data, size, t->texture->Pixels(), w, h)) {
+            ReleaseDevice(t);
+            return false;
+        }
+    } else {
+        std::vector<uint32_t> px;
+        if (!DecodeScaled(data, size, px, &w, &h) || !MakeDeviceTexture(t, w, h)) return false;
+        UploadRows(t, reinterpret_cast<const uint8_t*>(px.data()), w, 0, 0, w, h);
+    }
+    t->width = w;
+    t->height = h;
+    t->format = kTexFormatA8R8G8B8;
+    return true;
 }
 
 void FreeSource(DeviceTexture* t) {
@@ -225,25 +252,15 @@ bool DeviceTexture_Ensure(DeviceTexture* t) {
     if (t->texture) return true;
     if (!g_GfxDevice) return false;
     if (t->source) {
+        if (!IsRaw(t->source, t->sourceSize)) return MakeFromEncoded(t, t->source, t->sourceSize);
         std::vector<uint8_t> raw;
-        std::vector<uint32_t> px;
         int w = 0, h = 0;
         uint32_t fmt = t->format;
-        if (IsRaw(t->source, t->sourceSize)) {
-            if (!DecodeRaw(t->source, t->sourceSize, raw, &w, &h, &fmt)) return false;
-        } else if (!DecodeScaled(t->source, t->sourceSize, px, &w, &h)) {
-            return false;
-        }
-        if (!MakeDeviceTexture(t, w, h)) return false;
+        if (!DecodeRaw(t->source, t->sourceSize, raw, &w, &h, &fmt) || !MakeDeviceTexture(t, w, h)) return false;
         t->width = w;
         t->height = h;
-        if (!raw.empty()) {
-            t->format = fmt;
-            UploadRows(t, raw.data(), w, 0, 0, w, h);
-        } else {
-            t->format = kTexFormatA8R8G8B8;
-            UploadRows(t, reinterpret_cast<const uint8_t*>(px.data()), w, 0, 0, w, h);
-        }
+        t->format = fmt;
+        UploadRows(t, raw.data(), w, 0, 0, w, h);
         return true;
     }
     if (!MakeDeviceTexture(t, t->width, t->height)) {
@@ -300,13 +317,17 @@ DeviceTexture* DeviceTexture_CreateFromImage(const uint8_t* data, size_t size, D
         t->format = format;
         t->flags = kTexManagedPool;
         Link(t);
-        std::vector<uint32_t> px;
+        // A PNG page of the loaded game data is decoded when first used (a run may never draw it):
+        // the game data outlives its textures, so the record only points at it.
         int w = 0, h = 0;
-        if (data && DecodeScaled(data, size, px, &w, &h) && MakeDeviceTexture(t, w, h)) {
+        if (data && s_WadContains && s_WadContains(data) && ReadPNG_GetSize(data, size, &w, &h, false)) {
+            ApplyGlobalScale(&w, &h, nullptr);
             t->width = w;
             t->height = h;
             t->format = kTexFormatA8R8G8B8;
-            UploadRows(t, reinterpret_cast<const uint8_t*>(px.data()), w, 0, 0, w, h);
+            KeepSource(t, data, size);
+        } else if (data) {
+            MakeFromEncoded(t, data, size);
         }
         if (info) {
             *info = DeviceTextureInfo{};

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -172,7 +174,13 @@ void Game::Step(int frames) {
 
 void Game::GoTo(int32_t room) {
   Builtin("room_goto", {room});
-  for (int i = 0; i < 10 && Room() != room; ++i) Step();
+  // Ten frames start a room on an idle machine; a heavily loaded one may need more real time for it:
+  // then step on, a frame a millisecond, for up to half a minute before calling it a failure.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int i = 0; Room() != room && (i < 10 || std::chrono::steady_clock::now() < deadline); ++i) {
+    if (i >= 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Step();
+  }
   EXPECT_EQ(Room(), room) << "the room did not start";
   Settle();
 }

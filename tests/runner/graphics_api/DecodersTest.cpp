@@ -276,6 +276,68 @@ TEST_F(Decoders, EncodedImagesBecomeTextures) {
     DeviceTexture_Free(t);
 }
 
+// Pages of the loaded game data wait for their first use; anything else is made at once. Either way
+// the texture holds what the PNG reader gives for the image at the global texture scale.
+TEST_F(Decoders, GameDataPagesAreDecodedWhenFirstUsedToTheSamePixels) {
+    static std::vector<uint8_t> s_Wad;
+    DeviceTexture_SetWadContains([](const void* p) {
+        auto* b = static_cast<const uint8_t*>(p);
+        return !s_Wad.empty() && b >= s_Wad.data() && b < s_Wad.data() + s_Wad.size();
+    });
+    std::vector<uint8_t> gradient(5 * 3 * 4);
+    for (size_t i = 0; i < gradient.size(); ++i) gradient[i] = uint8_t(i * 37 + 11);
+    const std::vector<png_color> pal = {{0xFF, 0, 0}, {0, 0x80, 0xFF}};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> png;
+        int scale;
+    } cases[] = {
+        {"rgba", MakePng(5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, gradient), 1},
+        {"palette with transparency", MakePng(2, 2, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 1, 0}, pal, {0x20}), 1},
+        {"grey", MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0x00, 0x7F, 0xFF}), 1},
+        {"rgba at half scale", MakePng(5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, gradient), 2},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_TextureGlobalScale = c.scale;
+        int w = 0, h = 0;
+        std::vector<uint32_t> want = DecodePng(c.png, &w, &h, true);
+        ASSERT_FALSE(want.empty());
+        for (bool inGameData : {false, true}) {
+            SCOPED_TRACE(inGameData ? "game data" : "other bytes");
+            s_Wad = inGameData ? c.png : std::vector<uint8_t>{};
+            const std::vector<uint8_t>& bytes = inGameData ? s_Wad : c.png;
+            DeviceTextureInfo info;
+            DeviceTexture* t = DeviceTexture_CreateFromImage(bytes.data(), bytes.size(), &info, kTexFormatA8R8G8B8);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(info.width, w);
+            EXPECT_EQ(info.height, h);
+            EXPECT_EQ(t->texture == nullptr, inGameData);
+            DeviceTexture_Bind(0, t);
+            ASSERT_NE(t->texture, nullptr);
+            EXPECT_EQ(t->width, w);
+            EXPECT_EQ(t->height, h);
+            ASSERT_EQ(t->texture->Width(), w);
+            ASSERT_EQ(t->texture->Height(), h);
+            EXPECT_EQ(std::vector<uint32_t>(t->texture->Pixels(), t->texture->Pixels() + want.size()), want);
+            DeviceTexture_Free(t);
+        }
+    }
+    // A page whose header reads but whose pixels do not gives no texture when used, and says so again
+    // at the next use.
+    std::vector<uint8_t> cut = cases[0].png;
+    cut.resize(cut.size() - 20);
+    s_Wad = cut;
+    DeviceTexture* bad = DeviceTexture_CreateFromImage(s_Wad.data(), s_Wad.size(), nullptr, kTexFormatA8R8G8B8);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FALSE(DeviceTexture_Ensure(bad));
+    EXPECT_FALSE(DeviceTexture_Ensure(bad));
+    EXPECT_EQ(bad->texture, nullptr);
+    DeviceTexture_Free(bad);
+    s_Wad.clear();
+    DeviceTexture_SetWadContains(nullptr);
+}
+
 TEST_F(Decoders, BuiltInImagesAreFoundByIndex) {
     const std::vector<uint8_t>& table = InternalImages_Default();
     InternalImages_Set(table.data(), table.size());

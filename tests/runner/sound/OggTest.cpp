@@ -1,5 +1,6 @@
 // Ogg back end: whole-sound decoding, probing, stream channels and their threads, sync groups.
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include <unistd.h>
@@ -107,12 +108,39 @@ TEST_F(AudioTest, DecompressOggWholeSounds) {
 
 TEST_F(AudioTest, DecodeOnLoadSoundPlaysFromItsBuffer) {
     Start({Entry("snd_a", 103, 0)}, {ReadFileBytes(TestOgg("mono_44100.ogg"))});
-    EXPECT_GT(Audio_State().sounds[0]->mixerBuffer, 0);
+    EXPECT_EQ(Audio_State().sounds[0]->mixerBuffer, 0);  // decoded at its first use, here the length
     EXPECT_FLOAT_EQ(Audio_GetLength(0), 1.0f);
+    EXPECT_GT(Audio_State().sounds[0]->mixerBuffer, 0);
     int v = Audio_PlaySimpleSound(0, 1.0f, 0);
     EXPECT_EQ(v, 400001);
     EXPECT_TRUE(Audio_IsPlaying(v));
     EXPECT_EQ(Audio_GetType(0), 0);
+}
+
+// A decompress-on-load sound played before anything measured it is decoded then, to the samples a
+// decode of its bytes gives.
+TEST_F(AudioTest, DecodeOnLoadSoundIsDecodedAtItsFirstPlayToTheSameSamples) {
+    auto bytes = ReadFileBytes(TestOgg("stereo_44100.ogg"));
+    Start({Entry("snd_a", 103, 0)}, {bytes});
+    AudioSound* s = Audio_State().sounds[0];
+    EXPECT_EQ(s->mixerBuffer, 0);
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(0, 1.0f, 0)));
+    ASSERT_GT(s->mixerBuffer, 0);
+    AudioSound direct;
+    direct.name = "direct";
+    direct.compressedData = bytes.data();
+    direct.compressedLength = static_cast<int32_t>(bytes.size());
+    ALuint b = DecompressOgg(&direct);
+    ALbuffer_struct* got = AL_FindBuffer(alcGetCurrentContext(), static_cast<ALuint>(s->mixerBuffer));
+    ALbuffer_struct* want = AL_FindBuffer(alcGetCurrentContext(), b);
+    ASSERT_NE(got, nullptr);
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(got->format, want->format);
+    EXPECT_EQ(got->frequency, want->frequency);
+    ASSERT_EQ(got->size, want->size);
+    EXPECT_EQ(std::memcmp(got->data, want->data, want->size), 0);
+    alBufferOwnsData(b);
+    alDeleteBuffers(1, &b);
 }
 
 TEST_F(AudioTest, ProbeMeasuresCompressedSounds) {

@@ -8,22 +8,26 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <thread>
 
+#include "runner/core/Code/Room_Change.h"
 #include "runner/networking/Debug_Link.h"
 #include "runner/networking/Network_Socket.h"
 #include "runner/networking/Network_Table.h"
+#include "runner/shell/RunState.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
 
 namespace {
 
-// Reads exactly n bytes within two seconds; fewer when the peer is silent or gone.
+// Reads exactly n bytes within twenty seconds (a loaded machine may be slow to serve); fewer when the
+// peer is silent or gone.
 std::string ReadBytes(int fd, size_t n) {
   std::string out;
   char chunk[256];
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (out.size() < n && std::chrono::steady_clock::now() < end) {
     ssize_t got = ::recv(fd, chunk, std::min(sizeof chunk, n - out.size()), MSG_DONTWAIT);
     if (got == 0) break;
@@ -81,13 +85,16 @@ TEST_F(GameDebuggerTest, TheFrameLoopServesADebuggerWhileTheGameRuns) {
     done = true;
   });
   bool connectedDuringGame = false;
+  // Frames run on a virtual clock: each gives the debugger 2 ms of real time until it has its reply
+  // (or a loaded machine's minute has passed), and the game then ends.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   g_React = [&](const std::string& e, CInstance* self) {
     if (e != "BeginStep" || self->id != 100001) return;
     connectedDuringGame |= Debug_IsConnected();
-    // Frames run on a virtual clock; give the debugger real time between them.
-    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (done || std::chrono::steady_clock::now() > deadline) g_NewRoom = kRoomChangeEndGame;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
-  EXPECT_EQ(RunWithDebug(1500), 0);
+  EXPECT_EQ(RunWithDebug(std::numeric_limits<int32_t>::max()), 0);
   debugger.join();
   ASSERT_EQ(reply.size(), 16u);
   uint32_t words[4];
