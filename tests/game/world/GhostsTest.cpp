@@ -91,11 +91,7 @@ TEST_F(GhostsTest, ItChasesAfterThirtyOneStepsInSight) {
 
 // After a turn (count 15) a player in sight starts the chase in the 17th step.
 TEST_F(GhostsTest, AfterATurnItChasesInTheSeventeenthStep) {
-  CInstance* g = Looking(120);
-  Player(216, 96);
-  game.SetVar(g, "direct", -1);
-  game.Builtin("alarm_set", {3, 1}, g);
-  EXPECT_EQ(ChasingAt(g, 40), 17);
+  EXPECT_EQ(EngagedAfterTurn(obj_ghost), 17);
 }
 
 // Chasing, it gains 0.1 a step toward the player up to 3, and back down toward one behind it.

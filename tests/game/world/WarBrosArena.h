@@ -56,6 +56,16 @@ class WarBrosArena : public PlayArena {
     game.SetVar(g, "statedelay", 0);
     return g;
   }
+
+  // The step in which a looking-around guard, turning to face a player in sight in its first step,
+  // engages (0: not within 40 steps).
+  int EngagedAfterTurn(int32_t object) {
+    CInstance* g = LookingGuard(object, 120);
+    Player(216, 96);
+    game.SetVar(g, "direct", -1);
+    game.Builtin("alarm_set", {3, 1}, g);
+    return StepsUntilState(g, 3, 40);
+  }
 };
 
 }  // namespace arena

@@ -313,11 +313,7 @@ TEST_F(PatrolSightTest, ItEngagesAfterSixtyOneStepsInSight) {
 
 // A turn while looking around sets the count to 45: a player in sight then engages it in the 17th step.
 TEST_F(PatrolSightTest, AfterATurnItEngagesInTheSeventeenthStep) {
-  CInstance* p = Looking(120);
-  Player(216, 96);
-  game.SetVar(p, "direct", -1);
-  game.Builtin("alarm_set", {3, 1}, p);
-  EXPECT_EQ(EngagedAt(p, 40), 17);
+  EXPECT_EQ(EngagedAfterTurn(obj_warbro_patrol), 17);
 }
 
 // Stopped to look around, it turns 59 steps later (60 with an alarm stage per alarm number), then every 30.
