@@ -224,7 +224,7 @@ const std::vector<Row> kRows = {
     {"Clone Bro", obj_warbro, 8, 0, 312, 0, kKeep},
     {"Patrolling Clone", obj_warbro_patrol, 8, 0, 311, 0, kKeep},
     {"Patrolling Clone Bro", obj_warbro_patrol, 8, 0, 312, 0, kKeep},
-    {"Pentagram Clone", obj_warbro_pentagram, 8, 0, kKeep, 0, kKeep},
+    {"Pentagram Clone", obj_warbro_pentagram, 8, 0, kKeep, 1, kKeep},  // the boss shows frame 1 from its Create
     {"Spiny", obj_spiney, 8, 0, kKeep, 0, kKeep},
     {"Ceiling Spiny", obj_spiney_ceiling, 8, 0, kKeep, 0, kKeep},
     {"Piranha Plant", obj_piranhaplant, 0, 0, kKeep, 0, kKeep},
