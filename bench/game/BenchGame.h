@@ -126,6 +126,17 @@ inline CInstance* First(int32_t object) {
   return all.empty() ? nullptr : all.front();
 }
 
+// The i-th of n places spaced evenly from `from` towards `to`.
+inline double Spread(int i, int n, double from, double to) { return from + (to - from) * i / n; }
+
+// Alarm `alarm` of each of the object's instances due within the next `steps` steps, the dues
+// spread over them in list order.
+inline void AlarmsDueWithin(int32_t object, int alarm, int steps) {
+  int i = 0;
+  for (CInstance* inst : Instances(object))
+    Builtin("alarm_set", {RValue_Real(alarm), RValue_Real(1 + i++ % steps)}, inst);
+}
+
 // One frame of the running game, in milliseconds.
 inline double FrameMs() {
   auto start = std::chrono::steady_clock::now();

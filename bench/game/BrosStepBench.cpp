@@ -28,7 +28,7 @@ PlayedRoom& Room() {
 }
 
 // The x of the i-th of n instances spaced evenly from `left`, leaving `margin` free at the right.
-double Place(int i, int n, double left, double margin) { return left + (kRoomRight - margin - left) * i / n; }
+double Place(int i, int n, double left, double margin) { return Spread(i, n, left, kRoomRight - margin); }
 
 void Clear() {
   for (int32_t o : {obj_hammerbro, obj_bombbro, obj_firechomp, obj_firechomp_tail, obj_flyingbro, obj_flyingbro_rider,
@@ -36,12 +36,8 @@ void Clear() {
     Builtin("instance_destroy", {RValue_Real(o)});
 }
 
-// Each instance of the object has the alarm due within the set-up, the instances' dues spread over it.
-void Due(int32_t object, int alarm) {
-  int i = 0;
-  for (CInstance* inst : Instances(object))
-    Builtin("alarm_set", {RValue_Real(alarm), RValue_Real(1 + i++ % kStepsPerSetUp)}, inst);
-}
+// Each instance of the object has the alarm due within the set-up.
+void Due(int32_t object, int alarm) { AlarmsDueWithin(object, alarm, kStepsPerSetUp); }
 
 // Bros standing on the floor, each releasing once within the set-up; chomps above them, each
 // spitting once; flying bros among them, each rider throwing once.

@@ -37,9 +37,6 @@ PlayedRoom& Room() {
   return room;
 }
 
-// Spread i of n evenly over [from, to).
-double Spread(int i, int n, double from, double to) { return from + (to - from) * i / n; }
-
 // The three launchers and four cannons (the engines, which fire flame puffs, are no launchers).
 const int32_t kLauncherKinds[] = {obj_bulletbill, obj_bulletbill_side, obj_bulletbill_homing, obj_diacannon,
                                   obj_bombcannon, obj_sidecannon,      obj_quadcannon};

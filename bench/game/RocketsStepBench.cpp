@@ -32,9 +32,6 @@ PlayedRoom& Room() {
   return room;
 }
 
-// Spread i of n evenly over [from, to).
-double Spread(int i, int n, double from, double to) { return from + (to - from) * i / n; }
-
 void Clear() {
   for (int32_t o : {obj_flamethrower_fire, obj_rocket, obj_grenade, obj_goomba, obj_explosion, obj_bodypart, obj_gore,
                     obj_bloodstain})

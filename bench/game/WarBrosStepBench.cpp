@@ -34,7 +34,8 @@ PlayedRoom& Room() {
   return room;
 }
 
-double Place(int i, int n, double left, double margin) { return left + (kRoomRight - margin - left) * i / n; }
+// The x of the i-th of n instances spaced evenly from `left`, leaving `margin` free at the right.
+double Place(int i, int n, double left, double margin) { return Spread(i, n, left, kRoomRight - margin); }
 
 void Clear() {
   for (int32_t o : {obj_warbro, obj_warbro_pentagram, obj_ghost, obj_warbro_effect, obj_gunshot, obj_lasershot,
@@ -43,12 +44,8 @@ void Clear() {
     Builtin("instance_destroy", {RValue_Real(o)});
 }
 
-// Each instance's alarm due within the set-up, the dues spread over it.
-void Due(int32_t object, int alarm) {
-  int i = 0;
-  for (CInstance* inst : Instances(object))
-    Builtin("alarm_set", {RValue_Real(alarm), RValue_Real(1 + i++ % kStepsPerSetUp)}, inst);
-}
+// Each instance of the object has the alarm due within the set-up.
+void Due(int32_t object, int alarm) { AlarmsDueWithin(object, alarm, kStepsPerSetUp); }
 
 struct Counts {
   int warBros, bosses, ghosts;

@@ -2,6 +2,7 @@
 // until a hit tears their wings off, and the jumping koopa.
 #include <cmath>
 
+#include "game/common/Circling.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
@@ -159,14 +160,6 @@ namespace {
 constexpr double kTurn = 0.89625;   // degrees a step on a circle
 constexpr double kDrift = 0.0324;   // a step on a path marker
 
-// The circle markers in the order they are looked for: the start direction and the turn.
-struct Circle {
-  int32_t marker;
-  double direction, type;
-};
-constexpr Circle kCircles[] = {
-    {obj_clockwise, 0, 1}, {obj_cclockwise, 180, 2}, {obj_clockwiseb, 180, 1}, {obj_cclockwiseb, 0, 2}};
-
 // Faces its motion; moving only up or down, it faces the player.
 void FaceFlight(Code& c) {
   double hspeed = c.get(V_hspeed).real();
@@ -205,15 +198,7 @@ void zbl_Object_obj_parakoopa_Create_0(CInstance* self, CInstance* other) {
 // The flight mode: a circle when it starts on a circle marker, else the drift along path markers.
 void zbl_Object_obj_parakoopa_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Other_4", self, other);
-  game::Box b = game::BoxOf(c);
-  for (const Circle& k : kCircles) {
-    if (!game::Meets(c, b.left, b.top, b.right, b.bottom, k.marker)) continue;
-    c.set(V_speed, 1);
-    c.set(V_direction, k.direction);
-    c.set(V_type, k.type);
-    return;
-  }
-  c.set(V_type, 0);
+  game::CircleFromMarker(c);
 }
 
 void zbl_Object_obj_parakoopa_Step_0(CInstance* self, CInstance* other) {
