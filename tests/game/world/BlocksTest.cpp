@@ -429,9 +429,7 @@ class SectionBlocksTest : public arena::SectionArena {};
 
 TEST_F(SectionBlocksTest, ABuiltSectionGivesItsBlocksTheirMarkersAndItems) {
   ASSERT_TRUE(game.started());
-  game.Builtin("math_set_epsilon", {0.00001});
-  game.Script("scr_init_globals");
-  game.Script("scr_level_new");
+  NewLevel();
   Put("OBJECTS", "6,5", "Winged Block");
   Put("MARKERS", "6,5", "Clockwise");
   Put("MODIFIERS", "6,5", "Morvel");

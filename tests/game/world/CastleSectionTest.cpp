@@ -16,9 +16,7 @@ class CastleSectionTest : public arena::SectionArena {};
 
 TEST_F(CastleSectionTest, TheirMarkersTurnThemAtRoomStart) {
   ASSERT_TRUE(game.started());
-  game.Builtin("math_set_epsilon", {0.00001});
-  game.Script("scr_init_globals");
-  game.Script("scr_level_new");
+  NewLevel();
   for (int column = 4; column <= 20; ++column)  // a net three rows high
     for (int row = 11; row <= 13; ++row) Put("TILES", std::to_string(column) + "," + std::to_string(row), "36,27");
   Put("OBJECTS", "5,12", "Net Koopa");  // its cell alone would send it up

@@ -107,9 +107,7 @@ TEST_F(GunModifiersTest, TheMessageCarrierGivesAMessageBlockItsText) {
 class GunModifierSectionTest : public arena::SectionArena {};
 
 TEST_F(GunModifierSectionTest, AGunPlacedOnAWarBrosCellArmsItInPlay) {
-  game.Builtin("math_set_epsilon", {0.00001});
-  game.Script("scr_init_globals");
-  game.Script("scr_level_new");
+  NewLevel();
   Put("OBJECTS", "10,6", "Clone");
   Put("MODIFIERS", "10,6", "Flamethrower");
   Enter();

@@ -150,9 +150,7 @@ TEST_F(NpcsTest, TheTalkKeyOpensNothingWhileThePlayerIsBusy) {
 class NpcSectionTest : public arena::SectionArena {};
 
 TEST_F(NpcSectionTest, AnNpcReadsTheTextModifiersTheSectionBuildGivesIt) {
-  game.Builtin("math_set_epsilon", {0.00001});
-  game.Script("scr_init_globals");
-  game.Script("scr_level_new");
+  NewLevel();
   Put("OBJECTS", "10,6", "NPC Raspberry");
   Put("MODIFIERS", "10,6", "TEXT:Hi");
   Put("MODIFIERS", "10,7", "TEXT:Yo");

@@ -12,6 +12,12 @@ namespace arena {
 
 class SectionArena : public ::testing::Test {
  protected:
+  // A new level, its game-wide values as a new game sets them, to fill before Enter.
+  void NewLevel() {
+    game.Builtin("math_set_epsilon", {0.00001});
+    game.Script("scr_init_globals");
+    game.Script("scr_level_new");
+  }
   // The main section's map of one kind (OBJECTS, TILES, MARKERS, ...).
   harness::Value Part(const char* key) {
     harness::Value main = game.Builtin("ds_map_find_value", {game.Global("leveldata"), "Main"});
