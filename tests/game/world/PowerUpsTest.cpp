@@ -163,7 +163,7 @@ TEST_F(PowerUps, TheRemainingTimeGoesIntoTheNextSectionUnlessTooShortOrAfterADea
     double left, died, star;
     bool stopsMusic;
   };
-  const Case cases[] = {{400, 0, 400}, {20, 0, 20}, {6, 0, 6}, {5, 0, 0, true}, {3, 0, 0, true}, {400, 1, 0, true}};
+  const Case cases[] = {{400, 0, 400, false}, {20, 0, 20, false}, {6, 0, 6, false}, {5, 0, 0, true}, {3, 0, 0, true}, {400, 1, 0, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.left);
     game.SetGlobal("star", 0);

@@ -55,7 +55,9 @@ class WalkersArena : public PlayArena {
     const std::pair<const char*, double> want[] = {{"hardness", r.hardness}, {"stomp", r.stomp}, {"hp", r.hp},
                                                    {"maxhp", r.hp},          {"damage", 10},      {"inv", 0}};
     for (const auto& [name, value] : want) EXPECT_EQ(Num(e, name), value) << name;
-    if (!std::isnan(r.direct)) EXPECT_EQ(Num(e, "direct"), r.direct);
+    if (!std::isnan(r.direct)) {
+      EXPECT_EQ(Num(e, "direct"), r.direct);
+    }
     for (const auto& [alarm, steps] : r.alarms) EXPECT_EQ(game.VarAt(e, "alarm", alarm).real(), steps) << alarm;
     EXPECT_FLOAT_EQ(Num(e, "image_speed"), r.imageSpeed);
     EXPECT_EQ(Num(e, "depth"), r.depth);
