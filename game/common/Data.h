@@ -58,6 +58,30 @@ inline Box BoxOf(const Code& c) {
   return {b[0], b[1], b[2], b[3]};
 }
 
+// The instance's mask meets the object where it stands.
+inline bool MeetsHere(Code& c, int32_t object) {
+  return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();
+}
+
+// A slope kind facing a mover going right and/or left, where it stands. Every slope kind is a slope
+// parent's child, so one query rules out the four when none is there.
+inline bool FacingSlope(Code& c, bool right, bool left) {
+  if (!(right || left) || !MeetsHere(c, obj_slopeparent)) return false;
+  return (right && (MeetsHere(c, obj_slope_r) || MeetsHere(c, obj_slope_sr))) ||
+         (left && (MeetsHere(c, obj_slope_l) || MeetsHere(c, obj_slope_sl)));
+}
+
+// A slope (precise) in the rows from `top` to `bottom` relative to the box's bottom.
+inline bool SlopeRowMeets(Code& c, double top, double bottom) {
+  Box b = BoxOf(c);
+  return Found(c.call(F_collision_rectangle,
+                      {b.left, b.bottom + top, b.right, b.bottom + bottom, obj_slopeparent, true, false}));
+}
+
+// A slope within 4 px under the feet that does not reach 4 px into the box: the ground falls away
+// along it, and a walker on it keeps to it by stepping 4 px down.
+inline bool OnSlopeGoingDown(Code& c) { return SlopeRowMeets(c, 0, 4) && !SlopeRowMeets(c, -4, -4); }
+
 // A sprite drawn unscaled and untinted at an alpha.
 inline void DrawSprite(Code& c, const Value& sprite, const Value& frame, double x, double y, double alpha) {
   c.call(F_draw_sprite_ext, {sprite, frame, x, y, 1, 1, 0, 16777215, alpha});

@@ -70,11 +70,9 @@ void LandOnGround(Code& c) {
   if (Above(vspeed, kFallCap)) c.set(V_vspeed, kFallCap);
 }
 
+// With no vertical speed it keeps to a slope going down.
 void FollowSlopeDown(Code& c) {
-  Box b = BoxOf(c);
-  if (!Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 4, obj_slopeparent, true))) return;
-  if (Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom - 4, obj_slopeparent, true))) return;
-  if (NumberIs(c.get(V_vspeed), 0)) Move(c, V_y, 4);
+  if (game::OnSlopeGoingDown(c) && NumberIs(c.get(V_vspeed), 0)) Move(c, V_y, 4);
 }
 
 void ClimbSlope(Code& c) {

@@ -62,7 +62,7 @@ const char kCollision[] =
     ;
 static_assert(sizeof(kCollision) == 1601);
 
-void Create(Code& c, double x, double y, int32_t object) { c.call(F_instance_create, {x, y, object}); }
+void InstanceAt(Code& c, double x, double y, int32_t object) { c.call(F_instance_create, {x, y, object}); }
 
 }  // namespace
 
@@ -93,51 +93,51 @@ void zbl_Script_scr_gen_collision(CInstance* self, CInstance* other, RValue* res
   switch (letter[0]) {
     case 'B':
       // A solid cell on the room's top row also stops the player from leaving over the top.
-      Create(s, px, py, game::NumberIs(y, 0) ? obj_stopblock : obj_solid);
+      InstanceAt(s, px, py, game::NumberIs(y, 0) ? obj_stopblock : obj_solid);
       break;
     case 'C':
-      Create(s, px, py, obj_solidtop);
+      InstanceAt(s, px, py, obj_solidtop);
       break;
     case 'D':
-      Create(s, px, py, ty < Value(kClimbNetFirstRow) ? obj_climb : obj_climb_net);
+      InstanceAt(s, px, py, ty < Value(kClimbNetFirstRow) ? obj_climb : obj_climb_net);
       break;
     case 'E':
-      Create(s, px, py, obj_swim);
+      InstanceAt(s, px, py, obj_swim);
       break;
     case 'F':
-      Create(s, px, py, obj_slippery);
+      InstanceAt(s, px, py, obj_slippery);
       break;
     case 'G':
-      Create(s, px, py, obj_solid);
-      Create(s, px, py - kCell, obj_hurtsolid);
+      InstanceAt(s, px, py, obj_solid);
+      InstanceAt(s, px, py - kCell, obj_hurtsolid);
       break;
     case 'H':
-      Create(s, px, py, obj_solid);
-      Create(s, px, py, obj_hurtsolid);
+      InstanceAt(s, px, py, obj_solid);
+      InstanceAt(s, px, py, obj_hurtsolid);
       break;
     case 'I':
-      Create(s, px, py, obj_slope_r);
+      InstanceAt(s, px, py, obj_slope_r);
       break;
     case 'J':
-      Create(s, px, py, obj_slope_l);
+      InstanceAt(s, px, py, obj_slope_l);
       break;
     case 'K':
-      Create(s, px, py, obj_slope_sr);
+      InstanceAt(s, px, py, obj_slope_sr);
       break;
     case 'L':
-      Create(s, px, py, obj_slope_sl);
+      InstanceAt(s, px, py, obj_slope_sl);
       break;
     case 'M':
-      Create(s, px, py, obj_islope_r);
+      InstanceAt(s, px, py, obj_islope_r);
       break;
     case 'N':
-      Create(s, px, py, obj_islope_l);
+      InstanceAt(s, px, py, obj_islope_l);
       break;
     case 'O':
-      Create(s, px, py, obj_islope_sr);
+      InstanceAt(s, px, py, obj_islope_sr);
       break;
     case 'P':
-      Create(s, px, py, obj_islope_sl);
+      InstanceAt(s, px, py, obj_islope_sl);
       break;
     default:
       break;

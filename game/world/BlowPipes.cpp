@@ -75,7 +75,7 @@ void Push(Code& c, const Pipe& p) {
   c.setOf(obj_zazev, p.Speed(), speed.real() + p.way * kPush);
 }
 
-void Create(Code& c) {
+void StartPipe(Code& c) {
   c.setAlarm(0, 5);
   c.setAlarm(1, 5);
   c.set(V_offset, 0);
@@ -89,7 +89,7 @@ void Create(Code& c) {
 #define ZB_BLOWPIPE_EVENTS(NAME, PIPE)                                        \
   void zbl_Object_##NAME##_Create_0(CInstance* self, CInstance* other) {     \
     Code c("zbl_Object_" #NAME "_Create_0", self, other);                     \
-    Create(c);                                                                \
+    StartPipe(c);                                                             \
   }                                                                           \
   void zbl_Object_##NAME##_Alarm_0(CInstance* self, CInstance* other) {      \
     Code c("zbl_Object_" #NAME "_Alarm_0", self, other);                      \

@@ -15,7 +15,6 @@ constexpr double kOrange = 4235519;
 
 bool Active(Code& c) { return NumberIs(c.get(V_depth), kActiveDepth); }
 
-bool Meets(Code& c, int32_t object) { return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth(); }
 
 // A whole number from -2 to 2.
 double Jitter(Code& c) { return c.call(F_irandom, {4}).real() - 2; }
@@ -28,20 +27,13 @@ void Burn(Code& c, double damage) {
   });
 }
 
-// A facing slope: either kind of the sides it goes towards (both when falling fast). Every slope
-// kind is a slope parent's child, so one query rules out the four when none is there.
-bool AtFacingSlope(Code& c, const Value& hspeed, bool fast) {
-  bool right = hspeed > Value(0) || fast, left = hspeed < Value(0) || fast;
-  if (!(right || left) || !Meets(c, obj_slopeparent)) return false;
-  return (right && (Meets(c, obj_slope_r) || Meets(c, obj_slope_sr))) ||
-         (left && (Meets(c, obj_slope_l) || Meets(c, obj_slope_sl)));
-}
-
 // Whether the puff dies out where it is: a solid, a facing slope, a floor it falls onto.
 bool Quenched(Code& c) {
-  if (Meets(c, obj_solid)) return true;
+  if (MeetsHere(c, obj_solid)) return true;
   Value hspeed = c.get(V_hspeed), vspeed = c.get(V_vspeed);
-  return AtFacingSlope(c, hspeed, vspeed > Value(3)) || (vspeed > Value(0) && Meets(c, obj_solidtop));
+  bool fast = vspeed > Value(3);  // falling fast, either side
+  return FacingSlope(c, hspeed > Value(0) || fast, hspeed < Value(0) || fast) ||
+         (vspeed > Value(0) && MeetsHere(c, obj_solidtop));
 }
 
 void Light(Code& c, int32_t sprite) { c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, kOrange}); }

@@ -51,7 +51,7 @@ void MakeBlock(Code& c, const Gate& g) {
   c.setOf(block, g.wide ? V_image_xscale : V_image_yscale, 4);
 }
 
-void Create(Code& c, const Gate& g) {
+void StartGate(Code& c, const Gate& g) {
   c.set(V_image_speed, 0);
   c.set(V_ready, kClosed);
   c.set(V_issolid, 1);
@@ -120,7 +120,7 @@ void Shut(Code& c) {
 #define ZB_FLIPPER_EVENTS(NAME, GATE)                                                    \
   void zbl_Object_##NAME##_Create_0(CInstance* self, CInstance* other) {                \
     Code c("zbl_Object_" #NAME "_Create_0", self, other);                                \
-    Create(c, GATE);                                                                     \
+    StartGate(c, GATE);                                                                  \
   }                                                                                      \
   void zbl_Object_##NAME##_Step_0(CInstance* self, CInstance* other) {                  \
     Code c("zbl_Object_" #NAME "_Step_0", self, other);                                  \

@@ -171,7 +171,7 @@ void FaceFlight(Code& c) {
 }
 
 // A path marker pushes a drifting parakoopa its way, every step of overlap.
-void Drift(Code& c, int32_t var, double by) {
+void DriftOnPath(Code& c, int32_t var, double by) {
   if (NumberIs(c.get(V_type), 0)) c.set(var, c.get(var).real() + by);
 }
 
@@ -212,22 +212,22 @@ void zbl_Object_obj_parakoopa_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_parakoopa_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Collision_427", self, other);
-  Drift(c, V_hspeed, kDrift);
+  DriftOnPath(c, V_hspeed, kDrift);
 }
 
 void zbl_Object_obj_parakoopa_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Collision_426", self, other);
-  Drift(c, V_hspeed, -kDrift);
+  DriftOnPath(c, V_hspeed, -kDrift);
 }
 
 void zbl_Object_obj_parakoopa_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Collision_425", self, other);
-  Drift(c, V_vspeed, kDrift);
+  DriftOnPath(c, V_vspeed, kDrift);
 }
 
 void zbl_Object_obj_parakoopa_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Collision_424", self, other);
-  Drift(c, V_vspeed, -kDrift);
+  DriftOnPath(c, V_vspeed, -kDrift);
 }
 
 void zbl_Object_obj_parakoopa_Other_10(CInstance* self, CInstance* other) {

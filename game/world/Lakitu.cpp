@@ -40,7 +40,7 @@ void Accelerate(Code& c, bool forward) {
 }
 
 // Inside its range: towards the target, never wholly out of the view.
-void Follow(Code& c, double fx, const View& v) {
+void ChaseInView(Code& c, double fx, const View& v) {
   double x = c.get(V_x).real();
   if (fx != x) Accelerate(c, fx > x);
   if (x < v.left - 15) c.set(V_x, v.left - 15);
@@ -56,7 +56,7 @@ void Return(Code& c, double fx) {
 void Steer(Code& c, const Value& follow, const View& v) {
   Value fx = c.of(follow, V_x);
   if (InRange(c, fx))
-    Follow(c, fx.real(), v);
+    ChaseInView(c, fx.real(), v);
   else
     Return(c, fx.real());
   double hspeed = c.get(V_hspeed).real();

@@ -25,7 +25,7 @@ bool PlayerInRange(Code& c, int32_t axis) {
 
 // A shot when the player is in range: the sound, a puff and the bullet; in every case again 200
 // steps later.
-void Fire(Code& c, int32_t axis, int32_t bullet, bool allowed = true) {
+void FireWhenInRange(Code& c, int32_t axis, int32_t bullet, bool allowed = true) {
   if (allowed && PlayerInRange(c, axis)) {
     c.call(F_audio_play_sound, {snd_thwomp, 0, false});
     c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_smoke});
@@ -58,7 +58,7 @@ void zbl_Object_obj_bulletbill_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_bulletbill_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bulletbill_Alarm_0", self, other);
-  Fire(c, V_x, obj_bullet);
+  FireWhenInRange(c, V_x, obj_bullet);
 }
 
 void zbl_Object_obj_bulletbill_side_Create_0(CInstance* self, CInstance* other) {
@@ -68,7 +68,7 @@ void zbl_Object_obj_bulletbill_side_Create_0(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_bulletbill_side_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bulletbill_side_Alarm_0", self, other);
-  Fire(c, V_y, obj_bullet_side);
+  FireWhenInRange(c, V_y, obj_bullet_side);
 }
 
 void zbl_Object_obj_bulletbill_homing_Create_0(CInstance* self, CInstance* other) {
@@ -80,7 +80,7 @@ void zbl_Object_obj_bulletbill_homing_Create_0(CInstance* self, CInstance* other
 void zbl_Object_obj_bulletbill_homing_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bulletbill_homing_Alarm_0", self, other);
   bool room = c.call(F_instance_number, {obj_bullet_homing}).real() < kHomingCap;
-  Fire(c, V_x, obj_bullet_homing, room);
+  FireWhenInRange(c, V_x, obj_bullet_homing, room);
 }
 
 // obj_bullet: flies level towards the player's side (left without a player).

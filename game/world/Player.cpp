@@ -45,20 +45,16 @@ void LandOnTop(Code& c) {
   Land(c);
 }
 
-bool SlopeRow(Code& c, double top, double bottom) {
-  Box b = BoxOf(c);
-  return Rect(c, b.left, b.bottom + top, b.right, b.bottom + bottom, obj_slopeparent, true);
-}
-
-void FollowSlopeDown(Code& c) {
-  if (SlopeRow(c, 0, 4) && !SlopeRow(c, -4, -4) && NumberIs(c.get(V_state), 1)) c.set(V_y, Num(c, V_y) + 4);
+// On the ground (state 1) it keeps to a slope going down.
+void FollowSlopeDownOnGround(Code& c) {
+  if (game::OnSlopeGoingDown(c) && NumberIs(c.get(V_state), 1)) c.set(V_y, Num(c, V_y) + 4);
 }
 
 void RiseOutOfSlope(Code& c) {
-  if (!SlopeRow(c, -4, 0) || SlopeRow(c, -8, -8)) return;
+  if (!game::SlopeRowMeets(c, -4, 0) || game::SlopeRowMeets(c, -8, -8)) return;
   if (Gt(c.get(V_vspeed), 0)) Land(c);
   if (!Gt(c.get(V_vspeed), -0.85)) return;
-  while (SlopeRow(c, -4, 0)) c.set(V_y, Num(c, V_y) - 1);
+  while (game::SlopeRowMeets(c, -4, 0)) c.set(V_y, Num(c, V_y) - 1);
 }
 
 void Control(Code& c) {
@@ -215,7 +211,7 @@ void zbl_Object_obj_zazev_Alarm_7(CInstance* self, CInstance* other) {
 void zbl_Object_obj_zazev_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Step_0", self, other);
   LandOnTop(c);
-  FollowSlopeDown(c);
+  FollowSlopeDownOnGround(c);
   RiseOutOfSlope(c);
   Control(c);
   Walls(c);

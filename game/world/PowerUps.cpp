@@ -43,7 +43,7 @@ void ToggleFlashing(Code& c, int32_t object) {
 }
 
 // Follows the player, else the pipe proxy; false when there is neither.
-bool Follow(Code& c) {
+bool FollowPlayerOrProxy(Code& c) {
   if (Exists(c, obj_zazev)) {
     c.set(V_x, c.of(obj_zazev, V_x));
     c.set(V_y, c.of(obj_zazev, V_y));
@@ -172,7 +172,7 @@ void zbl_Object_obj_invincibility_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_invincibility_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_invincibility_Step_0", self, other);
-  c.set(V_visible, Follow(c) ? 1 : 0);
+  c.set(V_visible, FollowPlayerOrProxy(c) ? 1 : 0);
 }
 
 // Star power ends: the short protection, and the level music back.

@@ -46,7 +46,7 @@ void MountOnNeighbour(Code& c) {
   }
 }
 
-void Drift(Code& c) {
+void DriftOnArrows(Code& c) {
   // The variable ids are known only once the game is loaded.
   const Arrow arrows[] = {
       {obj_up, V_vspeed, -kDrift}, {obj_down, V_vspeed, kDrift}, {obj_left, V_hspeed, -kDrift}, {obj_right, V_hspeed, kDrift}};
@@ -95,7 +95,7 @@ void zbl_Object_obj_security_node_Other_4(CInstance* self, CInstance* other) {
 void zbl_Object_obj_security_node_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_security_node_Step_0", self, other);
   if (!Watching(c)) return;
-  Drift(c);
+  DriftOnArrows(c);
   if (c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_zazev}).truth()) c.userEvent(0);
   if (NumberIs(c.get(V_turn), 1)) Sweep(c);
 }

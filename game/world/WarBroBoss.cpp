@@ -156,7 +156,7 @@ void zbl_Object_obj_warbro_pentagram_Other_25(CInstance* self, CInstance* other)
     return;
   }
   double count = c.getAt(V_on, slot).real();
-  double next = warbros::Fire(c, c.getAt(V_gun, slot).real(), p.x, p.y, c.get(V_direct).real(), count);
+  double next = warbros::FireGun(c, c.getAt(V_gun, slot).real(), p.x, p.y, c.get(V_direct).real(), count);
   c.setAt(V_on, slot, count);
   if (next >= 0) c.setAlarm(slot, next);
 }

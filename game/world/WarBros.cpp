@@ -81,7 +81,7 @@ void SetUp(Code& c, const Weapon& w, double direct, double own) {
 
 }  // namespace
 
-double Fire(Code& c, double gun, double i, double j, double direct, double& count) {
+double FireGun(Code& c, double gun, double i, double j, double direct, double& count) {
   const Weapon* w = Row(gun);
   if (!w) return -1;
   if (w->gun == kRapidLaser) RapidLaserSounds(c, count);
@@ -202,10 +202,6 @@ bool IsGun(const Value& gun, int n) { return gun.isNumber() && std::trunc(gun.re
 double MuzzleX(Code& c) { return c.get(V_x).real() + 2 * c.get(V_direct).real(); }
 double MuzzleY(Code& c) { return c.get(V_y).real() + 15; }
 
-bool MeetsHere(Code& c, int32_t object) {
-  return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();
-}
-
 
 }  // namespace
 
@@ -249,7 +245,7 @@ void zbl_Object_obj_warbro_Alarm_1(CInstance* self, CInstance* other) {
   c.set(V_i, MuzzleX(c));
   c.set(V_j, MuzzleY(c));
   double count = c.get(V_on).real();
-  double next = warbros::Fire(c, c.get(V_gun).real(), c.get(V_i).real(), c.get(V_j).real(),
+  double next = warbros::FireGun(c, c.get(V_gun).real(), c.get(V_i).real(), c.get(V_j).real(),
                               c.get(V_direct).real(), count);
   c.set(V_on, count);
   if (next >= 0) c.setAlarm(1, next);

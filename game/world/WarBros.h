@@ -9,7 +9,7 @@ namespace warbros {
 // One shot of `gun` from the muzzle (i, j) of self, facing `direct`: its sound, the shot and its
 // values. `count` is the rapid laser's shot count of the burst. Gives the steps to the next shot,
 // or -1 for a gun that fires nothing (nothing is played or made then).
-double Fire(game::Code& c, double gun, double i, double j, double direct, double& count);
+double FireGun(game::Code& c, double gun, double i, double j, double direct, double& count);
 
 // The weapon object of `gun` at (x, y), facing `direct`; nothing for a gun that drops nothing.
 void Drop(game::Code& c, double gun, double x, double y, double direct);

@@ -40,7 +40,7 @@ void Throw(Code& c) {
   c.userEvent(2);
 }
 
-void Fire(Code& c) {
+void SpendShot(Code& c) {
   c.add(V_ammo, -1);
   Code::setGlobal(V_ammo, Code::global(V_ammo).real() - 1);
   c.set(V_cooldown, 0);
@@ -63,7 +63,7 @@ void CarriedByPlayer(Code& c) {
     c.setOf(player, V_holding, 2);
     c.set(V_direct, c.of(player, V_direct));
     bool ready = c.get(V_ammo) > Value(0) && NumberIs(c.get(V_delay), 0) && c.get(V_cooldown) >= c.get(V_maxcooldown);
-    if (ready && controls && c.call(F_keyboard_check, {kControl}).truth()) Fire(c);
+    if (ready && controls && c.call(F_keyboard_check, {kControl}).truth()) SpendShot(c);
   }
   c.set(V_visible, 1);
 }
@@ -121,14 +121,10 @@ void Load(Code& c, double ammo, double maxcooldown) {
   c.set(V_maxcooldown, maxcooldown);
 }
 
-bool Meets(Code& c, int32_t object) { return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth(); }
-
 // A slope that faces the shot's flight.
 bool FacingSlope(Code& c) {
   Value hspeed = c.get(V_hspeed);
-  if (hspeed > Value(0)) return Meets(c, obj_slope_r) || Meets(c, obj_slope_sr);
-  if (hspeed < Value(0)) return Meets(c, obj_slope_l) || Meets(c, obj_slope_sl);
-  return false;
+  return game::FacingSlope(c, hspeed > Value(0), hspeed < Value(0));
 }
 
 bool StillHere(Code& c) { return Exists(c, c.get(V_id)); }
@@ -443,7 +439,7 @@ void zbl_Object_obj_gunshot_Alarm_0(CInstance* self, CInstance* other) {
 // so do slopes that face it; off screen it is gone.
 void zbl_Object_obj_gunshot_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_gunshot_Step_0", self, other);
-  if (Meets(c, obj_solid)) {
+  if (MeetsHere(c, obj_solid)) {
     if (NumberIs(c.get(V_pierce), 1)) {
       Value solid = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_solid});
       Value sprite = c.of(solid, V_sprite_index);
@@ -509,7 +505,7 @@ void zbl_Object_obj_lasershot_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lasershot_Step_0", self, other);
   Value ice = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_icecoin});
   if (Found(ice)) c.userEventOf(ice, 0);
-  if (Meets(c, obj_solid) || FacingSlope(c)) {
+  if (MeetsHere(c, obj_solid) || FacingSlope(c)) {
     c.userEvent(0);
     return;
   }
