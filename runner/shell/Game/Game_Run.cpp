@@ -337,6 +337,8 @@ void Game_ShutDownAll() {
   Code_Constant_Free();
   s_ConstantsFilled = false;
   g_LayeredRoomMode = false;
+  // Options load keeps the collision switches; a next game in this process starts as a fresh one.
+  g_Options = GameOptions{};
   Function_Free();
   UnloadGameData();
   Code_FreeAll();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Object_Main.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
@@ -138,4 +139,23 @@ TEST_F(GameSecondRunTest, ASecondGameHandsOutParticleAndPhysicsIdsOfAFreshProces
   fresh.type = 0, fresh.system = 0, fresh.fixtureA = 1, fresh.fixtureB = 2, fresh.joint = 1;
   EXPECT_EQ(runs[0], fresh);
   EXPECT_EQ(runs[1], runs[0]);
+}
+
+// A version-2 game turns the fast collision path on; a plain game after it in the same process pairs its
+// colliding objects again, as in a fresh process.
+TEST_F(GameSecondRunTest, APlainGameAfterAVersionTwoGamePairsItsCollidingObjects) {
+  std::vector<size_t> pairs;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id == 100001 && e == "BeginStep" && g_Frame == 1) pairs.push_back(Object_CollisionPairs().size());
+  };
+  GiveFirstRoomTwoLayers(game);
+  game.objects[0].events.push_back({4, 1, game.CodeIndex("zbl_Object_obj_logger_4_1")});
+  Write();
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+
+  game = LogGame();
+  game.objects[0].events.push_back({4, 1, game.CodeIndex("zbl_Object_obj_logger_4_1")});
+  Write();
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(pairs, (std::vector<size_t>{0, 1})) << "the version-2 game takes the fast path, the plain one pairs";
 }
