@@ -49,7 +49,8 @@ struct Section {
   OpenGame game{"riders"};
   Section() {
     EnterLevelRoom();  // a new level's section is 250 x 32 cells
-    // Nothing is frozen outside the view, so that every rider takes part in every step.
+    // The level manager sleeps, as in the walkers', crawlers' and castle benches: riders are never
+    // frozen outside the view, and awake it loses the player in some runs.
     Builtin("instance_deactivate_object", {RValue_Real(obj_levelmanager)});
     for (int c = 0; c < kColumns; ++c) Create(c * kCell, (kRows - 1) * kCell, obj_solid);
   }
