@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameIds.h"
+#include "runner/core/Interface/Game_Box.h"
 #include "runner/core/Interface/Game_Interface.h"
 
 namespace game {
@@ -18,6 +19,9 @@ inline constexpr int32_t kSelf = -1;
 inline constexpr int32_t kOther = -2;
 inline constexpr int32_t kAll = -3;
 inline constexpr int32_t kNoone = -4;
+// The event type of the other events, and the subtype of user event 0 among them.
+inline constexpr int32_t kOtherEvent = 7;
+inline constexpr int32_t kFirstUserEvent = 10;
 
 // A value held by game code, released when it goes out of scope; copies share strings and arrays.
 class Value {
@@ -175,9 +179,14 @@ class Code {
   void setAlarm(int32_t n, const Value& steps) { setAt(V_alarm, n, steps); }
   // event_user(n) of self, at once.
   void userEvent(int32_t n) { call(F_event_user, {n}); }
-  // event_user(n) of every instance the target names.
+  // Whether self handles user event n, with its own handler or a parent's.
+  bool handlesUserEvent(int32_t n) const { return Var_HandlesEvent(self, kOtherEvent, kFirstUserEvent + n); }
+  // event_user(n) of every instance the target names; those that do not handle it are passed over,
+  // since event_user does nothing there.
   void userEventOf(const Value& target, int32_t n) {
-    with(target, [&] { userEvent(n); });
+    with(target, [&] {
+      if (handlesUserEvent(n)) userEvent(n);
+    });
   }
 
   // with (target) { body }: body runs with self set to each instance the target names. A body

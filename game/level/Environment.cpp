@@ -41,7 +41,7 @@ void zbl_Object_obj_lightmanager_Draw_0(CInstance* self, CInstance* other) {
   c.call(F_surface_set_target, {c.get(V_lightsurf)});
   c.call(F_draw_clear, {kWhite - c.get(V_ambientlight).real()});
   c.call(F_draw_set_blend_mode, {kBlendSubtract});
-  c.with(game::kAll, [&] { c.userEvent(kLightEvent); });
+  c.userEventOf(game::kAll, kLightEvent);
   c.call(F_surface_reset_target);
   c.call(F_draw_surface, {c.get(V_lightsurf), c.getAt(V_view_xview, 0), c.getAt(V_view_yview, 0)});
   c.call(F_draw_set_blend_mode, {kBlendNormal});

@@ -45,6 +45,8 @@ struct GameDataServices {
   // The runner's named-constant table: its entry count, and entry i's name and value (false: none).
   int32_t (*constantCount)();
   bool (*constantAt)(int32_t index, const char** name, const RValue** value);
+  // Whether object `object` has a handler of event (type, subtype), its own or a parent's.
+  bool (*objectHandles)(int32_t object, int32_t type, int32_t subtype);
 };
 
 // Skeleton animation state of skeleton sprites (drawing subsystem). Null entries: no skeletons.

@@ -5,11 +5,17 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Compare.h"
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Instance.h"
 
 void Game_Error(const char* text) { ShowRuntimeError("%s", text); }
 
 int32_t Value_Compare(const RValue* a, const RValue* b) { return RValue_Compare(a, b, g_MathEpsilon); }
+
+bool Var_HandlesEvent(const CInstance* inst, int32_t type, int32_t subtype) {
+  auto handles = g_CoreServices.gameData.objectHandles;
+  return inst && handles && handles(inst->objectIndex, type, subtype);
+}
 
 bool Var_GetBox(CInstance* inst, double box[4]) {
   if (!inst) return false;

@@ -565,6 +565,10 @@ void WireLoader() {
     }
   };
   // The script library's engine namespace copies the named constants.
+  g_CoreServices.gameData.objectHandles = [](int32_t object, int32_t type, int32_t subtype) {
+    int32_t owner;
+    return FindEventWithParents(object, type, subtype, &owner) != nullptr;
+  };
   g_CoreServices.gameData.constantCount = Code_Constant_Count;
   g_CoreServices.gameData.constantAt = Code_Constant_At;
 }
@@ -1017,6 +1021,7 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.gameData.spriteData", g_CoreServices.gameData.spriteData != nullptr},
       {"g_CoreServices.gameData.maskTestPoint", g_CoreServices.gameData.maskTestPoint != nullptr},
       {"g_CoreServices.gameData.maskTestMask", g_CoreServices.gameData.maskTestMask != nullptr},
+      {"g_CoreServices.gameData.objectHandles", g_CoreServices.gameData.objectHandles != nullptr},
       {"g_CoreServices.gameData.pathPosition", g_CoreServices.gameData.pathPosition != nullptr},
       {"g_CoreServices.gameData.scriptFind", g_CoreServices.gameData.scriptFind != nullptr},
       {"g_CoreServices.gameData.scriptName", g_CoreServices.gameData.scriptName != nullptr},

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Interface/Game_Box.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/StackTrace.h"
 #include "runner/core/Platform/Timer.h"
@@ -443,3 +444,40 @@ TEST_F(GameJoinsTest, JsonAndBufferBuiltInsAnswerInTheRunningGame) {
 }
 
 }  // namespace
+
+// Game code asks whether an instance handles an event: its object's own handler or a parent's counts.
+TEST_F(GameJoinsTest, GameCodeSeesTheEventsAnInstanceHandlesThroughItsParents) {
+  zbb::Object parent;
+  parent.name = "obj_lit";
+  parent.events = {{7, 24, game.CodeIndex("zbl_Object_obj_lit_7_24")}};
+  game.objects.push_back(parent);
+  zbb::Object child;
+  child.name = "obj_lit_child";
+  child.parent = 2;
+  game.objects.push_back(child);
+  zbb::RoomInstance in;
+  for (int32_t object : {2, 3}) {
+    in.object = object;
+    in.id = 100004 + object;
+    game.rooms[0].instances.push_back(in);
+  }
+  game.header.lastInstanceId = 100007;
+  Write();
+  struct Row {
+    int32_t id, type, subtype;
+    bool handles;
+  };
+  const Row rows[] = {{100006, 7, 24, true},  {100007, 7, 24, true},  {100006, 7, 25, false},
+                      {100007, 7, 23, false}, {100001, 3, 1, true},   {100001, 7, 24, false}};
+  std::vector<bool> seen;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    for (const Row& r : rows) seen.push_back(Var_HandlesEvent(CInstance_FindByIdFast(r.id), r.type, r.subtype));
+    seen.push_back(Var_HandlesEvent(nullptr, 3, 1));
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  std::vector<bool> expected;
+  for (const Row& r : rows) expected.push_back(r.handles);
+  expected.push_back(false);
+  EXPECT_EQ(seen, expected);
+}
