@@ -82,7 +82,13 @@ void Populate(const Counts& n) {
 
 void StepRoom(benchmark::State& state, const Counts& parts) {
   Room();
-  StepRenewing(state, kStepsPerSetUp, Clear, [&] { Populate(parts); });
+  // Over a section, a first step, untimed, freezes what lies outside the view and lets go what leaves
+  // it, as a level has long done with what it holds.
+  bool settle = parts.right > kViewRight;
+  StepRenewing(state, kStepsPerSetUp, Clear, [&] {
+    Populate(parts);
+    if (settle) Shell_RunFrames(1);
+  });
   state.counters["shots_left"] = Builtin("instance_number", {RValue_Real(obj_enemyparent)});
   state.counters["balls_left"] = Builtin("instance_number", {RValue_Real(obj_cannonball)});
 }
