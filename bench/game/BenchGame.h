@@ -129,6 +129,18 @@ inline CInstance* First(int32_t object) {
 // The i-th of n places spaced evenly from `from` towards `to`.
 inline double Spread(int i, int n, double from, double to) { return from + (to - from) * i / n; }
 
+// The columns of a new level's section: the width over which a level spreads what it holds.
+inline constexpr int kSectionColumns = 250;
+
+// A floor of `solid` cells along y from x 0 to `right`, with a wall cell at each end (the solids there
+// before are removed first).
+inline void LayFloor(int32_t solid, double y, double right) {
+  Builtin("instance_destroy", {RValue_Real(solid)});
+  for (double x = 0; x < right; x += 16) Create(x, y, solid);
+  Create(-16, y - 16, solid);
+  Create(right, y - 16, solid);
+}
+
 // Alarm `alarm` of each of the object's instances due within the next `steps` steps, the dues
 // spread over them in list order.
 inline void AlarmsDueWithin(int32_t object, int alarm, int steps) {

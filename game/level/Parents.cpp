@@ -31,6 +31,23 @@ using game::Play;
 
 void Move(Code& c, int32_t var, double by) { c.set(var, c.get(var).real() + by); }
 
+bool Meets(Code& c, const Box& r, int32_t object, bool precise) {
+  return Found(Rect(c, r.left, r.top, r.right, r.bottom, object, precise));
+}
+
+// Whether any box of the object meets the smallest box holding every rectangle: when none does, no
+// test of one of them, precise or not, finds the object, so one query answers them all.
+bool NearAny(Code& c, std::initializer_list<Box> rects, int32_t object) {
+  Box s = *rects.begin();
+  for (const Box& r : rects) {
+    s.left = std::min({s.left, r.left, r.right});
+    s.right = std::max({s.right, r.left, r.right});
+    s.top = std::min({s.top, r.top, r.bottom});
+    s.bottom = std::max({s.bottom, r.top, r.bottom});
+  }
+  return Meets(c, s, object, false);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -42,18 +59,29 @@ void zbl_Object_obj_physicsparent_Step_0(CInstance* self, CInstance* other) {
   c.userEvent(4);
 }
 
-// Walls: turn back at a solid ahead, then step out of any solid the sides are inside.
+namespace {
+
+// What the wall tests look at: the strip just beyond each side (a wall ahead) and each side's own
+// column (a wall the side is inside), short of the box's top and bottom.
+Box AheadRight(const Box& b) { return {b.right, b.top + 1, b.right + 1, b.bottom - 4}; }
+Box AheadLeft(const Box& b) { return {b.left - 1, b.top + 1, b.left, b.bottom - 4}; }
+Box InsideRight(const Box& b) { return {b.right, b.top + 4, b.right, b.bottom - 4}; }
+Box InsideLeft(const Box& b) { return {b.left, b.top + 4, b.left, b.bottom - 4}; }
+
+}  // namespace
+
+// Walls: turn back at a solid ahead, then step out of any solid the sides are inside. Nothing to do
+// without a solid near the sides.
 void zbl_Object_obj_physicsparent_Other_13(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_physicsparent_Other_13", self, other);
-  Value hspeed = c.get(V_hspeed);
   Box b = BoxOf(c);
-  bool ahead = (Above(hspeed, 0) && Found(Rect(c, b.right, b.top + 1, b.right + 1, b.bottom - 4, obj_solid, false))) ||
-               (Below(hspeed, 0) && Found(Rect(c, b.left - 1, b.top + 1, b.left, b.bottom - 4, obj_solid, false)));
+  if (!NearAny(c, {AheadRight(b), AheadLeft(b), InsideRight(b), InsideLeft(b)}, obj_solid)) return;
+  Value hspeed = c.get(V_hspeed);
+  bool ahead = (Above(hspeed, 0) && Meets(c, AheadRight(b), obj_solid, false)) ||
+               (Below(hspeed, 0) && Meets(c, AheadLeft(b), obj_solid, false));
   if (ahead) c.set(V_hspeed, -hspeed.real());
-  for (b = BoxOf(c); Found(Rect(c, b.right, b.top + 4, b.right, b.bottom - 4, obj_solid, true)); b = BoxOf(c))
-    Move(c, V_x, -1);
-  for (b = BoxOf(c); Found(Rect(c, b.left, b.top + 4, b.left, b.bottom - 4, obj_solid, true)); b = BoxOf(c))
-    Move(c, V_x, 1);
+  for (b = BoxOf(c); Meets(c, InsideRight(b), obj_solid, true); b = BoxOf(c)) Move(c, V_x, -1);
+  for (b = BoxOf(c); Meets(c, InsideLeft(b), obj_solid, true); b = BoxOf(c)) Move(c, V_x, 1);
 }
 
 namespace {
@@ -70,6 +98,14 @@ void LandOnGround(Code& c) {
   if (Above(vspeed, kFallCap)) c.set(V_vspeed, kFallCap);
 }
 
+// The rows under and in the box's foot that the slope tests below look at, relative to its bottom:
+// going down (0 to 4, -4), climbing (-4 to 0, -8), standing (1).
+Box Row(const Box& b, double top, double bottom) { return {b.left, b.bottom + top, b.right, b.bottom + bottom}; }
+bool SlopeNear(Code& c) {
+  Box b = BoxOf(c);
+  return NearAny(c, {Row(b, 0, 4), Row(b, -4, -4), Row(b, -4, 0), Row(b, -8, -8), Row(b, 1, 1)}, obj_slopeparent);
+}
+
 // With no vertical speed it keeps to a slope going down.
 void FollowSlopeDown(Code& c) {
   if (game::OnSlopeGoingDown(c) && NumberIs(c.get(V_vspeed), 0)) Move(c, V_y, 4);
@@ -82,12 +118,12 @@ void ClimbSlope(Code& c) {
   for (; Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom, obj_slopeparent, true)); b = BoxOf(c)) Move(c, V_y, -1);
 }
 
-bool Standing(Code& c) {
+bool Standing(Code& c, bool slopeNear) {
   Box b = BoxOf(c);
   if (Found(Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop, false)) &&
       !Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom - 4, obj_solidtop, false)))
     return true;
-  return Found(Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true));
+  return slopeNear && Found(Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true));
 }
 
 void StopAtCeiling(Code& c) {
@@ -105,9 +141,13 @@ void StopAtCeiling(Code& c) {
 void zbl_Object_obj_physicsparent_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_physicsparent_Other_14", self, other);
   LandOnGround(c);
-  FollowSlopeDown(c);
-  ClimbSlope(c);
-  if (Standing(c)) {
+  // Without a slope near the foot the slope tests find none, and nothing moves until they are done.
+  bool slopeNear = SlopeNear(c);
+  if (slopeNear) {
+    FollowSlopeDown(c);
+    ClimbSlope(c);
+  }
+  if (Standing(c, slopeNear)) {
     c.set(V_gravity, 0);
     if (Above(c.get(V_vspeed), 0)) c.set(V_vspeed, 0);
   } else {
@@ -251,16 +291,18 @@ void zbl_Object_obj_enemyparent_Other_10(CInstance* self, CInstance* other) {
   c.set(V_damage, kDamageReset);
 }
 
-// Keeps away from an overlapping enemy: the right-hand one walks right.
+// Keeps away from an overlapping enemy: the right-hand one walks right. One standing still stays so
+// whichever way it would turn (0 and -0 are the same speed), so it looks for none.
 void zbl_Object_obj_enemyparent_Other_12(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Other_12", self, other);
+  double speed = std::fabs(c.get(V_hspeed).real());
+  if (speed == 0) return;
   Box b = BoxOf(c);
   Value e = Rect(c, b.left, b.top, b.right, b.bottom - 4, obj_enemyparent, false, true);
   if (!Found(e)) return;
   Value mine = (b.left + b.right) * 0.5;
   Value theirs = (c.of(e, V_bbox_left).real() + c.of(e, V_bbox_right).real()) * 0.5;
   bool right = mine > theirs || (mine == theirs && c.get(V_id) > e);
-  double speed = std::fabs(c.get(V_hspeed).real());
   c.set(V_hspeed, right ? speed : -speed);
 }
 

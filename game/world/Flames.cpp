@@ -27,9 +27,9 @@ void Burn(Code& c, double damage) {
   });
 }
 
-// Whether the puff dies out where it is: a solid, a facing slope, a floor it falls onto.
-bool Quenched(Code& c) {
-  if (MeetsHere(c, obj_solid)) return true;
+// Whether the puff dies out where it is: a solid (`inSolid`), a facing slope, a floor it falls onto.
+bool Quenched(Code& c, bool inSolid) {
+  if (inSolid) return true;
   Value hspeed = c.get(V_hspeed), vspeed = c.get(V_vspeed);
   bool fast = vspeed > Value(3);  // falling fast, either side
   return FacingSlope(c, hspeed > Value(0) || fast, hspeed < Value(0) || fast) ||
@@ -66,14 +66,20 @@ void zbl_Object_obj_flamethrower_fire_Alarm_0(CInstance* self, CInstance* other)
 }
 
 // An engine's puff (depth 10) passes everything until it is active. The ice it touches breaks even
-// when the puff has just died out.
+// when the puff has just died out. Ice is a solid: out of solids the puff touches none.
 void zbl_Object_obj_flamethrower_fire_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flamethrower_fire_Step_0", self, other);
   if (NumberIs(c.get(V_depth), kEngineDepth)) return;
   bool out = c.get(V_speed) < Value(0.1);
-  Value ice = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_icecoin});
-  if (Found(ice)) c.userEventOf(ice, 0);
-  if (out || Quenched(c)) c.call(F_instance_destroy);
+  bool inSolid = MeetsHere(c, obj_solid);
+  if (inSolid) {
+    Value ice = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_icecoin});
+    if (Found(ice)) {
+      c.userEventOf(ice, 0);
+      inSolid = MeetsHere(c, obj_solid);  // the ice may be gone
+    }
+  }
+  if (out || Quenched(c, inSolid)) c.call(F_instance_destroy);
 }
 
 void zbl_Object_obj_flamethrower_fire_Collision_290(CInstance* self, CInstance* other) {

@@ -166,21 +166,26 @@ TEST_F(ParentsTest, WallsTurnAndPushOutOnlyWithSolids) {
   }
 }
 
-TEST_F(ParentsTest, SlopesLiftObjectsWhoseFeetMeetThemButNotHighWalls) {
+TEST_F(ParentsTest, SlopesLiftObjectsWhoseFeetMeetThemButNotHighWallsAndHoldOrLeadDownThoseOnTop) {
   struct Case {
     int32_t slope;
+    double x;           // the object's left edge; the slope's box is (100, 144) to (131, 159)
     double bottom;      // the object's bottom edge before
     double wantBottom;  // after its vertical motion
     double wantGravity;
   };
   const Case cases[] = {
-      {obj_slope_r, 155, 151, 0},    // the gentle slope's surface under the box is 8 rows up
-      {obj_slope_sr, 159, 159, 0.25},  // the steep one meets its lowest 8 rows: not climbed
+      {obj_slope_r, 100, 155, 151, 0},    // the gentle slope's surface under the box is 8 rows up
+      {obj_slope_sr, 100, 159, 159, 0.25},  // the steep one meets its lowest 8 rows: not climbed
+      // Over the gentle slope's top, above its box:
+      {obj_slope_r, 116, 143, 143, 0},     // resting on it
+      {obj_slope_r, 116, 140, 143, 0},     // a few rows above: led down onto it
+      {obj_slope_r, 116, 138, 138, 0.25},  // higher: falls
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.slope);
+    SCOPED_TRACE(std::to_string(k.slope) + " under (" + std::to_string(k.x) + ", " + std::to_string(k.bottom) + ")");
     CInstance* slope = game.Create(k.slope, 100, 144);
-    CInstance* item = game.Create(obj_physicsparent, 100, k.bottom - 15);
+    CInstance* item = game.Create(obj_physicsparent, k.x, k.bottom - 15);
     game.Builtin("event_user", {4}, item);
     EXPECT_EQ(Var(item, "bbox_bottom"), k.wantBottom);
     EXPECT_EQ(Var(item, "gravity"), k.wantGravity);
