@@ -101,6 +101,8 @@ TEST_F(PreviewsTest, OnlyLooksReachingIntoTheViewAreDrawn) {
       {"MODIFIERS", "Flamethrower", 2, 8, spr_flamethrower, 8, true},    // to 65 > 64, the left edge
       {"MODIFIERS", "Flamethrower", 1, 8, spr_flamethrower, 8, false},   // to 49
       {"MODIFIERS", "Flamethrower", 29, 4, spr_flamethrower, 8, true, 180},  // turned about x + 8: from 447
+      {"MODIFIERS", "Flamethrower", 3, 11, spr_flamethrower, 8, true, 90},     // anticlockwise: x + 7 to x + 24
+      {"MODIFIERS", "Flamethrower", 3, 12, spr_flamethrower, 8, false, -90},   // clockwise: x - 8 to x + 9
       {"MODIFIERS", "Star", 10, 15, spr_star, 0, true},          // from 240 < 248, the bottom edge
       {"MODIFIERS", "Star", 10, 16, spr_star, 0, false},
       {"MODIFIERS", "Star", 12, 0, spr_star, 0, false},  // to 16, above the top edge
