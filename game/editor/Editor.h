@@ -23,11 +23,17 @@ void ResizeReleaseCheck(game::Code& c);
 // A placed thing or the brush: its sprite with offset and mirroring, then its extra parts; a sprite
 // that does not exist draws nothing.
 void DrawLook(game::Code& c);
+// Whether any of what DrawLook draws can reach into view 0.
+bool LookInView(game::Code& c);
 
 using game::Entry;
 using game::IsMap;
 
 // Whether a value is the given text.
-inline bool IsText(const game::Value& v, const char* text) { return v.isText() && v.text() == text; }
+inline bool IsText(const game::Value& v, const char* text) {
+  if (!v.isText()) return false;
+  const char* own = Value_Text(v.get());
+  return std::strcmp(own ? own : "", text) == 0;
+}
 
 }  // namespace editor

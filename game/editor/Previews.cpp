@@ -2,6 +2,7 @@
 // of light-giving things, and the water preview with its ripple below the water line.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -22,6 +23,106 @@ double Width(Code& c) { return c.of(obj_editor, V_width).real(); }
 
 // ---------------------------------------------------------------- placed things
 
+namespace {
+
+// A stretch of room pixels along one axis.
+struct Span {
+  double low, high;
+  bool Meets(const Span& o) const { return low < o.high && o.low < high; }
+};
+
+// What view 0 shows (the editor room draws through it alone); its rows are read only when needed.
+class View {
+ public:
+  explicit View(Code& c) : c_(c), across_(Read(V_view_xview, V_view_wview)) {}
+  const Span& across() const { return across_; }
+  const Span& down() {
+    if (!readDown_) down_ = Read(V_view_yview, V_view_hview);
+    readDown_ = true;
+    return down_;
+  }
+
+ private:
+  Span Read(int32_t position, int32_t size) {
+    double from = c_.getAt(position, 0).real();
+    return {from, from + c_.getAt(size, 0).real()};
+  }
+  Code& c_;
+  Span across_, down_{0, 0};
+  bool readDown_ = false;
+};
+
+// A sprite's size and origin. The game never changes them at run time, so each sprite is asked once.
+struct Frame {
+  bool exists = false;
+  double width = 0, height = 0, xorigin = 0, yorigin = 0;
+};
+const Frame& FrameOf(Code& c, const Value& sprite) {
+  static std::unordered_map<int32_t, Frame> known;
+  static const Frame none;
+  if (!sprite.isNumber()) return none;
+  int32_t index = sprite.integer();
+  auto found = known.find(index);
+  if (found != known.end()) return found->second;
+  Frame f;
+  f.exists = c.call(F_sprite_exists, {index}).truth();
+  if (f.exists) {
+    f.width = c.call(F_sprite_get_width, {index}).real();
+    f.height = c.call(F_sprite_get_height, {index}).real();
+    f.xorigin = c.call(F_sprite_get_xoffset, {index}).real();
+    f.yorigin = c.call(F_sprite_get_yoffset, {index}).real();
+  }
+  return known.emplace(index, f).first->second;
+}
+
+// Where an unturned sprite's pixels can land along one axis when drawn at `at` with `scale`,
+// widened by a pixel for the rasteriser's rounding.
+Span Along(double at, double origin, double size, double scale) {
+  double a = at - origin * scale, b = at + (size - origin) * scale;
+  return {std::min(a, b) - 1, std::max(a, b) + 1};
+}
+
+// The same for a turned sprite: the box of its turned corners.
+bool TurnedMeets(const Frame& f, double x, double y, double xscale, double yscale, double angle, View& view) {
+  double radians = angle * M_PI / 180, cosine = std::cos(radians), sine = std::sin(radians);
+  Span wide{x, x}, high{y, y};
+  for (double cx : {-f.xorigin, f.width - f.xorigin})
+    for (double cy : {-f.yorigin, f.height - f.yorigin}) {
+      double px = x + cx * xscale * cosine + cy * yscale * sine, py = y - cx * xscale * sine + cy * yscale * cosine;
+      wide = {std::min(wide.low, px), std::max(wide.high, px)};
+      high = {std::min(high.low, py), std::max(high.high, py)};
+    }
+  return Span{wide.low - 1, wide.high + 1}.Meets(view.across()) && Span{high.low - 1, high.high + 1}.Meets(view.down());
+}
+
+// The preview's own sprite as the parent's draw places it. Across first: in a wide section most
+// previews are ruled out before their vertical settings are read.
+bool OwnSpriteMeets(Code& c, double x, double y, View& view) {
+  const Frame& f = FrameOf(c, c.get(V_sprite_index));
+  if (!f.exists) return false;
+  double left = x + c.get(V_x_offset).real(), xscale = c.get(V_x_direct).real();
+  double angle = c.get(V_image_angle).real();
+  if (angle == 0 && !Along(left, f.xorigin, f.width, xscale).Meets(view.across())) return false;
+  double top = y + c.get(V_y_offset).real(), yscale = c.get(V_y_direct).real();
+  if (angle != 0) return TurnedMeets(f, left, top, xscale, yscale, angle, view);
+  return Along(top, f.yorigin, f.height, yscale).Meets(view.down());
+}
+
+}  // namespace
+
+bool editor::LookInView(Code& c) {
+  View view(c);
+  double x = c.get(V_x).real(), y = c.get(V_y).real();
+  if (OwnSpriteMeets(c, x, y, view)) return true;
+  for (int32_t i = 0; Value(i) < c.get(V_a_l); ++i) {
+    const Frame& f = FrameOf(c, c.getAt(V_a_s, i, 0));
+    if (f.exists && Along(x + c.getAt(V_a_s, i, 2).real(), f.xorigin, f.width, 1).Meets(view.across()) &&
+        Along(y + c.getAt(V_a_s, i, 3).real(), f.yorigin, f.height, 1).Meets(view.down()))
+      return true;
+  }
+  return false;
+}
+
 void zbl_Object_obj_editor_placeparent_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_placeparent_Create_0", self, other);
   c.set(V_image_speed, 0);
@@ -32,10 +133,10 @@ void zbl_Object_obj_editor_placeparent_Create_0(CInstance* self, CInstance* othe
   c.set(V_a_l, 0);
 }
 
-// The sprite offset and mirrored; the extra parts neither.
+// The sprite offset and mirrored; the extra parts neither. A look that misses the view is left at once.
 void zbl_Object_obj_editor_placeparent_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_placeparent_Draw_0", self, other);
-  editor::DrawLook(c);
+  if (editor::LookInView(c)) editor::DrawLook(c);
 }
 
 void editor::DrawLook(Code& c) {
@@ -71,15 +172,17 @@ void zbl_Object_obj_editor_modifier_Create_0(CInstance* self, CInstance* other) 
   c.call(F_event_inherited);
 }
 
+// A preview whose look misses the view draws nothing, hovered or not, so it is left at once.
 void zbl_Object_obj_editor_modifier_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_modifier_Draw_0", self, other);
+  if (!editor::LookInView(c)) return;
   if (!HasText(c) || !Hovered(c)) editor::DrawLook(c);  // the parent's draw
 }
 
 // The text in the modifier's colour, its top-left corner on the cell's screen position.
 void zbl_Object_obj_editor_modifier_Draw_64(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_modifier_Draw_64", self, other);
-  if (!HasText(c) || !Hovered(c)) return;
+  if (!Hovered(c) || !HasText(c)) return;
   c.call(F_draw_set_colour, {c.get(V_image_blend)});
   c.call(F_draw_set_font, {Code::global(V_font)});
   double x = c.get(V_x).real() - c.getAt(V_view_xview, 0).real();

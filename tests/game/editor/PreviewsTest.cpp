@@ -83,6 +83,65 @@ TEST_F(PreviewsTest, UnknownNamesDrawNothing) {
   EXPECT_TRUE(game.Errors().empty());
 }
 
+// With the view at (64, 32), 384 x 216: a look reaching a pixel into the view is drawn even when its
+// cell is outside; one that misses the view makes no drawing call at all.
+TEST_F(PreviewsTest, OnlyLooksReachingIntoTheViewAreDrawn) {
+  struct Case {
+    const char* map;
+    const char* value;
+    int column, row;
+    double sprite, xOffset;  // the main sprite, drawn this far right of the cell's corner
+    bool drawn;
+    double angle = 0;
+  };
+  // A flamethrower spans x - 5 to x + 33, the mirrored "NPC Durian" x - 8 to x + 24, a star its cell.
+  const Case cases[] = {
+      {"MODIFIERS", "Flamethrower", 28, 6, spr_flamethrower, 8, true},   // 443 < 448, the right edge
+      {"MODIFIERS", "Flamethrower", 29, 6, spr_flamethrower, 8, false},  // from 459
+      {"MODIFIERS", "Flamethrower", 2, 8, spr_flamethrower, 8, true},    // to 65 > 64, the left edge
+      {"MODIFIERS", "Flamethrower", 1, 8, spr_flamethrower, 8, false},   // to 49
+      {"MODIFIERS", "Flamethrower", 29, 4, spr_flamethrower, 8, true, 180},  // turned about x + 8: from 447
+      {"MODIFIERS", "Flamethrower", 3, 11, spr_flamethrower, 8, true, 90},     // anticlockwise: x + 7 to x + 24
+      {"MODIFIERS", "Flamethrower", 3, 12, spr_flamethrower, 8, false, -90},   // clockwise: x - 8 to x + 9
+      {"MODIFIERS", "Star", 10, 15, spr_star, 0, true},          // from 240 < 248, the bottom edge
+      {"MODIFIERS", "Star", 10, 16, spr_star, 0, false},
+      {"MODIFIERS", "Star", 12, 0, spr_star, 0, false},  // to 16, above the top edge
+      {"OBJECTS", "NPC Durian", 3, 10, spr_player_durian_walk, 8, true},  // to 72
+      {"OBJECTS", "NPC Durian", 2, 10, spr_player_durian_walk, 8, false},
+      {"OBJECTS", "NPC Durian", 28, 10, spr_player_durian_walk, 8, true},  // from 440
+      {"OBJECTS", "NPC Durian", 29, 10, spr_player_durian_walk, 8, false},
+  };
+  Open(
+      [&] {
+        for (const Case& k : cases) PutCell(k.map, std::to_string(k.column) + "," + std::to_string(k.row), k.value);
+      },
+      {64, 32});
+  ASSERT_EQ(ViewX(), 64);
+  ASSERT_EQ(ViewY(), 32);
+  for (CInstance* preview : game.Instances(obj_editor_placeparent))
+    for (const Case& k : cases)
+      if (game.Var(preview, "x").real() == k.column * 16 && game.Var(preview, "y").real() == k.row * 16)
+        game.SetVar(preview, "image_angle", k.angle);
+  game.Record({"draw_sprite_ext"});
+  game.ClearCalls();
+  game.Step();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.value) + " at " + std::to_string(k.column) + "," + std::to_string(k.row));
+    double x = k.column * 16.0, y = k.row * 16.0;
+    auto drawnAt = [&](double sprite, double at, double aty) {
+      int n = 0;
+      for (const harness::Call& call : game.Calls())
+        n += call.args[0].real() == sprite && call.args[2].real() == at && call.args[3].real() == aty;
+      return n;
+    };
+    EXPECT_EQ(drawnAt(k.sprite, x + k.xOffset, y), k.drawn ? 1 : 0);
+    // The speech-bubble parts of an NPC go with it.
+    if (k.sprite == spr_player_durian_walk)
+      for (double partX : {-4, 4, 11}) EXPECT_EQ(drawnAt(spr_spritefont, x + partX, y + 12), k.drawn ? 1 : 0) << partX;
+  }
+  EXPECT_TRUE(game.Errors().empty());
+}
+
 TEST_F(PreviewsTest, LightStartsWarmAndDrawsAtItsCellCentreInViewPixels) {
   Open({}, {100, 40});
   CInstance* light = game.Create(obj_editor_light, 160, 96);
