@@ -33,15 +33,21 @@ struct Place {
   }
 };
 
-// An instance known to the grid, with a copy of its box as of its last filing (every change of the box
-// marks it loose, and queries settle loose instances first), so that a query reads no instance.
+// An instance known to the grid and where it is filed.
 struct Entry {
   CInstance* inst = nullptr;
   Place place;
-  int64_t left = 0, top = 0, right = 0, bottom = 0;  // ordered
-  uint32_t mark = 0;
   bool loose = false;
+};
+
+// What a query reads of a filed instance, apart from the rest so that a crowded cell's walk stays in few cache
+// lines: a copy of its box as of its last filing (every change of the box marks it loose, and queries settle
+// loose instances first), so that a query reads no instance; and the query that last looked at it.
+struct Box {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // ordered
+  uint32_t mark = 0;
   bool skeleton = false;
+  CInstance* inst = nullptr;
 };
 
 // Ranks (1-based list positions) of an object's recursive list by instance slot; 0 = not listed. A list that
@@ -59,6 +65,7 @@ struct Members {
 };
 
 std::vector<Entry> s_Entries;
+std::vector<Box> s_Boxes;  // by slot, as s_Entries
 std::vector<int32_t> s_FreeSlots;
 std::vector<int32_t> s_Loose;
 std::vector<int32_t> s_Always;
@@ -97,14 +104,14 @@ void Unfile(int32_t slot) {
 }
 
 // Where the instance's current box files it; a skeleton's box is remade by every test, so it is always a candidate.
-Place PlaceOf(const Entry& e) {
+Place PlaceOf(const Box& e) {
   Place p{CellOf(e.left), CellOf(e.top), CellOf(e.right), CellOf(e.bottom),
           e.inst->object ? e.inst->object->index : -1, Filed::Cells};
   if (e.skeleton || (p.x1 - p.x0 + 1) * (p.y1 - p.y0 + 1) > kMaxFiledCells) p.filed = Filed::Always;
   return p;
 }
 
-void CopyBox(Entry& e) {
+void CopyBox(Box& e) {
   const CInstance* i = e.inst;
   e.left = std::min(i->bboxLeft, i->bboxRight);
   e.right = std::max(i->bboxLeft, i->bboxRight);
@@ -136,8 +143,9 @@ void Settle() {
       if (!e.inst || !e.loose) continue;
       if (e.inst->bboxDirty && !e.inst->skeleton) e.inst->Compute_BoundingBox(false);
       e.loose = false;
-      CopyBox(e);
-      Place p = PlaceOf(e);
+      Box& box = s_Boxes[size_t(slot)];
+      CopyBox(box);
+      Place p = PlaceOf(box);
       if (p == e.place) continue;
       Unfile(slot);
       File(slot, p);
@@ -195,7 +203,7 @@ const std::vector<int32_t>& KeysOf(Members& m) {
   return m.keys;
 }
 
-bool Touches(const Entry& e, const GridArea& a) {
+bool Touches(const Box& e, const GridArea& a) {
   return e.left <= a.right && e.right >= a.left && e.top <= a.bottom && e.bottom >= a.top;
 }
 
@@ -203,15 +211,16 @@ uint32_t RankOf(const Members& m, int32_t slot) {
   return slot >= 0 && size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
 }
 
-// Takes the entry as a candidate when it is listed after rank `from` (0: anywhere) and its box touches the area.
-void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a,
-              std::vector<std::pair<uint32_t, CInstance*>>& found) {
-  if (RankOf(m, slot) <= from) return;  // first: most instances of a cell are not in the list asked for
-  Entry& e = s_Entries[size_t(slot)];
+// Takes the instance as a candidate when its box touches the area and it is listed after rank `from` (0:
+// anywhere). A cell's buckets hold only objects of the list asked for, so the box and the query's mark (an
+// instance filed in several cells is looked at once) come first.
+void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a, std::vector<GridCandidate>& found) {
+  Box& e = s_Boxes[size_t(slot)];
   if (e.mark == s_Mark) return;
   e.mark = s_Mark;
   if (!e.skeleton && !Touches(e, a)) return;
-  found.emplace_back(RankOf(m, slot), e.inst);
+  uint32_t rank = RankOf(m, slot);
+  if (rank > from) found.push_back({rank, e.inst});
 }
 
 }  // namespace
@@ -225,9 +234,12 @@ void Grid_Enroll(CInstance* inst) {
   } else {
     slot = int32_t(s_Entries.size());
     s_Entries.emplace_back();
+    s_Boxes.emplace_back();
   }
   s_Entries[size_t(slot)] = Entry{};
   s_Entries[size_t(slot)].inst = inst;
+  s_Boxes[size_t(slot)] = Box{};
+  s_Boxes[size_t(slot)].inst = inst;
   inst->gridSlot = slot;
   Grid_BoxChanged(inst);
 }
@@ -238,6 +250,7 @@ void Grid_Forget(CInstance* inst) {
   inst->gridSlot = -1;
   Unfile(slot);
   s_Entries[size_t(slot)] = Entry{};
+  s_Boxes[size_t(slot)] = Box{};
   s_FreeSlots.push_back(slot);
   Grid_ListsChanged();  // the slot's ranks must not pass to the next instance given it
 }
@@ -253,8 +266,8 @@ void Grid_BoxChanged(CInstance* inst) {
 
 void Grid_ListsChanged() { ++s_ListsVersion; }
 
-bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstance*>& out, const CInstance* after) {
-  out.clear();
+bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandidate>& found, const CInstance* after) {
+  found.clear();
   if (!s_Use || g_SpatialTreeMode || !o) return false;
   if (area.left > area.right || area.top > area.bottom) return false;
   int64_t cx0 = CellOf(area.left), cx1 = CellOf(area.right), cy0 = CellOf(area.top), cy1 = CellOf(area.bottom);
@@ -267,20 +280,25 @@ bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstan
   const std::vector<int32_t>& keys = KeysOf(m);
   if ((cy1 - cy0 + 1) * (cx1 - cx0 + 1) * int64_t(keys.size()) > kMaxQueryProbes) return false;
   if (++s_Mark == 0) {
-    for (Entry& e : s_Entries) e.mark = 0;
+    for (Box& e : s_Boxes) e.mark = 0;
     s_Mark = 1;
   }
-  static std::vector<std::pair<uint32_t, CInstance*>> found;
-  found.clear();
   for (int64_t cy = cy0; cy <= cy1; ++cy)
     for (int64_t cx = cx0; cx <= cx1; ++cx)
       for (int32_t key : keys)
         for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, from, area, found);
   for (int32_t slot : s_Always) Consider(slot, m, from, area, found);
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  out.reserve(found.size());
-  for (const auto& f : found) out.push_back(f.second);
   ++s_Served;
+  return true;
+}
+
+bool Grid_Candidates(const CObject* o, const GridArea& area, std::vector<CInstance*>& out, const CInstance* after) {
+  static std::vector<GridCandidate> found;
+  out.clear();
+  if (!Grid_Gather(o, area, found, after)) return false;
+  std::sort(found.begin(), found.end(), [](const GridCandidate& a, const GridCandidate& b) { return a.rank < b.rank; });
+  out.reserve(found.size());
+  for (const GridCandidate& f : found) out.push_back(f.inst);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // so every answer is the one a walk of the whole list gives.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,28 @@ struct GridArea {
 // `after` not listed): then walk the list.
 bool Grid_Candidates(const CObject* object, const GridArea& area, std::vector<CInstance*>& out,
                      const CInstance* after = nullptr);
+
+// A candidate with its place in the object's list (1-based), for callers that take candidates lazily.
+struct GridCandidate {
+  uint32_t rank;
+  CInstance* inst;
+};
+
+// Grid_Candidates' instances in no order, with their ranks.
+bool Grid_Gather(const CObject* object, const GridArea& area, std::vector<GridCandidate>& out,
+                 const CInstance* after = nullptr);
+
+// Hands gathered candidates to `visit` in list order until it returns false. The order is made as they
+// are taken (a heap), so a walk that stops at its first hit orders little of a crowded answer.
+template <class Visit>
+void Grid_InListOrder(std::vector<GridCandidate>& found, Visit visit) {
+  auto later = [](const GridCandidate& a, const GridCandidate& b) { return a.rank > b.rank; };
+  std::make_heap(found.begin(), found.end(), later);
+  for (auto end = found.end(); end != found.begin(); --end) {
+    std::pop_heap(found.begin(), end, later);
+    if (!visit((end - 1)->inst)) return;
+  }
+}
 
 // Counts changes of boxes the grid had filed (an instance made since is not counted until filed): while it
 // stands still, an answer given since stays right for every instance that was filed when it was given.

@@ -68,12 +68,8 @@ bool Visit(CInstance* i, Query& q) {
 // of the area when it serves, which leaves out only instances whose boxes cannot pass the test.
 template <class F>
 void WalkObject(ObjectRecord* o, const GridArea* area, F visit) {
-  static std::vector<CInstance*> candidates;  // the visits run no game code, so no query nests in another
-  if (area && Grid_Candidates(o, *area, candidates)) {
-    for (CInstance* i : candidates)
-      if (!visit(i)) return;
-    return;
-  }
+  static std::vector<GridCandidate> candidates;  // the visits run no game code, so no query nests in another
+  if (area && Grid_Gather(o, *area, candidates)) return Grid_InListOrder(candidates, visit);
   for (ObjectInstanceNode* n = o->recursive.first; n && n->instance; n = n->next)
     if (!visit(n->instance)) return;
 }

@@ -18,6 +18,8 @@ class CollisionGridTest : public WorldFixture {
   std::mt19937 rng{20261215};
   std::vector<ObjectRecord*> objects;  // parent (box), child (precise), grandchild (no sprite), other (solid)
   std::vector<CInstance*> live;
+  // Where instances are placed and moved to and where queries are asked.
+  double left = -80, top = -80, right = 700, bottom = 500;
 
   void SetUp() override {
     WorldFixture::SetUp();
@@ -43,7 +45,7 @@ class CollisionGridTest : public WorldFixture {
   CInstance* AnyLive() { return live[size_t(Pick(int(live.size())))]; }
 
   void Create() {
-    CInstance* i = Place(objects[size_t(Pick(4))]->index, float(Uniform(-80, 700)), float(Uniform(-80, 500)));
+    CInstance* i = Place(objects[size_t(Pick(4))]->index, float(Uniform(left, right)), float(Uniform(top, bottom)));
     if (Pick(4) == 0) i->SetImageXScale(float(Uniform(-3, 6)));
     if (Pick(8) == 0) i->SetImageAngle(float(Uniform(0, 360)));
     live.push_back(i);
@@ -54,7 +56,7 @@ class CollisionGridTest : public WorldFixture {
     for (int k = 0; k < 40; ++k) {
       CInstance* i = AnyLive();
       switch (Pick(9)) {
-        case 0: i->SetPosition(float(Uniform(-80, 700)), float(Uniform(-80, 500))); break;
+        case 0: i->SetPosition(float(Uniform(left, right)), float(Uniform(top, bottom))); break;
         case 1: i->SetPosition(i->x + float(Uniform(-3, 3)), i->y + float(Uniform(-3, 3))); break;
         case 2: i->SetImageYScale(float(Uniform(0.25, 40))); break;  // some boxes cover many cells
         case 3: i->SetMaskIndex(Pick(3) - 1); break;
@@ -102,7 +104,7 @@ class CollisionGridTest : public WorldFixture {
         {"instance_place", 0, false},      {"instance_place_list", 0, true},    {"instance_position", 0, false},
     };
     const Form& f = forms[Pick(int(std::size(forms)))];
-    double x = Uniform(-100, 720), y = Uniform(-100, 520), span = Pick(5) == 0 ? 400 : 40;
+    double x = Uniform(left - 20, right + 20), y = Uniform(top - 20, bottom + 20), span = Pick(5) == 0 ? 400 : 40;
     double target = objects[size_t(Pick(4))]->index;
     std::vector<RValue> args;
     if (f.shapeArgs == 0) {
@@ -133,6 +135,20 @@ TEST_F(CollisionGridTest, AnswersAsTheWholeWalkDoes) {
     Change();
   }
   EXPECT_GT(Grid_QueriesServed() - served, 400);  // most queries went through the grid
+  EXPECT_TRUE(Traces().empty());
+}
+
+// Hundreds of instances packed into a few cells: a query has many candidates, of which the first in list
+// order that passes (often after self, masks that miss and boxes just outside) is the answer.
+TEST_F(CollisionGridTest, AnswersAsTheWholeWalkDoesInACrowd) {
+  left = 200, top = 150, right = 260, bottom = 200;
+  for (int k = 0; k < 400; ++k) Create();
+  int64_t served = Grid_QueriesServed();
+  for (int round = 0; round < 20; ++round) {
+    for (int k = 0; k < 40; ++k) CompareOne(round);
+    Change();
+  }
+  EXPECT_GT(Grid_QueriesServed() - served, 200);
   EXPECT_TRUE(Traces().empty());
 }
 
