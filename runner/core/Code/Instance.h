@@ -77,6 +77,15 @@ struct CInstance : QbObjectBase {
   InstanceLink treeDirtyLink;
   InstanceLink withCollectLink;
   int32_t gridSlot = -1;  // the instance grid's entry; -1 while the grid does not know it
+  // The corners of the mask box as GetRotatedCorners last made them, with everything they were made from.
+  struct CornerKey {
+    const SpriteGeometry* geometry;
+    int32_t bbox[4], origin[2];
+    float pose[5];  // x, y, x scale, y scale, angle
+    uint32_t made;  // 0: never made
+  };
+  CornerKey cornerKey{};
+  float corners[8] = {};
 
   CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
   ~CInstance() override;

@@ -1,6 +1,7 @@
 // Instance motion, paths, bounding boxes, shape tests and physics bodies.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "runner/core/Code/Code_Runner.h"
@@ -354,12 +355,9 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
   Profiler_Pop();
 }
 
-void CInstance::GetRotatedCorners(float out[8]) {
-  const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
-  if (!g) {
-    for (int i = 0; i < 4; ++i) { out[2 * i] = x; out[2 * i + 1] = y; }
-    return;
-  }
+// The corners of the geometry's box posed at (x, y), scaled and turned.
+static void PoseCorners(const SpriteGeometry* g, float x, float y, float imageXScale, float imageYScale,
+                        float imageAngle, float out[8]) {
   double mnx = std::min(g->bboxLeft, g->bboxRight), mxx = std::max(g->bboxLeft, g->bboxRight);
   double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
   double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
@@ -372,6 +370,24 @@ void CInstance::GetRotatedCorners(float out[8]) {
     out[2 * i] = float(Round(x + px[i] * c + py[i] * s));
     out[2 * i + 1] = float(Round(y + py[i] * c - px[i] * s));
   }
+}
+
+// A collision test asks for the same instance's corners once per partner: they are made again only when
+// something they are made from changed (compared bit for bit, so -0 and NaN poses are made as given).
+void CInstance::GetRotatedCorners(float out[8]) {
+  const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
+  if (!g) {
+    for (int i = 0; i < 4; ++i) { out[2 * i] = x; out[2 * i + 1] = y; }
+    return;
+  }
+  static_assert(sizeof(CornerKey) == sizeof(void*) + 12 * sizeof(int32_t), "CornerKey has no padding");
+  CornerKey key{g, {g->bboxLeft, g->bboxTop, g->bboxRight, g->bboxBottom}, {g->originX, g->originY},
+                {x, y, imageXScale, imageYScale, imageAngle}, 1};
+  if (std::memcmp(&key, &cornerKey, sizeof key) != 0) {
+    PoseCorners(g, x, y, imageXScale, imageYScale, imageAngle, corners);
+    cornerKey = key;
+  }
+  std::memcpy(out, corners, sizeof corners);
 }
 
 // Brings the box up to date before a shape test; false for a marked instance.

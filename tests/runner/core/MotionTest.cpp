@@ -225,6 +225,40 @@ TEST_F(Motion, RotatedBoxCoversTheTurnedSprite) {
   EXPECT_EQ(c[3], -16);
 }
 
+// The corners an instance keeps between tests follow every change of what they are made from: each pose
+// and mask change, and the mask's box or origin changed in place, gives the corners a new instance has.
+TEST_F(Motion, KeptCornersFollowThePoseTheMaskAndItsBox) {
+  CInstance* i = Spawn(0, 10, 20);
+  i->SetImageAngle(30);
+  struct Case {
+    const char* change;
+    void (*apply)(CInstance*);
+  } cases[] = {
+      {"x", [](CInstance* c) { c->SetPosition(c->x + 3, c->y); }},
+      {"y", [](CInstance* c) { c->SetPosition(c->x, c->y - 7); }},
+      {"x scale", [](CInstance* c) { c->SetImageXScale(2); }},
+      {"y scale", [](CInstance* c) { c->SetImageYScale(-1.5f); }},
+      {"angle", [](CInstance* c) { c->SetImageAngle(200); }},
+      {"mask", [](CInstance* c) { c->SetMaskIndex(1); }},
+      {"origin in place", [](CInstance*) { g_Sprites[1].originX = 3; }},
+      {"box in place", [](CInstance*) { g_Sprites[1].bboxBottom = 9; }},
+      {"no angle", [](CInstance* c) { c->SetImageAngle(0); }},
+  };
+  float kept[8], fresh[8];
+  i->GetRotatedCorners(kept);
+  for (const Case& c : cases) {
+    c.apply(i);
+    i->GetRotatedCorners(kept);
+    CInstance* n = Spawn(0, i->x, i->y);
+    n->SetImageXScale(i->imageXScale);
+    n->SetImageYScale(i->imageYScale);
+    n->SetImageAngle(i->imageAngle);
+    n->SetMaskIndex(i->maskIndex);
+    n->GetRotatedCorners(fresh);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(kept[k], fresh[k]) << c.change << " corner value " << k;
+  }
+}
+
 TEST_F(Motion, RectangleEllipseAndLineTests) {
   CInstance* i = Spawn(0, 10, 10);  // box 10..25
   EXPECT_TRUE(i->CollisionRectangle(0, 0, 10, 10, false));
