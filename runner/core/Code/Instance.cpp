@@ -63,10 +63,10 @@ void ObjectInstanceList::Append(CInstance* inst) {  // the grid extends its rank
 }
 
 void ObjectInstanceList::Remove(CInstance* inst) {
-  Grid_ListsChanged();
   ObjectInstanceNode* prev = nullptr;
   for (ObjectInstanceNode* n = first; n; prev = n, n = n->next) {
     if (n->instance != inst) continue;
+    Grid_LeftList(this, n, prev);
     if (prev) prev->next = n->next; else first = n->next;
     if (last == n) last = prev;
     std::free(n);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "runner/core/Code/Code_GameData.h"
@@ -50,13 +51,15 @@ struct Box {
   CInstance* inst = nullptr;
 };
 
-// Ranks (1-based list positions) of an object's recursive list by instance slot; 0 = not listed. A list that
-// only grew at its end since is extended from the last node ranked.
+// Ranks of an object's recursive list by instance slot, increasing in list order; 0 = not listed. A list that
+// only grew at its end since is extended from the last node ranked; one that lost an instance drops its rank
+// (the others keep their order).
 struct Members {
   const ObjectInstanceList* list = nullptr;
   uint64_t version = 0;  // of all lists when made
   const ObjectInstanceNode* lastNode = nullptr;
-  int32_t count = 0;
+  int32_t count = 0;     // ranks given
+  int32_t listed = 0;    // ranks held by instances still listed
   std::vector<uint32_t> rank;
   std::vector<int32_t> slots;     // the listed instances
   std::vector<int32_t> keys;      // the objects they are filed under
@@ -71,6 +74,7 @@ std::vector<int32_t> s_Loose;
 std::vector<int32_t> s_Always;
 std::vector<std::vector<int32_t>> s_Buckets(kBucketCount);
 std::vector<Members> s_Members;
+std::unordered_map<const ObjectInstanceList*, size_t> s_MembersOfList;  // list -> its entry of s_Members
 uint64_t s_ListsVersion = 1;
 uint64_t s_KeysVersion = 1;
 uint32_t s_Mark = 0;
@@ -166,6 +170,7 @@ void RankFrom(Members& m, const ObjectInstanceNode* n) {
     if (size_t(slot) >= m.rank.size()) m.rank.resize(s_Entries.size(), 0);
     if (m.rank[size_t(slot)] != 0) continue;
     m.rank[size_t(slot)] = uint32_t(++m.count);
+    ++m.listed;
     m.slots.push_back(slot);
   }
 }
@@ -178,9 +183,10 @@ Members& MembersOf(const CObject* o) {
     return m;
   }
   m.list = &o->recursive;
+  s_MembersOfList[m.list] = size_t(o->index);
   m.version = s_ListsVersion;
   m.lastNode = nullptr;
-  m.count = 0;
+  m.count = m.listed = 0;
   m.keysVersion = 0;
   m.slots.clear();
   m.rank.assign(s_Entries.size(), 0);
@@ -251,8 +257,22 @@ void Grid_Forget(CInstance* inst) {
   Unfile(slot);
   s_Entries[size_t(slot)] = Entry{};
   s_Boxes[size_t(slot)] = Box{};
-  s_FreeSlots.push_back(slot);
-  Grid_ListsChanged();  // the slot's ranks must not pass to the next instance given it
+  s_FreeSlots.push_back(slot);  // it left its lists first (Grid_LeftList): no rank passes to the next holder
+}
+
+void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* node, const ObjectInstanceNode* prev) {
+  auto found = s_MembersOfList.find(list);
+  if (found == s_MembersOfList.end()) return;
+  Members& m = s_Members[found->second];
+  if (m.list != list || m.version != s_ListsVersion) return;  // made afresh at its next query
+  if (m.lastNode == node) m.lastNode = prev;
+  int32_t slot = node->instance ? node->instance->gridSlot : -1;
+  if (slot >= 0 && size_t(slot) < m.rank.size() && m.rank[size_t(slot)] != 0) {
+    m.rank[size_t(slot)] = 0;
+    --m.listed;
+  }
+  // The slots of ranks dropped stay in `slots` (their keys only add probes) until most are gone.
+  if (m.slots.size() > 2 * size_t(m.listed) + 64) m.version = 0;
 }
 
 void Grid_BoxChanged(CInstance* inst) {
@@ -273,7 +293,7 @@ bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandida
   int64_t cx0 = CellOf(area.left), cx1 = CellOf(area.right), cy0 = CellOf(area.top), cy1 = CellOf(area.bottom);
   if ((cx1 - cx0 + 1) > kMaxQueryCells || (cy1 - cy0 + 1) * (cx1 - cx0 + 1) > kMaxQueryCells) return false;
   Members& m = MembersOf(o);  // may enrol instances listed before the grid knew them: settle after
-  if (m.count < kMinListLength) return false;
+  if (m.listed < kMinListLength) return false;
   uint32_t from = after ? RankOf(m, after->gridSlot) : 0;
   if (after && from == 0) return false;
   Settle();

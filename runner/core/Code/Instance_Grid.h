@@ -9,15 +9,19 @@
 
 struct CInstance;
 struct CObject;
+struct ObjectInstanceList;
+struct ObjectInstanceNode;
 
 // Instances join when first listed under an object and leave when deleted.
 void Grid_Enroll(CInstance* inst);
 void Grid_Forget(CInstance* inst);
 // The box (or whether it is up to date) may have changed: file the instance again before the next query.
 void Grid_BoxChanged(CInstance* inst);
-// An object's instance list lost instances or was cleared: the grid's copies of list orders are out of date.
-// A list that only grew at its end needs no call.
+// An object's instance list was cleared: the grid's copies of list orders are out of date. A list that only
+// grew at its end needs no call; one that lost an instance calls Grid_LeftList.
 void Grid_ListsChanged();
+// The list is about to unlink `node` (its instance), which follows `prev` (null: the first node).
+void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* node, const ObjectInstanceNode* prev);
 
 // Boxes a query may touch, in whole pixels, ends included: an instance whose box misses it cannot be a hit.
 struct GridArea {
