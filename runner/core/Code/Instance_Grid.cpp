@@ -217,16 +217,16 @@ uint32_t RankOf(const Members& m, int32_t slot) {
   return slot >= 0 && size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
 }
 
-// Takes the instance as a candidate when its box touches the area and it is listed after rank `from` (0:
-// anywhere). A cell's buckets hold only objects of the list asked for, so the box and the query's mark (an
-// instance filed in several cells is looked at once) come first.
+// Takes the instance as a candidate when it is listed after rank `from` (0: anywhere) and its box touches the
+// area. The rank comes first: a bucket may hold instances the list no longer has (the ranks are the smaller table).
 void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a, std::vector<GridCandidate>& found) {
+  uint32_t rank = RankOf(m, slot);
+  if (rank <= from) return;
   Box& e = s_Boxes[size_t(slot)];
   if (e.mark == s_Mark) return;
   e.mark = s_Mark;
   if (!e.skeleton && !Touches(e, a)) return;
-  uint32_t rank = RankOf(m, slot);
-  if (rank > from) found.push_back({rank, e.inst});
+  found.push_back({rank, e.inst});
 }
 
 }  // namespace
