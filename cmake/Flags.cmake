@@ -8,9 +8,11 @@ add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-invalid-offsetof>)
 
 # The sanitizer build: every target is checked except those marked ZB_PLAIN (build-time tools that
-# only make data, such as the game-data builder, which then runs optimised). Line tables only (-g1)
-# keep objects and links small while stack traces keep their file and line; the runner's code is
-# built -O1 so the tests run fast, test code (marked ZB_TEST_CODE) -O0 since it compiles faster.
+# only make data, such as the game-data builder, which then runs optimised; the benchmarks, which it
+# only compiles). Line tables only (-g1) keep objects and links small while stack traces keep their
+# file and line; the runner's code is built -O1 so the tests run fast, test code (marked ZB_TEST_CODE,
+# benchmarks included) -O0 since it compiles faster. A target's ZB_SANITIZE_OPT property sets its level
+# instead (the game's code: -O0, see game/CMakeLists.txt).
 if(ZB_SANITIZE)
   set(_zb_plain "$<BOOL:$<TARGET_PROPERTY:ZB_PLAIN>>")
   set(_zb_checked "$<NOT:${_zb_plain}>")
@@ -25,7 +27,8 @@ if(ZB_SANITIZE)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     set(CMAKE_C_FLAGS_DEBUG "-g1")
     set(CMAKE_CXX_FLAGS_DEBUG "-g1")
-    add_compile_options("$<IF:${_zb_plain},-O2,$<IF:$<BOOL:$<TARGET_PROPERTY:ZB_TEST_CODE>>,-O0,-O1>>")
+    set(_zb_opt "$<TARGET_PROPERTY:ZB_SANITIZE_OPT>")
+    add_compile_options("$<IF:$<BOOL:${_zb_opt}>,${_zb_opt},$<IF:$<BOOL:$<TARGET_PROPERTY:ZB_TEST_CODE>>,-O0,$<IF:${_zb_plain},-O2,-O1>>>")
   endif()
 endif()
 

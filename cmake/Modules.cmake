@@ -128,12 +128,14 @@ endfunction()
 
 # zb_add_bench(name SOURCES a.cpp LIBS lib1)
 # In the sanitizer build a benchmark is only compiled (an object library of the same name), so that it
-# does not rot without a second set of sanitizer links; measure in a Release build.
+# does not rot without a second set of sanitizer links; measure in a Release build. It is compiled
+# without the sanitizers (ZB_PLAIN), at -O0: nothing runs it there, and the checked code costs twice
+# the compile time.
 function(zb_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   if(ZB_SANITIZE)
     add_library(${name} OBJECT ${B_SOURCES})
-    set_target_properties(${name} PROPERTIES ZB_TEST_CODE ON)
+    set_target_properties(${name} PROPERTIES ZB_TEST_CODE ON ZB_PLAIN ON)
   else()
     add_executable(${name} ${B_SOURCES})
   endif()
