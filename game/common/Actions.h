@@ -1,4 +1,4 @@
-// What many objects do to themselves: leave, blow up, draw mirrored by facing, set the draw colour.
+// What many objects do: leave, blow up, hit, draw mirrored by facing, set the draw colour.
 #pragma once
 
 #include "game/common/Script.h"
@@ -7,6 +7,19 @@ namespace game {
 
 // instance_destroy of self.
 inline void Destroy(Code& c) { c.call(F_instance_destroy); }
+
+// Gone without a trace once wholly outside the view grown by 16 pixels.
+inline void GoneOutsideView(Code& c) {
+  if (c.script(zbl_Script_outside_view).truth()) Destroy(c);
+}
+
+// A hit: `damage` written and user event 0 (the hit) run on every instance the target names.
+inline void Hit(Code& c, const Value& target, double damage) {
+  c.with(target, [&] {
+    c.set(V_damage, damage);
+    c.userEvent(0);
+  });
+}
 
 // An obj_explosion at the origin, moved by (dx, dy).
 inline void Explosion(Code& c, double dx = 0, double dy = 0) {

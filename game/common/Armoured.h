@@ -19,9 +19,4 @@ inline void ArmouredWalker(Code& c, double hp) {
 // The current frame mirrored about the middle of its 16-pixel cell by `direct`, moved by dx.
 inline void CellFacingDraw(Code& c, double dx = 0) { FacingDraw(c, 8 - 8 * c.get(V_direct).real() + dx); }
 
-// A shot leaves without a trace once wholly outside the view grown by 16 pixels.
-inline void GoneOutsideView(Code& c) {
-  if (c.script(zbl_Script_outside_view).truth()) Destroy(c);
-}
-
 }  // namespace game

@@ -58,6 +58,12 @@ inline Box BoxOf(const Code& c) {
   return {b[0], b[1], b[2], b[3]};
 }
 
+// collision_rectangle finds an instance of the object.
+inline bool InRect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise = false,
+                   bool notme = false) {
+  return Found(c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme}));
+}
+
 // The instance's mask meets the object where it stands.
 inline bool MeetsHere(Code& c, int32_t object) {
   return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();

@@ -77,7 +77,7 @@ const Frame& FrameOf(Code& c, const Value& sprite) {
 
 // Where an unturned sprite's pixels can land along one axis when drawn at `at` with `scale`,
 // widened by a pixel for the rasteriser's rounding.
-Span Along(double at, double origin, double size, double scale) {
+Span Reach(double at, double origin, double size, double scale) {
   double a = at - origin * scale, b = at + (size - origin) * scale;
   return {std::min(a, b) - 1, std::max(a, b) + 1};
 }
@@ -102,10 +102,10 @@ bool OwnSpriteMeets(Code& c, double x, double y, View& view) {
   if (!f.exists) return false;
   double left = x + c.get(V_x_offset).real(), xscale = c.get(V_x_direct).real();
   double angle = c.get(V_image_angle).real();
-  if (angle == 0 && !Along(left, f.xorigin, f.width, xscale).Meets(view.across())) return false;
+  if (angle == 0 && !Reach(left, f.xorigin, f.width, xscale).Meets(view.across())) return false;
   double top = y + c.get(V_y_offset).real(), yscale = c.get(V_y_direct).real();
   if (angle != 0) return TurnedMeets(f, left, top, xscale, yscale, angle, view);
-  return Along(top, f.yorigin, f.height, yscale).Meets(view.down());
+  return Reach(top, f.yorigin, f.height, yscale).Meets(view.down());
 }
 
 }  // namespace
@@ -116,8 +116,8 @@ bool editor::LookInView(Code& c) {
   if (OwnSpriteMeets(c, x, y, view)) return true;
   for (int32_t i = 0; Value(i) < c.get(V_a_l); ++i) {
     const Frame& f = FrameOf(c, c.getAt(V_a_s, i, 0));
-    if (f.exists && Along(x + c.getAt(V_a_s, i, 2).real(), f.xorigin, f.width, 1).Meets(view.across()) &&
-        Along(y + c.getAt(V_a_s, i, 3).real(), f.yorigin, f.height, 1).Meets(view.down()))
+    if (f.exists && Reach(x + c.getAt(V_a_s, i, 2).real(), f.xorigin, f.width, 1).Meets(view.across()) &&
+        Reach(y + c.getAt(V_a_s, i, 3).real(), f.yorigin, f.height, 1).Meets(view.down()))
       return true;
   }
   return false;

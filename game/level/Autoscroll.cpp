@@ -1,4 +1,5 @@
 // The autoscroller: travels along the path markers with the view on it and keeps the player in view.
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -10,13 +11,6 @@ namespace {
 constexpr double kSqueezeDamage = 25;  // the whole health bar
 constexpr double kAboveTop = 48;
 constexpr double kEdge = 6;
-
-void HurtPlayer(Code& c) {
-  c.with(obj_zazev, [&] {
-    c.set(V_damage, kSqueezeDamage);
-    c.userEvent(0);
-  });
-}
 
 // A solid on the vertical line at x, from two pixels below the player's top to 30 below its origin.
 bool SolidOnLine(Code& c, double x, double top, double y) {
@@ -49,8 +43,9 @@ void zbl_Object_obj_autoscroll_Step_0(CInstance* self, CInstance* other) {
   if (c.of(player, V_y) < Value(viewY - kAboveTop)) c.setOf(player, V_y, viewY - kAboveTop);
   if (!game::NumberIs(c.of(obj_levelmanager, V_barrier), 0)) return;
   double px = c.of(player, V_x).real(), py = c.of(player, V_y).real(), top = c.of(player, V_bbox_top).real();
-  if (Value(px) < Value(viewX + kEdge) && SolidOnLine(c, px + 5, top, py)) return HurtPlayer(c);
-  if (Value(px) > Value(viewX + viewW - kEdge) && SolidOnLine(c, px - 5, top, py)) return HurtPlayer(c);
+  bool squeezedLeft = Value(px) < Value(viewX + kEdge) && SolidOnLine(c, px + 5, top, py);
+  bool squeezedRight = Value(px) > Value(viewX + viewW - kEdge) && SolidOnLine(c, px - 5, top, py);
+  if (squeezedLeft || squeezedRight) return game::Hit(c, obj_zazev, kSqueezeDamage);
   if (Value(top) > Value(viewY + viewH)) {
     c.with(obj_zazev, [&] {
       c.set(V_y, viewY + viewH - 16);

@@ -2,6 +2,7 @@
 // them and the running coin chain; the winged block and the spiked block that turn into them.
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Carry.h"
 #include "game/world/Blocks.h"
 
@@ -448,8 +449,5 @@ void zbl_Object_obj_block_spiked_Step_0(CInstance* self, CInstance* other) {
     return;
   }
   if (!PlayerOnSpikes(c, frame)) return;
-  c.with(obj_zazev, [&] {
-    c.set(V_damage, kSpikeHurt);
-    c.userEvent(0);
-  });
+  game::Hit(c, obj_zazev, kSpikeHurt);
 }

@@ -6,6 +6,7 @@
 
 using game::Code;
 using game::NumberIs;
+using game::GoneOutsideView;
 using game::Value;
 
 namespace {
@@ -13,17 +14,6 @@ namespace {
 constexpr double kPlayerHit = 4;
 constexpr double kFireLight = 4235519;
 
-// The touching player takes 4 through its own hit.
-void HurtPlayer(Code& c) {
-  c.with(game::kOther, [&] {
-    c.set(V_damage, kPlayerHit);
-    c.userEvent(0);
-  });
-}
-
-void GoneOutsideView(Code& c) {
-  if (c.script(zbl_Script_outside_view).truth()) game::Destroy(c);
-}
 
 // Gone once the origin falls below view 0's bottom edge; the caller's step goes on.
 void GoneBelowView(Code& c) {
@@ -56,7 +46,7 @@ void zbl_Object_obj_wrench_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_wrench_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_wrench_Collision_0", self, other);
-  HurtPlayer(c);
+  game::Hit(c, game::kOther, kPlayerHit);  // the touching player
 }
 
 // obj_brohammer: mirrored for good once it flies left.
@@ -74,7 +64,7 @@ void zbl_Object_obj_brohammer_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_brohammer_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_brohammer_Collision_0", self, other);
-  HurtPlayer(c);
+  game::Hit(c, game::kOther, kPlayerHit);  // the touching player
 }
 
 // obj_brobomb: blows up at a wall that turns it and where it lands, both in one step if both happen.
@@ -115,7 +105,7 @@ void zbl_Object_obj_reznor_fire_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_reznor_fire_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_reznor_fire_Collision_0", self, other);
-  HurtPlayer(c);
+  game::Hit(c, game::kOther, kPlayerHit);  // the touching player
 }
 
 void zbl_Object_obj_reznor_fire_Other_24(CInstance* self, CInstance* other) {

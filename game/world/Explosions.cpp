@@ -1,5 +1,6 @@
 // The explosion every bomb, rocket, grenade and exploding brick makes: 30 steps of bumping blocks,
 // hitting enemies and hurting the player it overlaps.
+#include "game/common/Actions.h"
 #include "game/world/Blocks.h"
 
 using game::Code;
@@ -44,8 +45,5 @@ void zbl_Object_obj_explosion_Collision_290(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_explosion_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_explosion_Collision_0", self, other);
-  c.with(game::kOther, [&] {
-    c.set(V_damage, kPlayerHit);
-    c.userEvent(0);
-  });
+  game::Hit(c, game::kOther, kPlayerHit);
 }

@@ -1,10 +1,12 @@
 // Fire that enemies and weapons put into the world: the flame puffs of flamethrowers, nozzles and
 // engines, and the plants' slow fireball. None is used up by what it burns.
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::NumberIs;
+using game::GoneOutsideView;
 using game::Value;
 
 namespace {
@@ -37,10 +39,6 @@ bool Quenched(Code& c, bool inSolid) {
 }
 
 void Light(Code& c, int32_t sprite) { c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, kOrange}); }
-
-void GoneOutsideView(Code& c) {
-  if (c.script(zbl_Script_outside_view).truth()) c.call(F_instance_destroy);
-}
 
 }  // namespace
 

@@ -12,10 +12,7 @@ namespace gadgets {
 using game::Code;
 using game::Value;
 
-// collision_rectangle (precise off, notme off) finds an instance of the object.
-inline bool InRect(Code& c, double x1, double y1, double x2, double y2, int32_t object) {
-  return game::Found(c.call(F_collision_rectangle, {x1, y1, x2, y2, object, false, false}));
-}
+using game::InRect;
 inline bool PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
   return InRect(c, x1, y1, x2, y2, obj_zazev);
 }

@@ -28,7 +28,7 @@ constexpr Way kLeft = {false, -kCreep, -64, -32, 32, 32, 7, -8, {4, 2, 0, 6}};
 
 // The axis speed, the coordinate along the axis and its start value.
 int32_t Axis(const Way& w) { return w.vertical ? V_vspeed : V_hspeed; }
-int32_t Along(const Way& w) { return w.vertical ? V_y : V_x; }
+int32_t Coordinate(const Way& w) { return w.vertical ? V_y : V_x; }
 int32_t Start(const Way& w) { return w.vertical ? V_ystart : V_xstart; }
 constexpr double kAngles[] = {45, 135, 225, 315};
 
@@ -80,7 +80,7 @@ void GoBack(Code& c, const Way& w) {
 // Home: still, exactly at its start along the axis, resting until the next check.
 void Home(Code& c, const Way& w, double restSteps) {
   c.set(Axis(w), 0);
-  c.set(Along(w), c.get(Start(w)));
+  c.set(Coordinate(w), c.get(Start(w)));
   c.setAlarm(1, restSteps);
   Rest(c);
 }

@@ -1,5 +1,6 @@
 // Power-ups: the mushroom, the poison mushroom and the star, the sprout that brings them out of a
 // block, and star power.
+#include "game/common/Actions.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -87,10 +88,7 @@ void zbl_Object_obj_poison_Create_0(CInstance* self, CInstance* other) {
 // A hit of 15; used up whether the hit was taken or not.
 void zbl_Object_obj_poison_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_poison_Collision_0", self, other);
-  c.with(game::kOther, [&] {
-    c.set(V_damage, kPoisonDamage);
-    c.userEvent(0);
-  });
+  game::Hit(c, game::kOther, kPoisonDamage);
   c.call(F_instance_destroy);
 }
 

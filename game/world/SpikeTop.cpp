@@ -8,6 +8,7 @@ using game::Box;
 using game::BoxOf;
 using game::Code;
 using game::Found;
+using game::InRect;
 using game::NumberIs;
 using game::Value;
 
@@ -17,10 +18,6 @@ constexpr double kCrawl = 0.5;
 
 bool PointFinds(Code& c, double x, double y, int32_t object) {
   return Found(c.call(F_collision_point, {x, y, object, false, false}));
-}
-
-bool InRect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool notme = false) {
-  return Found(c.call(F_collision_rectangle, {x1, y1, x2, y2, object, false, notme}));
 }
 
 void Flip(Code& c, int32_t speed) {
@@ -39,10 +36,10 @@ bool EnemyAhead(Code& c, int32_t speed) {
   if (s == 0) return false;
   Box b = BoxOf(c);
   if (speed == V_hspeed)
-    return s > 0 ? InRect(c, b.right, b.top, b.right + 2 * s, b.bottom, obj_enemyparent, true)
-                 : InRect(c, b.left + 2 * s, b.top, b.left, b.bottom, obj_enemyparent, true);
-  return s > 0 ? InRect(c, b.left, b.bottom, b.right, b.bottom + 2 * s, obj_enemyparent, true)
-               : InRect(c, b.left, b.top + 2 * s, b.right, b.top, obj_enemyparent, true);
+    return s > 0 ? InRect(c, b.right, b.top, b.right + 2 * s, b.bottom, obj_enemyparent, false, true)
+                 : InRect(c, b.left + 2 * s, b.top, b.left, b.bottom, obj_enemyparent, false, true);
+  return s > 0 ? InRect(c, b.left, b.bottom, b.right, b.bottom + 2 * s, obj_enemyparent, false, true)
+               : InRect(c, b.left, b.top + 2 * s, b.right, b.top, obj_enemyparent, false, true);
 }
 
 // A wall, floor or ceiling straight ahead: an inner corner.

@@ -122,7 +122,7 @@ void Load(Code& c, double ammo, double maxcooldown) {
 }
 
 // A slope that faces the shot's flight.
-bool FacingSlope(Code& c) {
+bool SlopeFacesFlight(Code& c) {
   Value hspeed = c.get(V_hspeed);
   return game::FacingSlope(c, hspeed > Value(0), hspeed < Value(0));
 }
@@ -451,7 +451,7 @@ void zbl_Object_obj_gunshot_Step_0(CInstance* self, CInstance* other) {
     c.setOf(bumper, V_mask_index, spr_bullet);
   }
   if (!StillHere(c)) return;
-  if (FacingSlope(c)) {
+  if (SlopeFacesFlight(c)) {
     c.userEvent(0);
     return;
   }
@@ -505,7 +505,7 @@ void zbl_Object_obj_lasershot_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lasershot_Step_0", self, other);
   Value ice = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_icecoin});
   if (Found(ice)) c.userEventOf(ice, 0);
-  if (MeetsHere(c, obj_solid) || FacingSlope(c)) {
+  if (MeetsHere(c, obj_solid) || SlopeFacesFlight(c)) {
     c.userEvent(0);
     return;
   }
