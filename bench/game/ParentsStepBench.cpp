@@ -1,6 +1,7 @@
 // One game step of a played room with 500 walking enemies on the level's collision (falling,
 // landing, walls, keeping apart), against the same room without them, as a share of a 60 Hz frame; the
-// "Walked" runs answer every collision query by walking the whole list instead of through the instance grid.
+// "Walked" runs answer every collision query by walking the whole list instead of through the instance grid;
+// the profiler's runs give its cost on that step as a ratio of on to off (goal <= 1.2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
 #include "runner/core/Code/Instance_Grid.h"
+#include "platform/sys/Clock.h"
+#include "runner/core/Code/Profiler.h"
 
 namespace {
 
@@ -61,5 +64,40 @@ BENCHMARK(BM_StepPlayedRoomEnemies)->Arg(100)->Arg(kEnemies)->Arg(4 * kEnemies)-
 
 void BM_StepPlayedRoomEnemiesWalked(benchmark::State& state) { StepRoom(state, int(state.range(0)), false); }
 BENCHMARK(BM_StepPlayedRoomEnemiesWalked)->Arg(kEnemies)->Arg(4 * kEnemies)->Unit(benchmark::kMillisecond);
+
+// The profiler's cost on the game's own step: frames with it off and on in turn, the debugger's kind
+// (the tree, no report file), every built-in, game code run and runner stage marked.
+void BM_ProfilerOnAgainstOff(benchmark::State& state) {
+  Room();
+  PlayedRoom::Enemies(int(state.range(0)));
+  Shell_RunFrames(2);
+  // The bench's frames run on the virtual clock; the profiler reads the real one, as in a played game.
+  int64_t now = zb::sys::ClockNowUs();
+  zb::sys::SetVirtualClock(false);
+  Profiler::Init("", 0, true, "bench", 6);
+  zb::sys::SetVirtualClock(true, now);
+  double off = 0, on = 0;
+  for (auto _ : state) {
+    Profiler::SetEnabled(false);
+    auto a = std::chrono::steady_clock::now();
+    Shell_RunFrames(1);
+    auto b = std::chrono::steady_clock::now();
+    Profiler::SetEnabled(true);
+    Shell_RunFrames(1);
+    auto c = std::chrono::steady_clock::now();
+    off += std::chrono::duration<double>(b - a).count();
+    on += std::chrono::duration<double>(c - b).count();
+  }
+  if (Profiler::EntryCount() < 2) state.SkipWithError("the profiler marked nothing");
+  uint64_t marks = 0;
+  for (int32_t i = 1; i < Profiler::EntryCount(); ++i) marks += Profiler::EntryAt(i)->calls;
+  state.counters["marks_per_step"] = double(marks) / std::max(1, Profiler::Frames());
+  Profiler::Shutdown();
+  double n = double(state.iterations());
+  state.counters["off_ms"] = off / n * 1000;
+  state.counters["on_ms"] = on / n * 1000;
+  state.counters["ratio_on_off"] = on / off;
+}
+BENCHMARK(BM_ProfilerOnAgainstOff)->Arg(kEnemies)->Arg(4 * kEnemies)->Unit(benchmark::kMillisecond);
 
 }  // namespace
