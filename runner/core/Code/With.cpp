@@ -15,6 +15,32 @@ CInstance** NewList(int32_t entries) {
   return list;
 }
 
+// The room's active instances in one walk: the end mark, then each instance but the last shifted up one
+// entry, the last left at the cursor for the caller to take as the first self. Returns their number.
+int32_t GatherActive(WithIterator* it) {
+  size_t capacity = 64, n = 0;
+  CInstance** list = NewList(int32_t(capacity));
+  CInstance* last = nullptr;
+  for (CInstance* i = Room_FirstActive(); i; i = i->nextActive) {
+    if (!i->Active()) continue;
+    if (n + 1 == capacity) {
+      capacity *= 2;
+      list = static_cast<CInstance**>(std::realloc(list, capacity * sizeof(CInstance*)));
+      if (!list) std::abort();
+    }
+    list[n++] = last;
+    last = i;
+  }
+  list[n] = last;
+  it->list = list;
+  it->cursor = list + n;
+  if (!last) {
+    std::free(list);
+    it->list = it->cursor = nullptr;
+  }
+  return int32_t(n);
+}
+
 void Unlink(InstanceLink* l) {
   l->previous->next = l->next;
   l->next->previous = l->previous;
@@ -80,21 +106,10 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
       *other = it->savedSelf;
       return 1;
     case -3: {
-      int32_t count = 0;
-      for (CInstance* i = Room_FirstActive(); i; i = i->nextActive)
-        if (i->Active()) ++count;
+      int32_t count = GatherActive(it);
       if (count == 0) return 0;
-      it->list = NewList(count);
       *other = it->savedSelf;
-      CInstance** p = it->list;
-      CInstance* last = nullptr;
-      for (CInstance* i = Room_FirstActive(); i; i = i->nextActive) {
-        if (!i->Active()) continue;
-        *p++ = last;
-        last = i;
-      }
-      *self = last;
-      it->cursor = p;
+      *self = it->cursor[0];
       return count;
     }
     default:

@@ -76,6 +76,17 @@ TEST_F(With, AllVisitsTheRoomLastToFirstWithOtherTheCaller) {
   a->deactivated = c->deactivated = 1;
   EXPECT_TRUE(Visit(&self, &other, TARGET_ALL, &n).empty());
   EXPECT_EQ(n, 0);
+
+  // A room of a few hundred, every third one out of play, is gathered whole and in order.
+  std::vector<CInstance*> expected;
+  for (int k = 0; k < 300; ++k) {
+    CInstance* i = Spawn(0);
+    if (k % 3 == 0) i->deactivated = 1;
+    else if (k % 3 == 1) i->marked = 1;
+    else expected.insert(expected.begin(), i);
+  }
+  EXPECT_EQ(Visit(&self, &other, TARGET_ALL, &n), expected);
+  EXPECT_EQ(n, 100);
 }
 
 TEST_F(With, ObjectTargetsIncludeDescendantsAndPendingChangesOnce) {
