@@ -74,6 +74,30 @@ void BoxAxes(const float* c, float* axes) {
     axes[2 * e + 1] = dx / len;
   }
 }
+
+// Whether posed corners (in PoseCorners' order) form an upright box whose edge normals BoxAxes makes exactly
+// the unit axes: sides neither empty nor so long that squaring them in floats rounds.
+bool UnitUpright(const float* c) {
+  constexpr float kExactSide = 4096;
+  float w = std::fabs(c[2] - c[0]), h = std::fabs(c[5] - c[3]);
+  return c[0] == c[6] && c[2] == c[4] && c[1] == c[3] && c[5] == c[7] && w > 0 && w <= kExactSide && h > 0 &&
+         h <= kExactSide;
+}
+
+// Separating-axis test of two posed boxes, touching counting as apart. For two unit-upright boxes every
+// projection on the unit axes is a coordinate, so the test is a strict overlap of their spans.
+bool CornersOverlap(const float* ca, const float* cb) {
+  if (UnitUpright(ca) && UnitUpright(cb)) {
+    auto overlap = [](float a0, float a1, float b0, float b1) {
+      return std::max(a0, a1) > std::min(b0, b1) && std::max(b0, b1) > std::min(a0, a1);
+    };
+    return overlap(ca[0], ca[2], cb[0], cb[2]) && overlap(ca[1], ca[5], cb[1], cb[5]);
+  }
+  float axes[8];
+  BoxAxes(ca, axes);
+  BoxAxes(cb, axes + 4);
+  return Overlap(ca, 4, cb, 4, axes, 4);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- setters
@@ -542,12 +566,10 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
   const SpriteGeometry* b = Sprite_Geometry(sb);
   if (!HasMasks(a) || !HasMasks(b)) return false;
   if (a->rotatedBox || a->precise || b->rotatedBox || b->precise) {
-    float ca[8], cb[8], axes[8];
+    float ca[8], cb[8];
     GetRotatedCorners(ca);
     other->GetRotatedCorners(cb);
-    BoxAxes(ca, axes);
-    BoxAxes(cb, axes + 4);
-    if (!Overlap(ca, 4, cb, 4, axes, 4)) return false;
+    if (!CornersOverlap(ca, cb)) return false;
   }
   if (precise && (a->precise || b->precise) && g_CoreServices.gameData.maskTestMask)
     return g_CoreServices.gameData.maskTestMask(sa, PoseOf(this, Convert(x), Convert(y)), sb,
