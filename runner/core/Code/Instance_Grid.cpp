@@ -69,6 +69,8 @@ struct Members {
   std::vector<int32_t> keys;      // the objects they are filed under
   uint64_t keysVersion = 0;       // of all filing keys when found
   size_t keyedSlots = 0;          // slots whose keys are in `keys`
+  std::vector<int32_t> largeKeys;  // the keys that have large boxes
+  uint64_t largeVersion = 0;       // of s_LargeVersion when found; 0 after `keys` changed
 };
 
 std::vector<Entry> s_Entries;
@@ -84,6 +86,7 @@ struct LargeBoxes {
   int32_t coarse = 0;
 };
 std::vector<LargeBoxes> s_Large;
+uint64_t s_LargeVersion = 1;  // changes when a key gains its first large box or loses its last
 std::vector<Members> s_Members;
 std::unordered_map<const ObjectInstanceList*, size_t> s_MembersOfList;  // list -> its entry of s_Members
 uint64_t s_ListsVersion = 1;
@@ -120,6 +123,17 @@ const LargeBoxes* LargeAt(int32_t key) {
   return key >= -1 && k < s_Large.size() ? &s_Large[k] : nullptr;
 }
 
+bool HasLarge(const LargeBoxes& l) { return l.coarse > 0 || !l.always.empty(); }
+
+// Files or unfiles a large box under the key, noting when the key starts or stops having any.
+template <class Change>
+void ChangeLarge(int32_t key, Change change) {
+  LargeBoxes& l = LargeOf(key);
+  bool had = HasLarge(l);
+  change(l);
+  if (had != HasLarge(l)) ++s_LargeVersion;
+}
+
 // Every bucket of the place's cells, fine or coarse.
 template <class Each>
 void ForEachBucket(const Place& p, Each each) {
@@ -139,8 +153,8 @@ void Unfile(int32_t slot) {
   Place& p = s_Entries[size_t(slot)].place;
   if (p.filed == Filed::Cells || p.filed == Filed::Coarse)
     ForEachBucket(p, [slot](std::vector<int32_t>& b) { EraseOne(b, slot); });
-  if (p.filed == Filed::Coarse) --LargeOf(p.key).coarse;
-  if (p.filed == Filed::Always) EraseOne(LargeOf(p.key).always, slot);
+  if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { --l.coarse; });
+  if (p.filed == Filed::Always) ChangeLarge(p.key, [slot](LargeBoxes& l) { EraseOne(l.always, slot); });
   p.filed = Filed::None;
 }
 
@@ -174,10 +188,10 @@ void File(int32_t slot, const Place& p) {
   if (e.place.key != kNoKey && e.place.key != p.key) ++s_KeysVersion;
   e.place = p;
   if (p.filed == Filed::Always) {
-    LargeOf(p.key).always.push_back(slot);
+    ChangeLarge(p.key, [slot](LargeBoxes& l) { l.always.push_back(slot); });
     return;
   }
-  if (p.filed == Filed::Coarse) ++LargeOf(p.key).coarse;
+  if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { ++l.coarse; });
   ForEachBucket(p, [slot](std::vector<int32_t>& b) { b.push_back(slot); });
 }
 
@@ -232,6 +246,7 @@ Members& MembersOf(const CObject* o) {
   m.lastNode = nullptr;
   m.count = m.listed = 0;
   m.keysVersion = 0;
+  m.largeVersion = 0;
   m.slots.clear();
   m.rank.assign(s_Entries.size(), 0);
   RankFrom(m, o->recursive.first);
@@ -244,13 +259,28 @@ const std::vector<int32_t>& KeysOf(Members& m) {
     m.keysVersion = s_KeysVersion;
     m.keys.clear();
     m.keyedSlots = 0;
+    m.largeVersion = 0;
   }
   for (; m.keyedSlots < m.slots.size(); ++m.keyedSlots) {
     int32_t key = s_Entries[size_t(m.slots[m.keyedSlots])].place.key;
     auto at = std::lower_bound(m.keys.begin(), m.keys.end(), key);
-    if (at == m.keys.end() || *at != key) m.keys.insert(at, key);
+    if (at != m.keys.end() && *at == key) continue;
+    m.keys.insert(at, key);
+    m.largeVersion = 0;
   }
   return m.keys;
+}
+
+// Those of the members' keys (KeysOf, just asked) that have large boxes.
+const std::vector<int32_t>& LargeKeysOf(Members& m) {
+  if (m.largeVersion == s_LargeVersion) return m.largeKeys;
+  m.largeVersion = s_LargeVersion;
+  m.largeKeys.clear();
+  for (int32_t key : m.keys) {
+    const LargeBoxes* large = LargeAt(key);
+    if (large && HasLarge(*large)) m.largeKeys.push_back(key);
+  }
+  return m.largeKeys;
 }
 
 bool Touches(const Box& e, const GridArea& a) {
@@ -351,9 +381,8 @@ bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandida
     for (int64_t cx = cx0; cx <= cx1; ++cx)
       for (int32_t key : keys)
         for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, from, area, found);
-  for (int32_t key : keys) {
+  for (int32_t key : LargeKeysOf(m)) {
     const LargeBoxes* large = LargeAt(key);
-    if (!large) continue;
     for (int32_t slot : large->always) Consider(slot, m, from, area, found);
     if (large->coarse == 0) continue;
     for (int64_t cy = area.top >> kCoarseShift; cy <= area.bottom >> kCoarseShift; ++cy)

@@ -178,6 +178,22 @@ TEST_F(CollisionGridTest, AnswersAsTheWholeWalkDoesAmongTallAndWideBoxes) {
   EXPECT_TRUE(Traces().empty());
 }
 
+// A list's first large box, grown between two queries with no other change, is met by the second: as a
+// box in coarse cells and as one on its object's always list.
+TEST_F(CollisionGridTest, ABoxGrownLargeBetweenQueriesIsMet) {
+  for (float yscale : {150.0f, 4000.0f}) {
+    ObjectRecord* other = objects[3];
+    CInstance* pole = Place(other->index, 2000, -2000);
+    CRoom_RemoveMarkedInstances(room);
+    std::vector<RValue> spot = {R(1990), R(290), R(2030), R(310), R(other->index), R(0), R(0)};
+    EXPECT_EQ(Answer("collision_rectangle", spot, nullptr, false), std::to_string(-4.0)) << yscale;
+    pole->SetImageYScale(yscale);
+    EXPECT_EQ(Answer("collision_rectangle", spot, nullptr, false), std::to_string(double(pole->id))) << yscale;
+    Call("instance_destroy", {R(pole->id)});
+    CRoom_RemoveMarkedInstances(room);
+  }
+}
+
 // An instance given another object stays in its old object's lists until relinked, filed in the grid
 // under the object it now has: a query of its old object still finds it, as the walk does, even
 // with no change to any list between the queries.
