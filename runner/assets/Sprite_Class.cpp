@@ -514,7 +514,20 @@ bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_
                             {o->xOrigin, bx, oxs > 0 ? 1 : -1, o->width}, {o->yOrigin, by, oys > 0 ? 1 : -1, o->height},
                             l, r, t, b);
   }
-  auto map = [&](const CSprite* s, int32_t px, int32_t py, float sx, float sy, float an, int32_t i, int32_t j,
+  // A turned sprite's sine and cosine, made once per test rather than per pixel.
+  struct Turn {
+    float sn = 0, c = 1;
+  };
+  auto turnOf = [mode](float an) {
+    Turn t;
+    if (mode < 2) return t;
+    float a = -an * kPi / 180.0f;
+    t.sn = std::sin(a);
+    t.c = std::cos(a);
+    return t;
+  };
+  const Turn turnA = turnOf(angle), turnB = turnOf(oangle);
+  auto map = [&](const CSprite* s, int32_t px, int32_t py, float sx, float sy, const Turn& turn, int32_t i, int32_t j,
                  int32_t* u, int32_t* v) {
     if (mode == 0) { *u = s->xOrigin - px + i; *v = s->yOrigin - py + j; return true; }
     if (mode == 1) {
@@ -522,7 +535,7 @@ bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_
       *v = int32_t(float(j - py) * (1.0f / sy) + float(s->yOrigin));
       return true;
     }
-    float a = -an * kPi / 180.0f, sn = std::sin(a), c = std::cos(a);
+    float sn = turn.sn, c = turn.c;
     float dx = float(i - px), dy = float(j - py);
     float fu = (sn * dy + c * dx) * (1.0f / sx) + float(s->xOrigin);
     float fv = (c * dy - sn * dx) * (1.0f / sy) + float(s->yOrigin);
@@ -534,9 +547,9 @@ bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_
   for (int32_t i = l; i <= r; ++i)
     for (int32_t j = t; j <= b; ++j) {
       int32_t u, v;
-      if (!map(this, ax, ay, xs, ys, angle, i, j, &u, &v) || u < 0 || v < 0 || u >= width || v >= height) continue;
+      if (!map(this, ax, ay, xs, ys, turnA, i, j, &u, &v) || u < 0 || v < 0 || u >= width || v >= height) continue;
       if (masksReady && !masks.empty() && !masks[size_t(ma)][size_t(v) * width + u]) continue;
-      if (!map(o, bx, by, oxs, oys, oangle, i, j, &u, &v) || u < 0 || v < 0 || u >= o->width || v >= o->height) continue;
+      if (!map(o, bx, by, oxs, oys, turnB, i, j, &u, &v) || u < 0 || v < 0 || u >= o->width || v >= o->height) continue;
       if (!o->masksReady || o->masks.empty() || o->masks[size_t(mb)][size_t(v) * o->width + u]) return true;
     }
   return false;

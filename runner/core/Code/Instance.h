@@ -86,6 +86,7 @@ struct CInstance : QbObjectBase {
   };
   CornerKey cornerKey{};
   float corners[8] = {};
+  float cornerAxes[4] = {};  // the normals of the kept corners' first two edges
 
   CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
   ~CInstance() override;
@@ -142,6 +143,8 @@ struct CInstance : QbObjectBase {
 
  private:
   bool PrepareShapeTest();
+  // Brings the kept corners and their normals up to the pose of the mask geometry `g` (not null).
+  void KeepCorners(const SpriteGeometry* g);
 };
 
 // Instance-variable count of the game data (slot count of every instance).

@@ -1,6 +1,8 @@
 // The instance grid: cells of 32 pixels, each split by the object an instance was filed under, hashed into
-// buckets; a list of instances to file again; and per-object ranks that restore the order of an object's
-// recursive list. A query looks only at the parts of its cells filed under the objects its list holds.
+// buckets; coarse cells of 256 pixels for boxes too large for the fine ones; a list per object of boxes too
+// large for either; a list of instances to file again; and per-object ranks that restore the order of an
+// object's recursive list. A query looks only at the parts of its cells, and at the large boxes, filed under
+// the objects its list holds.
 #include "runner/core/Code/Instance_Grid.h"
 
 #include <algorithm>
@@ -15,13 +17,15 @@
 namespace {
 
 constexpr int32_t kCellShift = 5;          // 32-pixel cells
+constexpr int32_t kCoarseShift = 8;        // 256-pixel cells for boxes of more than kMaxFiledCells cells
 constexpr uint32_t kBucketCount = 4096;    // cells sharing a bucket only add candidates
-constexpr int64_t kMaxFiledCells = 64;     // larger boxes are candidates of every query
+constexpr uint32_t kCoarseBucketCount = 1024;
+constexpr int64_t kMaxFiledCells = 64;     // larger boxes go to coarse cells, then to their object's always list
 constexpr int64_t kMaxQueryCells = 256;    // larger areas walk the list
 constexpr int64_t kMaxQueryProbes = 1024;  // so do areas whose cells times filing objects pass this
 constexpr int32_t kMinListLength = 16;     // shorter lists walk faster than the grid answers
 
-enum class Filed : uint8_t { None, Cells, Always };
+enum class Filed : uint8_t { None, Cells, Coarse, Always };
 constexpr int32_t kNoKey = INT32_MIN;  // never filed
 
 // Where an instance is filed: its cell range and the object it was filed under.
@@ -65,14 +69,24 @@ struct Members {
   std::vector<int32_t> keys;      // the objects they are filed under
   uint64_t keysVersion = 0;       // of all filing keys when found
   size_t keyedSlots = 0;          // slots whose keys are in `keys`
+  std::vector<int32_t> largeKeys;  // the keys that have large boxes
+  uint64_t largeVersion = 0;       // of s_LargeVersion when found; 0 after `keys` changed
 };
 
 std::vector<Entry> s_Entries;
 std::vector<Box> s_Boxes;  // by slot, as s_Entries
 std::vector<int32_t> s_FreeSlots;
 std::vector<int32_t> s_Loose;
-std::vector<int32_t> s_Always;
 std::vector<std::vector<int32_t>> s_Buckets(kBucketCount);
+std::vector<std::vector<int32_t>> s_CoarseBuckets(kCoarseBucketCount);
+// Per filing key (the object index + 1; 0 for none): its always-checked instances, and how many it has in
+// coarse cells (a query probes the coarse cells only for keys that have some).
+struct LargeBoxes {
+  std::vector<int32_t> always;
+  int32_t coarse = 0;
+};
+std::vector<LargeBoxes> s_Large;
+uint64_t s_LargeVersion = 1;  // changes when a key gains its first large box or loses its last
 std::vector<Members> s_Members;
 std::unordered_map<const ObjectInstanceList*, size_t> s_MembersOfList;  // list -> its entry of s_Members
 uint64_t s_ListsVersion = 1;
@@ -84,9 +98,48 @@ uint64_t s_BoxChanges = 0;
 
 int64_t CellOf(int64_t pixel) { return pixel >> kCellShift; }
 
+uint32_t Hash(int64_t cx, int64_t cy, int32_t key) {
+  return (uint32_t(cx) * 73856093u) ^ (uint32_t(cy) * 19349663u) ^ (uint32_t(key) * 83492791u);
+}
+
 std::vector<int32_t>& Bucket(int64_t cx, int64_t cy, int32_t key) {
-  uint32_t h = (uint32_t(cx) * 73856093u) ^ (uint32_t(cy) * 19349663u) ^ (uint32_t(key) * 83492791u);
-  return s_Buckets[h & (kBucketCount - 1)];
+  return s_Buckets[Hash(cx, cy, key) & (kBucketCount - 1)];
+}
+
+// Cell coordinates of a coarse place are in coarse cells.
+std::vector<int32_t>& CoarseBucket(int64_t cx, int64_t cy, int32_t key) {
+  return s_CoarseBuckets[Hash(cx, cy, key) & (kCoarseBucketCount - 1)];
+}
+
+// Filed keys are -1 or an object index; a list's keys may also hold kNoKey (a slot since freed).
+LargeBoxes& LargeOf(int32_t key) {
+  size_t k = size_t(int64_t(key) + 1);
+  if (k >= s_Large.size()) s_Large.resize(k + 1);
+  return s_Large[k];
+}
+
+const LargeBoxes* LargeAt(int32_t key) {
+  size_t k = size_t(int64_t(key) + 1);
+  return key >= -1 && k < s_Large.size() ? &s_Large[k] : nullptr;
+}
+
+bool HasLarge(const LargeBoxes& l) { return l.coarse > 0 || !l.always.empty(); }
+
+// Files or unfiles a large box under the key, noting when the key starts or stops having any.
+template <class Change>
+void ChangeLarge(int32_t key, Change change) {
+  LargeBoxes& l = LargeOf(key);
+  bool had = HasLarge(l);
+  change(l);
+  if (had != HasLarge(l)) ++s_LargeVersion;
+}
+
+// Every bucket of the place's cells, fine or coarse.
+template <class Each>
+void ForEachBucket(const Place& p, Each each) {
+  for (int64_t cy = p.y0; cy <= p.y1; ++cy)
+    for (int64_t cx = p.x0; cx <= p.x1; ++cx)
+      each(p.filed == Filed::Coarse ? CoarseBucket(cx, cy, p.key) : Bucket(cx, cy, p.key));
 }
 
 void EraseOne(std::vector<int32_t>& v, int32_t slot) {
@@ -98,20 +151,25 @@ void EraseOne(std::vector<int32_t>& v, int32_t slot) {
 
 void Unfile(int32_t slot) {
   Place& p = s_Entries[size_t(slot)].place;
-  if (p.filed == Filed::Cells) {
-    for (int64_t cy = p.y0; cy <= p.y1; ++cy)
-      for (int64_t cx = p.x0; cx <= p.x1; ++cx) EraseOne(Bucket(cx, cy, p.key), slot);
-  } else if (p.filed == Filed::Always) {
-    EraseOne(s_Always, slot);
-  }
+  if (p.filed == Filed::Cells || p.filed == Filed::Coarse)
+    ForEachBucket(p, [slot](std::vector<int32_t>& b) { EraseOne(b, slot); });
+  if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { --l.coarse; });
+  if (p.filed == Filed::Always) ChangeLarge(p.key, [slot](LargeBoxes& l) { EraseOne(l.always, slot); });
   p.filed = Filed::None;
 }
 
-// Where the instance's current box files it; a skeleton's box is remade by every test, so it is always a candidate.
+int64_t CellCount(const Place& p) { return (p.x1 - p.x0 + 1) * (p.y1 - p.y0 + 1); }
+
+// Where the instance's current box files it: fine cells, else coarse cells, else its object's always list. A
+// skeleton's box is remade by every test, so it is always a candidate.
 Place PlaceOf(const Box& e) {
   Place p{CellOf(e.left), CellOf(e.top), CellOf(e.right), CellOf(e.bottom),
           e.inst->object ? e.inst->object->index : -1, Filed::Cells};
-  if (e.skeleton || (p.x1 - p.x0 + 1) * (p.y1 - p.y0 + 1) > kMaxFiledCells) p.filed = Filed::Always;
+  if (e.skeleton) p.filed = Filed::Always;
+  if (p.filed != Filed::Cells || CellCount(p) <= kMaxFiledCells) return p;
+  p = {e.left >> kCoarseShift, e.top >> kCoarseShift, e.right >> kCoarseShift, e.bottom >> kCoarseShift, p.key,
+       Filed::Coarse};
+  if (CellCount(p) > kMaxFiledCells) p.filed = Filed::Always;
   return p;
 }
 
@@ -130,11 +188,11 @@ void File(int32_t slot, const Place& p) {
   if (e.place.key != kNoKey && e.place.key != p.key) ++s_KeysVersion;
   e.place = p;
   if (p.filed == Filed::Always) {
-    s_Always.push_back(slot);
+    ChangeLarge(p.key, [slot](LargeBoxes& l) { l.always.push_back(slot); });
     return;
   }
-  for (int64_t cy = p.y0; cy <= p.y1; ++cy)
-    for (int64_t cx = p.x0; cx <= p.x1; ++cx) Bucket(cx, cy, p.key).push_back(slot);
+  if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { ++l.coarse; });
+  ForEachBucket(p, [slot](std::vector<int32_t>& b) { b.push_back(slot); });
 }
 
 // Brings every changed instance's box up to date and files it again where its place changed.
@@ -188,6 +246,7 @@ Members& MembersOf(const CObject* o) {
   m.lastNode = nullptr;
   m.count = m.listed = 0;
   m.keysVersion = 0;
+  m.largeVersion = 0;
   m.slots.clear();
   m.rank.assign(s_Entries.size(), 0);
   RankFrom(m, o->recursive.first);
@@ -200,13 +259,28 @@ const std::vector<int32_t>& KeysOf(Members& m) {
     m.keysVersion = s_KeysVersion;
     m.keys.clear();
     m.keyedSlots = 0;
+    m.largeVersion = 0;
   }
   for (; m.keyedSlots < m.slots.size(); ++m.keyedSlots) {
     int32_t key = s_Entries[size_t(m.slots[m.keyedSlots])].place.key;
     auto at = std::lower_bound(m.keys.begin(), m.keys.end(), key);
-    if (at == m.keys.end() || *at != key) m.keys.insert(at, key);
+    if (at != m.keys.end() && *at == key) continue;
+    m.keys.insert(at, key);
+    m.largeVersion = 0;
   }
   return m.keys;
+}
+
+// Those of the members' keys (KeysOf, just asked) that have large boxes.
+const std::vector<int32_t>& LargeKeysOf(Members& m) {
+  if (m.largeVersion == s_LargeVersion) return m.largeKeys;
+  m.largeVersion = s_LargeVersion;
+  m.largeKeys.clear();
+  for (int32_t key : m.keys) {
+    const LargeBoxes* large = LargeAt(key);
+    if (large && HasLarge(*large)) m.largeKeys.push_back(key);
+  }
+  return m.largeKeys;
 }
 
 bool Touches(const Box& e, const GridArea& a) {
@@ -307,7 +381,14 @@ bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandida
     for (int64_t cx = cx0; cx <= cx1; ++cx)
       for (int32_t key : keys)
         for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, from, area, found);
-  for (int32_t slot : s_Always) Consider(slot, m, from, area, found);
+  for (int32_t key : LargeKeysOf(m)) {
+    const LargeBoxes* large = LargeAt(key);
+    for (int32_t slot : large->always) Consider(slot, m, from, area, found);
+    if (large->coarse == 0) continue;
+    for (int64_t cy = area.top >> kCoarseShift; cy <= area.bottom >> kCoarseShift; ++cy)
+      for (int64_t cx = area.left >> kCoarseShift; cx <= area.right >> kCoarseShift; ++cx)
+        for (int32_t slot : CoarseBucket(cx, cy, key)) Consider(slot, m, from, area, found);
+  }
   ++s_Served;
   return true;
 }

@@ -45,12 +45,22 @@ bool Grid_Gather(const CObject* object, const GridArea& area, std::vector<GridCa
                  const CInstance* after = nullptr);
 
 // Hands gathered candidates to `visit` in list order until it returns false. The order is made as they
-// are taken (a heap), so a walk that stops at its first hit orders little of a crowded answer.
+// are taken: the first few by a scan for the least rank (a first-hit walk in a crowd mostly stops at one of
+// them), the rest from a heap, so a walk that stops early orders little of a crowded answer.
 template <class Visit>
 void Grid_InListOrder(std::vector<GridCandidate>& found, Visit visit) {
+  constexpr int kScans = 3;
+  auto earlier = [](const GridCandidate& a, const GridCandidate& b) { return a.rank < b.rank; };
+  auto end = found.end();
+  for (int k = 0; k < kScans && end != found.begin(); ++k) {
+    auto least = std::min_element(found.begin(), end, earlier);
+    CInstance* inst = least->inst;
+    std::iter_swap(least, --end);
+    if (!visit(inst)) return;
+  }
   auto later = [](const GridCandidate& a, const GridCandidate& b) { return a.rank > b.rank; };
-  std::make_heap(found.begin(), found.end(), later);
-  for (auto end = found.end(); end != found.begin(); --end) {
+  std::make_heap(found.begin(), end, later);
+  for (; end != found.begin(); --end) {
     std::pop_heap(found.begin(), end, later);
     if (!visit((end - 1)->inst)) return;
   }

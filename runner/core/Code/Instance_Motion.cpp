@@ -74,6 +74,31 @@ void BoxAxes(const float* c, float* axes) {
     axes[2 * e + 1] = dx / len;
   }
 }
+
+// Whether posed corners (in PoseCorners' order) form an upright box whose edge normals BoxAxes makes exactly
+// the unit axes: sides neither empty nor so long that squaring them in floats rounds.
+bool UnitUpright(const float* c) {
+  constexpr float kExactSide = 4096;
+  float w = std::fabs(c[2] - c[0]), h = std::fabs(c[5] - c[3]);
+  return c[0] == c[6] && c[2] == c[4] && c[1] == c[3] && c[5] == c[7] && w > 0 && w <= kExactSide && h > 0 &&
+         h <= kExactSide;
+}
+
+// Separating-axis test of two posed boxes (corners and their BoxAxes), touching counting as apart. For two
+// unit-upright boxes every projection on the unit axes is a coordinate, so the test is a strict overlap of
+// their spans.
+bool CornersOverlap(const float* ca, const float* axesA, const float* cb, const float* axesB) {
+  if (UnitUpright(ca) && UnitUpright(cb)) {
+    auto overlap = [](float a0, float a1, float b0, float b1) {
+      return std::max(a0, a1) > std::min(b0, b1) && std::max(b0, b1) > std::min(a0, a1);
+    };
+    return overlap(ca[0], ca[2], cb[0], cb[2]) && overlap(ca[1], ca[5], cb[1], cb[5]);
+  }
+  float axes[8];
+  std::memcpy(axes, axesA, 4 * sizeof(float));
+  std::memcpy(axes + 4, axesB, 4 * sizeof(float));
+  return Overlap(ca, 4, cb, 4, axes, 4);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- setters
@@ -374,19 +399,23 @@ static void PoseCorners(const SpriteGeometry* g, float x, float y, float imageXS
 
 // A collision test asks for the same instance's corners once per partner: they are made again only when
 // something they are made from changed (compared bit for bit, so -0 and NaN poses are made as given).
+void CInstance::KeepCorners(const SpriteGeometry* g) {
+  static_assert(sizeof(CornerKey) == sizeof(void*) + 12 * sizeof(int32_t), "CornerKey has no padding");
+  CornerKey key{g, {g->bboxLeft, g->bboxTop, g->bboxRight, g->bboxBottom}, {g->originX, g->originY},
+                {x, y, imageXScale, imageYScale, imageAngle}, 1};
+  if (std::memcmp(&key, &cornerKey, sizeof key) == 0) return;
+  PoseCorners(g, x, y, imageXScale, imageYScale, imageAngle, corners);
+  BoxAxes(corners, cornerAxes);
+  cornerKey = key;
+}
+
 void CInstance::GetRotatedCorners(float out[8]) {
   const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
   if (!g) {
     for (int i = 0; i < 4; ++i) { out[2 * i] = x; out[2 * i + 1] = y; }
     return;
   }
-  static_assert(sizeof(CornerKey) == sizeof(void*) + 12 * sizeof(int32_t), "CornerKey has no padding");
-  CornerKey key{g, {g->bboxLeft, g->bboxTop, g->bboxRight, g->bboxBottom}, {g->originX, g->originY},
-                {x, y, imageXScale, imageYScale, imageAngle}, 1};
-  if (std::memcmp(&key, &cornerKey, sizeof key) != 0) {
-    PoseCorners(g, x, y, imageXScale, imageYScale, imageAngle, corners);
-    cornerKey = key;
-  }
+  KeepCorners(g);
   std::memcpy(out, corners, sizeof corners);
 }
 
@@ -492,11 +521,10 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
   const SpriteGeometry* g = Sprite_Geometry(sprite);
   if (!HasMasks(g)) return false;
   if (g->rotatedBox || g->precise) {
-    float corners[8];
-    GetRotatedCorners(corners);
+    KeepCorners(g);
     float seg[4] = {ox1, oy1, ox2, oy2};
     float axes[6];
-    BoxAxes(corners, axes);
+    std::memcpy(axes, cornerAxes, sizeof cornerAxes);
     float dx = ox2 - ox1, dy = oy2 - oy1, len = std::sqrt(dx * dx + dy * dy);
     if (len == 0) len = 1;
     axes[4] = -dy / len;
@@ -542,12 +570,9 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
   const SpriteGeometry* b = Sprite_Geometry(sb);
   if (!HasMasks(a) || !HasMasks(b)) return false;
   if (a->rotatedBox || a->precise || b->rotatedBox || b->precise) {
-    float ca[8], cb[8], axes[8];
-    GetRotatedCorners(ca);
-    other->GetRotatedCorners(cb);
-    BoxAxes(ca, axes);
-    BoxAxes(cb, axes + 4);
-    if (!Overlap(ca, 4, cb, 4, axes, 4)) return false;
+    KeepCorners(a);
+    other->KeepCorners(b);
+    if (!CornersOverlap(corners, cornerAxes, other->corners, other->cornerAxes)) return false;
   }
   if (precise && (a->precise || b->precise) && g_CoreServices.gameData.maskTestMask)
     return g_CoreServices.gameData.maskTestMask(sa, PoseOf(this, Convert(x), Convert(y)), sb,

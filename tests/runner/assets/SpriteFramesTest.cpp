@@ -101,6 +101,37 @@ TEST(SpriteMasks, MasksAtScaleOneOrMirroredMeetWhereASolidPixelIsShared) {
   EXPECT_GT(missed, 300);
 }
 
+// A bar of four pixels turned a quarter (counter-clockwise on the y-down screen) stands on its first pixel,
+// at (10, 7) to (10, 10); unturned it lies at (10, 10) to (13, 10). A standing bar of four meets it where
+// the turned bar is, each sprite mapped by its own turn.
+TEST(SpriteMasks, ATurnedMaskMeetsWhereItsTurnedPixelsLie) {
+  auto bar = [](int w, int h) {
+    auto s = std::make_unique<CSprite>();
+    s->width = w, s->height = h, s->frameCount = 1;
+    s->masks.assign(1, std::vector<uint8_t>(size_t(w * h), 1));
+    s->masksReady = true;
+    return s;
+  };
+  auto lying = bar(4, 1), standing = bar(1, 4);
+  const SpriteBox around{4, 4, 16, 16};
+  struct Case {
+    float turn;
+    int32_t x, y;  // of the standing bar
+    bool meet;
+  } cases[] = {
+      {90, 10, 6, true}, {90, 12, 8, false}, {0, 10, 6, false}, {0, 12, 8, true}, {90, 10, 11, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lying->PreciseCollisionSprite(0, around, 10, 10, 1, 1, c.turn, standing.get(), 0, around, c.x, c.y, 1,
+                                            1, 0),
+              c.meet)
+        << c.turn << " " << c.x << "," << c.y;
+    EXPECT_EQ(standing->PreciseCollisionSprite(0, around, c.x, c.y, 1, 1, 0, lying.get(), 0, around, 10, 10, 1, 1, c.turn),
+              c.meet)
+        << "the other way, " << c.turn << " " << c.x << "," << c.y;
+  }
+}
+
 TEST(SpriteFrames, EllipseMaskOnAFiveByFiveBox) {
   auto s = Blank(5, 5, 1);
   const int32_t rect[4] = {0, 0, 4, 4};

@@ -296,6 +296,52 @@ TEST_F(Motion, InstancesCollideOnlyWhenTheirBoxesShareAPixel) {
   EXPECT_FALSE(a->CollisionInstance(b, false));
 }
 
+// With a precise mask on either side the posed corners decide before the masks: boxes whose corners only
+// touch are apart even where their pixel boxes share a column (a scaled box rounds its two ends apart). One
+// pair of instances takes every pose in turn, so corners kept from an earlier pose would show.
+TEST_F(Motion, PreciseInstancesMeetWhereTheirPosedCornersOverlap) {
+  struct Pose {
+    float x, y, xscale, yscale, angle;
+  };
+  struct Case {
+    const char* name;
+    Pose box, precise;  // an obj_box and an obj_precise (origin 8, 8)
+    bool meet;
+  } cases[] = {
+      // obj_box at -0.45 scaled 1.1: pixels 0..17, corners 0..17 (its right end rounds down).
+      {"corners touch, pixel boxes overlap", {-0.45f, 0, 1.1f, 1, 0}, {25, 8, 1, 1, 0}, false},
+      {"corners overlap by one", {-0.45f, 0, 1.1f, 1, 0}, {24, 8, 1, 1, 0}, true},
+      {"mirrored: corners touch", {17.45f, 0, -1.1f, 1, 0}, {-8, 8, 1, 1, 0}, false},
+      {"mirrored: overlap by one", {17.45f, 0, -1.1f, 1, 0}, {-7, 8, 1, 1, 0}, true},
+      {"below, touching", {0, 0, 1, 1, 0}, {8, 24, 1, 1, 0}, false},
+      {"below, overlapping", {0, 0, 1, 1, 0}, {8, 23, 1, 1, 0}, true},
+      {"no width, inside the other", {4, 0, 0, 1, 0}, {8, 8, 1, 1, 0}, false},
+      {"taller than the exact side", {0, -4000, 1, 300, 0}, {8, 790, 1, 1, 0}, true},
+      {"taller than the exact side, touching", {0, -4000, 1, 300, 0}, {8, 808, 1, 1, 0}, false},
+      {"turned a quarter", {0, 16, 1, 1, 90}, {8, 8, 1, 1, 0}, true},
+      {"turned a quarter, touching", {0, 16, 1, 1, 90}, {24, 8, 1, 1, 0}, false},
+      // A diamond (0, 16), (11, 5), (23, 16), (11, 27): the other's corner lies in its box, past its edge.
+      {"turned an eighth, past its edge", {0, 16, 1, 1, 45}, {28, 28, 1, 1, 0}, false},
+      {"turned an eighth, across its edge", {0, 16, 1, 1, 45}, {26, 26, 1, 1, 0}, true},
+      {"upright again", {-0.45f, 0, 1.1f, 1, 0}, {25, 8, 1, 1, 0}, false},
+  };
+  g_MaskAnswer = true;
+  auto pose = [](CInstance* i, const Pose& p) {
+    i->SetPosition(p.x, p.y);
+    i->SetImageXScale(p.xscale);
+    i->SetImageYScale(p.yscale);
+    i->SetImageAngle(p.angle);
+  };
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(1);
+  for (const Case& c : cases) {
+    pose(a, c.box);
+    pose(b, c.precise);
+    EXPECT_EQ(a->CollisionInstance(b, true), c.meet) << c.name;
+    EXPECT_EQ(b->CollisionInstance(a, true), c.meet) << c.name << ", the other way";
+  }
+}
+
 namespace {
 PhysicsFixtureDef g_Def;
 std::string g_PhysicsError;

@@ -152,6 +152,48 @@ TEST_F(CollisionGridTest, AnswersAsTheWholeWalkDoesInACrowd) {
   EXPECT_TRUE(Traces().empty());
 }
 
+// Boxes over many cells: tall and wide ones filed in coarse cells, huge ones on their object's always list,
+// each made and unmade in turn between queries. A query meets every one of them that its list holds.
+TEST_F(CollisionGridTest, AnswersAsTheWholeWalkDoesAmongTallAndWideBoxes) {
+  struct Scale {
+    float x, y;
+  };
+  static const Scale scales[] = {
+      {1, 150}, {-2, 130}, {100, 1}, {40, -40}, {1, 4000}, {4000, 2}, {1, 1}, {3, 20},
+  };
+  auto reshape = [&] {
+    const Scale& s = scales[size_t(Pick(int(std::size(scales))))];
+    CInstance* i = AnyLive();
+    i->SetImageXScale(s.x);
+    i->SetImageYScale(s.y);
+  };
+  for (int k = 0; k < 60; ++k) reshape();
+  int64_t served = Grid_QueriesServed();
+  for (int round = 0; round < 30; ++round) {
+    for (int k = 0; k < 40; ++k) CompareOne(round);
+    Change();
+    for (int k = 0; k < 10; ++k) reshape();
+  }
+  EXPECT_GT(Grid_QueriesServed() - served, 400);
+  EXPECT_TRUE(Traces().empty());
+}
+
+// A list's first large box, grown between two queries with no other change, is met by the second: as a
+// box in coarse cells and as one on its object's always list.
+TEST_F(CollisionGridTest, ABoxGrownLargeBetweenQueriesIsMet) {
+  for (float yscale : {150.0f, 4000.0f}) {
+    ObjectRecord* other = objects[3];
+    CInstance* pole = Place(other->index, 2000, -2000);
+    CRoom_RemoveMarkedInstances(room);
+    std::vector<RValue> spot = {R(1990), R(290), R(2030), R(310), R(other->index), R(0), R(0)};
+    EXPECT_EQ(Answer("collision_rectangle", spot, nullptr, false), std::to_string(-4.0)) << yscale;
+    pole->SetImageYScale(yscale);
+    EXPECT_EQ(Answer("collision_rectangle", spot, nullptr, false), std::to_string(double(pole->id))) << yscale;
+    Call("instance_destroy", {R(pole->id)});
+    CRoom_RemoveMarkedInstances(room);
+  }
+}
+
 // An instance given another object stays in its old object's lists until relinked, filed in the grid
 // under the object it now has: a query of its old object still finds it, as the walk does, even
 // with no change to any list between the queries.
