@@ -9,6 +9,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_DrawEvents.h"
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/graphics/Graphics_Sprite.h"
 #include "runner/graphics/Graphics_Surface.h"
@@ -289,6 +290,7 @@ void GR_Frame_Reset() {
 }
 
 void GR_Draw_Frame() {
+    GRDrawEventFrame handlerLists;
     CRoom* room = g_GR_CurrentRoom();
     PrepareApplicationSurface();
     WholeWindow();
