@@ -29,6 +29,7 @@ int SlotOf(int32_t type, int32_t subtype) {
 struct HandlerTable {
     uint32_t stamp = 0;
     std::vector<uint8_t> bits;
+    uint8_t any = 0;  // the subtypes some object has
 };
 HandlerTable s_Table;
 
@@ -36,11 +37,13 @@ const std::vector<uint8_t>& HandlerBits() {
     const int32_t objects = Object_Number();
     if (s_Table.stamp == Event_ResolvedStamp() && s_Table.bits.size() == size_t(objects)) return s_Table.bits;
     s_Table.bits.assign(size_t(objects), 0);
+    s_Table.any = 0;
     for (int32_t o = 0; o < objects; ++o)
         for (int s = 0; s < kSlots; ++s) {
             int32_t owner = -1;
             if (FindEventWithParents(o, 8, kDrawSubtypes[s], &owner)) s_Table.bits[size_t(o)] |= uint8_t(1u << s);
         }
+    for (uint8_t b : s_Table.bits) s_Table.any |= b;
     s_Table.stamp = Event_ResolvedStamp();
     return s_Table.bits;
 }
@@ -50,19 +53,16 @@ bool Handles(int32_t objectIndex, int slot) {
     return objectIndex >= 0 && size_t(objectIndex) < bits.size() && (bits[size_t(objectIndex)] >> slot & 1u);
 }
 
-// What the room list's handler lists were made from: they hold while none of it moved and no instance
-// waits to change object (its object index is already the new one).
-struct ListKey {
-    const CRoom* room = nullptr;
-    int32_t lastId = 0;
-    uint32_t stamp = 0;
-    int32_t count = 0;
-    bool operator==(const ListKey& k) const {
-        return room == k.room && lastId == k.lastId && stamp == k.stamp && count == k.count;
-    }
-};
+using ListKey = GRRoomListKey;
 
 ListKey KeyOf(const CRoom* room) { return {room, g_LastInstanceId, Event_ResolvedStamp(), room->activeCount}; }
+
+// An instance of a handler list and the one after it in the room list when the lists were made (the same
+// while they hold).
+struct Listed {
+    CInstance* instance;
+    CInstance* next;
+};
 
 // The open frame's handler lists: per draw subtype, the room list's instances (highest depth first) whose
 // object has the event, whatever their flags (those are read when the event is due).
@@ -71,7 +71,7 @@ struct FrameLists {
     bool made = false;
     uint32_t generation = 0;  // moves on whenever the lists are dropped or made again
     ListKey key;
-    std::vector<CInstance*> lists[kSlots];
+    std::vector<Listed> lists[kSlots];
 };
 FrameLists s_Frame;
 
@@ -82,18 +82,35 @@ void Drop() {
 
 bool ListsHold(const CRoom* room) { return s_Frame.made && g_ObjectChangeList.count == 0 && s_Frame.key == KeyOf(room); }
 
-void MakeLists(CRoom* room) {
-    for (std::vector<CInstance*>& l : s_Frame.lists) l.clear();
-    const std::vector<uint8_t>& bits = HandlerBits();
-    for (CInstance* i = room->activeTail; i; i = i->previousActive) {
-        const int32_t o = i->objectIndex;
-        const uint32_t b = (o >= 0 && size_t(o) < bits.size()) ? bits[size_t(o)] : 0u;
-        for (int s = 1; b >> s; ++s)
-            if (b >> s & 1u) s_Frame.lists[s].push_back(i);
-    }
-    s_Frame.key = KeyOf(room);
+void ClearLists() {
+    for (std::vector<Listed>& l : s_Frame.lists) l.clear();
+}
+
+// Files the next instance of the room list (highest depth first) in the lists of the events its object has.
+void AddToLists(CInstance* i, const std::vector<uint8_t>& bits) {
+    const int32_t o = i->objectIndex;
+    const uint32_t b = (o >= 0 && size_t(o) < bits.size()) ? bits[size_t(o)] : 0u;
+    for (int s = 1; b >> s; ++s)
+        if (b >> s & 1u) s_Frame.lists[s].push_back({i, i->previousActive});
+}
+
+void ListsMade(const ListKey& key) {
+    s_Frame.key = key;
     s_Frame.made = true;
     ++s_Frame.generation;
+}
+
+void MakeLists(CRoom* room) {
+    ClearLists();
+    const std::vector<uint8_t>& bits = HandlerBits();
+    for (CInstance* i = room->activeTail; i; i = i->previousActive) AddToLists(i, bits);
+    ListsMade(KeyOf(room));
+}
+
+// Whether some object has the event: with none, a stage has nothing to perform.
+bool AnyHandler(int slot) {
+    HandlerBits();
+    return s_Table.any >> slot & 1u;
 }
 
 // Performs the event, clearing the target first when the walk still owes that.
@@ -113,11 +130,11 @@ struct Performer {
 // mid-walk (the instance that followed the last one performed), else null.
 CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
     const uint32_t generation = s_Frame.generation;
-    const std::vector<CInstance*>& list = s_Frame.lists[slot];
+    const std::vector<Listed>& list = s_Frame.lists[slot];
     for (size_t k = 0; k < list.size(); ++k) {
-        CInstance* i = list[k];
+        CInstance* i = list[k].instance;
         if (GR_DrawSkips(i)) continue;
-        CInstance* next = i->previousActive;
+        CInstance* next = list[k].next;
         perform(i);
         if (s_Frame.generation != generation || !ListsHold(room)) {
             Drop();
@@ -143,6 +160,7 @@ bool GR_PerformOnRoomList(CRoom* room, int32_t type, int32_t subtype, bool clear
     Performer perform{type, subtype, clearFirst};
     const int slot = SlotOf(type, subtype);
     CInstance* from = room->activeTail;
+    if (slot >= 0 && !AnyHandler(slot)) return false;
     if (slot > 0 && s_Frame.open > 0) {
         if (!ListsHold(room)) MakeLists(room);
         if (ListsHold(room) && !(from = WalkList(room, slot, perform))) return perform.cleared;
@@ -163,4 +181,22 @@ GRDrawEventFrame::GRDrawEventFrame() {
 GRDrawEventFrame::~GRDrawEventFrame() {
     --s_Frame.open;
     Drop();
+}
+
+GRHandlerListRecorder::GRHandlerListRecorder(CRoom* room)
+    : room_(room), on_(room && s_Frame.open > 0 && !ListsHold(room)) {
+    if (!on_) return;
+    ClearLists();
+    Drop();
+    start_ = KeyOf(room);
+    generation_ = s_Frame.generation;
+}
+
+void GRHandlerListRecorder::Pass(CInstance* i) {
+    if (on_) AddToLists(i, HandlerBits());
+}
+
+GRHandlerListRecorder::~GRHandlerListRecorder() {
+    // Kept under the key the walk began with: used only while nothing has moved since.
+    if (on_ && s_Frame.generation == generation_) ListsMade(start_);
 }

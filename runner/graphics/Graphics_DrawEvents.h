@@ -28,3 +28,32 @@ struct GRDrawEventFrame {
     GRDrawEventFrame(const GRDrawEventFrame&) = delete;
     GRDrawEventFrame& operator=(const GRDrawEventFrame&) = delete;
 };
+
+// What the handler lists of a room list are made from: they hold while none of it moved and no instance
+// waits to change object (its object index is already the new one).
+struct GRRoomListKey {
+    const CRoom* room = nullptr;
+    int32_t lastId = 0;
+    uint32_t stamp = 0;
+    int32_t count = 0;
+    bool operator==(const GRRoomListKey&) const = default;
+};
+
+// Makes the open frame's handler lists from a draw walk that passes the whole room list (highest depth
+// first), every instance whether drawn or skipped, instead of a walk of their own. The lists are kept
+// under the key the walk began with, so that the stages use them only when the walk's own events
+// changed none of it.
+class GRHandlerListRecorder {
+public:
+    explicit GRHandlerListRecorder(CRoom* room);
+    ~GRHandlerListRecorder();
+    GRHandlerListRecorder(const GRHandlerListRecorder&) = delete;
+    GRHandlerListRecorder& operator=(const GRHandlerListRecorder&) = delete;
+    void Pass(CInstance* i);
+
+private:
+    CRoom* room_;
+    bool on_;
+    uint32_t generation_ = 0;
+    GRRoomListKey start_;
+};

@@ -311,7 +311,9 @@ float ParticlesMaxDepth() { return g_GR_Particles.maxDepth ? g_GR_Particles.maxD
 
 // Instances, visible tiles (when asked) and automatically drawn particle systems merged by descending depth.
 void MergeByDepth(CRoom* room, const GRViewRect& view, bool withTiles) {
+    GRHandlerListRecorder lists(room);
     CInstance* inst = Highest(room);
+    if (inst) lists.Pass(inst);
     const std::vector<RoomTile>& tiles = room->tiles;
     size_t t = withTiles ? 0 : tiles.size();
     float particles = ParticlesMaxDepth();
@@ -320,7 +322,8 @@ void MergeByDepth(CRoom* room, const GRViewRect& view, bool withTiles) {
         else if (g_Transform.mode3D) F_D3DSetDepth(d);
     };
     for (;;) {
-        while (inst && GR_DrawSkips(inst)) inst = Lower(inst);
+        while (inst && GR_DrawSkips(inst))
+            if ((inst = Lower(inst))) lists.Pass(inst);
         while (t < tiles.size() && !tiles[t].visible) ++t;
         bool haveTile = t < tiles.size();
         bool haveParticles = particles > -1e8f;
@@ -335,6 +338,7 @@ void MergeByDepth(CRoom* room, const GRViewRect& view, bool withTiles) {
             ++t;
         } else if (inst) {
             CInstance* next = Lower(inst);
+            if (next) lists.Pass(next);
             depthOf(inst->depth);
             GR_Draw_Instance(inst);
             inst = next;
@@ -351,8 +355,10 @@ void GR_Draw_DepthSorted(CRoom* room, const GRViewRect& view) { MergeByDepth(roo
 void GR_Draw_DepthSortedNoTiles(CRoom* room, const GRViewRect& view) { MergeByDepth(room, view, false); }
 
 void GR_Draw_InstancesOnly(CRoom* room) {
+    GRHandlerListRecorder lists(room);
     for (CInstance* i = Highest(room); i;) {
         CInstance* next = Lower(i);
+        lists.Pass(i);
         if (!GR_DrawSkips(i)) {
             if (g_Transform.mode3D) F_D3DSetDepth(i->depth);
             GR_Draw_Instance(i);

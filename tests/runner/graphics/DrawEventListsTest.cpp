@@ -18,11 +18,11 @@
 
 namespace {
 
-// The frame's stages in order, the view draw left out (it is the depth merge, not a handler walk).
-constexpr int32_t kListStages[] = {76, 72, 73, 77, 74, 64, 75};
+// The frame's stages in order; 0 is the room's content for one view (Draw Begin, the Draw walk, Draw End).
+constexpr int32_t kListStages[] = {76, 0, 77, 74, 64, 75};
 
-// Objects: kOnEnd handles Draw End and Draw GUI, kOnChild inherits both and adds Draw GUI Begin, kOnPlain has no
-// draw handler, kOnGui handles Draw GUI only.
+// Objects: kOnEnd handles Draw, Draw End and Draw GUI, kOnChild inherits them and adds Draw GUI Begin, kOnPlain
+// has no draw handler, kOnGui handles Draw GUI only.
 enum ListObj { kOnEnd, kOnChild, kOnPlain, kOnGui, kListObjects };
 
 // What a handler does the first time it runs at (stage, instance name); the names of the fixture below.
@@ -60,12 +60,13 @@ CInstance* ListMake(CRoom* room, const std::string& name, int32_t object, float 
 
 struct DrawEventLists : DrawTest {
     std::unique_ptr<CRoom> room;
+    bool tiled = false;  // a tile makes the Draw walk the depth merge of instances and tiles
     EventCodeRunner savedRunner = nullptr;
 
     void SetUp() override {
         DrawTest::SetUp();
         for (int o = 0; o < kListObjects; ++o) Object_Add();
-        Handle(kOnEnd, {73, 64});
+        Handle(kOnEnd, {0, 73, 64});
         Handle(kOnChild, {74});
         Handle(kOnGui, {64});
         Object_Data(kOnChild)->parentIndex = kOnEnd;
@@ -88,7 +89,7 @@ struct DrawEventLists : DrawTest {
             rec->events[8][size_t(s)]->text = "draw";
         }
     }
-    // Highest depth first: p, q (no handler), r, s (child), t (GUI only), u; v starts hidden.
+    // Highest depth first: p, q (no handler), r, s (child), t (GUI only), u; v and w start hidden.
     void Fill() {
         room = std::make_unique<CRoom>();
         room->width = room->height = kSize;
@@ -100,6 +101,13 @@ struct DrawEventLists : DrawTest {
         ListMake(room.get(), "t", kOnGui, 2);
         ListMake(room.get(), "u", kOnEnd, 0);
         ListMake(room.get(), "v", kOnEnd, -2)->visible = 0;
+        ListMake(room.get(), "w", kOnEnd, -4)->visible = 0;
+        if (tiled) {
+            RoomTile t{};
+            t.depth = 5;
+            t.visible = 1;
+            CRoom_NewTile(room.get(), t);
+        }
     }
     void Clear() {
         if (room) {
@@ -118,7 +126,11 @@ struct DrawEventLists : DrawTest {
         s_ListRoom = nullptr;
     }
     void Stages() {
-        for (int32_t s : kListStages) GR_PerformDrawEvent(room.get(), GRViewRect{0, 0, kSize, kSize}, 8, s);
+        const GRViewRect view{0, 0, kSize, kSize};
+        for (int32_t s : kListStages) {
+            if (s == 0) GR_Draw_RoomContent(room.get(), view);
+            else GR_PerformDrawEvent(room.get(), view, 8, s);
+        }
     }
     // The log of the frame's stages with the action planted, with the handler lists or with the whole walk.
     std::vector<std::string> Frame(const std::optional<ListAction>& action, bool lists) {
@@ -140,8 +152,8 @@ using ListNames = std::map<std::string, CInstance*>;
 } // namespace
 
 TEST_F(DrawEventLists, AFrameWithoutChangesVisitsTheHandlersInListOrder) {
-    const std::vector<std::string> expected = {"73 p", "73 r", "73 s", "73 u", "74 s",
-                                               "64 p", "64 r", "64 s", "64 t", "64 u"};
+    const std::vector<std::string> expected = {"0 p",  "0 r",  "0 s",  "0 u",  "73 p", "73 r", "73 s", "73 u",
+                                               "74 s", "64 p", "64 r", "64 s", "64 t", "64 u"};
     EXPECT_EQ(Frame(std::nullopt, true), expected);
     EXPECT_EQ(Frame(std::nullopt, false), expected);
 }
@@ -171,15 +183,28 @@ TEST_F(DrawEventLists, ChangesMadeByTheEventsGiveWhatTheWholeWalkGives) {
         {"changed into another handler in an earlier stage",
          {73, "p", [](ListNames& n, CRoom*) { n["t"]->ChangeObject(kOnChild); }}, "74 t", ""},
         {"its own object changed", {73, "s", [](ListNames& n, CRoom*) { n["s"]->ChangeObject(kOnGui); }}, "64 s", "74 s"},
+        {"made in a Draw event, below", {0, "r", [](ListNames&, CRoom* r) { ListMake(r, "new", kOnEnd, 1); }},
+         "73 new", ""},
+        {"made in a Draw event, above", {0, "u", [](ListNames&, CRoom* r) { ListMake(r, "new", kOnGui, 9); }},
+         "64 new", "0 new"},
+        {"destroyed in a Draw event", {0, "p", [](ListNames& n, CRoom*) { n["u"]->marked = 1; }}, "", "73 u"},
+        {"shown in a Draw event", {0, "u", [](ListNames& n, CRoom*) { n["v"]->visible = 1; }}, "73 v", ""},
+        {"shown in a Draw event, behind another hidden one",
+         {0, "u", [](ListNames& n, CRoom*) { n["w"]->visible = 1; }}, "73 w", ""},
+        {"changed object in a Draw event, behind the walk",
+         {0, "s", [](ListNames& n, CRoom*) { n["q"]->ChangeObject(kOnChild); }}, "74 q", "0 q"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        std::vector<std::string> walked = Frame(row.action, false);
-        std::vector<std::string> listed = Frame(row.action, true);
-        EXPECT_EQ(listed, walked);
-        auto has = [&](const char* e) { return std::find(listed.begin(), listed.end(), e) != listed.end(); };
-        if (*row.mustSee) EXPECT_TRUE(has(row.mustSee));
-        if (*row.mustMiss) EXPECT_FALSE(has(row.mustMiss));
+    for (const bool withTile : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (withTile ? ", a tile in the room" : ""));
+            tiled = withTile;
+            std::vector<std::string> walked = Frame(row.action, false);
+            std::vector<std::string> listed = Frame(row.action, true);
+            EXPECT_EQ(listed, walked);
+            auto has = [&](const char* e) { return std::find(listed.begin(), listed.end(), e) != listed.end(); };
+            if (*row.mustSee) EXPECT_TRUE(has(row.mustSee));
+            if (*row.mustMiss) EXPECT_FALSE(has(row.mustMiss));
+        }
     }
 }
 
@@ -189,10 +214,11 @@ TEST_F(DrawEventLists, TheNextFrameFollowsDepthsRefiledBetweenFrames) {
         s_ListLog.clear();
         {
             GRDrawEventFrame lists;
-            GR_PerformDrawEvent(room.get(), GRViewRect{0, 0, kSize, kSize}, 8, 73);
+            for (int32_t s : {73, 64}) GR_PerformDrawEvent(room.get(), GRViewRect{0, 0, kSize, kSize}, 8, s);
         }
         if (frame == 0) {
-            EXPECT_EQ(s_ListLog, (std::vector<std::string>{"73 p", "73 r", "73 s", "73 u"}));
+            EXPECT_EQ(s_ListLog, (std::vector<std::string>{"73 p", "73 r", "73 s", "73 u", "64 p", "64 r", "64 s",
+                                                           "64 t", "64 u"}));
             // As the step's flush does: u goes to the back, p to the front; same instances, same count.
             CInstance* moved[] = {s_ListByName["u"], s_ListByName["p"]};
             moved[0]->depth = 30;
@@ -200,7 +226,8 @@ TEST_F(DrawEventLists, TheNextFrameFollowsDepthsRefiledBetweenFrames) {
             CRoom_RefileByDepth(room.get(), moved, 2);
         }
     }
-    EXPECT_EQ(s_ListLog, (std::vector<std::string>{"73 u", "73 r", "73 s", "73 p"}));
+    EXPECT_EQ(s_ListLog,
+              (std::vector<std::string>{"73 u", "73 r", "73 s", "73 p", "64 u", "64 r", "64 s", "64 t", "64 p"}));
 }
 
 TEST_F(DrawEventLists, HandlersAddedBetweenStagesAreFound) {
