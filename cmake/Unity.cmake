@@ -115,6 +115,7 @@ set(ZB_UNITY_ALONE
   tests/runner/graphics/Particles/ParticleBuiltinsTest.cpp
   tests/runner/graphics/Particles/ParticleDrawTest.cpp
   tests/runner/graphics/Particles/ParticleEffectsTest.cpp
+  tests/runner/graphics/TextureTest.cpp
   tests/runner/networking/DebugLinkTest.cpp
   tests/runner/physics/BodyTest.cpp
   tests/runner/physics/FixtureTest.cpp

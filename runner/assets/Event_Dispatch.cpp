@@ -72,6 +72,8 @@ void Event_ForgetResolved() {
   s_Stamp = 1;
 }
 
+uint32_t Event_ResolvedStamp() { return s_Stamp; }
+
 CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
   Resolved* r = ResolvedSlot(o, type, subtype);
   if (!r) return Resolve(o, type, subtype, owner);

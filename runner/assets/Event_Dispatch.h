@@ -21,6 +21,8 @@ extern int32_t g_EventDepth;
 CEvent* FindEventWithParents(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner);
 // Forgets every resolved lookup: called whenever objects, their handlers or their parents change.
 void Event_ForgetResolved();
+// Moves on with every Event_ForgetResolved: what a caller worked out from lookups holds while it is unchanged.
+uint32_t Event_ResolvedStamp();
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 void PerformEventFiltered(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "runner/assets/Object_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_DrawEvents.h"
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/graphics/Graphics_Sprite.h"
 #include "runner/graphics/Graphics_Surface.h"
@@ -119,6 +121,37 @@ void DrawCursor() {
     g_SpriteCullingOff = saved;
 }
 
+bool Followable(const CInstance* i) { return !i->marked && !i->deactivated; }
+
+// The only instance of the object that a view may follow, when its instance list settles it: none, one, or
+// null with `settled` false (more than one, or instances waiting to change object or to be activated).
+CInstance* OnlyFollowable(int32_t object, bool* settled) {
+    *settled = false;
+    const ObjectRecord* o = Object_Data(object);
+    if (!o || g_ObjectChangeList.count != 0 || g_PendingActivationList.count != 0) return nullptr;
+    CInstance* only = nullptr;
+    for (const ObjectInstanceNode* n = o->instances.first; n; n = n->next) {
+        if (!Followable(n->instance)) continue;
+        if (only) return nullptr;
+        only = n->instance;
+    }
+    *settled = true;
+    return only;
+}
+
+// What a view follows: the instance of an id from 100,000, else the object's first instance in the room
+// list (lowest depth first); never a marked or deactivated one.
+CInstance* Followed(CRoom* room, int32_t follow) {
+    bool settled = false;
+    if (follow < 100000) {
+        CInstance* only = OnlyFollowable(follow, &settled);
+        if (settled) return only;
+    }
+    for (CInstance* i = room->activeHead; i; i = i->nextActive)
+        if (Followable(i) && (follow >= 100000 ? i->id == follow : i->objectIndex == follow)) return i;
+    return nullptr;
+}
+
 } // namespace
 
 void GR_UpdateViews(CRoom* room) {
@@ -136,13 +169,7 @@ void GR_UpdateViews(CRoom* room) {
             continue;
         }
         if (view->followObject >= 0) {
-            CInstance* target = nullptr;
-            for (CInstance* i = room->activeHead; i && !target; i = i->nextActive) {
-                if (i->marked || i->deactivated) continue;
-                if (view->followObject >= 100000 ? i->id == view->followObject : i->objectIndex == view->followObject)
-                    target = i;
-            }
-            if (target) {
+            if (CInstance* target = Followed(room, view->followObject)) {
                 float ix = std::floor(target->x), iy = std::floor(target->y);
                 auto follow = [](float pos, float size, float border, float at) {
                     if (2 * border >= size) return at - size / 2;
@@ -289,6 +316,7 @@ void GR_Frame_Reset() {
 }
 
 void GR_Draw_Frame() {
+    GRDrawEventFrame handlerLists;
     CRoom* room = g_GR_CurrentRoom();
     PrepareApplicationSurface();
     WholeWindow();

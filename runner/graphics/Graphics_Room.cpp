@@ -14,6 +14,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_DrawEvents.h"
 #include "runner/graphics/Graphics_Layers.h"
 #include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Sprite.h"
@@ -30,8 +31,6 @@ uint32_t g_GR_WindowColour = 0;
 
 namespace {
 
-bool Skipped(const CInstance* i) { return !i || i->marked || i->deactivated || !i->visible; }
-
 void SetViewArea(const GRViewRect& v) {
     g_Transform.viewArea = GRArea{v.left, v.top, v.right, v.bottom};
     GR_InvalidateCullArea();
@@ -41,10 +40,7 @@ void SetViewArea(const GRViewRect& v) {
 CInstance* Highest(CRoom* room) { return room ? room->activeTail : nullptr; }
 CInstance* Lower(CInstance* i) { return i->previousActive; }
 
-bool HasEvent(const CInstance* i, int32_t type, int32_t subtype) {
-    int32_t owner = -1;
-    return FindEventWithParents(i->objectIndex, type, subtype, &owner) != nullptr;
-}
+bool HasEvent(const CInstance* i, int32_t type, int32_t subtype) { return GR_ObjectHasEvent(i->objectIndex, type, subtype); }
 
 void DrawBackgrounds(CRoom* room, const GRViewRect& v, bool foreground) {
     for (RoomBackground* b : room->backgrounds) {
@@ -129,7 +125,7 @@ void DrawOldTile(const LayerOldTile& t, const CLayer* layer, const GRViewRect& v
                     t.y + layer->y, t.xscale, t.yscale, int32_t(t.blend & 0xFFFFFFu), t.alpha);
 }
 
-bool Drawable(const CInstance* i) { return !Skipped(i) && Object_Data(i->objectIndex); }
+bool Drawable(const CInstance* i) { return !GR_DrawSkips(i) && Object_Data(i->objectIndex); }
 
 // Walks the visible layers from the deepest: for each, enter(layer), its shader and begin script, then
 // visit(layer, element) on its elements from the first up to the first instance element of a deactivated
@@ -161,7 +157,7 @@ void WalkVisibleLayers(const LayerList* list, Enter enter, Visit visit) {
 CInstance* EventInstance(const CLayerElement* e, int32_t type, int32_t subtype) {
     if (e->kind != kLayerInstance) return nullptr;
     CInstance* i = static_cast<const CLayerInstanceElement*>(e)->instance;
-    return !Skipped(i) && HasEvent(i, type, subtype) ? i : nullptr;
+    return !GR_DrawSkips(i) && HasEvent(i, type, subtype) ? i : nullptr;
 }
 
 // The single-object single-instance path of a layered room; true when it decided the call.
@@ -184,7 +180,7 @@ bool SingleInstanceEvent(LayerList* list, int32_t type, int32_t subtype) {
     int32_t id = l->id, shader = l->shader;
     GR_Layer_SetShader(shader);
     GR_Layer_RunScript(id, l->beginScript, 8, 0);
-    if (!Skipped(only)) PerformEvent(only, only, only->objectIndex, type, subtype);
+    if (!GR_DrawSkips(only)) PerformEvent(only, only, only->objectIndex, type, subtype);
     // The event may have destroyed the layer.
     if ((l = FindLayer(list, id))) GR_Layer_RunScript(id, l->endScript, 8, 0);
     GR_Layer_ResetShader(shader);
@@ -286,7 +282,7 @@ void GR_Layer_DrawAll(CRoom* room, const GRViewRect& view) {
 }
 
 void GR_Draw_Instance(CInstance* inst) {
-    if (Skipped(inst)) return;
+    if (GR_DrawSkips(inst)) return;
     if (HasEvent(inst, 8, 0)) {
         CInstance* saved = g_GR_DrawingInstance;
         g_GR_DrawingInstance = inst;
@@ -315,7 +311,9 @@ float ParticlesMaxDepth() { return g_GR_Particles.maxDepth ? g_GR_Particles.maxD
 
 // Instances, visible tiles (when asked) and automatically drawn particle systems merged by descending depth.
 void MergeByDepth(CRoom* room, const GRViewRect& view, bool withTiles) {
+    GRHandlerListRecorder lists(room);
     CInstance* inst = Highest(room);
+    if (inst) lists.Pass(inst);
     const std::vector<RoomTile>& tiles = room->tiles;
     size_t t = withTiles ? 0 : tiles.size();
     float particles = ParticlesMaxDepth();
@@ -324,7 +322,8 @@ void MergeByDepth(CRoom* room, const GRViewRect& view, bool withTiles) {
         else if (g_Transform.mode3D) F_D3DSetDepth(d);
     };
     for (;;) {
-        while (inst && Skipped(inst)) inst = Lower(inst);
+        while (inst && GR_DrawSkips(inst))
+            if ((inst = Lower(inst))) lists.Pass(inst);
         while (t < tiles.size() && !tiles[t].visible) ++t;
         bool haveTile = t < tiles.size();
         bool haveParticles = particles > -1e8f;
@@ -339,6 +338,7 @@ void MergeByDepth(CRoom* room, const GRViewRect& view, bool withTiles) {
             ++t;
         } else if (inst) {
             CInstance* next = Lower(inst);
+            if (next) lists.Pass(next);
             depthOf(inst->depth);
             GR_Draw_Instance(inst);
             inst = next;
@@ -355,9 +355,11 @@ void GR_Draw_DepthSorted(CRoom* room, const GRViewRect& view) { MergeByDepth(roo
 void GR_Draw_DepthSortedNoTiles(CRoom* room, const GRViewRect& view) { MergeByDepth(room, view, false); }
 
 void GR_Draw_InstancesOnly(CRoom* room) {
+    GRHandlerListRecorder lists(room);
     for (CInstance* i = Highest(room); i;) {
         CInstance* next = Lower(i);
-        if (!Skipped(i)) {
+        lists.Pass(i);
+        if (!GR_DrawSkips(i)) {
             if (g_Transform.mode3D) F_D3DSetDepth(i->depth);
             GR_Draw_Instance(i);
         }
@@ -397,11 +399,7 @@ void GR_PerformDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int3
         });
         return;
     }
-    for (CInstance* i = Highest(room); i;) {
-        CInstance* next = Lower(i);
-        if (!Skipped(i) && HasEvent(i, type, subtype)) PerformEvent(i, i, i->objectIndex, type, subtype);
-        i = next;
-    }
+    GR_PerformOnRoomList(room, type, subtype, false);
 }
 
 bool GR_PerformPreDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, int32_t subtype, bool clear) {
@@ -419,16 +417,5 @@ bool GR_PerformPreDrawEvent(CRoom* room, const GRViewRect& view, int32_t type, i
         });
         return cleared;
     }
-    for (CInstance* i = Highest(room); i;) {
-        CInstance* next = Lower(i);
-        if (!Skipped(i) && HasEvent(i, type, subtype)) {
-            if (clear && !cleared) {
-                GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
-                cleared = true;
-            }
-            PerformEvent(i, i, i->objectIndex, type, subtype);
-        }
-        i = next;
-    }
-    return cleared;
+    return GR_PerformOnRoomList(room, type, subtype, clear);
 }

@@ -1,11 +1,15 @@
 // The frame draw: the room into the application surface, the surface onto the window, and an unbalanced stack.
 #include "DrawFixture.h"
 
+#include "runner/assets/Object_Main.h"
+#include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/assets/Room_Data.h"
+#include "runner/room/Room_Main.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -117,4 +121,81 @@ TEST_F(Frames, WindowSizeFollowsTheVisiblePorts) {
     GR_SetWindowSizeForRoom(room.get());
     EXPECT_EQ(g_Display.screenW, 28);
     EXPECT_EQ(g_Display.screenH, 8);  // at least 8
+}
+
+namespace {
+
+// A 16-pixel view over a wide room that centres what it follows (its border is half its width).
+struct ViewFollow : Frames {
+    int32_t player = -1, other = -1;
+    std::vector<CInstance*> made;
+    void SetUp() override {
+        Frames::SetUp();
+        player = Object_Add();
+        other = Object_Add();
+        room->width = room->height = 1000;
+        room->viewsEnabled = true;
+        RoomView* v = room->views[0];
+        v->visible = true;
+        v->viewW = v->viewH = 16;
+        v->portW = v->portH = 16;
+        v->hborder = v->vborder = 8;
+    }
+    void TearDown() override {
+        for (CInstance* i : made) {
+            CRoom_UnlinkInstance(room.get(), i);
+            delete i;
+        }
+        made.clear();
+        g_ObjectChangeList.Clear();
+        Object_Free();
+        Frames::TearDown();
+    }
+    CInstance* At(float x, float depth, int32_t object) {
+        CInstance* i = new CInstance(x, 100, 100000 + int32_t(made.size()), object, true);
+        i->depth = depth;
+        CRoom_AddActiveByDepth(room.get(), i);
+        made.push_back(i);
+        return i;
+    }
+    float FollowedX(int32_t follow) {
+        RoomView* v = room->views[0];
+        v->viewX = v->viewY = 0;
+        v->followObject = follow;
+        GR_UpdateViews(room.get());
+        return v->viewX + 8;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewFollow, AViewFollowsTheObjectsFirstLiveInstanceInTheRoomList) {
+    struct Row {
+        const char* what;
+        std::function<int32_t(ViewFollow&)> arrange;  // returns what the view follows
+        float x;                                      // the followed x, 8 when the view stays
+    };
+    const Row rows[] = {
+        {"its only instance", [](ViewFollow& f) { f.At(300, 0, f.other); f.At(200, 0, f.player); return f.player; }, 200},
+        {"the lower depth of two, made second",
+         [](ViewFollow& f) { f.At(200, 5, f.player); f.At(400, -5, f.player); return f.player; }, 400},
+        {"the earlier of two at one depth",
+         [](ViewFollow& f) { f.At(200, 0, f.player); f.At(400, 0, f.player); return f.player; }, 200},
+        {"past a marked one", [](ViewFollow& f) { f.At(200, -5, f.player)->marked = 1; f.At(400, 0, f.player); return f.player; }, 400},
+        {"past a deactivated one",
+         [](ViewFollow& f) { f.At(200, -5, f.player)->deactivated = 1; f.At(400, 0, f.player); return f.player; }, 400},
+        {"none left: the view stays", [](ViewFollow& f) { f.At(200, 0, f.player)->marked = 1; return f.player; }, 8},
+        {"one that changed object this step",
+         [](ViewFollow& f) { f.At(200, 0, f.other)->ChangeObject(f.player); return f.player; }, 200},
+        {"one that changed object away this step",
+         [](ViewFollow& f) { f.At(200, -5, f.player)->ChangeObject(f.other); f.At(400, 0, f.player); return f.player; }, 400},
+        {"an instance by id", [](ViewFollow& f) { f.At(200, 0, f.player); return f.At(400, 0, f.player)->id; }, 400},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int32_t follow = row.arrange(*this);
+        EXPECT_EQ(FollowedX(follow), row.x);
+        TearDown();
+        SetUp();
+    }
 }

@@ -1,0 +1,202 @@
+// Draw-event dispatch over the legacy room list: handler tables per object and per-frame handler lists.
+#include "runner/graphics/Graphics_DrawEvents.h"
+
+#include <vector>
+
+#include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Object_Main.h"
+#include "runner/assets/Room_Data.h"
+#include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Instance.h"
+#include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Room.h"
+
+namespace {
+
+// The draw subtypes, one bit each: Draw, Draw GUI, Draw Begin, Draw End, Draw GUI Begin, Draw GUI End,
+// Pre-Draw, Post-Draw.
+constexpr int32_t kDrawSubtypes[] = {0, 64, 72, 73, 74, 75, 76, 77};
+constexpr int kSlots = int(sizeof kDrawSubtypes / sizeof kDrawSubtypes[0]);
+
+int SlotOf(int32_t type, int32_t subtype) {
+    if (type != 8) return -1;
+    for (int s = 0; s < kSlots; ++s)
+        if (kDrawSubtypes[s] == subtype) return s;
+    return -1;
+}
+
+// Per object, the draw subtypes it or an ancestor handles; rebuilt when the dispatch's lookups move on.
+struct HandlerTable {
+    uint32_t stamp = 0;
+    std::vector<uint8_t> bits;
+    uint8_t any = 0;  // the subtypes some object has
+};
+HandlerTable s_Table;
+
+const std::vector<uint8_t>& HandlerBits() {
+    const int32_t objects = Object_Number();
+    if (s_Table.stamp == Event_ResolvedStamp() && s_Table.bits.size() == size_t(objects)) return s_Table.bits;
+    s_Table.bits.assign(size_t(objects), 0);
+    s_Table.any = 0;
+    for (int32_t o = 0; o < objects; ++o)
+        for (int s = 0; s < kSlots; ++s) {
+            int32_t owner = -1;
+            if (FindEventWithParents(o, 8, kDrawSubtypes[s], &owner)) s_Table.bits[size_t(o)] |= uint8_t(1u << s);
+        }
+    for (uint8_t b : s_Table.bits) s_Table.any |= b;
+    s_Table.stamp = Event_ResolvedStamp();
+    return s_Table.bits;
+}
+
+bool Handles(int32_t objectIndex, int slot) {
+    const std::vector<uint8_t>& bits = HandlerBits();
+    return objectIndex >= 0 && size_t(objectIndex) < bits.size() && (bits[size_t(objectIndex)] >> slot & 1u);
+}
+
+using ListKey = GRRoomListKey;
+
+ListKey KeyOf(const CRoom* room) { return {room, g_LastInstanceId, Event_ResolvedStamp(), room->activeCount}; }
+
+// An instance of a handler list and the one after it in the room list when the lists were made (the same
+// while they hold).
+struct Listed {
+    CInstance* instance;
+    CInstance* next;
+};
+
+// The open frame's handler lists: per draw subtype, the room list's instances (highest depth first) whose
+// object has the event, whatever their flags (those are read when the event is due).
+struct FrameLists {
+    int open = 0;
+    bool made = false;
+    uint32_t generation = 0;  // moves on whenever the lists are dropped or made again
+    ListKey key;
+    std::vector<Listed> lists[kSlots];
+};
+FrameLists s_Frame;
+
+void Drop() {
+    s_Frame.made = false;
+    ++s_Frame.generation;
+}
+
+bool ListsHold(const CRoom* room) { return s_Frame.made && g_ObjectChangeList.count == 0 && s_Frame.key == KeyOf(room); }
+
+void ClearLists() {
+    for (std::vector<Listed>& l : s_Frame.lists) l.clear();
+}
+
+// Files the next instance of the room list (highest depth first) in the lists of the events its object has.
+void AddToLists(CInstance* i, const std::vector<uint8_t>& bits) {
+    const int32_t o = i->objectIndex;
+    const uint32_t b = (o >= 0 && size_t(o) < bits.size()) ? bits[size_t(o)] : 0u;
+    for (int s = 1; b >> s; ++s)
+        if (b >> s & 1u) s_Frame.lists[s].push_back({i, i->previousActive});
+}
+
+void ListsMade(const ListKey& key) {
+    s_Frame.key = key;
+    s_Frame.made = true;
+    ++s_Frame.generation;
+}
+
+void MakeLists(CRoom* room) {
+    ClearLists();
+    const std::vector<uint8_t>& bits = HandlerBits();
+    for (CInstance* i = room->activeTail; i; i = i->previousActive) AddToLists(i, bits);
+    ListsMade(KeyOf(room));
+}
+
+// Whether some object has the event: with none, a stage has nothing to perform.
+bool AnyHandler(int slot) {
+    HandlerBits();
+    return s_Table.any >> slot & 1u;
+}
+
+// Performs the event, clearing the target first when the walk still owes that.
+struct Performer {
+    int32_t type, subtype;
+    bool clearFirst, cleared = false;
+    void operator()(CInstance* i) {
+        if (clearFirst && !cleared) {
+            GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
+            cleared = true;
+        }
+        PerformEvent(i, i, i->objectIndex, type, subtype);
+    }
+};
+
+// The handler list's walk; returns where the whole walk takes over when the list stopped holding
+// mid-walk (the instance that followed the last one performed), else null.
+CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
+    const uint32_t generation = s_Frame.generation;
+    const std::vector<Listed>& list = s_Frame.lists[slot];
+    for (size_t k = 0; k < list.size(); ++k) {
+        CInstance* i = list[k].instance;
+        if (GR_DrawSkips(i)) continue;
+        CInstance* next = list[k].next;
+        perform(i);
+        if (s_Frame.generation != generation || !ListsHold(room)) {
+            Drop();
+            return next;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool GR_DrawSkips(const CInstance* i) { return !i || i->marked || i->deactivated || !i->visible; }
+
+bool GR_ObjectHasEvent(int32_t objectIndex, int32_t type, int32_t subtype) {
+    const int slot = SlotOf(type, subtype);
+    if (slot >= 0) return Handles(objectIndex, slot);
+    int32_t owner = -1;
+    return FindEventWithParents(objectIndex, type, subtype, &owner) != nullptr;
+}
+
+bool GR_PerformOnRoomList(CRoom* room, int32_t type, int32_t subtype, bool clearFirst) {
+    if (!room) return false;
+    Performer perform{type, subtype, clearFirst};
+    const int slot = SlotOf(type, subtype);
+    CInstance* from = room->activeTail;
+    if (slot >= 0 && !AnyHandler(slot)) return false;
+    if (slot > 0 && s_Frame.open > 0) {
+        if (!ListsHold(room)) MakeLists(room);
+        if (ListsHold(room) && !(from = WalkList(room, slot, perform))) return perform.cleared;
+    }
+    for (CInstance* i = from; i;) {
+        CInstance* next = i->previousActive;
+        if (!GR_DrawSkips(i) && GR_ObjectHasEvent(i->objectIndex, type, subtype)) perform(i);
+        i = next;
+    }
+    return perform.cleared;
+}
+
+GRDrawEventFrame::GRDrawEventFrame() {
+    ++s_Frame.open;
+    Drop();
+}
+
+GRDrawEventFrame::~GRDrawEventFrame() {
+    --s_Frame.open;
+    Drop();
+}
+
+GRHandlerListRecorder::GRHandlerListRecorder(CRoom* room)
+    : room_(room), on_(room && s_Frame.open > 0 && !ListsHold(room)) {
+    if (!on_) return;
+    ClearLists();
+    Drop();
+    start_ = KeyOf(room);
+    generation_ = s_Frame.generation;
+}
+
+void GRHandlerListRecorder::Pass(CInstance* i) {
+    if (on_) AddToLists(i, HandlerBits());
+}
+
+GRHandlerListRecorder::~GRHandlerListRecorder() {
+    // Kept under the key the walk began with: used only while nothing has moved since.
+    if (on_ && s_Frame.generation == generation_) ListsMade(start_);
+}
