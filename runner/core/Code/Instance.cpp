@@ -53,31 +53,49 @@ void Room_ForgetPendingInstance(CInstance* inst) {
 
 // ---------------------------------------------------------------- object definitions
 
+namespace {
+// Takes a node out of its instance's chain of nodes.
+void LeaveInstanceChain(ObjectInstanceNode* node) {
+  for (ObjectInstanceNode** link = &node->instance->listNodes; *link; link = &(*link)->nextOfInstance) {
+    if (*link != node) continue;
+    *link = node->nextOfInstance;
+    return;
+  }
+}
+}  // namespace
+
 void ObjectInstanceList::Append(CInstance* inst) {  // the grid extends its ranks of a list that grew
   ObjectInstanceNode* n = static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
   n->next = nullptr;
-  n->reserved = nullptr;
+  n->previous = last;
   n->instance = inst;
+  n->list = this;
+  n->nextOfInstance = nullptr;
+  ObjectInstanceNode** tail = &inst->listNodes;
+  while (*tail) tail = &(*tail)->nextOfInstance;
+  *tail = n;
   if (last) last->next = n; else first = n;
   last = n;
 }
 
 void ObjectInstanceList::Remove(CInstance* inst) {
-  ObjectInstanceNode* prev = nullptr;
-  for (ObjectInstanceNode* n = first; n; prev = n, n = n->next) {
-    if (n->instance != inst) continue;
-    Grid_LeftList(this, n, prev);
-    if (prev) prev->next = n->next; else first = n->next;
-    if (last == n) last = prev;
-    std::free(n);
-    return;
-  }
+  // The instance's nodes are in filing order and lists only grow at their end, so its first node
+  // with this list is its first node in the list.
+  ObjectInstanceNode* n = inst->listNodes;
+  while (n && n->list != this) n = n->nextOfInstance;
+  if (!n) return;
+  Grid_LeftList(this, n, n->previous);
+  if (n->previous) n->previous->next = n->next; else first = n->next;
+  if (n->next) n->next->previous = n->previous; else last = n->previous;
+  LeaveInstanceChain(n);
+  std::free(n);
 }
 
 void ObjectInstanceList::Clear() {
   Grid_ListsChanged();
   while (first) {
     ObjectInstanceNode* n = first->next;
+    if (first->list) LeaveInstanceChain(first);
     std::free(first);
     first = n;
   }
@@ -189,6 +207,9 @@ CInstance::~CInstance() {
   }
   if (object) CObject_RemoveInstance(object, this);
   if (previousObject) CObject_RemoveInstance(previousObject, this);
+  // Nodes of a second filing stay in their lists as before; they no longer belong to a chain.
+  for (ObjectInstanceNode* n = listNodes; n; n = n->nextOfInstance) n->list = nullptr;
+  listNodes = nullptr;
   if (skeleton) {
     if (g_CoreServices.skeleton.free) g_CoreServices.skeleton.free(skeleton);
     skeleton = nullptr;

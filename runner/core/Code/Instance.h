@@ -66,6 +66,7 @@ struct CInstance : QbObjectBase {
   CCode* creationCode = nullptr;
   CCode* preCreationCode = nullptr;
   CObject* previousObject = nullptr;
+  ObjectInstanceNode* listNodes = nullptr;  // its nodes in object instance lists, in filing order
   int32_t layerId = -1;
   uint8_t onLayer = 0;
   CInstance* nextActive = nullptr;

@@ -1,5 +1,11 @@
 // Instance records, object switches, the object table, pooled records, value cells and collection marks.
 #include "ExecFixture.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <vector>
+
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Runner.h"
 
@@ -115,6 +121,105 @@ TEST_F(Instances, DestructionLeavesEveryList) {
   EXPECT_EQ(g_PendingActivationList.count, 0);
   EXPECT_EQ(g_ObjectChangeList.count, 0);
   EXPECT_EQ(g_ObjectTable.count, before - 1);
+}
+
+namespace {
+// The object instance lists as plain sequences: a filing appends, a removal takes the first match.
+using ListModel = std::map<const ObjectInstanceList*, std::vector<CInstance*>>;
+
+void ModelFile(ListModel& m, CObject* o, CInstance* i) {
+  m[&o->instances].push_back(i);
+  for (CObject* a = o; a; a = a->parent) m[&a->recursive].push_back(i);
+}
+
+void ModelDropFirst(std::vector<CInstance*>& v, CInstance* i) {
+  auto at = std::find(v.begin(), v.end(), i);
+  if (at != v.end()) v.erase(at);
+}
+
+void ModelUnfile(ListModel& m, CObject* o, CInstance* i) {
+  ModelDropFirst(m[&o->instances], i);
+  for (CObject* a = o; a; a = a->parent) ModelDropFirst(m[&a->recursive], i);
+}
+
+size_t Filings(ListModel& m, CInstance* i) {
+  size_t n = 0;
+  for (auto& [list, v] : m) n += size_t(std::count(v.begin(), v.end(), i));
+  return n;
+}
+size_t Filings(const CObject* o) {
+  size_t n = 1;
+  for (; o; o = o->parent) ++n;
+  return n;
+}
+
+// The list walked forwards and backwards; both must give the same instances.
+std::vector<CInstance*> Walked(const ObjectInstanceList& l) {
+  std::vector<CInstance*> forward, backward;
+  for (ObjectInstanceNode* n = l.first; n; n = n->next) forward.push_back(n->instance);
+  for (ObjectInstanceNode* n = l.last; n; n = n->previous) backward.insert(backward.begin(), n->instance);
+  EXPECT_EQ(forward, backward);
+  return forward;
+}
+}  // namespace
+
+TEST_F(Instances, ObjectListsStayTheSequencesAWalkGivesThroughFilingsChangesAndDeletions) {
+  CObject* top = AddObject(1, "obj_top");
+  CObject* mid = AddObject(2, "obj_mid", top);
+  CObject* leaf = AddObject(3, "obj_leaf", mid);
+  CObject* other = AddObject(4, "obj_other");
+  CObject* objects[] = {top, mid, leaf, other};
+  ListModel model;
+  std::vector<CInstance*> live;
+  std::mt19937 random(52);
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  for (int step = 0; step < 600; ++step) {
+    int what = int(pick(6));
+    if (live.empty() || what == 0) {  // a new instance, filed at once
+      CObject* o = objects[pick(4)];
+      live.push_back(Spawn(o->index));
+      ModelFile(model, o, live.back());
+    } else if (what == 1) {  // filed once more (a deactivated instance relinked, then activated)
+      CInstance* i = live[pick(live.size())];
+      CObject_AddInstance(i->object, i);
+      ModelFile(model, i->object, i);
+    } else if (what == 2) {  // out of its object's lists (deactivated), or out of another's (nothing there)
+      CInstance* i = live[pick(live.size())];
+      CObject* o = pick(3) ? i->object : objects[pick(4)];
+      CObject_RemoveInstance(o, i);
+      ModelUnfile(model, o, i);
+    } else if (what == 3) {  // a change of object, settled
+      CInstance* i = live[pick(live.size())];
+      CObject* was = i->object;
+      i->ChangeObject(objects[pick(4)]->index);
+      i->Relink();
+      ModelUnfile(model, was, i);
+      ModelFile(model, i->object, i);
+      g_ObjectChangeList.Clear();
+      g_DepthChangeList.Clear();
+    } else if (what == 4) {  // deleted, in the middle of its lists
+      size_t k = pick(live.size());
+      CInstance* i = live[k];
+      if (Filings(model, i) != Filings(i->object)) continue;  // a node filed twice would outlive it
+      ModelUnfile(model, i->object, i);
+      if (i->previousActive) i->previousActive->nextActive = i->nextActive;
+      if (i->nextActive) i->nextActive->previousActive = i->previousActive;
+      RoomList().erase(std::find(RoomList().begin(), RoomList().end(), i));
+      InstanceIdMap_Remove(i->id);
+      delete i;
+      live.erase(live.begin() + long(k));
+    } else if (pick(20) == 0) {  // every list of one object emptied
+      CObject* o = objects[pick(4)];
+      o->instances.Clear();
+      o->recursive.Clear();
+      model[&o->instances].clear();
+      model[&o->recursive].clear();
+    }
+    for (CObject* o : objects) {
+      ASSERT_EQ(Walked(o->instances), model[&o->instances]) << "step " << step << " " << o->name;
+      ASSERT_EQ(Walked(o->recursive), model[&o->recursive]) << "step " << step << " " << o->name;
+    }
+  }
 }
 
 TEST(ObjectTable, GrowsByHalfAndReusesTheLowestFreedEntry) {
