@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "runner/core/Platform/Hash.h"
 #include "runner/core/Support/Support_Convert.h"
@@ -143,14 +144,136 @@ const SpriteGeometry* Sprite_Geometry(int32_t index) {
 
 // ---------------------------------------------------------------- id map
 
+namespace {
+// A flat index over the id map: for each id, the instance its first node holds and how many nodes it has.
+// Open addressing with linear probing; erasing shifts the entries of the probe back, so no tombstones.
+class InstanceIdIndex {
+ public:
+  CInstance* Find(int32_t id) const;
+  // A node was appended under the id: it is the first one when the id had none.
+  void Added(int32_t id, CInstance* inst);
+  // A node under the id was taken out; the id's first node now holds `first` (unread when none is left).
+  void Removed(int32_t id, CInstance* first);
+  // Whether the id has more than one node.
+  bool Shared(int32_t id) const;
+  void Clear();
+
+ private:
+  struct Entry {
+    int32_t id;
+    int32_t nodes;  // 0: empty
+    CInstance* first;
+  };
+  size_t Home(int32_t id) const;
+  // The id's entry, or the empty entry that ends its probe.
+  size_t Slot(int32_t id) const;
+  void Grow();
+  void Erase(size_t slot);
+  std::vector<Entry> entries;
+  size_t used = 0;
+};
+
+size_t InstanceIdIndex::Home(int32_t id) const {
+  return size_t((uint32_t(id) * 2654435769u) >> 7) & (entries.size() - 1);
+}
+
+size_t InstanceIdIndex::Slot(int32_t id) const {
+  size_t mask = entries.size() - 1;
+  size_t s = Home(id);
+  while (entries[s].nodes != 0 && entries[s].id != id) s = (s + 1) & mask;
+  return s;
+}
+
+CInstance* InstanceIdIndex::Find(int32_t id) const {
+  if (used == 0) return nullptr;
+  const Entry& e = entries[Slot(id)];
+  return e.nodes != 0 ? e.first : nullptr;
+}
+
+bool InstanceIdIndex::Shared(int32_t id) const {
+  return used != 0 && entries[Slot(id)].nodes > 1;
+}
+
+void InstanceIdIndex::Added(int32_t id, CInstance* inst) {
+  if (2 * (used + 1) > entries.size()) Grow();
+  Entry& e = entries[Slot(id)];
+  if (e.nodes == 0) {
+    e = Entry{id, 0, inst};
+    ++used;
+  }
+  ++e.nodes;
+}
+
+void InstanceIdIndex::Removed(int32_t id, CInstance* first) {
+  if (used == 0) return;
+  size_t s = Slot(id);
+  Entry& e = entries[s];
+  if (e.nodes == 0) return;
+  if (--e.nodes == 0) Erase(s);
+  else e.first = first;
+}
+
+void InstanceIdIndex::Clear() {
+  entries.clear();
+  used = 0;
+}
+
+void InstanceIdIndex::Grow() {
+  std::vector<Entry> old(entries.size() < 64 ? 64 : 2 * entries.size(), Entry{0, 0, nullptr});
+  old.swap(entries);
+  for (const Entry& e : old)
+    if (e.nodes != 0) entries[Slot(e.id)] = e;
+}
+
+void InstanceIdIndex::Erase(size_t slot) {
+  size_t mask = entries.size() - 1;
+  size_t hole = slot;
+  for (size_t s = (slot + 1) & mask; entries[s].nodes != 0; s = (s + 1) & mask) {
+    // An entry moves into the hole when the hole lies on its probe from its home.
+    size_t home = Home(entries[s].id);
+    if (((s - home) & mask) >= ((s - hole) & mask)) {
+      entries[hole] = entries[s];
+      hole = s;
+    }
+  }
+  entries[hole].nodes = 0;
+  --used;
+}
+}  // namespace
+
 static CHashMap<CInstance*>& IdMap() {
   static CHashMap<CInstance*> map(512);
   return map;
 }
 
-void InstanceIdMap_Add(CInstance* inst) { IdMap().Insert(inst->id, inst); }
-bool InstanceIdMap_Remove(int32_t id) { return IdMap().Remove(id); }
-bool InstanceIdMap_RemoveInstance(CInstance* inst) { return IdMap().RemoveValue(inst->id, inst); }
+// Lookups by id go to the flat index: with thousands of instances a bucket's chain is long.
+static InstanceIdIndex& IdIndex() {
+  static InstanceIdIndex index;
+  return index;
+}
+
+void InstanceIdMap_Add(CInstance* inst) {
+  IdMap().Insert(inst->id, inst);
+  IdIndex().Added(inst->id, inst);
+}
+
+// After a node under the id left the map.
+static void IdLeft(int32_t id) {
+  IdIndex().Removed(id, IdIndex().Shared(id) ? IdMap().Find(id) : nullptr);
+}
+
+bool InstanceIdMap_Remove(int32_t id) {
+  if (!IdMap().Remove(id)) return false;
+  IdLeft(id);
+  return true;
+}
+
+bool InstanceIdMap_RemoveInstance(CInstance* inst) {
+  if (!IdMap().RemoveValue(inst->id, inst)) return false;
+  IdLeft(inst->id);
+  return true;
+}
+
 int32_t InstanceIdMap_Count() { return IdMap().count; }
 
 void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* context) {
@@ -161,7 +284,7 @@ void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* contex
 
 CInstance* CInstance_FindByIdFast(int32_t id) {
   if (id < 0) return nullptr;
-  return IdMap().Find(id);
+  return IdIndex().Find(id);
 }
 
 void CInstance_DeleteAll() {
@@ -170,10 +293,11 @@ void CInstance_DeleteAll() {
     CHashMap<CInstance*>::Iterator it;
     CInstance* inst = map.IteratorBegin(&it);
     if (!inst) break;
-    map.Remove(inst->id);
+    InstanceIdMap_Remove(inst->id);
     delete inst;
   }
   map.Clear(HASH_KEEP_VALUE);
+  IdIndex().Clear();
 }
 
 // ---------------------------------------------------------------- CInstance

@@ -1,8 +1,10 @@
 // Instance records, object switches, the object table, pooled records, value cells and collection marks.
 #include "ExecFixture.h"
+#include "WalkedList.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -153,14 +155,6 @@ size_t Filings(const CObject* o) {
   return n;
 }
 
-// The list walked forwards and backwards; both must give the same instances.
-std::vector<CInstance*> Walked(const ObjectInstanceList& l) {
-  std::vector<CInstance*> forward, backward;
-  for (ObjectInstanceNode* n = l.first; n; n = n->next) forward.push_back(n->instance);
-  for (ObjectInstanceNode* n = l.last; n; n = n->previous) backward.insert(backward.begin(), n->instance);
-  EXPECT_EQ(forward, backward);
-  return forward;
-}
 }  // namespace
 
 TEST_F(Instances, ObjectListsStayTheSequencesAWalkGivesThroughFilingsChangesAndDeletions) {
@@ -216,9 +210,43 @@ TEST_F(Instances, ObjectListsStayTheSequencesAWalkGivesThroughFilingsChangesAndD
       model[&o->recursive].clear();
     }
     for (CObject* o : objects) {
-      ASSERT_EQ(Walked(o->instances), model[&o->instances]) << "step " << step << " " << o->name;
-      ASSERT_EQ(Walked(o->recursive), model[&o->recursive]) << "step " << step << " " << o->name;
+      ASSERT_EQ(WalkedList(o->instances), model[&o->instances]) << "step " << step << " " << o->name;
+      ASSERT_EQ(WalkedList(o->recursive), model[&o->recursive]) << "step " << step << " " << o->name;
     }
+  }
+}
+
+TEST_F(Instances, LookupsByIdFindTheFirstInstanceFiledUnderItThroughAddsAndRemovals) {
+  AddObject(0, "obj");
+  // Ids from a small range share often; a wide one makes the index grow and close gaps.
+  for (int32_t range : {7, 5000}) {
+    std::vector<std::unique_ptr<CInstance>> made;
+    std::vector<CInstance*> filed;  // in filing order
+    std::mt19937 random{uint32_t(range)};
+    for (int step = 0; step < 4000; ++step) {
+      uint32_t what = random() % 4;
+      if (filed.empty() || what < 2) {
+        made.push_back(std::make_unique<CInstance>(0, 0, 100000 + int32_t(random() % uint32_t(range)), 0, false));
+        filed.push_back(made.back().get());
+        InstanceIdMap_Add(filed.back());
+      } else if (what == 2) {  // the first node under an id
+        int32_t id = filed[random() % filed.size()]->id;
+        EXPECT_TRUE(InstanceIdMap_Remove(id));
+        filed.erase(std::find_if(filed.begin(), filed.end(), [id](CInstance* i) { return i->id == id; }));
+      } else {  // one instance's own node, wherever it is under its id
+        size_t k = random() % filed.size();
+        EXPECT_TRUE(InstanceIdMap_RemoveInstance(filed[k]));
+        filed.erase(filed.begin() + long(k));
+      }
+      for (int32_t probe = 0; probe < 8; ++probe) {
+        int32_t id = 100000 + int32_t(random() % uint32_t(range));
+        auto first = std::find_if(filed.begin(), filed.end(), [id](CInstance* i) { return i->id == id; });
+        ASSERT_EQ(CInstance_FindByIdFast(id), first == filed.end() ? nullptr : *first) << "step " << step << " id " << id;
+      }
+    }
+    for (CInstance* i : filed) InstanceIdMap_RemoveInstance(i);
+    EXPECT_EQ(InstanceIdMap_Count(), 0);
+    EXPECT_EQ(CInstance_FindByIdFast(100000), nullptr);
   }
 }
 

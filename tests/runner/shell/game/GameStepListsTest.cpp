@@ -10,6 +10,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/room/Room_Main.h"
 #include "runner/shell/Game/Game_Step.h"
+#include "tests/runner/core/WalkedList.h"
 #include "tests/runner/room/RoomTestSupport.h"
 
 namespace {
@@ -51,14 +52,6 @@ class StepListsTest : public roomtest::RoomFixture {
     CRoom_RemoveMarkedInstances(room);
   }
 
-  static std::vector<CInstance*> Walked(const ObjectInstanceList& l) {
-    std::vector<CInstance*> forward, backward;
-    for (ObjectInstanceNode* n = l.first; n; n = n->next) forward.push_back(n->instance);
-    for (ObjectInstanceNode* n = l.last; n; n = n->previous) backward.insert(backward.begin(), n->instance);
-    EXPECT_EQ(forward, backward);
-    return forward;
-  }
-
   // At one depth every filing goes to the end of both the room's list and the object's, so each
   // object's lists are the room's active list cut down to its instances (and its descendants').
   void ExpectListsMatchTheRoom(const char* when) {
@@ -68,8 +61,8 @@ class StepListsTest : public roomtest::RoomFixture {
         if (i->object == o) own.push_back(i);
         if (Object_IsOrDescends(i->object, o->index)) family.push_back(i);
       }
-      EXPECT_EQ(Walked(o->instances), own) << when << ", object " << o->index;
-      EXPECT_EQ(Walked(o->recursive), family) << when << ", object " << o->index;
+      EXPECT_EQ(WalkedList(o->instances), own) << when << ", object " << o->index;
+      EXPECT_EQ(WalkedList(o->recursive), family) << when << ", object " << o->index;
     }
   }
 
