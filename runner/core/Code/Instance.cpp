@@ -173,9 +173,8 @@ class InstanceIdIndex {
   size_t used = 0;
 };
 
-size_t InstanceIdIndex::Home(int32_t id) const {
-  return size_t((uint32_t(id) * 2654435769u) >> 7) & (entries.size() - 1);
-}
+// Ids are handed out in sequence: as their own hash, the ids of instances made together share cache lines.
+size_t InstanceIdIndex::Home(int32_t id) const { return size_t(uint32_t(id)) & (entries.size() - 1); }
 
 size_t InstanceIdIndex::Slot(int32_t id) const {
   size_t mask = entries.size() - 1;

@@ -32,8 +32,8 @@ struct InstanceArray {
 };
 
 // The fields every walk over the active list reads (the step's first pass, motion, the removal of destroyed
-// instances) come first and share two cache lines.
-struct alignas(64) CInstance : QbObjectBase {
+// instances) come first, within about two cache lines (aligning the record to 64 bytes made the step slower).
+struct CInstance : QbObjectBase {
   uint8_t bboxDirty = 1;
   uint8_t visible = 0;
   uint8_t solid = 0;
