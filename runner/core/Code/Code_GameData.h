@@ -9,17 +9,23 @@ struct CCode;
 struct RValue;
 struct CScript;
 
-// One node of an object's instance list.
+struct ObjectInstanceList;
+
+// One node of an object's instance list. An instance chains its own nodes in filing order
+// (CInstance::listNodes), so it leaves a list without a walk of the list.
 struct ObjectInstanceNode {
   ObjectInstanceNode* next;
-  void* reserved;
+  ObjectInstanceNode* previous;
   CInstance* instance;
+  ObjectInstanceList* list;             // the list holding the node; null once its instance is deleted
+  ObjectInstanceNode* nextOfInstance;   // the instance's next node
 };
 
 struct ObjectInstanceList {
   ObjectInstanceNode* first = nullptr;
   ObjectInstanceNode* last = nullptr;
   void Append(CInstance* inst);
+  // Takes out the instance's first node in this list, if any.
   void Remove(CInstance* inst);
   void Clear();
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "runner/core/Platform/Hash.h"
 #include "runner/core/Support/Support_Convert.h"
@@ -53,31 +54,49 @@ void Room_ForgetPendingInstance(CInstance* inst) {
 
 // ---------------------------------------------------------------- object definitions
 
+namespace {
+// Takes a node out of its instance's chain of nodes.
+void LeaveInstanceChain(ObjectInstanceNode* node) {
+  for (ObjectInstanceNode** link = &node->instance->listNodes; *link; link = &(*link)->nextOfInstance) {
+    if (*link != node) continue;
+    *link = node->nextOfInstance;
+    return;
+  }
+}
+}  // namespace
+
 void ObjectInstanceList::Append(CInstance* inst) {  // the grid extends its ranks of a list that grew
   ObjectInstanceNode* n = static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
   n->next = nullptr;
-  n->reserved = nullptr;
+  n->previous = last;
   n->instance = inst;
+  n->list = this;
+  n->nextOfInstance = nullptr;
+  ObjectInstanceNode** tail = &inst->listNodes;
+  while (*tail) tail = &(*tail)->nextOfInstance;
+  *tail = n;
   if (last) last->next = n; else first = n;
   last = n;
 }
 
 void ObjectInstanceList::Remove(CInstance* inst) {
-  ObjectInstanceNode* prev = nullptr;
-  for (ObjectInstanceNode* n = first; n; prev = n, n = n->next) {
-    if (n->instance != inst) continue;
-    Grid_LeftList(this, n, prev);
-    if (prev) prev->next = n->next; else first = n->next;
-    if (last == n) last = prev;
-    std::free(n);
-    return;
-  }
+  // The instance's nodes are in filing order and lists only grow at their end, so its first node
+  // with this list is its first node in the list.
+  ObjectInstanceNode* n = inst->listNodes;
+  while (n && n->list != this) n = n->nextOfInstance;
+  if (!n) return;
+  Grid_LeftList(this, n, n->previous);
+  if (n->previous) n->previous->next = n->next; else first = n->next;
+  if (n->next) n->next->previous = n->previous; else last = n->previous;
+  LeaveInstanceChain(n);
+  std::free(n);
 }
 
 void ObjectInstanceList::Clear() {
   Grid_ListsChanged();
   while (first) {
     ObjectInstanceNode* n = first->next;
+    if (first->list) LeaveInstanceChain(first);
     std::free(first);
     first = n;
   }
@@ -125,14 +144,135 @@ const SpriteGeometry* Sprite_Geometry(int32_t index) {
 
 // ---------------------------------------------------------------- id map
 
+namespace {
+// A flat index over the id map: for each id, the instance its first node holds and how many nodes it has.
+// Open addressing with linear probing; erasing shifts the entries of the probe back, so no tombstones.
+class InstanceIdIndex {
+ public:
+  CInstance* Find(int32_t id) const;
+  // A node was appended under the id: it is the first one when the id had none.
+  void Added(int32_t id, CInstance* inst);
+  // A node under the id was taken out; the id's first node now holds `first` (unread when none is left).
+  void Removed(int32_t id, CInstance* first);
+  // Whether the id has more than one node.
+  bool Shared(int32_t id) const;
+  void Clear();
+
+ private:
+  struct Entry {
+    int32_t id;
+    int32_t nodes;  // 0: empty
+    CInstance* first;
+  };
+  size_t Home(int32_t id) const;
+  // The id's entry, or the empty entry that ends its probe.
+  size_t Slot(int32_t id) const;
+  void Grow();
+  void Erase(size_t slot);
+  std::vector<Entry> entries;
+  size_t used = 0;
+};
+
+// Ids are handed out in sequence: as their own hash, the ids of instances made together share cache lines.
+size_t InstanceIdIndex::Home(int32_t id) const { return size_t(uint32_t(id)) & (entries.size() - 1); }
+
+size_t InstanceIdIndex::Slot(int32_t id) const {
+  size_t mask = entries.size() - 1;
+  size_t s = Home(id);
+  while (entries[s].nodes != 0 && entries[s].id != id) s = (s + 1) & mask;
+  return s;
+}
+
+CInstance* InstanceIdIndex::Find(int32_t id) const {
+  if (used == 0) return nullptr;
+  const Entry& e = entries[Slot(id)];
+  return e.nodes != 0 ? e.first : nullptr;
+}
+
+bool InstanceIdIndex::Shared(int32_t id) const {
+  return used != 0 && entries[Slot(id)].nodes > 1;
+}
+
+void InstanceIdIndex::Added(int32_t id, CInstance* inst) {
+  if (2 * (used + 1) > entries.size()) Grow();
+  Entry& e = entries[Slot(id)];
+  if (e.nodes == 0) {
+    e = Entry{id, 0, inst};
+    ++used;
+  }
+  ++e.nodes;
+}
+
+void InstanceIdIndex::Removed(int32_t id, CInstance* first) {
+  if (used == 0) return;
+  size_t s = Slot(id);
+  Entry& e = entries[s];
+  if (e.nodes == 0) return;
+  if (--e.nodes == 0) Erase(s);
+  else e.first = first;
+}
+
+void InstanceIdIndex::Clear() {
+  entries.clear();
+  used = 0;
+}
+
+void InstanceIdIndex::Grow() {
+  std::vector<Entry> old(entries.size() < 64 ? 64 : 2 * entries.size(), Entry{0, 0, nullptr});
+  old.swap(entries);
+  for (const Entry& e : old)
+    if (e.nodes != 0) entries[Slot(e.id)] = e;
+}
+
+void InstanceIdIndex::Erase(size_t slot) {
+  size_t mask = entries.size() - 1;
+  size_t hole = slot;
+  for (size_t s = (slot + 1) & mask; entries[s].nodes != 0; s = (s + 1) & mask) {
+    // An entry moves into the hole when the hole lies on its probe from its home.
+    size_t home = Home(entries[s].id);
+    if (((s - home) & mask) >= ((s - hole) & mask)) {
+      entries[hole] = entries[s];
+      hole = s;
+    }
+  }
+  entries[hole].nodes = 0;
+  --used;
+}
+}  // namespace
+
 static CHashMap<CInstance*>& IdMap() {
   static CHashMap<CInstance*> map(512);
   return map;
 }
 
-void InstanceIdMap_Add(CInstance* inst) { IdMap().Insert(inst->id, inst); }
-bool InstanceIdMap_Remove(int32_t id) { return IdMap().Remove(id); }
-bool InstanceIdMap_RemoveInstance(CInstance* inst) { return IdMap().RemoveValue(inst->id, inst); }
+// Lookups by id go to the flat index: with thousands of instances a bucket's chain is long.
+static InstanceIdIndex& IdIndex() {
+  static InstanceIdIndex index;
+  return index;
+}
+
+void InstanceIdMap_Add(CInstance* inst) {
+  IdMap().Insert(inst->id, inst);
+  IdIndex().Added(inst->id, inst);
+}
+
+// After a node under the id left the map.
+static void IdLeft(int32_t id) {
+  IdIndex().Removed(id, IdIndex().Shared(id) ? IdMap().Find(id) : nullptr);
+}
+
+bool InstanceIdMap_Remove(int32_t id) {
+  if (!IdMap().Remove(id)) return false;
+  IdLeft(id);
+  return true;
+}
+
+bool InstanceIdMap_RemoveInstance(CInstance* inst) {
+  if (!IdMap().RemoveValue(inst->id, inst)) return false;
+  IdLeft(inst->id);
+  return true;
+}
+
 int32_t InstanceIdMap_Count() { return IdMap().count; }
 
 void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* context) {
@@ -143,7 +283,7 @@ void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* contex
 
 CInstance* CInstance_FindByIdFast(int32_t id) {
   if (id < 0) return nullptr;
-  return IdMap().Find(id);
+  return IdIndex().Find(id);
 }
 
 void CInstance_DeleteAll() {
@@ -152,10 +292,11 @@ void CInstance_DeleteAll() {
     CHashMap<CInstance*>::Iterator it;
     CInstance* inst = map.IteratorBegin(&it);
     if (!inst) break;
-    map.Remove(inst->id);
+    InstanceIdMap_Remove(inst->id);
     delete inst;
   }
   map.Clear(HASH_KEEP_VALUE);
+  IdIndex().Clear();
 }
 
 // ---------------------------------------------------------------- CInstance
@@ -189,6 +330,9 @@ CInstance::~CInstance() {
   }
   if (object) CObject_RemoveInstance(object, this);
   if (previousObject) CObject_RemoveInstance(previousObject, this);
+  // Nodes of a second filing stay in their lists as before; they no longer belong to a chain.
+  for (ObjectInstanceNode* n = listNodes; n; n = n->nextOfInstance) n->list = nullptr;
+  listNodes = nullptr;
   if (skeleton) {
     if (g_CoreServices.skeleton.free) g_CoreServices.skeleton.free(skeleton);
     skeleton = nullptr;

@@ -31,6 +31,8 @@ struct InstanceArray {
   void Free();
 };
 
+// The fields every walk over the active list reads (the step's first pass, motion, the removal of destroyed
+// instances) come first, within about two cache lines (aligning the record to 64 bytes made the step slower).
 struct CInstance : QbObjectBase {
   uint8_t bboxDirty = 1;
   uint8_t visible = 0;
@@ -41,35 +43,40 @@ struct CInstance : QbObjectBase {
   uint8_t destroyed = 0;
   uint8_t carriedOver = 0;
   uint8_t created = 0;
+  uint8_t timelineRunning = 0, timelineLoop = 0, wasOutside = 0;
   int64_t createStamp = 0;
+  CInstance* nextActive = nullptr;
+  CInstance* previousActive = nullptr;
+  float x = 0, y = 0, xPrevious = 0, yPrevious = 0;
+  float imageIndex = 0, imageSpeed = 1;
+  int32_t spriteIndex = -1;
+  int32_t pathIndex = -1;
+  float pathPosition = 0, pathPositionPrevious = 0;
+  float speed = 0, friction = 0, gravity = 0, hspeed = 0, vspeed = 0, gravityDirection = 270;
   int32_t id = 0;
   int32_t objectIndex = 0;
   CObject* object = nullptr;
   void* physicsBody = nullptr;
   void* skeleton = nullptr;
-  int32_t spriteIndex = -1;
-  float imageIndex = 0, imageSpeed = 1, imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
+  float imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
   uint32_t imageBlend = 0xFFFFFF;
   int32_t maskIndex = -1;
   uint8_t preciseCollision = 0;
-  float x = 0, y = 0, xStart = 0, yStart = 0, xPrevious = 0, yPrevious = 0;
-  float direction = 0, speed = 0, friction = 0, gravityDirection = 270, gravity = 0, hspeed = 0, vspeed = 0;
+  float xStart = 0, yStart = 0;
+  float direction = 0;
   int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
   int32_t alarm[12];
-  int32_t pathIndex = -1;
-  float pathPosition = 0, pathPositionPrevious = 0, pathSpeed = 0, pathScale = 1, pathOrientation = 0;
+  float pathSpeed = 0, pathScale = 1, pathOrientation = 0;
   int32_t pathEndAction = 0;
   float pathXStart = 0, pathYStart = 0;
   int32_t timelineIndex = -1;
   float timelinePrevPosition = 0, timelinePosition = 0, timelineSpeed = 1;
-  uint8_t timelineRunning = 0, timelineLoop = 0, wasOutside = 0;
   CCode* creationCode = nullptr;
   CCode* preCreationCode = nullptr;
   CObject* previousObject = nullptr;
+  ObjectInstanceNode* listNodes = nullptr;  // its nodes in object instance lists, in filing order
   int32_t layerId = -1;
   uint8_t onLayer = 0;
-  CInstance* nextActive = nullptr;
-  CInstance* previousActive = nullptr;
   float depth = 0;
   float filedDepth = 0;
   int32_t collisionStamp = -1;

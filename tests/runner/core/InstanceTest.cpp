@@ -1,5 +1,13 @@
 // Instance records, object switches, the object table, pooled records, value cells and collection marks.
 #include "ExecFixture.h"
+#include "WalkedList.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Runner.h"
 
@@ -115,6 +123,131 @@ TEST_F(Instances, DestructionLeavesEveryList) {
   EXPECT_EQ(g_PendingActivationList.count, 0);
   EXPECT_EQ(g_ObjectChangeList.count, 0);
   EXPECT_EQ(g_ObjectTable.count, before - 1);
+}
+
+namespace {
+// The object instance lists as plain sequences: a filing appends, a removal takes the first match.
+using ListModel = std::map<const ObjectInstanceList*, std::vector<CInstance*>>;
+
+void ModelFile(ListModel& m, CObject* o, CInstance* i) {
+  m[&o->instances].push_back(i);
+  for (CObject* a = o; a; a = a->parent) m[&a->recursive].push_back(i);
+}
+
+void ModelDropFirst(std::vector<CInstance*>& v, CInstance* i) {
+  auto at = std::find(v.begin(), v.end(), i);
+  if (at != v.end()) v.erase(at);
+}
+
+void ModelUnfile(ListModel& m, CObject* o, CInstance* i) {
+  ModelDropFirst(m[&o->instances], i);
+  for (CObject* a = o; a; a = a->parent) ModelDropFirst(m[&a->recursive], i);
+}
+
+size_t Filings(ListModel& m, CInstance* i) {
+  size_t n = 0;
+  for (auto& [list, v] : m) n += size_t(std::count(v.begin(), v.end(), i));
+  return n;
+}
+size_t Filings(const CObject* o) {
+  size_t n = 1;
+  for (; o; o = o->parent) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Instances, ObjectListsStayTheSequencesAWalkGivesThroughFilingsChangesAndDeletions) {
+  CObject* top = AddObject(1, "obj_top");
+  CObject* mid = AddObject(2, "obj_mid", top);
+  CObject* leaf = AddObject(3, "obj_leaf", mid);
+  CObject* other = AddObject(4, "obj_other");
+  CObject* objects[] = {top, mid, leaf, other};
+  ListModel model;
+  std::vector<CInstance*> live;
+  std::mt19937 random(52);
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  for (int step = 0; step < 600; ++step) {
+    int what = int(pick(6));
+    if (live.empty() || what == 0) {  // a new instance, filed at once
+      CObject* o = objects[pick(4)];
+      live.push_back(Spawn(o->index));
+      ModelFile(model, o, live.back());
+    } else if (what == 1) {  // filed once more (a deactivated instance relinked, then activated)
+      CInstance* i = live[pick(live.size())];
+      CObject_AddInstance(i->object, i);
+      ModelFile(model, i->object, i);
+    } else if (what == 2) {  // out of its object's lists (deactivated), or out of another's (nothing there)
+      CInstance* i = live[pick(live.size())];
+      CObject* o = pick(3) ? i->object : objects[pick(4)];
+      CObject_RemoveInstance(o, i);
+      ModelUnfile(model, o, i);
+    } else if (what == 3) {  // a change of object, settled
+      CInstance* i = live[pick(live.size())];
+      CObject* was = i->object;
+      i->ChangeObject(objects[pick(4)]->index);
+      i->Relink();
+      ModelUnfile(model, was, i);
+      ModelFile(model, i->object, i);
+      g_ObjectChangeList.Clear();
+      g_DepthChangeList.Clear();
+    } else if (what == 4) {  // deleted, in the middle of its lists
+      size_t k = pick(live.size());
+      CInstance* i = live[k];
+      if (Filings(model, i) != Filings(i->object)) continue;  // a node filed twice would outlive it
+      ModelUnfile(model, i->object, i);
+      if (i->previousActive) i->previousActive->nextActive = i->nextActive;
+      if (i->nextActive) i->nextActive->previousActive = i->previousActive;
+      RoomList().erase(std::find(RoomList().begin(), RoomList().end(), i));
+      InstanceIdMap_Remove(i->id);
+      delete i;
+      live.erase(live.begin() + long(k));
+    } else if (pick(20) == 0) {  // every list of one object emptied
+      CObject* o = objects[pick(4)];
+      o->instances.Clear();
+      o->recursive.Clear();
+      model[&o->instances].clear();
+      model[&o->recursive].clear();
+    }
+    for (CObject* o : objects) {
+      ASSERT_EQ(WalkedList(o->instances), model[&o->instances]) << "step " << step << " " << o->name;
+      ASSERT_EQ(WalkedList(o->recursive), model[&o->recursive]) << "step " << step << " " << o->name;
+    }
+  }
+}
+
+TEST_F(Instances, LookupsByIdFindTheFirstInstanceFiledUnderItThroughAddsAndRemovals) {
+  AddObject(0, "obj");
+  // Ids from a small range share often; a wide one makes the index grow and close gaps.
+  for (int32_t range : {7, 5000}) {
+    std::vector<std::unique_ptr<CInstance>> made;
+    std::vector<CInstance*> filed;  // in filing order
+    std::mt19937 random{uint32_t(range)};
+    for (int step = 0; step < 4000; ++step) {
+      uint32_t what = random() % 4;
+      if (filed.empty() || what < 2) {
+        made.push_back(std::make_unique<CInstance>(0, 0, 100000 + int32_t(random() % uint32_t(range)), 0, false));
+        filed.push_back(made.back().get());
+        InstanceIdMap_Add(filed.back());
+      } else if (what == 2) {  // the first node under an id
+        int32_t id = filed[random() % filed.size()]->id;
+        EXPECT_TRUE(InstanceIdMap_Remove(id));
+        filed.erase(std::find_if(filed.begin(), filed.end(), [id](CInstance* i) { return i->id == id; }));
+      } else {  // one instance's own node, wherever it is under its id
+        size_t k = random() % filed.size();
+        EXPECT_TRUE(InstanceIdMap_RemoveInstance(filed[k]));
+        filed.erase(filed.begin() + long(k));
+      }
+      for (int32_t probe = 0; probe < 8; ++probe) {
+        int32_t id = 100000 + int32_t(random() % uint32_t(range));
+        auto first = std::find_if(filed.begin(), filed.end(), [id](CInstance* i) { return i->id == id; });
+        ASSERT_EQ(CInstance_FindByIdFast(id), first == filed.end() ? nullptr : *first) << "step " << step << " id " << id;
+      }
+    }
+    for (CInstance* i : filed) InstanceIdMap_RemoveInstance(i);
+    EXPECT_EQ(InstanceIdMap_Count(), 0);
+    EXPECT_EQ(CInstance_FindByIdFast(100000), nullptr);
+  }
 }
 
 TEST(ObjectTable, GrowsByHalfAndReusesTheLowestFreedEntry) {
