@@ -207,8 +207,6 @@ const TypedTexts kRem = ZB_QUOTIENT_TEXTS("DoRem");
 const TypedTexts kMod = ZB_QUOTIENT_TEXTS("DoMod");
 #undef ZB_QUOTIENT_TEXTS
 
-bool IsRealPair(int32_t pair) { return pair == 0x00 || pair == 0x02 || pair == 0x20 || pair == 0x03 || pair == 0x30; }
-bool IsLongPair(int32_t pair) { return pair == 0x23 || pair == 0x32 || pair == 0x33; }
 
 // Result slot of the numeric pairs; `strings` adds 66, and `values` the string-value pairs 56 and 65.
 TypedSlot NumericSlot(int32_t pair, bool stringSlot, bool stringValues) {
@@ -241,7 +239,7 @@ int64_t Wrap64(uint64_t v) { return int64_t(v); }
 // Add, sub and mul over the numeric pairs; op is '+', '-' or '*'.
 TypedResult Numeric(char op, int32_t pair, const TypedOperand& l, const TypedOperand& r, bool* matched) {
   *matched = true;
-  if (IsRealPair(pair)) {
+  if (Typed_IsRealPair(pair)) {
     double a = Typed_Real(l), b = Typed_Real(r);
     return TypedResult::Real(op == '+' ? a + b : op == '-' ? a - b : a * b);
   }
@@ -249,7 +247,7 @@ TypedResult Numeric(char op, int32_t pair, const TypedOperand& l, const TypedOpe
     uint32_t a = uint32_t(l.i), b = uint32_t(r.i);
     return TypedResult::Int(int32_t(op == '+' ? a + b : op == '-' ? a - b : a * b));
   }
-  if (IsLongPair(pair)) {
+  if (Typed_IsLongPair(pair)) {
     uint64_t a = uint64_t(Typed_Long(l)), b = uint64_t(Typed_Long(r));
     return TypedResult::Long(Wrap64(op == '+' ? a + b : op == '-' ? a - b : a * b));
   }
@@ -325,8 +323,8 @@ TypedResult ComputeMul(int32_t pair, const TypedOperand& l, const TypedOperand& 
 }
 
 TypedResult ComputeDiv(int32_t pair, const TypedOperand& l, const TypedOperand& r, VMExec* f, uint32_t) {
-  if (IsRealPair(pair)) return TypedResult::Real(Typed_Real(l) / Typed_Real(r));
-  if (pair == 0x22 || IsLongPair(pair)) {
+  if (Typed_IsRealPair(pair)) return TypedResult::Real(Typed_Real(l) / Typed_Real(r));
+  if (pair == 0x22 || Typed_IsLongPair(pair)) {
     if ((pair == 0x22 ? int64_t(r.i) : Typed_Long(r)) == 0) {
       VM_Error(f, "DoDiv :: Divide by zero");
       return TypedResult{};
@@ -345,7 +343,7 @@ bool RemDivisorZero(const TypedOperand& r) {
 }
 
 TypedResult ComputeRem(int32_t pair, const TypedOperand& l, const TypedOperand& r, VMExec* f, uint32_t) {
-  bool known = IsRealPair(pair) || pair == 0x22 || IsLongPair(pair);
+  bool known = Typed_IsRealPair(pair) || pair == 0x22 || Typed_IsLongPair(pair);
   if (!known) {
     VM_Error(f, "%s", kRem.execError);
     return TypedResult{};
@@ -363,7 +361,7 @@ TypedResult ComputeRem(int32_t pair, const TypedOperand& l, const TypedOperand& 
       return TypedResult::Long(Quot64(Typed_Long(l), Typed_Long(r)));
     default: {
       int64_t q = Quot64(Typed_Long(l), Typed_Long(r));
-      if (IsLongPair(pair)) return TypedResult::Long(q);
+      if (Typed_IsLongPair(pair)) return TypedResult::Long(q);
       return TypedResult::Real(double(q));
     }
   }

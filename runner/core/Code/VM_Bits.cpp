@@ -22,8 +22,6 @@ const TypedTexts kShl = ZB_BIT_TEXTS("DoShl", " ::", " :2:", " ::");
 const TypedTexts kShr = ZB_BIT_TEXTS("DoShr", " :1:", " :2:", " :1:");
 #undef ZB_BIT_TEXTS
 
-bool IsRealPair(int32_t pair) { return pair == 0x00 || pair == 0x02 || pair == 0x20 || pair == 0x03 || pair == 0x30; }
-bool IsLongPair(int32_t pair) { return pair == 0x23 || pair == 0x32 || pair == 0x33; }
 
 TypedSlot BitSlot(int32_t pair, bool boolValues) {
   switch (pair) {
@@ -47,9 +45,9 @@ int64_t Apply(char op, int64_t a, int64_t b) { return op == '&' ? (a & b) : op =
 // and, or, xor; op is '&', '|' or '^'.
 TypedResult Logic(char op, const TypedTexts& t, int32_t pair, const TypedOperand& l, const TypedOperand& r,
                   VMExec* f) {
-  if (IsRealPair(pair)) return TypedResult::Real(double(Apply(op, Typed_Long(l), Typed_Long(r))));
+  if (Typed_IsRealPair(pair)) return TypedResult::Real(double(Apply(op, Typed_Long(l), Typed_Long(r))));
   if (pair == 0x22) return TypedResult::Int(int32_t(Apply(op, l.i, r.i)));
-  if (IsLongPair(pair)) return TypedResult::Long(Apply(op, Typed_Long(l), Typed_Long(r)));
+  if (Typed_IsLongPair(pair)) return TypedResult::Long(Apply(op, Typed_Long(l), Typed_Long(r)));
   if (pair == 0x44) {
     bool a = l.i != 0, b = r.i != 0;
     return TypedResult::Bool(op == '&' ? (a && b) : op == '|' ? (a || b) : (a != b));

@@ -57,6 +57,12 @@ TypedSlot VM_BitsResultSlot(uint32_t w);
 double Typed_Real(const TypedOperand& o);
 int64_t Typed_Long(const TypedOperand& o);
 inline int32_t Typed_Pair(int32_t left, int32_t right) { return left * 16 + right; }
+// Pairs computed as reals (a real with a real or an integer) and as 64-bit integers (a 64-bit integer with
+// a 32- or 64-bit one).
+inline bool Typed_IsRealPair(int32_t pair) {
+  return pair == 0x00 || pair == 0x02 || pair == 0x20 || pair == 0x03 || pair == 0x30;
+}
+inline bool Typed_IsLongPair(int32_t pair) { return pair == 0x23 || pair == 0x32 || pair == 0x33; }
 
 // Runs a binary typed handler: resolve right then left, compute, write the declared slot.
 using TypedCompute = TypedResult (*)(int32_t pair, const TypedOperand& l, const TypedOperand& r, VMExec* f,
