@@ -2,6 +2,7 @@
 // output path: the same scene is drawn again with an always-passing alpha test, which takes the
 // per-pixel path and changes nothing else.
 #include "platform/gfx/GfxDevice.h"
+#include "tests/platform/gfx/SoftTestVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,9 @@ using namespace zb::gfx;
 
 namespace {
 
-struct SV {
-    float x, y, z, rhw;
-    uint32_t c;
-    float u, v;
-};
-const VertexLayout kSV = VertexLayout::FromCode(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
-
-struct Lcg {
-    uint32_t s = 2024;
-    uint32_t Next() { return s = s * 1664525u + 1013904223u; }
-};
+using soft_test::kSV;
+using soft_test::Lcg;
+using soft_test::SV;
 
 // Random colours with the extremes that rounding and capping go wrong on: every fifth colour is
 // opaque, every seventh clear, every eleventh has full and empty channels.
