@@ -5,10 +5,20 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace zb::gfx {
 
 namespace {
+// The processors this process may run on: more workers than that only take turns on them,
+// spinning while the thread that draws waits for its time slice.
 int HardwareThreads() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return std::min(CPU_COUNT(&set), 64);
+#endif
     unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : int(std::min(n, 64u));
 }

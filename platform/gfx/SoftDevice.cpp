@@ -168,9 +168,11 @@ void SoftDevice::BuildCtx() {
     c.flatShade = rs[RS_SHADEMODE] == SHADE_FLAT;
     bool normalBlend = c.srcBlend == BLEND_SRCALPHA && c.dstBlend == BLEND_INVSRCALPHA &&
                        (!sep || (rs[RS_SRCBLENDALPHA] == BLEND_SRCALPHA && rs[RS_DESTBLENDALPHA] == BLEND_INVSRCALPHA));
-    bool plainOutput = !stencilOn && !c.alphaTest && !c.fog && c.writeMask == 0xFFFFFFFFu && (!c.blend || normalBlend);
+    bool plainStages = !stencilOn && !c.alphaTest && !c.fog && c.writeMask == 0xFFFFFFFFu;
+    bool plainOutput = plainStages && (!c.blend || normalBlend);
     c.simple = !zOn && plainOutput;
     c.depthOnly = zOn && plainOutput;
+    c.blendRow = !zOn && plainStages && c.blend && !normalBlend ? soft::SelectBlendRow(c) : nullptr;
 
     if (transformsDirty_) {
         double wv[16];

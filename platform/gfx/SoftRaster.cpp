@@ -1,6 +1,7 @@
 // Span shaders, blend factors and fog of the software device.
 #include "platform/gfx/SoftRaster.h"
 
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -181,6 +182,87 @@ void ShadeRow(uint32_t* d, const uint32_t* s, int n, uint32_t flat) {
     }
 }
 
+// A row of scratch colours for the calling thread.
+uint32_t* RowScratch(int n) {
+    thread_local std::vector<uint32_t> row;
+    if (row.size() < size_t(n)) row.resize(size_t(n));
+    return row.data();
+}
+
+// Blend rows: with one factor zero or one, BlendGeneric's round((s fs + d fd) / 255), capped at 255,
+// is one rounded product plus the other colour (or nothing), since round((x + 255 y) / 255) is
+// round(x / 255) + y. Each product fits a 16-bit lane.
+#if defined(__SSE2__)
+// The factor F of two pixels in 16-bit lanes (b, g, r, a per pixel), as Factor gives it.
+template <uint32_t F>
+inline __m128i FactorLanes(__m128i s, __m128i d, __m128i constant) {
+    const __m128i full = _mm_set1_epi16(255);
+    auto alpha = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
+    if constexpr (F == BLEND_SRCCOLOR) return s;
+    else if constexpr (F == BLEND_INVSRCCOLOR) return _mm_xor_si128(s, full);
+    else if constexpr (F == BLEND_SRCALPHA) return alpha(s);
+    else if constexpr (F == BLEND_INVSRCALPHA) return _mm_xor_si128(alpha(s), full);
+    else if constexpr (F == BLEND_DESTALPHA) return alpha(d);
+    else if constexpr (F == BLEND_INVDESTALPHA) return _mm_xor_si128(alpha(d), full);
+    else if constexpr (F == BLEND_DESTCOLOR) return d;
+    else if constexpr (F == BLEND_INVDESTCOLOR) return _mm_xor_si128(d, full);
+    else if constexpr (F == BLEND_BLENDFACTOR) return constant;
+    else return _mm_xor_si128(constant, full);  // BLEND_INVBLENDFACTOR
+}
+
+// x times factor F over 255, rounded; x itself for one, nothing for zero.
+template <uint32_t F>
+inline __m128i Term(__m128i x, __m128i s, __m128i d, __m128i constant) {
+    if constexpr (F == BLEND_ZERO) return _mm_setzero_si128();
+    else if constexpr (F == BLEND_ONE) return x;
+    else return Div255x8(_mm_mullo_epi16(x, FactorLanes<F>(s, d, constant)));
+}
+
+template <uint32_t FS, uint32_t FD>
+inline __m128i BlendLanes(__m128i s, __m128i d, __m128i constant) {
+    return _mm_add_epi16(Term<FS>(s, s, d, constant), Term<FD>(d, s, d, constant));
+}
+
+template <uint32_t FS, uint32_t FD>
+void BlendRowWith(const Ctx& c, uint32_t* d, const uint32_t* s, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i constant = _mm_unpacklo_epi8(_mm_set1_epi32(int(c.blendFactor)), zero);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i lo = BlendLanes<FS, FD>(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), constant);
+        __m128i hi = BlendLanes<FS, FD>(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), constant);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));  // caps at 255
+    }
+    for (; i < n; ++i) d[i] = BlendGeneric(c, s[i], d[i]);
+}
+
+// Factors a blend row takes on either side.
+using RowFactors = std::integer_sequence<uint32_t, BLEND_ZERO, BLEND_ONE, BLEND_SRCCOLOR, BLEND_INVSRCCOLOR,
+                                         BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_DESTALPHA, BLEND_INVDESTALPHA,
+                                         BLEND_DESTCOLOR, BLEND_INVDESTCOLOR, BLEND_BLENDFACTOR,
+                                         BLEND_INVBLENDFACTOR>;
+
+// The row for factor f on the source side (or the destination side) with Fixed on the other.
+template <bool SourceSide, uint32_t Fixed, uint32_t... F>
+BlendRowFn RowWithFixed(uint32_t f, std::integer_sequence<uint32_t, F...>) {
+    BlendRowFn r = nullptr;
+    ((f == F ? (r = SourceSide ? &BlendRowWith<F, Fixed> : &BlendRowWith<Fixed, F>), 0 : 0), ...);
+    return r;
+}
+
+BlendRowFn RowFor(uint32_t sb, uint32_t db) {
+    if (db == BLEND_ZERO) return RowWithFixed<true, BLEND_ZERO>(sb, RowFactors{});
+    if (db == BLEND_ONE) return RowWithFixed<true, BLEND_ONE>(sb, RowFactors{});
+    if (sb == BLEND_ZERO) return RowWithFixed<false, BLEND_ZERO>(db, RowFactors{});
+    if (sb == BLEND_ONE) return RowWithFixed<false, BLEND_ONE>(db, RowFactors{});
+    return nullptr;
+}
+#else
+BlendRowFn RowFor(uint32_t, uint32_t) { return nullptr; }
+#endif
+
 // The first texel column of row y when the row reads one texel per pixel, left to right inside one
 // texture row (an unscaled, upright sprite); -1 when it does not.
 inline int64_t UnscaledFirst(const Ctx& c, const Tri& t, int y, int xa, int xb) {
@@ -189,13 +271,30 @@ inline int64_t UnscaledFirst(const Ctx& c, const Tri& t, int y, int xa, int xb) 
     return first < 0 || first + (xb - xa + 1) > c.tw ? -1 : first;
 }
 
+// The texels of such a row, from its first texel column.
+inline const uint32_t* TexelRow(const Ctx& c, const Tri& t, int y, int xa, int64_t first) {
+    const int64_t V = PlaneAt(t.v0, t.dvdx, t.dvdy, double(xa) - t.ox, double(y) - t.oy);
+    return c.tex + size_t(ClampI(int(V >> 16), c.th)) * size_t(c.tw) + size_t(first);
+}
+
 // The texels of such a row go to the target as a block.
 template <int ColMode, bool Blend>
 inline void CopyRow(const Ctx& c, const Tri& t, int y, int xa, int xb, int64_t first) {
-    const int64_t V = PlaneAt(t.v0, t.dvdx, t.dvdy, double(xa) - t.ox, double(y) - t.oy);
-    const uint32_t* s = c.tex + size_t(ClampI(int(V >> 16), c.th)) * size_t(c.tw) + size_t(first);
     uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
-    ShadeRow<ColMode == 1, Blend>(d, s, xb - xa + 1, t.flat);
+    ShadeRow<ColMode == 1, Blend>(d, TexelRow(c, t, y, xa, first), xb - xa + 1, t.flat);
+}
+
+// The texels of such a row, tinted by the flat colour, go through the context's row blend.
+template <int ColMode>
+inline void BlendTexelRow(const Ctx& c, const Tri& t, int y, int xa, int xb, int64_t first) {
+    const int n = xb - xa + 1;
+    const uint32_t* s = TexelRow(c, t, y, xa, first);
+    if constexpr (ColMode == 1) {
+        uint32_t* row = RowScratch(n);
+        ShadeRow<true, false>(row, s, n, t.flat);
+        s = row;
+    }
+    c.blendRow(c, c.dst + size_t(y) * size_t(c.pitch) + size_t(xa), s, n);
 }
 
 // One unscaled row copied as a block; false when the row is not of that kind.
@@ -262,6 +361,23 @@ inline void Walk(const Ctx& c, const Tri& t, int y, int xa, int xb, Sink sink) {
     }
 }
 
+// The span's colours through the context's row blend.
+template <int TexMode, int ColMode>
+void BlendSpan(const Ctx& c, const Tri& t, int y, int xa, int xb) {
+    if constexpr (TexMode == 1 && ColMode != 2) {
+        const int64_t first = UnscaledFirst(c, t, y, xa, xb);
+        if (first >= 0) {
+            BlendTexelRow<ColMode>(c, t, y, xa, xb, first);
+            return;
+        }
+    }
+    const int n = xb - xa + 1;
+    uint32_t* row = RowScratch(n);
+    if constexpr (TexMode == 0 && ColMode == 1) std::fill(row, row + n, t.flat);
+    else Walk<TexMode, ColMode>(c, t, y, xa, xb, [row, xa](int x, size_t, uint32_t col) { row[x - xa] = col; });
+    c.blendRow(c, c.dst + size_t(y) * size_t(c.pitch) + size_t(xa), row, n);
+}
+
 // A row of one colour: filled, or blended as BlendNormal does (the colour's alpha decides once).
 void FlatRow(const Ctx& c, uint32_t col, int y, int xa, int xb) {
     uint32_t* d = c.dst + size_t(y) * size_t(c.pitch) + size_t(xa);
@@ -290,6 +406,8 @@ void Span(const Ctx& c, const Tri& t, int y, int xa, int xb) {
         } else {
             Walk<TexMode, ColMode>(c, t, y, xa, xb, [d](int, size_t i, uint32_t col) { d[i] = col; });
         }
+    } else if (c.blendRow) {
+        BlendSpan<TexMode, ColMode>(c, t, y, xa, xb);
     } else {
         const double py = double(y) - t.oy;
         Walk<TexMode, ColMode>(c, t, y, xa, xb, [&](int x, size_t i, uint32_t col) {
@@ -324,19 +442,16 @@ void SpanDepth(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     else SpanDepthWith<TexMode, ColMode, false>(c, t, y, xa, xb);
 }
 
-// A row of scratch colours for the calling thread.
-uint32_t* RowScratch(int n) {
-    thread_local std::vector<uint32_t> row;
-    if (row.size() < size_t(n)) row.resize(size_t(n));
-    return row.data();
-}
-
 // The fixed pipeline's colours of the row pass through the colour stage, then go to the target.
 template <int TexMode, int ColMode>
 void SpanMapped(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     uint32_t* row = RowScratch(xb - xa + 1);
     Walk<TexMode, ColMode>(c, t, y, xa, xb, [row, xa](int x, size_t, uint32_t col) { row[x - xa] = col; });
     c.colourMap(row, xb - xa + 1, c.programUser);
+    if (c.blendRow) {
+        c.blendRow(c, c.dst + size_t(y) * size_t(c.pitch) + size_t(xa), row, xb - xa + 1);
+        return;
+    }
     const double py = double(y) - t.oy;
     size_t idx = size_t(y) * size_t(c.pitch) + size_t(xa);
     for (int x = xa; x <= xb; ++x, ++idx) {
@@ -431,13 +546,37 @@ void SpanProgram(const Ctx& c, const Tri& t, int y, int xa, int xb) {
     }
 }
 
+BlendRowFn SelectBlendRow(const Ctx& c) {
+    auto resolve = [](uint32_t& sb, uint32_t& db) {
+        if (sb == BLEND_BOTHSRCALPHA) { sb = BLEND_SRCALPHA; db = BLEND_INVSRCALPHA; }
+        if (sb == BLEND_BOTHINVSRCALPHA) { sb = BLEND_INVSRCALPHA; db = BLEND_SRCALPHA; }
+    };
+    uint32_t sb = c.srcBlend, db = c.dstBlend;
+    resolve(sb, db);
+    if (c.srcBlendA != 0) {
+        uint32_t sa = c.srcBlendA, da = c.dstBlendA;
+        resolve(sa, da);
+        if (sa != sb || da != db) return nullptr;
+    }
+    return RowFor(sb, db);
+}
+
 bool UnscaledRect(const Ctx& c, const Tri& t, SpanFn span, int y0, int y1, int xa, int xb) {
-    const bool tint = span == &Span<1, 1, true>;
-    if (!tint && span != &Span<1, 0, true>) return false;
+    const bool tint = span == &Span<1, 1, true> || span == &Span<1, 1, false>;
+    const bool simple = span == &Span<1, 1, true> || span == &Span<1, 0, true>;
+    if (!tint && !simple && span != &Span<1, 0, false>) return false;
+    if (!simple && !c.blendRow) return false;
     // The u plane does not change down the rows: every row starts at the first row's texel column.
     if (t.dudy != 0) return false;
     const int64_t first = UnscaledFirst(c, t, y0, xa, xb);
     if (first < 0) return false;
+    if (!simple) {
+        for (int y = y0; y <= y1; ++y) {
+            if (tint) BlendTexelRow<1>(c, t, y, xa, xb, first);
+            else BlendTexelRow<0>(c, t, y, xa, xb, first);
+        }
+        return true;
+    }
     if (tint) {
         if (c.blend) CopyRows<1, true>(c, t, y0, y1, xa, xb, first);
         else CopyRows<1, false>(c, t, y0, y1, xa, xb, first);

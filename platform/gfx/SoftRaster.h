@@ -31,6 +31,9 @@ struct Ctx {
     bool texWhite = false;  // the texture is one white texel: every sample of it is white
 
     bool simple = true;  // no depth, stencil, alpha test or fog; full write mask; plain or normal blend
+    // Set when the output is as simple but for another blend mode that has an exact row form: blends
+    // n colours over n target pixels as BlendGeneric does pixel by pixel.
+    void (*blendRow)(const Ctx&, uint32_t* d, const uint32_t* s, int n) = nullptr;
     bool depthOnly = false;  // as simple, but with the depth test on
     bool blend = false;
     uint32_t srcBlend = BLEND_ONE, dstBlend = BLEND_ZERO;
@@ -183,6 +186,12 @@ inline uint32_t BlendNormal(uint32_t s, uint32_t d) {
 }
 
 uint32_t BlendGeneric(const Ctx& c, uint32_t s, uint32_t d);
+
+using BlendRowFn = void (*)(const Ctx&, uint32_t* d, const uint32_t* s, int n);
+// The exact row form of the context's blend factors (after the both-alpha modes are resolved and
+// with the alpha factors the same as the colour ones), or null: one factor must be zero or one, the
+// other any factor but source-alpha-saturate.
+BlendRowFn SelectBlendRow(const Ctx& c);
 uint32_t ApplyFog(const Ctx& c, uint32_t col, double dist);
 
 inline uint8_t StencilOp(uint32_t op, uint8_t v, uint8_t ref) {

@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 using zb::gfx::RowPool;
 
 namespace {
@@ -77,5 +81,32 @@ TEST(RowPool, SharesARunBetweenThreads) {
     EXPECT_EQ(alone.ids.size(), 1u);
     EXPECT_EQ(*alone.ids.begin(), std::this_thread::get_id());
 }
+
+#if defined(__linux__)
+// A process kept to a few processors gets one thread per processor it may use, not per processor
+// of the machine: the extra workers would only spin in turn with the thread that draws.
+TEST(RowPool, DefaultThreadsFollowTheProcessorsAllowed) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<int> cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &allowed)) cpus.push_back(i);
+    for (size_t keep : {size_t(1), size_t(2)}) {
+        if (keep > cpus.size()) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < keep; ++i) CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
+        RowPool pool;
+        int fresh = pool.Threads();
+        pool.SetThreads(5);
+        pool.SetThreads(0);
+        int reset = pool.Threads();
+        sched_setaffinity(0, sizeof(allowed), &allowed);
+        EXPECT_EQ(fresh, int(keep));
+        EXPECT_EQ(reset, int(keep));
+    }
+}
+#endif
 
 } // namespace

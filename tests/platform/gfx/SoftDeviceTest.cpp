@@ -1,5 +1,6 @@
 // Pixel tests of the software device against coverage, sampling and blending worked out by hand.
 #include "platform/gfx/GfxDevice.h"
+#include "tests/platform/gfx/SoftTestVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,8 @@ using namespace zb::gfx;
 
 namespace {
 
-// Screen-space vertex: x, y, z, rhw, colour, u, v.
-struct SV {
-    float x, y, z, rhw;
-    uint32_t c;
-    float u, v;
-};
-const VertexLayout kSV = VertexLayout::FromCode(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
+using soft_test::kSV;
+using soft_test::SV;
 
 // World-space 2D vertex: x, y, z, colour, u, v.
 struct WV {

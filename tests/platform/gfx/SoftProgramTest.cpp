@@ -1,6 +1,7 @@
 // Pixel programs' colour and texel stages: every primitive path runs them, their colours are blended
 // like any other, and a texel copy covers every texel a draw samples.
 #include "platform/gfx/GfxDevice.h"
+#include "tests/platform/gfx/SoftTestVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,8 @@ using namespace zb::gfx;
 
 namespace {
 
-struct SV {
-    float x, y, z, rhw;
-    uint32_t c;
-    float u, v;
-};
-const VertexLayout kSV = VertexLayout::FromCode(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
+using soft_test::kSV;
+using soft_test::SV;
 
 struct WV {
     float x, y, z;

@@ -1,5 +1,6 @@
 // Large draws shared between threads by bands of rows give the same pixels whatever the thread count.
 #include "platform/gfx/GfxDevice.h"
+#include "tests/platform/gfx/SoftTestVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,9 @@ using namespace zb::gfx;
 
 namespace {
 
-struct SV {
-    float x, y, z, rhw;
-    uint32_t c;
-    float u, v;
-};
-const VertexLayout kSV = VertexLayout::FromCode(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
-
-struct Lcg {
-    uint32_t s = 12345;
-    uint32_t Next() { return s = s * 1664525u + 1013904223u; }
-    float Unit() { return float(Next() >> 8) / float(1 << 24); }
-};
+using soft_test::kSV;
+using soft_test::Lcg;
+using soft_test::SV;
 
 void Brighten(uint32_t* c, int n, void*) {
     for (int i = 0; i < n; ++i) c[i] = (c[i] & 0xFF000000u) | ((c[i] >> 1) & 0x7F7F7Fu) | 0x404040u;
