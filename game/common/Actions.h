@@ -5,6 +5,14 @@
 
 namespace game {
 
+// Light colours: fire's orange and sparks' yellow.
+inline constexpr double kFireLight = 4235519, kSparkLight = 65535;
+
+// scr_emit_light of self: a light shaped by the sprite, in the colour.
+inline void EmitLight(Code& c, int32_t sprite, const Value& colour) {
+  c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, colour});
+}
+
 // instance_destroy of self.
 inline void Destroy(Code& c) { c.call(F_instance_destroy); }
 

@@ -33,7 +33,7 @@ void BreakWithBump(Code& c) {
 }
 
 // A new landing: the sound, the landed frame, and the turn to come.
-void Land(Code& c) {
+void TouchDown(Code& c) {
   c.set(V_ready, 1);
   blocks::Play(c, snd_move);
   c.set(V_image_index, kLandedFrame);
@@ -92,7 +92,7 @@ void zbl_Object_obj_arrowplatform_move_Step_2(CInstance* self, CInstance* other)
     c.set(V_ready, 0);
     return;
   }
-  if (NumberIs(c.get(V_ready), 0) && riding::StandsOn(c)) Land(c);
+  if (NumberIs(c.get(V_ready), 0) && riding::StandsOn(c)) TouchDown(c);
   if (riding::Carries(c)) {
     riding::Lift(c);
     riding::CarrySideways(c);

@@ -12,7 +12,6 @@ using game::Value;
 namespace {
 
 constexpr double kPlayerHit = 4;
-constexpr double kFireLight = 4235519;
 
 
 // Gone once the origin falls below view 0's bottom edge; the caller's step goes on.
@@ -110,5 +109,5 @@ void zbl_Object_obj_reznor_fire_Collision_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_reznor_fire_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_reznor_fire_Other_24", self, other);
-  c.script(zbl_Script_scr_emit_light, {c.get(V_id), spr_smallerdark, kFireLight});
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }

@@ -2,6 +2,7 @@
 // sense a circle marker on their cell gives.
 #pragma once
 
+#include "game/common/Actions.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
@@ -9,14 +10,6 @@ namespace castle {
 
 using game::Code;
 using game::Value;
-
-inline constexpr double kOrange = 4235519;
-inline constexpr double kYellow = 65535;
-
-// scr_emit_light of self.
-inline void Light(Code& c, int32_t sprite, double colour) {
-  c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, colour});
-}
 
 // An obj_smoke at the origin moved by (dx, dy); its id.
 inline Value Smoke(Code& c, double dx = 0, double dy = 0) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/common/Actions.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
@@ -450,5 +451,5 @@ void zbl_Object_obj_firesnake_part_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_firesnake_part_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firesnake_part_Other_24", self, other);
-  c.script(zbl_Script_scr_emit_light, {c.get(V_id), spr_smallerdark, 4235519});
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }

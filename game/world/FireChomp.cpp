@@ -157,7 +157,7 @@ void zbl_Object_obj_firechomp_tail_Collision_0(CInstance* self, CInstance* other
 
 void zbl_Object_obj_firechomp_tail_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firechomp_tail_Other_24", self, other);
-  c.script(zbl_Script_scr_emit_light, {c.get(V_id), spr_smallerdark, 4235519});
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }
 
 void zbl_Object_obj_firechomp_tail_Draw_0(CInstance* self, CInstance* other) {

@@ -1,5 +1,6 @@
 // The fire snake: a flame that hops towards the player 100 steps after each landing, its four tail
 // pieces replaying the jump 5, 10, 15 and 20 steps later from the same take-off point.
+#include "game/common/Actions.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
@@ -84,7 +85,7 @@ void zbl_Object_obj_firesnake_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_firesnake_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firesnake_Other_24", self, other);
-  c.script(zbl_Script_scr_emit_light, {c.get(V_id), spr_smallerdark, 4235519});
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }
 
 void zbl_Object_obj_firesnake_Other_11(CInstance* self, CInstance* other) {

@@ -13,10 +13,8 @@ namespace {
 
 constexpr double kEngineDepth = 10, kActiveDepth = 0;
 constexpr double kEnemyBurn = 5, kPlayerBurn = 4;
-constexpr double kOrange = 4235519;
 
 bool Active(Code& c) { return NumberIs(c.get(V_depth), kActiveDepth); }
-
 
 // A whole number from -2 to 2.
 double Jitter(Code& c) { return c.call(F_irandom, {4}).real() - 2; }
@@ -37,8 +35,6 @@ bool Quenched(Code& c, bool inSolid) {
   return FacingSlope(c, hspeed > Value(0) || fast, hspeed < Value(0) || fast) ||
          (vspeed > Value(0) && MeetsHere(c, obj_solidtop));
 }
-
-void Light(Code& c, int32_t sprite) { c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, kOrange}); }
 
 }  // namespace
 
@@ -92,7 +88,7 @@ void zbl_Object_obj_flamethrower_fire_Collision_0(CInstance* self, CInstance* ot
 
 void zbl_Object_obj_flamethrower_fire_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flamethrower_fire_Other_24", self, other);
-  Light(c, spr_smalldark);
+  game::EmitLight(c, spr_smalldark, game::kFireLight);
 }
 
 // obj_plantfire: a fireball flying at 1 along the direction its plant gave it, drawn behind the
@@ -122,7 +118,7 @@ void zbl_Object_obj_plantfire_Collision_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_plantfire_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_plantfire_Other_24", self, other);
-  Light(c, spr_smallerdark);
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }
 
 // The fire of fire, desert and castle enemies: the volcano lotus's balls, the panser's fire ball,
@@ -168,7 +164,7 @@ void zbl_Object_obj_lotusball_Collision_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_lotusball_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lotusball_Other_24", self, other);
-  Light(c, spr_smallerdark);
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }
 
 // obj_panserfire: spat straight up, drawn behind the panser for 8 steps; gone only below the view.
@@ -201,7 +197,7 @@ void zbl_Object_obj_panserfire_Collision_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_panserfire_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_panserfire_Other_24", self, other);
-  Light(c, spr_smalldark);
+  game::EmitLight(c, spr_smalldark, game::kFireLight);
 }
 
 // obj_firebarball and obj_rotodisc_path: circle their bar's or disc's centre.
@@ -223,7 +219,7 @@ void zbl_Object_obj_firebarball_Collision_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_firebarball_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firebarball_Other_24", self, other);
-  Light(c, spr_smallerdark);
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }
 
 void zbl_Object_obj_rotodisc_path_Create_0(CInstance* self, CInstance* other) {

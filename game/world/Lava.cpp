@@ -1,5 +1,6 @@
 // Lava and quicksand: lava hits the player for its whole health in every step of contact and
 // lights the dark; quicksand slows a fall to half a pixel a step and lets a fresh jump hop out.
+#include "game/common/Actions.h"
 #include "game/common/Script.h"
 #include "game/world/Gadgets.h"
 
@@ -36,7 +37,7 @@ void zbl_Object_obj_lava_Collision_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_lava_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lava_Other_24", self, other);
-  c.script(zbl_Script_scr_emit_light, {c.get(V_id), spr_megadark, LavaLight(c)});
+  game::EmitLight(c, spr_megadark, LavaLight(c));
 }
 
 // One light over every second cell of the top row, from the first.

@@ -15,8 +15,6 @@ constexpr double kFade = 0.02;
 
 Value TorchColour(Code& c) { return c.call(F_make_colour_rgb, {192, 120, 48}); }
 
-void Light(Code& c, const Value& colour) { c.script(zbl_Script_scr_emit_light, {c.get(V_id), spr_megadark, colour}); }
-
 }  // namespace
 
 void zbl_Object_obj_torchfire_Create_0(CInstance* self, CInstance* other) {
@@ -26,7 +24,7 @@ void zbl_Object_obj_torchfire_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_torchfire_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_torchfire_Other_24", self, other);
-  Light(c, TorchColour(c));
+  game::EmitLight(c, spr_megadark, TorchColour(c));
 }
 
 void zbl_Object_obj_ghostfire_Create_0(CInstance* self, CInstance* other) {
@@ -36,7 +34,7 @@ void zbl_Object_obj_ghostfire_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_ghostfire_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ghostfire_Other_24", self, other);
-  Light(c, kGhostColour);
+  game::EmitLight(c, spr_megadark, kGhostColour);
 }
 
 void zbl_Object_obj_lamplight_Create_0(CInstance* self, CInstance* other) {
@@ -47,7 +45,7 @@ void zbl_Object_obj_lamplight_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_lamplight_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lamplight_Other_24", self, other);
-  Light(c, c.get(V_lamp_color));
+  game::EmitLight(c, spr_megadark, c.get(V_lamp_color));
 }
 
 // ---------------------------------------------------------------- the lightable torch

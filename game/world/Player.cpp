@@ -23,7 +23,7 @@ void SetStartValues(Code& c) {
 void BubbleAlarm(Code& c) { c.setAlarm(7, 24 + c.call(F_random, {96}).real()); }
 
 // Landed: on a top, a slope or the like.
-void Land(Code& c) {
+void StopFalling(Code& c) {
   c.set(V_vspeed, 0);
   c.set(V_gravity, 0);
   if (NumberIs(c.get(V_jumpnow), 2)) c.set(V_jumpnow, 0);
@@ -42,7 +42,7 @@ void LandOnTop(Code& c) {
   double topY = c.of(top, V_y).real();
   if (Rect(c, b.left, b.top + 4, b.right, topY - 1, obj_solid, true)) return;
   c.set(V_y, topY - 32);
-  Land(c);
+  StopFalling(c);
 }
 
 // On the ground (state 1) it keeps to a slope going down.
@@ -52,7 +52,7 @@ void FollowSlopeDownOnGround(Code& c) {
 
 void RiseOutOfSlope(Code& c) {
   if (!game::SlopeRowMeets(c, -4, 0) || game::SlopeRowMeets(c, -8, -8)) return;
-  if (Gt(c.get(V_vspeed), 0)) Land(c);
+  if (Gt(c.get(V_vspeed), 0)) StopFalling(c);
   if (!Gt(c.get(V_vspeed), -0.85)) return;
   while (game::SlopeRowMeets(c, -4, 0)) c.set(V_y, Num(c, V_y) - 1);
 }

@@ -112,7 +112,7 @@ void zbl_Object_obj_podoboo_Alarm_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_podoboo_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_Other_24", self, other);
-  castle::Light(c, spr_smalldark, castle::kOrange);
+  game::EmitLight(c, spr_smalldark, game::kFireLight);
 }
 
 void zbl_Object_obj_podoboo_Other_11(CInstance* self, CInstance* other) {
@@ -179,5 +179,5 @@ void zbl_Object_obj_podoboo_bounce_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_podoboo_bounce_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_bounce_Other_24", self, other);
-  castle::Light(c, spr_smalldark, castle::kOrange);
+  game::EmitLight(c, spr_smalldark, game::kFireLight);
 }

@@ -1,5 +1,6 @@
 // What turns round a fixed point: the roto-disc on its 80-pixel circle, and the firebars whose
 // arm of fireballs turns about their pivot.
+#include "game/common/Actions.h"
 #include "game/world/Castle.h"
 
 using game::Code;
@@ -67,7 +68,7 @@ void zbl_Object_obj_rotodisc_Alarm_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_rotodisc_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_rotodisc_Other_24", self, other);
-  castle::Light(c, spr_smalldark, castle::kOrange);
+  game::EmitLight(c, spr_smalldark, game::kFireLight);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -85,7 +86,7 @@ void zbl_Object_obj_firebar_Other_4(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_firebar_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firebar_Other_24", self, other);
-  castle::Light(c, spr_smallerdark, castle::kOrange);
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }
 
 void zbl_Object_obj_firebar_large_Create_0(CInstance* self, CInstance* other) {
@@ -100,5 +101,5 @@ void zbl_Object_obj_firebar_large_Other_4(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_firebar_large_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firebar_large_Other_24", self, other);
-  castle::Light(c, spr_smallerdark, castle::kOrange);
+  game::EmitLight(c, spr_smallerdark, game::kFireLight);
 }

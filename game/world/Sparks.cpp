@@ -111,7 +111,7 @@ void zbl_Object_obj_littlespark_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_littlespark_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_littlespark_Other_24", self, other);
-  castle::Light(c, spr_smalldark, castle::kYellow);
+  game::EmitLight(c, spr_smalldark, game::kSparkLight);
 }
 
 void zbl_Object_obj_littlespark_Other_11(CInstance* self, CInstance* other) {

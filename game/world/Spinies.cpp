@@ -27,7 +27,7 @@ bool LetsGo(Code& c) {
 }
 
 // Something to land on in the row under its feet.
-bool Landed(Code& c) {
+bool GroundUnderFeet(Code& c) {
   game::Box b = game::BoxOf(c);
   return game::Meets(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop) ||
          game::Meets(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent);
@@ -82,7 +82,7 @@ void zbl_Object_obj_spiney_ceiling_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_spiney_ceiling_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spiney_ceiling_Other_14", self, other);
   if (NumberIs(c.get(V_ready), 1)) {
-    if (Landed(c)) BecomeShell(c);
+    if (GroundUnderFeet(c)) BecomeShell(c);
     if (game::Above(c.get(V_vspeed), kFallCap)) c.set(V_vspeed, kFallCap);
     return;
   }

@@ -30,7 +30,7 @@ void Encounter(Code& c) {
 }
 
 // Its own shape: standing on the ground the still frame; else the moving frame and, on screen, a trail.
-void Look(Code& c) {
+void ShowMotion(Code& c) {
   c.set(V_sprite_index, spr_warbro_monster);
   if (NumberIs(c.get(V_hspeed), 0) && NumberIs(c.get(V_gravity), 0)) {
     c.set(V_image_index, 0);
@@ -88,7 +88,7 @@ void zbl_Object_obj_original_Step_0(CInstance* self, CInstance* other) {
   c.call(F_event_inherited);
   if (NumberIs(c.get(V_state), 1)) c.userEvent(6);
   Encounter(c);
-  Look(c);
+  ShowMotion(c);
   FirstSight(c);
   Chase(c);
   JumpAhead(c);

@@ -36,7 +36,7 @@ void AtWall(Code& c, double prevhspeed) {
 }
 
 // On the ground: an M block turns back into a block where it lies, a bomb goes off.
-void Landed(Code& c) {
+void SettleOnGround(Code& c) {
   if (MBlock(c)) {
     c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_mblock});
     c.call(F_instance_destroy);
@@ -94,7 +94,7 @@ void zbl_Object_obj_thrownbrick_Step_0(CInstance* self, CInstance* other) {
   if (Gone(c)) return;
   if (!(c.get(V_hspeed) == prevhspeed)) AtWall(c, prevhspeed.real());
   if (Gone(c)) return;
-  if (NumberIs(c.get(V_gravity), 0)) Landed(c);
+  if (NumberIs(c.get(V_gravity), 0)) SettleOnGround(c);
   if (Gone(c)) return;
   if (NumberIs(c.get(V_harmzazev), 0) && !c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_zazev}).truth())
     c.set(V_harmzazev, 1);

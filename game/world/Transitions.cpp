@@ -19,7 +19,6 @@ constexpr double kRiseSpeed = 6;
 constexpr double kLaunchTop = -33;
 
 using game::Play;
-Value Look(Code& c, GeneratedScriptFn script) { return c.script(script); }
 
 // The size and origin of a sprite, to place a carried item by its box.
 struct SpriteBox {
@@ -82,15 +81,15 @@ void TravelThroughPipe(Code& c) {
   if (NumberIs(c.get(V_hspeed), 0)) {
     c.set(V_image_speed, 0);
     c.set(V_image_index, 0);
-    c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevwarp));
+    c.set(V_sprite_index, c.script(zbl_Script_scr_zazevwarp));
   } else {
     double travel = c.get(V_hspeed) > Value(0) ? 1 : -1;
     c.set(V_direct, travel);
     c.set(V_image_speed, 0.15);
     if (NumberIs(c.get(V_holding), 0)) {
-      c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevwalk));
+      c.set(V_sprite_index, c.script(zbl_Script_scr_zazevwalk));
     } else {
-      c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevhold));
+      c.set(V_sprite_index, c.script(zbl_Script_scr_zazevhold));
       c.set(V_direct, -travel);
     }
   }
@@ -191,7 +190,7 @@ void zbl_Object_obj_warpzazev_Alarm_1(CInstance* self, CInstance* other) {
   Play(c, snd_explode);
   c.set(V_vspeed, -4);
   c.set(V_visible, 1);
-  c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevwarp));
+  c.set(V_sprite_index, c.script(zbl_Script_scr_zazevwarp));
   c.set(V_image_speed, 0);
   c.set(V_image_index, 0);
 }
@@ -204,7 +203,7 @@ void zbl_Object_obj_warpzazev_Alarm_2(CInstance* self, CInstance* other) {
   c.set(V_vspeed, -4);
   c.set(V_visible, 1);
   bool empty = NumberIs(c.get(V_holding), 0);
-  c.set(V_sprite_index, Look(c, empty ? zbl_Script_scr_zazevrunjump : zbl_Script_scr_zazevhold));
+  c.set(V_sprite_index, c.script(empty ? zbl_Script_scr_zazevrunjump : zbl_Script_scr_zazevhold));
   c.set(V_image_speed, 0);
   c.set(V_image_index, 0);
   c.set(V_direct, 1);
@@ -244,7 +243,7 @@ void zbl_Object_obj_warpzazev_Draw_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_jumpspawn_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_jumpspawn_Create_0", self, other);
   c.set(V_image_speed, 0);
-  c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevjump));
+  c.set(V_sprite_index, c.script(zbl_Script_scr_zazevjump));
   c.set(V_y, c.get(V_room_height));
   c.set(V_vspeed, -kRiseSpeed);
 }
@@ -252,7 +251,7 @@ void zbl_Object_obj_jumpspawn_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_jumpspawn_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_jumpspawn_Other_4", self, other);
   if (!NumberIs(Code::global(V_shallihold), 2)) return;
-  c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevhold));
+  c.set(V_sprite_index, c.script(zbl_Script_scr_zazevhold));
   c.set(V_image_index, 2);
 }
 
@@ -268,7 +267,7 @@ void zbl_Object_obj_jumpspawn_Step_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_vinespawn_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_vinespawn_Create_0", self, other);
   c.set(V_image_speed, 0.15);
-  c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevclimb));
+  c.set(V_sprite_index, c.script(zbl_Script_scr_zazevclimb));
   c.set(V_y, c.get(V_room_height));
   c.call(F_instance_create, {c.get(V_x).real() - 8, c.get(V_y), obj_beanstalk});
   c.setAlarm(0, 128);
@@ -291,7 +290,7 @@ void zbl_Object_obj_vinespawn_Alarm_1(CInstance* self, CInstance* other) {
 // Launched out of the top of the room by a warp note block.
 void zbl_Object_obj_warpnoteblock_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpnoteblock_Create_0", self, other);
-  c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevjump));
+  c.set(V_sprite_index, c.script(zbl_Script_scr_zazevjump));
   c.set(V_image_speed, 0);
   c.set(V_vspeed, -kRiseSpeed);
   c.set(V_holding, 0);
@@ -302,7 +301,7 @@ void zbl_Object_obj_warpnoteblock_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_warpnoteblock_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpnoteblock_Alarm_0", self, other);
   if (!NumberIs(c.get(V_holding), 2)) return;
-  c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevhold));
+  c.set(V_sprite_index, c.script(zbl_Script_scr_zazevhold));
   c.set(V_image_index, 2);
 }
 
@@ -319,7 +318,7 @@ void zbl_Object_obj_warpnoteblock_Draw_0(CInstance* self, CInstance* other) {
 // The player standing in a door: a still frame, behind the door after 27 steps.
 void zbl_Object_obj_doorzazev_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_doorzazev_Create_0", self, other);
-  c.set(V_sprite_index, Look(c, zbl_Script_scr_zazevwarp));
+  c.set(V_sprite_index, c.script(zbl_Script_scr_zazevwarp));
   c.setAlarm(0, 27);
   c.set(V_holding, 0);
   c.set(V_myitem, kNone);

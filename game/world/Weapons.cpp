@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -514,5 +515,5 @@ void zbl_Object_obj_lasershot_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_lasershot_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lasershot_Other_24", self, other);
-  c.script(zbl_Script_scr_emit_light, {c.get(V_id), spr_smalldark, 255});
+  game::EmitLight(c, spr_smalldark, 255);
 }
