@@ -353,9 +353,10 @@ namespace {
 struct Turn {
   float sn = 0, c = 1;
 };
-// Made once per angle rather than per pixel, and kept for the last angle asked: one instance meets its
-// partners one after another.
+// Made once per angle rather than per pixel, and kept for the last turned angle asked: one instance meets
+// its partners one after another, unturned ones among them. The sine of a zero keeps its sign.
 Turn TurnOf(float angle) {
+  if (angle == 0) return Turn{-angle * kPi / 180.0f, 1.0f};
   thread_local uint32_t lastBits = 0;
   thread_local Turn last{-0.0f, 1.0f};  // of angle 0
   uint32_t bits;

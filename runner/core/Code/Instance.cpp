@@ -147,9 +147,9 @@ const SpriteGeometry* Sprite_Geometry(int32_t index) {
 
 namespace {
 // A flat index over the id map: for each id, the instance its first node holds and how many nodes it has.
-// Open addressing with a mixing hash and Robin Hood order: along a probe, entries stand in the order of their
-// home slots, so a search stops at the first entry closer to its home than the probe is, and an erase shifts
-// back only the entries after it until one that stands in its home slot (no tombstones, O(1) expected).
+// Open addressing in Robin Hood order: along a probe, entries stand in the order of their home slots, so a
+// search stops at the first entry closer to its home than the probe is, and an erase shifts back only the
+// entries after it until one that stands in its home slot (no tombstones, O(1) expected).
 class InstanceIdIndex {
  public:
   CInstance* Find(int32_t id) const;
@@ -177,11 +177,16 @@ class InstanceIdIndex {
   void Erase(size_t slot);
   std::vector<Entry> entries;
   size_t used = 0;
-  uint32_t shift = 32;
+  uint32_t rowShift = 32;  // keeps as many top bits of a row's hash as there are rows of slots
 };
 
-// Fibonacci hashing: ids handed out in sequence spread over the table instead of filling one run of slots.
-size_t InstanceIdIndex::Home(int32_t id) const { return size_t((uint32_t(id) * 0x9E3779B9u) >> shift); }
+// Sixteen ids in a row keep neighbouring slots (instances made together share cache lines); the rows of
+// sixteen are spread by Fibonacci hashing, so ids a table size apart, or old ids among new ones, do not pile
+// up in one run of slots.
+size_t InstanceIdIndex::Home(int32_t id) const {
+  uint32_t row = (uint32_t(id) >> 4) * 0x9E3779B9u;
+  return (size_t(row >> rowShift) << 4) | (uint32_t(id) & 15);
+}
 
 size_t InstanceIdIndex::Distance(size_t s) const {
   return (s - Home(entries[s].id)) & (entries.size() - 1);
@@ -242,14 +247,14 @@ void InstanceIdIndex::Removed(int32_t id, CInstance* first) {
 void InstanceIdIndex::Clear() {
   entries.clear();
   used = 0;
-  shift = 32;
+  rowShift = 32;
 }
 
 void InstanceIdIndex::Grow() {
   std::vector<Entry> old(entries.size() < 64 ? 64 : 2 * entries.size(), Entry{0, 0, nullptr});
   old.swap(entries);
-  shift = 32;
-  for (size_t n = entries.size(); n > 1; n >>= 1) --shift;
+  rowShift = 32;
+  for (size_t rows = entries.size() >> 4; rows > 1; rows >>= 1) --rowShift;
   for (const Entry& e : old)
     if (e.nodes != 0) Place(e);
 }
