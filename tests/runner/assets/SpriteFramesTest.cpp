@@ -50,6 +50,14 @@ std::unique_ptr<CSprite> RandomMask(std::mt19937& rng, int w, int h, int xo, int
   return s;
 }
 
+// A box whose corner lies up to `outside` pixels right/below of (x, y) or up to 9 left/above it, at least
+// `least` + 1 pixels wide and high: it may cut a frame or reach past it.
+SpriteBox RandomBoxAround(std::mt19937& rng, int32_t x, int32_t y, int outside, int least) {
+  std::uniform_int_distribution<int> reach(-outside, 9), size(1, 12);
+  int32_t l = x - reach(rng), t = y - reach(rng);
+  return SpriteBox{l, t, l + size(rng) + least, t + size(rng) + least};
+}
+
 struct UnitPose {
   SpriteBox box;
   int32_t x, y;
@@ -79,11 +87,7 @@ TEST(SpriteMasks, MasksAtScaleOneOrMirroredMeetWhereASolidPixelIsShared) {
   std::mt19937 rng(2024);
   std::uniform_int_distribution<int> size(1, 12), origin(-2, 8), place(0, 6), density(5, 60), coin(0, 1);
   auto scale = [&] { return coin(rng) ? 1.0f : -1.0f; };
-  auto box = [&](int32_t x, int32_t y) {
-    std::uniform_int_distribution<int> reach(-2, 9);
-    int32_t l = x - reach(rng), t = y - reach(rng);
-    return SpriteBox{l, t, l + size(rng) + 2, t + size(rng) + 2};
-  };
+  auto box = [&](int32_t x, int32_t y) { return RandomBoxAround(rng, x, y, 2, 2); };
   int met = 0, missed = 0;
   for (int round = 0; round < 3000; ++round) {
     auto a = RandomMask(rng, size(rng), size(rng), origin(rng), origin(rng), density(rng));
@@ -172,11 +176,7 @@ TEST(SpriteMasks, TurnedMasksMeetWhereASolidPixelIsSharedWhateverWasAskedBefore)
   std::uniform_int_distribution<int> size(2, 12), origin(-2, 6), place(0, 4), density(20, 90), pick(0, 5);
   const float turns[] = {0, 90, 30, 45.5f, -17, 0.00001f};
   const float scales[] = {1, -1, 2, 0.5f, 1, -1};
-  auto box = [&](int32_t x, int32_t y) {
-    std::uniform_int_distribution<int> reach(-4, 9);
-    int32_t l = x - reach(rng), t = y - reach(rng);
-    return SpriteBox{l, t, l + size(rng) + 4, t + size(rng) + 4};
-  };
+  auto box = [&](int32_t x, int32_t y) { return RandomBoxAround(rng, x, y, 4, 4); };
   int met = 0, missed = 0;
   for (int round = 0; round < 600; ++round) {
     auto a = RandomMask(rng, size(rng), size(rng), origin(rng), origin(rng), density(rng));
