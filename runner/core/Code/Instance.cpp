@@ -196,8 +196,10 @@ size_t InstanceIdIndex::Slot(int32_t id) const {
   if (used == 0) return entries.size();
   size_t mask = entries.size() - 1;
   size_t s = Home(id);
-  for (size_t d = 0; entries[s].nodes != 0 && Distance(s) >= d; ++d, s = (s + 1) & mask)
+  for (size_t d = 0; entries[s].nodes != 0; ++d, s = (s + 1) & mask) {
     if (entries[s].id == id) return s;
+    if (d != 0 && Distance(s) < d) break;  // past where the id would stand
+  }
   return entries.size();
 }
 
