@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Runner_Form.h"
@@ -348,11 +349,31 @@ bool CSprite::Solid(int32_t mask, float u, float v) const {
 }
 
 namespace {
+// A turned sprite's sine and cosine.
+struct Turn {
+  float sn = 0, c = 1;
+};
+// Made once per angle rather than per pixel, and kept for the last turned angle asked: one instance meets
+// its partners one after another, unturned ones among them. The sine of a zero keeps its sign.
+Turn TurnOf(float angle) {
+  if (angle == 0) return Turn{-angle * kPi / 180.0f, 1.0f};
+  thread_local uint32_t lastBits = 0;
+  thread_local Turn last{-0.0f, 1.0f};  // of angle 0
+  uint32_t bits;
+  std::memcpy(&bits, &angle, sizeof bits);
+  if (bits != lastBits) {
+    float a = -angle * kPi / 180.0f;
+    last = Turn{std::sin(a), std::cos(a)};
+    lastBits = bits;
+  }
+  return last;
+}
+
 // Room pixel to frame coordinates by the rotated mapping.
 void Rotated(float i, float j, int32_t x, int32_t y, float xs, float ys, float angle, int32_t xo, int32_t yo, float* u,
              float* v) {
-  float a = -angle * kPi / 180.0f;
-  float s = std::sin(a), c = std::cos(a);
+  Turn t = TurnOf(angle);
+  float s = t.sn, c = t.c;
   float dx = i - (float(x) - 0.5f), dy = j - (float(y) - 0.5f);
   *u = (s * dy + c * dx) / xs + float(xo);
   *v = (c * dy - s * dx) / ys + float(yo);
@@ -514,19 +535,7 @@ bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_
                             {o->xOrigin, bx, oxs > 0 ? 1 : -1, o->width}, {o->yOrigin, by, oys > 0 ? 1 : -1, o->height},
                             l, r, t, b);
   }
-  // A turned sprite's sine and cosine, made once per test rather than per pixel.
-  struct Turn {
-    float sn = 0, c = 1;
-  };
-  auto turnOf = [mode](float an) {
-    Turn t;
-    if (mode < 2) return t;
-    float a = -an * kPi / 180.0f;
-    t.sn = std::sin(a);
-    t.c = std::cos(a);
-    return t;
-  };
-  const Turn turnA = turnOf(angle), turnB = turnOf(oangle);
+  const Turn turnA = mode < 2 ? Turn{} : TurnOf(angle), turnB = mode < 2 ? Turn{} : TurnOf(oangle);
   auto map = [&](const CSprite* s, int32_t px, int32_t py, float sx, float sy, const Turn& turn, int32_t i, int32_t j,
                  int32_t* u, int32_t* v) {
     if (mode == 0) { *u = s->xOrigin - px + i; *v = s->yOrigin - py + j; return true; }
@@ -544,13 +553,18 @@ bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_
     *v = int32_t(fv);
     return true;
   };
+  auto solidInBoth = [&](int32_t i, int32_t j) {
+    int32_t u, v;
+    if (!map(this, ax, ay, xs, ys, turnA, i, j, &u, &v) || u < 0 || v < 0 || u >= width || v >= height) return false;
+    if (masksReady && !masks.empty() && !masks[size_t(ma)][size_t(v) * width + u]) return false;
+    if (!map(o, bx, by, oxs, oys, turnB, i, j, &u, &v) || u < 0 || v < 0 || u >= o->width || v >= o->height)
+      return false;
+    return !o->masksReady || o->masks.empty() || o->masks[size_t(mb)][size_t(v) * o->width + u];
+  };
+  // Two shapes whose boxes overlap mostly meet in the middle of the overlap: that pixel first, then every one.
+  if (solidInBoth(int32_t(l + (int64_t(r) - l) / 2), int32_t(t + (int64_t(b) - t) / 2))) return true;
   for (int32_t i = l; i <= r; ++i)
-    for (int32_t j = t; j <= b; ++j) {
-      int32_t u, v;
-      if (!map(this, ax, ay, xs, ys, turnA, i, j, &u, &v) || u < 0 || v < 0 || u >= width || v >= height) continue;
-      if (masksReady && !masks.empty() && !masks[size_t(ma)][size_t(v) * width + u]) continue;
-      if (!map(o, bx, by, oxs, oys, turnB, i, j, &u, &v) || u < 0 || v < 0 || u >= o->width || v >= o->height) continue;
-      if (!o->masksReady || o->masks.empty() || o->masks[size_t(mb)][size_t(v) * o->width + u]) return true;
-    }
+    for (int32_t j = t; j <= b; ++j)
+      if (solidInBoth(i, j)) return true;
   return false;
 }

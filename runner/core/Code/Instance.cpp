@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "runner/core/Platform/Hash.h"
@@ -146,7 +147,9 @@ const SpriteGeometry* Sprite_Geometry(int32_t index) {
 
 namespace {
 // A flat index over the id map: for each id, the instance its first node holds and how many nodes it has.
-// Open addressing with linear probing; erasing shifts the entries of the probe back, so no tombstones.
+// Open addressing in Robin Hood order: along a probe, entries stand in the order of their home slots, so a
+// search stops at the first entry closer to its home than the probe is, and an erase shifts back only the
+// entries after it until one that stands in its home slot (no tombstones, O(1) expected).
 class InstanceIdIndex {
  public:
   CInstance* Find(int32_t id) const;
@@ -165,49 +168,80 @@ class InstanceIdIndex {
     CInstance* first;
   };
   size_t Home(int32_t id) const;
-  // The id's entry, or the empty entry that ends its probe.
+  // How far the entry in slot s stands from its home.
+  size_t Distance(size_t s) const;
+  // The id's slot, or entries.size() when it has none.
   size_t Slot(int32_t id) const;
+  void Place(Entry e);
   void Grow();
   void Erase(size_t slot);
   std::vector<Entry> entries;
   size_t used = 0;
+  uint32_t rowShift = 32;  // keeps as many top bits of a row's hash as there are rows of slots
 };
 
-// Ids are handed out in sequence: as their own hash, the ids of instances made together share cache lines.
-size_t InstanceIdIndex::Home(int32_t id) const { return size_t(uint32_t(id)) & (entries.size() - 1); }
+// Sixteen ids in a row keep neighbouring slots (instances made together share cache lines); the rows of
+// sixteen are spread by Fibonacci hashing, so ids a table size apart, or old ids among new ones, do not pile
+// up in one run of slots.
+size_t InstanceIdIndex::Home(int32_t id) const {
+  uint32_t row = (uint32_t(id) >> 4) * 0x9E3779B9u;
+  return (size_t(row >> rowShift) << 4) | (uint32_t(id) & 15);
+}
+
+size_t InstanceIdIndex::Distance(size_t s) const {
+  return (s - Home(entries[s].id)) & (entries.size() - 1);
+}
 
 size_t InstanceIdIndex::Slot(int32_t id) const {
+  if (used == 0) return entries.size();
   size_t mask = entries.size() - 1;
   size_t s = Home(id);
-  while (entries[s].nodes != 0 && entries[s].id != id) s = (s + 1) & mask;
-  return s;
+  for (size_t d = 0; entries[s].nodes != 0; ++d, s = (s + 1) & mask) {
+    if (entries[s].id == id) return s;
+    if (d != 0 && Distance(s) < d) break;  // past where the id would stand
+  }
+  return entries.size();
 }
 
 CInstance* InstanceIdIndex::Find(int32_t id) const {
-  if (used == 0) return nullptr;
-  const Entry& e = entries[Slot(id)];
-  return e.nodes != 0 ? e.first : nullptr;
+  size_t s = Slot(id);
+  return s != entries.size() ? entries[s].first : nullptr;
 }
 
 bool InstanceIdIndex::Shared(int32_t id) const {
-  return used != 0 && entries[Slot(id)].nodes > 1;
+  size_t s = Slot(id);
+  return s != entries.size() && entries[s].nodes > 1;
+}
+
+// Robin Hood insertion of an id that has no entry: the entry takes the slot of the first one nearer its home.
+void InstanceIdIndex::Place(Entry e) {
+  size_t mask = entries.size() - 1;
+  size_t s = Home(e.id);
+  for (size_t d = 0; entries[s].nodes != 0; ++d, s = (s + 1) & mask) {
+    size_t other = Distance(s);
+    if (other < d) {
+      std::swap(e, entries[s]);
+      d = other;
+    }
+  }
+  entries[s] = e;
 }
 
 void InstanceIdIndex::Added(int32_t id, CInstance* inst) {
-  if (2 * (used + 1) > entries.size()) Grow();
-  Entry& e = entries[Slot(id)];
-  if (e.nodes == 0) {
-    e = Entry{id, 0, inst};
-    ++used;
+  size_t s = Slot(id);
+  if (s != entries.size()) {
+    ++entries[s].nodes;
+    return;
   }
-  ++e.nodes;
+  if (2 * (used + 1) > entries.size()) Grow();
+  Place(Entry{id, 1, inst});
+  ++used;
 }
 
 void InstanceIdIndex::Removed(int32_t id, CInstance* first) {
-  if (used == 0) return;
   size_t s = Slot(id);
+  if (s == entries.size()) return;
   Entry& e = entries[s];
-  if (e.nodes == 0) return;
   if (--e.nodes == 0) Erase(s);
   else e.first = first;
 }
@@ -215,25 +249,25 @@ void InstanceIdIndex::Removed(int32_t id, CInstance* first) {
 void InstanceIdIndex::Clear() {
   entries.clear();
   used = 0;
+  rowShift = 32;
 }
 
 void InstanceIdIndex::Grow() {
   std::vector<Entry> old(entries.size() < 64 ? 64 : 2 * entries.size(), Entry{0, 0, nullptr});
   old.swap(entries);
+  rowShift = 32;
+  for (size_t rows = entries.size() >> 4; rows > 1; rows >>= 1) --rowShift;
   for (const Entry& e : old)
-    if (e.nodes != 0) entries[Slot(e.id)] = e;
+    if (e.nodes != 0) Place(e);
 }
 
+// Backward shift: the entries after the hole move back one slot until an empty slot or one at its home.
 void InstanceIdIndex::Erase(size_t slot) {
   size_t mask = entries.size() - 1;
   size_t hole = slot;
-  for (size_t s = (slot + 1) & mask; entries[s].nodes != 0; s = (s + 1) & mask) {
-    // An entry moves into the hole when the hole lies on its probe from its home.
-    size_t home = Home(entries[s].id);
-    if (((s - home) & mask) >= ((s - hole) & mask)) {
-      entries[hole] = entries[s];
-      hole = s;
-    }
+  for (size_t s = (hole + 1) & mask; entries[s].nodes != 0 && Distance(s) != 0; s = (s + 1) & mask) {
+    entries[hole] = entries[s];
+    hole = s;
   }
   entries[hole].nodes = 0;
   --used;

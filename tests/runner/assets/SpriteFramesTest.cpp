@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -49,6 +50,14 @@ std::unique_ptr<CSprite> RandomMask(std::mt19937& rng, int w, int h, int xo, int
   return s;
 }
 
+// A box whose corner lies up to `outside` pixels right/below of (x, y) or up to 9 left/above it, at least
+// `least` + 1 pixels wide and high: it may cut a frame or reach past it.
+SpriteBox RandomBoxAround(std::mt19937& rng, int32_t x, int32_t y, int outside, int least) {
+  std::uniform_int_distribution<int> reach(-outside, 9), size(1, 12);
+  int32_t l = x - reach(rng), t = y - reach(rng);
+  return SpriteBox{l, t, l + size(rng) + least, t + size(rng) + least};
+}
+
 struct UnitPose {
   SpriteBox box;
   int32_t x, y;
@@ -78,11 +87,7 @@ TEST(SpriteMasks, MasksAtScaleOneOrMirroredMeetWhereASolidPixelIsShared) {
   std::mt19937 rng(2024);
   std::uniform_int_distribution<int> size(1, 12), origin(-2, 8), place(0, 6), density(5, 60), coin(0, 1);
   auto scale = [&] { return coin(rng) ? 1.0f : -1.0f; };
-  auto box = [&](int32_t x, int32_t y) {
-    std::uniform_int_distribution<int> reach(-2, 9);
-    int32_t l = x - reach(rng), t = y - reach(rng);
-    return SpriteBox{l, t, l + size(rng) + 2, t + size(rng) + 2};
-  };
+  auto box = [&](int32_t x, int32_t y) { return RandomBoxAround(rng, x, y, 2, 2); };
   int met = 0, missed = 0;
   for (int round = 0; round < 3000; ++round) {
     auto a = RandomMask(rng, size(rng), size(rng), origin(rng), origin(rng), density(rng));
@@ -130,6 +135,71 @@ TEST(SpriteMasks, ATurnedMaskMeetsWhereItsTurnedPixelsLie) {
               c.meet)
         << "the other way, " << c.turn << " " << c.x << "," << c.y;
   }
+}
+
+// Frame pixel of room pixel (i, j) by the turned mapping, for a sprite posed at (x, y).
+bool TurnedFramePixel(const CSprite& s, int32_t x, int32_t y, float xs, float ys, float angle, int32_t i, int32_t j,
+                      int32_t* u, int32_t* v) {
+  if (xs < 0) --x;
+  if (ys < 0) --y;
+  float a = -angle * 3.1415927f / 180.0f, sn = std::sin(a), c = std::cos(a);
+  float dx = float(i - x), dy = float(j - y);
+  float fu = (sn * dy + c * dx) * (1.0f / xs) + float(s.xOrigin), fv = (c * dy - sn * dx) * (1.0f / ys) + float(s.yOrigin);
+  if (!(fu >= 0 && fu < float(s.width) && fv >= 0 && fv < float(s.height))) return false;
+  *u = int32_t(fu);
+  *v = int32_t(fv);
+  return true;
+}
+
+struct TurnedPose {
+  SpriteBox box;
+  int32_t x, y;
+  float xs, ys, angle;
+};
+
+bool SharedSolidPixelTurned(const CSprite& a, const TurnedPose& p, const CSprite& b, const TurnedPose& q) {
+  for (int32_t i = std::max(p.box.left, q.box.left); i <= std::min(p.box.right, q.box.right); ++i)
+    for (int32_t j = std::max(p.box.top, q.box.top); j <= std::min(p.box.bottom, q.box.bottom); ++j) {
+      int32_t ua, va, ub, vb;
+      if (TurnedFramePixel(a, p.x, p.y, p.xs, p.ys, p.angle, i, j, &ua, &va) &&
+          TurnedFramePixel(b, q.x, q.y, q.xs, q.ys, q.angle, i, j, &ub, &vb) && a.masks[0][size_t(va * a.width + ua)] &&
+          b.masks[0][size_t(vb * b.width + ub)])
+        return true;
+    }
+  return false;
+}
+
+// Turned, scaled and mirrored masks with holes, against the pixel-by-pixel answer. An instance meets many
+// partners in a row and the angles repeat, change and come back between calls, as a collision stage asks.
+TEST(SpriteMasks, TurnedMasksMeetWhereASolidPixelIsSharedWhateverWasAskedBefore) {
+  std::mt19937 rng(44);
+  std::uniform_int_distribution<int> size(2, 12), origin(-2, 6), place(0, 4), density(20, 90), pick(0, 5);
+  const float turns[] = {0, 90, 30, 45.5f, -17, 0.00001f};
+  const float scales[] = {1, -1, 2, 0.5f, 1, -1};
+  auto box = [&](int32_t x, int32_t y) { return RandomBoxAround(rng, x, y, 4, 4); };
+  int met = 0, missed = 0;
+  for (int round = 0; round < 600; ++round) {
+    auto a = RandomMask(rng, size(rng), size(rng), origin(rng), origin(rng), density(rng));
+    TurnedPose p{{}, place(rng), place(rng), scales[pick(rng)], scales[pick(rng)], turns[1 + pick(rng) % 5]};
+    p.box = box(p.x, p.y);
+    for (int partner = 0; partner < 4; ++partner) {
+      auto b = RandomMask(rng, size(rng), size(rng), origin(rng), origin(rng), density(rng));
+      TurnedPose q{{}, place(rng), place(rng), scales[pick(rng)], scales[pick(rng)], turns[pick(rng)]};
+      q.box = box(q.x, q.y);
+      bool expect = SharedSolidPixelTurned(*a, p, *b, q);
+      ASSERT_EQ(a->PreciseCollisionSprite(0, p.box, p.x, p.y, p.xs, p.ys, p.angle, b.get(), 0, q.box, q.x, q.y, q.xs,
+                                          q.ys, q.angle),
+                expect)
+          << "round " << round << " partner " << partner;
+      ASSERT_EQ(b->PreciseCollisionSprite(0, q.box, q.x, q.y, q.xs, q.ys, q.angle, a.get(), 0, p.box, p.x, p.y, p.xs,
+                                          p.ys, p.angle),
+                expect)
+          << "the other way, round " << round << " partner " << partner;
+      (expect ? met : missed)++;
+    }
+  }
+  EXPECT_GT(met, 200);
+  EXPECT_GT(missed, 300);
 }
 
 TEST(SpriteFrames, EllipseMaskOnAFiveByFiveBox) {

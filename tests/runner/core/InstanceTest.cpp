@@ -250,6 +250,45 @@ TEST_F(Instances, LookupsByIdFindTheFirstInstanceFiledUnderItThroughAddsAndRemov
   }
 }
 
+TEST_F(Instances, LookupsByIdHoldWhileRunsOfSequentialAndSharedIdsLeaveInRandomOrder) {
+  AddObject(0, "obj");
+  // Ids made in sequence, every fifth one filed three times, and a block of ids far above them.
+  std::vector<std::unique_ptr<CInstance>> made;
+  std::map<int32_t, std::vector<CInstance*>> model;  // id -> its instances in filing order
+  auto file = [&](int32_t id) {
+    made.push_back(std::make_unique<CInstance>(0, 0, id, 0, false));
+    InstanceIdMap_Add(made.back().get());
+    model[id].push_back(made.back().get());
+  };
+  for (int32_t id = 100000; id < 106000; ++id)
+    for (int copies = id % 5 == 0 ? 3 : 1; copies > 0; --copies) file(id);
+  for (int32_t id = 900000; id < 901000; ++id) file(id);
+  auto expectFound = [&](int32_t id) {
+    auto it = model.find(id);
+    return it == model.end() ? nullptr : it->second.front();
+  };
+  std::vector<CInstance*> order;
+  for (auto& m : made) order.push_back(m.get());
+  std::mt19937 random{44};
+  std::shuffle(order.begin(), order.end(), random);
+  for (size_t n = 0; n < order.size(); ++n) {
+    CInstance* gone = order[n];
+    ASSERT_TRUE(InstanceIdMap_RemoveInstance(gone));
+    std::vector<CInstance*>& under = model[gone->id];
+    under.erase(std::find(under.begin(), under.end(), gone));
+    if (under.empty()) model.erase(gone->id);
+    ASSERT_EQ(CInstance_FindByIdFast(gone->id), expectFound(gone->id)) << "removal " << n;
+    for (int probe = 0; probe < 4; ++probe) {
+      int32_t id = probe % 2 ? 100000 + int32_t(random() % 6000) : 900000 + int32_t(random() % 1000);
+      ASSERT_EQ(CInstance_FindByIdFast(id), expectFound(id)) << "removal " << n << " id " << id;
+    }
+    if (n % 1000 == 0)
+      for (auto& [id, under] : model) ASSERT_EQ(CInstance_FindByIdFast(id), under.front()) << "removal " << n;
+  }
+  EXPECT_EQ(InstanceIdMap_Count(), 0);
+  EXPECT_EQ(CInstance_FindByIdFast(100000), nullptr);
+}
+
 TEST(ObjectTable, GrowsByHalfAndReusesTheLowestFreedEntry) {
   std::vector<QbObjectBase*> made;
   while (g_ObjectTable.count < g_ObjectTable.capacity || g_ObjectTable.capacity == 0) {
