@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "tests/game/harness/GameHarness.h"
 
@@ -11,6 +16,12 @@ namespace {
 // name on a shared machine) ends the program; it must not only quit the game and let the run go on.
 TEST(HarnessDeathTest, ATerminationSignalEndsTheTestProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The killed program leaves its save area behind: it goes in a folder of this test's own.
+  std::filesystem::path temp = std::filesystem::temp_directory_path() / ("zb_harness_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(temp);
+  const char* before = std::getenv("TMPDIR");
+  std::string saved = before ? before : "";
+  ::setenv("TMPDIR", temp.c_str(), 1);
   for (int signal : {SIGTERM, SIGINT}) {
     EXPECT_EXIT(
         {
@@ -22,6 +33,9 @@ TEST(HarnessDeathTest, ATerminationSignalEndsTheTestProgram) {
         ::testing::KilledBySignal(signal), "")
         << signal;
   }
+  if (before) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  std::filesystem::remove_all(temp);
 }
 
 }  // namespace
