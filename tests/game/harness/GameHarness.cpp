@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <SDL2/SDL_hints.h>
+
 #include "platform/sys/ConsoleOut.h"
 #include "platform/sys/LoadSave.h"
 #include "runner/assets/Link_Tables.h"
@@ -35,6 +37,11 @@ void Game_UseEmbeddedData();
 
 namespace harness {
 namespace {
+
+// SIGINT and SIGTERM end a test program as they end any other. Left to SDL, whose event layer the
+// sound and the gamepads start even headless, they only quit the game running: that test failed with
+// a room that never started and the rest of the run went on as if nothing had happened.
+[[maybe_unused]] const bool g_SignalsEndTheProgram = SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
 Game* g_Running = nullptr;
 
