@@ -55,7 +55,9 @@ bool Handles(int32_t objectIndex, int slot) {
 
 using ListKey = GRRoomListKey;
 
-ListKey KeyOf(const CRoom* room) { return {room, g_LastInstanceId, Event_ResolvedStamp(), room->activeCount}; }
+ListKey KeyOf(const CRoom* room) {
+    return {room, g_LastInstanceId, Event_ResolvedStamp(), room->activeCount, g_ActiveListEdits};
+}
 
 // An instance of a handler list and the one after it in the room list when the lists were made (the same
 // while they hold).
@@ -173,15 +175,10 @@ bool GR_PerformOnRoomList(CRoom* room, int32_t type, int32_t subtype, bool clear
     return perform.cleared;
 }
 
-GRDrawEventFrame::GRDrawEventFrame() {
-    ++s_Frame.open;
-    Drop();
-}
+// The lists outlive the frame: the next frame uses them while their key still holds.
+GRDrawEventFrame::GRDrawEventFrame() { ++s_Frame.open; }
 
-GRDrawEventFrame::~GRDrawEventFrame() {
-    --s_Frame.open;
-    Drop();
-}
+GRDrawEventFrame::~GRDrawEventFrame() { --s_Frame.open; }
 
 GRHandlerListRecorder::GRHandlerListRecorder(CRoom* room)
     : room_(room), on_(room && s_Frame.open > 0 && !ListsHold(room)) {
