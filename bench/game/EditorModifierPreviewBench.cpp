@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "tests/game/harness/GameHarness.h"
@@ -17,6 +18,7 @@ constexpr double kFrameMs = 1000.0 / 60;
 const char* const kValues[] = {"TEXT:Hello there", "Star", "DESTINATION:A1", "Flamethrower"};
 
 enum class Fill { kModifiers, kObjects, kNothing };
+const char* const kShotNames[] = {"modifiers.png", "objects.png", "empty.png"};
 
 harness::Options Drawn() {
   harness::Options o;
@@ -54,6 +56,9 @@ void Measure(benchmark::State& state, Fill fill) {
     state.SetIterationTime(took.count());
     totalMs += took.count() * 1000;
   }
+  // The last frame drawn, for comparing the pictures of two builds: ZB_BENCH_SHOTS names a folder.
+  if (const char* folder = std::getenv("ZB_BENCH_SHOTS"))
+    level.game.Shot(std::string(folder) + "/" + kShotNames[int(fill)]);
   double perFrame = totalMs / double(state.iterations());
   state.counters["frame_ms"] = perFrame;
   state.counters["frame_fraction"] = perFrame / kFrameMs;

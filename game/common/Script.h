@@ -136,6 +136,11 @@ class Code {
 
   // Variables of self (built-in or the game's own).
   Value get(int32_t var) const { return Read([&](RValue* out) { return Var_Get(self, var, out); }); }
+  // get(var).real(), read in place when the variable holds a number.
+  double real(int32_t var) const {
+    double number;
+    return Var_PeekReal(self, var, &number) ? number : get(var).real();
+  }
   void set(int32_t var, const Value& v) { Var_Set(self, var, const_cast<RValue*>(v.get())); }
   // var += amount (var a number).
   void add(int32_t var, double amount) { set(var, get(var).real() + amount); }
@@ -182,11 +187,13 @@ class Code {
   // Whether self handles user event n, with its own handler or a parent's.
   bool handlesUserEvent(int32_t n) const { return Var_HandlesEvent(self, kOtherEvent, kFirstUserEvent + n); }
   // event_user(n) of every instance the target names; those that do not handle it are passed over,
-  // since event_user does nothing there.
+  // since event_user does nothing there (for all, without visiting them).
   void userEventOf(const Value& target, int32_t n) {
-    with(target, [&] {
+    auto body = [&] {
       if (handlesUserEvent(n)) userEvent(n);
-    });
+    };
+    if (target.integer() == kAll) Game_WithHandlers(self, other, kOtherEvent, kFirstUserEvent + n, body);
+    else with(target, body);
   }
 
   // with (target) { body }: body runs with self set to each instance the target names. A body

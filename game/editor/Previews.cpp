@@ -100,10 +100,10 @@ bool TurnedMeets(const Frame& f, double x, double y, double xscale, double yscal
 bool OwnSpriteMeets(Code& c, double x, double y, View& view) {
   const Frame& f = FrameOf(c, c.get(V_sprite_index));
   if (!f.exists) return false;
-  double left = x + c.get(V_x_offset).real(), xscale = c.get(V_x_direct).real();
-  double angle = c.get(V_image_angle).real();
+  double left = x + c.real(V_x_offset), xscale = c.real(V_x_direct);
+  double angle = c.real(V_image_angle);
   if (angle == 0 && !Reach(left, f.xorigin, f.width, xscale).Meets(view.across())) return false;
-  double top = y + c.get(V_y_offset).real(), yscale = c.get(V_y_direct).real();
+  double top = y + c.real(V_y_offset), yscale = c.real(V_y_direct);
   if (angle != 0) return TurnedMeets(f, left, top, xscale, yscale, angle, view);
   return Reach(top, f.yorigin, f.height, yscale).Meets(view.down());
 }
@@ -112,7 +112,7 @@ bool OwnSpriteMeets(Code& c, double x, double y, View& view) {
 
 bool editor::LookInView(Code& c) {
   View view(c);
-  double x = c.get(V_x).real(), y = c.get(V_y).real();
+  double x = c.real(V_x), y = c.real(V_y);
   if (OwnSpriteMeets(c, x, y, view)) return true;
   for (int32_t i = 0; Value(i) < c.get(V_a_l); ++i) {
     const Frame& f = FrameOf(c, c.getAt(V_a_s, i, 0));
@@ -140,10 +140,10 @@ void zbl_Object_obj_editor_placeparent_Draw_0(CInstance* self, CInstance* other)
 }
 
 void editor::DrawLook(Code& c) {
-  double x = c.get(V_x).real(), y = c.get(V_y).real();
-  game::DrawSpriteIfAny(c, c.get(V_sprite_index), c.get(V_image_index), x + c.get(V_x_offset).real(),
-                        y + c.get(V_y_offset).real(), c.get(V_x_direct).real(), c.get(V_y_direct).real(),
-                        c.get(V_image_angle).real(), c.get(V_image_blend), c.get(V_image_alpha));
+  double x = c.real(V_x), y = c.real(V_y);
+  game::DrawSpriteIfAny(c, c.get(V_sprite_index), c.get(V_image_index), x + c.real(V_x_offset),
+                        y + c.real(V_y_offset), c.real(V_x_direct), c.real(V_y_direct),
+                        c.real(V_image_angle), c.get(V_image_blend), c.get(V_image_alpha));
   for (int32_t i = 0; Value(i) < c.get(V_a_l); ++i) {
     auto part = [&](int32_t column) { return c.getAt(V_a_s, i, column); };
     game::DrawSpriteIfAny(c, part(0), part(1), x + part(2).real(), y + part(3).real(), 1, 1, 0, kWhite, part(4));

@@ -74,6 +74,28 @@ void Event_ForgetResolved() {
 
 uint32_t Event_ResolvedStamp() { return s_Stamp; }
 
+const std::vector<int32_t>& Event_ObjectsHandling(int32_t type, int32_t subtype) {
+  struct Handling {
+    int32_t type, subtype, objects;
+    uint32_t stamp;
+    std::vector<int32_t> list;
+  };
+  static std::vector<Handling> known;
+  const int32_t objects = Object_Number();
+  auto same = [&](const Handling& h) { return h.type == type && h.subtype == subtype; };
+  auto found = std::find_if(known.begin(), known.end(), same);
+  if (found == known.end()) found = known.insert(known.end(), Handling{type, subtype, -1, 0, {}});
+  if (found->stamp == s_Stamp && found->objects == objects) return found->list;
+  found->list.clear();
+  for (int32_t o = 0; o < objects; ++o) {
+    int32_t owner = -1;
+    if (FindEventWithParents(o, type, subtype, &owner)) found->list.push_back(o);
+  }
+  found->stamp = s_Stamp;
+  found->objects = objects;
+  return found->list;
+}
+
 CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
   Resolved* r = ResolvedSlot(o, type, subtype);
   if (!r) return Resolve(o, type, subtype, owner);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include "runner/assets/Asset_Services.h"
 
 class CEvent;
@@ -23,6 +24,9 @@ CEvent* FindEventWithParents(int32_t objectIndex, int32_t type, int32_t subtype,
 void Event_ForgetResolved();
 // Moves on with every Event_ForgetResolved: what a caller worked out from lookups holds while it is unchanged.
 uint32_t Event_ResolvedStamp();
+// The objects that have or inherit a handler at (type, subtype), in ascending index order; worked out again
+// when the lookups move on.
+const std::vector<int32_t>& Event_ObjectsHandling(int32_t type, int32_t subtype);
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 void PerformEventFiltered(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype);

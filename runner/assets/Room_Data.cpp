@@ -9,6 +9,8 @@
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
 
+uint64_t g_ActiveListEdits = 0;
+
 namespace {
 // Deletes the instances of one list, taking their ids out of the map when it holds them.
 void DeleteLeftOver(CInstance*& head, CInstance*& tail, int32_t& count) {
@@ -16,6 +18,7 @@ void DeleteLeftOver(CInstance*& head, CInstance*& tail, int32_t& count) {
     head = i->nextActive;
     InstanceIdMap_RemoveInstance(i);
     delete i;
+    ++g_ActiveListEdits;
   }
   tail = nullptr;
   count = 0;

@@ -120,6 +120,9 @@ class CRoom {
   CInstance* activeHead = nullptr;
   CInstance* activeTail = nullptr;
   int32_t activeCount = 0;
+  // The marks made (Instance_MarksMade) when the last removal pass began: while none has been made since,
+  // no instance of the room waits to be removed.
+  uint64_t marksSeen = 0;
   // The last active instance of each filed depth, kept by the room module so that a new instance is
   // filed without walking the list. Trusted only while the list is in depth order without NaN and its
   // head, tail and count are the ones recorded with it.
@@ -154,6 +157,10 @@ class CRoom {
   std::unique_ptr<std::vector<RoomInstanceRecord>> ownInstances;
   std::unique_ptr<std::vector<RoomTileRecord>> ownTiles;
 };
+
+// Moves on whenever an instance joins, leaves or moves within a room's active list, or one in it changes object
+// in place: what was worked out from the lists holds while it is unchanged.
+extern uint64_t g_ActiveListEdits;
 
 // Stored rooms edited by script (room_instance_add, room_tile_add, room_tile_clear): the new
 // entry goes into a copy of the table that the room keeps. Results are the new id.

@@ -1,6 +1,7 @@
 // Draw-event dispatch over the legacy room list: handler tables per object and per-frame handler lists.
 #include "runner/graphics/Graphics_DrawEvents.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
@@ -55,7 +56,9 @@ bool Handles(int32_t objectIndex, int slot) {
 
 using ListKey = GRRoomListKey;
 
-ListKey KeyOf(const CRoom* room) { return {room, g_LastInstanceId, Event_ResolvedStamp(), room->activeCount}; }
+ListKey KeyOf(const CRoom* room) {
+    return {room, g_LastInstanceId, Event_ResolvedStamp(), room->activeCount, g_ActiveListEdits};
+}
 
 // An instance of a handler list and the one after it in the room list when the lists were made (the same
 // while they hold).
@@ -133,6 +136,8 @@ CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
     const std::vector<Listed>& list = s_Frame.lists[slot];
     for (size_t k = 0; k < list.size(); ++k) {
         CInstance* i = list[k].instance;
+        auto ahead = [&](size_t n) { return k + n < list.size() ? list[k + n].instance : nullptr; };
+        GR_LoadAhead(ahead(1), ahead(2), ahead(3));
         if (GR_DrawSkips(i)) continue;
         CInstance* next = list[k].next;
         perform(i);
@@ -145,6 +150,19 @@ CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
 }
 
 } // namespace
+
+void GR_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third) {
+    constexpr size_t kLine = 64, kMostEntryBytes = 1024;
+    if (third) {
+        __builtin_prefetch(third);
+        __builtin_prefetch(&third->propertyMap);
+    }
+    if (second && second->propertyMap) __builtin_prefetch(second->propertyMap);
+    if (const PropertyMap* map = next ? next->propertyMap : nullptr) {
+        const size_t bytes = std::min(size_t(map->capacity) * sizeof(*map->entries), kMostEntryBytes);
+        for (size_t at = 0; at < bytes; at += kLine) __builtin_prefetch(reinterpret_cast<const char*>(map->entries) + at);
+    }
+}
 
 bool GR_DrawSkips(const CInstance* i) { return !i || i->marked || i->deactivated || !i->visible; }
 
@@ -173,15 +191,10 @@ bool GR_PerformOnRoomList(CRoom* room, int32_t type, int32_t subtype, bool clear
     return perform.cleared;
 }
 
-GRDrawEventFrame::GRDrawEventFrame() {
-    ++s_Frame.open;
-    Drop();
-}
+// The lists outlive the frame: the next frame uses them while their key still holds.
+GRDrawEventFrame::GRDrawEventFrame() { ++s_Frame.open; }
 
-GRDrawEventFrame::~GRDrawEventFrame() {
-    --s_Frame.open;
-    Drop();
-}
+GRDrawEventFrame::~GRDrawEventFrame() { --s_Frame.open; }
 
 GRHandlerListRecorder::GRHandlerListRecorder(CRoom* room)
     : room_(room), on_(room && s_Frame.open > 0 && !ListsHold(room)) {

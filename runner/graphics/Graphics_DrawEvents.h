@@ -7,6 +7,12 @@
 struct CInstance;
 class CRoom;
 
+// A draw walk runs code on most instances it passes, which reads their records and variables, scattered in
+// memory. Ahead of the instance drawn now the walk starts loading the record of the third instance to come,
+// the variables' map of the second and the map's entries of the next, each found from what the step before
+// loaded. Any of them may be null.
+void GR_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third);
+
 // Instances that no draw stage visits: none, marked, deactivated or invisible.
 bool GR_DrawSkips(const CInstance* i);
 
@@ -19,9 +25,10 @@ bool GR_ObjectHasEvent(int32_t objectIndex, int32_t type, int32_t subtype);
 // with the window colour just before the first handler runs; returns whether it was.
 bool GR_PerformOnRoomList(CRoom* room, int32_t type, int32_t subtype, bool clearFirst);
 
-// While a frame is open the handler lists of the room list are kept between the frame's draw stages and
-// used as long as no instance was created, changed object or left the list; outside a frame every stage
-// walks the whole list. The frame opens and closes with the guard's life.
+// While a frame is open the stages use the handler lists of the room list, kept between the stages and from
+// frame to frame as long as no instance was created, changed object, left the list or moved in it (depth) and
+// no handler changed; outside a frame every stage walks the whole list. The frame opens and closes with the
+// guard's life.
 struct GRDrawEventFrame {
     GRDrawEventFrame();
     ~GRDrawEventFrame();
@@ -36,6 +43,7 @@ struct GRRoomListKey {
     int32_t lastId = 0;
     uint32_t stamp = 0;
     int32_t count = 0;
+    uint64_t edits = 0;
     bool operator==(const GRRoomListKey&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include "runner/assets/Room_Table.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Mark.h"
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -178,6 +179,7 @@ void UnlinkActive(CRoom* room, CInstance* inst) {
     }
   }
   UnlinkFrom(room->activeHead, room->activeTail, room->activeCount, inst);
+  ++g_ActiveListEdits;
   if (kept) RecordRuns(room);
   else r.count = -1;  // never matches: rebuilt before its next use
 }
@@ -190,6 +192,7 @@ void LinkAfter(CRoom* room, CInstance* node, CInstance* inst) {
   else room->activeTail = inst;
   if (node) node->nextActive = inst;
   else room->activeHead = inst;
+  ++g_ActiveListEdits;
 }
 
 // The last instance, walking back from the tail, whose filed depth is not greater than d.
@@ -347,13 +350,24 @@ void CRoom_DeleteInstance(CRoom* room, CInstance* inst) {
   delete inst;
 }
 
+void CRoom_ApplyObjectChanges() {
+  if (g_ObjectChangeList.count == 0) return;
+  for (int32_t k = 0; k < g_ObjectChangeList.count; ++k) g_ObjectChangeList.items[k]->Relink();
+  g_ObjectChangeList.Clear();
+  ++g_ActiveListEdits;
+}
+
 void CRoom_RemoveMarkedInstances(CRoom* room) {
   bool dropped = false;
   if (Collision_TreeOn() && g_DestroyedInstanceCount > kTreeRebuildLimit) {
     CollisionDropTree();
     dropped = true;
   }
-  for (CInstance* i = room->activeHead; i;) {
+  // Without a mark since the last pass no instance of the room is marked.
+  const uint64_t marks = Instance_MarksMade();
+  const bool anyMarked = dropped || room->marksSeen != marks;
+  room->marksSeen = marks;
+  for (CInstance* i = anyMarked ? room->activeHead : nullptr; i;) {
     CInstance* next = i->nextActive;
     if (i->marked) {
       g_DepthChangeList.Remove(i);

@@ -22,6 +22,8 @@ CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth
 CInstance* CRoom_AddInstanceOnLayer(CRoom* room, float x, float y, int32_t layerId, int32_t objectIndex);
 void CRoom_DeleteInstance(CRoom* room, CInstance* inst);
 void CRoom_RemoveMarkedInstances(CRoom* room);
+// Moves the instances whose object changed since the last settling onto their new objects' lists.
+void CRoom_ApplyObjectChanges();
 void CRoom_DeleteAllInstances(CRoom* room);
 void CRoom_DeleteAllDeactivated(CRoom* room);
 void CRoom_UnlinkInstance(CRoom* room, CInstance* inst);

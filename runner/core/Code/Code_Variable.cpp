@@ -71,6 +71,19 @@ bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, R
   return RValue_ArrayGet(out, cell, arrayIndex);
 }
 
+bool Variable_PeekReal(CInstance* inst, int32_t id, double* out) {
+  if (IsBuiltinId(id) || !inst || inst->slotCount == 0) return false;
+  const RValue* cell = SlotCell(inst, id - VARIABLE_SLOT_BASE);
+  if (!cell) return false;
+  switch (cell->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL: *out = cell->real; return true;
+    case VALUE_INT32: *out = double(cell->int32Value); return true;
+    case VALUE_INT64: *out = double(cell->int64Value); return true;
+    default: return false;
+  }
+}
+
 bool Variable_SetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value) {
   if (!IsBuiltinId(id)) {
     if (inst && inst->slotCount != 0) {

@@ -47,6 +47,9 @@ struct GameDataServices {
   bool (*constantAt)(int32_t index, const char** name, const RValue** value);
   // Whether object `object` has a handler of event (type, subtype), its own or a parent's.
   bool (*objectHandles)(int32_t object, int32_t type, int32_t subtype);
+  // The objects that have a handler of event (type, subtype), their own or a parent's, in ascending index
+  // order; *count is their number.
+  const int32_t* (*objectsHandling)(int32_t type, int32_t subtype, int32_t* count);
 };
 
 // Skeleton animation state of skeleton sprites (drawing subsystem). Null entries: no skeletons.

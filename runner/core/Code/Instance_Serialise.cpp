@@ -7,6 +7,7 @@
 #include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Grid.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 namespace {
 // Bytes of the fixed part of an instance record (up to and including layerId).
@@ -118,7 +119,7 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   solid = RB(b);
   persistent = RB(b);
   for (int32_t& a : alarm) a = R32(b);
-  marked = RB(b);
+  Instance_SetMarked(this, RB(b));
   pathIndex = R32(b);
   pathPosition = RF(b);
   pathPositionPrevious = RF(b);
@@ -216,7 +217,7 @@ void CInstance::Assign(CInstance* other, bool add) {
     }
     CopyProperties(other);
   }
-  marked = other->marked;
+  Instance_SetMarked(this, other->marked);
   deactivated = other->deactivated;
   pathIndex = other->pathIndex;
   pathPosition = other->pathPosition;

@@ -9,6 +9,9 @@ struct RValue;
 // Direct access (the caller holds the instance).
 bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out);
 bool Variable_SetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value);
+// A game variable (not a built-in) of the instance that holds a number (real, integer or bool): its value as a
+// real, read in place. False for anything else, which the caller reads through Variable_GetValue_Direct.
+bool Variable_PeekReal(CInstance* inst, int32_t id, double* out);
 
 // By target (object index, instance id or all): reads the first instance it names, writes every one.
 bool Variable_GetValue(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);

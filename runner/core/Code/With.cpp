@@ -1,7 +1,10 @@
 // With-iteration of generated code: gathers the instances of a target and walks them with self and other swapped in.
 #include "runner/core/Code/With.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "runner/core/Code/Instance.h"
 
@@ -15,14 +18,16 @@ CInstance** NewList(int32_t entries) {
   return list;
 }
 
-// The room's active instances in one walk: the end mark, then each instance but the last shifted up one
-// entry, the last left at the cursor for the caller to take as the first self. Returns their number.
-int32_t GatherActive(WithIterator* it) {
+// The room's active instances that `keep` takes, in one walk that ends once `most` are taken: the end mark,
+// then each instance but the last shifted up one entry, the last left at the cursor for the caller to take as
+// the first self. Returns their number.
+template <class Keep>
+int32_t GatherActive(WithIterator* it, Keep keep, size_t most = SIZE_MAX) {
   size_t capacity = 64, n = 0;
   CInstance** list = NewList(int32_t(capacity));
   CInstance* last = nullptr;
-  for (CInstance* i = Room_FirstActive(); i; i = i->nextActive) {
-    if (!i->Active()) continue;
+  for (CInstance* i = Room_FirstActive(); i && (n < most || !last); i = i->nextActive) {
+    if (!i->Active() || !keep(i)) continue;
     if (n + 1 == capacity) {
       capacity *= 2;
       list = static_cast<CInstance**>(std::realloc(list, capacity * sizeof(CInstance*)));
@@ -39,6 +44,39 @@ int32_t GatherActive(WithIterator* it) {
     it->list = it->cursor = nullptr;
   }
   return int32_t(n);
+}
+
+// Begins a pass over the room's active instances that `keep` takes (at most `most`).
+template <class Keep>
+int32_t BeginGathered(WithIterator* it, CInstance** self, CInstance** other, Keep keep, size_t most = SIZE_MAX) {
+  int32_t count = GatherActive(it, keep, most);
+  if (count == 0) return 0;
+  *other = it->savedSelf;
+  *self = it->cursor[0];
+  return count;
+}
+
+bool Among(const int32_t* objects, int32_t count, int32_t index) {
+  return std::binary_search(objects, objects + count, index);
+}
+
+// How many active instances of the objects there may be in the room: those on the objects' own lists and
+// those waiting to join them (changed into one or activated this step), each once. Every one the room holds
+// is among them; some may not be in its active list (another room's copies, or still on its deactivated list),
+// so a walk finds at most this many.
+size_t MostAmong(const int32_t* objects, int32_t count) {
+  static std::vector<const CInstance*> found;
+  found.clear();
+  auto take = [&](const CInstance* i) {
+    if (i && i->Active() && Among(objects, count, i->objectIndex)) found.push_back(i);
+  };
+  for (int32_t k = 0; k < count; ++k)
+    if (CObject* o = Object_Find(objects[k]))
+      for (ObjectInstanceNode* n = o->instances.first; n; n = n->next) take(n->instance);
+  for (const InstanceArray* pending : {&g_ObjectChangeList, &g_PendingActivationList})
+    for (int32_t i = 0; i < pending->count; ++i) take(pending->items[i]);
+  std::sort(found.begin(), found.end());
+  return size_t(std::unique(found.begin(), found.end()) - found.begin());
 }
 
 void Unlink(InstanceLink* l) {
@@ -105,13 +143,8 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
       *self = it->savedOther;
       *other = it->savedSelf;
       return 1;
-    case -3: {
-      int32_t count = GatherActive(it);
-      if (count == 0) return 0;
-      *other = it->savedSelf;
-      *self = it->cursor[0];
-      return count;
-    }
+    case -3:
+      return BeginGathered(it, self, other, [](const CInstance*) { return true; });
     default:
       break;
   }
@@ -157,6 +190,18 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
   it->cursor = p;
   WithCollect_Clear();
   return count;
+}
+
+int32_t WithIterator_BeginAmong(WithIterator* it, CInstance** self, CInstance** other, const int32_t* objects,
+                                int32_t count) {
+  it->savedSelf = *self;
+  it->savedOther = *other;
+  it->list = nullptr;
+  it->cursor = nullptr;
+  const size_t most = count > 0 ? MostAmong(objects, count) : 0;
+  if (most == 0) return 0;
+  auto keep = [&](const CInstance* i) { return Among(objects, count, i->objectIndex); };
+  return BeginGathered(it, self, other, keep, most);
 }
 
 bool WithIterator_Next(WithIterator* it, CInstance** self) {

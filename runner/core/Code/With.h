@@ -15,6 +15,11 @@ struct WithIterator {
 
 // Returns the number of instances to visit; 0 or -1: the body must not run.
 int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target);
+// with (all) cut down to the instances of the given objects (object indices in ascending order): the same
+// instances in the same order as with (all), the others passed over. The room is walked only as far as the
+// last of them (not at all without any).
+int32_t WithIterator_BeginAmong(WithIterator* it, CInstance** self, CInstance** other, const int32_t* objects,
+                                int32_t count);
 bool WithIterator_Next(WithIterator* it, CInstance** self);
 void WithIterator_End(WithIterator* it, CInstance** self, CInstance** other);
 

@@ -7,6 +7,7 @@
 #include "runner/core/Code/Compare.h"
 #include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Interface/Game_With.h"
 
 void Game_Error(const char* text) { ShowRuntimeError("%s", text); }
 
@@ -15,6 +16,13 @@ int32_t Value_Compare(const RValue* a, const RValue* b) { return RValue_Compare(
 bool Var_HandlesEvent(const CInstance* inst, int32_t type, int32_t subtype) {
   auto handles = g_CoreServices.gameData.objectHandles;
   return inst && handles && handles(inst->objectIndex, type, subtype);
+}
+
+int32_t Game_BeginHandlers(WithIterator* it, CInstance** self, CInstance** other, int32_t type, int32_t subtype) {
+  int32_t count = 0;
+  auto handling = g_CoreServices.gameData.objectsHandling;
+  const int32_t* objects = handling ? handling(type, subtype, &count) : nullptr;
+  return WithIterator_BeginAmong(it, self, other, objects, objects ? count : 0);
 }
 
 bool Var_GetBox(CInstance* inst, double box[4]) {

@@ -15,6 +15,9 @@ constexpr int32_t kWholeVariable = ARRAY_INDEX_WHOLE;
 inline bool Var_Get(CInstance* inst, int32_t id, RValue* out) {
   return Variable_GetValue_Direct(inst, id, ARRAY_INDEX_WHOLE, out);
 }
+// A game variable of the instance as a real when it holds a number, read in place; false otherwise (read it
+// with Var_Get then).
+inline bool Var_PeekReal(CInstance* inst, int32_t id, double* out) { return Variable_PeekReal(inst, id, out); }
 inline bool Var_Set(CInstance* inst, int32_t id, RValue* value) {
   return Variable_SetValue_Direct(inst, id, ARRAY_INDEX_WHOLE, value);
 }

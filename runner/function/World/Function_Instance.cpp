@@ -8,6 +8,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Mark.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/function/Function_Services.h"
@@ -37,7 +38,7 @@ bool CheckObject(int32_t object) {
 }
 
 void MarkDestroyed(CInstance* inst) {
-  inst->marked = 1;
+  Instance_SetMarked(inst);
   ++g_DestroyedInstanceCount;
 }
 

@@ -4,6 +4,7 @@
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Instance_Mark.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Random.h"
 #include "runner/room/Room_Collision.h"
@@ -56,6 +57,7 @@ void PlaceCarried(CRoom* room, CInstance* copy) {
     if (i->id == copy->id) existing = i;
   if (existing) {
     existing->Assign(copy, true);
+    ++g_ActiveListEdits;  // it may now be of another object
     existing->RecreatePhysicsBody();
     existing->carriedOver = 1;
     // Off its old layer first, so that it joins the layer of its depth.
@@ -128,7 +130,7 @@ void EndRoom(bool gameEnd) {
     CInstance* copy = new CInstance(i->x, i->y, i->id, i->objectIndex, false);
     copy->Assign(i, false);
     s_Carried.push_back(copy);
-    i->marked = 1;
+    Instance_SetMarked(i);
     ++g_DestroyedInstanceCount;
   }
   FreeMarked();

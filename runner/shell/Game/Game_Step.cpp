@@ -51,14 +51,12 @@ bool FlushAndCheck() {
 }  // namespace
 
 void ClearInstanceChanges() {
+  if (g_ObjectChangeList.count > 0) ++g_ActiveListEdits;
   g_ObjectChangeList.Clear();
   g_DepthChangeList.Clear();
 }
 
-void ApplyObjectChanges() {
-  for (int32_t k = 0; k < g_ObjectChangeList.count; ++k) g_ObjectChangeList.items[k]->Relink();
-  g_ObjectChangeList.Clear();
-}
+void ApplyObjectChanges() { CRoom_ApplyObjectChanges(); }
 
 void ApplyDepthChanges() {
   if (CRoom* room = g_CurrentRoom) CRoom_RefileByDepth(room, g_DepthChangeList.items, g_DepthChangeList.count);

@@ -569,6 +569,11 @@ void WireLoader() {
     int32_t owner;
     return FindEventWithParents(object, type, subtype, &owner) != nullptr;
   };
+  g_CoreServices.gameData.objectsHandling = [](int32_t type, int32_t subtype, int32_t* count) {
+    const std::vector<int32_t>& objects = Event_ObjectsHandling(type, subtype);
+    *count = int32_t(objects.size());
+    return objects.data();
+  };
   g_CoreServices.gameData.constantCount = Code_Constant_Count;
   g_CoreServices.gameData.constantAt = Code_Constant_At;
 }
@@ -1022,6 +1027,7 @@ std::vector<Entry> RequiredEntries() {
       {"g_CoreServices.gameData.maskTestPoint", g_CoreServices.gameData.maskTestPoint != nullptr},
       {"g_CoreServices.gameData.maskTestMask", g_CoreServices.gameData.maskTestMask != nullptr},
       {"g_CoreServices.gameData.objectHandles", g_CoreServices.gameData.objectHandles != nullptr},
+      {"g_CoreServices.gameData.objectsHandling", g_CoreServices.gameData.objectsHandling != nullptr},
       {"g_CoreServices.gameData.pathPosition", g_CoreServices.gameData.pathPosition != nullptr},
       {"g_CoreServices.gameData.scriptFind", g_CoreServices.gameData.scriptFind != nullptr},
       {"g_CoreServices.gameData.scriptName", g_CoreServices.gameData.scriptName != nullptr},

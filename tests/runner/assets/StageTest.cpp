@@ -12,6 +12,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/assets/Room_Table.h"
 #include "tests/runner/assets/GameDataFixture.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(StageTest, PerformEventAllWalksTheActiveList) {
   Make(0);
   CInstance* gone = Make(1);
   Make(2);
-  gone->marked = true;
+  Instance_SetMarked(gone);
   PerformEventAll(3, 0);
   EXPECT_EQ(g_Ran, (std::vector<std::string>{"zbl_Object_obj_parent_Step_0", "zbl_Object_obj_grand_Step_0"}));
   g_Ran.clear();

@@ -5,6 +5,7 @@
 
 #include "ExecFixture.h"
 #include "runner/core/Interface/Game_Interface.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 using namespace exec_test;
 
@@ -123,7 +124,7 @@ TEST_F(Exec, ReadsByTargetFindTheFirstInstance) {
 
   // Missing targets leave out untouched and set the flag.
   out = RValue_Real(77);
-  b->marked = 1;
+  Instance_SetMarked(b);
   EXPECT_FALSE(Variable_GetValue(b->id, ID_HP, ARRAY_INDEX_WHOLE, &out));
   EXPECT_TRUE(g_InstanceNotFound);
   EXPECT_FALSE(Variable_GetValue(55, ID_HP, ARRAY_INDEX_WHOLE, &out));
@@ -181,7 +182,8 @@ TEST_F(Exec, WritesToAllTargetsAndTheMissingInstanceMessages) {
   Errors().clear();
   EXPECT_FALSE(Variable_SetValueAll(TARGET_NOONE, ID_SCORE, ARRAY_INDEX_WHOLE, &v));
   EXPECT_TRUE(Errors().empty());
-  a->marked = b->marked = 1;
+  Instance_SetMarked(a);
+  Instance_SetMarked(b);
   Variable_SetValueAll(TARGET_ALL, ID_SCORE, ARRAY_INDEX_WHOLE, &v);
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0], "Unable to find any instance for object index '-3'");
@@ -207,7 +209,7 @@ TEST_F(Exec, TargetObjectNamesForMessages) {
   };
   for (const Case& c : cases) EXPECT_STREQ(Variable_TargetObjectName(c.target), c.name) << c.target;
   EXPECT_FALSE(g_InstanceNotFound);
-  b->marked = 1;
+  Instance_SetMarked(b);
   EXPECT_STREQ(Variable_TargetObjectName(b->id), "<unknown_object>");
   a->deactivated = 1;
   EXPECT_STREQ(Variable_TargetObjectName(TARGET_ALL), "<unknown_object>");

@@ -10,6 +10,8 @@
 
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Value_Convert.h"
+#include "runner/core/Code/Variable_Access.h"
 
 using namespace exec_test;
 
@@ -494,4 +496,40 @@ TEST(ObjectBase, SlotIdsPastASlotArrayLiveInThePropertyMap) {
   EXPECT_EQ(o->GetSlot(1), &o->slots[1]);
   QbObjectBase::Free(o);
   QbObjectBase_DeletePooled();
+}
+
+// A game variable holding a number is read in place as the copying read converts it; anything else, and the
+// built-ins, are left to the copying read.
+TEST_F(Instances, PeekedNumbersMatchTheCopyingRead) {
+  AddObject(0, "obj");
+  CInstance* i = Spawn(0);
+  RValue text = RValue_Undefined();
+  RValue::SetString(&text, "3");
+  struct Row {
+    const char* what;
+    RValue value;
+    bool peeked;
+  };
+  const Row rows[] = {
+      {"real", RValue_Real(2.5), true},          {"int32", RValue_Int32(-7), true},
+      {"int64", RValue_Int64(int64_t(1) << 40), true}, {"bool", RValue_Bool(true), true},
+      {"text", text, false},                      {"undefined", RValue_Undefined(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RValue value = row.value;
+    Variable_SetValue_Direct(i, VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &value);
+    double peeked = -999;
+    ASSERT_EQ(Variable_PeekReal(i, VARIABLE_SLOT_BASE, &peeked), row.peeked);
+    if (!row.peeked) continue;
+    RValue copied = RValue_Undefined();
+    Variable_GetValue_Direct(i, VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &copied);
+    EXPECT_EQ(peeked, RValue_ToReal(&copied));
+  }
+  double peeked = -999;
+  EXPECT_FALSE(Variable_PeekReal(i, VARIABLE_SLOT_BASE + 1, &peeked));  // never set
+  EXPECT_FALSE(Variable_PeekReal(i, 0, &peeked));                       // a built-in
+  EXPECT_FALSE(Variable_PeekReal(nullptr, VARIABLE_SLOT_BASE, &peeked));
+  EXPECT_EQ(peeked, -999);
+  RValue_Clear(&text);
 }

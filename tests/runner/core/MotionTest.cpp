@@ -3,6 +3,7 @@
 
 #include "ExecFixture.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 using namespace exec_test;
 
@@ -207,7 +208,7 @@ TEST_F(Motion, BoundingBoxAndPointTests) {
   g_MaskAnswer = false;
   EXPECT_FALSE(p->CollisionPoint(42, 42, true));
   EXPECT_EQ(g_MaskCalls, 1);
-  p->marked = 1;
+  Instance_SetMarked(p);
   EXPECT_FALSE(p->CollisionPoint(50, 50, false));
 }
 
@@ -292,7 +293,7 @@ TEST_F(Motion, InstancesCollideOnlyWhenTheirBoxesShareAPixel) {
   EXPECT_FALSE(a->CollisionInstance(p, true));  // precise: the masks decide
   g_MaskAnswer = true;
   EXPECT_TRUE(a->CollisionInstance(p, true));
-  b->marked = 1;
+  Instance_SetMarked(b);
   EXPECT_FALSE(a->CollisionInstance(b, false));
 }
 

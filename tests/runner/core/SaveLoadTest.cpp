@@ -3,6 +3,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/IBuffer.h"
 #include "tests/runner/core/Code/ConsoleCapture.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 using namespace exec_test;
 
@@ -187,7 +188,7 @@ TEST_F(SaveLoad, AssignCopiesStateVariablesAndMarks) {
   RValue text = RValue_Undefined();
   RValue::SetString(&text, "shared");
   Variable_SetValue_Direct(i, VARIABLE_SLOT_BASE + 3, ARRAY_INDEX_WHOLE, &text);
-  i->marked = 1;
+  Instance_SetMarked(i);
   CInstance copy(0, 0, 1, -1, false);
   copy.Assign(i, true);
   EXPECT_EQ(copy.id, i->id);

@@ -1,6 +1,9 @@
 // With-iteration over self, other, all, objects, ids and noone, as generated code runs it.
 #include "ExecFixture.h"
 #include "runner/core/Code/With.h"
+#include "runner/core/Code/Instance_Mark.h"
+
+#include <algorithm>
 
 using namespace exec_test;
 
@@ -22,6 +25,35 @@ class With : public World {
     }
     WithIterator_End(&it, self, other);
     return seen;
+  }
+
+  // The same for with (all) cut down to some objects; counts the walks of the room list.
+  std::vector<CInstance*> VisitAmong(CInstance** self, CInstance** other, const std::vector<int32_t>& objects) {
+    std::vector<CInstance*> seen;
+    WithIterator it;
+    if (WithIterator_BeginAmong(&it, self, other, objects.data(), int32_t(objects.size())) > 0) {
+      do seen.push_back(*self);
+      while (WithIterator_Next(&it, self));
+    }
+    WithIterator_End(&it, self, other);
+    return seen;
+  }
+
+  // with (all) as the light pass saw it: every instance, then those of the objects kept.
+  std::vector<CInstance*> AllOf(CInstance** self, CInstance** other, const std::vector<int32_t>& objects) {
+    std::vector<CInstance*> kept;
+    for (CInstance* i : Visit(self, other, TARGET_ALL))
+      if (std::count(objects.begin(), objects.end(), i->objectIndex)) kept.push_back(i);
+    return kept;
+  }
+
+  static int& Walks() {
+    static int walks = 0;
+    return walks;
+  }
+  static CInstance* CountedFirst() {
+    ++Walks();
+    return FirstActive();
   }
 };
 }  // namespace
@@ -82,7 +114,7 @@ TEST_F(With, AllVisitsTheRoomLastToFirstWithOtherTheCaller) {
   for (int k = 0; k < 300; ++k) {
     CInstance* i = Spawn(0);
     if (k % 3 == 0) i->deactivated = 1;
-    else if (k % 3 == 1) i->marked = 1;
+    else if (k % 3 == 1) Instance_SetMarked(i);
     else expected.insert(expected.begin(), i);
   }
   EXPECT_EQ(Visit(&self, &other, TARGET_ALL, &n), expected);
@@ -159,7 +191,7 @@ TEST_F(With, InstanceIdsAndSnapshots) {
   ASSERT_EQ(WithIterator_Begin(&it, &self, &other, 0), 2);
   do {
     seen.push_back(self);
-    a->marked = 1;
+    Instance_SetMarked(a);
   } while (WithIterator_Next(&it, &self));
   EXPECT_FALSE(WithIterator_Next(&it, &self));  // stays at the end
   WithIterator_End(&it, &self, &other);
@@ -211,4 +243,73 @@ TEST_F(With, ClearingTheCollectListFreesEveryNode) {
   for (CInstance* i : {a, b, c}) EXPECT_EQ(i->withCollectLink.owner, nullptr);
   EXPECT_FALSE(WithCollect_AddCheck(b));
   WithCollect_Clear();
+}
+
+// The instances of some objects among with (all)'s: the same ones in the same order, whatever is out of play
+// or waiting to change object; a room with none of them is not walked.
+TEST_F(With, AmongKeepsTheInstancesAndOrderOfAll) {
+  for (int o = 0; o < 4; ++o) AddObject(o, "obj");
+  g_CoreServices.room.firstActive = CountedFirst;
+  std::vector<CInstance*> made;
+  for (int k = 0; k < 200; ++k) made.push_back(Spawn(k % 4));
+  CInstance* self = made[7];
+  CInstance* other = nullptr;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> objects;
+    void (*change)(std::vector<CInstance*>& made);
+  };
+  const Case cases[] = {
+      {"one object", {2}, [](std::vector<CInstance*>&) {}},
+      {"two objects", {1, 3}, [](std::vector<CInstance*>&) {}},
+      {"out of play", {1, 3},
+       [](std::vector<CInstance*>& m) {
+         Instance_SetMarked(m[1]);
+         m[7]->deactivated = 1;
+         Instance_SetMarked(m[199]);
+       }},
+      {"changed in and out this step", {1},
+       [](std::vector<CInstance*>& m) {
+         m[8]->objectIndex = 1;  // from object 0, still on its lists
+         m[9]->objectIndex = 2;  // from object 1
+         g_ObjectChangeList.Add(m[8]);
+         g_ObjectChangeList.Add(m[9]);
+       }},
+      {"the only one changed in", {3},
+       [](std::vector<CInstance*>& m) {
+         for (CInstance* i : m)
+           if (i->objectIndex == 3) Instance_SetMarked(i);
+         m[20]->objectIndex = 3;
+         g_ObjectChangeList.Add(m[20]);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change(made);
+    std::vector<CInstance*> expected = AllOf(&self, &other, c.objects);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(VisitAmong(&self, &other, c.objects), expected);
+    EXPECT_EQ(self, made[7]);
+    EXPECT_EQ(other, nullptr);
+  }
+  g_ObjectChangeList.Clear();
+
+  // None of them in play, or none asked for: nothing visited and the room not walked.
+  for (CInstance* i : made)
+    if (i->objectIndex == 2) i->deactivated = 1;
+  for (const std::vector<int32_t>& objects : {std::vector<int32_t>{2}, std::vector<int32_t>{}}) {
+    Walks() = 0;
+    int32_t count = int32_t(objects.size());
+    WithIterator it;
+    EXPECT_EQ(WithIterator_BeginAmong(&it, &self, &other, objects.data(), count), 0);
+    WithIterator_End(&it, &self, &other);
+    EXPECT_EQ(Walks(), 0);
+    EXPECT_EQ(self, made[7]);
+  }
+  // One waiting to be activated into play makes the room walked again.
+  made[2]->deactivated = 0;
+  Object_Find(2)->instances.Remove(made[2]);
+  g_PendingActivationList.Add(made[2]);
+  EXPECT_EQ(VisitAmong(&self, &other, {2}), std::vector<CInstance*>{made[2]});
+  g_PendingActivationList.Clear();
 }

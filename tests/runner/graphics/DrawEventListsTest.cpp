@@ -15,6 +15,7 @@
 #include "runner/graphics/Graphics_DrawEvents.h"
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/room/Room_Main.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST_F(DrawEventLists, ChangesMadeByTheEventsGiveWhatTheWholeWalkGives) {
          {73, "r", [](ListNames&, CRoom* r) { ListMake(r, "new", kOnEnd, 20); }}, "64 new", "73 new"},
         {"made with no handler for the stage",
          {73, "p", [](ListNames&, CRoom* r) { ListMake(r, "new", kOnGui, 1); }}, "64 new", "73 new"},
-        {"destroyed ahead", {73, "p", [](ListNames& n, CRoom*) { n["r"]->marked = 1; }}, "", "73 r"},
+        {"destroyed ahead", {73, "p", [](ListNames& n, CRoom*) { Instance_SetMarked(n["r"]); }}, "", "73 r"},
         {"deactivated ahead", {73, "r", [](ListNames& n, CRoom*) { n["u"]->deactivated = 1; }}, "", "64 u"},
         {"hidden ahead", {73, "p", [](ListNames& n, CRoom*) { n["s"]->visible = 0; }}, "", "74 s"},
         {"shown ahead", {73, "u", [](ListNames& n, CRoom*) { n["v"]->visible = 1; }}, "73 v", ""},
@@ -187,7 +188,7 @@ TEST_F(DrawEventLists, ChangesMadeByTheEventsGiveWhatTheWholeWalkGives) {
          "73 new", ""},
         {"made in a Draw event, above", {0, "u", [](ListNames&, CRoom* r) { ListMake(r, "new", kOnGui, 9); }},
          "64 new", "0 new"},
-        {"destroyed in a Draw event", {0, "p", [](ListNames& n, CRoom*) { n["u"]->marked = 1; }}, "", "73 u"},
+        {"destroyed in a Draw event", {0, "p", [](ListNames& n, CRoom*) { Instance_SetMarked(n["u"]); }}, "", "73 u"},
         {"shown in a Draw event", {0, "u", [](ListNames& n, CRoom*) { n["v"]->visible = 1; }}, "73 v", ""},
         {"shown in a Draw event, behind another hidden one",
          {0, "u", [](ListNames& n, CRoom*) { n["w"]->visible = 1; }}, "73 w", ""},
@@ -240,4 +241,71 @@ TEST_F(DrawEventLists, HandlersAddedBetweenStagesAreFound) {
     BuildObjectEventLists();
     GR_PerformDrawEvent(room.get(), GRViewRect{0, 0, kSize, kSize}, 8, 75);
     EXPECT_EQ(s_ListLog, std::vector<std::string>{"75 q"});
+}
+
+// The lists kept from one frame to the next give what the whole walk gives after changes made between the
+// frames, as the step makes them: instances made, removed, deactivated, changed object or refiled by depth.
+TEST_F(DrawEventLists, ListsKeptAcrossFramesFollowChangesBetweenThem) {
+    struct Row {
+        const char* what;
+        void (*change)(ListNames&, CRoom*);
+        const char* mustSee;
+        const char* mustMiss;
+    };
+    const Row rows[] = {
+        {"nothing", [](ListNames&, CRoom*) {}, "73 r", ""},
+        {"made", [](ListNames&, CRoom* r) { ListMake(r, "new", kOnEnd, 5); }, "73 new", ""},
+        {"removed",
+         [](ListNames& n, CRoom* r) {
+             Instance_SetMarked(n["r"]);
+             CRoom_RemoveMarkedInstances(r);
+         },
+         "", "73 r"},
+        {"deactivated",
+         [](ListNames& n, CRoom* r) {
+             n["u"]->deactivated = 1;
+             CRoom_SyncActivation(r);
+         },
+         "", "64 u"},
+        {"a plain one changed into a handler",
+         [](ListNames& n, CRoom*) {
+             n["q"]->ChangeObject(kOnEnd);
+             CRoom_ApplyObjectChanges();
+         },
+         "73 q", ""},
+        {"a handler changed into a plain one",
+         [](ListNames& n, CRoom*) {
+             n["u"]->ChangeObject(kOnPlain);
+             CRoom_ApplyObjectChanges();
+         },
+         "", "73 u"},
+        {"refiled by depth",
+         [](ListNames& n, CRoom* r) {
+             CInstance* moved[] = {n["u"], n["p"]};
+             moved[0]->depth = 30;
+             moved[1]->depth = -30;
+             CRoom_RefileByDepth(r, moved, 2);
+         },
+         "", ""},
+    };
+    for (const bool withTile : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (withTile ? ", a tile in the room" : ""));
+            tiled = withTile;
+            Frame(std::nullopt, true);  // makes the lists
+            row.change(s_ListByName, room.get());
+            s_ListLog.clear();
+            {
+                GRDrawEventFrame kept;
+                Stages();
+            }
+            const std::vector<std::string> listed = s_ListLog;
+            s_ListLog.clear();
+            Stages();
+            EXPECT_EQ(listed, s_ListLog);
+            auto has = [&](const char* e) { return std::find(listed.begin(), listed.end(), e) != listed.end(); };
+            if (*row.mustSee) EXPECT_TRUE(has(row.mustSee));
+            if (*row.mustMiss) EXPECT_FALSE(has(row.mustMiss));
+        }
+    }
 }

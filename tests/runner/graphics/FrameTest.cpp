@@ -8,6 +8,7 @@
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 #include <functional>
 #include <memory>
@@ -181,10 +182,10 @@ TEST_F(ViewFollow, AViewFollowsTheObjectsFirstLiveInstanceInTheRoomList) {
          [](ViewFollow& f) { f.At(200, 5, f.player); f.At(400, -5, f.player); return f.player; }, 400},
         {"the earlier of two at one depth",
          [](ViewFollow& f) { f.At(200, 0, f.player); f.At(400, 0, f.player); return f.player; }, 200},
-        {"past a marked one", [](ViewFollow& f) { f.At(200, -5, f.player)->marked = 1; f.At(400, 0, f.player); return f.player; }, 400},
+        {"past a marked one", [](ViewFollow& f) { Instance_SetMarked(f.At(200, -5, f.player)); f.At(400, 0, f.player); return f.player; }, 400},
         {"past a deactivated one",
          [](ViewFollow& f) { f.At(200, -5, f.player)->deactivated = 1; f.At(400, 0, f.player); return f.player; }, 400},
-        {"none left: the view stays", [](ViewFollow& f) { f.At(200, 0, f.player)->marked = 1; return f.player; }, 8},
+        {"none left: the view stays", [](ViewFollow& f) { Instance_SetMarked(f.At(200, 0, f.player)); return f.player; }, 8},
         {"one that changed object this step",
          [](ViewFollow& f) { f.At(200, 0, f.other)->ChangeObject(f.player); return f.player; }, 200},
         {"one that changed object away this step",

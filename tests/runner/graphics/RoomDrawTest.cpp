@@ -8,6 +8,7 @@
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 #include <memory>
 
@@ -68,7 +69,7 @@ TEST_F(RoomDraw, InvisibleAndMarkedInstancesAreSkipped) {
     CInstance* a = Add(2, 2, 0, 0);
     CInstance* b = Add(20, 20, 0, 0);
     a->visible = 0;
-    b->marked = 1;
+    Instance_SetMarked(b);
     Draw();
     EXPECT_EQ(Px(3, 3), kBlack);
     EXPECT_EQ(Px(21, 21), kBlack);

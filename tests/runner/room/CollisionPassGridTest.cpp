@@ -8,6 +8,7 @@
 
 #include "runner/core/Code/Instance_Grid.h"
 #include "tests/runner/room/RoomTestSupport.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ class CollisionPassGridTest : public RoomFixture {
       case 0: self->SetPosition(self->x + Uniform(-6, 6), self->y + Uniform(-6, 6)); break;
       case 1: other->SetPosition(Uniform(0, 600), Uniform(0, 600)); break;
       case 2: Make(self->x + Uniform(-8, 8), self->y + Uniform(-8, 8)); break;
-      case 3: other->marked = 1; break;
-      case 4: self->marked = 1; break;
+      case 3: Instance_SetMarked(other); break;
+      case 4: Instance_SetMarked(self); break;
       case 5: self->SetImageYScale(Uniform(0.5f, 6)); break;
       case 6:  // one listed later may come into the pair's reach
         if (CInstance* i = AnyActive()) i->SetPosition(self->x + Uniform(-10, 10), self->y + Uniform(-10, 10));

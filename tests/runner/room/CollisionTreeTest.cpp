@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/runner/room/RoomTestSupport.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_F(CollisionTest, ManyDestroyedInstancesRebuildTheTreeOnce) {
   for (const Case& c : cases) {
     int before = Collision_RebuildCount();
     int n = 0;
-    for (CInstance* i = room->activeHead; i && n < 20; i = i->nextActive, ++n) i->marked = 1;
+    for (CInstance* i = room->activeHead; i && n < 20; i = i->nextActive, ++n) Instance_SetMarked(i);
     g_DestroyedInstanceCount = c.destroyed;
     CRoom_RemoveMarkedInstances(room);
     EXPECT_EQ(Collision_RebuildCount() - before, c.rebuilds) << c.destroyed;

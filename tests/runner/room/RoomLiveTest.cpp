@@ -5,6 +5,7 @@
 #include "runner/core/Code/IBuffer.h"
 #include "runner/assets/Room_Table.h"
 #include "tests/runner/room/RoomTestSupport.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(RoomLiveTest, AddDeleteAndFindById) {
   EXPECT_EQ(ActiveIds(room), (std::vector<int32_t>{b->id, c->id}));
 
   // Marked instances leave at the removal pass, in list order, and off the depth-change list.
-  b->marked = 1;
+  Instance_SetMarked(b);
   g_DepthChangeList.Add(b);
   int32_t bid = b->id;
   CRoom_RemoveMarkedInstances(room);
@@ -142,6 +143,45 @@ TEST_F(RoomLiveTest, AddDeleteAndFindById) {
   EXPECT_EQ(ActiveIds(room), (std::vector<int32_t>{c->id}));
   EXPECT_EQ(room->activeCount, 1);
   EXPECT_TRUE(CRoom_Validate(room));
+}
+
+// The removal pass leaves the list unwalked while no mark was made since its last pass; a mark made in any
+// way, or one made before another room's pass, still gets its instance removed at this room's next pass.
+TEST_F(RoomLiveTest, RemovalPassFindsAMarkMadeInEachWay) {
+  ObjectRecord* o = AddObject();
+  CInstance* source = new CInstance(0, 0, 100900, o->index, false);
+  source->marked = 1;  // set straight, so that only the copy below counts as a mark
+  MemoryBuffer saved;
+  source->Serialise(&saved);
+  struct Case {
+    const char* way;
+    void (*mark)(CInstance* b, CInstance* source, MemoryBuffer& saved);
+  };
+  const Case cases[] = {
+      {"marked", [](CInstance* b, CInstance*, MemoryBuffer&) { Instance_SetMarked(b); }},
+      {"copied from a marked one", [](CInstance* b, CInstance* source, MemoryBuffer&) { b->Assign(source, false); }},
+      {"read back marked", [](CInstance* b, CInstance*, MemoryBuffer& saved) {
+         saved.Seek(0, 0);
+         b->DeSerialise(&saved, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    CInstance* a = CRoom_AddInstance(room, 1, 2, o->index);
+    CInstance* b = CRoom_AddInstance(room, 3, 4, o->index);
+    CRoom_RemoveMarkedInstances(room);
+    const std::vector<int32_t> kept{a->id};
+    c.mark(b, source, saved);
+    // Another room's pass in between takes nothing from this room's.
+    CRoom* elsewhere = new CRoom();
+    CRoom_RemoveMarkedInstances(elsewhere);
+    CRoom_Destroy(elsewhere);
+    CRoom_RemoveMarkedInstances(room);
+    EXPECT_EQ(ActiveIds(room), kept);
+    EXPECT_TRUE(CRoom_Validate(room));
+    CRoom_DeleteInstance(room, a);
+  }
+  delete source;
 }
 
 TEST_F(RoomLiveTest, DeletingAnInstanceTakesItsOwnNodeOutOfTheIdMapWhenTwoShareAnId) {

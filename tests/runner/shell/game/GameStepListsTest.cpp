@@ -12,6 +12,7 @@
 #include "runner/shell/Game/Game_Step.h"
 #include "tests/runner/core/WalkedList.h"
 #include "tests/runner/room/RoomTestSupport.h"
+#include "runner/core/Code/Instance_Mark.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(StepListsTest, ListsFollowEveryChangeMadeInTheMiddleOfAStage) {
       {"created, destroyed, changed, deactivated",
        [&] {
          k3 = Add(kid);
-         k2->marked = 1;
+         Instance_SetMarked(k2);
          l1->ChangeObject(par->index);
          p2->SetDeactivated(true);
          g_PendingActivationList.Add(p2);
@@ -107,7 +108,7 @@ TEST_F(StepListsTest, ListsFollowEveryChangeMadeInTheMiddleOfAStage) {
          k3->ChangeObject(kid->index);
          p1->ChangeObject(lone->index);
          l1->ChangeObject(kid->index);
-         l1->marked = 1;
+         Instance_SetMarked(l1);
        }},
       {"deactivated and activated again, created and deactivated",
        [&] {
