@@ -247,11 +247,31 @@ void File(int32_t slot, const Place& p) {
 }
 
 // Brings every changed instance's box up to date and files it again where its place changed.
+// Starts loading what settling the slot reads: its entry and box ahead of its instance (read through the entry).
+void PrefetchEntry(int32_t slot) {
+  __builtin_prefetch(&s_Entries[size_t(slot)]);
+  __builtin_prefetch(&s_Boxes[size_t(slot)]);
+}
+void PrefetchInstance(int32_t slot) {
+  if (const CInstance* i = s_Entries[size_t(slot)].inst) {
+    __builtin_prefetch(&i->bboxDirty);
+    __builtin_prefetch(&i->skeleton);
+    __builtin_prefetch(&i->bboxLeft);
+  }
+}
+
 void Settle() {
+  // After a step's motion most instances are loose, each read from scattered memory: the reads are started
+  // some instances ahead.
+  constexpr size_t kEntriesAhead = 16, kInstancesAhead = 8;
+  static std::vector<int32_t> batch;  // keeps its room between queries
   while (!s_Loose.empty()) {
-    std::vector<int32_t> batch;
+    batch.clear();
     batch.swap(s_Loose);
-    for (int32_t slot : batch) {
+    for (size_t k = 0; k < batch.size(); ++k) {
+      if (k + kEntriesAhead < batch.size()) PrefetchEntry(batch[k + kEntriesAhead]);
+      if (k + kInstancesAhead < batch.size()) PrefetchInstance(batch[k + kInstancesAhead]);
+      int32_t slot = batch[k];
       Entry& e = s_Entries[size_t(slot)];
       if (!e.inst || !e.loose) continue;
       if (e.inst->bboxDirty && !e.inst->skeleton) e.inst->Compute_BoundingBox(false);
