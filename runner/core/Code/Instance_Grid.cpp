@@ -47,7 +47,7 @@ struct Entry {
 
 // What a query reads of a filed instance, apart from the rest so that a crowded cell's walk stays in few cache
 // lines: a copy of its box as of its last filing (every change of the box marks it loose, and queries settle
-// loose instances first), so that a query reads no instance; and the query that last looked at it.
+// loose instances first), so that a query reads no instance; and the gathering query that last looked at it.
 struct Box {
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // ordered
   uint32_t mark = 0;
@@ -74,10 +74,13 @@ struct Members {
   uint64_t orderStamp = 0;         // new whenever the ranks are made afresh (OrderedBy)
 };
 
-// A filed instance and the rank it had, when filed or ordered, in the list that orders its bucket.
+// A filed instance in one cell of its place: the rank it had, when filed or ordered, in the list that orders its
+// bucket, and how far the cell lies from the first cell of the place (a place has at most kMaxFiledCells cells),
+// so that a query over several of its cells reads it once.
 struct Filing {
   int32_t slot;
   uint32_t order;
+  uint8_t dx, dy;
 };
 
 // The instances filed in the cells (of one size) and under the keys that hash to it. While its order holds,
@@ -152,12 +155,12 @@ void ChangeLarge(int32_t key, Change change) {
   if (had != HasLarge(l)) ++s_LargeVersion;
 }
 
-// Every bucket of the place's cells, fine or coarse.
+// Every bucket of the place's cells, fine or coarse, with the cell's offset from the place's first cell.
 template <class Each>
 void ForEachBucket(const Place& p, Each each) {
   for (int64_t cy = p.y0; cy <= p.y1; ++cy)
     for (int64_t cx = p.x0; cx <= p.x1; ++cx)
-      each(p.filed == Filed::Coarse ? CoarseBucket(cx, cy, p.key) : FineBucket(cx, cy, p.key));
+      each(p.filed == Filed::Coarse ? CoarseBucket(cx, cy, p.key) : FineBucket(cx, cy, p.key), cx - p.x0, cy - p.y0);
 }
 
 uint32_t RankOf(const Members& m, int32_t slot) {
@@ -180,12 +183,12 @@ void OrderBy(Bucket& b, int32_t owner, const Members& m) {
 
 // Files the slot in its place in the bucket's order (an instance the ordering list has not ranked yet, which
 // it can only rank later, at 0).
-void Insert(Bucket& b, int32_t slot) {
+void Insert(Bucket& b, int32_t slot, int64_t dx, int64_t dy) {
   const Members* m = OrderOf(b);
   uint32_t order = m ? RankOf(*m, slot) : 0;
   auto at = std::upper_bound(b.filed.begin(), b.filed.end(), order,
                              [](uint32_t o, const Filing& f) { return o < f.order; });
-  b.filed.insert(m ? at : b.filed.end(), {slot, order});
+  b.filed.insert(m ? at : b.filed.end(), {slot, order, uint8_t(dx), uint8_t(dy)});
 }
 
 void Remove(Bucket& b, int32_t slot) {
@@ -203,7 +206,7 @@ void EraseOne(std::vector<int32_t>& v, int32_t slot) {
 void Unfile(int32_t slot) {
   Place& p = s_Entries[size_t(slot)].place;
   if (p.filed == Filed::Cells || p.filed == Filed::Coarse)
-    ForEachBucket(p, [slot](Bucket& b) { Remove(b, slot); });
+    ForEachBucket(p, [slot](Bucket& b, int64_t, int64_t) { Remove(b, slot); });
   if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { --l.coarse; });
   if (p.filed == Filed::Always) ChangeLarge(p.key, [slot](LargeBoxes& l) { EraseOne(l.always, slot); });
   p.filed = Filed::None;
@@ -243,7 +246,7 @@ void File(int32_t slot, const Place& p) {
     return;
   }
   if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { ++l.coarse; });
-  ForEachBucket(p, [slot](Bucket& b) { Insert(b, slot); });
+  ForEachBucket(p, [slot](Bucket& b, int64_t dx, int64_t dy) { Insert(b, slot, dx, dy); });
 }
 
 // Brings every changed instance's box up to date and files it again where its place changed.
@@ -359,8 +362,8 @@ bool Touches(const Box& e, const GridArea& a) {
   return e.left <= a.right && e.right >= a.left && e.top <= a.bottom && e.bottom >= a.top;
 }
 
-// Takes the instance as a candidate when it is listed after rank `from` (0: anywhere) and its box touches the
-// area. The rank comes first: a bucket may hold instances the list no longer has (the ranks are the smaller table).
+// Takes the instance as a candidate, once a query, when it is listed after rank `from` (0: anywhere) and its box
+// touches the area. The rank comes first: a bucket may hold instances the list no longer has (the ranks are the smaller table).
 void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a, std::vector<GridCandidate>& found) {
   uint32_t rank = RankOf(m, slot);
   if (rank <= from) return;
@@ -455,22 +458,31 @@ bool Serve(const CObject* o, const GridArea& area, const CInstance* after, Serve
   return true;
 }
 
+// A cell a query reads, of those from (x0, y0) that it reads row by row.
+struct CellRead {
+  int64_t cx, cy, x0, y0;
+  // Whether a filing of this cell is read here for the first time: a place over several of the query's cells
+  // is read at the first of them. A filing of another cell that shares the bucket may be read here too, or
+  // not: it is read at its own.
+  bool First(const Filing& f) const { return (f.dx == 0 || cx == x0) && (f.dy == 0 || cy == y0); }
+};
+
 // Every bucket and always-checked slot where the query may meet an instance filed under a key of its list:
-// the buckets of the area's fine and coarse cells, and the always lists. A slot filed in several cells comes
-// once for each.
+// the buckets of the area's fine and coarse cells, and the always lists.
 template <class EachBucket, class EachSlot>
 void ForEachFiled(const Served& s, const GridArea& area, EachBucket eachBucket, EachSlot eachSlot) {
   const std::vector<int32_t>& keys = s.m->keys;  // KeysOf, asked by Serve
   for (int64_t cy = s.cy0; cy <= s.cy1; ++cy)
     for (int64_t cx = s.cx0; cx <= s.cx1; ++cx)
-      for (int32_t key : keys) eachBucket(FineBucket(cx, cy, key));
+      for (int32_t key : keys) eachBucket(FineBucket(cx, cy, key), CellRead{cx, cy, s.cx0, s.cy0});
+  int64_t x0 = area.left >> kCoarseShift, y0 = area.top >> kCoarseShift;
   for (int32_t key : LargeKeysOf(*s.m)) {
     const LargeBoxes* large = LargeAt(key);
     for (int32_t slot : large->always) eachSlot(slot);
     if (large->coarse == 0) continue;
-    for (int64_t cy = area.top >> kCoarseShift; cy <= area.bottom >> kCoarseShift; ++cy)
-      for (int64_t cx = area.left >> kCoarseShift; cx <= area.right >> kCoarseShift; ++cx)
-        eachBucket(CoarseBucket(cx, cy, key));
+    for (int64_t cy = y0; cy <= area.bottom >> kCoarseShift; ++cy)
+      for (int64_t cx = x0; cx <= area.right >> kCoarseShift; ++cx)
+        eachBucket(CoarseBucket(cx, cy, key), CellRead{cx, cy, x0, y0});
   }
 }
 
@@ -486,7 +498,7 @@ bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandida
   }
   auto consider = [&](int32_t slot) { Consider(slot, *s.m, s.from, area, found); };
   ForEachFiled(
-      s, area, [&](const Bucket& b) { for (const Filing& f : b.filed) consider(f.slot); }, consider);
+      s, area, [&](const Bucket& b, const CellRead&) { for (const Filing& f : b.filed) consider(f.slot); }, consider);
   return true;
 }
 
@@ -507,16 +519,13 @@ bool Grid_First(const CObject* o, const GridArea& area, GridTest passes, void* c
     first = e.inst;
   };
   // A bucket in this list's order is read up to the best hit found; one in no list's order takes this one's.
-  auto inOrder = [&](Bucket& b) {
+  auto inOrder = [&](Bucket& b, const CellRead& cell) {
     const Members* order = OrderOf(b);
     if (!order) OrderBy(b, owner, m), order = &m;
-    if (order != &m) {
-      for (const Filing& f : b.filed) consider(f.slot);
-      return;
-    }
+    bool ordered = order == &m;
     for (const Filing& f : b.filed) {
-      if (f.order >= best) return;
-      consider(f.slot);
+      if (ordered && f.order >= best) return;
+      if (cell.First(f)) consider(f.slot);
     }
   };
   ForEachFiled(s, area, inOrder, consider);

@@ -90,8 +90,8 @@ bool ShapeArea(const Query& q, GridArea& area) {
   double lo[2] = {std::min(q.x1, q.x2), std::min(q.y1, q.y2)}, hi[2] = {std::max(q.x1, q.x2), std::max(q.y1, q.y2)};
   for (int k = 0; k < 2; ++k)
     if (!(std::fabs(lo[k]) < 4e6 && std::fabs(hi[k]) < 4e6)) return false;
-  // A box [l, r] passes when lo < r + 1 and l <= hi.
-  area = {int64_t(std::floor(lo[0])) - 1, int64_t(std::floor(lo[1])) - 1, int64_t(std::floor(hi[0])),
+  // A box [l, r] (whole pixels) passes when lo < r + 1, that is r >= floor(lo), and l <= hi.
+  area = {int64_t(std::floor(lo[0])), int64_t(std::floor(lo[1])), int64_t(std::floor(hi[0])),
           int64_t(std::floor(hi[1]))};
   return true;
 }

@@ -242,10 +242,12 @@ TEST_F(CollisionGridTest, AFirstHitInACrowdIsTheFirstInListOrder) {
     std::function<void()> change;
     double x1, x2;
     bool precise;
-    int self, expected;  // crowd indices (-1: none)
+    int self, expected;  // crowd indices (-1: none, noone)
   };
   const Row rows[] = {
       {"as placed", [] {}, 2000, 2010, false, -1, 0},
+      {"the area starts on the crowd's right edge", [] {}, 2015, 2030, false, -1, 0},
+      {"the area starts just past it", [] {}, 2016, 2030, false, -1, -1},
       {"self left out", [] {}, 2000, 2010, false, 0, 1},
       {"the second one's mask misses", [] {}, 2009, 2012, true, 0, 2},
       {"the first one refiled after the others", [&] { moveAwayAndBack(0); }, 2000, 2010, false, -1, 0},
@@ -267,7 +269,8 @@ TEST_F(CollisionGridTest, AFirstHitInACrowdIsTheFirstInListOrder) {
     std::string walked = query(row.x1, row.x2, row.precise, row.self);
     Grid_Use(true);
     EXPECT_EQ(gridded, walked) << row.what;
-    EXPECT_EQ(gridded, std::to_string(double(crowd[size_t(row.expected)]->id))) << row.what;
+    double id = row.expected >= 0 ? double(crowd[size_t(row.expected)]->id) : -4.0;
+    EXPECT_EQ(gridded, std::to_string(id)) << row.what;
   }
   EXPECT_GE(Grid_QueriesServed() - served, int64_t(std::size(rows)));
 }
