@@ -106,6 +106,13 @@ struct LargeBoxes {
   int32_t coarse = 0;
 };
 std::vector<LargeBoxes> s_Large;
+// Per filing key (as s_Large), the fine cells its places have covered since it last had none in fine cells: a
+// query looks for the key only in those.
+struct FineSpan {
+  int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  int32_t places = 0;
+};
+std::vector<FineSpan> s_FineSpans;
 uint64_t s_LargeVersion = 1;  // changes when a key gains its first large box or loses its last
 std::vector<Members> s_Members;
 std::unordered_map<const ObjectInstanceList*, size_t> s_MembersOfList;  // list -> its entry of s_Members
@@ -142,6 +149,17 @@ LargeBoxes& LargeOf(int32_t key) {
 const LargeBoxes* LargeAt(int32_t key) {
   size_t k = size_t(int64_t(key) + 1);
   return key >= -1 && k < s_Large.size() ? &s_Large[k] : nullptr;
+}
+
+FineSpan& FineSpanOf(int32_t key) {
+  size_t k = size_t(int64_t(key) + 1);
+  if (k >= s_FineSpans.size()) s_FineSpans.resize(k + 1);
+  return s_FineSpans[k];
+}
+
+const FineSpan* FineSpanAt(int32_t key) {
+  size_t k = size_t(int64_t(key) + 1);
+  return key >= -1 && k < s_FineSpans.size() ? &s_FineSpans[k] : nullptr;
 }
 
 bool HasLarge(const LargeBoxes& l) { return l.coarse > 0 || !l.always.empty(); }
@@ -207,6 +225,7 @@ void Unfile(int32_t slot) {
   Place& p = s_Entries[size_t(slot)].place;
   if (p.filed == Filed::Cells || p.filed == Filed::Coarse)
     ForEachBucket(p, [slot](Bucket& b, int64_t, int64_t) { Remove(b, slot); });
+  if (p.filed == Filed::Cells && --FineSpanOf(p.key).places == 0) FineSpanOf(p.key) = FineSpan{};
   if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { --l.coarse; });
   if (p.filed == Filed::Always) ChangeLarge(p.key, [slot](LargeBoxes& l) { EraseOne(l.always, slot); });
   p.filed = Filed::None;
@@ -246,6 +265,14 @@ void File(int32_t slot, const Place& p) {
     return;
   }
   if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { ++l.coarse; });
+  if (p.filed == Filed::Cells) {
+    FineSpan& span = FineSpanOf(p.key);
+    bool first = span.places++ == 0;
+    span.x0 = first ? p.x0 : std::min(span.x0, p.x0);
+    span.y0 = first ? p.y0 : std::min(span.y0, p.y0);
+    span.x1 = first ? p.x1 : std::max(span.x1, p.x1);
+    span.y1 = first ? p.y1 : std::max(span.y1, p.y1);
+  }
   ForEachBucket(p, [slot](Bucket& b, int64_t dx, int64_t dy) { Insert(b, slot, dx, dy); });
 }
 
@@ -458,7 +485,7 @@ bool Serve(const CObject* o, const GridArea& area, const CInstance* after, Serve
   return true;
 }
 
-// A cell a query reads, of those from (x0, y0) that it reads row by row.
+// A cell a query reads, of those from its first (x0, y0).
 struct CellRead {
   int64_t cx, cy, x0, y0;
   // Whether a filing of this cell is read here for the first time: a place over several of the query's cells
@@ -471,10 +498,13 @@ struct CellRead {
 // the buckets of the area's fine and coarse cells, and the always lists.
 template <class EachBucket, class EachSlot>
 void ForEachFiled(const Served& s, const GridArea& area, EachBucket eachBucket, EachSlot eachSlot) {
-  const std::vector<int32_t>& keys = s.m->keys;  // KeysOf, asked by Serve
-  for (int64_t cy = s.cy0; cy <= s.cy1; ++cy)
-    for (int64_t cx = s.cx0; cx <= s.cx1; ++cx)
-      for (int32_t key : keys) eachBucket(FineBucket(cx, cy, key), CellRead{cx, cy, s.cx0, s.cy0});
+  for (int32_t key : s.m->keys) {  // KeysOf, asked by Serve
+    const FineSpan* span = FineSpanAt(key);
+    if (!span) continue;
+    for (int64_t cy = std::max(s.cy0, span->y0); cy <= std::min(s.cy1, span->y1); ++cy)
+      for (int64_t cx = std::max(s.cx0, span->x0); cx <= std::min(s.cx1, span->x1); ++cx)
+        eachBucket(FineBucket(cx, cy, key), CellRead{cx, cy, s.cx0, s.cy0});
+  }
   int64_t x0 = area.left >> kCoarseShift, y0 = area.top >> kCoarseShift;
   for (int32_t key : LargeKeysOf(*s.m)) {
     const LargeBoxes* large = LargeAt(key);
@@ -520,9 +550,11 @@ bool Grid_First(const CObject* o, const GridArea& area, GridTest passes, void* c
   };
   // A bucket in this list's order is read up to the best hit found; one in no list's order takes this one's.
   auto inOrder = [&](Bucket& b, const CellRead& cell) {
-    const Members* order = OrderOf(b);
-    if (!order) OrderBy(b, owner, m), order = &m;
-    bool ordered = order == &m;
+    bool ordered = b.owner == owner && b.stamp == m.orderStamp;
+    if (!ordered && !OrderOf(b)) {
+      OrderBy(b, owner, m);
+      ordered = true;
+    }
     for (const Filing& f : b.filed) {
       if (ordered && f.order >= best) return;
       if (cell.First(f)) consider(f.slot);
