@@ -139,28 +139,25 @@ Bucket& CoarseBucket(int64_t cx, int64_t cy, int32_t key) {
   return s_CoarseBuckets[Hash(cx, cy, key) & (kCoarseBucketCount - 1)];
 }
 
-// Filed keys are -1 or an object index; a list's keys may also hold kNoKey (a slot since freed).
-LargeBoxes& LargeOf(int32_t key) {
+// The tables by filing key hold key + 1: filed keys are -1 or an object index; a list's keys may also hold
+// kNoKey (a slot since freed), which no table holds.
+template <class T>
+T& ByKey(std::vector<T>& table, int32_t key) {
   size_t k = size_t(int64_t(key) + 1);
-  if (k >= s_Large.size()) s_Large.resize(k + 1);
-  return s_Large[k];
+  if (k >= table.size()) table.resize(k + 1);
+  return table[k];
 }
 
-const LargeBoxes* LargeAt(int32_t key) {
+template <class T>
+const T* ByKeyAt(const std::vector<T>& table, int32_t key) {
   size_t k = size_t(int64_t(key) + 1);
-  return key >= -1 && k < s_Large.size() ? &s_Large[k] : nullptr;
+  return key >= -1 && k < table.size() ? &table[k] : nullptr;
 }
 
-FineSpan& FineSpanOf(int32_t key) {
-  size_t k = size_t(int64_t(key) + 1);
-  if (k >= s_FineSpans.size()) s_FineSpans.resize(k + 1);
-  return s_FineSpans[k];
-}
-
-const FineSpan* FineSpanAt(int32_t key) {
-  size_t k = size_t(int64_t(key) + 1);
-  return key >= -1 && k < s_FineSpans.size() ? &s_FineSpans[k] : nullptr;
-}
+LargeBoxes& LargeOf(int32_t key) { return ByKey(s_Large, key); }
+const LargeBoxes* LargeAt(int32_t key) { return ByKeyAt(s_Large, key); }
+FineSpan& FineSpanOf(int32_t key) { return ByKey(s_FineSpans, key); }
+const FineSpan* FineSpanAt(int32_t key) { return ByKeyAt(s_FineSpans, key); }
 
 bool HasLarge(const LargeBoxes& l) { return l.coarse > 0 || !l.always.empty(); }
 
