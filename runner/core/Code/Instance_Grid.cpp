@@ -2,7 +2,8 @@
 // buckets; coarse cells of 256 pixels for boxes too large for the fine ones; a list per object of boxes too
 // large for either; a list of instances to file again; and per-object ranks that restore the order of an
 // object's recursive list. A query looks only at the parts of its cells, and at the large boxes, filed under
-// the objects its list holds.
+// the objects its list holds. A bucket is kept in the rank order of the first list whose first-hit query read
+// it, so that such a query stops reading it at the best hit found.
 #include "runner/core/Code/Instance_Grid.h"
 
 #include <algorithm>
