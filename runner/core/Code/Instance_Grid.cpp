@@ -2,7 +2,8 @@
 // buckets; coarse cells of 256 pixels for boxes too large for the fine ones; a list per object of boxes too
 // large for either; a list of instances to file again; and per-object ranks that restore the order of an
 // object's recursive list. A query looks only at the parts of its cells, and at the large boxes, filed under
-// the objects its list holds.
+// the objects its list holds. A bucket is kept in the rank order of the first list whose first-hit query read
+// it, so that such a query stops reading it at the best hit found.
 #include "runner/core/Code/Instance_Grid.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ struct Entry {
 
 // What a query reads of a filed instance, apart from the rest so that a crowded cell's walk stays in few cache
 // lines: a copy of its box as of its last filing (every change of the box marks it loose, and queries settle
-// loose instances first), so that a query reads no instance; and the query that last looked at it.
+// loose instances first), so that a query reads no instance; and the gathering query that last looked at it.
 struct Box {
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // ordered
   uint32_t mark = 0;
@@ -71,14 +72,34 @@ struct Members {
   size_t keyedSlots = 0;          // slots whose keys are in `keys`
   std::vector<int32_t> largeKeys;  // the keys that have large boxes
   uint64_t largeVersion = 0;       // of s_LargeVersion when found; 0 after `keys` changed
+  uint64_t orderStamp = 0;         // new whenever the ranks are made afresh (OrderedBy)
+};
+
+// A filed instance in one cell of its place: the rank it had, when filed or ordered, in the list that orders its
+// bucket, and how far the cell lies from the first cell of the place (a place has at most kMaxFiledCells cells),
+// so that a query over several of its cells reads it once.
+struct Filing {
+  int32_t slot;
+  uint32_t order;
+  uint8_t dx, dy;
+};
+
+// The instances filed in the cells (of one size) and under the keys that hash to it. While its order holds,
+// it is sorted by `order`, and each instance's rank in the ordering list is that order or more, or 0 (not
+// listed): ranks only grow (a list ranks joiners after every instance it holds) until a list is ranked afresh,
+// which gives it a new stamp. A first-hit query of that list so stops at an order past its best hit.
+struct Bucket {
+  std::vector<Filing> filed;
+  int32_t owner = -1;  // the object whose list orders it
+  uint64_t stamp = 0;  // that list's orderStamp when ordered
 };
 
 std::vector<Entry> s_Entries;
 std::vector<Box> s_Boxes;  // by slot, as s_Entries
 std::vector<int32_t> s_FreeSlots;
 std::vector<int32_t> s_Loose;
-std::vector<std::vector<int32_t>> s_Buckets(kBucketCount);
-std::vector<std::vector<int32_t>> s_CoarseBuckets(kCoarseBucketCount);
+std::vector<Bucket> s_Buckets(kBucketCount);
+std::vector<Bucket> s_CoarseBuckets(kCoarseBucketCount);
 // Per filing key (the object index + 1; 0 for none): its always-checked instances, and how many it has in
 // coarse cells (a query probes the coarse cells only for keys that have some).
 struct LargeBoxes {
@@ -86,11 +107,19 @@ struct LargeBoxes {
   int32_t coarse = 0;
 };
 std::vector<LargeBoxes> s_Large;
+// Per filing key (as s_Large), the fine cells its places have covered since it last had none in fine cells: a
+// query looks for the key only in those.
+struct FineSpan {
+  int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  int32_t places = 0;
+};
+std::vector<FineSpan> s_FineSpans;
 uint64_t s_LargeVersion = 1;  // changes when a key gains its first large box or loses its last
 std::vector<Members> s_Members;
 std::unordered_map<const ObjectInstanceList*, size_t> s_MembersOfList;  // list -> its entry of s_Members
 uint64_t s_ListsVersion = 1;
 uint64_t s_KeysVersion = 1;
+uint64_t s_OrderStamps = 0;
 uint32_t s_Mark = 0;
 bool s_Use = true;
 int64_t s_Served = 0;
@@ -102,26 +131,34 @@ uint32_t Hash(int64_t cx, int64_t cy, int32_t key) {
   return (uint32_t(cx) * 73856093u) ^ (uint32_t(cy) * 19349663u) ^ (uint32_t(key) * 83492791u);
 }
 
-std::vector<int32_t>& Bucket(int64_t cx, int64_t cy, int32_t key) {
+Bucket& FineBucket(int64_t cx, int64_t cy, int32_t key) {
   return s_Buckets[Hash(cx, cy, key) & (kBucketCount - 1)];
 }
 
 // Cell coordinates of a coarse place are in coarse cells.
-std::vector<int32_t>& CoarseBucket(int64_t cx, int64_t cy, int32_t key) {
+Bucket& CoarseBucket(int64_t cx, int64_t cy, int32_t key) {
   return s_CoarseBuckets[Hash(cx, cy, key) & (kCoarseBucketCount - 1)];
 }
 
-// Filed keys are -1 or an object index; a list's keys may also hold kNoKey (a slot since freed).
-LargeBoxes& LargeOf(int32_t key) {
+// The tables by filing key hold key + 1: filed keys are -1 or an object index; a list's keys may also hold
+// kNoKey (a slot since freed), which no table holds.
+template <class T>
+T& ByKey(std::vector<T>& table, int32_t key) {
   size_t k = size_t(int64_t(key) + 1);
-  if (k >= s_Large.size()) s_Large.resize(k + 1);
-  return s_Large[k];
+  if (k >= table.size()) table.resize(k + 1);
+  return table[k];
 }
 
-const LargeBoxes* LargeAt(int32_t key) {
+template <class T>
+const T* ByKeyAt(const std::vector<T>& table, int32_t key) {
   size_t k = size_t(int64_t(key) + 1);
-  return key >= -1 && k < s_Large.size() ? &s_Large[k] : nullptr;
+  return key >= -1 && k < table.size() ? &table[k] : nullptr;
 }
+
+LargeBoxes& LargeOf(int32_t key) { return ByKey(s_Large, key); }
+const LargeBoxes* LargeAt(int32_t key) { return ByKeyAt(s_Large, key); }
+FineSpan& FineSpanOf(int32_t key) { return ByKey(s_FineSpans, key); }
+const FineSpan* FineSpanAt(int32_t key) { return ByKeyAt(s_FineSpans, key); }
 
 bool HasLarge(const LargeBoxes& l) { return l.coarse > 0 || !l.always.empty(); }
 
@@ -134,12 +171,45 @@ void ChangeLarge(int32_t key, Change change) {
   if (had != HasLarge(l)) ++s_LargeVersion;
 }
 
-// Every bucket of the place's cells, fine or coarse.
+// Every bucket of the place's cells, fine or coarse, with the cell's offset from the place's first cell.
 template <class Each>
 void ForEachBucket(const Place& p, Each each) {
   for (int64_t cy = p.y0; cy <= p.y1; ++cy)
     for (int64_t cx = p.x0; cx <= p.x1; ++cx)
-      each(p.filed == Filed::Coarse ? CoarseBucket(cx, cy, p.key) : Bucket(cx, cy, p.key));
+      each(p.filed == Filed::Coarse ? CoarseBucket(cx, cy, p.key) : FineBucket(cx, cy, p.key), cx - p.x0, cy - p.y0);
+}
+
+uint32_t RankOf(const Members& m, int32_t slot) {
+  return slot >= 0 && size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
+}
+
+// The list whose ranks order the bucket, while they do.
+const Members* OrderOf(const Bucket& b) {
+  if (b.owner < 0 || size_t(b.owner) >= s_Members.size()) return nullptr;
+  const Members& m = s_Members[size_t(b.owner)];
+  return m.orderStamp == b.stamp ? &m : nullptr;
+}
+
+void OrderBy(Bucket& b, int32_t owner, const Members& m) {
+  for (Filing& f : b.filed) f.order = RankOf(m, f.slot);
+  std::sort(b.filed.begin(), b.filed.end(), [](const Filing& x, const Filing& y) { return x.order < y.order; });
+  b.owner = owner;
+  b.stamp = m.orderStamp;
+}
+
+// Files the slot in its place in the bucket's order (an instance the ordering list has not ranked yet, which
+// it can only rank later, at 0).
+void Insert(Bucket& b, int32_t slot, int64_t dx, int64_t dy) {
+  const Members* m = OrderOf(b);
+  uint32_t order = m ? RankOf(*m, slot) : 0;
+  auto at = std::upper_bound(b.filed.begin(), b.filed.end(), order,
+                             [](uint32_t o, const Filing& f) { return o < f.order; });
+  b.filed.insert(m ? at : b.filed.end(), {slot, order, uint8_t(dx), uint8_t(dy)});
+}
+
+void Remove(Bucket& b, int32_t slot) {
+  auto it = std::find_if(b.filed.begin(), b.filed.end(), [slot](const Filing& f) { return f.slot == slot; });
+  if (it != b.filed.end()) b.filed.erase(it);
 }
 
 void EraseOne(std::vector<int32_t>& v, int32_t slot) {
@@ -152,7 +222,8 @@ void EraseOne(std::vector<int32_t>& v, int32_t slot) {
 void Unfile(int32_t slot) {
   Place& p = s_Entries[size_t(slot)].place;
   if (p.filed == Filed::Cells || p.filed == Filed::Coarse)
-    ForEachBucket(p, [slot](std::vector<int32_t>& b) { EraseOne(b, slot); });
+    ForEachBucket(p, [slot](Bucket& b, int64_t, int64_t) { Remove(b, slot); });
+  if (p.filed == Filed::Cells && --FineSpanOf(p.key).places == 0) FineSpanOf(p.key) = FineSpan{};
   if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { --l.coarse; });
   if (p.filed == Filed::Always) ChangeLarge(p.key, [slot](LargeBoxes& l) { EraseOne(l.always, slot); });
   p.filed = Filed::None;
@@ -192,15 +263,43 @@ void File(int32_t slot, const Place& p) {
     return;
   }
   if (p.filed == Filed::Coarse) ChangeLarge(p.key, [](LargeBoxes& l) { ++l.coarse; });
-  ForEachBucket(p, [slot](std::vector<int32_t>& b) { b.push_back(slot); });
+  if (p.filed == Filed::Cells) {
+    FineSpan& span = FineSpanOf(p.key);
+    bool first = span.places++ == 0;
+    span.x0 = first ? p.x0 : std::min(span.x0, p.x0);
+    span.y0 = first ? p.y0 : std::min(span.y0, p.y0);
+    span.x1 = first ? p.x1 : std::max(span.x1, p.x1);
+    span.y1 = first ? p.y1 : std::max(span.y1, p.y1);
+  }
+  ForEachBucket(p, [slot](Bucket& b, int64_t dx, int64_t dy) { Insert(b, slot, dx, dy); });
 }
 
 // Brings every changed instance's box up to date and files it again where its place changed.
+// Starts loading what settling the slot reads: its entry and box ahead of its instance (read through the entry).
+void PrefetchEntry(int32_t slot) {
+  __builtin_prefetch(&s_Entries[size_t(slot)]);
+  __builtin_prefetch(&s_Boxes[size_t(slot)]);
+}
+void PrefetchInstance(int32_t slot) {
+  if (const CInstance* i = s_Entries[size_t(slot)].inst) {
+    __builtin_prefetch(&i->bboxDirty);
+    __builtin_prefetch(&i->skeleton);
+    __builtin_prefetch(&i->bboxLeft);
+  }
+}
+
 void Settle() {
+  // After a step's motion most instances are loose, each read from scattered memory: the reads are started
+  // some instances ahead.
+  constexpr size_t kEntriesAhead = 16, kInstancesAhead = 8;
+  static std::vector<int32_t> batch;  // keeps its room between queries
   while (!s_Loose.empty()) {
-    std::vector<int32_t> batch;
+    batch.clear();
     batch.swap(s_Loose);
-    for (int32_t slot : batch) {
+    for (size_t k = 0; k < batch.size(); ++k) {
+      if (k + kEntriesAhead < batch.size()) PrefetchEntry(batch[k + kEntriesAhead]);
+      if (k + kInstancesAhead < batch.size()) PrefetchInstance(batch[k + kInstancesAhead]);
+      int32_t slot = batch[k];
       Entry& e = s_Entries[size_t(slot)];
       if (!e.inst || !e.loose) continue;
       if (e.inst->bboxDirty && !e.inst->skeleton) e.inst->Compute_BoundingBox(false);
@@ -247,6 +346,7 @@ Members& MembersOf(const CObject* o) {
   m.count = m.listed = 0;
   m.keysVersion = 0;
   m.largeVersion = 0;
+  m.orderStamp = ++s_OrderStamps;
   m.slots.clear();
   m.rank.assign(s_Entries.size(), 0);
   RankFrom(m, o->recursive.first);
@@ -287,12 +387,8 @@ bool Touches(const Box& e, const GridArea& a) {
   return e.left <= a.right && e.right >= a.left && e.top <= a.bottom && e.bottom >= a.top;
 }
 
-uint32_t RankOf(const Members& m, int32_t slot) {
-  return slot >= 0 && size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
-}
-
-// Takes the instance as a candidate when it is listed after rank `from` (0: anywhere) and its box touches the
-// area. The rank comes first: a bucket may hold instances the list no longer has (the ranks are the smaller table).
+// Takes the instance as a candidate, once a query, when it is listed after rank `from` (0: anywhere) and its box
+// touches the area. The rank comes first: a bucket may hold instances the list no longer has (the ranks are the smaller table).
 void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a, std::vector<GridCandidate>& found) {
   uint32_t rank = RankOf(m, slot);
   if (rank <= from) return;
@@ -360,36 +456,109 @@ void Grid_BoxChanged(CInstance* inst) {
 
 void Grid_ListsChanged() { ++s_ListsVersion; }
 
-bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandidate>& found, const CInstance* after) {
-  found.clear();
+namespace {
+
+// A query the grid serves: its list's members, the least rank a candidate must pass and the area's cells.
+struct Served {
+  Members* m = nullptr;
+  uint32_t from = 0;
+  int64_t cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+};
+
+// Whether the grid serves the query (then with every box settled), and what it reads to answer it.
+bool Serve(const CObject* o, const GridArea& area, const CInstance* after, Served& s) {
   if (!s_Use || g_SpatialTreeMode || !o) return false;
   if (area.left > area.right || area.top > area.bottom) return false;
-  int64_t cx0 = CellOf(area.left), cx1 = CellOf(area.right), cy0 = CellOf(area.top), cy1 = CellOf(area.bottom);
-  if ((cx1 - cx0 + 1) > kMaxQueryCells || (cy1 - cy0 + 1) * (cx1 - cx0 + 1) > kMaxQueryCells) return false;
+  s.cx0 = CellOf(area.left), s.cx1 = CellOf(area.right), s.cy0 = CellOf(area.top), s.cy1 = CellOf(area.bottom);
+  int64_t cells = (s.cy1 - s.cy0 + 1) * (s.cx1 - s.cx0 + 1);
+  if ((s.cx1 - s.cx0 + 1) > kMaxQueryCells || cells > kMaxQueryCells) return false;
   Members& m = MembersOf(o);  // may enrol instances listed before the grid knew them: settle after
   if (m.listed < kMinListLength) return false;
-  uint32_t from = after ? RankOf(m, after->gridSlot) : 0;
-  if (after && from == 0) return false;
+  s.m = &m;
+  s.from = after ? RankOf(m, after->gridSlot) : 0;
+  if (after && s.from == 0) return false;
   Settle();
-  const std::vector<int32_t>& keys = KeysOf(m);
-  if ((cy1 - cy0 + 1) * (cx1 - cx0 + 1) * int64_t(keys.size()) > kMaxQueryProbes) return false;
+  if (cells * int64_t(KeysOf(m).size()) > kMaxQueryProbes) return false;
+  ++s_Served;
+  return true;
+}
+
+// A cell a query reads, of those from its first (x0, y0).
+struct CellRead {
+  int64_t cx, cy, x0, y0;
+  // Whether a filing of this cell is read here for the first time: a place over several of the query's cells
+  // is read at the first of them. A filing of another cell that shares the bucket may be read here too, or
+  // not: it is read at its own.
+  bool First(const Filing& f) const { return (f.dx == 0 || cx == x0) && (f.dy == 0 || cy == y0); }
+};
+
+// Every bucket and always-checked slot where the query may meet an instance filed under a key of its list:
+// the buckets of the area's fine and coarse cells, and the always lists.
+template <class EachBucket, class EachSlot>
+void ForEachFiled(const Served& s, const GridArea& area, EachBucket eachBucket, EachSlot eachSlot) {
+  for (int32_t key : s.m->keys) {  // KeysOf, asked by Serve
+    const FineSpan* span = FineSpanAt(key);
+    if (!span) continue;
+    for (int64_t cy = std::max(s.cy0, span->y0); cy <= std::min(s.cy1, span->y1); ++cy)
+      for (int64_t cx = std::max(s.cx0, span->x0); cx <= std::min(s.cx1, span->x1); ++cx)
+        eachBucket(FineBucket(cx, cy, key), CellRead{cx, cy, s.cx0, s.cy0});
+  }
+  int64_t x0 = area.left >> kCoarseShift, y0 = area.top >> kCoarseShift;
+  for (int32_t key : LargeKeysOf(*s.m)) {
+    const LargeBoxes* large = LargeAt(key);
+    for (int32_t slot : large->always) eachSlot(slot);
+    if (large->coarse == 0) continue;
+    for (int64_t cy = y0; cy <= area.bottom >> kCoarseShift; ++cy)
+      for (int64_t cx = x0; cx <= area.right >> kCoarseShift; ++cx)
+        eachBucket(CoarseBucket(cx, cy, key), CellRead{cx, cy, x0, y0});
+  }
+}
+
+}  // namespace
+
+bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandidate>& found, const CInstance* after) {
+  found.clear();
+  Served s;
+  if (!Serve(o, area, after, s)) return false;
   if (++s_Mark == 0) {
     for (Box& e : s_Boxes) e.mark = 0;
     s_Mark = 1;
   }
-  for (int64_t cy = cy0; cy <= cy1; ++cy)
-    for (int64_t cx = cx0; cx <= cx1; ++cx)
-      for (int32_t key : keys)
-        for (int32_t slot : Bucket(cx, cy, key)) Consider(slot, m, from, area, found);
-  for (int32_t key : LargeKeysOf(m)) {
-    const LargeBoxes* large = LargeAt(key);
-    for (int32_t slot : large->always) Consider(slot, m, from, area, found);
-    if (large->coarse == 0) continue;
-    for (int64_t cy = area.top >> kCoarseShift; cy <= area.bottom >> kCoarseShift; ++cy)
-      for (int64_t cx = area.left >> kCoarseShift; cx <= area.right >> kCoarseShift; ++cx)
-        for (int32_t slot : CoarseBucket(cx, cy, key)) Consider(slot, m, from, area, found);
-  }
-  ++s_Served;
+  auto consider = [&](int32_t slot) { Consider(slot, *s.m, s.from, area, found); };
+  ForEachFiled(
+      s, area, [&](const Bucket& b, const CellRead&) { for (const Filing& f : b.filed) consider(f.slot); }, consider);
+  return true;
+}
+
+bool Grid_First(const CObject* o, const GridArea& area, GridTest passes, void* context, CInstance*& first,
+                const CInstance* after) {
+  first = nullptr;
+  Served s;
+  if (!Serve(o, area, after, s)) return false;
+  uint32_t best = UINT32_MAX;
+  const Members& m = *s.m;
+  int32_t owner = int32_t(s.m - s_Members.data());
+  auto consider = [&](int32_t slot) {
+    uint32_t rank = RankOf(m, slot);
+    if (rank <= s.from || rank >= best) return;
+    const Box& e = s_Boxes[size_t(slot)];
+    if ((!e.skeleton && !Touches(e, area)) || !passes(e.inst, context)) return;
+    best = rank;
+    first = e.inst;
+  };
+  // A bucket in this list's order is read up to the best hit found; one in no list's order takes this one's.
+  auto inOrder = [&](Bucket& b, const CellRead& cell) {
+    bool ordered = b.owner == owner && b.stamp == m.orderStamp;
+    if (!ordered && !OrderOf(b)) {
+      OrderBy(b, owner, m);
+      ordered = true;
+    }
+    for (const Filing& f : b.filed) {
+      if (ordered && f.order >= best) return;
+      if (cell.First(f)) consider(f.slot);
+    }
+  };
+  ForEachFiled(s, area, inOrder, consider);
   return true;
 }
 

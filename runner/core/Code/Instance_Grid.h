@@ -44,6 +44,14 @@ struct GridCandidate {
 bool Grid_Gather(const CObject* object, const GridArea& area, std::vector<GridCandidate>& out,
                  const CInstance* after = nullptr);
 
+// The first instance of the object's recursive list (after `after`) whose box may touch the area and that
+// `passes` takes, or null, as a walk of the list in order that stops at its first hit answers; false when
+// the grid does not serve the query (as Grid_Gather). `passes` is asked, in no order, about candidates that
+// could come before the best found so far; it must run no game code nor create, destroy or move instances.
+using GridTest = bool (*)(CInstance* inst, void* context);
+bool Grid_First(const CObject* object, const GridArea& area, GridTest passes, void* context, CInstance*& first,
+                const CInstance* after = nullptr);
+
 // Hands gathered candidates to `visit` in list order until it returns false. The order is made as they
 // are taken: the first few by a scan for the least rank (a first-hit walk in a crowd mostly stops at one of
 // them), the rest from a heap, so a walk that stops early orders little of a crowded answer.

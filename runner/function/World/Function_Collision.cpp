@@ -49,25 +49,36 @@ bool ShapeTest(CInstance* i, const Query& q) {
   return false;
 }
 
-// Records a hit; false when the walk should stop.
-bool Hit(CInstance* i, Query& q) {
+// Records a hit of a query (a shape's or an instance's); false when the walk should stop.
+template <class Q>
+bool Hit(CInstance* i, Q& q) {
   if (!q.first) q.first = i;
   if (!q.hits) return false;
   q.hits->push_back(i);
   return true;
 }
 
-// Tests one candidate of a list walk; false when the walk should stop.
-bool Visit(CInstance* i, Query& q) {
-  if (q.notme && i == q.self) return true;
-  if (!Live(i) || !ShapeTest(i, q)) return true;
-  return Hit(i, q);
-}
+// Whether a candidate of a list walk is a hit.
+bool Takes(CInstance* i, const Query& q) { return !(q.notme && i == q.self) && Live(i) && ShapeTest(i, q); }
 
-// Calls visit on the object's recursive list in order until it returns false; with the grid's candidates
-// of the area when it serves, which leaves out only instances whose boxes cannot pass the test.
-template <class F>
-void WalkObject(ObjectRecord* o, const GridArea* area, F visit) {
+// Tests one candidate of a list walk; false when the walk should stop.
+bool Visit(CInstance* i, Query& q) { return !Takes(i, q) || Hit(i, q); }
+
+// Walks the object's recursive list in order, recording the instances `Takes` finds hits, until the query has
+// what it asks for; with the grid's candidates of the area when it serves, which leaves out only instances
+// whose boxes cannot pass the test. A query that stops at its first hit asks the grid for that hit alone.
+template <class Q, bool (*Takes)(CInstance*, const Q&)>
+void WalkObject(ObjectRecord* o, const GridArea* area, Q& q) {
+  if (area && !q.hits) {
+    auto test = [](CInstance* i, void* context) { return Takes(i, *static_cast<const Q*>(context)); };
+    CInstance* first = nullptr;
+    if (Grid_First(o, *area, test, &q, first)) {
+      if (first) Hit(first, q);
+      return;
+    }
+    area = nullptr;  // the grid does not serve it
+  }
+  auto visit = [&q](CInstance* i) { return !Takes(i, q) || Hit(i, q); };
   static std::vector<GridCandidate> candidates;  // the visits run no game code, so no query nests in another
   if (area && Grid_Gather(o, *area, candidates)) return Grid_InListOrder(candidates, visit);
   for (ObjectInstanceNode* n = o->recursive.first; n && n->instance; n = n->next)
@@ -79,8 +90,8 @@ bool ShapeArea(const Query& q, GridArea& area) {
   double lo[2] = {std::min(q.x1, q.x2), std::min(q.y1, q.y2)}, hi[2] = {std::max(q.x1, q.x2), std::max(q.y1, q.y2)};
   for (int k = 0; k < 2; ++k)
     if (!(std::fabs(lo[k]) < 4e6 && std::fabs(hi[k]) < 4e6)) return false;
-  // A box [l, r] passes when lo < r + 1 and l <= hi.
-  area = {int64_t(std::floor(lo[0])) - 1, int64_t(std::floor(lo[1])) - 1, int64_t(std::floor(hi[0])),
+  // A box [l, r] (whole pixels) passes when lo < r + 1, that is r >= floor(lo), and l <= hi.
+  area = {int64_t(std::floor(lo[0])), int64_t(std::floor(lo[1])), int64_t(std::floor(hi[0])),
           int64_t(std::floor(hi[1]))};
   return true;
 }
@@ -96,7 +107,7 @@ void WalkList(Query& q) {
     if (CInstance* i = CInstance_FindByIdFast(q.target)) Visit(i, q);
   } else if (ObjectRecord* o = q.target >= 0 ? Object_Data(q.target) : nullptr) {
     GridArea area;
-    WalkObject(o, ShapeArea(q, area) ? &area : nullptr, [&q](CInstance* i) { return Visit(i, q); });
+    WalkObject<Query, Takes>(o, ShapeArea(q, area) ? &area : nullptr, q);
   }
 }
 
@@ -211,14 +222,11 @@ struct PlaceQuery {
   std::vector<CInstance*>* hits = nullptr;
 };
 
-bool PlaceVisit(CInstance* i, PlaceQuery& q) {
-  if (!Live(i) || (q.solidOnly && !i->solid) || i == q.self) return true;
-  if (!i->CollisionInstance(q.self, true)) return true;
-  if (!q.first) q.first = i;
-  if (!q.hits) return false;
-  q.hits->push_back(i);
-  return true;
+bool PlaceTakes(CInstance* i, const PlaceQuery& q) {
+  return Live(i) && !(q.solidOnly && !i->solid) && i != q.self && i->CollisionInstance(q.self, true);
 }
+
+bool PlaceVisit(CInstance* i, PlaceQuery& q) { return !PlaceTakes(i, q) || Hit(i, q); }
 
 bool PlaceTreeVisit(CInstance* i, void* context) {
   PlaceQuery& q = *static_cast<PlaceQuery*>(context);
@@ -238,7 +246,7 @@ void PlaceWalkList(PlaceQuery& q) {
     const CInstance* s = q.self;
     GridArea area{s->bboxLeft, s->bboxTop, s->bboxRight, s->bboxBottom};
     bool boxed = !s->skeleton && !s->bboxDirty;
-    WalkObject(o, boxed ? &area : nullptr, [&q](CInstance* i) { return PlaceVisit(i, q); });
+    WalkObject<PlaceQuery, PlaceTakes>(o, boxed ? &area : nullptr, q);
   }
 }
 

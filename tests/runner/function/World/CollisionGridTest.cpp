@@ -1,5 +1,6 @@
 // The instance grid answers every collision query as the walk of the whole list does, on random rooms whose
 // instances move, grow, change object, are created, destroyed and deactivated between queries.
+#include <functional>
 #include <random>
 
 #include "WorldFixture.h"
@@ -213,6 +214,65 @@ TEST_F(CollisionGridTest, AnInstanceChangedButNotRelinkedIsFoundInItsOldList) {
   compare("before the change");
   moved->ChangeObject(objects[0]->index);
   compare("changed, not relinked");
+}
+
+}  // namespace
+
+namespace {
+
+// A crowd in one cell, changed row by row: each first-hit query answers the first instance in list order that
+// passes, however the grid's buckets came to hold the crowd (filed in list order, refiled after the others,
+// skipped as self, deactivated, destroyed, missed by a precise mask), as the walk does.
+TEST_F(CollisionGridTest, AFirstHitInACrowdIsTheFirstInListOrder) {
+  ObjectRecord* parent = objects[0];
+  ObjectRecord* child = objects[1];  // precise: only its left half is solid
+  std::vector<CInstance*> crowd;
+  for (int k = 0; k < 20; ++k) crowd.push_back(Place((k == 1 ? child : parent)->index, 2000, 2000));
+  auto query = [&](double x1, double x2, bool precise, int self) {
+    std::vector<RValue> args = {R(x1), R(2000), R(x2), R(2004), R(parent->index), R(precise), R(self >= 0)};
+    return Answer("collision_rectangle", args, self >= 0 ? crowd[size_t(self)] : nullptr, false);
+  };
+  auto moveAwayAndBack = [&](int k) {
+    crowd[size_t(k)]->SetPosition(2300, 2000);
+    query(2000, 2010, false, -1);  // filed away from the crowd
+    crowd[size_t(k)]->SetPosition(2000, 2000);
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    double x1, x2;
+    bool precise;
+    int self, expected;  // crowd indices (-1: none, noone)
+  };
+  const Row rows[] = {
+      {"as placed", [] {}, 2000, 2010, false, -1, 0},
+      {"the area starts on the crowd's right edge", [] {}, 2015, 2030, false, -1, 0},
+      {"the area starts just past it", [] {}, 2016, 2030, false, -1, -1},
+      {"self left out", [] {}, 2000, 2010, false, 0, 1},
+      {"the second one's mask misses", [] {}, 2009, 2012, true, 0, 2},
+      {"the first one refiled after the others", [&] { moveAwayAndBack(0); }, 2000, 2010, false, -1, 0},
+      {"the second one deactivated", [&] { crowd[1]->deactivated = 1; }, 2000, 2010, false, 0, 2},
+      {"the third one destroyed", [&] { Call("instance_destroy", {R(crowd[2]->id)}); }, 2000, 2010, false, 0, 3},
+      {"the fourth one moved within its cell", [&] { crowd[3]->SetPosition(1990, 2000); }, 2000, 2010, false, 0, 3},
+      {"the fourth one moved off the area", [&] { crowd[3]->SetPosition(2020, 2000); }, 2000, 2010, false, 0, 4},
+      {"every one but the last refiled, last first",
+       [&] {
+         for (int k = 18; k >= 4; --k) moveAwayAndBack(k);
+       },
+       2000, 2010, false, 0, 4},
+  };
+  int64_t served = Grid_QueriesServed();
+  for (const Row& row : rows) {
+    row.change();
+    std::string gridded = query(row.x1, row.x2, row.precise, row.self);
+    Grid_Use(false);
+    std::string walked = query(row.x1, row.x2, row.precise, row.self);
+    Grid_Use(true);
+    EXPECT_EQ(gridded, walked) << row.what;
+    double id = row.expected >= 0 ? double(crowd[size_t(row.expected)]->id) : -4.0;
+    EXPECT_EQ(gridded, std::to_string(id)) << row.what;
+  }
+  EXPECT_GE(Grid_QueriesServed() - served, int64_t(std::size(rows)));
 }
 
 }  // namespace
