@@ -14,7 +14,7 @@ namespace {
 using harness::Value;
 
 constexpr double kFrameMs = 1000.0 / 60;
-// Texts, destinations, items and guns by turns; cell (12, 6), under the mouse, holds a text.
+// Texts, destinations, items and guns by turns; cell (12, 8), under the mouse, holds a text.
 const char* const kValues[] = {"TEXT:Hello there", "Star", "DESTINATION:A1", "Flamethrower"};
 
 enum class Fill { kModifiers, kObjects, kNothing };
@@ -39,8 +39,8 @@ struct ModifierSection {
       for (int row = 0; row < 32; ++row)
         game.Builtin("ds_map_replace", {map, std::to_string(column) + "," + std::to_string(row),
                                         fill == Fill::kObjects ? "Coin" : kValues[(column + row) % 4]});
-    // Off the toolbar and the scrolling bands, on the cell (12, 6) of the view at the room's corner.
-    game.MouseMove(12 * 16 + 5, 6 * 16 + 5);
+    // Off the toolbar and the scrolling bands, on the cell (12, 8) of the view at the room's corner.
+    game.MouseMove(12 * 16 + 5, 8 * 16 + 5);
     game.GoTo(rm_editor);
     game.Step(2);
   }

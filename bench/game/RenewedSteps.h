@@ -6,6 +6,8 @@
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
+#include "runner/core/Code/Random.h"
+#include "runner/room/Room_Main.h"
 
 namespace bench_game {
 
@@ -18,13 +20,15 @@ inline void EnterBarePlayRoom() {
 }
 
 // The room emptied and settled for two frames, then one frame per iteration; before every `every`-th
-// frame, from the first, the population is put back (clear, then populate) untimed.
+// frame, from the first, the population is put back untimed: cleared, the cleared instances taken out of
+// the room (else the timed frame's removal pass would do it), then populated.
 template <class Clear, class Populate>
 void StepRenewing(benchmark::State& state, int every, Clear clear, Populate populate) {
   clear();
   Shell_RunFrames(2);
   FramesWithSetUps(state, every, [&] {
     clear();
+    CRoom_RemoveMarkedInstances(g_CurrentRoom);
     populate();
   });
 }
