@@ -29,9 +29,12 @@ inline void Hit(Code& c, const Value& target, double damage) {
   });
 }
 
+// instance_create: the new instance's id.
+inline Value Make(Code& c, double x, double y, int32_t object) { return c.call(F_instance_create, {x, y, object}); }
+
 // An obj_explosion at the origin, moved by (dx, dy).
 inline void Explosion(Code& c, double dx = 0, double dy = 0) {
-  c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_explosion});
+  Make(c, c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_explosion);
 }
 
 // An explosion, and self gone.

@@ -14,7 +14,7 @@ namespace game {
 // The player meets the band from `above` pixels over the instance's top to `below` under it.
 inline bool PlayerInBand(Code& c, double above, double below) {
   Box b = BoxOf(c);
-  return Meets(c, b.left, b.top - above, b.right, b.top + below, obj_zazev);
+  return InRect(c, b.left, b.top - above, b.right, b.top + below, obj_zazev);
 }
 
 // The player's feet are on the instance's top row, its top more than 27 pixels above self's y: a
@@ -40,7 +40,7 @@ inline void CarrySideways(Code& c) {
   Value player = obj_zazev;
   double edge = (hspeed > Value(0) ? c.of(player, V_bbox_right) : c.of(player, V_bbox_left)).real() + hspeed.real();
   double top = c.of(player, V_bbox_top).real(), bottom = c.of(player, V_bbox_bottom).real() - 1;
-  if (Meets(c, edge, top, edge, bottom, obj_solid)) return;
+  if (InRect(c, edge, top, edge, bottom, obj_solid)) return;
   c.setOf(player, V_x, c.of(player, V_x).real() + hspeed.real());
 }
 
@@ -54,8 +54,8 @@ inline void CarryPlayer(Code& c, bool sideways) {
 // The player meets the strip the instance's side sweeps this step (from a pixel under its top down).
 inline bool PlayerInTheWay(Code& c, double hspeed) {
   Box b = BoxOf(c);
-  if (hspeed > 0) return Meets(c, b.right, b.top + 1, b.right + hspeed, b.bottom, obj_zazev);
-  return Meets(c, b.left + hspeed, b.top + 1, b.left, b.bottom, obj_zazev);
+  if (hspeed > 0) return InRect(c, b.right, b.top + 1, b.right + hspeed, b.bottom, obj_zazev);
+  return InRect(c, b.left + hspeed, b.top + 1, b.left, b.bottom, obj_zazev);
 }
 
 // A player in the way of the instance's side is moved by its hspeed, walls or not.
@@ -70,7 +70,7 @@ inline void PushSideways(Code& c) {
 // bands and strips above, so it is neither carried nor pushed by a speed of at most `side`.
 inline bool PlayerNear(Code& c, double side, double above) {
   Box b = BoxOf(c);
-  return Meets(c, b.left - side, b.top - above, b.right + side, std::max(b.bottom, b.top + 4), obj_zazev);
+  return InRect(c, b.left - side, b.top - above, b.right + side, std::max(b.bottom, b.top + 4), obj_zazev);
 }
 
 // A player standing on the instance is carried (with `sideways`, moved along too) and one in the

@@ -21,7 +21,7 @@ inline constexpr CircleMarker kCircleMarkers[] = {
 inline void CircleFromMarker(Code& c) {
   Box b = BoxOf(c);
   for (const CircleMarker& k : kCircleMarkers) {
-    if (!Meets(c, b.left, b.top, b.right, b.bottom, k.marker)) continue;
+    if (!InRect(c, b.left, b.top, b.right, b.bottom, k.marker)) continue;
     c.set(V_speed, 1);
     c.set(V_direction, k.direction);
     c.set(V_type, k.type);

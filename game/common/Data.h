@@ -58,16 +58,35 @@ inline Box BoxOf(const Code& c) {
   return {b[0], b[1], b[2], b[3]};
 }
 
+// collision_rectangle's answer: the first instance of the object it finds, or noone.
+inline Value RectFind(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise = false,
+                      bool notme = false) {
+  return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme});
+}
+
 // collision_rectangle finds an instance of the object.
 inline bool InRect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise = false,
                    bool notme = false) {
-  return Found(c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme}));
+  return Found(RectFind(c, x1, y1, x2, y2, object, precise, notme));
+}
+
+// collision_rectangle over the box finds an instance of the object.
+inline bool InBox(Code& c, const Box& r, int32_t object, bool precise = false) {
+  return InRect(c, r.left, r.top, r.right, r.bottom, object, precise);
+}
+
+// collision_point finds an instance of the object.
+inline bool AtPoint(Code& c, double x, double y, int32_t object, bool precise = false) {
+  return Found(c.call(F_collision_point, {x, y, object, precise, false}));
+}
+
+// The instance's mask would meet the object were it at (x, y).
+inline bool MeetsAt(Code& c, const Value& x, const Value& y, int32_t object) {
+  return c.call(F_place_meeting, {x, y, object}).truth();
 }
 
 // The instance's mask meets the object where it stands.
-inline bool MeetsHere(Code& c, int32_t object) {
-  return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();
-}
+inline bool MeetsHere(Code& c, int32_t object) { return MeetsAt(c, c.get(V_x), c.get(V_y), object); }
 
 // A slope kind facing a mover going right and/or left, where it stands. Every slope kind is a slope
 // parent's child, so one query rules out the four when none is there.
@@ -80,8 +99,7 @@ inline bool FacingSlope(Code& c, bool right, bool left) {
 // A slope (precise) in the rows from `top` to `bottom` relative to the box's bottom.
 inline bool SlopeRowMeets(Code& c, double top, double bottom) {
   Box b = BoxOf(c);
-  return Found(c.call(F_collision_rectangle,
-                      {b.left, b.bottom + top, b.right, b.bottom + bottom, obj_slopeparent, true, false}));
+  return InRect(c, b.left, b.bottom + top, b.right, b.bottom + bottom, obj_slopeparent, true);
 }
 
 // A slope within 4 px under the feet that does not reach 4 px into the box: the ground falls away

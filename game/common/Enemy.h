@@ -39,11 +39,6 @@ inline void BodyParts(Code& c, int32_t sprite, const std::vector<int>& frames) {
   c.script(zbl_Script_scr_make_bodyparts, args);
 }
 
-// Whether any instance of the object's bounding box meets the rectangle (imprecise, self included).
-inline bool Meets(Code& c, double x1, double y1, double x2, double y2, int32_t object) {
-  return Found(c.call(F_collision_rectangle, {x1, y1, x2, y2, object, false, false}));
-}
-
 // With a player in the room: it is higher than this instance and strictly within `reach` to either side.
 inline bool PlayerHigherWithin(Code& c, double reach) {
   double x = c.get(V_x).real();

@@ -28,7 +28,7 @@ namespace {
 // A stretch of room pixels along one axis.
 struct Span {
   double low, high;
-  bool Meets(const Span& o) const { return low < o.high && o.low < high; }
+  bool Overlaps(const Span& o) const { return low < o.high && o.low < high; }
 };
 
 // What view 0 shows (the editor room draws through it alone); its rows are read only when needed.
@@ -92,7 +92,7 @@ bool TurnedMeets(const Frame& f, double x, double y, double xscale, double yscal
       wide = {std::min(wide.low, px), std::max(wide.high, px)};
       high = {std::min(high.low, py), std::max(high.high, py)};
     }
-  return Span{wide.low - 1, wide.high + 1}.Meets(view.across()) && Span{high.low - 1, high.high + 1}.Meets(view.down());
+  return Span{wide.low - 1, wide.high + 1}.Overlaps(view.across()) && Span{high.low - 1, high.high + 1}.Overlaps(view.down());
 }
 
 // The preview's own sprite as the parent's draw places it. Across first: in a wide section most
@@ -102,10 +102,10 @@ bool OwnSpriteMeets(Code& c, double x, double y, View& view) {
   if (!f.exists) return false;
   double left = x + c.real(V_x_offset), xscale = c.real(V_x_direct);
   double angle = c.real(V_image_angle);
-  if (angle == 0 && !Reach(left, f.xorigin, f.width, xscale).Meets(view.across())) return false;
+  if (angle == 0 && !Reach(left, f.xorigin, f.width, xscale).Overlaps(view.across())) return false;
   double top = y + c.real(V_y_offset), yscale = c.real(V_y_direct);
   if (angle != 0) return TurnedMeets(f, left, top, xscale, yscale, angle, view);
-  return Reach(top, f.yorigin, f.height, yscale).Meets(view.down());
+  return Reach(top, f.yorigin, f.height, yscale).Overlaps(view.down());
 }
 
 }  // namespace
@@ -116,8 +116,8 @@ bool editor::LookInView(Code& c) {
   if (OwnSpriteMeets(c, x, y, view)) return true;
   for (int32_t i = 0; Value(i) < c.get(V_a_l); ++i) {
     const Frame& f = FrameOf(c, c.getAt(V_a_s, i, 0));
-    if (f.exists && Reach(x + c.getAt(V_a_s, i, 2).real(), f.xorigin, f.width, 1).Meets(view.across()) &&
-        Reach(y + c.getAt(V_a_s, i, 3).real(), f.yorigin, f.height, 1).Meets(view.down()))
+    if (f.exists && Reach(x + c.getAt(V_a_s, i, 2).real(), f.xorigin, f.width, 1).Overlaps(view.across()) &&
+        Reach(y + c.getAt(V_a_s, i, 3).real(), f.yorigin, f.height, 1).Overlaps(view.down()))
       return true;
   }
   return false;

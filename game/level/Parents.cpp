@@ -22,18 +22,11 @@ using game::Above;
 using game::Below;
 using game::Box;
 using game::BoxOf;
-
-Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise, bool notme = false) {
-  return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme});
-}
+using game::InBox;
+using game::InRect;
+using game::RectFind;
 
 using game::Play;
-
-void Move(Code& c, int32_t var, double by) { c.set(var, c.get(var).real() + by); }
-
-bool Meets(Code& c, const Box& r, int32_t object, bool precise) {
-  return Found(Rect(c, r.left, r.top, r.right, r.bottom, object, precise));
-}
 
 // Whether any box of the object meets the smallest box holding every rectangle: when none does, no
 // test of one of them, precise or not, finds the object, so one query answers them all.
@@ -45,7 +38,7 @@ bool NearAny(Code& c, std::initializer_list<Box> rects, int32_t object) {
     s.top = std::min({s.top, r.top, r.bottom});
     s.bottom = std::max({s.bottom, r.top, r.bottom});
   }
-  return Meets(c, s, object, false);
+  return InBox(c, s, object, false);
 }
 
 }  // namespace
@@ -77,11 +70,11 @@ void zbl_Object_obj_physicsparent_Other_13(CInstance* self, CInstance* other) {
   Box b = BoxOf(c);
   if (!NearAny(c, {AheadRight(b), AheadLeft(b), InsideRight(b), InsideLeft(b)}, obj_solid)) return;
   Value hspeed = c.get(V_hspeed);
-  bool ahead = (Above(hspeed, 0) && Meets(c, AheadRight(b), obj_solid, false)) ||
-               (Below(hspeed, 0) && Meets(c, AheadLeft(b), obj_solid, false));
+  bool ahead = (Above(hspeed, 0) && InBox(c, AheadRight(b), obj_solid, false)) ||
+               (Below(hspeed, 0) && InBox(c, AheadLeft(b), obj_solid, false));
   if (ahead) c.set(V_hspeed, -hspeed.real());
-  for (b = BoxOf(c); Meets(c, InsideRight(b), obj_solid, true); b = BoxOf(c)) Move(c, V_x, -1);
-  for (b = BoxOf(c); Meets(c, InsideLeft(b), obj_solid, true); b = BoxOf(c)) Move(c, V_x, 1);
+  for (b = BoxOf(c); InBox(c, InsideRight(b), obj_solid, true); b = BoxOf(c)) c.add(V_x, -1);
+  for (b = BoxOf(c); InBox(c, InsideLeft(b), obj_solid, true); b = BoxOf(c)) c.add(V_x, 1);
 }
 
 namespace {
@@ -90,7 +83,7 @@ void LandOnGround(Code& c) {
   Value vspeed = c.get(V_vspeed);
   if (!Above(vspeed, 0)) return;
   Box b = BoxOf(c);
-  Value ground = Rect(c, b.left, b.bottom, b.right, b.bottom + vspeed.real(), obj_solidtop, false);
+  Value ground = RectFind(c, b.left, b.bottom, b.right, b.bottom + vspeed.real(), obj_solidtop, false);
   if (Found(ground) && Value(b.bottom) < Value(c.of(ground, V_yprevious).real() + 5)) {
     double y = c.get(V_y).real();
     c.set(V_y, c.of(ground, V_y).real() + std::floor(y - b.bottom - 0.9));
@@ -108,30 +101,30 @@ bool SlopeNear(Code& c) {
 
 // With no vertical speed it keeps to a slope going down.
 void FollowSlopeDown(Code& c) {
-  if (game::OnSlopeGoingDown(c) && NumberIs(c.get(V_vspeed), 0)) Move(c, V_y, 4);
+  if (game::OnSlopeGoingDown(c) && NumberIs(c.get(V_vspeed), 0)) c.add(V_y, 4);
 }
 
 void ClimbSlope(Code& c) {
   Box b = BoxOf(c);
-  if (!Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom, obj_slopeparent, true))) return;
-  if (Found(Rect(c, b.left, b.bottom - 8, b.right, b.bottom - 8, obj_slopeparent, true))) return;
-  for (; Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom, obj_slopeparent, true)); b = BoxOf(c)) Move(c, V_y, -1);
+  if (!InRect(c, b.left, b.bottom - 4, b.right, b.bottom, obj_slopeparent, true)) return;
+  if (InRect(c, b.left, b.bottom - 8, b.right, b.bottom - 8, obj_slopeparent, true)) return;
+  for (; InRect(c, b.left, b.bottom - 4, b.right, b.bottom, obj_slopeparent, true); b = BoxOf(c)) c.add(V_y, -1);
 }
 
 bool Standing(Code& c, bool slopeNear) {
   Box b = BoxOf(c);
-  if (Found(Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop, false)) &&
-      !Found(Rect(c, b.left, b.bottom - 4, b.right, b.bottom - 4, obj_solidtop, false)))
+  if (InRect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop, false) &&
+      !InRect(c, b.left, b.bottom - 4, b.right, b.bottom - 4, obj_solidtop, false))
     return true;
-  return slopeNear && Found(Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true));
+  return slopeNear && InRect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true);
 }
 
 void StopAtCeiling(Code& c) {
   Value vspeed = c.get(V_vspeed);
   if (!Below(vspeed, 0)) return;
   Box b = BoxOf(c);
-  if (!Found(Rect(c, b.left + 1, b.top + vspeed.real() - 1, b.right - 1, b.top - 1, obj_solid, true))) return;
-  for (; Found(Rect(c, b.left + 1, b.top, b.right - 1, b.top, obj_solid, true)); b = BoxOf(c)) Move(c, V_y, 1);
+  if (!InRect(c, b.left + 1, b.top + vspeed.real() - 1, b.right - 1, b.top - 1, obj_solid, true)) return;
+  for (; InRect(c, b.left + 1, b.top, b.right - 1, b.top, obj_solid, true); b = BoxOf(c)) c.add(V_y, 1);
   c.set(V_vspeed, 0);
 }
 
@@ -298,7 +291,7 @@ void zbl_Object_obj_enemyparent_Other_12(CInstance* self, CInstance* other) {
   double speed = std::fabs(c.get(V_hspeed).real());
   if (speed == 0) return;
   Box b = BoxOf(c);
-  Value e = Rect(c, b.left, b.top, b.right, b.bottom - 4, obj_enemyparent, false, true);
+  Value e = RectFind(c, b.left, b.top, b.right, b.bottom - 4, obj_enemyparent, false, true);
   if (!Found(e)) return;
   Value mine = (b.left + b.right) * 0.5;
   Value theirs = (c.of(e, V_bbox_left).real() + c.of(e, V_bbox_right).real()) * 0.5;
@@ -316,9 +309,9 @@ void zbl_Object_obj_enemyparent_Other_15(CInstance* self, CInstance* other) {
 void zbl_Object_obj_enemyparent_Other_16(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Other_16", self, other);
   Box b = BoxOf(c);
-  if (!NumberIs(c.get(V_gravity), 0) || Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 5, obj_slopeparent, true))) return;
+  if (!NumberIs(c.get(V_gravity), 0) || InRect(c, b.left, b.bottom, b.right, b.bottom + 5, obj_slopeparent, true)) return;
   Value hspeed = c.get(V_hspeed);
-  auto noGround = [&](double x) { return !Found(Rect(c, x, b.bottom - 1, x, b.bottom + 15, obj_solidtop, false)); };
+  auto noGround = [&](double x) { return !InRect(c, x, b.bottom - 1, x, b.bottom + 15, obj_solidtop, false); };
   if ((Above(hspeed, 0) && noGround(b.right - 6)) || (Below(hspeed, 0) && noGround(b.left + 6)))
     c.set(V_hspeed, -hspeed.real());
 }
@@ -374,7 +367,7 @@ void zbl_Object_obj_blockparent_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blockparent_Step_0", self, other);
   if (!NumberIs(c.get(V_ready), 0)) return;
   Box b = BoxOf(c);
-  if (!Found(Rect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_zazev, false))) return;
+  if (!InRect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_zazev, false)) return;
   if (!NumberIs(c.of(obj_zazev, V_state), 2) || !(c.of(obj_zazev, V_vspeed) <= Value(0))) return;
   c.set(V_ready, 1);
   c.set(V_vspeed, -2);
@@ -426,8 +419,8 @@ void zbl_Object_obj_holdparent_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Step_0", self, other);
   if (!NumberIs(c.get(V_held), 0)) return;
   c.call(F_event_inherited);
-  if (Above(c.get(V_hspeed), 0)) Move(c, V_hspeed, -0.075);
-  if (Below(c.get(V_hspeed), 0)) Move(c, V_hspeed, 0.075);
+  if (Above(c.get(V_hspeed), 0)) c.add(V_hspeed, -0.075);
+  if (Below(c.get(V_hspeed), 0)) c.add(V_hspeed, 0.075);
   Value hspeed = c.get(V_hspeed);
   if (hspeed > Value(-0.125) && hspeed < Value(0.125)) c.set(V_hspeed, 0);
 }
@@ -519,8 +512,8 @@ void zbl_Object_obj_holdparent_Other_12(CInstance* self, CInstance* other) {
   c.set(V_hspeed, c.of(player, V_hspeed).real() + c.of(player, V_direct).real() * 1.5);
   bool blocked = c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_solid}).truth();
   c.set(V_vspeed, blocked ? 0 : -1);
-  for (Box b = BoxOf(c); Found(Rect(c, b.left, b.bottom, b.right, b.bottom, obj_slopeparent, true)); b = BoxOf(c))
-    Move(c, V_y, -1);
+  for (Box b = BoxOf(c); InRect(c, b.left, b.bottom, b.right, b.bottom, obj_slopeparent, true); b = BoxOf(c))
+    c.add(V_y, -1);
 }
 
 // A carried item goes with the player into the next section.

@@ -46,7 +46,7 @@ bool Crushes(Code& c) {
   if (!(c.get(V_vspeed) < Value(0))) return false;
   Value p = obj_zazev;
   double top = c.of(p, V_bbox_top).real();
-  return game::Found(blocks::Rect(c, c.of(p, V_bbox_left).real(), top - 1, c.of(p, V_bbox_right).real(), top, obj_solid));
+  return game::InRect(c, c.of(p, V_bbox_left).real(), top - 1, c.of(p, V_bbox_right).real(), top, obj_solid);
 }
 
 }  // namespace

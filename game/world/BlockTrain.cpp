@@ -18,7 +18,6 @@ constexpr double kKillerLife = 2;
 
 void Snap(Code& c) { c.call(F_move_snap, {kCell, kCell}); }
 
-Value Make(Code& c, double x, double y, int32_t object) { return c.call(F_instance_create, {x, y, object}); }
 
 // The block timer for the front's speed (15 / 0 never fires, nor does a count that rounds to 0).
 void SetTimer(Code& c) { c.setAlarm(0, kCellSteps / c.get(V_speed).real()); }
@@ -39,9 +38,9 @@ void zbl_Object_obj_blocktrain_Step_0(CInstance* self, CInstance* other) {
   game::Box b = game::BoxOf(c);
   if (!blocks::PlayerIn(c, b.left, b.top - 2, b.right, b.top + 4)) return;
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  c.set(V_myfront, Make(c, x + 7 * kCell, y, obj_blocktrain_front));
-  for (int i = 1; i <= 6; ++i) Make(c, x + i * kCell, y, obj_blocktrain_middle);
-  c.setOf(c.get(V_myfront), V_myback, Make(c, x, y, obj_blocktrain_back));
+  c.set(V_myfront, game::Make(c, x + 7 * kCell, y, obj_blocktrain_front));
+  for (int i = 1; i <= 6; ++i) game::Make(c, x + i * kCell, y, obj_blocktrain_middle);
+  c.setOf(c.get(V_myfront), V_myback, game::Make(c, x, y, obj_blocktrain_back));
   game::Destroy(c);
 }
 
@@ -49,7 +48,7 @@ void zbl_Object_obj_blocktrain_front_Create_0(CInstance* self, CInstance* other)
   Code c("zbl_Object_obj_blocktrain_front_Create_0", self, other);
   StartBlock(c);
   c.set(V_speed, 1);
-  Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_blocktrain_middle);
+  game::Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_blocktrain_middle);
   c.setAlarm(0, kCellSteps);
 }
 
@@ -68,10 +67,10 @@ void zbl_Object_obj_blocktrain_back_Create_0(CInstance* self, CInstance* other) 
 void zbl_Object_obj_blocktrain_front_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_front_Alarm_0", self, other);
   Snap(c);
-  Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_blocktrain_middle);
+  game::Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_blocktrain_middle);
   c.with(c.get(V_myback), [&] {
     Snap(c);
-    Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_blocktrain_killer);
+    game::Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_blocktrain_killer);
   });
   if (!riding::OutsideView(c)) blocks::Play(c, snd_engine);
   if (!NumberIs(c.get(V_speed), 0)) SetTimer(c);

@@ -17,14 +17,13 @@ constexpr double kNothing = -1;  // a `sprout` holding a coin, not an item
 constexpr int kTripleCells = 3;
 constexpr double kCoinTime = 200;
 
-Value Make(Code& c, double x, double y, int32_t object) { return c.call(F_instance_create, {x, y, object}); }
 
-void Coin(Code& c, double dx = 0) { Make(c, c.get(V_x).real() + dx, c.get(V_y).real(), obj_blockcoin); }
+void Coin(Code& c, double dx = 0) { game::Make(c, c.get(V_x).real() + dx, c.get(V_y).real(), obj_blockcoin); }
 
 // The item rising out of the block's cell at dx, shown with its sprite.
 void Item(Code& c, const Value& sprout, double dx = 0) {
   Value sprite = c.script(zbl_Script_scr_constant_get_sprite, {sprout});
-  c.setOf(Make(c, c.get(V_x).real() + dx, c.get(V_y).real(), obj_powerupsprout), V_sprite_index, sprite);
+  c.setOf(game::Make(c, c.get(V_x).real() + dx, c.get(V_y).real(), obj_powerupsprout), V_sprite_index, sprite);
 }
 
 void Used(Code& c) { c.set(V_sprite_index, spr_qblock_empty); }
@@ -123,7 +122,7 @@ void zbl_Object_obj_block_multicoin_morvel_Other_10(CInstance* self, CInstance* 
 
 void zbl_Object_obj_block_multicoin_morvel_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_multicoin_morvel_Alarm_1", self, other);
-  if (EndBounce(c, 3)) c.setOf(Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_powerupsprout), V_sprite_index, spr_mushroom);
+  if (EndBounce(c, 3)) c.setOf(game::Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_powerupsprout), V_sprite_index, spr_mushroom);
 }
 
 void zbl_Object_obj_block_multicoin_morvel_Alarm_2(CInstance* self, CInstance* other) {
@@ -142,7 +141,7 @@ void zbl_Object_obj_block_coinchain_Create_0(CInstance* self, CInstance* other) 
 void zbl_Object_obj_block_coinchain_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_coinchain_Alarm_1", self, other);
   blocks::PutBack(c);
-  Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_coinchain);
+  game::Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_coinchain);
   Used(c);
 }
 
@@ -214,8 +213,8 @@ void zbl_Object_obj_blockcoin_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blockcoin_Step_0", self, other);
   double x = c.get(V_x).real(), top = c.get(V_ystart).real() - 16;
   if (!(c.get(V_y) > Value(top) && game::Above(c.get(V_vspeed), 0))) return;
-  c.userEventOf(Make(c, x, top, obj_score), 0);
-  Make(c, x + 8, top - 8, obj_sparkletrail);
+  c.userEventOf(game::Make(c, x, top, obj_score), 0);
+  game::Make(c, x + 8, top - 8, obj_sparkletrail);
   c.call(F_instance_destroy);
 }
 
@@ -233,9 +232,9 @@ double Snapped(Code& c, int32_t var) { return c.call(F_round, {c.get(var).real()
 void LayPiece(Code& c, double x, double y) {
   Value frame = c.get(V_image_index);
   if (NumberIs(c.get(V_sprite_index), spr_brick)) {
-    c.setOf(Make(c, x, y, obj_brick), V_image_index, frame);
+    c.setOf(game::Make(c, x, y, obj_brick), V_image_index, frame);
   } else if (!game::Found(c.call(F_collision_point, {x + 8, y + 8, obj_coin, false, false}))) {
-    c.setOf(Make(c, x, y, obj_coin), V_image_index, frame);
+    c.setOf(game::Make(c, x, y, obj_coin), V_image_index, frame);
   }
 }
 
@@ -327,7 +326,7 @@ void TakeRotation(Code& c) {
   } markers[] = {{obj_clockwise, 0, 1}, {obj_cclockwise, 180, 2}, {obj_clockwiseb, 180, 1}, {obj_cclockwiseb, 0, 2}};
   game::Box b = game::BoxOf(c);
   for (const auto& m : markers) {
-    if (!game::Found(blocks::Rect(c, b.left, b.top, b.right, b.bottom, m.marker))) continue;
+    if (!game::InRect(c, b.left, b.top, b.right, b.bottom, m.marker)) continue;
     c.set(V_speed, 1);
     c.set(V_direction, m.direction);
     c.set(V_type, m.type);

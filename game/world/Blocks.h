@@ -14,13 +14,9 @@ using game::Value;
 
 using game::Play;
 
-inline Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object) {
-  return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, false, false});
-}
-
 // An obj_zazev meets the rectangle.
 inline bool PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
-  return game::Found(Rect(c, x1, y1, x2, y2, obj_zazev));
+  return game::InRect(c, x1, y1, x2, y2, obj_zazev);
 }
 
 // The player strikes the strip along the underside (the block's bottom row and the one below) in a jump.

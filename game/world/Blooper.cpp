@@ -18,8 +18,8 @@ void TurnAtFloorOrCeiling(Code& c) {
   Value vspeed = c.get(V_vspeed);
   if (game::Above(vspeed, 0)) {
     double l = b.left + 2, r = b.right - 2, t = b.bottom, u = b.bottom + 1;
-    if (game::Meets(c, l, t, r, u, obj_solidtop) || game::Meets(c, l, t, r, u, obj_slopeparent)) c.set(V_vspeed, -0.5);
-  } else if (game::Below(vspeed, 0) && game::Meets(c, b.left + 2, b.top - 1, b.right - 2, b.top, obj_solid)) {
+    if (game::InRect(c, l, t, r, u, obj_solidtop) || game::InRect(c, l, t, r, u, obj_slopeparent)) c.set(V_vspeed, -0.5);
+  } else if (game::Below(vspeed, 0) && game::InRect(c, b.left + 2, b.top - 1, b.right - 2, b.top, obj_solid)) {
     c.set(V_vspeed, 0.5);
   }
 }

@@ -25,7 +25,7 @@ void BumpAndBreak(Code& c) {
 void zbl_Object_obj_starblock_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_starblock_Step_0", self, other);
   game::Box b = game::BoxOf(c);
-  if (game::Found(blocks::Rect(c, b.left - 2, b.top - 2, b.right + 2, b.bottom + 2, obj_invincibility))) BumpAndBreak(c);
+  if (game::InRect(c, b.left - 2, b.top - 2, b.right + 2, b.bottom + 2, obj_invincibility)) BumpAndBreak(c);
 }
 
 void zbl_Object_obj_hammerblock_Collision_339(CInstance* self, CInstance* other) {
@@ -42,7 +42,7 @@ void zbl_Object_obj_bombblock_Collision_381(CInstance* self, CInstance* other) {
 void zbl_Object_obj_shellblock_Collision_385(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shellblock_Collision_385", self, other);
   game::Box b = game::BoxOf(c);
-  Value shell = blocks::Rect(c, b.left - 4, b.top, b.right + 4, b.bottom, obj_shell);
+  Value shell = game::RectFind(c, b.left - 4, b.top, b.right + 4, b.bottom, obj_shell);
   if (game::Found(shell) && !NumberIs(c.of(shell, V_hspeed), 0)) c.userEvent(0);
 }
 

@@ -115,7 +115,7 @@ bool Standing(Code& c) { return NumberIs(c.get(V_gravity), 0); }
 bool BlocksAt(Code& c, double dy) {
   game::Box b = game::BoxOf(c);
   double y = dy < 0 ? b.top + dy : b.bottom + dy;
-  return game::Meets(c, b.left, y, b.right, y, obj_blockparent);
+  return game::InRect(c, b.left, y, b.right, y, obj_blockparent);
 }
 
 void BroCreate(Code& c) {

@@ -15,17 +15,13 @@ namespace {
 // hopnow: swimming on its line, leaping up, or falling (or out of water).
 constexpr double kSwimming = 0, kLeaping = 1, kFalling = 2;
 
-bool Meets(Code& c, double y, int32_t object) {
-  return c.call(F_place_meeting, {c.get(V_x), y, object}).truth();
-}
-
 bool HopIs(Code& c, double state) { return NumberIs(c.get(V_hopnow), state); }
 
 // Open air in the rows 25 to 40 pixels above, and the player within 56 to either side and more
 // than 32 pixels higher.
 bool LeapWanted(Code& c) {
   double above = c.get(V_y).real() - 40;
-  if (Meets(c, above, obj_swim) || Meets(c, above, obj_solid)) return false;
+  if (game::MeetsAt(c, c.get(V_x), above, obj_swim) || game::MeetsAt(c, c.get(V_x), above, obj_solid)) return false;
   if (!game::Exists(c, obj_zazev) || !game::PlayerHigherWithin(c, 56)) return false;
   return c.of(obj_zazev, V_y) < Value(c.get(V_y).real() - 32);
 }
@@ -80,7 +76,7 @@ void zbl_Object_obj_cheepcheep_Step_0(CInstance* self, CInstance* other) {
   if (NumberIs(c.get(V_gravity), 0) && game::Above(c.get(V_hopnow), 0)) c.set(V_vspeed, -3);  // a flop
   c.set(V_gravity, HopIs(c, kSwimming) ? 0 : 0.125);
   if (HopIs(c, kLeaping) && game::Above(c.get(V_vspeed), 0)) c.set(V_hopnow, kFalling);
-  if (Meets(c, c.get(V_y).real(), obj_swim)) {
+  if (game::MeetsAt(c, c.get(V_x), c.get(V_y).real(), obj_swim)) {
     if (HopIs(c, kSwimming))
       Swim(c);
     else if (HopIs(c, kFalling))

@@ -21,7 +21,7 @@ bool Free(Code& c) { return NumberIs(c.get(V_ready), 0); }
 bool SolidAhead(Code& c, double ahead) {
   game::Box b = game::BoxOf(c);
   Value hspeed = c.get(V_hspeed);
-  auto column = [&](double x) { return game::Meets(c, x, b.top, x, b.bottom - 4, obj_solid); };
+  auto column = [&](double x) { return game::InRect(c, x, b.top, x, b.bottom - 4, obj_solid); };
   if (game::Above(hspeed, 0) && column(b.right + ahead * hspeed.real())) return true;
   return game::Below(hspeed, 0) && column(b.left + ahead * hspeed.real());
 }

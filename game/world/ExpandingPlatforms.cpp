@@ -41,7 +41,7 @@ void Phase(Code& c, Axis axis, Move move, int32_t next) {
   c.setAlarm(next, sliding ? kSlide : kWait);
 }
 
-void Make(Code& c) {
+void MakeBlocks(Code& c) {
   c.set(V_image_speed, 0);
   for (int32_t block : {V_myblock3, V_myblock4, V_myblock1, V_myblock2})
     c.set(block, c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_expandplatblock}));
@@ -72,7 +72,7 @@ void Shove(Code& c) {
 
 void zbl_Object_obj_expandplatform_h_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_expandplatform_h_Create_0", self, other);
-  Make(c);
+  MakeBlocks(c);
 }
 ZB_PHASE(obj_expandplatform_h, 0, kAcross, kOut, 1)
 ZB_PHASE(obj_expandplatform_h, 1, kAcross, kOpen, 2)
@@ -81,7 +81,7 @@ ZB_PHASE(obj_expandplatform_h, 3, kAcross, kClosed, 0)
 
 void zbl_Object_obj_expandplatform_v_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_expandplatform_v_Create_0", self, other);
-  Make(c);
+  MakeBlocks(c);
 }
 ZB_PHASE(obj_expandplatform_v, 0, kUpright, kOut, 1)
 ZB_PHASE(obj_expandplatform_v, 1, kUpright, kOpen, 2)
@@ -90,7 +90,7 @@ ZB_PHASE(obj_expandplatform_v, 3, kUpright, kClosed, 0)
 
 void zbl_Object_obj_expandplatform_hv_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_expandplatform_hv_Create_0", self, other);
-  Make(c);
+  MakeBlocks(c);
 }
 ZB_PHASE(obj_expandplatform_hv, 0, kAcross, kOut, 1)
 ZB_PHASE(obj_expandplatform_hv, 1, kAcross, kOpen, 2)

@@ -171,7 +171,7 @@ void zbl_Object_obj_ghostspawn_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ghostspawn_Alarm_0", self, other);
   if (!NumberIs(c.get(V_active), 0)) return;
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (NumberIs(c.call(F_irandom, {8}), 5) && !game::Meets(c, x - 80, y - 96, x + 96, y + 80, obj_zazev)) {
+  if (NumberIs(c.call(F_irandom, {8}), 5) && !game::InRect(c, x - 80, y - 96, x + 96, y + 80, obj_zazev)) {
     c.call(F_instance_create, {x + 8, y - 16, obj_ghost});
     c.with(obj_ghostspawn, [&] { c.set(V_active, 1); });
   } else {

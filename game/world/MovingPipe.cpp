@@ -19,7 +19,7 @@ void PushByArrowsUnderTop(Code& c) {
   game::Box b = game::BoxOf(c);
   double bottom = c.get(V_y).real() + kTopRows;
   for (int32_t arrow : {obj_up, obj_down, obj_left, obj_right})
-    if (game::Found(blocks::Rect(c, b.left, b.top, b.right, bottom, arrow))) riding::PushByArrow(c, arrow);
+    if (game::InRect(c, b.left, b.top, b.right, bottom, arrow)) riding::PushByArrow(c, arrow);
 }
 
 }  // namespace

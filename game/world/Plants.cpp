@@ -58,7 +58,7 @@ bool Clear(Code& c, const Way& w, bool red) {
   if (!game::Exists(c, obj_zazev)) return false;
   if (red) return true;
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  return !game::Meets(c, x + w.x1, y + w.y1, x + w.x2, y + w.y2, obj_zazev);
+  return !game::InRect(c, x + w.x1, y + w.y1, x + w.x2, y + w.y2, obj_zazev);
 }
 
 // The emerge check: out when clear (fully out 43 steps later), else checked again next step.

@@ -36,11 +36,11 @@ void LandOnTop(Code& c) {
   Value vspeed = c.get(V_vspeed);
   if (!Gt(vspeed, 0)) return;
   Box b = BoxOf(c);
-  Value top = RectHit(c, b.left, b.bottom, b.right, b.bottom + vspeed.real(), obj_solidtop, false);
+  Value top = RectFind(c, b.left, b.bottom, b.right, b.bottom + vspeed.real(), obj_solidtop, false);
   if (!Found(top)) return;
   if (!Lt(Value(b.bottom), c.of(top, V_yprevious).real() + 5)) return;
   double topY = c.of(top, V_y).real();
-  if (Rect(c, b.left, b.top + 4, b.right, topY - 1, obj_solid, true)) return;
+  if (InRect(c, b.left, b.top + 4, b.right, topY - 1, obj_solid, true)) return;
   c.set(V_y, topY - 32);
   StopFalling(c);
 }
@@ -72,23 +72,23 @@ void Walls(Code& c) {
   if (back == 0) return;
   Box b = BoxOf(c);
   double edge = back < 0 ? b.right : b.left, ahead = edge - back;
-  if (!Rect(c, std::min(edge, ahead), b.top + 4, std::max(edge, ahead), b.bottom - 1, obj_solid, true)) return;
+  if (!InRect(c, std::min(edge, ahead), b.top + 4, std::max(edge, ahead), b.bottom - 1, obj_solid, true)) return;
   c.set(V_hspeed, 0);
   for (;;) {
     b = BoxOf(c);
     edge = back < 0 ? b.right : b.left;
-    if (!Rect(c, edge, b.top + 4, edge, b.bottom - 1, obj_solid, true)) break;
-    if (Point(c, Num(c, V_x), b.top + 4, obj_solid, false)) break;
+    if (!InRect(c, edge, b.top + 4, edge, b.bottom - 1, obj_solid, true)) break;
+    if (AtPoint(c, Num(c, V_x), b.top + 4, obj_solid, false)) break;
     c.set(V_x, Num(c, V_x) + back);
   }
 }
 
 void Ceiling(Code& c) {
   Box b = BoxOf(c);
-  if (!Lt(c.get(V_vspeed), 0) || !Rect(c, b.left, b.top, b.right, b.top, obj_solid, true)) return;
+  if (!Lt(c.get(V_vspeed), 0) || !InRect(c, b.left, b.top, b.right, b.top, obj_solid, true)) return;
   Value state = c.get(V_state);
   if (Gt(state, 1)) {
-    for (b = BoxOf(c); Rect(c, b.left, b.top + 1, b.right, b.top + 1, obj_solid, true); b = BoxOf(c))
+    for (b = BoxOf(c); InRect(c, b.left, b.top + 1, b.right, b.top + 1, obj_solid, true); b = BoxOf(c))
       c.set(V_y, Num(c, V_y) + 1);
   }
   c.set(V_vspeed, 0);
@@ -105,14 +105,14 @@ void Duck(Code& c) {
   bool down = Held(c, kDown);
   if (down && NumberIs(c.get(V_holding), 0)) return c.set(V_isduck, 1);
   Box b = BoxOf(c);
-  if (!down && !Rect(c, b.left, b.top - 16, b.right, b.top, obj_solid, true)) c.set(V_isduck, 0);
+  if (!down && !InRect(c, b.left, b.top - 16, b.right, b.top, obj_solid, true)) c.set(V_isduck, 0);
 }
 
 void EnterWater(Code& c) {
   double x = Num(c, V_x), y = Num(c, V_y);
-  if (!Meeting(c, x, y, obj_swim) || !NumberIs(c.get(V_isswim), 0)) return;
+  if (!MeetsAt(c, x, y, obj_swim) || !NumberIs(c.get(V_isswim), 0)) return;
   c.set(V_isswim, 1);
-  if (Point(c, x, y + 33, obj_swim, false) && !Point(c, x, y, obj_swim, false)) {
+  if (AtPoint(c, x, y + 33, obj_swim, false) && !AtPoint(c, x, y, obj_swim, false)) {
     c.set(V_vspeed, 0);
     Puff(c, x - 8, y + 17, spr_splash);
   }

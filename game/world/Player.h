@@ -30,18 +30,10 @@ inline bool Held(Code& c, int32_t key) { return c.call(F_keyboard_check, {key}).
 inline bool Pressed(Code& c, int32_t key) { return c.call(F_keyboard_check_pressed, {key}).truth(); }
 inline bool Released(Code& c, int32_t key) { return c.call(F_keyboard_check_released, {key}).truth(); }
 
-inline Value RectHit(Code& c, double l, double t, double r, double b, int32_t object, bool precise) {
-  return c.call(F_collision_rectangle, {l, t, r, b, object, precise, false});
-}
-inline bool Rect(Code& c, double l, double t, double r, double b, int32_t object, bool precise) {
-  return Found(RectHit(c, l, t, r, b, object, precise));
-}
-inline bool Point(Code& c, double x, double y, int32_t object, bool precise) {
-  return Found(c.call(F_collision_point, {x, y, object, precise, false}));
-}
-inline bool Meeting(Code& c, double x, double y, int32_t object) {
-  return c.call(F_place_meeting, {x, y, object}).truth();
-}
+using game::AtPoint;
+using game::InRect;
+using game::MeetsAt;
+using game::RectFind;
 
 using game::Box;
 using game::BoxOf;
@@ -49,8 +41,8 @@ using game::BoxOf;
 // The row under the feet holds a one-way top (or anything under it) or, precisely, a slope.
 inline bool OnGround(Code& c) {
   Box b = BoxOf(c);
-  return Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop, false) ||
-         Rect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true);
+  return InRect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop, false) ||
+         InRect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true);
 }
 
 using game::Play;

@@ -95,7 +95,7 @@ void Gravity(Code& c) {
 }
 
 void ClimbGrab(Code& c) {
-  if (!Meeting(c, Num(c, V_x), Num(c, V_y), obj_climb)) return;
+  if (!MeetsAt(c, Num(c, V_x), Num(c, V_y), obj_climb)) return;
   if (!(Held(c, kUp) || (Held(c, kDown) && NumberIs(c.get(V_state), 2)))) return;
   if (!NumberIs(c.get(V_holding), 0) || !Controls(c)) return;
   c.set(V_state, 3);
@@ -108,8 +108,8 @@ void ClimbGrab(Code& c) {
 void Slide(Code& c) {
   if (!Pressed(c, kDown) || !Controls(c) || !NumberIs(c.get(V_holding), 0)) return;
   Box b = BoxOf(c);
-  bool right = Point(c, b.right, b.bottom + 1, obj_slopeparent, true);
-  bool left = Point(c, b.left, b.bottom + 1, obj_slopeparent, true);
+  bool right = AtPoint(c, b.right, b.bottom + 1, obj_slopeparent, true);
+  bool left = AtPoint(c, b.left, b.bottom + 1, obj_slopeparent, true);
   if (right != left) c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_slider});
 }
 
@@ -145,8 +145,8 @@ void DoubleJump(Code& c) {
 // A solid beside the box, right (1) or left (-1), leaving out its top four rows and bottom row.
 bool WallBeside(Code& c, double side) {
   Box b = BoxOf(c);
-  if (side > 0) return Rect(c, b.right, b.top + 4, b.right + 1, b.bottom - 1, obj_solid, true);
-  return Rect(c, b.left - 1, b.top + 4, b.left, b.bottom - 1, obj_solid, true);
+  if (side > 0) return InRect(c, b.right, b.top + 4, b.right + 1, b.bottom - 1, obj_solid, true);
+  return InRect(c, b.left - 1, b.top + 4, b.left, b.bottom - 1, obj_solid, true);
 }
 
 void WallGrab(Code& c) {
@@ -202,9 +202,9 @@ void SwimLimit(Code& c) {
 
 void LeaveWater(Code& c) {
   double x = Num(c, V_x), y = Num(c, V_y);
-  if (Meeting(c, x, y, obj_swim)) return;
+  if (MeetsAt(c, x, y, obj_swim)) return;
   for (int32_t var : {V_isswim, V_jumpnow, V_walljump, V_doublejump}) c.set(var, 0);
-  if (!Meeting(c, x, y + 2, obj_swim)) return;
+  if (!MeetsAt(c, x, y + 2, obj_swim)) return;
   Puff(c, x - 8, y + 17, spr_splash);
   if (!Held(c, kShift)) return;
   c.set(V_vspeed, -3.85);
@@ -247,7 +247,7 @@ void zbl_Object_obj_zazev_Other_11(CInstance* self, CInstance* other) {
   c.set(V_state, 2);
   c.set(V_vspeed, -4);
   Box b = BoxOf(c);
-  if (!Rect(c, b.left, b.top, b.right, b.top, obj_solid, true)) c.set(V_y, Num(c, V_y) - 1);
+  if (!InRect(c, b.left, b.top, b.right, b.top, obj_solid, true)) c.set(V_y, Num(c, V_y) - 1);
 }
 
 // Ground and air control.
@@ -255,7 +255,7 @@ void zbl_Object_obj_zazev_Other_12(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Other_12", self, other);
   GroundState(c);
   Box b = BoxOf(c);
-  c.set(V_isslip, Rect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_slippery, false) ? 1 : 0);
+  c.set(V_isslip, InRect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_slippery, false) ? 1 : 0);
   if (Gt(c.get(V_vspeed), 4)) c.set(V_vspeed, 4);
   GroundJump(c);
   if (Released(c, kShift) && NumberIs(c.get(V_jumpnow), 1)) c.set(V_jumpnow, 2);
@@ -284,11 +284,11 @@ void zbl_Object_obj_zazev_Other_13(CInstance* self, CInstance* other) {
 void zbl_Object_obj_zazev_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Other_14", self, other);
   ClimbMove(c);
-  if (!Meeting(c, Num(c, V_x), Num(c, V_y), obj_climb) || OnGround(c)) {
+  if (!MeetsAt(c, Num(c, V_x), Num(c, V_y), obj_climb) || OnGround(c)) {
     c.set(V_state, 0);
     c.set(V_jumpnow, 0);
   }
-  if (Pressed(c, kControl) && Meeting(c, Num(c, V_x), Num(c, V_y), obj_climb_net)) {
+  if (Pressed(c, kControl) && MeetsAt(c, Num(c, V_x), Num(c, V_y), obj_climb_net)) {
     c.set(V_netsmack, 1);
     c.setAlarm(4, 2);
     Play(c, snd_bump);

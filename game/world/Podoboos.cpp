@@ -21,11 +21,11 @@ void Splash(Code& c, double dy) {
 
 // Whether an obj_solid (or `object`) meets the vertical line x from the box's top to its bottom.
 bool WallAt(Code& c, double x, int32_t object) {
-  return game::Meets(c, x, c.get(V_bbox_top).real(), x, c.get(V_bbox_bottom).real(), object);
+  return game::InRect(c, x, c.get(V_bbox_top).real(), x, c.get(V_bbox_bottom).real(), object);
 }
 
 bool FloorAt(Code& c, double y, int32_t object) {
-  return game::Meets(c, c.get(V_bbox_left).real(), y, c.get(V_bbox_right).real(), y, object);
+  return game::InRect(c, c.get(V_bbox_left).real(), y, c.get(V_bbox_right).real(), y, object);
 }
 
 void Reverse(Code& c, int32_t speed) { c.set(speed, -c.get(speed).real()); }

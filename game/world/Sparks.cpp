@@ -45,7 +45,7 @@ void SparkCreate(Code& c, double hp, double scale, double nudge) {
 bool Touching(Code& c) {
   double l = c.get(V_bbox_left).real(), t = c.get(V_bbox_top).real();
   double r = c.get(V_bbox_right).real(), b = c.get(V_bbox_bottom).real();
-  return game::Meets(c, l + 3, t - 1, r - 3, b + 1, obj_solidtop) || game::Meets(c, l - 1, t + 3, r + 1, b - 3, obj_solid);
+  return game::InRect(c, l + 3, t - 1, r - 3, b + 1, obj_solidtop) || game::InRect(c, l - 1, t + 3, r + 1, b - 3, obj_solid);
 }
 
 // The crawl's turn: away from a wall ahead (an inner corner), round the block when touching

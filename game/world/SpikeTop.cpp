@@ -16,10 +16,6 @@ namespace {
 
 constexpr double kCrawl = 0.5;
 
-bool PointFinds(Code& c, double x, double y, int32_t object) {
-  return Found(c.call(F_collision_point, {x, y, object, false, false}));
-}
-
 void Flip(Code& c, int32_t speed) {
   c.set(speed, -c.get(speed).real());
   c.set(V_direct, -c.get(V_direct).real());
@@ -79,13 +75,13 @@ void zbl_Object_obj_spiketop_Alarm_10(CInstance* self, CInstance* other) {
   bool right = game::Exists(c, obj_zazev) && !(c.of(obj_zazev, V_x) < c.get(V_x));
   c.set(V_direct, right ? 1 : -1);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (PointFinds(c, x, y + 20, obj_solidtop))
+  if (game::AtPoint(c, x, y + 20, obj_solidtop))
     SetCrawl(c, V_hspeed, 1, 0);
-  else if (PointFinds(c, x, y - 1, obj_solid))
+  else if (game::AtPoint(c, x, y - 1, obj_solid))
     SetCrawl(c, V_hspeed, -1, 2);
-  else if (PointFinds(c, x - 9, y + 8, obj_solid))
+  else if (game::AtPoint(c, x - 9, y + 8, obj_solid))
     SetCrawl(c, V_vspeed, 1, 3);
-  else if (PointFinds(c, x + 8, y + 8, obj_solid))
+  else if (game::AtPoint(c, x + 8, y + 8, obj_solid))
     SetCrawl(c, V_vspeed, -1, 1);
 }
 

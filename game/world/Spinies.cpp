@@ -29,8 +29,8 @@ bool LetsGo(Code& c) {
 // Something to land on in the row under its feet.
 bool GroundUnderFeet(Code& c) {
   game::Box b = game::BoxOf(c);
-  return game::Meets(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop) ||
-         game::Meets(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent);
+  return game::InRect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_solidtop) ||
+         game::InRect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent);
 }
 
 // A spiny shell lying at (x, y), its sprite set.

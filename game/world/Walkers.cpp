@@ -127,10 +127,10 @@ void zbl_Object_obj_hoopster_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_hoopster_Step_0", self, other);
   Value vspeed = c.get(V_vspeed);
   game::Box b = game::BoxOf(c);
-  if (vspeed < Value(0) && !game::Meets(c, b.left, b.top - 1, b.right, b.top - 1, obj_climb)) {
+  if (vspeed < Value(0) && !game::InRect(c, b.left, b.top - 1, b.right, b.top - 1, obj_climb)) {
     c.set(V_vspeed, 1.5);
     c.set(V_direct, -1);
-  } else if (vspeed > Value(0) && !game::Meets(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_climb)) {
+  } else if (vspeed > Value(0) && !game::InRect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_climb)) {
     c.set(V_vspeed, -0.75);
     c.set(V_direct, 1);
   }

@@ -74,14 +74,14 @@ bool AnyHoming(Code& c) {
 // Free mode: an arrow marker under the lower cell pushes it that way, every step of contact.
 void Push(Code& c) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  auto under = [&](int32_t marker) { return game::Meets(c, x - 8, y + 16, x + 7, y + 31, marker); };
+  auto under = [&](int32_t marker) { return game::InRect(c, x - 8, y + 16, x + 7, y + 31, marker); };
   if (under(obj_up)) c.add(V_vspeed, -kPush);
   if (under(obj_down)) c.add(V_vspeed, kPush);
   if (under(obj_left)) c.add(V_hspeed, -kPush);
   if (under(obj_right)) c.add(V_hspeed, kPush);
 }
 
-void Move(Code& c) {
+void Steer(Code& c) {
   Value type = c.get(V_type);
   if (NumberIs(type, 0)) Push(c);
   if (NumberIs(type, 1)) c.add(V_direction, -kTurn);
@@ -136,7 +136,7 @@ void zbl_Object_obj_warbro_pentagram_Alarm_2(CInstance* self, CInstance* other) 
 // Moves by its mode, faces the level manager's side, leaves its trail and turns the ring.
 void zbl_Object_obj_warbro_pentagram_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warbro_pentagram_Step_0", self, other);
-  Move(c);
+  Steer(c);
   if (game::Exists(c, obj_levelmanager)) c.set(V_direct, c.of(obj_levelmanager, V_x) > c.get(V_x) ? 1 : -1);
   double direct = c.get(V_direct).real();
   if (!NumberIs(c.get(V_speed), 0) && !c.script(zbl_Script_outside_view).truth()) warbros::AfterImage(c, direct);

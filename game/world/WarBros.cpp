@@ -295,7 +295,7 @@ bool ShotConnects(Code& c) {
   if (IsGun(gun, kHoming)) return true;
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   if (IsGun(gun, kArc) || IsGun(gun, kGrenades))
-    return game::Meets(c, x, y - 48, x + 128 * c.get(V_direct).real(), y + 80, obj_zazev);
+    return game::InRect(c, x, y - 48, x + 128 * c.get(V_direct).real(), y + 80, obj_zazev);
   return game::Found(c.call(F_collision_line, {x, y + 20, c.of(obj_zazev, V_x), y + 20, obj_zazev, false, false}));
 }
 
