@@ -165,20 +165,28 @@ bool PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, 
   return false;
 }
 
-// Meets a with each instance of the list in list order, as a walk of the whole list does. Instances made by a
-// pair's events are newer than the stamp and destroyed ones are skipped, so the partners found stay right
-// unless the events moved a box the grid's answer rests on: then those after the pair's b are asked again.
-void MeetList(CInstance* a, const ObjectRecord* list, int64_t stamp) {
+// Whether the instance stands in the object's own list (not only in a descendant's).
+bool ListedUnder(const CInstance* inst, const ObjectRecord* object) {
+  for (const ObjectInstanceNode* n = inst->listNodes; n; n = n->nextOfInstance)
+    if (n->list == &object->instances) return true;
+  return false;
+}
+
+// Meets a with each instance listed under `own`, in the order of own's recursive list, as a walk of that list
+// does. Instances made by a pair's events are newer than the stamp and destroyed ones are skipped, so the
+// partners found stay right unless the events moved a box the grid's answer rests on: then those after the
+// pair's b are asked again.
+void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp) {
   static std::vector<CInstance*> partners;  // MeetList is never entered again from within a pair's events
   const CInstance* after = nullptr;
   bool more = true;
   while (more) {
     more = false;
-    bool gridded = PartnersOf(a, list, after, partners);
+    bool gridded = PartnersOf(a, own, after, partners);
     uint64_t changes = Grid_BoxChanges();
     for (CInstance* b : partners) {
       if (a->marked) return;
-      if (Skipped(b, stamp) || !a->CollisionInstance(b, true)) continue;
+      if (Skipped(b, stamp) || !ListedUnder(b, own) || !a->CollisionInstance(b, true)) continue;
       PerformPair(a, b);
       if (gridded && Grid_BoxChanges() != changes) {
         after = b;
@@ -189,13 +197,16 @@ void MeetList(CInstance* a, const ObjectRecord* list, int64_t stamp) {
   }
 }
 
+// Every pair of objects that meet has its own entry, so an entry meets only the instances listed under its
+// two objects themselves: a pair of instances is met once a pass, however many of their ancestors' pairs
+// are listed too.
 void LegacyPass() {
   for (const CollisionPair& p : Object_CollisionPairs()) {
     if (!p.active || !p.objectA || !p.objectB) continue;
     if (!p.objectA->recursive.first) continue;
     int64_t stamp = g_InstanceCreateCounter++;
-    if (!p.objectB->recursive.first) continue;  // no b: nothing to meet
-    for (ObjectInstanceNode* na = p.objectA->recursive.first; na; na = na->next) {
+    if (!p.objectA->instances.first || !p.objectB->instances.first) continue;  // nothing of its own to meet
+    for (ObjectInstanceNode* na = p.objectA->instances.first; na; na = na->next) {
       CInstance* a = na->instance;
       if (!a || Skipped(a, stamp)) continue;
       MeetList(a, p.objectB, stamp);

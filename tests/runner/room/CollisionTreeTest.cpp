@@ -235,9 +235,10 @@ TEST_F(CollisionTest, LegacyPassPutsSolidPairsBackAndSkipsNewInstances) {
   EXPECT_EQ(roomtest::Performed().size(), 2u);
 }
 
-TEST_F(CollisionTest, LegacyPassMeetsAPairOnceForEveryListedPairOfAncestors) {
+TEST_F(CollisionTest, LegacyPassMeetsAPairOfInstancesOnceWhateverPairsOfTheirAncestorsAreListed) {
   // P handles collision with B; C is P's child and D is B's child. The pair list holds (P, B), (P, D), (C, B)
-  // and (C, D), and the instances of C and D are in the lists of both levels: the pass meets them four times.
+  // and (C, D), and the instances of C and D are in the lists of both levels; each pair of instances is met
+  // once, in the entry of its own two objects.
   ObjectRecord* p = AddObject();
   ObjectRecord* b = AddObject();
   ObjectRecord* c = AddObject();
@@ -249,11 +250,15 @@ TEST_F(CollisionTest, LegacyPassMeetsAPairOnceForEveryListedPairOfAncestors) {
   AddEvent(p, 4, b->index);
   BuildObjectEventLists();
   ASSERT_EQ(Object_CollisionPairs().size(), 4u);
+  CInstance* ip = CRoom_AddInstance(room, 0, 0, p->index);
   CInstance* ic = CRoom_AddInstance(room, 0, 0, c->index);
+  CInstance* ib = CRoom_AddInstance(room, 8, 8, b->index);
   CInstance* id = CRoom_AddInstance(room, 8, 8, d->index);
   HandleCollisionEvents();
-  std::string once = std::to_string(ic->id) + ":4:" + std::to_string(d->index) + ":" + std::to_string(id->id);
-  EXPECT_EQ(roomtest::Performed(), std::vector<std::string>(4, once));
+  auto met = [](CInstance* x, CInstance* y) {
+    return std::to_string(x->id) + ":4:" + std::to_string(y->objectIndex) + ":" + std::to_string(y->id);
+  };
+  EXPECT_EQ(roomtest::Performed(), (std::vector<std::string>{met(ip, ib), met(ip, id), met(ic, ib), met(ic, id)}));
 }
 
 TEST_F(CollisionTest, TreePassHandlesEachPairOnceInQueryOrder) {
