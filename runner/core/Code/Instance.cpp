@@ -13,9 +13,9 @@
 
 int32_t g_InstanceVariableCount = 0;
 int64_t g_InstanceCreateCounter = 0;
-InstanceArray g_ObjectChangeList;
-InstanceArray g_PendingActivationList;
-InstanceArray g_DepthChangeList;
+InstanceArray g_ObjectChangeList(1);
+InstanceArray g_PendingActivationList(2);
+InstanceArray g_DepthChangeList(4);
 void (*g_ScriptModelInstanceInit)(CInstance* inst) = nullptr;
 
 // ---------------------------------------------------------------- pointer arrays
@@ -26,25 +26,36 @@ void InstanceArray::Add(CInstance* inst) {
     items = static_cast<CInstance**>(std::realloc(items, size_t(capacity) * sizeof(CInstance*)));
   }
   items[count++] = inst;
+  inst->onLists |= mark;
 }
 
 bool InstanceArray::Contains(CInstance* inst) const {
+  if (mark) return inst->onLists & mark;
   for (int32_t i = 0; i < count; ++i)
     if (items[i] == inst) return true;
   return false;
 }
 
 void InstanceArray::Remove(CInstance* inst) {
+  if (mark && !(inst->onLists & mark)) return;
   int32_t j = 0;
   for (int32_t i = 0; i < count; ++i)
     if (items[i] != inst) items[j++] = items[i];
   count = j;
+  inst->onLists &= uint8_t(~mark);
+}
+
+void InstanceArray::Clear() {
+  if (mark)
+    for (int32_t i = 0; i < count; ++i) items[i]->onLists &= uint8_t(~mark);
+  count = 0;
 }
 
 void InstanceArray::Free() {
+  Clear();
   std::free(items);
   items = nullptr;
-  capacity = count = 0;
+  capacity = 0;
 }
 
 void Room_ForgetPendingInstance(CInstance* inst) {

@@ -23,11 +23,15 @@ struct InstanceArray {
   CInstance** items = nullptr;
   int32_t capacity = 0;
   int32_t count = 0;
+  // The bit this list sets in its members' `onLists` (0: none), so that membership is known without a scan.
+  uint8_t mark = 0;
+  InstanceArray() = default;
+  explicit InstanceArray(uint8_t listMark) : mark(listMark) {}
   void Add(CInstance* inst);
   bool Contains(CInstance* inst) const;
   void AddUnique(CInstance* inst) { if (!Contains(inst)) Add(inst); }
   void Remove(CInstance* inst);
-  void Clear() { count = 0; }
+  void Clear();
   void Free();
 };
 
@@ -44,6 +48,7 @@ struct CInstance : QbObjectBase {
   uint8_t carriedOver = 0;
   uint8_t created = 0;
   uint8_t timelineRunning = 0, timelineLoop = 0, wasOutside = 0;
+  uint8_t onLists = 0;  // the marks of the instance arrays that hold it
   int64_t createStamp = 0;
   CInstance* nextActive = nullptr;
   CInstance* previousActive = nullptr;
@@ -84,6 +89,7 @@ struct CInstance : QbObjectBase {
   InstanceLink treeDirtyLink;
   InstanceLink withCollectLink;
   int32_t gridSlot = -1;  // the instance grid's entry; -1 while the grid does not know it
+  bool gridLoose = false;  // its box changed since the grid last filed it
   // The corners of the mask box as GetRotatedCorners last made them, with everything they were made from.
   struct CornerKey {
     const SpriteGeometry* geometry;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <random>
 #include <vector>
@@ -125,6 +126,34 @@ TEST_F(Instances, DestructionLeavesEveryList) {
   EXPECT_EQ(g_PendingActivationList.count, 0);
   EXPECT_EQ(g_ObjectChangeList.count, 0);
   EXPECT_EQ(g_ObjectTable.count, before - 1);
+}
+
+TEST_F(Instances, PendingListsKnowTheirMembersThroughAddsRemovalsClearsAndDeletions) {
+  AddObject(1, "obj_a");
+  std::vector<CInstance*> all;
+  for (int k = 0; k < 6; ++k) all.push_back(new CInstance(0, 0, 100800 + k, 1, true));
+  InstanceArray* lists[] = {&g_ObjectChangeList, &g_PendingActivationList, &g_DepthChangeList};
+  for (InstanceArray* l : lists) l->Clear();
+  std::vector<std::set<CInstance*>> model(3);
+  std::mt19937 rng(11);
+  for (int step = 0; step < 400; ++step) {
+    size_t l = rng() % 3;
+    CInstance* i = all[rng() % all.size()];
+    switch (rng() % 8) {
+      case 0: lists[l]->Clear(); model[l].clear(); break;
+      case 1: case 2: lists[l]->Remove(i); model[l].erase(i); break;
+      default: lists[l]->AddUnique(i); model[l].insert(i); break;
+    }
+    for (size_t k = 0; k < 3; ++k) {
+      ASSERT_EQ(lists[k]->count, int32_t(model[k].size())) << step;
+      for (CInstance* j : all) ASSERT_EQ(lists[k]->Contains(j), model[k].count(j) == 1) << step;
+    }
+  }
+  for (CInstance* i : all) {
+    for (InstanceArray* l : lists) l->AddUnique(i);
+    delete i;
+  }
+  for (InstanceArray* l : lists) EXPECT_EQ(l->count, 0);
 }
 
 namespace {
