@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #include "runner/core/Code/Instance.h"
 
@@ -60,23 +59,21 @@ bool Among(const int32_t* objects, int32_t count, int32_t index) {
   return std::binary_search(objects, objects + count, index);
 }
 
-// How many active instances of the objects there may be in the room: those on the objects' own lists and
-// those waiting to join them (changed into one or activated this step), each once. Every one the room holds
-// is among them; some may not be in its active list (another room's copies, or still on its deactivated list),
-// so a walk finds at most this many.
+// How many active instances of the objects there may be in the room, at most: those on the objects' own lists
+// and those waiting to join them (changed into one or activated this step); one on two of these lists is
+// counted twice. Every one the room holds is among them; some may not be in its active list (another room's
+// copies, or still on its deactivated list), so a walk finds at most this many.
 size_t MostAmong(const int32_t* objects, int32_t count) {
-  static std::vector<const CInstance*> found;
-  found.clear();
+  size_t most = 0;
   auto take = [&](const CInstance* i) {
-    if (i && i->Active() && Among(objects, count, i->objectIndex)) found.push_back(i);
+    if (i && i->Active() && Among(objects, count, i->objectIndex)) ++most;
   };
   for (int32_t k = 0; k < count; ++k)
     if (CObject* o = Object_Find(objects[k]))
       for (ObjectInstanceNode* n = o->instances.first; n; n = n->next) take(n->instance);
   for (const InstanceArray* pending : {&g_ObjectChangeList, &g_PendingActivationList})
     for (int32_t i = 0; i < pending->count; ++i) take(pending->items[i]);
-  std::sort(found.begin(), found.end());
-  return size_t(std::unique(found.begin(), found.end()) - found.begin());
+  return most;
 }
 
 void Unlink(InstanceLink* l) {
