@@ -39,11 +39,11 @@ struct Place {
   }
 };
 
-// An instance known to the grid and where it is filed.
+// An instance known to the grid and where it is filed. Whether it is loose (to be filed again) the instance
+// keeps (gridLoose), where the code changing its box has it at hand.
 struct Entry {
   CInstance* inst = nullptr;
   Place place;
-  bool loose = false;
 };
 
 // What a query reads of a filed instance, apart from the rest so that a crowded cell's walk stays in few cache
@@ -301,9 +301,9 @@ void Settle() {
       if (k + kInstancesAhead < batch.size()) PrefetchInstance(batch[k + kInstancesAhead]);
       int32_t slot = batch[k];
       Entry& e = s_Entries[size_t(slot)];
-      if (!e.inst || !e.loose) continue;
+      if (!e.inst || !e.inst->gridLoose) continue;
       if (e.inst->bboxDirty && !e.inst->skeleton) e.inst->Compute_BoundingBox(false);
-      e.loose = false;
+      e.inst->gridLoose = false;
       Box& box = s_Boxes[size_t(slot)];
       CopyBox(box);
       Place p = PlaceOf(box);
@@ -417,6 +417,7 @@ void Grid_Enroll(CInstance* inst) {
   s_Boxes[size_t(slot)] = Box{};
   s_Boxes[size_t(slot)].inst = inst;
   inst->gridSlot = slot;
+  inst->gridLoose = false;
   Grid_BoxChanged(inst);
 }
 
@@ -424,6 +425,7 @@ void Grid_Forget(CInstance* inst) {
   int32_t slot = inst->gridSlot;
   if (slot < 0) return;
   inst->gridSlot = -1;
+  inst->gridLoose = false;
   Unfile(slot);
   s_Entries[size_t(slot)] = Entry{};
   s_Boxes[size_t(slot)] = Box{};
@@ -446,11 +448,9 @@ void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* nod
 }
 
 void Grid_BoxChanged(CInstance* inst) {
-  if (inst->gridSlot < 0) return;
-  Entry& e = s_Entries[size_t(inst->gridSlot)];
-  if (e.loose) return;
-  if (e.place.key != kNoKey) ++s_BoxChanges;  // a box filed before: earlier answers may be out of date
-  e.loose = true;
+  if (inst->gridSlot < 0 || inst->gridLoose) return;
+  if (s_Entries[size_t(inst->gridSlot)].place.key != kNoKey) ++s_BoxChanges;  // earlier answers may be out of date
+  inst->gridLoose = true;
   s_Loose.push_back(inst->gridSlot);
 }
 
