@@ -150,8 +150,15 @@ void zbl_Script_scr_enemy_sees_player(CInstance* self, CInstance* other, RValue*
 void zbl_Script_scr_emit_light(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_emit_light", self, other, result, argc, args);
   Value inst = s.arg(0);
-  double cx = (s.of(inst, V_bbox_left).real() + s.of(inst, V_bbox_right).real()) / 2;
-  double cy = (s.of(inst, V_bbox_top).real() + s.of(inst, V_bbox_bottom).real()) / 2;
+  double cx, cy;
+  if (inst.isNumber() && inst == s.get(V_id)) {  // the usual caller, lighting itself: its box in one read
+    game::Box b = game::BoxOf(s);
+    cx = (b.left + b.right) / 2;
+    cy = (b.top + b.bottom) / 2;
+  } else {
+    cx = (s.of(inst, V_bbox_left).real() + s.of(inst, V_bbox_right).real()) / 2;
+    cy = (s.of(inst, V_bbox_top).real() + s.of(inst, V_bbox_bottom).real()) / 2;
+  }
   cx -= s.getAt(V_view_xview, 0).real();
   cy -= s.getAt(V_view_yview, 0).real();
   s.call(F_draw_sprite_ext, {s.arg(1), 0, cx, cy, 1, 1, 0, s.arg(2), 1});
