@@ -11,11 +11,14 @@
 
 namespace bench_game {
 
-// The play room entered without a level, the game-wide object's start-up timers (which would leave
-// the room) switched off.
+// The play room entered without a level, the game-wide object's start-up timers (which would start a
+// transition and leave the room) switched off: its alarms stopped, and the object deactivated (the level
+// manager's activation of the view's region wakes it again).
 inline void EnterBarePlayRoom() {
   Builtin("room_goto", {RValue_Real(rm_template)});
   Shell_RunFrames(10);
+  for (CInstance* game : Instances(obj_persistent))
+    for (int alarm = 0; alarm < 12; ++alarm) Builtin("alarm_set", {RValue_Real(alarm), RValue_Real(-1)}, game);
   Builtin("instance_deactivate_object", {RValue_Real(obj_persistent)});
 }
 
