@@ -44,6 +44,13 @@ MaskPose PoseOf(const CInstance* i, int32_t px, int32_t py) {
   return p;
 }
 
+bool SameBits(float a, float b) {
+  uint32_t p, q;
+  std::memcpy(&p, &a, sizeof p);
+  std::memcpy(&q, &b, sizeof q);
+  return p == q;
+}
+
 // Separating-axis test of convex point sets along the given axes; touching counts as apart.
 bool Overlap(const float* a, int na, const float* b, int nb, const float* axes, int naxes) {
   for (int k = 0; k < naxes; ++k) {
@@ -400,13 +407,17 @@ static void PoseCorners(const SpriteGeometry* g, float x, float y, float imageXS
 // A collision test asks for the same instance's corners once per partner: they are made again only when
 // something they are made from changed (compared bit for bit, so -0 and NaN poses are made as given).
 void CInstance::KeepCorners(const SpriteGeometry* g) {
-  static_assert(sizeof(CornerKey) == sizeof(void*) + 12 * sizeof(int32_t), "CornerKey has no padding");
-  CornerKey key{g, {g->bboxLeft, g->bboxTop, g->bboxRight, g->bboxBottom}, {g->originX, g->originY},
-                {x, y, imageXScale, imageYScale, imageAngle}, 1};
-  if (std::memcmp(&key, &cornerKey, sizeof key) == 0) return;
+  const CornerKey& k = cornerKey;
+  // Field by field: a key built whole and compared whole waits on its own narrow stores at every test.
+  if (k.made && k.geometry == g && k.bbox[0] == g->bboxLeft && k.bbox[1] == g->bboxTop &&
+      k.bbox[2] == g->bboxRight && k.bbox[3] == g->bboxBottom && k.origin[0] == g->originX &&
+      k.origin[1] == g->originY && SameBits(k.pose[0], x) && SameBits(k.pose[1], y) &&
+      SameBits(k.pose[2], imageXScale) && SameBits(k.pose[3], imageYScale) && SameBits(k.pose[4], imageAngle))
+    return;
   PoseCorners(g, x, y, imageXScale, imageYScale, imageAngle, corners);
   BoxAxes(corners, cornerAxes);
-  cornerKey = key;
+  cornerKey = CornerKey{g, {g->bboxLeft, g->bboxTop, g->bboxRight, g->bboxBottom}, {g->originX, g->originY},
+                        {x, y, imageXScale, imageYScale, imageAngle}, 1};
 }
 
 void CInstance::GetRotatedCorners(float out[8]) {

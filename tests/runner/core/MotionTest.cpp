@@ -242,7 +242,11 @@ TEST_F(Motion, KeptCornersFollowThePoseTheMaskAndItsBox) {
       {"angle", [](CInstance* c) { c->SetImageAngle(200); }},
       {"mask", [](CInstance* c) { c->SetMaskIndex(1); }},
       {"origin in place", [](CInstance*) { g_Sprites[1].originX = 3; }},
+      {"origin y in place", [](CInstance*) { g_Sprites[1].originY = 5; }},
       {"box in place", [](CInstance*) { g_Sprites[1].bboxBottom = 9; }},
+      {"box left in place", [](CInstance*) { g_Sprites[1].bboxLeft = 2; }},
+      {"box top in place", [](CInstance*) { g_Sprites[1].bboxTop = 1; }},
+      {"box right in place", [](CInstance*) { g_Sprites[1].bboxRight = 12; }},
       {"no angle", [](CInstance* c) { c->SetImageAngle(0); }},
   };
   float kept[8], fresh[8];
