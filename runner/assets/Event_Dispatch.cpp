@@ -109,8 +109,10 @@ CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* 
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t o, int32_t type, int32_t subtype) {
   int32_t owner;
-  CEvent* e = FindEventWithParents(o, type, subtype, &owner);
-  if (!e) return;
+  if (CEvent* e = FindEventWithParents(o, type, subtype, &owner)) Event_PerformFound(self, other, e, owner, type, subtype);
+}
+
+void Event_PerformFound(CInstance* self, CInstance* other, CEvent* e, int32_t owner, int32_t type, int32_t subtype) {
   ++g_EventDepth;
   if (g_EventDepth > 32) {
     ShowRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
@@ -124,15 +126,15 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t o, int32_t type, in
   g_CurrentEvent = saved;
 }
 
+bool Event_MayPerform(const CInstance* self, int32_t type) {
+  if (type == 12) return !g_ErrorFlag;
+  if (!Assets_RoomChangePending()) return true;
+  bool persistent = (self && self->persistent) || Assets_CurrentRoomPersistent();
+  return persistent && (type == 0 || type == 14 || type == 1 || type == 2 || type == 7);
+}
+
 void PerformEventFiltered(CInstance* self, CInstance* other, int32_t o, int32_t type, int32_t subtype) {
-  if (type == 12) {
-    if (g_ErrorFlag) return;
-  } else if (Assets_RoomChangePending()) {
-    bool persistent = (self && self->persistent) || Assets_CurrentRoomPersistent();
-    if (!persistent) return;
-    if (type != 0 && type != 14 && type != 1 && type != 2 && type != 7) return;
-  }
-  PerformEvent(self, other, o, type, subtype);
+  if (Event_MayPerform(self, type)) PerformEvent(self, other, o, type, subtype);
 }
 
 void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {

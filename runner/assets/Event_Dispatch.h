@@ -28,6 +28,12 @@ uint32_t Event_ResolvedStamp();
 // when the lookups move on.
 const std::vector<int32_t>& Event_ObjectsHandling(int32_t type, int32_t subtype);
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// PerformEvent with its handler already found: e and its owner as FindEventWithParents gave them.
+void Event_PerformFound(CInstance* self, CInstance* other, CEvent* e, int32_t owner, int32_t type, int32_t subtype);
+// Whether the dispatch rules let an event of the type run on self now (PerformEventFiltered's filter): while a
+// room change is pending only create, pre-create, destroy, alarm and other events run, and only for a
+// persistent instance or room; no asynchronous event after an error.
+bool Event_MayPerform(const CInstance* self, int32_t type);
 void PerformEventFiltered(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
 void PerformEventAll(int32_t type, int32_t subtype);

@@ -118,14 +118,36 @@ void PutBack(CInstance* i) {
   i->pathPosition = i->pathPositionPrevious;
 }
 
-// The events of one colliding pair, with the solid rule around them.
-void PerformPair(CInstance* a, CInstance* b) {
+// The collision handler one object has or inherits for another, as the look-ups stood at `stamp`.
+struct Handler {
+  int32_t self = -1, other = -1;
+  CEvent* event = nullptr;
+  int32_t owner = -1;
+  uint32_t stamp = 0;  // never current: a handler made by default is looked up again
+};
+
+Handler HandlerOf(int32_t self, int32_t other) {
+  Handler h{self, other};
+  h.event = FindEventWithParents(self, 4, other, &h.owner);
+  h.stamp = Event_ResolvedStamp();
+  return h;
+}
+
+// self's collision event with other: h's handler while h still answers for their objects, else looked up.
+void PerformCollision(CInstance* self, CInstance* other, const Handler& h) {
+  if (self->objectIndex != h.self || other->objectIndex != h.other || Event_ResolvedStamp() != h.stamp)
+    return EventPerformOnInstance(self, other, 4, other->objectIndex);
+  if (h.event && Event_MayPerform(self, 4)) Event_PerformFound(self, other, h.event, h.owner, 4, h.other);
+}
+
+// The events of one colliding pair (with their handlers as last found), with the solid rule around them.
+void PerformPair(CInstance* a, CInstance* b, const Handler& ab = {}, const Handler& ba = {}) {
   if (a->solid || b->solid) {
     PutBack(a);
     PutBack(b);
   }
-  EventPerformOnInstance(a, b, 4, b->objectIndex);
-  EventPerformOnInstance(b, a, 4, a->objectIndex);
+  PerformCollision(a, b, ab);
+  PerformCollision(b, a, ba);
   if (a->solid || b->solid) {
     a->AdvancePath();
     b->AdvancePath();
@@ -176,7 +198,7 @@ bool ListedUnder(const CInstance* inst, const ObjectRecord* object) {
 // does. Instances made by a pair's events are newer than the stamp and destroyed ones are skipped, so the
 // partners found stay right unless the events moved a box the grid's answer rests on: then those after the
 // pair's b are asked again.
-void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp) {
+void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handler& ab, const Handler& ba) {
   static std::vector<CInstance*> partners;  // MeetList is never entered again from within a pair's events
   const CInstance* after = nullptr;
   bool more = true;
@@ -187,7 +209,7 @@ void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp) {
     for (CInstance* b : partners) {
       if (a->marked) return;
       if (Skipped(b, stamp) || !ListedUnder(b, own) || !a->CollisionInstance(b, true)) continue;
-      PerformPair(a, b);
+      PerformPair(a, b, ab, ba);
       if (gridded && Grid_BoxChanges() != changes) {
         after = b;
         more = true;
@@ -206,10 +228,11 @@ void LegacyPass() {
     if (!p.objectA->recursive.first) continue;
     int64_t stamp = g_InstanceCreateCounter++;
     if (!p.objectA->instances.first || !p.objectB->instances.first) continue;  // nothing of its own to meet
+    Handler ab = HandlerOf(p.objectA->index, p.objectB->index), ba = HandlerOf(p.objectB->index, p.objectA->index);
     for (ObjectInstanceNode* na = p.objectA->instances.first; na; na = na->next) {
       CInstance* a = na->instance;
       if (!a || Skipped(a, stamp)) continue;
-      MeetList(a, p.objectB, stamp);
+      MeetList(a, p.objectB, stamp, ab, ba);
     }
   }
 }

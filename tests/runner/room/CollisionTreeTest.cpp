@@ -261,6 +261,58 @@ TEST_F(CollisionTest, LegacyPassMeetsAPairOfInstancesOnceWhateverPairsOfTheirAnc
   EXPECT_EQ(roomtest::Performed(), (std::vector<std::string>{met(ip, ib), met(ip, id), met(ic, ib), met(ic, id)}));
 }
 
+TEST_F(CollisionTest, LegacyPassLooksForTheSecondHandlerAsTheFirstLeftThings) {
+  // A handles collisions with B; B has no handler for A, C handles A. A's event changes what B's event is.
+  struct Case {
+    const char* name;
+    int change;  // 0: none, 1: a becomes a C, 2: b becomes a C, 3: B gains a handler for A
+    const char* expected;  // events after a's: "" or b's, as "type:subtype of"
+  };
+  const Case cases[] = {
+      {"nothing changed", 0, ""},
+      {"a changed object", 1, "4:C"},  // B handles C (below)
+      {"b changed object", 2, "4:A"},
+      {"a handler added", 3, "4:A"},
+  };
+  ObjectRecord* a = AddObject();
+  ObjectRecord* b = AddObject();
+  ObjectRecord* c = AddObject();
+  AddEvent(a, 4, b->index);
+  AddEvent(c, 4, a->index);
+  AddEvent(b, 4, c->index);
+  BuildObjectEventLists();
+  static const Case* s_case;
+  static ObjectRecord *s_b, *s_c;
+  static int s_events;
+  s_b = b;
+  s_c = c;
+  roomtest::OnEvent() = [](const CEvent&, CInstance* self, CInstance* other) {
+    if (s_events++ > 0) return;
+    if (s_case->change == 1) self->ChangeObject(s_c->index);
+    if (s_case->change == 2) other->ChangeObject(s_c->index);
+    if (s_case->change == 3) AddEvent(s_b, 4, self->objectIndex);
+  };
+  for (const Case& k : cases) {
+    CRoom_Destroy(room);
+    room = new CRoom();
+    SetRunRoom(room);
+    roomtest::Performed().clear();
+    s_case = &k;
+    s_events = 0;
+    CInstance* ia = CRoom_AddInstance(room, 0, 0, a->index);
+    CInstance* ib = CRoom_AddInstance(room, 8, 8, b->index);
+    HandleCollisionEvents();
+    std::vector<std::string> expected{std::to_string(ia->id) + ":4:" + std::to_string(b->index) + ":" +
+                                      std::to_string(ib->id)};
+    if (*k.expected) {
+      int32_t subtype = k.expected[2] == 'C' ? c->index : a->index;
+      expected.push_back(std::to_string(ib->id) + ":4:" + std::to_string(subtype) + ":" + std::to_string(ia->id));
+    }
+    EXPECT_EQ(roomtest::Performed(), expected) << k.name;
+    g_ObjectChangeList.Clear();
+  }
+}
+
 TEST_F(CollisionTest, TreePassHandlesEachPairOnceInQueryOrder) {
   g_SpatialTreeMode = true;
   CollisionResetTree();
