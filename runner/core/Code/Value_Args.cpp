@@ -23,9 +23,15 @@ std::vector<char*>& Texts() {
 }
 
 const RValue& Arg(const RValue* args, int32_t argc, int32_t index) {
-  static const RValue missing = RValue_Undefined();
+  static constexpr RValue missing = {{0.0}, 0, VALUE_UNDEFINED};
   if (!args || index < 0 || index >= argc) return missing;
   return args[index];
+}
+
+// The argument when it is a real, the usual case, which the getters read before any other; else null.
+const RValue* RealArg(const RValue* args, int32_t argc, int32_t index) {
+  if (!args || index < 0 || index >= argc || args[index].Kind() != VALUE_REAL) return nullptr;
+  return &args[index];
 }
 
 void WrongKind(const RValue& v, int32_t index, const char* expecting) {
@@ -64,14 +70,14 @@ uint32_t RealToUInt32(double d) {
 
 int64_t RealToInt64(double d) { return Finite(d) ? Real_TruncateToInt64(d) : 0; }
 
-}  // namespace
+double FiniteOrZero(double d) { return Finite(d) ? d : 0.0; }
 
-double Arg_GetReal(const RValue* args, int32_t argc, int32_t index) {
-  const RValue& v = Arg(args, argc, index);
+// Arg_GetReal of any kind.
+[[gnu::noinline]] double RealOf(const RValue& v, int32_t index) {
   switch (v.Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-      return Finite(v.real) ? v.real : 0.0;
+      return FiniteOrZero(v.real);
     case VALUE_STRING:
     case VALUE_OBJECT:
       return ScriptNumber(v);
@@ -85,8 +91,8 @@ double Arg_GetReal(const RValue* args, int32_t argc, int32_t index) {
   }
 }
 
-float Arg_GetFloat(const RValue* args, int32_t argc, int32_t index) {
-  const RValue& v = Arg(args, argc, index);
+// Arg_GetFloat of any kind.
+[[gnu::noinline]] float FloatOf(const RValue& v, int32_t index) {
   switch (v.Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
@@ -101,8 +107,8 @@ float Arg_GetFloat(const RValue* args, int32_t argc, int32_t index) {
   }
 }
 
-int32_t Arg_GetInt32(const RValue* args, int32_t argc, int32_t index) {
-  const RValue& v = Arg(args, argc, index);
+// Arg_GetInt32 of any kind.
+[[gnu::noinline]] int32_t Int32Of(const RValue& v, int32_t index) {
   switch (v.Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
@@ -118,6 +124,22 @@ int32_t Arg_GetInt32(const RValue* args, int32_t argc, int32_t index) {
       WrongKind(v, index, "Number (QbTI32)");
       return 0;
   }
+}
+}  // namespace
+
+double Arg_GetReal(const RValue* args, int32_t argc, int32_t index) {
+  if (const RValue* real = RealArg(args, argc, index)) return FiniteOrZero(real->real);
+  return RealOf(Arg(args, argc, index), index);
+}
+
+float Arg_GetFloat(const RValue* args, int32_t argc, int32_t index) {
+  if (const RValue* real = RealArg(args, argc, index)) return RealToFloat(real->real);
+  return FloatOf(Arg(args, argc, index), index);
+}
+
+int32_t Arg_GetInt32(const RValue* args, int32_t argc, int32_t index) {
+  if (const RValue* real = RealArg(args, argc, index)) return RealToInt32(real->real);
+  return Int32Of(Arg(args, argc, index), index);
 }
 
 uint32_t Arg_GetUInt32(const RValue* args, int32_t argc, int32_t index) {

@@ -123,23 +123,15 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
   it->savedOther = *other;
   it->list = nullptr;
   it->cursor = nullptr;
+  if (With_NamedOne(target, *self, *other, self)) {
+    *other = it->savedSelf;
+    return 1;
+  }
   switch (target) {
     case -7:
     case -5:
     case -4:
       return -1;
-    case -1:
-    case -6:
-      it->list = NewList(1);
-      it->cursor = it->list + 1;
-      *other = it->savedSelf;
-      return 1;
-    case -2:
-      it->list = NewList(1);
-      it->cursor = it->list + 1;
-      *self = it->savedOther;
-      *other = it->savedSelf;
-      return 1;
     case -3:
       return BeginGathered(it, self, other, [](const CInstance*) { return true; });
     default:
@@ -149,8 +141,6 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
   if (target >= 100000) {
     CInstance* inst = CInstance_FindByIdFast(target);
     if (!inst || !inst->Active()) return 0;
-    it->list = NewList(1);
-    it->cursor = it->list + 1;
     *other = it->savedSelf;
     *self = inst;
     return 1;

@@ -9,9 +9,17 @@ struct InstanceLink;
 struct WithIterator {
   CInstance* savedSelf;
   CInstance* savedOther;
-  CInstance** list;    // 0 end mark, then the instances still to visit
+  CInstance** list;    // 0 end mark, then the instances still to visit; null when there is one only
   CInstance** cursor;  // just past the last entry
 };
+
+// A target of self (-1, -6) or other (-2): the instance it names, given the current self and other, in
+// *named (null is named as any other). False for every other target.
+inline bool With_NamedOne(int32_t target, CInstance* self, CInstance* other, CInstance** named) {
+  if (target != -1 && target != -6 && target != -2) return false;
+  *named = target == -2 ? other : self;
+  return true;
+}
 
 // Returns the number of instances to visit; 0 or -1: the body must not run.
 int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target);

@@ -22,8 +22,12 @@ struct LocalValue {
   RValue* ptr() { return &v; }
 };
 
-// Releases what the value holds and makes it a copy of src (strings and arrays shared).
-inline void Value_Copy(RValue* dst, const RValue* src) { dst->CopyFrom(*src); }
+// Releases what the value holds and makes it a copy of src (strings and arrays shared). Numbers and
+// undefined over numbers and undefined are copied as they are, without a call.
+inline void Value_Copy(RValue* dst, const RValue* src) {
+  if (!RValue_KindOwns(dst->kind) && !RValue_KindOwns(src->kind) && src->Kind() != VALUE_OBJECT) *dst = *src;
+  else dst->CopyFrom(*src);
+}
 // Releases what the value holds and makes it a new string of text.
 inline void Value_SetString(RValue* v, const char* text) { RValue::SetString(v, text); }
 inline void Value_SetReal(RValue* v, double d) {

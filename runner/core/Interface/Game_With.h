@@ -28,6 +28,18 @@ inline void Game_WithBegun(WithIterator& it, int32_t begun, CInstance*& self, CI
 // and other are the caller's again. A body returning bool stops the loop when it returns false (break).
 template <class Body>
 inline void Game_With(CInstance*& self, CInstance*& other, int32_t target, Body body) {
+  CInstance* named = nullptr;
+  if (With_NamedOne(target, self, other, &named)) {
+    // One instance: no iteration.
+    CInstance* savedSelf = self;
+    CInstance* savedOther = other;
+    self = named;
+    other = savedSelf;
+    body();
+    self = savedSelf;
+    other = savedOther;
+    return;
+  }
   WithIterator it;
   int32_t begun = WithIterator_Begin(&it, &self, &other, target);
   Game_WithBegun(it, begun, self, other, body);

@@ -2,6 +2,7 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/RValue.h"
+#include "runner/core/Interface/Game_Value.h"
 #include "runner/core/Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,53 @@ TEST_F(ValueTest, StringCopiesShareTheRecord) {
   EXPECT_EQ(a.str->refCount, 1);
   EXPECT_STREQ(RValue_GetText(&a), "hello");
   RValue_Clear(&a);
+}
+
+// Assignment between every pair of plain and holding kinds: the old content is released once, the new
+// one shared, and the target reads as the source.
+TEST_F(ValueTest, AssignmentReleasesTheOldAndSharesTheNew) {
+  struct Kind {
+    const char* name;
+    void (*make)(RValue*);
+  };
+  const Kind kinds[] = {
+      {"real", [](RValue* v) { *v = RValue_Real(1.5); }},
+      {"int32", [](RValue* v) { *v = RValue_Int32(-7); }},
+      {"bool", [](RValue* v) { *v = RValue_Bool(true); }},
+      {"undefined", [](RValue* v) { *v = RValue_Undefined(); }},
+      {"string", [](RValue* v) { RValue::InitString(v, "text"); }},
+      {"array", [](RValue* v) { MakeArray(v, {4, 5}); }},
+  };
+  // How many references the value's record has (1 for a kind without one).
+  auto references = [](const RValue& v) {
+    if (v.Kind() == VALUE_STRING) return int(v.str->refCount);
+    if (v.Kind() == VALUE_ARRAY) return int(v.arr->refCount);
+    return 1;
+  };
+  // The bytes the kind uses: an int32 only its low word, undefined none.
+  auto payload = [](const RValue& v) {
+    if (v.Kind() == VALUE_UNDEFINED) return int64_t(0);
+    return v.Kind() == VALUE_INT32 ? int64_t(v.int32Value) : v.int64Value;
+  };
+  for (const Kind& to : kinds) {
+    for (const Kind& from : kinds) {
+      SCOPED_TRACE(std::string(from.name) + " over " + to.name);
+      RValue dst, src, keep;
+      to.make(&dst);
+      from.make(&src);
+      RValue::CopyConstruct(&keep, dst);  // holds the old record past the assignment
+      int before = references(keep);
+      Value_Copy(&dst, &src);
+      EXPECT_EQ(references(keep), RValue_KindOwns(keep.kind) ? before - 1 : 1);
+      EXPECT_EQ(dst.kind, src.kind);
+      EXPECT_EQ(payload(dst), payload(src));
+      EXPECT_EQ(references(src), RValue_KindOwns(src.kind) ? 2 : 1);
+      RValue_Clear(&dst);
+      EXPECT_EQ(references(src), 1);
+      RValue_Clear(&src);
+      RValue_Clear(&keep);
+    }
+  }
 }
 
 TEST_F(ValueTest, SelfAssignmentChangesNothing) {

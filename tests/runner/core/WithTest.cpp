@@ -2,6 +2,7 @@
 #include "ExecFixture.h"
 #include "runner/core/Code/With.h"
 #include "runner/core/Code/Instance_Mark.h"
+#include "runner/core/Interface/Game_With.h"
 
 #include <algorithm>
 
@@ -312,4 +313,45 @@ TEST_F(With, AmongKeepsTheInstancesAndOrderOfAll) {
   g_PendingActivationList.Add(made[2]);
   EXPECT_EQ(VisitAmong(&self, &other, {2}), std::vector<CInstance*>{made[2]});
   g_PendingActivationList.Clear();
+}
+
+// Game code's with runs its body for the instances the iteration would visit, with the same self and other,
+// also when a body nests another with; self and other are the caller's afterwards, and a body returning
+// false ends the pass.
+TEST_F(With, GameCodePassesMatchTheIteration) {
+  AddObject(0, "obj");
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(0);
+  for (int32_t target : {int32_t(TARGET_SELF), int32_t(TARGET_OTHER), int32_t(TARGET_UNSCOPED), b->id,
+                         int32_t(TARGET_NOONE), 0, int32_t(TARGET_ALL)}) {
+    SCOPED_TRACE(target);
+    CInstance* self = a;
+    CInstance* other = b;
+    std::vector<CInstance*> others;
+    std::vector<CInstance*> expected = Visit(&self, &other, target, nullptr, &others);
+    std::vector<CInstance*> seen, seenOthers;
+    std::vector<std::pair<CInstance*, CInstance*>> nested;
+    Game_With(self, other, target, [&] {
+      seen.push_back(self);
+      seenOthers.push_back(other);
+      CInstance* bodySelf = self;
+      CInstance* bodyOther = other;
+      Game_With(self, other, TARGET_OTHER, [&] { nested.push_back({self, other}); });
+      EXPECT_EQ(self, bodySelf);
+      EXPECT_EQ(other, bodyOther);
+    });
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seenOthers, others);
+    ASSERT_EQ(nested.size(), seen.size());
+    for (size_t i = 0; i < nested.size(); ++i)
+      EXPECT_EQ(nested[i], std::make_pair(seenOthers[i], seen[i]));
+    EXPECT_EQ(self, a);
+    EXPECT_EQ(other, b);
+
+    int runs = 0;
+    Game_With(self, other, target, [&] { return ++runs < 0; });
+    EXPECT_EQ(runs, expected.empty() ? 0 : 1);
+    EXPECT_EQ(self, a);
+    EXPECT_EQ(other, b);
+  }
 }
