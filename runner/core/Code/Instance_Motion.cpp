@@ -99,6 +99,20 @@ bool CornersOverlap(const float* ca, const float* axesA, const float* cb, const 
   std::memcpy(axes + 4, axesB, 4 * sizeof(float));
   return Overlap(ca, 4, cb, 4, axes, 4);
 }
+// The cosine and sine of a direction in degrees; a turn already made for the same bits is reused.
+void Turn(float degrees, CInstance::DirectionTurn& turn, double* c, double* s) {
+  uint32_t key;
+  std::memcpy(&key, &degrees, sizeof key);
+  if (key != turn.key) {
+    double d = double(degrees) * double(kPiF) / 180.0;
+    turn = {key, std::cos(d), std::sin(d)};
+  }
+  *c = turn.cosine;
+  *s = turn.sine;
+}
+
+// Added motion mostly comes from gravity in one direction for every instance.
+CInstance::DirectionTurn s_AddedTurn;
 }  // namespace
 
 // ---------------------------------------------------------------- setters
@@ -186,17 +200,19 @@ void CInstance::UpdateSpeedDirection() {
 }
 
 void CInstance::UpdateHVSpeed() {
-  double d = double(direction) * double(kPiF) / 180.0;
-  hspeed = float(Snap(std::cos(d) * speed));
-  vspeed = float(Snap(-std::sin(d) * speed));
+  double c, s;
+  Turn(direction, directionTurn, &c, &s);
+  hspeed = float(Snap(c * speed));
+  vspeed = float(Snap(-s * speed));
   bboxDirty = 1;
   TellTree();
 }
 
 void CInstance::AddMotion(float dir, float length) {
-  double d = double(dir) * double(kPiF) / 180.0;
-  hspeed = float(hspeed + std::cos(d) * length);
-  vspeed = float(vspeed - std::sin(d) * length);
+  double c, s;
+  Turn(dir, s_AddedTurn, &c, &s);
+  hspeed = float(hspeed + c * length);
+  vspeed = float(vspeed - s * length);
   UpdateSpeedDirection();
 }
 

@@ -139,6 +139,40 @@ TEST_F(Motion, FrictionStopsWithoutFlippingAndGravityAddsMotion) {
   EXPECT_EQ(i->direction, 270);
 }
 
+// Speeds follow every change of direction, however it is made, each instance and each gravity
+// direction turning on its own.
+TEST_F(Motion, ComponentsFollowEveryNewDirection) {
+  CInstance* a = Spawn(2);
+  CInstance* b = Spawn(2);
+  auto expectComponents = [](const CInstance* i, float degrees, float speed, const char* how) {
+    double r = double(degrees) * M_PI / 180.0;
+    EXPECT_NEAR(i->hspeed, std::cos(r) * speed, 1e-5) << how << " " << degrees;
+    EXPECT_NEAR(i->vspeed, -std::sin(r) * speed, 1e-5) << how << " " << degrees;
+  };
+  for (float d : {0.0f, 33.0f, 33.0f, 250.5f, -0.0f, 90.0f}) {
+    a->SetDirection(d);
+    a->SetSpeed(0);
+    a->SetSpeed(3);
+    expectComponents(a, d, 3, "set");
+    b->direction = 360 - d;  // written straight, then turned by friction
+    b->speed = 2;
+    b->friction = 0.5f;
+    b->ApplyFrictionAndGravity();
+    expectComponents(b, 360 - d, 1.5f, "friction");
+  }
+  struct Pull {
+    float direction, gravity;
+  } pulls[] = {{270, 0.5f}, {270, 0.5f}, {0, 1}, {135, 2}, {270, 0.25f}};
+  for (const Pull& p : pulls) {
+    a->friction = 0;
+    a->SetSpeed(0);
+    a->gravityDirection = p.direction;
+    a->gravity = p.gravity;
+    a->ApplyFrictionAndGravity();
+    expectComponents(a, p.direction, p.gravity, "gravity");
+  }
+}
+
 TEST_F(Motion, AlarmsOutsideTheRangeAreIgnored) {
   CInstance* i = Spawn(2);
   i->SetAlarm(12, 5);
