@@ -13,8 +13,17 @@ namespace {
 constexpr float kPiF = 3.14159265358979323846f;
 constexpr double kSnap = 0.0001;
 
+// The nearest whole number, halves away from zero, keeping the sign (as std::round, without its call).
+double RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 0x1p52)) return v;  // whole already, infinite or NaN
+  double t = double(int64_t(v));
+  double f = v - t;
+  double r = f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+  return std::copysign(r, v);
+}
+
 double Snap(double v) {
-  double r = std::round(v);
+  double r = RoundHalfAway(v);
   return std::fabs(v - r) < kSnap ? r : v;
 }
 
@@ -192,7 +201,8 @@ void CInstance::UpdateSpeedDirection() {
     double a = std::atan2(v, h) * 180.0 / M_PI;
     d = a > 0 ? 360 - a : -a;
   }
-  d = std::fmod(Snap(d), 360.0);
+  d = Snap(d);  // within 0..360 here: only 360 itself (or NaN) needs the remainder
+  if (!(d < 360)) d = std::fmod(d, 360.0);
   direction = float(d);
   speed = float(Snap(std::sqrt(h * h + v * v)));
   bboxDirty = 1;
