@@ -69,6 +69,12 @@ struct CInstance : QbObjectBase {
   uint8_t preciseCollision = 0;
   float xStart = 0, yStart = 0;
   float direction = 0;
+  // The cosine and sine of the direction last turned into hspeed and vspeed, under its bits.
+  struct DirectionTurn {
+    uint32_t key = 0;  // +0.0
+    double cosine = 1, sine = 0;
+  };
+  DirectionTurn directionTurn;
   int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
   int32_t alarm[12];
   float pathSpeed = 0, pathScale = 1, pathOrientation = 0;

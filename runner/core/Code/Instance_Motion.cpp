@@ -13,8 +13,17 @@ namespace {
 constexpr float kPiF = 3.14159265358979323846f;
 constexpr double kSnap = 0.0001;
 
+// The nearest whole number, halves away from zero, keeping the sign (as std::round, without its call).
+double RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 0x1p52)) return v;  // whole already, infinite or NaN
+  double t = double(int64_t(v));
+  double f = v - t;
+  double r = f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+  return std::copysign(r, v);
+}
+
 double Snap(double v) {
-  double r = std::round(v);
+  double r = RoundHalfAway(v);
   return std::fabs(v - r) < kSnap ? r : v;
 }
 
@@ -106,6 +115,20 @@ bool CornersOverlap(const float* ca, const float* axesA, const float* cb, const 
   std::memcpy(axes + 4, axesB, 4 * sizeof(float));
   return Overlap(ca, 4, cb, 4, axes, 4);
 }
+// The cosine and sine of a direction in degrees; a turn already made for the same bits is reused.
+void Turn(float degrees, CInstance::DirectionTurn& turn, double* c, double* s) {
+  uint32_t key;
+  std::memcpy(&key, &degrees, sizeof key);
+  if (key != turn.key) {
+    double d = double(degrees) * double(kPiF) / 180.0;
+    turn = {key, std::cos(d), std::sin(d)};
+  }
+  *c = turn.cosine;
+  *s = turn.sine;
+}
+
+// Added motion mostly comes from gravity in one direction for every instance.
+CInstance::DirectionTurn s_AddedTurn;
 }  // namespace
 
 // ---------------------------------------------------------------- setters
@@ -185,7 +208,8 @@ void CInstance::UpdateSpeedDirection() {
     double a = std::atan2(v, h) * 180.0 / M_PI;
     d = a > 0 ? 360 - a : -a;
   }
-  d = std::fmod(Snap(d), 360.0);
+  d = Snap(d);  // within 0..360 here: only 360 itself (or NaN) needs the remainder
+  if (!(d < 360)) d = std::fmod(d, 360.0);
   direction = float(d);
   speed = float(Snap(std::sqrt(h * h + v * v)));
   bboxDirty = 1;
@@ -193,17 +217,19 @@ void CInstance::UpdateSpeedDirection() {
 }
 
 void CInstance::UpdateHVSpeed() {
-  double d = double(direction) * double(kPiF) / 180.0;
-  hspeed = float(Snap(std::cos(d) * speed));
-  vspeed = float(Snap(-std::sin(d) * speed));
+  double c, s;
+  Turn(direction, directionTurn, &c, &s);
+  hspeed = float(Snap(c * speed));
+  vspeed = float(Snap(-s * speed));
   bboxDirty = 1;
   TellTree();
 }
 
 void CInstance::AddMotion(float dir, float length) {
-  double d = double(dir) * double(kPiF) / 180.0;
-  hspeed = float(hspeed + std::cos(d) * length);
-  vspeed = float(vspeed - std::sin(d) * length);
+  double c, s;
+  Turn(dir, s_AddedTurn, &c, &s);
+  hspeed = float(hspeed + c * length);
+  vspeed = float(vspeed - s * length);
   UpdateSpeedDirection();
 }
 

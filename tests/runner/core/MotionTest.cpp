@@ -56,7 +56,8 @@ TEST_F(Motion, SpeedDirectionAndComponentsStayConsistent) {
   CInstance* i = Spawn(2);
   struct Case {
     float h, v, direction, speed;
-  } cases[] = {{0, 3, 270, 3}, {0, 0, 0, 0}, {0, -2, 90, 2}, {3, 0, 0, 3}, {-4, 0, 180, 4}, {3, -4, 53.130102f, 5}};
+  } cases[] = {{0, 3, 270, 3}, {0, 0, 0, 0}, {0, -2, 90, 2}, {3, 0, 0, 3}, {-4, 0, 180, 4}, {3, -4, 53.130102f, 5},
+               {4, 1e-6f, 0, 4}};  // a hair below 360 is 0
   for (const Case& c : cases) {
     i->hspeed = 99;
     i->SetHSpeed(c.h);
@@ -137,6 +138,58 @@ TEST_F(Motion, FrictionStopsWithoutFlippingAndGravityAddsMotion) {
   EXPECT_NEAR(i->vspeed, 0.5f, 1e-6);
   EXPECT_NEAR(i->hspeed, 0, 1e-6);
   EXPECT_EQ(i->direction, 270);
+}
+
+// Components within a hair of a whole number become it, keeping the sign of the unsnapped value.
+TEST_F(Motion, SnappedComponentsKeepTheirSign) {
+  CInstance* i = Spawn(2);
+  for (float d : {0.0f, 90.0f, 180.0f, 270.0f}) {
+    for (float s : {2.0f, -2.0f, 3.0f}) {
+      i->SetSpeed(0);
+      i->SetDirection(d);
+      i->SetSpeed(s);
+      double r = double(d) * double(float(M_PI)) / 180.0;
+      double h = std::cos(r) * s, v = -std::sin(r) * s;
+      EXPECT_EQ(i->hspeed, std::round(h)) << d << " " << s;
+      EXPECT_EQ(i->vspeed, std::round(v)) << d << " " << s;
+      EXPECT_EQ(std::signbit(i->hspeed), std::signbit(h)) << d << " " << s;
+      EXPECT_EQ(std::signbit(i->vspeed), std::signbit(v)) << d << " " << s;
+    }
+  }
+}
+
+// Speeds follow every change of direction, however it is made, each instance and each gravity
+// direction turning on its own.
+TEST_F(Motion, ComponentsFollowEveryNewDirection) {
+  CInstance* a = Spawn(2);
+  CInstance* b = Spawn(2);
+  auto expectComponents = [](const CInstance* i, float degrees, float speed, const char* how) {
+    double r = double(degrees) * M_PI / 180.0;
+    EXPECT_NEAR(i->hspeed, std::cos(r) * speed, 1e-5) << how << " " << degrees;
+    EXPECT_NEAR(i->vspeed, -std::sin(r) * speed, 1e-5) << how << " " << degrees;
+  };
+  for (float d : {0.0f, 33.0f, 33.0f, 250.5f, -0.0f, 90.0f}) {
+    a->SetDirection(d);
+    a->SetSpeed(0);
+    a->SetSpeed(3);
+    expectComponents(a, d, 3, "set");
+    b->direction = 360 - d;  // written straight, then turned by friction
+    b->speed = 2;
+    b->friction = 0.5f;
+    b->ApplyFrictionAndGravity();
+    expectComponents(b, 360 - d, 1.5f, "friction");
+  }
+  struct Pull {
+    float direction, gravity;
+  } pulls[] = {{270, 0.5f}, {270, 0.5f}, {0, 1}, {135, 2}, {270, 0.25f}};
+  for (const Pull& p : pulls) {
+    a->friction = 0;
+    a->SetSpeed(0);
+    a->gravityDirection = p.direction;
+    a->gravity = p.gravity;
+    a->ApplyFrictionAndGravity();
+    expectComponents(a, p.direction, p.gravity, "gravity");
+  }
 }
 
 TEST_F(Motion, AlarmsOutsideTheRangeAreIgnored) {
