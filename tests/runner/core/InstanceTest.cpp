@@ -313,8 +313,9 @@ TEST_F(Instances, LookupsByIdHoldWhileRunsOfSequentialAndSharedIdsLeaveInRandomO
       int32_t id = probe % 2 ? 100000 + int32_t(random() % 6000) : 900000 + int32_t(random() % 1000);
       ASSERT_EQ(CInstance_FindByIdFast(id), expectFound(id)) << "removal " << n << " id " << id;
     }
-    if (n % 1000 == 0)
+    if (n % 1000 == 0) {
       for (auto& [id, under] : model) ASSERT_EQ(CInstance_FindByIdFast(id), under.front()) << "removal " << n;
+    }
   }
   EXPECT_EQ(InstanceIdMap_Count(), 0);
   EXPECT_EQ(CInstance_FindByIdFast(100000), nullptr);
