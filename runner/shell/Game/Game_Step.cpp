@@ -56,8 +56,6 @@ void ClearInstanceChanges() {
   g_DepthChangeList.Clear();
 }
 
-void ApplyObjectChanges() { CRoom_ApplyObjectChanges(); }
-
 void ApplyDepthChanges() {
   if (CRoom* room = g_CurrentRoom) CRoom_RefileByDepth(room, g_DepthChangeList.items, g_DepthChangeList.count);
   g_DepthChangeList.Clear();
@@ -68,7 +66,7 @@ void FlushInstanceChanges() {
     if (g_CurrentRoom) CRoom_SyncActivation(g_CurrentRoom);
     g_PendingActivationList.Clear();
   }
-  if (g_ObjectChangeList.count > 0) ApplyObjectChanges();
+  CRoom_ApplyObjectChanges();
   if (g_DepthChangeList.count > 0) ApplyDepthChanges();
 }
 

@@ -37,7 +37,6 @@ void DoStep();
 // The stages from the animation to the particles; false when a room change stopped the step.
 bool RunUpdateStages();
 void FlushInstanceChanges();
-void ApplyObjectChanges();
 void ApplyDepthChanges();
 void ClearInstanceChanges();
 void AdvanceAnimation(CInstance* inst);
