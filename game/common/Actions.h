@@ -16,9 +16,12 @@ inline void EmitLight(Code& c, int32_t sprite, const Value& colour) {
 // instance_destroy of self.
 inline void Destroy(Code& c) { c.call(F_instance_destroy); }
 
-// Gone without a trace once wholly outside the view grown by 16 pixels.
+// Wholly outside the view grown by 16 pixels (outside_view).
+inline bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
+
+// Gone without a trace once outside the view.
 inline void GoneOutsideView(Code& c) {
-  if (c.script(zbl_Script_outside_view).truth()) Destroy(c);
+  if (OutsideView(c)) Destroy(c);
 }
 
 // A hit: `damage` written and user event 0 (the hit) run on every instance the target names.

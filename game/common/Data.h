@@ -2,6 +2,9 @@
 // and drawing a sprite that a document names.
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "game/common/Script.h"
 #include "runner/core/Interface/Game_Box.h"
 
@@ -59,34 +62,54 @@ inline Box BoxOf(const Code& c) {
 }
 
 // collision_rectangle's answer: the first instance of the object it finds, or noone.
-inline Value RectFind(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise = false,
-                      bool notme = false) {
+inline Value RectFind(Code& c, const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& object,
+                      bool precise = false, bool notme = false) {
   return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme});
 }
 
 // collision_rectangle finds an instance of the object.
-inline bool InRect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise = false,
-                   bool notme = false) {
+inline bool InRect(Code& c, const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& object,
+                   bool precise = false, bool notme = false) {
   return Found(RectFind(c, x1, y1, x2, y2, object, precise, notme));
 }
 
 // collision_rectangle over the box finds an instance of the object.
-inline bool InBox(Code& c, const Box& r, int32_t object, bool precise = false) {
+inline bool InBox(Code& c, const Box& r, const Value& object, bool precise = false) {
   return InRect(c, r.left, r.top, r.right, r.bottom, object, precise);
 }
 
+// Whether any box of the object meets the smallest box holding every rectangle: when none does, no
+// test of one of them, precise or not, finds the object, so one query answers them all.
+inline bool NearAny(Code& c, std::initializer_list<Box> rects, const Value& object) {
+  Box s = *rects.begin();
+  for (const Box& r : rects) {
+    s.left = std::min({s.left, r.left, r.right});
+    s.right = std::max({s.right, r.left, r.right});
+    s.top = std::min({s.top, r.top, r.bottom});
+    s.bottom = std::max({s.bottom, r.top, r.bottom});
+  }
+  return InBox(c, s, object, false);
+}
+
+// collision_point's answer: the first instance of the object at the point, or noone.
+inline Value PointFind(Code& c, const Value& x, const Value& y, const Value& object, bool precise = false,
+                       bool notme = false) {
+  return c.call(F_collision_point, {x, y, object, precise, notme});
+}
+
 // collision_point finds an instance of the object.
-inline bool AtPoint(Code& c, double x, double y, int32_t object, bool precise = false) {
-  return Found(c.call(F_collision_point, {x, y, object, precise, false}));
+inline bool AtPoint(Code& c, const Value& x, const Value& y, const Value& object, bool precise = false,
+                    bool notme = false) {
+  return Found(PointFind(c, x, y, object, precise, notme));
 }
 
 // The instance's mask would meet the object were it at (x, y).
-inline bool MeetsAt(Code& c, const Value& x, const Value& y, int32_t object) {
+inline bool MeetsAt(Code& c, const Value& x, const Value& y, const Value& object) {
   return c.call(F_place_meeting, {x, y, object}).truth();
 }
 
 // The instance's mask meets the object where it stands.
-inline bool MeetsHere(Code& c, int32_t object) { return MeetsAt(c, c.get(V_x), c.get(V_y), object); }
+inline bool MeetsHere(Code& c, const Value& object) { return MeetsAt(c, c.get(V_x), c.get(V_y), object); }
 
 // A slope kind facing a mover going right and/or left, where it stands. Every slope kind is a slope
 // parent's child, so one query rules out the four when none is there.

@@ -125,16 +125,16 @@ class LaidCells {
       : columns_(Cells(s.width)), rows_(Cells(s.height)), laid_(size_t(columns_) * size_t(rows_)) {}
   bool Has(double x, double y) const {
     size_t i;
-    return Index(x, y, &i) && laid_[i];
+    return CellIndex(x, y, &i) && laid_[i];
   }
   void Mark(double x, double y) {
     size_t i;
-    if (Index(x, y, &i)) laid_[i] = 1;
+    if (CellIndex(x, y, &i)) laid_[i] = 1;
   }
 
  private:
   static int64_t Cells(double pixels) { return pixels > 0 && pixels < 1e7 ? int64_t(pixels / 16) : 0; }
-  bool Index(double x, double y, size_t* i) const {
+  bool CellIndex(double x, double y, size_t* i) const {
     double col = x / 16, row = y / 16;
     if (col != std::floor(col) || row != std::floor(row)) return false;
     if (col < 0 || row < 0 || col >= double(columns_) || row >= double(rows_)) return false;
@@ -159,7 +159,7 @@ void Fill(Code& c, const TileBrush& b, double x, double y, const Section& s, Spr
 }
 
 // Removes every cell reachable from the brush's cell whose entry equals the start cell's.
-void Flood(Code& c, const TileBrush& b, double x, double y, Spread spread) {
+void FloodFill(Code& c, const TileBrush& b, double x, double y, Spread spread) {
   Play(c, snd_magic);
   Value start = c.call(F_ds_map_find_value, {b.map, CellKey(x, y)});
   RunProbes(x, y, spread, [&](double wx, double wy) {
@@ -257,9 +257,9 @@ void zbl_Object_obj_editor_sticky_Mouse_51(CInstance* self, CInstance* other) {
   } else if (NumberIs(mode, 2)) {
     DestroyAt(c, x, y, obj_editor_marker);
   } else if (c.call(F_keyboard_check, {kShift}).truth()) {
-    return Flood(c, HeldTiles(c), x, y, Spread::Orthogonal);
+    return FloodFill(c, HeldTiles(c), x, y, Spread::Orthogonal);
   } else if (c.call(F_keyboard_check, {kLetterC}).truth()) {
-    return Flood(c, HeldTiles(c), x, y, Spread::Diagonal);
+    return FloodFill(c, HeldTiles(c), x, y, Spread::Diagonal);
   } else {
     DeleteTileAt(c, c.get(V_tile_depth), x, y);
   }

@@ -67,7 +67,7 @@ void Parallax(Code& c) {
 // 2 with a window open, 1 with the cursor over the toolbar, else 0.
 Value Ready(Code& c) {
   if (c.call(F_instance_exists, {obj_editor_window}).truth()) return 2;
-  if (c.call(F_collision_rectangle, {kBarLeft, kBarTop, kBarRight, kBarBottom, c.get(V_id), false, false}).truth())
+  if (game::InRect(c, kBarLeft, kBarTop, kBarRight, kBarBottom, c.get(V_id)))
     return 1;
   return 0;
 }

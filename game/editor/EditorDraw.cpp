@@ -2,6 +2,7 @@
 // outline in the room; the toolbar backdrop; the cursor and tooltip on top; the flashlight and its wheel.
 #include <cmath>
 
+#include "game/common/Data.h"
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
@@ -72,7 +73,7 @@ void zbl_Object_obj_editor_Draw_75(CInstance* self, CInstance* other) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   Value frame = c.call(F_instance_exists, {obj_editor_sticky}).truth() ? Value(1) : c.get(V_image_index);
   c.call(F_draw_sprite, {spr_target, frame, x, y});
-  if (!c.call(F_place_meeting, {x, y, obj_button}).truth()) return;
+  if (!game::MeetsAt(c, x, y, obj_button)) return;
   c.call(F_draw_set_font, {Code::global(V_font)});
   Value text = c.get(V_text);
   double tx = x + 8, room = c.getAt(V_view_wview, 0).real() - c.call(F_string_width, {text}).real() - 2;

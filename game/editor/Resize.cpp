@@ -1,5 +1,6 @@
 // Section resizing with Shift and the arrows (with its half-second repeat), the size written back to
 // the section, and the water preview rebuilt from the section's water level and colour.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/editor/Editor.h"
 
@@ -20,7 +21,7 @@ bool Triggered(Code& c, int32_t key) {
 
 // Whether a placed preview meets the segment from (x1, y1) to (x2, y2).
 bool PreviewOn(Code& c, double x1, double y1, double x2, double y2) {
-  return c.call(F_collision_rectangle, {x1, y1, x2, y2, obj_editor_placeparent, false, false}).truth();
+  return game::InRect(c, x1, y1, x2, y2, obj_editor_placeparent);
 }
 
 // The last column may go when the section is wider than the least and the column is empty.

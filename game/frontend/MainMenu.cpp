@@ -156,7 +156,7 @@ void zbl_Object_obj_mainmenu_Step_2(CInstance* self, CInstance* other) {
   if (c.call(F_keyboard_check, {kUp}).truth() || (Value(vy - 8) < y && y < Value(vy + 8)) || wheelUp > 0)
     vy -= step + 10 * wheelUp;
   bool entryBelow =
-      c.call(F_collision_rectangle, {192, vy + 192, 192, vy + vh, obj_mainmenu_level, false, false}).real() != game::kNoone;
+      game::RectFind(c, 192, vy + 192, 192, vy + vh, obj_mainmenu_level).real() != game::kNoone;
   if ((c.call(F_keyboard_check, {kDown}).truth() || (Value(vy + vh - 8) < y && y < Value(vy + vh + 8)) ||
        wheelDown > 0) &&
       entryBelow)

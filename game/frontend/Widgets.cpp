@@ -17,7 +17,7 @@ using game::DrawSprite;
 // A button's End Step: hover, hold and click. A click tells every owner its notify in `note` and
 // performs the owner's user event 0 with the button as other; a toggle flips first.
 void ButtonEndStep(Code& c, bool toggles) {
-  if (!c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_cursorparent}).truth()) {
+  if (!game::MeetsHere(c, obj_cursorparent)) {
     c.set(V_image_index, 0);
     return;
   }

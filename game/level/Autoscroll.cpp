@@ -14,7 +14,7 @@ constexpr double kEdge = 6;
 
 // A solid on the vertical line at x, from two pixels below the player's top to 30 below its origin.
 bool SolidOnLine(Code& c, double x, double top, double y) {
-  Value found = c.call(F_collision_rectangle, {x, top + 2, x, y + 30, obj_solid, true, false});
+  Value found = game::RectFind(c, x, top + 2, x, y + 30, obj_solid, true);
   return found.isNumber() && found.real() > 0;
 }
 

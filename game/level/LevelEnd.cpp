@@ -1,4 +1,5 @@
 // The tense music layer under ghosts, the level-cleared sequence, the hurting strips and the room-wide water.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -39,7 +40,7 @@ void zbl_Object_obj_suspense_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_suspense_Step_2", self, other);
   double x = c.getAt(V_view_xview, 0).real(), y = c.getAt(V_view_yview, 0).real();
   double w = c.getAt(V_view_wview, 0).real(), h = c.getAt(V_view_hview, 0).real();
-  Value found = c.call(F_collision_rectangle, {x, y, x + w, y + h, c.get(V_obj), false, false});
+  Value found = game::RectFind(c, x, y, x + w, y + h, c.get(V_obj));
   bool seen = found.isNumber() && found.real() > 0;
   if (NumberIs(c.get(V_suspense), 0)) {
     if (!seen) return;

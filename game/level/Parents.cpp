@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -24,22 +25,10 @@ using game::Box;
 using game::BoxOf;
 using game::InBox;
 using game::InRect;
+using game::NearAny;
 using game::RectFind;
 
 using game::Play;
-
-// Whether any box of the object meets the smallest box holding every rectangle: when none does, no
-// test of one of them, precise or not, finds the object, so one query answers them all.
-bool NearAny(Code& c, std::initializer_list<Box> rects, int32_t object) {
-  Box s = *rects.begin();
-  for (const Box& r : rects) {
-    s.left = std::min({s.left, r.left, r.right});
-    s.right = std::max({s.right, r.left, r.right});
-    s.top = std::min({s.top, r.top, r.bottom});
-    s.bottom = std::max({s.bottom, r.top, r.bottom});
-  }
-  return InBox(c, s, object, false);
-}
 
 }  // namespace
 
@@ -270,7 +259,7 @@ void zbl_Object_obj_enemyparent_Other_10(CInstance* self, CInstance* other) {
   c.add(V_hp, -damage);
   GoreAtCentre(c, int(std::min(std::ceil(damage / 2), 16.0)));
   if (c.get(V_hp) <= Value(0)) {
-    if (!c.script(zbl_Script_outside_view).truth()) {
+    if (!game::OutsideView(c)) {
       c.userEvent(1);
       c.script(zbl_Script_scr_make_bodyparts, {c.get(V_id), spr_organs, 0, 1, 2, 3, 4, 4});
       Play(c, snd_die);
@@ -510,7 +499,7 @@ void zbl_Object_obj_holdparent_Other_12(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_holdparent_Other_12", self, other);
   Value player = obj_zazev;
   c.set(V_hspeed, c.of(player, V_hspeed).real() + c.of(player, V_direct).real() * 1.5);
-  bool blocked = c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_solid}).truth();
+  bool blocked = game::MeetsHere(c, obj_solid);
   c.set(V_vspeed, blocked ? 0 : -1);
   for (Box b = BoxOf(c); InRect(c, b.left, b.bottom, b.right, b.bottom, obj_slopeparent, true); b = BoxOf(c))
     c.add(V_y, -1);

@@ -106,7 +106,7 @@ bool AnyPlayerForm(Code& c) {
 void AddWater(Code& c, const Value& section) {
   Value level = Entry(c, section, "WATER_LEVEL");
   double rows = level.isNumber() ? level.real() : 0;
-  if (!(level.isNumber() && level > Value(0)) && !Exists(c, obj_waterlevelblock)) return;
+  if (!game::Above(level, 0) && !Exists(c, obj_waterlevelblock)) return;
   c.call(F_instance_create, {0, c.get(V_room_height).real() - rows * kCell, obj_watershader});
   Value colour = Entry(c, section, "WATER_COLOR");
   int32_t sprite = -1;
@@ -207,7 +207,7 @@ void RestoreCarriedItem(Code& c) {
         Code::setGlobal(V_carriedsprite, kNone);
       }
       Value ammo = Code::global(V_ammo);
-      if (ammo.isNumber() && ammo > Value(0)) {
+      if (game::Above(ammo, 0)) {
         c.set(V_depth, -6);
         c.set(V_ammo, ammo);
         c.set(V_maxammo, maxammo);
@@ -229,7 +229,7 @@ void RestoreCarryOver(Code& c) {
     RestoreCarriedItem(c);
   }
   Value star = Code::global(V_star);
-  if (!(star.isNumber() && star > Value(0))) return;
+  if (!game::Above(star, 0)) return;
   Value power = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_invincibility});
   c.with(power, [&] { c.setAlarm(0, std::max(star.real(), 30.0)); });
   Code::setGlobal(V_star, 0);

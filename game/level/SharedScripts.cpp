@@ -79,7 +79,7 @@ void zbl_Script_scr_canhold(CInstance* self, CInstance* other, RValue* result, i
   Value player = obj_zazev;
   bool free = NumberIs(s.of(player, V_holding), 0) && NumberIs(s.of(player, V_isduck), 0);
   Value state = s.of(player, V_state);
-  free = free && state.isNumber() && state < Value(3);
+  free = free && game::Below(state, 3);
   free = free && NumberIs(s.of(player, V_stompstyle), 0) && NumberIs(s.of(player, V_disablecontrols), 0);
   s.ret(free ? 1 : 0);
 }

@@ -119,7 +119,7 @@ void zbl_Object_obj_arrowplatform_move_Alarm_1(CInstance* self, CInstance* other
 // The end of its life, heard and seen only in view.
 void zbl_Object_obj_arrowplatform_move_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_arrowplatform_move_Alarm_2", self, other);
-  if (!riding::OutsideView(c)) BreakWithBump(c);
+  if (!game::OutsideView(c)) BreakWithBump(c);
   game::Destroy(c);
 }
 

@@ -60,7 +60,7 @@ void zbl_Object_obj_beanstalk_Collision_13(CInstance* self, CInstance* other) {
 void zbl_Object_obj_beanstalk_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_beanstalk_Step_0", self, other);
   if (!game::Below(c.get(V_y), 0)) return;
-  Value room = c.call(F_collision_point, {c.get(V_x).real() + 8, 8, obj_warproom, false, false});
+  Value room = game::PointFind(c, c.get(V_x).real() + 8, 8, obj_warproom);
   if (game::Found(room)) {
     Value warp = c.call(F_instance_create, {c.get(V_x), -16, obj_vinewarp});
     c.setOf(warp, V_my_section, c.of(room, V_my_section));

@@ -72,7 +72,7 @@ void zbl_Object_obj_blocktrain_front_Alarm_0(CInstance* self, CInstance* other) 
     Snap(c);
     game::Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_blocktrain_killer);
   });
-  if (!riding::OutsideView(c)) blocks::Play(c, snd_engine);
+  if (!game::OutsideView(c)) blocks::Play(c, snd_engine);
   if (!NumberIs(c.get(V_speed), 0)) SetTimer(c);
 }
 

@@ -2,6 +2,7 @@
 // them and the running coin chain; the winged block and the spiked block that turn into them.
 #include <cmath>
 
+#include "game/common/Data.h"
 #include "game/common/Actions.h"
 #include "game/common/Carry.h"
 #include "game/world/Blocks.h"
@@ -233,7 +234,7 @@ void LayPiece(Code& c, double x, double y) {
   Value frame = c.get(V_image_index);
   if (NumberIs(c.get(V_sprite_index), spr_brick)) {
     c.setOf(game::Make(c, x, y, obj_brick), V_image_index, frame);
-  } else if (!game::Found(c.call(F_collision_point, {x + 8, y + 8, obj_coin, false, false}))) {
+  } else if (!game::AtPoint(c, x + 8, y + 8, obj_coin)) {
     c.setOf(game::Make(c, x, y, obj_coin), V_image_index, frame);
   }
 }
@@ -247,7 +248,7 @@ bool WallAhead(Code& c, double x, double y, double direction) {
   const Look looks[] = {{0, 24, 8, obj_solid}, {90, 8, -8, obj_solid}, {180, -8, 8, obj_solid}, {270, 8, 24, obj_solidtop}};
   for (const Look& l : looks)
     if (NumberIs(Value(direction), l.direction))
-      return game::Found(c.call(F_collision_point, {x + l.dx, y + l.dy, l.wall, false, false}));
+      return game::AtPoint(c, x + l.dx, y + l.dy, l.wall);
   return false;
 }
 

@@ -1,5 +1,6 @@
 // The blooper: sinks slowly, bounces lightly off floors and ceilings, and in water below the player
 // pushes itself up towards it in strokes.
+#include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
@@ -27,7 +28,7 @@ void TurnAtFloorOrCeiling(Code& c) {
 // Ready, in water and lower than the player.
 bool Strokes(Code& c) {
   if (!game::NumberIs(c.get(V_ready), 0)) return false;
-  if (!c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_swim}).truth()) return false;
+  if (!game::MeetsHere(c, obj_swim)) return false;
   return game::Exists(c, obj_zazev) && c.get(V_y) > c.of(obj_zazev, V_y);
 }
 

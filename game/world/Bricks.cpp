@@ -1,5 +1,6 @@
 // Blocks that break or give way: the gray blocks and what breaks each, the plain brick, the
 // coloured bricks the player pulls out, and the flip block.
+#include "game/common/Data.h"
 #include "game/world/Blocks.h"
 
 using blocks::Play;
@@ -60,7 +61,7 @@ void zbl_Object_obj_raroreblock_Step_0(CInstance* self, CInstance* other) {
   Value vspeed = c.of(obj_zazev, V_vspeed);
   if (!game::Above(vspeed, 0)) return;
   Value at = {c.get(V_y).real() - 2.5 * vspeed.real()};
-  if (!c.call(F_place_meeting, {c.get(V_x), at, obj_zazev}).truth()) return;
+  if (!game::MeetsAt(c, c.get(V_x), at, obj_zazev)) return;
   c.userEventOf(obj_zazev, 1);
   BumpAndBreak(c);
 }
@@ -168,7 +169,7 @@ void zbl_Object_obj_flipblock_Other_7(CInstance* self, CInstance* other) {
   Value flips = c.get(V_flips);
   if (game::Above(flips, 0)) c.set(V_flips, flips.real() - 1);
   if (game::Above(c.get(V_flips), 0)) return;
-  if (c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_zazev}).truth()) return;
+  if (game::MeetsHere(c, obj_zazev)) return;
   c.set(V_image_index, 0);
   BrickAtRest(c, 0);
 }

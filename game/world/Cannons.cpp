@@ -23,14 +23,10 @@ void Ball(Code& c, double x, double y, double direction) {
 // 0 on an even column, 1 on an odd one.
 double SideOfColumn(Code& c) { return c.call(F_place_snapped, {32, 16}).truth() ? 0 : 1; }
 
-bool Marked(Code& c, int32_t marker) {
-  return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), marker}).truth();
-}
-
 // The side a marker over the cannon chooses (right, left), else the side it has.
 double MarkedSide(Code& c, double right, double left, double otherwise) {
-  if (Marked(c, obj_right)) return right;
-  if (Marked(c, obj_left)) return left;
+  if (game::MeetsHere(c, obj_right)) return right;
+  if (game::MeetsHere(c, obj_left)) return left;
   return otherwise;
 }
 
@@ -49,7 +45,7 @@ void Loaded(Code& c, double frame) {
 
 // Out of view: nothing but another look 10 steps later.
 bool WaitForView(Code& c) {
-  if (!c.script(zbl_Script_outside_view).truth()) return false;
+  if (!game::OutsideView(c)) return false;
   c.setAlarm(0, 10);
   return true;
 }

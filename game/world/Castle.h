@@ -2,6 +2,7 @@
 // sense a circle marker on their cell gives.
 #pragma once
 
+#include "game/common/Data.h"
 #include "game/common/Actions.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
@@ -18,7 +19,7 @@ inline Value Smoke(Code& c, double dx = 0, double dy = 0) {
 
 // place_meeting with self's mask moved by (dx, dy).
 inline bool Meeting(Code& c, double dx, double dy, int32_t object) {
-  return c.call(F_place_meeting, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, object}).truth();
+  return game::MeetsAt(c, c.get(V_x).real() + dx, c.get(V_y).real() + dy, object);
 }
 
 // place_snapped(h, v).

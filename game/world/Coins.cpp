@@ -1,4 +1,5 @@
 // Coins, P-coins, and the coin and item bubbles that drift to the player and pop.
+#include "game/common/Actions.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -87,7 +88,7 @@ void zbl_Object_obj_bubble_coin_Alarm_10(CInstance* self, CInstance* other) {
 // Off screen a bubble stands still; a still bubble aims at the player, else at the level manager.
 void zbl_Object_obj_bubble_coin_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bubble_coin_Step_0", self, other);
-  if (c.script(zbl_Script_outside_view).truth()) {
+  if (game::OutsideView(c)) {
     c.set(V_speed, 0);
     return;
   }

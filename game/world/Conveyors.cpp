@@ -17,7 +17,7 @@ void Push(Code& c, int32_t belt, double way) {
   double edge = c.of(player, way < 0 ? V_bbox_left : V_bbox_right).real();
   double top = c.of(player, V_bbox_top).real(), bottom = c.of(player, V_bbox_bottom).real();
   if (gadgets::InRect(c, edge + way, top, edge + way, bottom - 1, obj_solid)) return;
-  if (game::Found(c.call(F_collision_point, {edge, bottom + 1, belt, false, true}))) return;
+  if (game::AtPoint(c, edge, bottom + 1, belt, false, true)) return;
   c.setOf(player, V_x, c.of(player, V_x).real() + way);
 }
 

@@ -25,7 +25,7 @@ inline void TurnAtSlope(Code& c, double lead) {
   Value hspeed = c.get(V_hspeed);
   double reach = hspeed.real() * lead;
   auto slope = [&](double x) {
-    return game::Found(c.call(F_collision_point, {x + reach, b.bottom, obj_slopeparent, true, false}));
+    return game::AtPoint(c, x + reach, b.bottom, obj_slopeparent, true);
   };
   bool ahead = (game::Above(hspeed, 0) && slope(b.right)) || (game::Below(hspeed, 0) && slope(b.left));
   if (ahead) c.set(V_hspeed, -hspeed.real());

@@ -23,7 +23,7 @@ void DestroyAll(Code& c, int32_t object) {
 // Up at a door the player stands in: the player walks in and the exit follows.
 void Enter(Code& c) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (!c.call(F_place_meeting, {x, y, obj_zazev}).truth()) return;
+  if (!game::MeetsAt(c, x, y, obj_zazev)) return;
   if (game::NumberIs(c.of(obj_zazev, V_state), 2)) return;
   if (!game::NumberIs(c.get(V_visible), 1)) return;
   Play(c, snd_door);

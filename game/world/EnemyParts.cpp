@@ -16,9 +16,6 @@ using game::Value;
 
 namespace {
 
-
-bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
-
 using game::Play;
 
 }  // namespace
@@ -50,7 +47,7 @@ void zbl_Object_obj_spikeball_Alarm_1(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spikeball_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spikeball_Step_0", self, other);
-  if (OutsideView(c)) {
+  if (game::OutsideView(c)) {
     game::Destroy(c);
     return;
   }
@@ -139,8 +136,8 @@ void zbl_Object_obj_blargg_jump_Create_0(CInstance* self, CInstance* other) {
 // Gone once out of the view or out of the lava 4 pixels below; falls no faster than 4.
 void zbl_Object_obj_blargg_jump_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blargg_jump_Step_0", self, other);
-  bool inLava = c.call(F_place_meeting, {c.get(V_x), c.get(V_y).real() + 4, obj_lava}).truth();
-  if (OutsideView(c) || !inLava) {
+  bool inLava = game::MeetsAt(c, c.get(V_x), c.get(V_y).real() + 4, obj_lava);
+  if (game::OutsideView(c) || !inLava) {
     game::Destroy(c);
     return;
   }
@@ -240,7 +237,7 @@ void zbl_Object_obj_torpedoted_Alarm_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_torpedoted_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_torpedoted_Step_0", self, other);
-  if (OutsideView(c)) game::Destroy(c);
+  game::GoneOutsideView(c);
 }
 
 void zbl_Object_obj_torpedoted_Other_11(CInstance* self, CInstance* other) {

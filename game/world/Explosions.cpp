@@ -16,7 +16,7 @@ constexpr double kPlayerHit = 3;
 
 void zbl_Object_obj_explosion_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_explosion_Create_0", self, other);
-  if (!c.script(zbl_Script_outside_view).truth()) blocks::Play(c, snd_explode);
+  if (!game::OutsideView(c)) blocks::Play(c, snd_explode);
   c.setAlarm(0, 30);
   c.set(V_image_speed, 0.3);
 }

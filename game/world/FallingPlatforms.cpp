@@ -65,7 +65,7 @@ void zbl_Object_obj_platform_falling_Alarm_0(CInstance* self, CInstance* other) 
 void zbl_Object_obj_platform_falling_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_falling_Alarm_1", self, other);
   c.set(V_y, c.get(V_ystart));
-  if (c.script(zbl_Script_outside_view).truth()) {
+  if (game::OutsideView(c)) {
     c.set(V_ready, kResting);
     c.set(V_vspeed, 0);
     c.set(V_y, c.get(V_ystart));

@@ -46,7 +46,7 @@ void zbl_Object_obj_fallingspike_Step_0(CInstance* self, CInstance* other) {
     return;
   }
   if (c.get(V_vspeed) > Value(kFallLimit)) c.set(V_vspeed, kFallLimit);
-  if (c.script(zbl_Script_outside_view).truth()) game::Destroy(c);
+  game::GoneOutsideView(c);
 }
 
 // Lets go: the solid goes, the fall starts.

@@ -136,7 +136,7 @@ void zbl_Object_obj_firechomp_tail_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_firechomp_tail_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firechomp_tail_Step_0", self, other);
   Value leader = c.get(V_parent);
-  if (!game::Exists(c, leader) || c.call(F_place_meeting, {c.get(V_x), c.get(V_y), leader}).truth()) {
+  if (!game::Exists(c, leader) || game::MeetsHere(c, leader)) {
     c.set(V_speed, 0);
     return;
   }

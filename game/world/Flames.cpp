@@ -244,7 +244,7 @@ void zbl_Object_obj_dinoflames_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_dinoflames_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_dinoflames_Alarm_0", self, other);
-  if (!c.script(zbl_Script_outside_view).truth()) {
+  if (!game::OutsideView(c)) {
     double direct = c.get(V_direct).real();
     Value puff = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_flamethrower_fire});
     if (NumberIs(Value(direct), 0))

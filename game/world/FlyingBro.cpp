@@ -2,6 +2,7 @@
 // and the rider on it that throws bombs either way while on screen and is hurt by bumps from below.
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Carry.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
@@ -21,7 +22,7 @@ constexpr int kBumpSteps = sizeof kBump / sizeof kBump[0];
 
 // The first player overlapping the rectangle, or noone.
 Value PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
-  return c.call(F_collision_rectangle, {x1, y1, x2, y2, obj_zazev, false, false});
+  return game::RectFind(c, x1, y1, x2, y2, obj_zazev);
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ void zbl_Object_obj_flyingbro_rider_Create_0(CInstance* self, CInstance* other) 
 // On screen: a bomb thrown the way it faces, then it faces the other way. The clock runs regardless.
 void zbl_Object_obj_flyingbro_rider_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flyingbro_rider_Alarm_0", self, other);
-  if (!c.script(zbl_Script_outside_view).truth()) {
+  if (!game::OutsideView(c)) {
     c.call(F_audio_play_sound, {snd_bombthrow, 0, false});
     double direct = c.get(V_direct).real();
     Value bomb = c.call(F_instance_create, {c.get(V_x).real() - 8, c.get(V_y), obj_brobomb});

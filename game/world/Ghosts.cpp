@@ -72,7 +72,7 @@ void zbl_Object_obj_ghost_Create_0(CInstance* self, CInstance* other) {
   c.setAlarm(0, 60);
   c.set(V_state, 0);
   c.set(V_statedelay, 0);
-  if (!warbros::OutsideView(c)) game::Play(c, snd_door);
+  if (!game::OutsideView(c)) game::Play(c, snd_door);
 }
 
 void zbl_Object_obj_ghost_Alarm_10(CInstance* self, CInstance* other) {
@@ -145,7 +145,7 @@ namespace {
 void TakeBackGhosts(Code& c) {
   c.with(obj_ghost, [&] {
     if (!NumberIs(c.get(V_state), 1) || !NumberIs(c.get(V_gravity), 0)) return;
-    if (!warbros::OutsideView(c)) game::Play(c, snd_door);
+    if (!game::OutsideView(c)) game::Play(c, snd_door);
     c.with(obj_ghostspawn, [&] {
       c.set(V_active, 0);
       c.setAlarm(0, DoorWait(c));
@@ -155,7 +155,7 @@ void TakeBackGhosts(Code& c) {
 }
 
 bool GhostAt(Code& c, double x, double y) {
-  return game::Found(c.call(F_collision_point, {x, y, obj_ghost, false, false}));
+  return game::AtPoint(c, x, y, obj_ghost);
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ void zbl_Object_obj_ghostspawn_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ghostspawn_Step_0", self, other);
   Value active = c.get(V_active);
   if (NumberIs(active, 1)) {
-    if (!c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_ghost}).truth()) c.set(V_active, 2);
+    if (!game::MeetsHere(c, obj_ghost)) c.set(V_active, 2);
     return;
   }
   if (!NumberIs(active, 2)) return;

@@ -1,5 +1,6 @@
 // The grinders: the saw wheel that rolls towards the player and off ledges, and the line grinder
 // that floats where the arrow markers push it.
+#include "game/common/Actions.h"
 #include "game/common/Enemy.h"
 #include "game/world/Castle.h"
 
@@ -66,7 +67,7 @@ void zbl_Object_obj_linegrinder_Create_0(CInstance* self, CInstance* other) {
 // Heard only where the view shows it.
 void zbl_Object_obj_linegrinder_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Alarm_0", self, other);
-  if (!c.script(zbl_Script_outside_view).truth()) Grind(c);
+  if (!game::OutsideView(c)) Grind(c);
   c.setAlarm(0, kGrindEvery);
 }
 

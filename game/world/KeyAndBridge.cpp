@@ -62,7 +62,7 @@ void zbl_Object_obj_axe_Other_10(CInstance* self, CInstance* other) {
 void zbl_Object_obj_bridge_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bridge_Alarm_0", self, other);
   game::Play(c, snd_break);
-  Value left = c.call(F_collision_point, {c.get(V_x).real() - 8, c.get(V_y).real() + 2, obj_bridge, false, false});
+  Value left = game::PointFind(c, c.get(V_x).real() - 8, c.get(V_y).real() + 2, obj_bridge);
   c.with(left, [&] { c.setAlarm(0, kNextPiece); });
   Smoke(c);
   game::Destroy(c);

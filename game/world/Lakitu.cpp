@@ -1,5 +1,6 @@
 // The lakitu: hovers at the top of the view, keeps pace with the camera's focus inside its range,
 // throws a bomb every 150 steps while the player is in the range, and leaves a respawner when killed.
+#include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 #include "game/world/Bob.h"
@@ -111,7 +112,7 @@ void zbl_Object_obj_lakitu_Alarm_1(CInstance* self, CInstance* other) {
 // Ready once no text modifier lies on it any more.
 void zbl_Object_obj_lakitu_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lakitu_Alarm_2", self, other);
-  if (c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_cc_text}).truth())
+  if (game::MeetsHere(c, obj_cc_text))
     c.setAlarm(2, 1);
   else
     c.set(V_ready, 1);

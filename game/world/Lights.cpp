@@ -61,10 +61,10 @@ void zbl_Object_obj_torch_lightable_Create_0(CInstance* self, CInstance* other) 
 // a torch fire in its place.
 void zbl_Object_obj_torch_lightable_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_torch_lightable_Step_0", self, other);
-  if (c.script(zbl_Script_outside_view).truth()) return;
+  if (game::OutsideView(c)) return;
   Value ready = c.get(V_ready);
   if (game::NumberIs(ready, 0)) {
-    if (c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_flamethrower_fire}).truth()) c.set(V_ready, 1);
+    if (game::MeetsHere(c, obj_flamethrower_fire)) c.set(V_ready, 1);
   } else if (game::NumberIs(ready, 1)) {
     c.add(V_image_alpha, kFade);
     if (!game::Above(c.get(V_image_alpha), 0.99)) return;

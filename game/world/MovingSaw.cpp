@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/world/Blocks.h"
@@ -50,7 +51,7 @@ void zbl_Object_obj_movingsaw_Collision_427(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_movingsaw_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_movingsaw_Alarm_0", self, other);
-  if (!riding::OutsideView(c)) riding::Hum(c);
+  if (!game::OutsideView(c)) riding::Hum(c);
   c.setAlarm(0, kHumSteps);
 }
 

@@ -2,6 +2,7 @@
 // red net koopa that turns back before it, and the hyper net koopa that homes in on the player.
 #include <utility>
 
+#include "game/common/Data.h"
 #include "game/common/Actions.h"
 #include "game/common/Enemy.h"
 #include "game/world/Castle.h"
@@ -87,7 +88,7 @@ bool ChangeSides(Code& c, double nearHardness, double nearStomp) {
   return far;
 }
 
-bool NetAt(Code& c, double x, double y) { return game::Found(c.call(F_collision_point, {x, y, obj_climb, false, false})); }
+bool NetAt(Code& c, double x, double y) { return game::AtPoint(c, x, y, obj_climb); }
 
 // Reverses the first speed that points at a probe one pixel beyond the box with no net under it.
 void TurnAtTheEdge(Code& c, double speed) {

@@ -26,8 +26,7 @@ bool PlayerCouldTalk(Code& c) {
   Value direct = c.get(V_direct);
   if (direct == c.of(obj_zazev, V_direct)) return false;
   double x = c.get(V_x).real(), d = direct.real();
-  Value near = c.call(F_collision_rectangle, {x + 12 * d, c.get(V_bbox_top), x + 40 * d, c.get(V_bbox_bottom), obj_zazev,
-                                             false, false});
+  Value near = game::RectFind(c, x + 12 * d, c.get(V_bbox_top), x + 40 * d, c.get(V_bbox_bottom), obj_zazev);
   return game::Found(near) && NumberIs(c.of(obj_zazev, V_disablecontrols), 0);
 }
 
@@ -52,7 +51,7 @@ void zbl_Object_obj_npc_Other_4(CInstance* self, CInstance* other) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   int misses = 0, column = 0, row = 0, page = 0;
   while (misses < 2) {
-    Value found = c.call(F_collision_point, {x + 16 * column, y + 8 + 16 * row, obj_cc_text, false, false});
+    Value found = game::PointFind(c, x + 16 * column, y + 8 + 16 * row, obj_cc_text);
     if (!game::Found(found)) {
       ++misses;
     } else {

@@ -1,5 +1,6 @@
 // The pipe enemy generator: every 200 steps, from step 100, a goomba, koopa or spiny slides out
 // sideways behind the scenery, held at the pipe's height for 30 steps, then let go.
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -78,7 +79,7 @@ void zbl_Object_obj_pipeenemygenerator_Alarm_2(CInstance* self, CInstance* other
   double height = c.get(V_y).real() + 16;
   bool again = false;
   c.with(spawned, [&] {
-    if (c.script(zbl_Script_outside_view).truth()) {
+    if (game::OutsideView(c)) {
       c.call(F_instance_destroy);
       return;
     }

@@ -1,5 +1,6 @@
 // The piranha plants: the plain, red and short plants that come out of their pipes in four
 // directions, the jumping piranha, and the fire piranhas that spit two fireballs while out.
+#include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
@@ -148,7 +149,7 @@ void AimAtPlayersQuarter(Code& c, const Way& w) {
   Value direct = c.get(V_direct);
   for (int i = 0; i < 4; ++i)
     if (NumberIs(direct, kAngles[i])) c.set(V_image_index, w.frames[i]);
-  if (c.call(F_place_meeting, {c.get(V_x), c.get(V_y), c.get(V_fire)}).truth())
+  if (game::MeetsHere(c, c.get(V_fire)))
     c.add(V_image_index, 1);
 }
 

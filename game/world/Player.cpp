@@ -34,11 +34,11 @@ void StopFalling(Code& c) {
 // A surface below the feet within this step's fall, which the feet were on or above a step ago.
 void LandOnTop(Code& c) {
   Value vspeed = c.get(V_vspeed);
-  if (!Gt(vspeed, 0)) return;
+  if (!Above(vspeed, 0)) return;
   Box b = BoxOf(c);
   Value top = RectFind(c, b.left, b.bottom, b.right, b.bottom + vspeed.real(), obj_solidtop, false);
   if (!Found(top)) return;
-  if (!Lt(Value(b.bottom), c.of(top, V_yprevious).real() + 5)) return;
+  if (!Below(Value(b.bottom), c.of(top, V_yprevious).real() + 5)) return;
   double topY = c.of(top, V_y).real();
   if (InRect(c, b.left, b.top + 4, b.right, topY - 1, obj_solid, true)) return;
   c.set(V_y, topY - 32);
@@ -47,14 +47,14 @@ void LandOnTop(Code& c) {
 
 // On the ground (state 1) it keeps to a slope going down.
 void FollowSlopeDownOnGround(Code& c) {
-  if (game::OnSlopeGoingDown(c) && NumberIs(c.get(V_state), 1)) c.set(V_y, Num(c, V_y) + 4);
+  if (game::OnSlopeGoingDown(c) && NumberIs(c.get(V_state), 1)) c.set(V_y, c.real(V_y) + 4);
 }
 
 void RiseOutOfSlope(Code& c) {
   if (!game::SlopeRowMeets(c, -4, 0) || game::SlopeRowMeets(c, -8, -8)) return;
-  if (Gt(c.get(V_vspeed), 0)) StopFalling(c);
-  if (!Gt(c.get(V_vspeed), -0.85)) return;
-  while (game::SlopeRowMeets(c, -4, 0)) c.set(V_y, Num(c, V_y) - 1);
+  if (Above(c.get(V_vspeed), 0)) StopFalling(c);
+  if (!Above(c.get(V_vspeed), -0.85)) return;
+  while (game::SlopeRowMeets(c, -4, 0)) c.set(V_y, c.real(V_y) - 1);
 }
 
 void Control(Code& c) {
@@ -68,7 +68,7 @@ void Control(Code& c) {
 // Stops at a wall ahead and steps back out of it while the centre line is free.
 void Walls(Code& c) {
   Value hspeed = c.get(V_hspeed);
-  double back = Gt(hspeed, 0) ? -1 : Lt(hspeed, 0) ? 1 : 0;
+  double back = Above(hspeed, 0) ? -1 : Below(hspeed, 0) ? 1 : 0;
   if (back == 0) return;
   Box b = BoxOf(c);
   double edge = back < 0 ? b.right : b.left, ahead = edge - back;
@@ -78,21 +78,21 @@ void Walls(Code& c) {
     b = BoxOf(c);
     edge = back < 0 ? b.right : b.left;
     if (!InRect(c, edge, b.top + 4, edge, b.bottom - 1, obj_solid, true)) break;
-    if (AtPoint(c, Num(c, V_x), b.top + 4, obj_solid, false)) break;
-    c.set(V_x, Num(c, V_x) + back);
+    if (AtPoint(c, c.real(V_x), b.top + 4, obj_solid, false)) break;
+    c.set(V_x, c.real(V_x) + back);
   }
 }
 
 void Ceiling(Code& c) {
   Box b = BoxOf(c);
-  if (!Lt(c.get(V_vspeed), 0) || !InRect(c, b.left, b.top, b.right, b.top, obj_solid, true)) return;
+  if (!Below(c.get(V_vspeed), 0) || !InRect(c, b.left, b.top, b.right, b.top, obj_solid, true)) return;
   Value state = c.get(V_state);
-  if (Gt(state, 1)) {
+  if (Above(state, 1)) {
     for (b = BoxOf(c); InRect(c, b.left, b.top + 1, b.right, b.top + 1, obj_solid, true); b = BoxOf(c))
-      c.set(V_y, Num(c, V_y) + 1);
+      c.set(V_y, c.real(V_y) + 1);
   }
   c.set(V_vspeed, 0);
-  if (Lt(state, 3)) {
+  if (Below(state, 3)) {
     Play(c, snd_bump);
     c.set(V_jumpnow, 2);
   }
@@ -109,20 +109,20 @@ void Duck(Code& c) {
 }
 
 void EnterWater(Code& c) {
-  double x = Num(c, V_x), y = Num(c, V_y);
+  double x = c.real(V_x), y = c.real(V_y);
   if (!MeetsAt(c, x, y, obj_swim) || !NumberIs(c.get(V_isswim), 0)) return;
   c.set(V_isswim, 1);
   if (AtPoint(c, x, y + 33, obj_swim, false) && !AtPoint(c, x, y, obj_swim, false)) {
     c.set(V_vspeed, 0);
     Puff(c, x - 8, y + 17, spr_splash);
   }
-  if (Gt(c.get(V_state), 2)) c.set(V_state, 2);
+  if (Above(c.get(V_state), 2)) c.set(V_state, 2);
 }
 
 void RoomBounds(Code& c) {
-  if (Lt(c.get(V_y), -96)) return c.set(V_y, -96);
+  if (Below(c.get(V_y), -96)) return c.set(V_y, -96);
   Value height = c.get(V_room_height);
-  if (!Gt(c.get(V_bbox_top), height.real())) return;
+  if (!Above(c.get(V_bbox_top), height.real())) return;
   c.set(V_y, height.real() - 16);
   c.set(V_vspeed, -4);
   c.set(V_damage, 25);
@@ -138,7 +138,7 @@ void zbl_Object_obj_zazev_Create_0(CInstance* self, CInstance* other) {
   c.setAlarm(5, 8);
   BubbleAlarm(c);
   Value carried = Code::global(V_shallihold);
-  if (Gt(carried, 0)) {
+  if (Above(carried, 0)) {
     c.set(V_holding, carried);
     Code::setGlobal(V_shallihold, 0);
   }
@@ -188,7 +188,7 @@ void zbl_Object_obj_zazev_Alarm_5(CInstance* self, CInstance* other) {
   if (NumberIs(c.get(V_skidnow), 1)) {
     Value direct = c.get(V_direct), state = c.get(V_state);
     bool right = (NumberIs(direct, 1) && !NumberIs(state, 4)) || (NumberIs(direct, -1) && NumberIs(state, 4));
-    Puff(c, Num(c, V_x) + (right ? 1 : -8), Num(c, V_y) + 24, spr_skidsmoke);
+    Puff(c, c.real(V_x) + (right ? 1 : -8), c.real(V_y) + 24, spr_skidsmoke);
   }
   c.setAlarm(5, 8);
 }
@@ -202,8 +202,8 @@ void zbl_Object_obj_zazev_Alarm_6(CInstance* self, CInstance* other) {
 void zbl_Object_obj_zazev_Alarm_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Alarm_7", self, other);
   if (NumberIs(c.get(V_isswim), 1)) {
-    double x = Num(c, V_x) - 2 + 6 * Num(c, V_direct);
-    c.call(F_instance_create, {x, Num(c, V_bbox_top) + 7, obj_bubble});
+    double x = c.real(V_x) - 2 + 6 * c.real(V_direct);
+    c.call(F_instance_create, {x, c.real(V_bbox_top) + 7, obj_bubble});
   }
   BubbleAlarm(c);
 }

@@ -18,13 +18,10 @@ constexpr int32_t kShift = 16, kControl = 17, kLeft = 37, kUp = 38, kRight = 39,
 // Comparisons of numbers with the game's tolerance; a value that is no number is never equal.
 using game::Found;
 using game::NumberIs;
-inline bool Gt(const Value& v, double n) { return v.isNumber() && v > Value(n); }
-inline bool Lt(const Value& v, double n) { return v.isNumber() && v < Value(n); }
+using game::Above;
+using game::Below;
 inline bool Ge(const Value& v, double n) { return v.isNumber() && v >= Value(n); }
 inline bool Le(const Value& v, double n) { return v.isNumber() && v <= Value(n); }
-
-// A number variable of self.
-inline double Num(const Code& c, int32_t var) { return c.get(var).real(); }
 
 inline bool Held(Code& c, int32_t key) { return c.call(F_keyboard_check, {key}).truth(); }
 inline bool Pressed(Code& c, int32_t key) { return c.call(F_keyboard_check_pressed, {key}).truth(); }

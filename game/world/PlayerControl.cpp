@@ -10,13 +10,13 @@ using namespace player;
 
 namespace {
 
-double Speed(const Code& c) { return Num(c, V_hspeed); }
+double Speed(const Code& c) { return c.real(V_hspeed); }
 
 // Brakes the horizontal speed towards 0 by `amount`, stopping below it.
 void Brake(Code& c, double amount) {
-  if (Gt(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) - amount);
-  if (Lt(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) + amount);
-  if (Lt(Value(std::abs(Speed(c))), amount)) c.set(V_hspeed, 0);
+  if (Above(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) - amount);
+  if (Below(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) + amount);
+  if (Below(Value(std::abs(Speed(c))), amount)) c.set(V_hspeed, 0);
 }
 
 bool Controls(const Code& c) { return NumberIs(c.get(V_disablecontrols), 0); }
@@ -32,18 +32,18 @@ bool GroundState(Code& c) {
     c.set(V_statedelay, 0);
     return false;
   }
-  if (Gt(c.get(V_statedelay), 4)) {
+  if (Above(c.get(V_statedelay), 4)) {
     c.set(V_state, 2);
   } else {
-    c.set(V_statedelay, Num(c, V_statedelay) + 1);
+    c.set(V_statedelay, c.real(V_statedelay) + 1);
   }
   return true;
 }
 
 void GroundJump(Code& c) {
-  if (!Pressed(c, kShift) || !Controls(c) || !NumberIs(c.get(V_jumpnow), 0) || !Lt(c.get(V_state), 2)) return;
+  if (!Pressed(c, kShift) || !Controls(c) || !NumberIs(c.get(V_jumpnow), 0) || !Below(c.get(V_state), 2)) return;
   double h = Speed(c);
-  if (Gt(Value(std::abs(h)), 2.8)) {
+  if (Above(Value(std::abs(h)), 2.8)) {
     c.set(V_vspeed, -4.5);
   } else if (std::nearbyint(h / 2) == 0) {
     c.set(V_vspeed, -3.85);
@@ -57,11 +57,11 @@ void GroundJump(Code& c) {
 
 // Walking: `way` 1 right, -1 left.
 void Walk(Code& c, double way) {
-  if (Lt(Value(Speed(c) * way), 3)) {
+  if (Below(Value(Speed(c) * way), 3)) {
     if (NumberIs(c.get(V_isslip), 1)) {
       c.set(V_hspeed, Speed(c) + 0.04 * way);
     } else {
-      if (Lt(Value(Speed(c) * way), 0)) c.set(V_hspeed, Speed(c) + 0.075 * way);
+      if (Below(Value(Speed(c) * way), 0)) c.set(V_hspeed, Speed(c) + 0.075 * way);
       c.set(V_hspeed, Speed(c) + 0.06 * way);
     }
   }
@@ -80,14 +80,14 @@ void Horizontal(Code& c) {
     if (NumberIs(state, 2) && !disabled) return;
     Brake(c, disabled ? 0.135 : NumberIs(c.get(V_isslip), 0) ? 0.05 : 0.025);
   }
-  if (!NumberIs(c.get(V_state), 2) && Gt(Value(std::abs(Speed(c))), 3)) {
-    if (Gt(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) - 0.025);
-    if (Lt(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) + 0.025);
+  if (!NumberIs(c.get(V_state), 2) && Above(Value(std::abs(Speed(c))), 3)) {
+    if (Above(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) - 0.025);
+    if (Below(c.get(V_hspeed), 0)) c.set(V_hspeed, Speed(c) + 0.025);
   }
 }
 
 void Gravity(Code& c) {
-  if (!NumberIs(c.get(V_state), 2) && !Gt(c.get(V_statedelay), 0)) return;
+  if (!NumberIs(c.get(V_state), 2) && !Above(c.get(V_statedelay), 0)) return;
   bool held = NumberIs(c.get(V_jumpnow), 1);
   if (Le(c.get(V_vspeed), -1) && held) return c.set(V_gravity, 0.1);
   c.set(V_gravity, 0.3);
@@ -95,7 +95,7 @@ void Gravity(Code& c) {
 }
 
 void ClimbGrab(Code& c) {
-  if (!MeetsAt(c, Num(c, V_x), Num(c, V_y), obj_climb)) return;
+  if (!MeetsAt(c, c.real(V_x), c.real(V_y), obj_climb)) return;
   if (!(Held(c, kUp) || (Held(c, kDown) && NumberIs(c.get(V_state), 2)))) return;
   if (!NumberIs(c.get(V_holding), 0) || !Controls(c)) return;
   c.set(V_state, 3);
@@ -129,7 +129,7 @@ bool Character(double a, double b) {
 // A jump off the air, a wall or a climb: the stomp flash under the feet.
 void Flash(Code& c) {
   Play(c, snd_stomp);
-  c.call(F_instance_create, {c.get(V_x), Num(c, V_y) + 32, obj_spinthump});
+  c.call(F_instance_create, {c.get(V_x), c.real(V_y) + 32, obj_spinthump});
 }
 
 void DoubleJump(Code& c) {
@@ -152,7 +152,7 @@ bool WallBeside(Code& c, double side) {
 void WallGrab(Code& c) {
   if (!NumberIs(c.get(V_state), 2) || !NumberIs(c.get(V_isduck), 0) || !NumberIs(c.get(V_stompstyle), 0) || !Controls(c)) return;
   if (!NumberIs(Code::global(V_vuruz), 0) || !Character(1, 2)) return;
-  if (!Gt(c.get(V_vspeed), 0) || !NumberIs(c.get(V_holding), 0)) return;
+  if (!Above(c.get(V_vspeed), 0) || !NumberIs(c.get(V_holding), 0)) return;
   Value direct = c.get(V_direct);
   bool right = Held(c, kRight) && WallBeside(c, 1) && NumberIs(direct, 1);
   bool left = !right && Held(c, kLeft) && WallBeside(c, -1) && NumberIs(direct, -1);
@@ -186,7 +186,7 @@ void SwimSideways(Code& c) {
   bool free = Controls(c) && (NumberIs(c.get(V_isduck), 0) || NumberIs(c.get(V_state), 2));
   for (double way : {1.0, -1.0}) {
     if (!free || !Only(c, way > 0 ? kRight : kLeft, way > 0 ? kLeft : kRight)) continue;
-    if (Lt(Value(Speed(c) * way), 0)) c.set(V_hspeed, Speed(c) + 0.075 * way);
+    if (Below(Value(Speed(c) * way), 0)) c.set(V_hspeed, Speed(c) + 0.075 * way);
     c.set(V_hspeed, Speed(c) + 0.06 * way);
     c.set(V_direct, way);
     return;
@@ -196,12 +196,12 @@ void SwimSideways(Code& c) {
 
 void SwimLimit(Code& c) {
   double limit = NumberIs(c.get(V_state), 2) ? 1.5 : 0.5;
-  if (Gt(c.get(V_hspeed), limit)) c.set(V_hspeed, limit);
-  if (Lt(c.get(V_hspeed), -limit)) c.set(V_hspeed, -limit);
+  if (Above(c.get(V_hspeed), limit)) c.set(V_hspeed, limit);
+  if (Below(c.get(V_hspeed), -limit)) c.set(V_hspeed, -limit);
 }
 
 void LeaveWater(Code& c) {
-  double x = Num(c, V_x), y = Num(c, V_y);
+  double x = c.real(V_x), y = c.real(V_y);
   if (MeetsAt(c, x, y, obj_swim)) return;
   for (int32_t var : {V_isswim, V_jumpnow, V_walljump, V_doublejump}) c.set(var, 0);
   if (!MeetsAt(c, x, y + 2, obj_swim)) return;
@@ -247,7 +247,7 @@ void zbl_Object_obj_zazev_Other_11(CInstance* self, CInstance* other) {
   c.set(V_state, 2);
   c.set(V_vspeed, -4);
   Box b = BoxOf(c);
-  if (!InRect(c, b.left, b.top, b.right, b.top, obj_solid, true)) c.set(V_y, Num(c, V_y) - 1);
+  if (!InRect(c, b.left, b.top, b.right, b.top, obj_solid, true)) c.set(V_y, c.real(V_y) - 1);
 }
 
 // Ground and air control.
@@ -256,7 +256,7 @@ void zbl_Object_obj_zazev_Other_12(CInstance* self, CInstance* other) {
   GroundState(c);
   Box b = BoxOf(c);
   c.set(V_isslip, InRect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_slippery, false) ? 1 : 0);
-  if (Gt(c.get(V_vspeed), 4)) c.set(V_vspeed, 4);
+  if (Above(c.get(V_vspeed), 4)) c.set(V_vspeed, 4);
   GroundJump(c);
   if (Released(c, kShift) && NumberIs(c.get(V_jumpnow), 1)) c.set(V_jumpnow, 2);
   Horizontal(c);
@@ -272,7 +272,7 @@ void zbl_Object_obj_zazev_Other_12(CInstance* self, CInstance* other) {
 void zbl_Object_obj_zazev_Other_13(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Other_13", self, other);
   SwimState(c);
-  if (Gt(c.get(V_vspeed), 1.5)) c.set(V_vspeed, 1.5);
+  if (Above(c.get(V_vspeed), 1.5)) c.set(V_vspeed, 1.5);
   Stroke(c);
   SwimSideways(c);
   SwimLimit(c);
@@ -284,11 +284,11 @@ void zbl_Object_obj_zazev_Other_13(CInstance* self, CInstance* other) {
 void zbl_Object_obj_zazev_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Other_14", self, other);
   ClimbMove(c);
-  if (!MeetsAt(c, Num(c, V_x), Num(c, V_y), obj_climb) || OnGround(c)) {
+  if (!MeetsAt(c, c.real(V_x), c.real(V_y), obj_climb) || OnGround(c)) {
     c.set(V_state, 0);
     c.set(V_jumpnow, 0);
   }
-  if (Pressed(c, kControl) && MeetsAt(c, Num(c, V_x), Num(c, V_y), obj_climb_net)) {
+  if (Pressed(c, kControl) && MeetsAt(c, c.real(V_x), c.real(V_y), obj_climb_net)) {
     c.set(V_netsmack, 1);
     c.setAlarm(4, 2);
     Play(c, snd_bump);
@@ -310,5 +310,5 @@ void zbl_Object_obj_zazev_Other_15(CInstance* self, CInstance* other) {
   c.set(V_jumpnow, 1);
   c.set(V_state, 2);
   Flash(c);
-  c.set(V_hspeed, 3 * Num(c, V_direct));
+  c.set(V_hspeed, 3 * c.real(V_direct));
 }

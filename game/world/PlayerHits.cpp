@@ -14,7 +14,7 @@ namespace {
 void LoseShoe(Code& c) {
   c.set(V_stompstyle, 0);
   Play(c, snd_magic);
-  c.call(F_instance_create, {c.get(V_x), Num(c, V_y) + 16, obj_statuesmoke});
+  c.call(F_instance_create, {c.get(V_x), c.real(V_y) + 16, obj_statuesmoke});
   c.with(obj_raroreshoe, [&] { c.call(F_instance_destroy); });
   Code::setGlobal(V_vuruz, 0);
   c.set(V_visible, 1);
@@ -28,8 +28,8 @@ void Die(Code& c) {
 
 void Bleed(Code& c) {
   Play(c, snd_bleed);
-  double splashes = std::trunc(Num(c, V_damage));
-  for (double i = 0; i < splashes; ++i) c.call(F_instance_create, {c.get(V_x), Num(c, V_y) + 16, obj_gore});
+  double splashes = std::trunc(c.real(V_damage));
+  for (double i = 0; i < splashes; ++i) c.call(F_instance_create, {c.get(V_x), c.real(V_y) + 16, obj_gore});
 }
 
 }  // namespace
@@ -39,9 +39,9 @@ void zbl_Object_obj_zazev_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Other_10", self, other);
   if (!NumberIs(c.get(V_invincible), 0)) return;
   c.userEvent(6);
-  double health = Num(c, V_health) - Num(c, V_damage);
+  double health = c.real(V_health) - c.real(V_damage);
   c.set(V_health, health);
-  if (Lt(Value(health), 0)) c.set(V_health, 0);
+  if (Below(Value(health), 0)) c.set(V_health, 0);
   if (NumberIs(Code::global(V_vuruz), 2)) LoseShoe(c);
   if (NumberIs(c.get(V_health), 0)) {
     Die(c);

@@ -28,7 +28,7 @@ void Still(Code& c) {
   c.set(V_image_index, 0.99);
 }
 
-void WalkSpeed(Code& c) { c.set(V_image_speed, std::abs(Num(c, V_hspeed)) / 10); }
+void WalkSpeed(Code& c) { c.set(V_image_speed, std::abs(c.real(V_hspeed)) / 10); }
 
 // Starts the looping skid sound once per skid.
 void StartSkid(Code& c) {
@@ -45,7 +45,7 @@ void EmptyHanded(Code& c) {
   } else if (NumberIs(state, 1)) {
     WalkSpeed(c);
     Value direct = c.get(V_direct), hspeed = c.get(V_hspeed);
-    if ((NumberIs(direct, 1) && Lt(hspeed, -0.001)) || (NumberIs(direct, -1) && Gt(hspeed, 0.001))) {
+    if ((NumberIs(direct, 1) && Below(hspeed, -0.001)) || (NumberIs(direct, -1) && Above(hspeed, 0.001))) {
       Show(c, zbl_Script_scr_zazevskid);
       StartSkid(c);
     } else {
@@ -55,7 +55,7 @@ void EmptyHanded(Code& c) {
     if (NumberIs(c.get(V_isswim), 1)) {
       Show(c, zbl_Script_scr_zazevswim);
       c.set(V_image_speed, 0);
-      c.set(V_image_index, Lt(c.get(V_vspeed), 0) ? 1 : 0);
+      c.set(V_image_index, Below(c.get(V_vspeed), 0) ? 1 : 0);
     } else {
       Show(c, Running(c) ? zbl_Script_scr_zazevrunjump : zbl_Script_scr_zazevjump);
     }
@@ -121,7 +121,7 @@ void zbl_Object_obj_zazev_Other_17(CInstance* self, CInstance* other) {
 void zbl_Object_obj_zazev_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Draw_0", self, other);
   if (NumberIs(c.get(V_isflashing), 1)) c.call(F_shader_set, {sha_invert});
-  double x = std::nearbyint(Num(c, V_x));
+  double x = std::nearbyint(c.real(V_x));
   c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), x, c.get(V_y), c.get(V_direct), 1, 0,
                              16777215, c.get(V_image_alpha)});
   if (NumberIs(c.get(V_isflashing), 1)) c.call(F_shader_reset);

@@ -105,7 +105,7 @@ void zbl_Object_obj_podoboo_Alarm_1(CInstance* self, CInstance* other) {
 // Breaking the surface: a splash and its sound, only where the view shows it.
 void zbl_Object_obj_podoboo_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_Alarm_2", self, other);
-  if (c.script(zbl_Script_outside_view).truth()) return;
+  if (game::OutsideView(c)) return;
   c.call(F_audio_play_sound, {snd_podoboo, 0, false});
   Splash(c, -4);
 }

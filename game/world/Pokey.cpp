@@ -22,7 +22,7 @@ bool SegmentAt(Code& c, double dy) {
 
 // The first segment whose box holds the point 24 pixels below this one's origin.
 Value SegmentBelow(Code& c) {
-  return c.call(F_collision_point, {c.get(V_x), c.get(V_y).real() + 24, obj_pokey, false, false});
+  return game::PointFind(c, c.get(V_x), c.get(V_y).real() + 24, obj_pokey);
 }
 
 }  // namespace

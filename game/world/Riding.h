@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Carry.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -20,10 +21,6 @@ inline constexpr double kArrowPush = 0.0324;   // acceleration per step of overl
 inline constexpr double kCircleTurn = 0.89625;  // degrees per step of a circling rider
 inline constexpr double kOnTrack = 0, kClockwise = 1, kCounterclockwise = 2;  // accelerating riders' `type`
 inline constexpr double kStopped = 4;  // a touch rider that reached an end marker
-
-inline bool Touches(Code& c, int32_t object) {
-  return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth();
-}
 
 using game::CarryAndPush;
 using game::Carries;
@@ -61,7 +58,7 @@ inline void StartCircling(Code& c) {
   };
   for (const Circle& circle : {Circle{obj_clockwise, 0, kClockwise}, Circle{obj_cclockwise, 180, kCounterclockwise},
                                Circle{obj_clockwiseb, 180, kClockwise}, Circle{obj_cclockwiseb, 0, kCounterclockwise}}) {
-    if (!Touches(c, circle.marker)) continue;
+    if (!game::MeetsHere(c, circle.marker)) continue;
     c.set(V_speed, 1);
     c.set(V_direction, circle.direction);
     c.set(V_type, circle.type);
@@ -78,9 +75,9 @@ inline void TurnOnCircle(Code& c) {
 
 // A touch rider's start direction, from the arrow under it: 1 up, else 2 down, else 3 left, else 0.
 inline double StartType(Code& c) {
-  if (Touches(c, obj_up)) return 1;
-  if (Touches(c, obj_down)) return 2;
-  if (Touches(c, obj_left)) return 3;
+  if (game::MeetsHere(c, obj_up)) return 1;
+  if (game::MeetsHere(c, obj_down)) return 2;
+  if (game::MeetsHere(c, obj_left)) return 3;
   return 0;
 }
 
@@ -108,7 +105,5 @@ inline double RopeLength(Code& c, double cells) {
   double most = c.get(V_room_height).real() / 16;
   return cells < most ? cells : most;
 }
-
-inline bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 
 }  // namespace riding

@@ -1,5 +1,6 @@
 // Moving ropes: a motor block with a climbable rope under it, pushed by arrows or circling, and its
 // touch-start kind that runs the track once the player climbs on.
+#include "game/common/Actions.h"
 #include "game/common/Script.h"
 #include "game/world/Riding.h"
 
@@ -21,8 +22,8 @@ void MakeRope(Code& c) {
 
 // The engine restarted unless block and rope are both out of view.
 void HumUnlessAllOutOfView(Code& c) {
-  bool out = riding::OutsideView(c);
-  if (out) c.with(c.get(V_rope), [&] { out = riding::OutsideView(c); });
+  bool out = game::OutsideView(c);
+  if (out) c.with(c.get(V_rope), [&] { out = game::OutsideView(c); });
   if (!out) riding::Hum(c);
 }
 

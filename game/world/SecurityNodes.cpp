@@ -52,7 +52,7 @@ void DriftOnArrows(Code& c) {
       {obj_up, V_vspeed, -kDrift}, {obj_down, V_vspeed, kDrift}, {obj_left, V_hspeed, -kDrift}, {obj_right, V_hspeed, kDrift}};
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   for (const Arrow& a : arrows)
-    if (game::Found(c.call(F_collision_rectangle, {x - 8, y - 8, x + 7, y + 7, a.marker, false, false})))
+    if (game::InRect(c, x - 8, y - 8, x + 7, y + 7, a.marker))
       c.add(a.speed, a.push);
 }
 
@@ -96,7 +96,7 @@ void zbl_Object_obj_security_node_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_security_node_Step_0", self, other);
   if (!Watching(c)) return;
   DriftOnArrows(c);
-  if (c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_zazev}).truth()) c.userEvent(0);
+  if (game::MeetsHere(c, obj_zazev)) c.userEvent(0);
   if (NumberIs(c.get(V_turn), 1)) Sweep(c);
 }
 
@@ -156,7 +156,7 @@ void zbl_Object_obj_security_spawner_Create_0(CInstance* self, CInstance* other)
 void zbl_Object_obj_security_spawner_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_security_spawner_Alarm_0", self, other);
   Value x = c.get(V_x), y = c.get(V_y);
-  if (c.call(F_place_meeting, {x, y, obj_warbro_patrol}).truth()) return;
+  if (game::MeetsAt(c, x, y, obj_warbro_patrol)) return;
   game::Play(c, snd_door);
   Value gun = c.get(V_gun);
   c.with(c.call(F_instance_create, {x.real() + 8, y.real() - 16, obj_warbro_patrol}), [&] {

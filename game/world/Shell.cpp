@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
@@ -50,7 +51,7 @@ Value Successor(Code& c, double x, double y) {
   return shell;
 }
 
-bool MeetsPlayer(Code& c) { return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_zazev}).truth(); }
+bool MeetsPlayer(Code& c) { return game::MeetsHere(c, obj_zazev); }
 
 }  // namespace
 
@@ -80,7 +81,7 @@ void zbl_Object_obj_shell_Step_0(CInstance* self, CInstance* other) {
   c.userEvent(3);
   c.userEvent(4);
   if (c.get(V_hspeed) == before) return;
-  if (!c.script(zbl_Script_outside_view).truth()) c.call(F_audio_play_sound, {snd_bump, 0, false});
+  if (!game::OutsideView(c)) c.call(F_audio_play_sound, {snd_bump, 0, false});
   c.set(V_hardness, 100);
   c.setAlarm(0, 2);
   double prev = before.real(), x = c.get(V_x).real(), y = c.get(V_y).real();
@@ -95,8 +96,8 @@ void zbl_Object_obj_shell_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_Alarm_0", self, other);
   Value left = c.get(V_bbox_left), top = c.get(V_bbox_top), right = c.get(V_bbox_right);
   double bottom = c.get(V_bbox_bottom).real();
-  bool bumper = Found(c.call(F_collision_rectangle, {left, top, right, bottom + 8, obj_blockbumper, false, false}));
-  bool block = Found(c.call(F_collision_rectangle, {left, top, right, bottom, obj_blockparent, false, false}));
+  bool bumper = game::InRect(c, left, top, right, bottom + 8, obj_blockbumper);
+  bool block = game::InRect(c, left, top, right, bottom, obj_blockparent);
   if (!bumper && !block)
     c.set(V_hardness, 0);
   else

@@ -20,7 +20,6 @@ const double kBob[] = {1, 2, 3, 4, 5, 4, 3, 2, 1, 0};
 // The shoe's sprite for each colour of global.ycolor.
 const int32_t kColours[] = {spr_raroreshoe, spr_zavodashoe, spr_vazereshoe, spr_zudazoshoe};
 
-double Num(Code& c, int32_t var) { return c.get(var).real(); }
 using game::Play;
 
 // The sprite of the colour in global.ycolor; anything but 1 to 3 keeps the plain shoe.
@@ -56,9 +55,9 @@ void UseAbility(Code& c, const Value& state) {
   }
   if (!NumberIs(c.get(V_flying), 1)) return;
   c.with(obj_zazev, [&] {
-    double top = Num(c, V_bbox_top);
+    double top = c.real(V_bbox_top);
     Value ceiling =
-        c.call(F_collision_rectangle, {c.get(V_bbox_left), top - 3, c.get(V_bbox_right), top, obj_solid, true, false});
+        game::RectFind(c, c.get(V_bbox_left), top - 3, c.get(V_bbox_right), top, obj_solid, true);
     if (!ceiling.truth()) c.set(V_vspeed, -2);
   });
 }
@@ -99,14 +98,14 @@ void RideWithProxy(Code& c, int32_t proxy) {
 // A lying shoe left beside a wall is pushed out of it, first leftward, then rightward; never
 // further than the room is wide.
 void PushOutOfWalls(Code& c) {
-  double limit = Num(c, V_room_width);
+  double limit = c.real(V_room_width);
   auto touching = [&](int32_t edge) {
-    return c.call(F_collision_line, {c.get(edge), Num(c, V_bbox_top) + 4, c.get(edge), Num(c, V_bbox_bottom) - 4,
+    return c.call(F_collision_line, {c.get(edge), c.real(V_bbox_top) + 4, c.get(edge), c.real(V_bbox_bottom) - 4,
                                      obj_solid, true, false})
         .truth();
   };
-  for (double moved = 0; moved < limit && touching(V_bbox_right); ++moved) c.set(V_x, Num(c, V_x) - 1);
-  for (double moved = 0; moved < limit && touching(V_bbox_left); ++moved) c.set(V_x, Num(c, V_x) + 1);
+  for (double moved = 0; moved < limit && touching(V_bbox_right); ++moved) c.set(V_x, c.real(V_x) - 1);
+  for (double moved = 0; moved < limit && touching(V_bbox_left); ++moved) c.set(V_x, c.real(V_x) + 1);
 }
 
 void DrawRider(Code& c, double x, double y, double direct, const Value& alpha) {
@@ -125,7 +124,7 @@ void zbl_Object_obj_getshoe_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_getshoe_Other_11", self, other);
   if (!Exists(c, obj_zazev)) return;
   if (!NumberIs(c.of(obj_zazev, V_holding), 0) || !NumberIs(c.of(obj_zazev, V_visible), 1)) return;
-  double x = Num(c, V_x), y = Num(c, V_y);
+  double x = c.real(V_x), y = c.real(V_y);
   c.setOf(obj_zazev, V_x, x + 8);
   c.setOf(obj_zazev, V_y, y - 16);
   c.setOf(obj_zazev, V_holding, kRiderHolding);
@@ -140,9 +139,9 @@ void zbl_Object_obj_getshoe_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_getshoe_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_getshoe_Draw_0", self, other);
-  double direct = Num(c, V_direct);
+  double direct = c.real(V_direct);
   double x = c.call(F_round, {c.get(V_x)}).real() + 8 - 8 * direct;
-  DrawShoe(c, c.get(V_image_index), x, Num(c, V_y), direct);
+  DrawShoe(c, c.get(V_image_index), x, c.real(V_y), direct);
 }
 
 void zbl_Object_obj_raroreshoe_Create_0(CInstance* self, CInstance* other) {
@@ -191,7 +190,7 @@ void zbl_Object_obj_raroreshoe_Alarm_1(CInstance* self, CInstance* other) {
 // Dismount: a lying shoe of the same colour under the player, who shows again.
 void zbl_Object_obj_raroreshoe_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_raroreshoe_Other_10", self, other);
-  Value shoe = c.call(F_instance_create, {Num(c, V_x) - 8, c.get(V_y), obj_getshoe});
+  Value shoe = c.call(F_instance_create, {c.real(V_x) - 8, c.get(V_y), obj_getshoe});
   bool player = Exists(c, obj_zazev);
   Value facing = player ? c.of(obj_zazev, V_direct) : Value();
   c.with(shoe, [&] {
@@ -199,7 +198,7 @@ void zbl_Object_obj_raroreshoe_Other_10(CInstance* self, CInstance* other) {
     if (player) c.set(V_direct, facing);
     PushOutOfWalls(c);
     Play(c, snd_magic);
-    c.call(F_instance_create, {Num(c, V_x) + 8, c.get(V_y), obj_statuesmoke});
+    c.call(F_instance_create, {c.real(V_x) + 8, c.get(V_y), obj_statuesmoke});
   });
   c.with(obj_zazev, [&] {
     c.set(V_visible, 1);
@@ -220,9 +219,9 @@ void zbl_Object_obj_raroreshoe_Draw_0(CInstance* self, CInstance* other) {
   c.set(V_yoffset, 0);
   int32_t anchor = Anchor(c);
   if (anchor == game::kNoone) return;
-  double rx = c.call(F_round, {c.get(V_x)}).real(), y = Num(c, V_y), lift = Num(c, V_yoffset);
+  double rx = c.call(F_round, {c.get(V_x)}).real(), y = c.real(V_y), lift = c.real(V_yoffset);
   if (anchor == obj_jumpspawn) {
-    c.call(F_draw_sprite, {c.script(zbl_Script_scr_zazevduck), 0, Num(c, V_x) - 1, y - 27 - lift});
+    c.call(F_draw_sprite, {c.script(zbl_Script_scr_zazevduck), 0, c.real(V_x) - 1, y - 27 - lift});
     c.call(F_draw_sprite, {c.get(V_sprite_index), c.get(V_image_index), rx - 8, y});
     return;
   }
@@ -230,7 +229,7 @@ void zbl_Object_obj_raroreshoe_Draw_0(CInstance* self, CInstance* other) {
   bool flashing = anchor != obj_warpnoteblock && NumberIs(c.of(anchor, V_isflashing), 1);
   if (flashing) c.call(F_shader_set, {sha_invert});
   if (anchor == obj_zazev) {
-    double bob = Num(c, V_offset);
+    double bob = c.real(V_offset);
     DrawRider(c, rx - d, y - 27 - bob - lift, d, c.of(obj_zazev, V_image_alpha));
     DrawShoe(c, c.get(V_image_index), rx - 8 * d, y - bob, d);
   } else {

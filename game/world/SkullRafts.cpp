@@ -20,7 +20,7 @@ constexpr double kDrift = 1;
 
 // The raft whose box holds the point, other than this one.
 Value RaftAt(Code& c, double x, double y) {
-  return c.call(F_collision_point, {x, y, obj_skullraft, false, true});
+  return game::PointFind(c, x, y, obj_skullraft, false, true);
 }
 
 bool IsFront(Code& c) { return NumberIs(c.get(V_myright), game::kNoone); }
@@ -28,7 +28,7 @@ bool IsFront(Code& c) { return NumberIs(c.get(V_myright), game::kNoone); }
 // Lava meets the raft's box down to `rows` above its bottom edge.
 bool InLava(Code& c, double rows) {
   game::Box b = game::BoxOf(c);
-  return game::Found(c.call(F_collision_rectangle, {b.left, b.top, b.right, b.bottom - rows, obj_lava, true, false}));
+  return game::InRect(c, b.left, b.top, b.right, b.bottom - rows, obj_lava, true);
 }
 
 // Lifted until only its lowest rows are in lava, and held there; else it falls.
@@ -51,7 +51,7 @@ void Lead(Code& c) {
     return;
   }
   if (!NumberIs(c.get(V_hspeed), kDrift)) return;
-  Value wall = c.call(F_collision_rectangle, {b.right, b.top, b.right, b.bottom, obj_solid, false, true});
+  Value wall = game::RectFind(c, b.right, b.top, b.right, b.bottom, obj_solid, false, true);
   if (!game::Found(wall)) return;
   c.set(V_x, c.of(wall, V_x).real() - kCell);
   c.userEvent(1);
@@ -60,8 +60,7 @@ void Lead(Code& c) {
 // The player across two rafts is carried by the higher one, at equal height by the smaller id.
 bool CarriesHere(Code& c) {
   double top = c.get(V_bbox_top).real();
-  Value raft = c.call(F_collision_rectangle, {c.of(obj_zazev, V_bbox_left), top - 5, c.of(obj_zazev, V_bbox_right),
-                                              top + 1, obj_skullraft, false, true});
+  Value raft = game::RectFind(c, c.of(obj_zazev, V_bbox_left), top - 5, c.of(obj_zazev, V_bbox_right), top + 1, obj_skullraft, false, true);
   if (!game::Found(raft)) return true;
   Value y = c.get(V_y), theirs = c.of(raft, V_y);
   return theirs > y || (theirs == y && c.of(raft, V_id) > c.get(V_id));

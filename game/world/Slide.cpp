@@ -18,13 +18,12 @@ constexpr double kUnhurtHardness = 99;
 constexpr double kRunSpeed = 3;
 constexpr double kRunMinimum = 1.6;
 
-double Num(Code& c, int32_t var) { return c.get(var).real(); }
 
 bool SlopeIn(Code& c, double x1, double y1, double x2, double y2) {
-  return c.call(F_collision_rectangle, {x1, y1, x2, y2, obj_slopeparent, true, false}).truth();
+  return game::InRect(c, x1, y1, x2, y2, obj_slopeparent, true);
 }
 bool SolidIn(Code& c, double x1, double y1, double x2, double y2) {
-  return c.call(F_collision_rectangle, {x1, y1, x2, y2, obj_solid, false, false}).truth();
+  return game::InRect(c, x1, y1, x2, y2, obj_solid);
 }
 
 void Puff(Code& c, double x, double y) {
@@ -47,8 +46,8 @@ void DrivePlayer(Code& c) {
 
 // Ahead within the next step's travel, between 4 pixels below the box top and 1 above its bottom.
 bool WallAhead(Code& c) {
-  double hspeed = Num(c, V_hspeed), top = Num(c, V_bbox_top) + 4, bottom = Num(c, V_bbox_bottom) - 1;
-  double left = Num(c, V_bbox_left), right = Num(c, V_bbox_right);
+  double hspeed = c.real(V_hspeed), top = c.real(V_bbox_top) + 4, bottom = c.real(V_bbox_bottom) - 1;
+  double left = c.real(V_bbox_left), right = c.real(V_bbox_right);
   if (c.get(V_hspeed) > Value(0)) return SolidIn(c, right, top, right + 1 + hspeed, bottom);
   if (c.get(V_hspeed) < Value(0)) return SolidIn(c, left - 1 + hspeed, top, left, bottom);
   return false;
@@ -80,11 +79,11 @@ void zbl_Object_obj_slider_Step_0(CInstance* self, CInstance* other) {
   }
   DrivePlayer(c);
   c.set(V_sprite_index, c.script(zbl_Script_scr_zazevslide));
-  double bottom = Num(c, V_bbox_bottom);
-  bool slopeRight = SlopeIn(c, Num(c, V_bbox_right), bottom, Num(c, V_bbox_right), bottom + 2);
-  if (slopeRight) c.set(V_hspeed, Num(c, V_hspeed) - kSlopePush);
-  bool slopeLeft = SlopeIn(c, Num(c, V_bbox_left), bottom, Num(c, V_bbox_left), bottom + 2);
-  if (slopeLeft) c.set(V_hspeed, Num(c, V_hspeed) + kSlopePush);
+  double bottom = c.real(V_bbox_bottom);
+  bool slopeRight = SlopeIn(c, c.real(V_bbox_right), bottom, c.real(V_bbox_right), bottom + 2);
+  if (slopeRight) c.set(V_hspeed, c.real(V_hspeed) - kSlopePush);
+  bool slopeLeft = SlopeIn(c, c.real(V_bbox_left), bottom, c.real(V_bbox_left), bottom + 2);
+  if (slopeLeft) c.set(V_hspeed, c.real(V_hspeed) + kSlopePush);
   if (c.get(V_hspeed) > Value(kTopSpeed)) c.set(V_hspeed, kTopSpeed);
   if (c.get(V_hspeed) < Value(-kTopSpeed)) c.set(V_hspeed, -kTopSpeed);
   if (c.of(obj_zazev, V_state) < Value(2) && !slopeRight && !slopeLeft) {
@@ -103,8 +102,8 @@ void zbl_Object_obj_slider_Step_0(CInstance* self, CInstance* other) {
 // Dust where a slope lies under either corner.
 void zbl_Object_obj_slider_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_slider_Alarm_0", self, other);
-  double left = Num(c, V_bbox_left), right = Num(c, V_bbox_right), bottom = Num(c, V_bbox_bottom);
-  double x = Num(c, V_x), y = Num(c, V_y);
+  double left = c.real(V_bbox_left), right = c.real(V_bbox_right), bottom = c.real(V_bbox_bottom);
+  double x = c.real(V_x), y = c.real(V_y);
   if (SlopeIn(c, left - 3, bottom, left, bottom + 2)) Puff(c, x - 8, y + 24);
   if (SlopeIn(c, right, bottom, right + 3, bottom + 2)) Puff(c, x + 1, y + 24);
   c.setAlarm(0, 8);
@@ -149,7 +148,7 @@ struct Run {
     ended = true;
     c.call(F_instance_destroy);
   }
-  bool SolidAt(double x, double y) { return c.call(F_place_meeting, {x, y, obj_solid}).truth(); }
+  bool SolidAt(double x, double y) { return game::MeetsAt(c, x, y, obj_solid); }
   Value TriangleAt(double x, double y, int32_t triangle) {
     return c.call(F_instance_position, {x, y, triangle});
   }

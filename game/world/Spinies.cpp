@@ -1,5 +1,6 @@
 // The spinies: the walker a plain stomp cannot hurt, and the ceiling spiny that walks upside down
 // under solids, lets go and lands as a sliding shell.
+#include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
@@ -13,7 +14,7 @@ constexpr double kFallCap = 4;
 constexpr double kReach = 48;  // the player below within this much to either side makes it drop
 
 bool SolidAt(Code& c, double x, double y) {
-  return game::Found(c.call(F_collision_point, {x, y, obj_solid, false, false}));
+  return game::AtPoint(c, x, y, obj_solid);
 }
 
 // The ceiling ends ahead, or a player is below within reach.

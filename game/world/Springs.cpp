@@ -73,7 +73,7 @@ void zbl_Object_obj_spring_timed_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spring_timed_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spring_timed_Alarm_0", self, other);
-  if (!c.script(zbl_Script_outside_view).truth()) game::Play(c, snd_bump);
+  if (!game::OutsideView(c)) game::Play(c, snd_bump);
   game::Destroy(c);
 }
 

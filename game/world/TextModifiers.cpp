@@ -33,7 +33,7 @@ void GiveNumber(Code& c, int32_t var) {
 void PlaceDestination(Code& c, bool modifierRow) {
   c.with(game::kOther, [&] {
     Value x = c.get(V_x), y = c.get(V_y);
-    if (c.call(F_place_meeting, {x, y, obj_postchange}).truth()) return;
+    if (game::MeetsAt(c, x, y, obj_postchange)) return;
     c.call(F_instance_create, {x, modifierRow ? c.of(game::kOther, V_y) : y, obj_postchange});
   });
 }

@@ -37,7 +37,7 @@ void ShowMotion(Code& c) {
     return;
   }
   c.set(V_image_index, 1);
-  if (!warbros::OutsideView(c)) c.setOf(warbros::AfterImage(c, c.get(V_direct).real()), V_depth, 0);
+  if (!game::OutsideView(c)) c.setOf(warbros::AfterImage(c, c.get(V_direct).real()), V_depth, 0);
 }
 
 // Walking or looking around, it chases the moment it sees the player.
@@ -46,7 +46,7 @@ void FirstSight(Code& c) {
   if (!(NumberIs(state, 1) || NumberIs(state, 2)) || !warbros::SeesPlayer(c)) return;
   c.set(V_hspeed, 0);
   c.set(V_state, 3);
-  if (!warbros::OutsideView(c)) game::Play(c, snd_move);
+  if (!game::OutsideView(c)) game::Play(c, snd_move);
   c.setAlarm(1, 30);
 }
 
@@ -59,7 +59,7 @@ void Chase(Code& c) {
 
 // Off screen once the view's right edge is past the axe: to its right, facing left and chasing.
 void JumpAhead(Code& c) {
-  if (!NumberIs(c.get(V_teleport), 0) || !warbros::OutsideView(c) || !game::Exists(c, obj_axe)) return;
+  if (!NumberIs(c.get(V_teleport), 0) || !game::OutsideView(c) || !game::Exists(c, obj_axe)) return;
   double right = c.getAt(V_view_xview, 0).real() + c.getAt(V_view_wview, 0).real();
   if (!(Value(right) > c.of(obj_axe, V_x))) return;
   c.set(V_teleport, 1);

@@ -1,5 +1,6 @@
 // The thrown brick: one object for every carried block, told apart by its sprite (blue, red, green
 // and bomb bricks, the M block, the bomb), and the shards a break leaves.
+#include "game/common/Data.h"
 #include "game/common/Actions.h"
 #include "game/world/Blocks.h"
 
@@ -26,7 +27,7 @@ bool Gone(Code& c) { return !game::Exists(c, c.get(V_id)); }
 void AtWall(Code& c, double prevhspeed) {
   if (Bomb(c)) return c.userEvent(0);
   if (MBlock(c)) return c.set(V_hspeed, 0);
-  if (!c.script(zbl_Script_outside_view).truth()) Play(c, snd_bump);
+  if (!game::OutsideView(c)) Play(c, snd_bump);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   c.call(F_instance_create, {x + prevhspeed, y, obj_blockbumper});
   double side = prevhspeed > 0 ? 1 : prevhspeed < 0 ? -1 : 0;
@@ -78,7 +79,7 @@ void zbl_Object_obj_thrownbrick_Other_12(CInstance* self, CInstance* other) {
     c.set(V_vspeed, -3);
   }
   for (game::Box b = game::BoxOf(c);
-       game::Found(c.call(F_collision_rectangle, {b.left, b.bottom, b.right, b.bottom, obj_slopeparent, true, false}));
+       game::InRect(c, b.left, b.bottom, b.right, b.bottom, obj_slopeparent, true);
        b = game::BoxOf(c))
     c.add(V_y, -1);
 }
@@ -96,7 +97,7 @@ void zbl_Object_obj_thrownbrick_Step_0(CInstance* self, CInstance* other) {
   if (Gone(c)) return;
   if (NumberIs(c.get(V_gravity), 0)) SettleOnGround(c);
   if (Gone(c)) return;
-  if (NumberIs(c.get(V_harmzazev), 0) && !c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_zazev}).truth())
+  if (NumberIs(c.get(V_harmzazev), 0) && !game::MeetsHere(c, obj_zazev))
     c.set(V_harmzazev, 1);
 }
 
@@ -130,7 +131,7 @@ void zbl_Object_obj_thrownbrick_Collision_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_thrownbrick_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_thrownbrick_Other_10", self, other);
   if (Bomb(c)) return game::Explode(c);
-  if (!c.script(zbl_Script_outside_view).truth()) Play(c, snd_break);
+  if (!game::OutsideView(c)) Play(c, snd_break);
   if (Is(c, spr_bombbrick_th)) game::Explosion(c);
   game::Shards(c, spr_shard_th);
   c.call(F_instance_destroy);

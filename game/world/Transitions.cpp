@@ -2,6 +2,7 @@
 // note-block launch and the player standing in a door.
 #include <cmath>
 
+#include "game/common/Data.h"
 #include "game/common/Sound.h"
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
@@ -52,7 +53,7 @@ bool AllCornersInGround(Code& c) {
   Value top = c.get(V_bbox_top), bottom = c.get(V_bbox_bottom);
   const Value* corners[][2] = {{&left, &top}, {&right, &top}, {&left, &bottom}, {&right, &bottom}};
   for (auto& corner : corners) {
-    if (!c.call(F_collision_point, {*corner[0], *corner[1], obj_solid, true, true}).truth()) return false;
+    if (!game::AtPoint(c, *corner[0], *corner[1], obj_solid, true, true)) return false;
   }
   return true;
 }
@@ -101,7 +102,7 @@ void TravelThroughPipe(Code& c) {
     c.set(V_speed, 1);
     c.set(V_visible, 1);
   }
-  if (NumberIs(c.get(V_ready), 1) && !c.call(F_place_meeting, {c.get(V_x), c.get(V_y), obj_solid}).truth()) c.userEvent(0);
+  if (NumberIs(c.get(V_ready), 1) && !game::MeetsHere(c, obj_solid)) c.userEvent(0);
 }
 
 // A direction marker turns a travelling proxy and snaps it to the grid.

@@ -11,19 +11,17 @@ namespace {
 
 constexpr double kCrawl = 0.5;
 
-bool Over(Code& c, int32_t object) { return c.call(F_place_meeting, {c.get(V_x), c.get(V_y), object}).truth(); }
-
 // The speed along one axis from the two markers of that axis; the first wins, none leaves it.
 void ReadAxis(Code& c, int32_t speed, int32_t backward, int32_t forward) {
-  if (Over(c, backward))
+  if (game::MeetsHere(c, backward))
     c.set(speed, -kCrawl);
-  else if (Over(c, forward))
+  else if (game::MeetsHere(c, forward))
     c.set(speed, kCrawl);
 }
 
 bool RunInto(Code& c) {
-  bool floor = game::Above(c.get(V_vspeed), 0) && Over(c, obj_solidtop);
-  return floor || Over(c, obj_solid) || Over(c, obj_endmarker);
+  bool floor = game::Above(c.get(V_vspeed), 0) && game::MeetsHere(c, obj_solidtop);
+  return floor || game::MeetsHere(c, obj_solid) || game::MeetsHere(c, obj_endmarker);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // firing on its own clock while it is in front of the boss and near the view.
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Circling.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
@@ -139,7 +140,7 @@ void zbl_Object_obj_warbro_pentagram_Step_0(CInstance* self, CInstance* other) {
   Steer(c);
   if (game::Exists(c, obj_levelmanager)) c.set(V_direct, c.of(obj_levelmanager, V_x) > c.get(V_x) ? 1 : -1);
   double direct = c.get(V_direct).real();
-  if (!NumberIs(c.get(V_speed), 0) && !c.script(zbl_Script_outside_view).truth()) warbros::AfterImage(c, direct);
+  if (!NumberIs(c.get(V_speed), 0) && !game::OutsideView(c)) warbros::AfterImage(c, direct);
   c.add(V_trig, kRingTurn * direct);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Sound.h"
@@ -122,7 +123,6 @@ Value AfterImage(Code& c, double direct) {
 
 Value Pace(Code& c) { return 150 + c.call(F_irandom, {100}).real(); }
 
-bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 bool SeesPlayer(Code& c) { return c.script(zbl_Script_scr_enemy_sees_player, {c.get(V_id)}).truth(); }
 
 void Wander(Code& c, bool animate) {
@@ -151,7 +151,7 @@ void LookRound(Code& c, double count) {
 void Sighting(Code& c, double threshold, bool inViewOnly) {
   Value state = c.get(V_state);
   bool looking = NumberIs(state, 1) || NumberIs(state, 2);
-  if (!(looking && SeesPlayer(c) && !(inViewOnly && OutsideView(c)))) {
+  if (!(looking && SeesPlayer(c) && !(inViewOnly && game::OutsideView(c)))) {
     c.set(V_statedelay, 0);
     return;
   }
@@ -161,7 +161,7 @@ void Sighting(Code& c, double threshold, bool inViewOnly) {
   }
   c.set(V_hspeed, 0);
   c.set(V_state, 3);
-  if (!OutsideView(c)) game::Play(c, snd_move);
+  if (!game::OutsideView(c)) game::Play(c, snd_move);
   c.setAlarm(1, 30);
 }
 
@@ -186,7 +186,6 @@ void FullHit(Code& c) {
 
 }  // namespace warbros
 
-using warbros::OutsideView;
 using warbros::Pace;
 using warbros::SeesPlayer;
 
@@ -379,20 +378,20 @@ void zbl_Object_obj_warbro_monster_Step_0(CInstance* self, CInstance* other) {
     return;
   }
   c.set(V_image_index, 1);
-  if (!OutsideView(c)) c.setOf(warbros::AfterImage(c, c.get(V_direct).real()), V_depth, c.get(V_depth));
+  if (!game::OutsideView(c)) c.setOf(warbros::AfterImage(c, c.get(V_direct).real()), V_depth, c.get(V_depth));
 }
 
 // Eats the mushroom, now and then with a roar.
 void zbl_Object_obj_warbro_monster_Collision_304(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warbro_monster_Collision_304", self, other);
   c.with(game::kOther, [&] {
-    if (!OutsideView(c)) {
+    if (!game::OutsideView(c)) {
       game::Play(c, snd_powerup);
       c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_smoke});
     }
     game::Destroy(c);
   });
-  if (NumberIs(c.call(F_irandom, {8}), 5) && !OutsideView(c) && !c.call(F_audio_is_playing, {snd_roar}).truth())
+  if (NumberIs(c.call(F_irandom, {8}), 5) && !game::OutsideView(c) && !c.call(F_audio_is_playing, {snd_roar}).truth())
     game::Play(c, snd_roar);
 }
 

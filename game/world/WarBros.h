@@ -2,6 +2,7 @@
 // lock-on mark a homing launcher puts on the player.
 #pragma once
 
+#include "game/common/Actions.h"
 #include "game/common/Script.h"
 
 namespace warbros {
@@ -59,7 +60,6 @@ void CaughtPlayer(game::Code& c);
 // It has the player: it stands for good.
 void StandForGood(game::Code& c);
 
-bool OutsideView(game::Code& c);
 bool SeesPlayer(game::Code& c);
 
 }  // namespace warbros

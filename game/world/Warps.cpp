@@ -1,5 +1,6 @@
 // Pipe warps that send the player into a pipe, the warp destinations within and between sections,
 // and the section change a warp starts.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/world/Warps.h"
 
@@ -23,7 +24,7 @@ constexpr Pipe kRight{2, 0, 32, 0, 180};
 
 void EnterPipe(Code& c, const Pipe& pipe) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (!c.call(F_place_meeting, {x + pipe.testDx, y + pipe.testDy, obj_zazev}).truth()) return;
+  if (!game::MeetsAt(c, x + pipe.testDx, y + pipe.testDy, obj_zazev)) return;
   c.call(F_audio_play_sound, {snd_warp, 0, false});
   Value traveller = c.call(F_instance_create, {x + pipe.startDx, y + pipe.startDy, obj_warpzazev});
   c.setOf(traveller, V_direction, pipe.direction);

@@ -187,7 +187,7 @@ void zbl_Object_obj_gunparent_Collision_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_gunparent_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_gunparent_Step_2", self, other);
   if (!NumberIs(c.get(V_held), 1)) {
-    if (NumberIs(c.get(V_ammo), 0) && c.script(zbl_Script_outside_view).truth()) c.call(F_instance_destroy);
+    if (NumberIs(c.get(V_ammo), 0) && game::OutsideView(c)) c.call(F_instance_destroy);
     return;
   }
   if (c.get(V_cooldown) < c.get(V_maxcooldown)) c.add(V_cooldown, 1);
@@ -334,7 +334,7 @@ void zbl_Object_obj_rocketlauncher_homing_Step_0(CInstance* self, CInstance* oth
   if (!NumberIs(c.get(V_held), 1)) return;
   double left = c.getAt(V_view_xview, 0).real(), top = c.getAt(V_view_yview, 0).real();
   double right = left + c.getAt(V_view_wview, 0).real(), bottom = top + c.getAt(V_view_hview, 0).real();
-  Value seen = c.call(F_collision_rectangle, {left + 8, top + 8, right - 8, bottom - 8, obj_enemyparent, false, false});
+  Value seen = game::RectFind(c, left + 8, top + 8, right - 8, bottom - 8, obj_enemyparent);
   if (!Found(seen)) return;
   Value target = c.call(F_instance_nearest, {c.get(V_x), c.get(V_y), obj_enemyparent});
   c.set(V_lockon, target);
@@ -456,7 +456,7 @@ void zbl_Object_obj_gunshot_Step_0(CInstance* self, CInstance* other) {
     c.userEvent(0);
     return;
   }
-  if (c.script(zbl_Script_outside_view).truth()) c.call(F_instance_destroy);
+  game::GoneOutsideView(c);
 }
 
 void zbl_Object_obj_gunshot_Collision_290(CInstance* self, CInstance* other) {
@@ -510,7 +510,7 @@ void zbl_Object_obj_lasershot_Step_0(CInstance* self, CInstance* other) {
     c.userEvent(0);
     return;
   }
-  if (c.script(zbl_Script_outside_view).truth()) c.call(F_instance_destroy);
+  game::GoneOutsideView(c);
 }
 
 void zbl_Object_obj_lasershot_Other_24(CInstance* self, CInstance* other) {

@@ -66,6 +66,6 @@ void zbl_Object_obj_bubble_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_bubble_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bubble_Step_0", self, other);
   Value x = c.get(V_x), y = c.get(V_y);
-  bool wet = c.call(F_place_meeting, {x, y, obj_swim}).truth();
-  if (!wet || c.call(F_place_meeting, {x, y, obj_solid}).truth()) game::Destroy(c);
+  bool wet = game::MeetsAt(c, x, y, obj_swim);
+  if (!wet || game::MeetsAt(c, x, y, obj_solid)) game::Destroy(c);
 }

@@ -81,7 +81,7 @@ void zbl_Object_obj_zoda_masher_Create_0(CInstance* self, CInstance* other) {
 // Gore only in view; the rhythm goes on either way.
 void zbl_Object_obj_zoda_masher_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zoda_masher_Alarm_0", self, other);
-  if (!c.script(zbl_Script_outside_view).truth()) {
+  if (!game::OutsideView(c)) {
     game::Play(c, snd_bleed);
     game::BodyParts(c, spr_organs, {0, 1, 2, 3, 4, 4});
   }

@@ -23,7 +23,7 @@ class WaterSurfaceTest : public SceneryArena {
     return out;
   }
   // A section 32 cells high (512 pixels) with the water level given, built again.
-  CInstance* Flood(double level) {
+  CInstance* WaterAt(double level) {
     Set("HEIGHT", 32);
     Set("WATER_LEVEL", level);
     Rebuild();
@@ -33,7 +33,7 @@ class WaterSurfaceTest : public SceneryArena {
 };
 
 TEST_F(WaterSurfaceTest, ThreeRowsOfWaterDrawTheStripAndTheBodyBelowIt) {
-  CInstance* water = Flood(3);
+  CInstance* water = WaterAt(3);
   ASSERT_NE(water, nullptr);
   EXPECT_EQ(Num(water, "y"), 465);
   game.Record({"draw_sprite", "draw_sprite_part_ext"});
@@ -57,7 +57,7 @@ TEST_F(WaterSurfaceTest, ThreeRowsOfWaterDrawTheStripAndTheBodyBelowIt) {
 
 TEST_F(WaterSurfaceTest, ABlockGlidesWaterFromBelowTheRoomOnePixelAStep) {
   Put("OBJECTS", "4,20", "Water Level Block");
-  CInstance* water = Flood(0);
+  CInstance* water = WaterAt(0);
   ASSERT_NE(water, nullptr);
   EXPECT_EQ(Num(water, "y"), 512 + 48);  // out of sight below the room
   EXPECT_EQ(Num(water, "target"), 512 + 48);
@@ -83,7 +83,7 @@ TEST_F(WaterSurfaceTest, ABlockGlidesWaterFromBelowTheRoomOnePixelAStep) {
 }
 
 TEST_F(WaterSurfaceTest, TheWaveClockRunsWhileTheLineIsAboveTheViewBottom) {
-  CInstance* water = Flood(3);
+  CInstance* water = WaterAt(3);
   ASSERT_NE(water, nullptr);
   double top = game.GlobalAt("view_yview", 0).real(), bottom = top + game.GlobalAt("view_hview", 0).real();
   struct Row {
