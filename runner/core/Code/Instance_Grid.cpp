@@ -282,6 +282,7 @@ void PrefetchEntry(int32_t slot) {
 }
 void PrefetchInstance(int32_t slot) {
   if (const CInstance* i = s_Entries[size_t(slot)].inst) {
+    __builtin_prefetch(&i->gridLoose);
     __builtin_prefetch(&i->bboxDirty);
     __builtin_prefetch(&i->skeleton);
     __builtin_prefetch(&i->bboxLeft);
