@@ -96,6 +96,8 @@ struct Bucket {
 
 std::vector<Entry> s_Entries;
 std::vector<Box> s_Boxes;  // by slot, as s_Entries
+// By slot, whether its instance was ever filed: what Grid_BoxChanged asks, kept apart so that it reads no entry.
+std::vector<uint8_t> s_EverFiled;
 std::vector<int32_t> s_FreeSlots;
 std::vector<int32_t> s_Loose;
 std::vector<Bucket> s_Buckets(kBucketCount);
@@ -258,6 +260,7 @@ void File(int32_t slot, const Place& p) {
   // Filed under another object, it may leave a list's keys; a first filing only adds its key (KeysOf).
   if (e.place.key != kNoKey && e.place.key != p.key) ++s_KeysVersion;
   e.place = p;
+  s_EverFiled[size_t(slot)] = 1;
   if (p.filed == Filed::Always) {
     ChangeLarge(p.key, [slot](LargeBoxes& l) { l.always.push_back(slot); });
     return;
@@ -412,11 +415,13 @@ void Grid_Enroll(CInstance* inst) {
     slot = int32_t(s_Entries.size());
     s_Entries.emplace_back();
     s_Boxes.emplace_back();
+    s_EverFiled.emplace_back();
   }
   s_Entries[size_t(slot)] = Entry{};
   s_Entries[size_t(slot)].inst = inst;
   s_Boxes[size_t(slot)] = Box{};
   s_Boxes[size_t(slot)].inst = inst;
+  s_EverFiled[size_t(slot)] = 0;
   inst->gridSlot = slot;
   inst->gridLoose = false;
   Grid_BoxChanged(inst);
@@ -450,7 +455,7 @@ void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* nod
 
 void Grid_BoxChanged(CInstance* inst) {
   if (inst->gridSlot < 0 || inst->gridLoose) return;
-  if (s_Entries[size_t(inst->gridSlot)].place.key != kNoKey) ++s_BoxChanges;  // earlier answers may be out of date
+  if (s_EverFiled[size_t(inst->gridSlot)]) ++s_BoxChanges;  // earlier answers may be out of date
   inst->gridLoose = true;
   s_Loose.push_back(inst->gridSlot);
 }
