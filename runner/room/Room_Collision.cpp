@@ -171,10 +171,17 @@ bool AreaOf(CInstance* a, GridArea& area) {
   return true;
 }
 
+// Whether a's box may no longer be the area its partners were found for.
+bool Moved(const CInstance* a, const GridArea& area) {
+  return a->bboxDirty || std::min(a->bboxLeft, a->bboxRight) != area.left ||
+         std::min(a->bboxTop, a->bboxBottom) != area.top || std::max(a->bboxLeft, a->bboxRight) != area.right ||
+         std::max(a->bboxTop, a->bboxBottom) != area.bottom;
+}
+
 // The instances of the list after `after` (from its start when null), in list order, that a may collide with:
-// the grid's candidates around a's box when it serves (true), else all of them.
-bool PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, std::vector<CInstance*>& out) {
-  GridArea area;
+// the grid's candidates around a's box (the area) when it serves (true), else all of them.
+bool PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, std::vector<CInstance*>& out,
+                GridArea& area) {
   if (AreaOf(a, area) && Grid_Candidates(list, area, out, after)) return true;
   out.clear();
   ObjectInstanceNode* n = list->recursive.first;
@@ -196,21 +203,23 @@ bool ListedUnder(const CInstance* inst, const ObjectRecord* object) {
 
 // Meets a with each instance listed under `own`, in the order of own's recursive list, as a walk of that list
 // does. Instances made by a pair's events are newer than the stamp and destroyed ones are skipped, so the
-// partners found stay right unless the events moved a box the grid's answer rests on: then those after the
-// pair's b are asked again.
+// partners found stay right unless the events moved a box the grid's answer rests on, the partners' (which
+// the grid counts) or a's own (which the grid may not count: a's object may be one no query reads): then
+// those after the pair's b are asked again.
 void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handler& ab, const Handler& ba) {
   static std::vector<CInstance*> partners;  // MeetList is never entered again from within a pair's events
   const CInstance* after = nullptr;
   bool more = true;
   while (more) {
     more = false;
-    bool gridded = PartnersOf(a, own, after, partners);
+    GridArea area;
+    bool gridded = PartnersOf(a, own, after, partners, area);
     uint64_t changes = Grid_BoxChanges();
     for (CInstance* b : partners) {
       if (a->marked) return;
       if (Skipped(b, stamp) || !ListedUnder(b, own) || !a->CollisionInstance(b, true)) continue;
       PerformPair(a, b, ab, ba);
-      if (gridded && Grid_BoxChanges() != changes) {
+      if (gridded && (Grid_BoxChanges() != changes || Moved(a, area))) {
         after = b;
         more = true;
         break;

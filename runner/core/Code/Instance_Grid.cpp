@@ -1,7 +1,7 @@
 // The instance grid: cells of 32 pixels, each split by the object an instance was filed under, hashed into
 // buckets; coarse cells of 256 pixels for boxes too large for the fine ones; a list per object of boxes too
-// large for either; a list of instances to file again; and per-object ranks that restore the order of an
-// object's recursive list. A query looks only at the parts of its cells, and at the large boxes, filed under
+// large for either; lists of instances to file again, by the object they are filed under; and per-object
+// ranks that restore the order of an object's recursive list. A query looks only at the parts of its cells, and at the large boxes, filed under
 // the objects its list holds. A bucket is kept in the rank order of the first list whose first-hit query read
 // it, so that such a query stops reading it at the best hit found.
 #include "runner/core/Code/Instance_Grid.h"
@@ -25,6 +25,7 @@ constexpr int64_t kMaxFiledCells = 64;     // larger boxes go to coarse cells, t
 constexpr int64_t kMaxQueryCells = 256;    // larger areas walk the list
 constexpr int64_t kMaxQueryProbes = 1024;  // so do areas whose cells times filing objects pass this
 constexpr int32_t kMinListLength = 16;     // shorter lists walk faster than the grid answers
+constexpr size_t kMaxQueued = 4096;        // loose entries waiting, besides two per slot
 
 enum class Filed : uint8_t { None, Cells, Coarse, Always };
 constexpr int32_t kNoKey = INT32_MIN;  // never filed
@@ -96,10 +97,10 @@ struct Bucket {
 
 std::vector<Entry> s_Entries;
 std::vector<Box> s_Boxes;  // by slot, as s_Entries
-// By slot, whether its instance was ever filed: what Grid_BoxChanged asks, kept apart so that it reads no entry.
-std::vector<uint8_t> s_EverFiled;
+// By slot, the key its instance is filed under (kNoKey: never filed): what Grid_BoxChanged asks, kept apart so
+// that it reads no entry.
+std::vector<int32_t> s_FiledKey;
 std::vector<int32_t> s_FreeSlots;
-std::vector<int32_t> s_Loose;
 std::vector<Bucket> s_Buckets(kBucketCount);
 std::vector<Bucket> s_CoarseBuckets(kCoarseBucketCount);
 // Per filing key (the object index + 1; 0 for none): its always-checked instances, and how many it has in
@@ -109,6 +110,13 @@ struct LargeBoxes {
   int32_t coarse = 0;
 };
 std::vector<LargeBoxes> s_Large;
+// Loose instances wait by the key they are filed under, and are settled only when a query reads that key: an
+// object whose lists no query reads never pays for filing its moving instances again. Those never filed, whose
+// key is not known yet, wait apart and every query settles them. A slot freed while loose leaves a stale entry
+// behind: past kMaxQueued entries in all, the next query settles every queue.
+std::vector<std::vector<int32_t>> s_LooseOf;  // by key, as s_Large
+std::vector<int32_t> s_LooseNew;
+size_t s_Queued = 0;
 // Per filing key (as s_Large), the fine cells its places have covered since it last had none in fine cells: a
 // query looks for the key only in those.
 struct FineSpan {
@@ -158,6 +166,7 @@ const T* ByKeyAt(const std::vector<T>& table, int32_t key) {
 }
 
 LargeBoxes& LargeOf(int32_t key) { return ByKey(s_Large, key); }
+std::vector<int32_t>& LooseOf(int32_t key) { return key == kNoKey ? s_LooseNew : ByKey(s_LooseOf, key); }
 const LargeBoxes* LargeAt(int32_t key) { return ByKeyAt(s_Large, key); }
 FineSpan& FineSpanOf(int32_t key) { return ByKey(s_FineSpans, key); }
 const FineSpan* FineSpanAt(int32_t key) { return ByKeyAt(s_FineSpans, key); }
@@ -260,7 +269,7 @@ void File(int32_t slot, const Place& p) {
   // Filed under another object, it may leave a list's keys; a first filing only adds its key (KeysOf).
   if (e.place.key != kNoKey && e.place.key != p.key) ++s_KeysVersion;
   e.place = p;
-  s_EverFiled[size_t(slot)] = 1;
+  s_FiledKey[size_t(slot)] = p.key;
   if (p.filed == Filed::Always) {
     ChangeLarge(p.key, [slot](LargeBoxes& l) { l.always.push_back(slot); });
     return;
@@ -277,7 +286,7 @@ void File(int32_t slot, const Place& p) {
   ForEachBucket(p, [slot](Bucket& b, int64_t dx, int64_t dy) { Insert(b, slot, dx, dy); });
 }
 
-// Brings every changed instance's box up to date and files it again where its place changed.
+// Brings the box of every instance of the queue up to date and files it again where its place changed.
 // Starts loading what settling the slot reads: its entry and box ahead of its instance (read through the entry).
 void PrefetchEntry(int32_t slot) {
   __builtin_prefetch(&s_Entries[size_t(slot)]);
@@ -292,14 +301,15 @@ void PrefetchInstance(int32_t slot) {
   }
 }
 
-void Settle() {
+void Settle(std::vector<int32_t>& loose) {
   // After a step's motion most instances are loose, each read from scattered memory: the reads are started
   // some instances ahead.
   constexpr size_t kEntriesAhead = 16, kInstancesAhead = 8;
   static std::vector<int32_t> batch;  // keeps its room between queries
-  while (!s_Loose.empty()) {
+  while (!loose.empty()) {
     batch.clear();
-    batch.swap(s_Loose);
+    batch.swap(loose);
+    s_Queued -= batch.size();
     for (size_t k = 0; k < batch.size(); ++k) {
       if (k + kEntriesAhead < batch.size()) PrefetchEntry(batch[k + kEntriesAhead]);
       if (k + kInstancesAhead < batch.size()) PrefetchInstance(batch[k + kInstancesAhead]);
@@ -415,13 +425,13 @@ void Grid_Enroll(CInstance* inst) {
     slot = int32_t(s_Entries.size());
     s_Entries.emplace_back();
     s_Boxes.emplace_back();
-    s_EverFiled.emplace_back();
+    s_FiledKey.emplace_back();
   }
   s_Entries[size_t(slot)] = Entry{};
   s_Entries[size_t(slot)].inst = inst;
   s_Boxes[size_t(slot)] = Box{};
   s_Boxes[size_t(slot)].inst = inst;
-  s_EverFiled[size_t(slot)] = 0;
+  s_FiledKey[size_t(slot)] = kNoKey;
   inst->gridSlot = slot;
   inst->gridLoose = false;
   Grid_BoxChanged(inst);
@@ -455,14 +465,27 @@ void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* nod
 
 void Grid_BoxChanged(CInstance* inst) {
   if (inst->gridSlot < 0 || inst->gridLoose) return;
-  if (s_EverFiled[size_t(inst->gridSlot)]) ++s_BoxChanges;  // earlier answers may be out of date
+  int32_t key = s_FiledKey[size_t(inst->gridSlot)];
+  if (key != kNoKey) ++s_BoxChanges;  // earlier answers may be out of date
   inst->gridLoose = true;
-  s_Loose.push_back(inst->gridSlot);
+  LooseOf(key).push_back(inst->gridSlot);
+  ++s_Queued;
 }
 
 void Grid_ListsChanged() { ++s_ListsVersion; }
 
 namespace {
+
+// Settles every loose member of the list: the never filed first, so that every member has a key, then those
+// waiting under the members' keys.
+void SettleMembers(Members& m) {
+  if (s_Queued > kMaxQueued + 2 * s_Entries.size())
+    for (std::vector<int32_t>& loose : s_LooseOf) Settle(loose);
+  Settle(s_LooseNew);
+  const std::vector<int32_t>& keys = KeysOf(m);
+  for (size_t k = 0; k < keys.size(); ++k)
+    if (keys[k] != kNoKey) Settle(ByKey(s_LooseOf, keys[k]));
+}
 
 // A query the grid serves: its list's members, the least rank a candidate must pass and the area's cells.
 struct Served {
@@ -483,7 +506,7 @@ bool Serve(const CObject* o, const GridArea& area, const CInstance* after, Serve
   s.m = &m;
   s.from = after ? RankOf(m, after->gridSlot) : 0;
   if (after && s.from == 0) return false;
-  Settle();
+  SettleMembers(m);
   if (cells * int64_t(KeysOf(m).size()) > kMaxQueryProbes) return false;
   ++s_Served;
   return true;

@@ -15,7 +15,8 @@ struct ObjectInstanceNode;
 // Instances join when first listed under an object and leave when deleted.
 void Grid_Enroll(CInstance* inst);
 void Grid_Forget(CInstance* inst);
-// The box (or whether it is up to date) may have changed: file the instance again before the next query.
+// The box (or whether it is up to date) may have changed: file the instance again before the next query that
+// reads the object it is filed under.
 void Grid_BoxChanged(CInstance* inst);
 // An object's instance list was cleared: the grid's copies of list orders are out of date. A list that only
 // grew at its end needs no call; one that lost an instance calls Grid_LeftList.
@@ -74,8 +75,9 @@ void Grid_InListOrder(std::vector<GridCandidate>& found, Visit visit) {
   }
 }
 
-// Counts changes of boxes the grid had filed (an instance made since is not counted until filed): while it
-// stands still, an answer given since stays right for every instance that was filed when it was given.
+// Counts changes of boxes the grid had filed (an instance made since is not counted until filed; one whose box
+// changed is not counted again until a query reads its object's filings): while it stands still, an answer
+// given since stays right for every instance it was about.
 uint64_t Grid_BoxChanges();
 
 // Turns the grid's answers on or off (on by default; off walks every list, for comparisons).

@@ -216,6 +216,49 @@ TEST_F(CollisionGridTest, AnInstanceChangedButNotRelinkedIsFoundInItsOldList) {
   compare("changed, not relinked");
 }
 
+// Moved boxes are filed again only when a query reads the object they are filed under: an instance that
+// moved while only other objects' lists were read, and one that then joined another list, is met where it
+// now stands by the first query of its list, as the walk meets it.
+TEST_F(CollisionGridTest, ABoxMovedWhileOnlyOtherListsWereReadIsMetWhereItStands) {
+  ObjectRecord* parent = objects[0];
+  ObjectRecord* other = objects[3];
+  CInstance* mover = Place(other->index, 2000, 2000);
+  CRoom_RemoveMarkedInstances(room);
+  auto moveTo = [&](float x) {
+    mover->SetPosition(x, 2000);
+    Answer("collision_rectangle", {R(0), R(0), R(600), R(400), R(parent->index), R(0), R(0)}, nullptr, false);
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    ObjectRecord* list;
+    double x;
+    bool met;  // else noone
+  };
+  const Row rows[] = {
+      {"as placed", [] {}, other, 2000, true},
+      {"moved, the old place", [&] { moveTo(2400); }, other, 2000, false},
+      {"moved, the new place", [] {}, other, 2400, true},
+      {"moved again, read by no query of its list", [&] { moveTo(2800); }, parent, 2800, false},
+      {"given the parent's object and relinked", [&] { mover->ChangeObject(parent->index); mover->Relink(); }, parent,
+       2800, true},
+      {"not in its old object's list", [] {}, other, 2800, false},
+      {"moved under its new object", [&] { mover->SetPosition(3200, 2000); }, parent, 3200, true},
+  };
+  int64_t served = Grid_QueriesServed();
+  for (const Row& row : rows) {
+    row.change();
+    std::vector<RValue> args = {R(row.x - 10), R(1990), R(row.x + 30), R(2030), R(row.list->index), R(0), R(0)};
+    std::string gridded = Answer("collision_rectangle", args, nullptr, false);
+    Grid_Use(false);
+    std::string walked = Answer("collision_rectangle", args, nullptr, false);
+    Grid_Use(true);
+    EXPECT_EQ(gridded, walked) << row.what;
+    EXPECT_EQ(gridded, std::to_string(row.met ? double(mover->id) : -4.0)) << row.what;
+  }
+  EXPECT_GE(Grid_QueriesServed() - served, int64_t(std::size(rows)));
+}
+
 }  // namespace
 
 namespace {
