@@ -474,10 +474,8 @@ void CInstance::RecreatePhysicsBody() {
 
 void Instance_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third) {
   constexpr size_t kLine = 64, kMostEntryBytes = 1024;
-  if (third) {
-    __builtin_prefetch(third);
-    __builtin_prefetch(&third->propertyMap);
-  }
+  if (third)
+    for (size_t at = 0; at < sizeof(CInstance); at += kLine) __builtin_prefetch(reinterpret_cast<const char*>(third) + at);
   if (second && second->propertyMap) __builtin_prefetch(second->propertyMap);
   if (const PropertyMap* map = next ? next->propertyMap : nullptr) {
     const size_t bytes = std::min(size_t(map->capacity) * sizeof(*map->entries), kMostEntryBytes);
