@@ -15,14 +15,21 @@
 namespace {
 
 // Runs fn for every instance of the objects listed under (type, subtype) that the stage visits.
+// With loadAhead, the instances a few nodes on start loading first (for walks whose every visit
+// runs an event).
 template <class F>
-void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn) {
+void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn, bool loadAhead = false) {
   const auto& list = Object_EventList(type, subtype);
+  auto instanceOf = [](const ObjectInstanceNode* n) { return n ? n->instance : nullptr; };
   for (size_t k = 0; k < list.size(); ++k) {
     ObjectRecord* o = Object_Data(list[k]);
     if (!o) continue;
     for (ObjectInstanceNode* n = o->instances.first; n;) {
       ObjectInstanceNode* next = n->next;
+      if (loadAhead && next) {
+        const ObjectInstanceNode* second = next->next;
+        Instance_LoadAhead(next->instance, instanceOf(second), instanceOf(second ? second->next : nullptr));
+      }
       CInstance* inst = n->instance;
       if (!Stage_Skips(inst, stage)) fn(inst);
       n = next;
@@ -106,7 +113,7 @@ void HandleAlarms() {
 
 void PerformStepEvent(int32_t subtype) {
   int64_t stage = Stage_Begin();
-  VisitListed(3, subtype, stage, [subtype](CInstance* i) { EventPerformOnInstance(i, i, 3, subtype); });
+  VisitListed(3, subtype, stage, [subtype](CInstance* i) { EventPerformOnInstance(i, i, 3, subtype); }, true);
 }
 
 void HandleOtherEvents() {

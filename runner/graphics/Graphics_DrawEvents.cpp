@@ -152,16 +152,7 @@ CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
 } // namespace
 
 void GR_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third) {
-    constexpr size_t kLine = 64, kMostEntryBytes = 1024;
-    if (third) {
-        __builtin_prefetch(third);
-        __builtin_prefetch(&third->propertyMap);
-    }
-    if (second && second->propertyMap) __builtin_prefetch(second->propertyMap);
-    if (const PropertyMap* map = next ? next->propertyMap : nullptr) {
-        const size_t bytes = std::min(size_t(map->capacity) * sizeof(*map->entries), kMostEntryBytes);
-        for (size_t at = 0; at < bytes; at += kLine) __builtin_prefetch(reinterpret_cast<const char*>(map->entries) + at);
-    }
+    Instance_LoadAhead(next, second, third);
 }
 
 bool GR_DrawSkips(const CInstance* i) { return !i || i->marked || i->deactivated || !i->visible; }

@@ -32,7 +32,7 @@ static int32_t LinkCode_Index(const LinkCodeEntry& entry) {
 
 void LinkCode_Run(const LinkCodeEntry& entry, CInstance* self, CInstance* other, RValue* result, int32_t argc,
                   RValue** args) {
-  Profiler_Push(1, LinkCode_Index(entry));
+  if (g_ProfilerOn) Profiler_Push(1, LinkCode_Index(entry));
   if (entry.kind == LINK_CODE_SCRIPT) {
     if (entry.script) entry.script(self, other, result, argc, args);
   } else if (entry.event) {

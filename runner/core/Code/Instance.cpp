@@ -2,6 +2,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -469,4 +470,15 @@ void CInstance::RecreatePhysicsBody() {
     physicsBody = nullptr;
   }
   if (object && object->usesPhysics) CreatePhysicsBody();
+}
+
+void Instance_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third) {
+  constexpr size_t kLine = 64, kMostEntryBytes = 1024;
+  if (third)
+    for (size_t at = 0; at < sizeof(CInstance); at += kLine) __builtin_prefetch(reinterpret_cast<const char*>(third) + at);
+  if (second && second->propertyMap) __builtin_prefetch(second->propertyMap);
+  if (const PropertyMap* map = next ? next->propertyMap : nullptr) {
+    const size_t bytes = std::min(size_t(map->capacity) * sizeof(*map->entries), kMostEntryBytes);
+    for (size_t at = 0; at < bytes; at += kLine) __builtin_prefetch(reinterpret_cast<const char*>(map->entries) + at);
+  }
 }

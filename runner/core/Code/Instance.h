@@ -188,6 +188,10 @@ void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* contex
 // Deletes every instance of the id map and empties it.
 void CInstance_DeleteAll();
 
+// Starts loading what an event of the instances ahead of a walk reads first: the record of the
+// third, the variable map of the second, the map's entries of the next. Any may be null.
+void Instance_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third);
+
 inline CInstance* Room_FirstActive() { return g_CoreServices.room.firstActive ? g_CoreServices.room.firstActive() : nullptr; }
 // Removes an instance from the pending activation, depth-change and object-change lists.
 void Room_ForgetPendingInstance(CInstance* inst);

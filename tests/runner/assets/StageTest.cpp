@@ -114,6 +114,28 @@ TEST_F(StageTest, InstancesMadeDuringAStageMissIt) {
   EXPECT_EQ(g_Ran.size(), 3u);
 }
 
+// The step walk starts loading the instances and variable maps a few nodes ahead: it still steps
+// each instance once, in list order, whether or not it has variables, and skips one marked ahead of it.
+TEST_F(StageTest, StepWalkVisitsEachInstanceOnceAheadLoadingOrNot) {
+  std::vector<CInstance*> made;
+  for (int k = 0; k < 6; ++k) made.push_back(Make(0));
+  for (int k : {1, 2, 4})
+    for (int32_t slot = 0; slot < 12; ++slot) *made[size_t(k)]->GetSlot(slot) = RValue_Real(k);
+  std::vector<CInstance*> stepped;
+  g_OnRun = [&](CInstance* self) {
+    stepped.push_back(self);
+    if (self == made[1]) made[3]->marked = true;
+  };
+  PerformStepEvent(0);
+  std::vector<CInstance*> expected = {made[0], made[1], made[2], made[4], made[5]};
+  std::vector<CInstance*> inListOrder;
+  for (ObjectInstanceNode* n = Object_Data(0)->instances.first; n; n = n->next)
+    if (std::find(expected.begin(), expected.end(), n->instance) != expected.end()) inListOrder.push_back(n->instance);
+  EXPECT_EQ(stepped, inListOrder);
+  EXPECT_EQ(stepped.size(), expected.size());
+  made[3]->marked = false;
+}
+
 TEST_F(StageTest, OutsideRoomFiresOncePerLeaving) {
   CInstance* i = Make(3, 768, 10);  // obj_other: no sprite; x = room width is inside
   HandleOtherEvents();
