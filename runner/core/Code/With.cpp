@@ -59,21 +59,29 @@ bool Among(const int32_t* objects, int32_t count, int32_t index) {
   return std::binary_search(objects, objects + count, index);
 }
 
-// How many active instances of the objects there may be in the room, at most: those on the objects' own lists
-// and those waiting to join them (changed into one or activated this step); one on two of these lists is
-// counted twice. Every one the room holds is among them; some may not be in its active list (another room's
-// copies, or still on its deactivated list), so a walk finds at most this many.
+// How many active instances of the objects there may be in the room, at most (0 when there is none): those on
+// the objects' own lists and those waiting to join them (changed into one or activated this step); one on two
+// of these lists is counted twice. Every one the room holds is among them; some may not be in its active list
+// (another room's copies, or still on its deactivated list), so a walk finds at most this many. The objects'
+// lists are counted whole, their instances (scattered records) read only until an active one is found.
 size_t MostAmong(const int32_t* objects, int32_t count) {
   size_t most = 0;
-  auto take = [&](const CInstance* i) {
-    if (i && i->Active() && Among(objects, count, i->objectIndex)) ++most;
-  };
+  bool any = false;
+  auto inPlay = [&](const CInstance* i) { return i->Active() && Among(objects, count, i->objectIndex); };
   for (int32_t k = 0; k < count; ++k)
     if (CObject* o = Object_Find(objects[k]))
-      for (ObjectInstanceNode* n = o->instances.first; n; n = n->next) take(n->instance);
+      for (ObjectInstanceNode* n = o->instances.first; n; n = n->next)
+        if (CInstance* i = n->instance) {
+          ++most;
+          any = any || inPlay(i);
+        }
   for (const InstanceArray* pending : {&g_ObjectChangeList, &g_PendingActivationList})
-    for (int32_t i = 0; i < pending->count; ++i) take(pending->items[i]);
-  return most;
+    for (int32_t k = 0; k < pending->count; ++k)
+      if (CInstance* i = pending->items[k]; i && inPlay(i)) {
+        ++most;
+        any = true;
+      }
+  return any ? most : 0;
 }
 
 void Unlink(InstanceLink* l) {
