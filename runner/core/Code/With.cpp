@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "runner/core/Code/Instance.h"
 
@@ -58,6 +59,37 @@ int32_t BeginGathered(WithIterator* it, CInstance** self, CInstance** other, Kee
 bool Among(const int32_t* objects, int32_t count, int32_t index) {
   return std::binary_search(objects, objects + count, index);
 }
+
+// The objects of a pass (sorted) marked by index, so that the walk over the room tells an instance's object
+// by one look-up; unmarked again when the pass has begun.
+class MarkedObjects {
+ public:
+  MarkedObjects(const int32_t* objects, int32_t count) : objects_(objects), count_(count) {
+    for (int32_t k = 0; k < count; ++k)
+      if (objects[k] >= 0 && size_t(objects[k]) >= Table().size()) Table().resize(size_t(objects[k]) + 1);
+    Set(1);
+  }
+  ~MarkedObjects() { Set(0); }
+  MarkedObjects(const MarkedObjects&) = delete;
+  MarkedObjects& operator=(const MarkedObjects&) = delete;
+
+  bool Has(int32_t index) const {
+    if (index < 0) return Among(objects_, count_, index);
+    return size_t(index) < Table().size() && Table()[size_t(index)];
+  }
+
+ private:
+  static std::vector<uint8_t>& Table() {
+    static std::vector<uint8_t> table;
+    return table;
+  }
+  void Set(uint8_t value) {
+    for (int32_t k = 0; k < count_; ++k)
+      if (objects_[k] >= 0) Table()[size_t(objects_[k])] = value;
+  }
+  const int32_t* objects_;
+  int32_t count_;
+};
 
 // How many active instances of the objects there may be in the room, at most (0 when there is none): those on
 // the objects' own lists and those waiting to join them (changed into one or activated this step); one on two
@@ -195,7 +227,8 @@ int32_t WithIterator_BeginAmong(WithIterator* it, CInstance** self, CInstance** 
   it->cursor = nullptr;
   const size_t most = count > 0 ? MostAmong(objects, count) : 0;
   if (most == 0) return 0;
-  auto keep = [&](const CInstance* i) { return Among(objects, count, i->objectIndex); };
+  const MarkedObjects marked(objects, count);
+  auto keep = [&](const CInstance* i) { return marked.Has(i->objectIndex); };
   return BeginGathered(it, self, other, keep, most);
 }
 
