@@ -14,9 +14,13 @@
 
 namespace {
 
-// Runs fn for every instance of the objects listed under (type, subtype) that the stage visits.
-template <class F>
-void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn) {
+bool Always(const CInstance*) { return true; }
+
+// Runs fn for every instance of the objects listed under (type, subtype) that the stage visits and `wanted`
+// takes; `wanted` is asked first (it only reads the record), so that an instance it passes over needs no
+// look at the stage's flags.
+template <class F, class Wanted = bool (*)(const CInstance*)>
+void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn, Wanted wanted = Always) {
   const auto& list = Object_EventList(type, subtype);
   for (size_t k = 0; k < list.size(); ++k) {
     ObjectRecord* o = Object_Data(list[k]);
@@ -24,7 +28,7 @@ void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn) {
     for (ObjectInstanceNode* n = o->instances.first; n;) {
       ObjectInstanceNode* next = n->next;
       CInstance* inst = n->instance;
-      if (!Stage_Skips(inst, stage)) fn(inst);
+      if (wanted(inst) && !Stage_Skips(inst, stage)) fn(inst);
       n = next;
     }
   }
@@ -96,11 +100,11 @@ bool Stage_Skips(const CInstance* i, int64_t stage) { return i->marked || i->dea
 void HandleAlarms() {
   int64_t stage = Stage_Begin();
   for (int32_t a = 0; a < 12; ++a) {
+    auto set = [a](const CInstance* i) { return i->alarm[a] >= 0; };
     VisitListed(2, a, stage, [a](CInstance* i) {
-      if (i->alarm[a] < 0) return;
       --i->alarm[a];
       if (i->alarm[a] == 0) EventPerformOnInstance(i, i, 2, a);
-    });
+    }, set);
   }
 }
 
