@@ -14,11 +14,14 @@
 
 namespace {
 
-// Runs fn for every instance of the objects listed under (type, subtype) that the stage visits.
-// With loadAhead, the instances a few nodes on start loading first (for walks whose every visit
-// runs an event).
-template <class F>
-void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn, bool loadAhead = false) {
+bool Always(const CInstance*) { return true; }
+
+// Runs fn for every instance of the objects listed under (type, subtype) that the stage visits and `wanted`
+// takes; `wanted` is asked first (it only reads the record), so that an instance it passes over needs no
+// look at the stage's flags. With loadAhead, the instances a few nodes on start loading first (for walks
+// whose every visit runs an event).
+template <class F, class Wanted = bool (*)(const CInstance*)>
+void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn, Wanted wanted = Always, bool loadAhead = false) {
   const auto& list = Object_EventList(type, subtype);
   auto instanceOf = [](const ObjectInstanceNode* n) { return n ? n->instance : nullptr; };
   for (size_t k = 0; k < list.size(); ++k) {
@@ -31,7 +34,7 @@ void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn, bool loadAh
         Instance_LoadAhead(next->instance, instanceOf(second), instanceOf(second ? second->next : nullptr));
       }
       CInstance* inst = n->instance;
-      if (!Stage_Skips(inst, stage)) fn(inst);
+      if (wanted(inst) && !Stage_Skips(inst, stage)) fn(inst);
       n = next;
     }
   }
@@ -103,17 +106,17 @@ bool Stage_Skips(const CInstance* i, int64_t stage) { return i->marked || i->dea
 void HandleAlarms() {
   int64_t stage = Stage_Begin();
   for (int32_t a = 0; a < 12; ++a) {
+    auto set = [a](const CInstance* i) { return i->alarm[a] >= 0; };
     VisitListed(2, a, stage, [a](CInstance* i) {
-      if (i->alarm[a] < 0) return;
       --i->alarm[a];
       if (i->alarm[a] == 0) EventPerformOnInstance(i, i, 2, a);
-    });
+    }, set);
   }
 }
 
 void PerformStepEvent(int32_t subtype) {
   int64_t stage = Stage_Begin();
-  VisitListed(3, subtype, stage, [subtype](CInstance* i) { EventPerformOnInstance(i, i, 3, subtype); }, true);
+  VisitListed(3, subtype, stage, [subtype](CInstance* i) { EventPerformOnInstance(i, i, 3, subtype); }, Always, true);
 }
 
 void HandleOtherEvents() {

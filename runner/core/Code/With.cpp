@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "runner/core/Code/Instance.h"
 
@@ -59,21 +60,60 @@ bool Among(const int32_t* objects, int32_t count, int32_t index) {
   return std::binary_search(objects, objects + count, index);
 }
 
-// How many active instances of the objects there may be in the room, at most: those on the objects' own lists
-// and those waiting to join them (changed into one or activated this step); one on two of these lists is
-// counted twice. Every one the room holds is among them; some may not be in its active list (another room's
-// copies, or still on its deactivated list), so a walk finds at most this many.
+// The objects of a pass (sorted) marked by index, so that the walk over the room tells an instance's object
+// by one look-up; unmarked again when the pass has begun.
+class MarkedObjects {
+ public:
+  MarkedObjects(const int32_t* objects, int32_t count) : objects_(objects), count_(count) {
+    for (int32_t k = 0; k < count; ++k)
+      if (objects[k] >= 0 && size_t(objects[k]) >= Table().size()) Table().resize(size_t(objects[k]) + 1);
+    Set(1);
+  }
+  ~MarkedObjects() { Set(0); }
+  MarkedObjects(const MarkedObjects&) = delete;
+  MarkedObjects& operator=(const MarkedObjects&) = delete;
+
+  bool Has(int32_t index) const {
+    if (index < 0) return Among(objects_, count_, index);
+    return size_t(index) < Table().size() && Table()[size_t(index)];
+  }
+
+ private:
+  static std::vector<uint8_t>& Table() {
+    static std::vector<uint8_t> table;
+    return table;
+  }
+  void Set(uint8_t value) {
+    for (int32_t k = 0; k < count_; ++k)
+      if (objects_[k] >= 0) Table()[size_t(objects_[k])] = value;
+  }
+  const int32_t* objects_;
+  int32_t count_;
+};
+
+// How many active instances of the objects there may be in the room, at most (0 when there is none): those on
+// the objects' own lists and those waiting to join them (changed into one or activated this step); one on two
+// of these lists is counted twice. Every one the room holds is among them; some may not be in its active list
+// (another room's copies, or still on its deactivated list), so a walk finds at most this many. The objects'
+// lists are counted whole, their instances (scattered records) read only until an active one is found.
 size_t MostAmong(const int32_t* objects, int32_t count) {
   size_t most = 0;
-  auto take = [&](const CInstance* i) {
-    if (i && i->Active() && Among(objects, count, i->objectIndex)) ++most;
-  };
+  bool any = false;
+  auto inPlay = [&](const CInstance* i) { return i->Active() && Among(objects, count, i->objectIndex); };
   for (int32_t k = 0; k < count; ++k)
     if (CObject* o = Object_Find(objects[k]))
-      for (ObjectInstanceNode* n = o->instances.first; n; n = n->next) take(n->instance);
+      for (ObjectInstanceNode* n = o->instances.first; n; n = n->next)
+        if (CInstance* i = n->instance) {
+          ++most;
+          any = any || inPlay(i);
+        }
   for (const InstanceArray* pending : {&g_ObjectChangeList, &g_PendingActivationList})
-    for (int32_t i = 0; i < pending->count; ++i) take(pending->items[i]);
-  return most;
+    for (int32_t k = 0; k < pending->count; ++k)
+      if (CInstance* i = pending->items[k]; i && inPlay(i)) {
+        ++most;
+        any = true;
+      }
+  return any ? most : 0;
 }
 
 void Unlink(InstanceLink* l) {
@@ -187,7 +227,8 @@ int32_t WithIterator_BeginAmong(WithIterator* it, CInstance** self, CInstance** 
   it->cursor = nullptr;
   const size_t most = count > 0 ? MostAmong(objects, count) : 0;
   if (most == 0) return 0;
-  auto keep = [&](const CInstance* i) { return Among(objects, count, i->objectIndex); };
+  const MarkedObjects marked(objects, count);
+  auto keep = [&](const CInstance* i) { return marked.Has(i->objectIndex); };
   return BeginGathered(it, self, other, keep, most);
 }
 

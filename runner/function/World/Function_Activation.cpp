@@ -24,10 +24,17 @@ void Change(CInstance* inst, bool deactivate) {
   inst->SetDeactivated(deactivate);
 }
 
+// The instances a built-in gathers before changing them; one buffer, kept, as no built-in here runs another.
+std::vector<CInstance*>& Gathered() {
+  static std::vector<CInstance*> s_Gathered;
+  s_Gathered.clear();
+  return s_Gathered;
+}
+
 // Instances of both room lists, in list order, that the filter takes (flags change before lists do).
 template <class Filter>
-std::vector<CInstance*> Collect(Filter take) {
-  std::vector<CInstance*> out;
+const std::vector<CInstance*>& Collect(Filter take) {
+  std::vector<CInstance*>& out = Gathered();
   if (!g_CurrentRoom) return out;
   for (CInstance* i = g_CurrentRoom->activeHead; i; i = i->nextActive)
     if (take(i)) out.push_back(i);
@@ -36,10 +43,10 @@ std::vector<CInstance*> Collect(Filter take) {
   return out;
 }
 
-std::vector<CInstance*> CollectActive() {
+const std::vector<CInstance*>& CollectActive() {
   return Collect([](CInstance* i) { return !i->marked && !i->deactivated; });
 }
-std::vector<CInstance*> CollectDeactivated() {
+const std::vector<CInstance*>& CollectDeactivated() {
   return Collect([](CInstance* i) { return !i->marked && i->deactivated; });
 }
 
@@ -84,7 +91,7 @@ void F_DeactivateAll(RValue& r, CInstance* self, CInstance*, int32_t argc, RValu
 }
 
 void F_DeactivateObject(RValue& r, CInstance* self, CInstance* other, int32_t argc, RValue* a) {
-  std::vector<CInstance*> taken;
+  std::vector<CInstance*>& taken = Gathered();
   for (CInstanceIterator it(Arg_GetInt32(a, argc, 0), self, other); it.Current(); it.Next()) {
     CInstance* i = it.Current();
     if (i->marked || i->deactivated) continue;
@@ -109,7 +116,7 @@ void F_DeactivateRegionSpecial(RValue& r, CInstance* self, CInstance*, int32_t a
   bool notme = Arg_GetBool(a, argc, 5);
   std::vector<int32_t> keep = argc > 6 ? ReadList(a[6]) : std::vector<int32_t>{};
   std::vector<int32_t> remove = argc > 7 ? ReadList(a[7]) : std::vector<int32_t>{};
-  auto all = Collect([](CInstance* i) { return !i->marked; });
+  const auto& all = Collect([](CInstance* i) { return !i->marked; });
   for (CInstance* i : all) {
     if (i->deactivated) {
       if (InList(i, keep)) Change(i, false);

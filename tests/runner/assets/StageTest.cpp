@@ -78,6 +78,32 @@ TEST_F(StageTest, AlarmsCountDownAndFireAtZero) {
   EXPECT_EQ(a->alarm[4], 1);
 }
 
+TEST_F(StageTest, AlarmsCountDownOnlyForInstancesInPlay) {
+  struct Case {
+    const char* what;
+    int32_t alarm;
+    void (*setUp)(CInstance*);
+    int32_t after;
+  };
+  const Case cases[] = {
+      {"in play", 2, [](CInstance*) {}, 1},
+      {"not set", -1, [](CInstance*) {}, -1},
+      {"marked", 2, [](CInstance* i) { Instance_SetMarked(i); }, 2},
+      {"deactivated", 2, [](CInstance* i) { i->deactivated = 1; }, 2},
+      {"made later in the step", 2, [](CInstance* i) { i->createStamp = g_InstanceCreateCounter + 1; }, 2},
+  };
+  std::vector<CInstance*> made;
+  for (const Case& c : cases) {
+    CInstance* i = Make(1);  // obj_child inherits alarm 3
+    i->alarm[3] = c.alarm;
+    c.setUp(i);
+    made.push_back(i);
+  }
+  HandleAlarms();
+  for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k]->alarm[3], cases[k].after) << cases[k].what;
+  EXPECT_TRUE(g_Ran.empty());
+}
+
 TEST_F(StageTest, OneAlarmStageForAllTwelveNumbers) {
   // obj_other handles alarms 0 and 1; its Alarm 0 creates another obj_other with alarm[1] = 1.
   UnloadGameData();

@@ -283,6 +283,11 @@ TEST_F(With, AmongKeepsTheInstancesAndOrderOfAll) {
          m[20]->objectIndex = 3;
          g_ObjectChangeList.Add(m[20]);
        }},
+      {"only the last of its list in play", {2},
+       [](std::vector<CInstance*>& m) {
+         for (CInstance* i : m)
+           if (i->objectIndex == 2 && i != m[198]) i->deactivated = 1;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
