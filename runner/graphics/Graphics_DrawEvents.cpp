@@ -137,7 +137,7 @@ CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
     for (size_t k = 0; k < list.size(); ++k) {
         CInstance* i = list[k].instance;
         auto ahead = [&](size_t n) { return k + n < list.size() ? list[k + n].instance : nullptr; };
-        GR_LoadAhead(ahead(1), ahead(2), ahead(3));
+        Instance_LoadAhead(ahead(1), ahead(2), ahead(3));
         if (GR_DrawSkips(i)) continue;
         CInstance* next = list[k].next;
         perform(i);
@@ -150,10 +150,6 @@ CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
 }
 
 } // namespace
-
-void GR_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third) {
-    Instance_LoadAhead(next, second, third);
-}
 
 bool GR_DrawSkips(const CInstance* i) { return !i || i->marked || i->deactivated || !i->visible; }
 

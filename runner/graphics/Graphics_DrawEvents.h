@@ -7,12 +7,6 @@
 struct CInstance;
 class CRoom;
 
-// A draw walk runs code on most instances it passes, which reads their records and variables, scattered in
-// memory. Ahead of the instance drawn now the walk starts loading the record of the third instance to come,
-// the variables' map of the second and the map's entries of the next, each found from what the step before
-// loaded. Any of them may be null.
-void GR_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third);
-
 // Instances that no draw stage visits: none, marked, deactivated or invisible.
 bool GR_DrawSkips(const CInstance* i);
 

@@ -359,7 +359,7 @@ void GR_Draw_InstancesOnly(CRoom* room) {
     for (CInstance* i = Highest(room); i;) {
         CInstance* next = Lower(i);
         CInstance* second = next ? Lower(next) : nullptr;
-        GR_LoadAhead(next, second, second ? Lower(second) : nullptr);
+        Instance_LoadAhead(next, second, second ? Lower(second) : nullptr);
         lists.Pass(i);
         if (!GR_DrawSkips(i)) {
             if (g_Transform.mode3D) F_D3DSetDepth(i->depth);

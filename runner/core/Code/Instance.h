@@ -188,8 +188,10 @@ void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* contex
 // Deletes every instance of the id map and empties it.
 void CInstance_DeleteAll();
 
-// Starts loading what an event of the instances ahead of a walk reads first: the record of the
-// third, the variable map of the second, the map's entries of the next. Any may be null.
+// For walks that run code on most instances they pass (the step and draw walks), whose records and variables
+// lie scattered in memory: starts loading what an event of the instances ahead reads first, the record of the
+// third, the variable map of the second, the map's entries of the next, each found from what the call for the
+// instance before loaded. Any may be null.
 void Instance_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third);
 
 inline CInstance* Room_FirstActive() { return g_CoreServices.room.firstActive ? g_CoreServices.room.firstActive() : nullptr; }
