@@ -35,6 +35,18 @@ inline void Hit(Code& c, const Value& target, double damage) {
 // instance_create: the new instance's id.
 inline Value Make(Code& c, double x, double y, int32_t object) { return c.call(F_instance_create, {x, y, object}); }
 
+// An obj_smoke at (x, y), drawn in front (depth -6); with a sprite, showing that sprite.
+inline Value Puff(Code& c, double x, double y) {
+  Value smoke = Make(c, x, y, obj_smoke);
+  c.setOf(smoke, V_depth, -6);
+  return smoke;
+}
+inline Value Puff(Code& c, double x, double y, int32_t sprite) {
+  Value smoke = Puff(c, x, y);
+  c.setOf(smoke, V_sprite_index, sprite);
+  return smoke;
+}
+
 // An obj_explosion at the origin, moved by (dx, dy).
 inline void Explosion(Code& c, double dx = 0, double dy = 0) {
   Make(c, c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_explosion);

@@ -73,6 +73,20 @@ inline bool InRect(Code& c, const Value& x1, const Value& y1, const Value& x2, c
   return Found(RectFind(c, x1, y1, x2, y2, object, precise, notme));
 }
 
+// An obj_zazev meets the rectangle.
+inline bool PlayerIn(Code& c, const Value& x1, const Value& y1, const Value& x2, const Value& y2) {
+  return InRect(c, x1, y1, x2, y2, obj_zazev);
+}
+
+// A player lower than self, strictly between `left` pixels left of its x and `right` pixels right of it
+// (compared under the game's tolerance).
+inline bool PlayerBelow(Code& c, double left, double right) {
+  if (!Exists(c, obj_zazev)) return false;
+  double x = c.real(V_x);
+  Value px = c.of(obj_zazev, V_x);
+  return px > Value(x - left) && px < Value(x + right) && c.of(obj_zazev, V_y) > c.get(V_y);
+}
+
 // collision_rectangle over the box finds an instance of the object.
 inline bool InBox(Code& c, const Box& r, const Value& object, bool precise = false) {
   return InRect(c, r.left, r.top, r.right, r.bottom, object, precise);

@@ -14,10 +14,7 @@ using game::Value;
 
 using game::Play;
 
-// An obj_zazev meets the rectangle.
-inline bool PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
-  return game::InRect(c, x1, y1, x2, y2, obj_zazev);
-}
+using game::PlayerIn;
 
 // The player strikes the strip along the underside (the block's bottom row and the one below) in a jump.
 inline bool JumpedAtUnderside(Code& c) {

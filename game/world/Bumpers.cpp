@@ -16,12 +16,8 @@ using game::Play;
 bool Hittable(Code& c) { return c.of(game::kOther, V_hardness) < Value(kUnstoppable); }
 
 // A smoke puff drifting sideways in front of the player.
-void Puff(Code& c, double dx, double hspeed) {
-  Value smoke = c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y), obj_smoke});
-  c.with(smoke, [&] {
-    c.set(V_hspeed, hspeed);
-    c.set(V_depth, -6);
-  });
+void Drift(Code& c, double dx, double hspeed) {
+  c.setOf(game::Puff(c, c.real(V_x) + dx, c.real(V_y)), V_hspeed, hspeed);
 }
 
 }  // namespace
@@ -62,8 +58,8 @@ void zbl_Object_obj_blockbumper_Collision_54(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_stomp_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_stomp_Create_0", self, other);
-  Puff(c, -16, -1);
-  Puff(c, 0, 1);
+  Drift(c, -16, -1);
+  Drift(c, 0, 1);
   Play(c, snd_stomp2);
   c.set(V_image_speed, 0.5);
   c.set(V_hitpoint, 0);

@@ -18,15 +18,6 @@ void RemoveSolid(Code& c) {
   c.with(c.get(V_mysolid), [&] { c.call(F_instance_destroy); });
 }
 
-// A player lower than the spike, within the 160-pixel band around its middle.
-bool PlayerBelow(Code& c) {
-  if (!game::Exists(c, obj_zazev)) return false;
-  Value player = obj_zazev;
-  double x = c.get(V_x).real();
-  Value px = c.of(player, V_x);
-  return px > Value(x - kBandLeft) && px < Value(x + kBandRight) && c.of(player, V_y) > c.get(V_y);
-}
-
 }  // namespace
 
 void zbl_Object_obj_fallingspike_Create_0(CInstance* self, CInstance* other) {
@@ -39,7 +30,7 @@ void zbl_Object_obj_fallingspike_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_fallingspike_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_fallingspike_Step_0", self, other);
   if (NumberIs(c.get(V_ready), 0)) {
-    if (!PlayerBelow(c)) return;
+    if (!game::PlayerBelow(c, kBandLeft, kBandRight)) return;
     c.set(V_ready, 1);
     c.set(V_image_speed, 1);
     c.setAlarm(0, kWobbleSteps);

@@ -34,7 +34,8 @@ constexpr Gate kBottom{{0, 0, 63, -4}, {0, 12, 63, 21}, {0, -1, 63, 19}, {0, 0, 
 constexpr Gate kLeft{{15, 0, 19, 63}, {-6, 0, 3, 63}, {-4, 0, 16, 63}, {0, 0, 15, 63}, false, true};
 constexpr Gate kRight{{0, 0, -4, 63}, {12, 0, 21, 63}, {-1, 0, 19, 63}, {0, 0, 15, 63}, false, true};
 
-bool PlayerIn(Code& c, const Rect& r) {
+// The player meets the rectangle, placed at the gate's origin.
+bool PlayerInZone(Code& c, const Rect& r) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   return gadgets::PlayerIn(c, x + r.x1, y + r.y1, x + r.x2, y + r.y2);
 }
@@ -68,20 +69,20 @@ void Swing(Code& c, int32_t last) {
 void Operate(Code& c, const Gate& g) {
   Value ready = c.get(V_ready);
   // One test first: a player away from the gate is in none of its three rectangles.
-  bool near = PlayerIn(c, Around(Around(g.press, g.trigger), g.area));
-  if (near && PlayerIn(c, g.press) && ready < Value(kOpen)) {
+  bool near = PlayerInZone(c, Around(Around(g.press, g.trigger), g.area));
+  if (near && PlayerInZone(c, g.press) && ready < Value(kOpen)) {
     c.set(V_image_index, kPressedFrame);
     if (!NumberIs(ready, kClosed)) return;
     c.set(V_ready, kPressed);
     c.set(V_issolid, 1);
     if (g.bumps) gadgets::Play(c, snd_bump);
-  } else if (near && PlayerIn(c, g.trigger)) {
+  } else if (near && PlayerInZone(c, g.trigger)) {
     if (NumberIs(ready, kOpen)) return;
     c.set(V_issolid, 0);
     c.set(V_ready, kOpen);
     Swing(c, 1);
     gadgets::Play(c, snd_kick);
-  } else if (!(near && PlayerIn(c, g.area)) && NumberIs(ready, kOpen)) {
+  } else if (!(near && PlayerInZone(c, g.area)) && NumberIs(ready, kOpen)) {
     c.set(V_ready, kShutting);
     Swing(c, 2);
   } else if (NumberIs(c.get(V_image_index), kPressedFrame)) {
@@ -96,7 +97,7 @@ void KeepBlock(Code& c, const Gate& g) {
   Value issolid = c.get(V_issolid), block = c.get(V_mysolid);
   bool there = game::Exists(c, block);
   if (NumberIs(issolid, 1) && !there) {
-    if (!PlayerIn(c, g.block)) MakeBlock(c, g);
+    if (!PlayerInZone(c, g.block)) MakeBlock(c, g);
   } else if (NumberIs(issolid, 0) && there) {
     c.with(block, [&] { c.call(F_instance_destroy); });
   }

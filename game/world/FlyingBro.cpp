@@ -20,11 +20,6 @@ constexpr double kPi = 3.14159265358979;
 constexpr double kBump[] = {2, 4, 6, 8, 6, 4, 2};
 constexpr int kBumpSteps = sizeof kBump / sizeof kBump[0];
 
-// The first player overlapping the rectangle, or noone.
-Value PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
-  return game::RectFind(c, x1, y1, x2, y2, obj_zazev);
-}
-
 }  // namespace
 
 // obj_flyingbro: the platform.
@@ -51,7 +46,7 @@ void zbl_Object_obj_flyingbro_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flyingbro_Step_0", self, other);
   if (NumberIs(c.get(V_offset), 0)) {
     game::Box b = game::BoxOf(c);
-    Value under = PlayerIn(c, b.left, b.bottom, b.right, b.bottom + 1);
+    Value under = game::RectFind(c, b.left, b.bottom, b.right, b.bottom + 1, obj_zazev);
     if (game::Found(under) && NumberIs(c.of(under, V_state), 2)) c.setAlarm(1, 1);
   }
   double along = c.get(V_x).real() - c.get(V_xstart).real();

@@ -13,9 +13,7 @@ using game::Code;
 using game::Value;
 
 using game::InRect;
-inline bool PlayerIn(Code& c, double x1, double y1, double x2, double y2) {
-  return InRect(c, x1, y1, x2, y2, obj_zazev);
-}
+using game::PlayerIn;
 
 // audio_play_sound at priority 0, not looped.
 using game::Play;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/Actions.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -44,12 +45,6 @@ inline bool OnGround(Code& c) {
 
 using game::Play;
 
-// Creates an instance and gives it a sprite and a depth.
-inline Value Puff(Code& c, double x, double y, int32_t sprite) {
-  Value made = c.call(F_instance_create, {x, y, obj_smoke});
-  c.setOf(made, V_sprite_index, sprite);
-  c.setOf(made, V_depth, -6);
-  return made;
-}
+using game::Puff;
 
 }  // namespace player

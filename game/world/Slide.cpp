@@ -1,4 +1,5 @@
 // The player's two driven runs: the slide down slopes and the run along walls and ceilings.
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -24,12 +25,6 @@ bool SlopeIn(Code& c, double x1, double y1, double x2, double y2) {
 }
 bool SolidIn(Code& c, double x1, double y1, double x2, double y2) {
   return game::InRect(c, x1, y1, x2, y2, obj_solid);
-}
-
-void Puff(Code& c, double x, double y) {
-  Value smoke = c.call(F_instance_create, {x, y, obj_smoke});
-  c.setOf(smoke, V_sprite_index, spr_skidsmoke);
-  c.setOf(smoke, V_depth, -6);
 }
 
 // The slider's speed goes to the player, which then decides the height of both.
@@ -104,8 +99,8 @@ void zbl_Object_obj_slider_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_slider_Alarm_0", self, other);
   double left = c.real(V_bbox_left), right = c.real(V_bbox_right), bottom = c.real(V_bbox_bottom);
   double x = c.real(V_x), y = c.real(V_y);
-  if (SlopeIn(c, left - 3, bottom, left, bottom + 2)) Puff(c, x - 8, y + 24);
-  if (SlopeIn(c, right, bottom, right + 3, bottom + 2)) Puff(c, x + 1, y + 24);
+  if (SlopeIn(c, left - 3, bottom, left, bottom + 2)) game::Puff(c, x - 8, y + 24, spr_skidsmoke);
+  if (SlopeIn(c, right, bottom, right + 3, bottom + 2)) game::Puff(c, x + 1, y + 24, spr_skidsmoke);
   c.setAlarm(0, 8);
 }
 

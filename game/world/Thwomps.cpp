@@ -11,12 +11,7 @@ namespace {
 
 enum Phase { kWaiting = 0, kDropping = 1, kLanded = 2, kRising = 3 };
 
-// The player below the thwomp, in the band 56 pixels either side of its centre.
-bool PlayerBelow(Code& c) {
-  if (!game::Exists(c, obj_zazev)) return false;
-  double x = c.get(V_x).real(), px = c.of(obj_zazev, V_x).real();
-  return px > x - 40 && px < x + 72 && c.get(V_y) < c.of(obj_zazev, V_y);
-}
+constexpr double kBandLeft = 40, kBandRight = 72;  // the trigger band, 56 pixels either side of its centre
 
 // Falls with the physics of every body; standing on ground, it crashes.
 void DropStep(Code& c) {
@@ -57,7 +52,7 @@ void zbl_Object_obj_thwomp_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_thwomp_Step_0", self, other);
   Value ready = c.get(V_ready);
   if (NumberIs(ready, kWaiting)) {
-    if (!PlayerBelow(c)) return;
+    if (!game::PlayerBelow(c, kBandLeft, kBandRight)) return;
     c.set(V_ready, kDropping);
     c.set(V_image_index, 1);
   } else if (NumberIs(ready, kDropping)) {
