@@ -301,7 +301,7 @@ void PrefetchInstance(int32_t slot) {
   }
 }
 
-void Settle(std::vector<int32_t>& loose) {
+[[gnu::noinline]] void Settle(std::vector<int32_t>& loose) {
   // After a step's motion most instances are loose, each read from scattered memory: the reads are started
   // some instances ahead.
   constexpr size_t kEntriesAhead = 16, kInstancesAhead = 8;
@@ -367,8 +367,8 @@ Members& MembersOf(const CObject* o) {
   return m;
 }
 
-// The objects the members are filed under, once they are all filed (after Settle).
-const std::vector<int32_t>& KeysOf(Members& m) {
+// KeysOf when members joined or a filing key changed since the keys were found.
+[[gnu::noinline]] const std::vector<int32_t>& FindKeys(Members& m) {
   if (m.keysVersion != s_KeysVersion) {
     m.keysVersion = s_KeysVersion;
     m.keys.clear();
@@ -385,9 +385,14 @@ const std::vector<int32_t>& KeysOf(Members& m) {
   return m.keys;
 }
 
-// Those of the members' keys (KeysOf, just asked) that have large boxes.
-const std::vector<int32_t>& LargeKeysOf(Members& m) {
-  if (m.largeVersion == s_LargeVersion) return m.largeKeys;
+// The objects the members are filed under, once they are all filed (after Settle).
+const std::vector<int32_t>& KeysOf(Members& m) {
+  if (m.keysVersion == s_KeysVersion && m.keyedSlots == m.slots.size()) return m.keys;
+  return FindKeys(m);
+}
+
+// LargeKeysOf when a key gained its first large box or lost its last, or the keys changed.
+[[gnu::noinline]] const std::vector<int32_t>& FindLargeKeys(Members& m) {
   m.largeVersion = s_LargeVersion;
   m.largeKeys.clear();
   for (int32_t key : m.keys) {
@@ -395,6 +400,11 @@ const std::vector<int32_t>& LargeKeysOf(Members& m) {
     if (large && HasLarge(*large)) m.largeKeys.push_back(key);
   }
   return m.largeKeys;
+}
+
+// Those of the members' keys (KeysOf, just asked) that have large boxes.
+const std::vector<int32_t>& LargeKeysOf(Members& m) {
+  return m.largeVersion == s_LargeVersion ? m.largeKeys : FindLargeKeys(m);
 }
 
 bool Touches(const Box& e, const GridArea& a) {
@@ -477,14 +487,18 @@ void Grid_ListsChanged() { ++s_ListsVersion; }
 namespace {
 
 // Settles every loose member of the list: the never filed first, so that every member has a key, then those
-// waiting under the members' keys.
+// waiting under the members' keys. Most queries find nothing loose: a queue is looked at before it is settled.
 void SettleMembers(Members& m) {
+  if (s_Queued == 0) return;
   if (s_Queued > kMaxQueued + 2 * s_Entries.size())
     for (std::vector<int32_t>& loose : s_LooseOf) Settle(loose);
-  Settle(s_LooseNew);
+  if (!s_LooseNew.empty()) Settle(s_LooseNew);
   const std::vector<int32_t>& keys = KeysOf(m);
-  for (size_t k = 0; k < keys.size(); ++k)
-    if (keys[k] != kNoKey) Settle(ByKey(s_LooseOf, keys[k]));
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (keys[k] == kNoKey) continue;
+    std::vector<int32_t>& loose = ByKey(s_LooseOf, keys[k]);
+    if (!loose.empty()) Settle(loose);
+  }
 }
 
 // A query the grid serves: its list's members, the least rank a candidate must pass and the area's cells.
