@@ -411,15 +411,15 @@ bool Touches(const Box& e, const GridArea& a) {
   return e.left <= a.right && e.right >= a.left && e.top <= a.bottom && e.bottom >= a.top;
 }
 
-// Takes the instance as a candidate, once a query, when it is listed after rank `from` (0: anywhere) and its box
-// touches the area. The rank comes first: a bucket may hold instances the list no longer has (the ranks are the smaller table).
+// Takes the instance as a candidate, once a query, when its box touches the area and it is listed after rank
+// `from` (0: anywhere). The box comes first: in a crowded cell most filings miss a small area.
 void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a, std::vector<GridCandidate>& found) {
+  Box& e = s_Boxes[size_t(slot)];
+  if (!e.skeleton && !Touches(e, a)) return;
+  if (e.mark == s_Mark) return;
   uint32_t rank = RankOf(m, slot);
   if (rank <= from) return;
-  Box& e = s_Boxes[size_t(slot)];
-  if (e.mark == s_Mark) return;
   e.mark = s_Mark;
-  if (!e.skeleton && !Touches(e, a)) return;
   found.push_back({rank, e.inst});
 }
 
