@@ -509,7 +509,7 @@ struct Served {
 };
 
 // Whether the grid serves the query (then with every box settled), and what it reads to answer it.
-bool Serve(const CObject* o, const GridArea& area, const CInstance* after, Served& s) {
+[[gnu::always_inline]] inline bool Serve(const CObject* o, const GridArea& area, const CInstance* after, Served& s) {
   if (!s_Use || g_SpatialTreeMode || !o) return false;
   if (area.left > area.right || area.top > area.bottom) return false;
   s.cx0 = CellOf(area.left), s.cx1 = CellOf(area.right), s.cy0 = CellOf(area.top), s.cy1 = CellOf(area.bottom);
