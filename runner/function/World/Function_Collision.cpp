@@ -201,8 +201,10 @@ class TrialPosition {
     inst->SetPosition(x, y);
     RenewBox(inst);
   }
+  // Tried where it stood, without a skeleton (which the trial's SetPosition would have made), putting it back
+  // changes nothing: SetPosition is skipped, its sprite look-up with it.
   ~TrialPosition() {
-    inst->SetPosition(ox, oy);
+    if (inst->x != ox || inst->y != oy || inst->skeleton) inst->SetPosition(ox, oy);
     RenewBox(inst);
   }
   TrialPosition(const TrialPosition&) = delete;
