@@ -473,13 +473,21 @@ void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* nod
   if (m.slots.size() > 2 * size_t(m.listed) + 64) m.version = 0;
 }
 
-void Grid_BoxChanged(CInstance* inst) {
-  if (inst->gridSlot < 0 || inst->gridLoose) return;
+namespace {
+
+// Queues the instance to be filed again (Grid_BoxChanged, which most calls leave at its first check).
+[[gnu::noinline]] void Loosen(CInstance* inst) {
   int32_t key = s_FiledKey[size_t(inst->gridSlot)];
   if (key != kNoKey) ++s_BoxChanges;  // earlier answers may be out of date
   inst->gridLoose = true;
   LooseOf(key).push_back(inst->gridSlot);
   ++s_Queued;
+}
+
+}  // namespace
+
+void Grid_BoxChanged(CInstance* inst) {
+  if (inst->gridSlot >= 0 && !inst->gridLoose) Loosen(inst);
 }
 
 void Grid_ListsChanged() { ++s_ListsVersion; }
