@@ -91,8 +91,11 @@ bool ShapeArea(const Query& q, GridArea& area) {
   for (int k = 0; k < 2; ++k)
     if (!(std::fabs(lo[k]) < 4e6 && std::fabs(hi[k]) < 4e6)) return false;
   // A box [l, r] (whole pixels) passes when lo < r + 1, that is r >= floor(lo), and l <= hi.
-  area = {int64_t(std::floor(lo[0])), int64_t(std::floor(lo[1])), int64_t(std::floor(hi[0])),
-          int64_t(std::floor(hi[1]))};
+  auto down = [](double v) {  // std::floor without a library call, for the bounds above
+    int64_t f = int64_t(v);
+    return double(f) > v ? f - 1 : f;
+  };
+  area = {down(lo[0]), down(lo[1]), down(hi[0]), down(hi[1])};
   return true;
 }
 
