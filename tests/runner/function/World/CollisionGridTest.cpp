@@ -195,6 +195,45 @@ TEST_F(CollisionGridTest, ABoxGrownLargeBetweenQueriesIsMet) {
   }
 }
 
+// The objects a list's members are filed under are found again when the list grows: the first instance of a
+// child object made after the parent's list was last read, with no other change, is met by its next query.
+TEST_F(CollisionGridTest, AChildObjectsFirstInstanceIsMetByTheParentsNextQuery) {
+  ObjectRecord* parent = objects[0];
+  std::vector<RValue> spot = {R(2990), R(2990), R(3030), R(3030), R(parent->index), R(0), R(0)};
+  int64_t served = Grid_QueriesServed();
+  EXPECT_EQ(Answer("collision_rectangle", spot, nullptr, false), std::to_string(-4.0));
+  ObjectRecord* late = AddObject(0);
+  late->parentIndex = parent->index;
+  late->parent = parent;
+  CInstance* first = Place(late->index, 3000, 3000);
+  EXPECT_EQ(Answer("collision_rectangle", spot, nullptr, false), std::to_string(double(first->id)));
+  EXPECT_EQ(Grid_QueriesServed() - served, 2);
+}
+
+// The area a shape's bounds give is floored: a bound just inside a box's last pixel, on the negative side,
+// meets it; the whole-walk answers agree.
+TEST_F(CollisionGridTest, NegativeFractionalBoundsMeetAsTheWalkDoes) {
+  ObjectRecord* other = objects[3];
+  CInstance* box = Place(other->index, -3016, -3016);  // pixels -3016 to -3001 both ways
+  CRoom_RemoveMarkedInstances(room);
+  const struct {
+    double x1, x2;
+    bool met;
+  } rows[] = {
+      {-3000.5, -2990, true}, {-3000, -2990, false}, {-3001, -2990, true},  // from the right
+      {-3030, -3016.5, false}, {-3030, -3016, true}, {-3030, -3015.5, true},  // from the left
+  };
+  for (const auto& row : rows) {
+    std::vector<RValue> args = {R(row.x1), R(-3010), R(row.x2), R(-3005), R(other->index), R(0), R(0)};
+    std::string gridded = Answer("collision_rectangle", args, nullptr, false);
+    Grid_Use(false);
+    std::string walked = Answer("collision_rectangle", args, nullptr, false);
+    Grid_Use(true);
+    EXPECT_EQ(gridded, walked) << row.x1 << " " << row.x2;
+    EXPECT_EQ(gridded, std::to_string(row.met ? double(box->id) : -4.0)) << row.x1 << " " << row.x2;
+  }
+}
+
 // An instance given another object stays in its old object's lists until relinked, filed in the grid
 // under the object it now has: a query of its old object still finds it, as the walk does, even
 // with no change to any list between the queries.

@@ -139,6 +139,37 @@ TEST_P(CollisionTest, PlaceQueriesLeaveSelfWhereItWas) {
   }
 }
 
+// A trial where self stands answers with self's box as it stands now (renewed first when out of date), and
+// leaves self there with that box, as a trial elsewhere does.
+TEST_P(CollisionTest, PlaceQueriesWhereSelfStandsUseItsCurrentBox) {
+  struct Case {
+    const char* name;
+    float x;  // self stands there, moved before the query, its box out of date
+    std::vector<double> args;
+    double want;
+  } cases[] = {
+      {"place_meeting", 95, {95, 95, double(wall->index)}, 1},
+      {"instance_place", 95, {95, 95, double(wall->index)}, double(w->id)},
+      {"place_free", 95, {95, 95}, 0},
+      {"place_empty", 95, {95, 95}, 0},
+      {"place_meeting", 0, {0, 0, double(wall->index)}, 0},  // the box left at (95, 95) would meet the wall
+      {"place_meeting", 95, {95, 95, double(wall->index)}, 1},
+      {"instance_place", 0, {0, 0, double(wall->index)}, -4},
+      {"place_free", 0, {0, 0}, 1},
+  };
+  for (auto& c : cases) {
+    m->SetPosition(c.x, c.x);
+    std::vector<RValue> args;
+    for (double v : c.args) args.push_back(R(v));
+    EXPECT_EQ(Call(c.name, args, m).real, c.want) << c.name << " case " << (&c - cases);
+    EXPECT_EQ(m->x, c.x);
+    EXPECT_EQ(m->y, c.x);
+    EXPECT_FALSE(m->bboxDirty);
+    EXPECT_EQ(m->bboxLeft, int32_t(c.x));
+    EXPECT_EQ(m->bboxRight, int32_t(c.x) + 15);
+  }
+}
+
 TEST_P(CollisionTest, PositionMeetingAnswersABool) {
   RValue r = Call("position_meeting", {R(105), R(105), R(wall->index)}, m);
   EXPECT_EQ(r.Kind(), uint32_t(VALUE_BOOL));
