@@ -346,7 +346,8 @@ void RankFrom(Members& m, const ObjectInstanceNode* n) {
   }
 }
 
-Members& MembersOf(const CObject* o) {
+// MembersOf when the list changed since its ranks were last given.
+[[gnu::noinline]] Members& RankMembers(const CObject* o) {
   if (s_Members.size() <= size_t(o->index)) s_Members.resize(size_t(o->index) + 1);
   Members& m = s_Members[size_t(o->index)];
   if (m.list == &o->recursive && m.version == s_ListsVersion) {  // slots past the ranks are not listed
@@ -365,6 +366,15 @@ Members& MembersOf(const CObject* o) {
   m.rank.assign(s_Entries.size(), 0);
   RankFrom(m, o->recursive.first);
   return m;
+}
+
+// The ranks of the object's recursive list, brought up to date.
+Members& MembersOf(const CObject* o) {
+  if (size_t(o->index) < s_Members.size()) {
+    Members& m = s_Members[size_t(o->index)];
+    if (m.list == &o->recursive && m.version == s_ListsVersion && m.lastNode == o->recursive.last) return m;
+  }
+  return RankMembers(o);
 }
 
 // KeysOf when members joined or a filing key changed since the keys were found.
@@ -554,11 +564,11 @@ void ForEachFiled(const Served& s, const GridArea& area, EachBucket eachBucket, 
       for (int64_t cx = std::max(s.cx0, span->x0); cx <= std::min(s.cx1, span->x1); ++cx)
         eachBucket(FineBucket(cx, cy, key), CellRead{cx, cy, s.cx0, s.cy0});
   }
-  int64_t x0 = area.left >> kCoarseShift, y0 = area.top >> kCoarseShift;
   for (int32_t key : LargeKeysOf(*s.m)) {
     const LargeBoxes* large = LargeAt(key);
     for (int32_t slot : large->always) eachSlot(slot);
     if (large->coarse == 0) continue;
+    int64_t x0 = area.left >> kCoarseShift, y0 = area.top >> kCoarseShift;
     for (int64_t cy = y0; cy <= area.bottom >> kCoarseShift; ++cy)
       for (int64_t cx = x0; cx <= area.right >> kCoarseShift; ++cx)
         eachBucket(CoarseBucket(cx, cy, key), CellRead{cx, cy, x0, y0});
