@@ -3,7 +3,8 @@
 // large for either; lists of instances to file again, by the object they are filed under; and per-object
 // ranks that restore the order of an object's recursive list. A query looks only at the parts of its cells, and at the large boxes, filed under
 // the objects its list holds. A bucket is kept in the rank order of the first list whose first-hit query read
-// it, so that such a query stops reading it at the best hit found.
+// it, so that such a query stops reading it at the best hit found; a query skips a bucket whose boxes all miss
+// its area.
 #include "runner/core/Code/Instance_Grid.h"
 
 #include <algorithm>
@@ -88,11 +89,14 @@ struct Filing {
 // The instances filed in the cells (of one size) and under the keys that hash to it. While its order holds,
 // it is sorted by `order`, and each instance's rank in the ordering list is that order or more, or 0 (not
 // listed): ranks only grow (a list ranks joiners after every instance it holds) until a list is ranked afresh,
-// which gives it a new stamp. A first-hit query of that list so stops at an order past its best hit.
+// which gives it a new stamp. A first-hit query of that list so stops at an order past its best hit. Its cover
+// holds the boxes of all its filings (it grows with them and is made afresh when one leaves): a query whose area
+// misses the cover reads none of them.
 struct Bucket {
   std::vector<Filing> filed;
   int32_t owner = -1;  // the object whose list orders it
   uint64_t stamp = 0;  // that list's orderStamp when ordered
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;  // the cover; none when empty
 };
 
 std::vector<Entry> s_Entries;
@@ -208,6 +212,15 @@ void OrderBy(Bucket& b, int32_t owner, const Members& m) {
   b.stamp = m.orderStamp;
 }
 
+// Grows the bucket's cover over the slot's box.
+void Cover(Bucket& b, int32_t slot) {
+  const Box& e = s_Boxes[size_t(slot)];
+  b.left = std::min(b.left, e.left);
+  b.top = std::min(b.top, e.top);
+  b.right = std::max(b.right, e.right);
+  b.bottom = std::max(b.bottom, e.bottom);
+}
+
 // Files the slot in its place in the bucket's order (an instance the ordering list has not ranked yet, which
 // it can only rank later, at 0).
 void Insert(Bucket& b, int32_t slot, int64_t dx, int64_t dy) {
@@ -216,11 +229,17 @@ void Insert(Bucket& b, int32_t slot, int64_t dx, int64_t dy) {
   auto at = std::upper_bound(b.filed.begin(), b.filed.end(), order,
                              [](uint32_t o, const Filing& f) { return o < f.order; });
   b.filed.insert(m ? at : b.filed.end(), {slot, order, uint8_t(dx), uint8_t(dy)});
+  Cover(b, slot);
 }
 
+// Unfiles the slot and makes the cover afresh from the filings left.
 void Remove(Bucket& b, int32_t slot) {
   auto it = std::find_if(b.filed.begin(), b.filed.end(), [slot](const Filing& f) { return f.slot == slot; });
-  if (it != b.filed.end()) b.filed.erase(it);
+  if (it == b.filed.end()) return;
+  b.filed.erase(it);
+  b.left = b.top = INT32_MAX;
+  b.right = b.bottom = INT32_MIN;
+  for (const Filing& f : b.filed) Cover(b, f.slot);
 }
 
 void EraseOne(std::vector<int32_t>& v, int32_t slot) {
@@ -321,7 +340,11 @@ void PrefetchInstance(int32_t slot) {
       Box& box = s_Boxes[size_t(slot)];
       CopyBox(box);
       Place p = PlaceOf(box);
-      if (p == e.place) continue;
+      if (p == e.place) {  // the box moved within its cells: its buckets' covers grow with it
+        if (p.filed == Filed::Cells || p.filed == Filed::Coarse)
+          ForEachBucket(p, [slot](Bucket& b, int64_t, int64_t) { Cover(b, slot); });
+        continue;
+      }
       Unfile(slot);
       File(slot, p);
     }
@@ -417,7 +440,9 @@ const std::vector<int32_t>& LargeKeysOf(Members& m) {
   return m.largeVersion == s_LargeVersion ? m.largeKeys : FindLargeKeys(m);
 }
 
-bool Touches(const Box& e, const GridArea& a) {
+// Whether the box (a filed copy or a bucket's cover) touches the area.
+template <class B>
+bool Touches(const B& e, const GridArea& a) {
   return e.left <= a.right && e.right >= a.left && e.top <= a.bottom && e.bottom >= a.top;
 }
 
@@ -587,7 +612,12 @@ bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandida
   }
   auto consider = [&](int32_t slot) { Consider(slot, *s.m, s.from, area, found); };
   ForEachFiled(
-      s, area, [&](const Bucket& b, const CellRead&) { for (const Filing& f : b.filed) consider(f.slot); }, consider);
+      s, area,
+      [&](const Bucket& b, const CellRead&) {
+        if (!Touches(b, area)) return;
+        for (const Filing& f : b.filed) consider(f.slot);
+      },
+      consider);
   return true;
 }
 
@@ -609,6 +639,7 @@ bool Grid_First(const CObject* o, const GridArea& area, GridTest passes, void* c
   };
   // A bucket in this list's order is read up to the best hit found; one in no list's order takes this one's.
   auto inOrder = [&](Bucket& b, const CellRead& cell) {
+    if (!Touches(b, area)) return;
     bool ordered = b.owner == owner && b.stamp == m.orderStamp;
     if (!ordered && !OrderOf(b)) {
       OrderBy(b, owner, m);

@@ -210,6 +210,42 @@ TEST_F(CollisionGridTest, AChildObjectsFirstInstanceIsMetByTheParentsNextQuery) 
   EXPECT_EQ(Grid_QueriesServed() - served, 2);
 }
 
+// A query skips the instances of a bucket whose cover (the boxes filed in it) its area misses: the cover follows
+// them. A box moved within its cells, one left in a bucket that another left, and one moved back, are each met
+// where they stand by the next query of their list.
+TEST_F(CollisionGridTest, BoxesMovedWithinTheirCellsAreMetWhereTheyStand) {
+  ObjectRecord* other = objects[3];
+  CInstance* a = Place(other->index, 4000, 4000);  // both in the 32-pixel cell from (4000, 4000)
+  CInstance* b = Place(other->index, 4000, 4016);
+  CRoom_RemoveMarkedInstances(room);
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    double x;          // the probe's left; it spans 6 by 3 pixels from (x, 4000)
+    CInstance* met;    // else noone
+  };
+  const Row rows[] = {
+      {"as placed", [] {}, 4000, a},
+      {"beside both", [] {}, 4020, nullptr},
+      {"a moved within its cell", [&] { a->SetPosition(4016, 4000); }, 4020, a},
+      {"b gone from the cell", [&] { b->SetPosition(5000, 5000); }, 4020, a},
+      {"a moved back", [&] { a->SetPosition(4000, 4000); }, 4000, a},
+      {"where a was", [] {}, 4020, nullptr},
+  };
+  int64_t served = Grid_QueriesServed();
+  for (const Row& row : rows) {
+    row.change();
+    std::vector<RValue> args = {R(row.x), R(4000), R(row.x + 5), R(4002), R(other->index), R(0), R(0)};
+    std::string gridded = Answer("collision_rectangle", args, nullptr, false);
+    Grid_Use(false);
+    std::string walked = Answer("collision_rectangle", args, nullptr, false);
+    Grid_Use(true);
+    EXPECT_EQ(gridded, walked) << row.what;
+    EXPECT_EQ(gridded, std::to_string(row.met ? double(row.met->id) : -4.0)) << row.what;
+  }
+  EXPECT_EQ(Grid_QueriesServed() - served, int64_t(std::size(rows)));
+}
+
 // The area a shape's bounds give is floored: a bound just inside a box's last pixel, on the negative side,
 // meets it; the whole-walk answers agree.
 TEST_F(CollisionGridTest, NegativeFractionalBoundsMeetAsTheWalkDoes) {
