@@ -448,7 +448,8 @@ bool Touches(const B& e, const GridArea& a) {
 
 // Takes the instance as a candidate, once a query, when its box touches the area and it is listed after rank
 // `from` (0: anywhere). The box comes first: in a crowded cell most filings miss a small area.
-void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a, std::vector<GridCandidate>& found) {
+[[gnu::always_inline]] inline void Consider(int32_t slot, const Members& m, uint32_t from, const GridArea& a,
+                                            std::vector<GridCandidate>& found) {
   Box& e = s_Boxes[size_t(slot)];
   if (!e.skeleton && !Touches(e, a)) return;
   if (e.mark == s_Mark) return;
