@@ -537,11 +537,9 @@ void SettleMembers(Members& m) {
   if (s_Queued > kMaxQueued + 2 * s_Entries.size())
     for (std::vector<int32_t>& loose : s_LooseOf) Settle(loose);
   if (!s_LooseNew.empty()) Settle(s_LooseNew);
-  const std::vector<int32_t>& keys = KeysOf(m);
-  for (size_t k = 0; k < keys.size(); ++k) {
-    if (keys[k] == kNoKey) continue;
-    std::vector<int32_t>& loose = ByKey(s_LooseOf, keys[k]);
-    if (!loose.empty()) Settle(loose);
+  for (int32_t key : KeysOf(m)) {
+    size_t k = size_t(int64_t(key) + 1);  // past the table (kNoKey too): nothing ever waited under the key
+    if (k < s_LooseOf.size() && !s_LooseOf[k].empty()) Settle(s_LooseOf[k]);
   }
 }
 
