@@ -14,7 +14,7 @@ inline constexpr double kDsTypeMap = 1;   // ds_type_map
 inline constexpr double kDsTypeList = 2;  // ds_type_list
 
 // instance_exists: the value names a live instance, or an object with one.
-inline bool Exists(Code& c, const Value& what) { return c.call(F_instance_exists, {what}).truth(); }
+inline bool Exists(Code& c, const Value& what) { return c.callRefs(F_instance_exists, {&what}).truth(); }
 
 // A query's result names an instance: as a condition a number is true above 0.5, so noone (-4),
 // and anything that is no number, find nothing.
@@ -64,12 +64,25 @@ inline Box BoxOf(const Code& c) {
 // collision_rectangle's answer: the first instance of the object it finds, or noone.
 inline Value RectFind(Code& c, const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& object,
                       bool precise = false, bool notme = false) {
-  return c.call(F_collision_rectangle, {x1, y1, x2, y2, object, precise, notme});
+  Value exact = precise, others = notme;
+  return c.callRefs(F_collision_rectangle, {&x1, &y1, &x2, &y2, &object, &exact, &others});
+}
+// The same over a rectangle of numbers, passed as they are.
+inline Value RectFind(Code& c, double x1, double y1, double x2, double y2, const Value& object, bool precise = false,
+                      bool notme = false) {
+  RValue n[6] = {RValue_Real(x1), RValue_Real(y1), RValue_Real(x2), RValue_Real(y2), RValue_Real(precise ? 1 : 0),
+                 RValue_Real(notme ? 1 : 0)};
+  RValue* argv[7] = {&n[0], &n[1], &n[2], &n[3], const_cast<RValue*>(object.get()), &n[4], &n[5]};
+  return c.callRaw(F_collision_rectangle, 7, argv);
 }
 
 // collision_rectangle finds an instance of the object.
 inline bool InRect(Code& c, const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& object,
                    bool precise = false, bool notme = false) {
+  return Found(RectFind(c, x1, y1, x2, y2, object, precise, notme));
+}
+inline bool InRect(Code& c, double x1, double y1, double x2, double y2, const Value& object, bool precise = false,
+                   bool notme = false) {
   return Found(RectFind(c, x1, y1, x2, y2, object, precise, notme));
 }
 
@@ -108,7 +121,8 @@ inline bool NearAny(Code& c, std::initializer_list<Box> rects, const Value& obje
 // collision_point's answer: the first instance of the object at the point, or noone.
 inline Value PointFind(Code& c, const Value& x, const Value& y, const Value& object, bool precise = false,
                        bool notme = false) {
-  return c.call(F_collision_point, {x, y, object, precise, notme});
+  Value exact = precise, others = notme;
+  return c.callRefs(F_collision_point, {&x, &y, &object, &exact, &others});
 }
 
 // collision_point finds an instance of the object.
@@ -119,7 +133,7 @@ inline bool AtPoint(Code& c, const Value& x, const Value& y, const Value& object
 
 // The instance's mask would meet the object were it at (x, y).
 inline bool MeetsAt(Code& c, const Value& x, const Value& y, const Value& object) {
-  return c.call(F_place_meeting, {x, y, object}).truth();
+  return c.callRefs(F_place_meeting, {&x, &y, &object}).truth();
 }
 
 // The instance's mask meets the object where it stands.

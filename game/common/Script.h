@@ -23,6 +23,18 @@ inline constexpr int32_t kNoone = -4;
 inline constexpr int32_t kOtherEvent = 7;
 inline constexpr int32_t kFirstUserEvent = 10;
 
+// Three-way comparison of two numbers under the game's tolerance (math_set_epsilon), as values of
+// kind real compare. The tolerance lies above 0 and below 1 (math_set_epsilon keeps it there), so
+// numbers that are equal, or 1 or more apart, are told without asking for it.
+inline int32_t CompareNumbers(double a, double b) {
+  double d = a - b;
+  if (d == 0) return 0;
+  if (d >= 1) return 1;
+  if (d <= -1) return -1;
+  RValue ra = RValue_Real(a), rb = RValue_Real(b);
+  return Value_Compare(&ra, &rb);
+}
+
 // A value held by game code, released when it goes out of scope; copies share strings and arrays.
 class Value {
  public:
@@ -64,11 +76,16 @@ class Value {
   }
   bool isArray() const { return v_.Kind() == VALUE_ARRAY; }
   bool isUndefined() const { return v_.Kind() == VALUE_UNDEFINED; }
+  // A real or a bool: a number held as a double, compared as one.
+  bool isReal() const {
+    uint32_t k = v_.Kind();
+    return k == VALUE_REAL || k == VALUE_BOOL;
+  }
 
   // Conversions as the runner makes them (a wrong kind is reported and gives 0).
-  double real() const { return Value_ToReal(&v_); }
+  double real() const { return isReal() ? v_.real : Value_ToReal(&v_); }
   int32_t integer() const { return Value_ToInt32(&v_); }
-  bool truth() const { return Value_True(&v_); }
+  bool truth() const { return isReal() ? v_.real > 0.5 : Value_True(&v_); }
   // The value as text; numbers as the runner prints them (string()), other kinds "".
   std::string text() const {
     if (isNumber()) return Printed();
@@ -77,11 +94,15 @@ class Value {
   }
 
   // Comparison under the game's tolerance (math_set_epsilon).
-  friend bool operator==(const Value& a, const Value& b) { return Value_Equal(a.get(), b.get()); }
-  friend bool operator<(const Value& a, const Value& b) { return Value_Less(a.get(), b.get()); }
-  friend bool operator<=(const Value& a, const Value& b) { return Value_LessEqual(a.get(), b.get()); }
-  friend bool operator>(const Value& a, const Value& b) { return Value_Greater(a.get(), b.get()); }
-  friend bool operator>=(const Value& a, const Value& b) { return Value_GreaterEqual(a.get(), b.get()); }
+  friend bool operator==(const Value& a, const Value& b) { return Compare(a, b) == 0; }
+  friend bool operator<(const Value& a, const Value& b) { return Compare(a, b) < 0; }
+  friend bool operator<=(const Value& a, const Value& b) { return Compare(a, b) <= 0; }
+  friend bool operator>(const Value& a, const Value& b) { return Compare(a, b) > 0; }
+  friend bool operator>=(const Value& a, const Value& b) { return Compare(a, b) >= 0; }
+  static int32_t Compare(const Value& a, const Value& b) {
+    if (a.isReal() && b.isReal()) return CompareNumbers(a.v_.real, b.v_.real);
+    return Value_Compare(a.get(), b.get());
+  }
 
   // Takes over the content of a raw value that the caller no longer releases.
   static Value Adopt(RValue* raw) {
@@ -107,7 +128,10 @@ class Value {
 };
 
 // Equal within the game's tolerance, and false when either side is not a number.
-inline bool NumberIs(const Value& v, double n) { return v.isNumber() && v == Value(n); }
+inline bool NumberIs(const Value& v, double n) {
+  if (v.isReal()) return CompareNumbers(v.get()->real, n) == 0;
+  return v.isNumber() && v == Value(n);
+}
 
 // The instances a generated function runs with and the calls it makes through them. Keeps the
 // function's stack-trace frame for its lifetime.
@@ -127,6 +151,17 @@ class Code {
   // A built-in or script by its function slot (F_<name>).
   Value call(int32_t fn, std::initializer_list<Value> args = {}) { return RunBuiltin(fn, args.begin(), args.size()); }
   Value call(int32_t fn, const std::vector<Value>& args) { return RunBuiltin(fn, args.data(), args.size()); }
+  // The same with the caller's values themselves, not copies of them (the call only reads them).
+  Value callRefs(int32_t fn, std::initializer_list<const Value*> args) {
+    Pointers argv(args.begin(), args.size());
+    return callRaw(fn, argv.count(), argv.data());
+  }
+  // The same with raw arguments, which stay the caller's.
+  Value callRaw(int32_t fn, int32_t argc, RValue** argv) {
+    RValue out = RValue_Undefined();
+    CallBuiltinByIndex(self, other, &out, argc, fn, argv);
+    return Value::Adopt(&out);
+  }
 
   // A script directly (zbl_Script_<name>).
   Value script(GeneratedScriptFn fn, std::initializer_list<Value> args = {}) {
@@ -140,6 +175,12 @@ class Code {
   double real(int32_t var) const {
     double number;
     return Var_PeekReal(self, var, &number) ? number : get(var).real();
+  }
+  // NumberIs(get(var), n) for a whole n below 2^24, read in place when the variable holds a number
+  // (held as an integer it compares the same at such an n).
+  bool is(int32_t var, int32_t n) const {
+    double number;
+    return Var_PeekReal(self, var, &number) ? CompareNumbers(number, n) == 0 : NumberIs(get(var), n);
   }
   void set(int32_t var, const Value& v) { Var_Set(self, var, const_cast<RValue*>(v.get())); }
   // var += amount (var a number).
@@ -183,7 +224,11 @@ class Code {
   Value alarm(int32_t n) const { return getAt(V_alarm, n); }
   void setAlarm(int32_t n, const Value& steps) { setAt(V_alarm, n, steps); }
   // event_user(n) of self, at once.
-  void userEvent(int32_t n) { call(F_event_user, {n}); }
+  void userEvent(int32_t n) {
+    RValue which = RValue_Real(n);
+    RValue* argv[1] = {&which};
+    callRaw(F_event_user, 1, argv);
+  }
   // Whether self handles user event n, with its own handler or a parent's.
   bool handlesUserEvent(int32_t n) const { return Var_HandlesEvent(self, kOtherEvent, kFirstUserEvent + n); }
   // event_user(n) of every instance the target names; those that do not handle it are passed over,
@@ -216,6 +261,11 @@ class Code {
       RValue** to = data();
       for (size_t i = 0; i < count; ++i) to[i] = const_cast<RValue*>(args[i].get());
     }
+    Pointers(const Value* const* args, size_t count) : count_(count) {
+      if (count > kOnStack) heap_.resize(count);
+      RValue** to = data();
+      for (size_t i = 0; i < count; ++i) to[i] = const_cast<RValue*>(args[i]->get());
+    }
     RValue** data() { return count_ > kOnStack ? heap_.data() : stack_; }
     int32_t count() const { return int32_t(count_); }
 
@@ -227,9 +277,7 @@ class Code {
   };
   Value RunBuiltin(int32_t fn, const Value* args, size_t count) {
     Pointers argv(args, count);
-    RValue out = RValue_Undefined();
-    CallBuiltinByIndex(self, other, &out, argv.count(), fn, argv.data());
-    return Value::Adopt(&out);
+    return callRaw(fn, argv.count(), argv.data());
   }
   Value RunScript(GeneratedScriptFn fn, const Value* args, size_t count) {
     Pointers argv(args, count);

@@ -252,7 +252,7 @@ void GoreAtCentre(Code& c, int count) {
 // Takes a hit of `damage`; dies at 0 hit points, with its death shown only on screen.
 void zbl_Object_obj_enemyparent_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Other_10", self, other);
-  if (!NumberIs(c.get(V_inv), 0)) return;
+  if (!c.is(V_inv, 0)) return;
   c.set(V_inv, 1);
   c.setAlarm(9, 4);
   double damage = c.get(V_damage).real();

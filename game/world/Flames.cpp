@@ -27,13 +27,13 @@ void Burn(Code& c, double damage) {
   });
 }
 
-// Whether the puff dies out where it is: a solid (`inSolid`), a facing slope, a floor it falls onto.
-bool Quenched(Code& c, bool inSolid) {
+// Whether the puff dies out where it is: a solid (`inSolid`), a facing slope, a floor it falls onto
+// (`onFloor`: whether it meets an obj_solidtop).
+bool Quenched(Code& c, bool inSolid, bool onFloor) {
   if (inSolid) return true;
   Value hspeed = c.get(V_hspeed), vspeed = c.get(V_vspeed);
   bool fast = vspeed > Value(3);  // falling fast, either side
-  return FacingSlope(c, hspeed > Value(0) || fast, hspeed < Value(0) || fast) ||
-         (vspeed > Value(0) && MeetsHere(c, obj_solidtop));
+  return FacingSlope(c, hspeed > Value(0) || fast, hspeed < Value(0) || fast) || (vspeed > Value(0) && onFloor);
 }
 
 }  // namespace
@@ -60,20 +60,23 @@ void zbl_Object_obj_flamethrower_fire_Alarm_0(CInstance* self, CInstance* other)
 }
 
 // An engine's puff (depth 10) passes everything until it is active. The ice it touches breaks even
-// when the puff has just died out. Ice is a solid: out of solids the puff touches none.
+// when the puff has just died out. Ice is a solid: out of solids the puff touches none. Every solid
+// is an obj_solidtop: out of those, it touches no solid either.
 void zbl_Object_obj_flamethrower_fire_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flamethrower_fire_Step_0", self, other);
   if (NumberIs(c.get(V_depth), kEngineDepth)) return;
   bool out = c.get(V_speed) < Value(0.1);
-  bool inSolid = MeetsHere(c, obj_solid);
+  bool onFloor = MeetsHere(c, obj_solidtop);
+  bool inSolid = onFloor && MeetsHere(c, obj_solid);
   if (inSolid) {
     Value ice = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_icecoin});
     if (Found(ice)) {
       c.userEventOf(ice, 0);
       inSolid = MeetsHere(c, obj_solid);  // the ice may be gone
+      onFloor = inSolid || MeetsHere(c, obj_solidtop);
     }
   }
-  if (out || Quenched(c, inSolid)) c.call(F_instance_destroy);
+  if (out || Quenched(c, inSolid, onFloor)) c.call(F_instance_destroy);
 }
 
 void zbl_Object_obj_flamethrower_fire_Collision_290(CInstance* self, CInstance* other) {

@@ -14,7 +14,7 @@ constexpr double kWhite = 16777215, kRed = 255;
 constexpr double kStraightGravity = 0.008, kArcGravity = 0.15;
 constexpr double kHomingTurn = 4, kStallSpeed = 0.5;
 
-bool Armed(Code& c) { return NumberIs(c.get(V_delay), 1); }
+bool Armed(Code& c) { return c.is(V_delay, 1); }
 
 // Keeps the flight's own gravity while aloft; on a floor the physics parent's 0 stands.
 void KeepGravity(Code& c, double gravity) {

@@ -153,6 +153,32 @@ TEST_F(FlamesTest, APuffBreaksTheIceItTouches) {
   }
 }
 
+// A puff that melts the ice it touches goes on by what is left there: nothing (it flies on, level
+// or falling), or a platform under the ice, which it dies on when falling onto it.
+TEST_F(FlamesTest, APuffGoesOnByWhatTheMeltedIceLeaves) {
+  struct Row {
+    const char* what;
+    bool platform;
+    double hspeed, vspeed;
+    bool survives;
+  };
+  const Row rows[] = {{"level, ice alone", false, 6, 0, true},
+                      {"falling, ice alone", false, 0, 2, true},
+                      {"falling onto a platform", true, 0, 2, false},
+                      {"rising from a platform", true, 0, -2, true}};
+  for (const Row& r : rows) {
+    game.Create(obj_icecoin, 96, 96);
+    CInstance* platform = r.platform ? game.Create(obj_solidtop, 96, 96) : nullptr;
+    Value id = Id(Puff(96, 96, r.hspeed, r.vspeed));
+    game.Step();
+    EXPECT_EQ(game.Count(obj_icecoin), 0u) << r.what << ": the ice melted";
+    EXPECT_EQ(Exists(id), r.survives) << r.what;
+    Clear(obj_flamethrower_fire);
+    Clear(obj_coin);
+    if (platform) game.Builtin("instance_destroy", {}, platform);
+  }
+}
+
 TEST_F(FlamesTest, APlantFireballFliesAtOneComesToTheFrontAndBurnsThePlayerEveryStep) {
   CInstance* fire = game.Create(obj_plantfire, 100, 60);
   game.SetVar(fire, "direction", 225);
