@@ -53,12 +53,15 @@ MaskPose PoseOf(const CInstance* i, int32_t px, int32_t py) {
   return p;
 }
 
-bool SameBits(float a, float b) {
-  uint32_t p, q;
-  std::memcpy(&p, &a, sizeof p);
-  std::memcpy(&q, &b, sizeof q);
-  return p == q;
+uint32_t Bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
 }
+
+// Two fields as one word, bit for bit.
+uint64_t Word(int32_t low, int32_t high) { return uint32_t(low) | uint64_t(uint32_t(high)) << 32; }
+uint64_t Word(float low, float high) { return Bits(low) | uint64_t(Bits(high)) << 32; }
 
 // Separating-axis test of convex point sets along the given axes; touching counts as apart.
 bool Overlap(const float* a, int na, const float* b, int nb, const float* axes, int naxes) {
@@ -100,21 +103,29 @@ bool UnitUpright(const float* c) {
          h <= kExactSide;
 }
 
-// Separating-axis test of two posed boxes (corners and their BoxAxes), touching counting as apart. For two
-// unit-upright boxes every projection on the unit axes is a coordinate, so the test is a strict overlap of
-// their spans.
-bool CornersOverlap(const float* ca, const float* axesA, const float* cb, const float* axesB) {
-  if (UnitUpright(ca) && UnitUpright(cb)) {
-    auto overlap = [](float a0, float a1, float b0, float b1) {
-      return std::max(a0, a1) > std::min(b0, b1) && std::max(b0, b1) > std::min(a0, a1);
-    };
-    return overlap(ca[0], ca[2], cb[0], cb[2]) && overlap(ca[1], ca[5], cb[1], cb[5]);
+// The separating-axis test of two kept boxes along a's normals: whether b's corners reach across a's own
+// span on each (touching counts as apart). On the unit axes of a unit-upright box every projection is a
+// coordinate (its sign flipped for a negative axis, which flips both spans and keeps the answer), so the
+// spans there are the boxes' coordinate ranges.
+bool AcrossNormals(const CInstance& a, const CInstance& b) {
+  if (a.cornersUpright)
+    return a.cornerBox[1] > b.cornerBox[0] && b.cornerBox[1] > a.cornerBox[0] && a.cornerBox[3] > b.cornerBox[2] &&
+           b.cornerBox[3] > a.cornerBox[2];
+  for (int k = 0; k < 2; ++k) {
+    float ax = a.cornerAxes[2 * k], ay = a.cornerAxes[2 * k + 1];
+    float bmin = 1e30f, bmax = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+      float p = b.corners[2 * i] * ax + b.corners[2 * i + 1] * ay;
+      bmin = std::min(bmin, p);
+      bmax = std::max(bmax, p);
+    }
+    if (!(a.cornerSpans[2 * k + 1] > bmin) || !(bmax > a.cornerSpans[2 * k])) return false;
   }
-  float axes[8];
-  std::memcpy(axes, axesA, 4 * sizeof(float));
-  std::memcpy(axes + 4, axesB, 4 * sizeof(float));
-  return Overlap(ca, 4, cb, 4, axes, 4);
+  return true;
 }
+
+// The separating-axis test of two posed boxes (their kept corners) along the normals of both.
+bool CornersOverlap(const CInstance& a, const CInstance& b) { return AcrossNormals(a, b) && AcrossNormals(b, a); }
 // The cosine and sine of a direction in degrees; a turn already made for the same bits is reused.
 void Turn(float degrees, CInstance::DirectionTurn& turn, double* c, double* s) {
   uint32_t key;
@@ -434,16 +445,41 @@ static void PoseCorners(const SpriteGeometry* g, float x, float y, float imageXS
 // something they are made from changed (compared bit for bit, so -0 and NaN poses are made as given).
 void CInstance::KeepCorners(const SpriteGeometry* g) {
   const CornerKey& k = cornerKey;
-  // Field by field: a key built whole and compared whole waits on its own narrow stores at every test.
-  if (k.made && k.geometry == g && k.bbox[0] == g->bboxLeft && k.bbox[1] == g->bboxTop &&
-      k.bbox[2] == g->bboxRight && k.bbox[3] == g->bboxBottom && k.origin[0] == g->originX &&
-      k.origin[1] == g->originY && SameBits(k.pose[0], x) && SameBits(k.pose[1], y) &&
-      SameBits(k.pose[2], imageXScale) && SameBits(k.pose[3], imageYScale) && SameBits(k.pose[4], imageAngle))
+  // Compared in place, field pair by field pair: a key built whole and compared whole waits on its own
+  // narrow stores at every test.
+  if (k.geometry == g && k.box[0] == Word(g->bboxLeft, g->bboxTop) && k.box[1] == Word(g->bboxRight, g->bboxBottom) &&
+      k.box[2] == Word(g->originX, g->originY) && k.place == Word(x, y) && k.scale == Word(imageXScale, imageYScale) &&
+      k.angle == Bits(imageAngle))
     return;
+  MakeCorners(g);
+}
+
+// The corners of the current pose, their normals, the spans the separating-axis test needs of them alone, and
+// their key.
+void CInstance::MakeCorners(const SpriteGeometry* g) {
   PoseCorners(g, x, y, imageXScale, imageYScale, imageAngle, corners);
   BoxAxes(corners, cornerAxes);
-  cornerKey = CornerKey{g, {g->bboxLeft, g->bboxTop, g->bboxRight, g->bboxBottom}, {g->originX, g->originY},
-                        {x, y, imageXScale, imageYScale, imageAngle}, 1};
+  for (int k = 0; k < 2; ++k) {
+    float ax = cornerAxes[2 * k], ay = cornerAxes[2 * k + 1];
+    float least = 1e30f, most = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+      float p = corners[2 * i] * ax + corners[2 * i + 1] * ay;
+      least = std::min(least, p);
+      most = std::max(most, p);
+    }
+    cornerSpans[2 * k] = least;
+    cornerSpans[2 * k + 1] = most;
+  }
+  cornerBox[0] = std::min({corners[0], corners[2], corners[4], corners[6]});
+  cornerBox[1] = std::max({corners[0], corners[2], corners[4], corners[6]});
+  cornerBox[2] = std::min({corners[1], corners[3], corners[5], corners[7]});
+  cornerBox[3] = std::max({corners[1], corners[3], corners[5], corners[7]});
+  cornersUpright = UnitUpright(corners);
+  cornerKey = CornerKey{g,
+                        {Word(g->bboxLeft, g->bboxTop), Word(g->bboxRight, g->bboxBottom), Word(g->originX, g->originY)},
+                        Word(x, y),
+                        Word(imageXScale, imageYScale),
+                        Bits(imageAngle)};
 }
 
 void CInstance::GetRotatedCorners(float out[8]) {
@@ -609,7 +645,7 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
   if (a->rotatedBox || a->precise || b->rotatedBox || b->precise) {
     KeepCorners(a);
     other->KeepCorners(b);
-    if (!CornersOverlap(corners, cornerAxes, other->corners, other->cornerAxes)) return false;
+    if (!CornersOverlap(*this, *other)) return false;
   }
   if (precise && (a->precise || b->precise) && g_CoreServices.gameData.maskTestMask)
     return g_CoreServices.gameData.maskTestMask(sa, PoseOf(this, Convert(x), Convert(y)), sb,
