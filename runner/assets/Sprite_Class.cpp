@@ -14,7 +14,7 @@ namespace {
 constexpr float kPi = 3.1415927f;
 }
 
-CSprite::CSprite() { Clear(); }
+CSprite::CSprite() : SpriteGeometry{} { Clear(); }
 CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear() {

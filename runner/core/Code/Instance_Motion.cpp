@@ -265,7 +265,7 @@ void CInstance::SetAlarm(int32_t i, int32_t value) {
 void* CInstance::GetSkeleton() {
   const SpriteGeometry* g = Sprite_Geometry(spriteIndex);
   if (g && g->kind == 2 && !skeleton && g_CoreServices.skeleton.create) {
-    skeleton = g_CoreServices.skeleton.create(g->skeletonData);
+    skeleton = g_CoreServices.skeleton.create(g->skeleton);
     Grid_BoxChanged(this);
   }
   return skeleton;
@@ -395,10 +395,10 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
     preciseCollision = 0;
   } else if (imageAngle == 0) {
     // Differences in 64 bits: a sprite's origin may lie far outside its frame.
-    int32_t l = Convert(float(int64_t(g->bboxLeft) - g->originX) * imageXScale + x);
+    int32_t l = Convert(float(int64_t(g->bboxLeft) - g->xOrigin) * imageXScale + x);
     int32_t r = Convert(float(int64_t(g->bboxRight) - g->bboxLeft + 1) * imageXScale + float(l));
     if (r < l) std::swap(l, r);
-    int32_t t = Convert(float(int64_t(g->bboxTop) - g->originY) * imageYScale + y);
+    int32_t t = Convert(float(int64_t(g->bboxTop) - g->yOrigin) * imageYScale + y);
     int32_t b = Convert(float(int64_t(g->bboxBottom) - g->bboxTop + 1) * imageYScale + float(t));
     if (b < t) std::swap(t, b);
     bboxLeft = l;
@@ -409,8 +409,8 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
   } else {
     double mnx = std::min(g->bboxLeft, g->bboxRight), mxx = std::max(g->bboxLeft, g->bboxRight);
     double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
-    double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
-    double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
+    double x0 = (mnx - g->xOrigin) * imageXScale, x1 = (mxx - g->xOrigin + 1) * imageXScale;
+    double y0 = (mny - g->yOrigin) * imageYScale, y1 = (mxy - g->yOrigin + 1) * imageYScale;
     double a = double(imageAngle) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     bboxLeft = Convert(x + std::min(c * x0, c * x1) + std::min(s * y0, s * y1));
     bboxRight = Before(Convert(x + std::max(c * x0, c * x1) + std::max(s * y0, s * y1)));
@@ -429,8 +429,8 @@ static void PoseCorners(const SpriteGeometry* g, float x, float y, float imageXS
                         float imageAngle, float out[8]) {
   double mnx = std::min(g->bboxLeft, g->bboxRight), mxx = std::max(g->bboxLeft, g->bboxRight);
   double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
-  double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
-  double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
+  double x0 = (mnx - g->xOrigin) * imageXScale, x1 = (mxx - g->xOrigin + 1) * imageXScale;
+  double y0 = (mny - g->yOrigin) * imageYScale, y1 = (mxy - g->yOrigin + 1) * imageYScale;
   // Unrotated: the cosine and sine of a zero angle (its sign kept) without calling them.
   double a = double(imageAngle) * M_PI / 180.0, c = 1, s = a;
   if (a != 0) c = std::cos(a), s = std::sin(a);
@@ -448,7 +448,7 @@ void CInstance::KeepCorners(const SpriteGeometry* g) {
   // Compared in place, field pair by field pair: a key built whole and compared whole waits on its own
   // narrow stores at every test.
   if (k.geometry == g && k.box[0] == Word(g->bboxLeft, g->bboxTop) && k.box[1] == Word(g->bboxRight, g->bboxBottom) &&
-      k.box[2] == Word(g->originX, g->originY) && k.place == Word(x, y) && k.scale == Word(imageXScale, imageYScale) &&
+      k.box[2] == Word(g->xOrigin, g->yOrigin) && k.place == Word(x, y) && k.scale == Word(imageXScale, imageYScale) &&
       k.angle == Bits(imageAngle))
     return;
   MakeCorners(g);
@@ -476,7 +476,7 @@ void CInstance::MakeCorners(const SpriteGeometry* g) {
   cornerBox[3] = std::max({corners[1], corners[3], corners[5], corners[7]});
   cornersUpright = UnitUpright(corners);
   cornerKey = CornerKey{g,
-                        {Word(g->bboxLeft, g->bboxTop), Word(g->bboxRight, g->bboxBottom), Word(g->originX, g->originY)},
+                        {Word(g->bboxLeft, g->bboxTop), Word(g->bboxRight, g->bboxBottom), Word(g->xOrigin, g->yOrigin)},
                         Word(x, y),
                         Word(imageXScale, imageYScale),
                         Bits(imageAngle)};
@@ -517,13 +517,12 @@ bool CInstance::PrepareShapeTest() {
 bool CInstance::CollisionPoint(float px, float py, bool precise) {
   if (!PrepareShapeTest()) return false;
   if (!(bboxLeft <= px && px < bboxRight + 1 && bboxTop <= py && py < bboxBottom + 1)) return false;
-  int32_t sprite = MaskSprite();
-  const SpriteGeometry* g = Sprite_Geometry(sprite);
+  const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
   if (!HasMasks(g)) return false;
   if (precise && g->precise) {
     if (skeleton && g_CoreServices.skeleton.testPoint) return g_CoreServices.skeleton.testPoint(skeleton, px, py);
     if (g_CoreServices.gameData.maskTestPoint)
-      return g_CoreServices.gameData.maskTestPoint(sprite, PoseOf(this, Round(x), Round(y)), Round(px), Round(py));
+      return g_CoreServices.gameData.maskTestPoint(g, PoseOf(this, Round(x), Round(y)), Round(px), Round(py));
   }
   return true;
 }
@@ -534,10 +533,10 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
   if (!(mnx < bboxRight + 1 && bboxLeft <= mxx && mny < bboxBottom + 1 && bboxTop <= mxy)) return false;
   if (precise && preciseCollision) {
     if (skeleton && g_CoreServices.skeleton.testRect) return g_CoreServices.skeleton.testRect(skeleton, x1, y1, x2, y2);
-    int32_t sprite = MaskSprite();
-    if (!HasMasks(Sprite_Geometry(sprite))) return false;
+    const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
+    if (!HasMasks(g)) return false;
     if (g_CoreServices.gameData.maskTestRect)
-      return g_CoreServices.gameData.maskTestRect(sprite, PoseOf(this, Round(x), Round(y)), Round(x1), Round(y1), Round(x2),
+      return g_CoreServices.gameData.maskTestRect(g, PoseOf(this, Round(x), Round(y)), Round(x1), Round(y1), Round(x2),
                                      Round(y2));
   }
   return true;
@@ -562,10 +561,10 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
   }
   if (precise && preciseCollision) {
     if (skeleton && g_CoreServices.skeleton.testEllipse) return g_CoreServices.skeleton.testEllipse(skeleton, x1, y1, x2, y2);
-    int32_t sprite = MaskSprite();
-    if (!HasMasks(Sprite_Geometry(sprite))) return false;
+    const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
+    if (!HasMasks(g)) return false;
     if (g_CoreServices.gameData.maskTestEllipse)
-      return g_CoreServices.gameData.maskTestEllipse(sprite, PoseOf(this, Round(x), Round(y)), ix1, iy1, ix2, iy2);
+      return g_CoreServices.gameData.maskTestEllipse(g, PoseOf(this, Round(x), Round(y)), ix1, iy1, ix2, iy2);
   }
   return true;
 }
@@ -590,10 +589,9 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     x2 = float(bboxRight + 1);
   }
   if (!((bboxTop <= y1 || bboxTop <= y2) && (y1 < bboxBottom + 1 || y2 < bboxBottom + 1))) return false;
-  int32_t sprite = MaskSprite();
-  const SpriteGeometry* g = Sprite_Geometry(sprite);
+  const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
   if (!HasMasks(g)) return false;
-  if (g->rotatedBox || g->precise) {
+  if (g->rotatedRect || g->precise) {
     KeepCorners(g);
     float seg[4] = {ox1, oy1, ox2, oy2};
     float axes[6];
@@ -607,7 +605,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
   if (precise && preciseCollision) {
     if (skeleton && g_CoreServices.skeleton.testLine) return g_CoreServices.skeleton.testLine(skeleton, ox1, oy1, ox2, oy2);
     if (g_CoreServices.gameData.maskTestLine)
-      return g_CoreServices.gameData.maskTestLine(sprite, PoseOf(this, Round(x), Round(y)), Round(ox1), Round(oy1), Round(ox2),
+      return g_CoreServices.gameData.maskTestLine(g, PoseOf(this, Round(x), Round(y)), Round(ox1), Round(oy1), Round(ox2),
                                      Round(oy2));
   }
   return true;
@@ -638,17 +636,16 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
   if (!(other->bboxLeft < bboxRight + 1 && bboxLeft < other->bboxRight + 1 && other->bboxTop < bboxBottom + 1 &&
         bboxTop < other->bboxBottom + 1))
     return false;
-  int32_t sa = MaskSprite(), sb = other->MaskSprite();
-  const SpriteGeometry* a = Sprite_Geometry(sa);
-  const SpriteGeometry* b = Sprite_Geometry(sb);
+  const SpriteGeometry* a = Sprite_Geometry(MaskSprite());
+  const SpriteGeometry* b = Sprite_Geometry(other->MaskSprite());
   if (!HasMasks(a) || !HasMasks(b)) return false;
-  if (a->rotatedBox || a->precise || b->rotatedBox || b->precise) {
+  if (a->rotatedRect || a->precise || b->rotatedRect || b->precise) {
     KeepCorners(a);
     other->KeepCorners(b);
     if (!CornersOverlap(*this, *other)) return false;
   }
   if (precise && (a->precise || b->precise) && g_CoreServices.gameData.maskTestMask)
-    return g_CoreServices.gameData.maskTestMask(sa, PoseOf(this, Convert(x), Convert(y)), sb,
+    return g_CoreServices.gameData.maskTestMask(a, PoseOf(this, Convert(x), Convert(y)), b,
                                    PoseOf(other, Convert(other->x), Convert(other->y)));
   return true;
 }

@@ -16,8 +16,8 @@ const SpriteGeometry* SpriteData(int32_t i) {
 }
 int g_MaskCalls = 0;
 bool g_MaskAnswer = false;
-bool MaskPoint(int32_t, const MaskPose&, int32_t, int32_t) { ++g_MaskCalls; return g_MaskAnswer; }
-bool MaskMask(int32_t, const MaskPose&, int32_t, const MaskPose&) { ++g_MaskCalls; return g_MaskAnswer; }
+bool MaskPoint(const SpriteGeometry*, const MaskPose&, int32_t, int32_t) { ++g_MaskCalls; return g_MaskAnswer; }
+bool MaskMask(const SpriteGeometry*, const MaskPose&, const SpriteGeometry*, const MaskPose&) { ++g_MaskCalls; return g_MaskAnswer; }
 
 // A straight path from (0, 0) to (100, 0), point speed 100 %.
 bool PathExists(int32_t i) { return i == 0; }
@@ -296,8 +296,8 @@ TEST_F(Motion, KeptCornersFollowThePoseTheMaskAndItsBox) {
       {"y scale", [](CInstance* c) { c->SetImageYScale(-1.5f); }},
       {"angle", [](CInstance* c) { c->SetImageAngle(200); }},
       {"mask", [](CInstance* c) { c->SetMaskIndex(1); }},
-      {"origin in place", [](CInstance*) { g_Sprites[1].originX = 3; }},
-      {"origin y in place", [](CInstance*) { g_Sprites[1].originY = 5; }},
+      {"origin in place", [](CInstance*) { g_Sprites[1].xOrigin = 3; }},
+      {"origin y in place", [](CInstance*) { g_Sprites[1].yOrigin = 5; }},
       {"box in place", [](CInstance*) { g_Sprites[1].bboxBottom = 9; }},
       {"box left in place", [](CInstance*) { g_Sprites[1].bboxLeft = 2; }},
       {"box top in place", [](CInstance*) { g_Sprites[1].bboxTop = 1; }},
