@@ -225,7 +225,7 @@ void CSprite::FreeMasks() {
   masksReady = false;
 }
 
-void CSprite::UnpackMasks() {
+void CSprite::UnpackDataMasks() {
   if (masksReady || !dataMasks || dataMaskCount <= 0) return;
   separateMasks = dataMaskCount == frameCount;
   int64_t rowBytes = (int64_t(width) + 7) / 8;

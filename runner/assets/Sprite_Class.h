@@ -35,7 +35,11 @@ class CSprite : public SpriteGeometry {
   void SetPrecise(bool precise);
   void ComputeBoundingBox();
   void ComputeRadius();
-  void UnpackMasks();
+  // The game data's masks unpacked, once: nothing to do when the masks are ready (checked in line, as every
+  // precise test asks).
+  void UnpackMasks() {
+    if (!masksReady) UnpackDataMasks();
+  }
   void FreeMasks();
   // Collision mask generator over frame masks (kinds 0 precise, 1 rectangle, 2 ellipse, 3 diamond).
   void SetCollisionMask(bool separate, int32_t bboxMode, const int32_t rect[4], int32_t kind, uint32_t tolerance);
@@ -121,6 +125,7 @@ class CSprite : public SpriteGeometry {
  private:
   void AfterNewFrames();
   void TrimOwnedEntries();
+  void UnpackDataMasks();
   int32_t MaskIndex(int32_t frame) const;
   bool Solid(int32_t mask, float u, float v) const;
 };
