@@ -370,36 +370,35 @@ void PathPosition(int32_t i, double t, double* x, double* y, double* s) {
   *x = fx; *y = fy; *s = fs;
 }
 
+// A sprite is its own geometry; only its mask count is derived, and brought up to date here.
 const SpriteGeometry* SpriteGeometryOf(int32_t index) {
   CSprite* s = Sprite_Data(index);
   if (!s) return nullptr;
-  // Each sprite keeps its own copy, so two answers can be held at once.
-  SpriteGeometry& g = s->geometry;
-  g = SpriteGeometry{s->bboxLeft, s->bboxTop, s->bboxRight, s->bboxBottom, s->xOrigin, s->yOrigin, s->frameCount,
-                     s->masksReady ? int32_t(s->masks.size()) : s->dataMaskCount, s->precise, s->rotatedRect, s->kind,
-                     s->skeleton};
-  return &g;
+  s->maskCount = s->masksReady ? int32_t(s->masks.size()) : s->dataMaskCount;
+  return s;
 }
+// The sprite whose geometry SpriteGeometryOf gave.
+CSprite* SpriteOf(const SpriteGeometry* g) { return static_cast<CSprite*>(const_cast<SpriteGeometry*>(g)); }
 SpriteBox Box(const BBox& b) { return {b.left, b.top, b.right, b.bottom}; }
-bool MaskPoint(int32_t sprite, const MaskPose& p, int32_t px, int32_t py) {
-  CSprite* s = Sprite_Data(sprite);
+bool MaskPoint(const SpriteGeometry* g, const MaskPose& p, int32_t px, int32_t py) {
+  CSprite* s = SpriteOf(g);
   return s && s->PreciseCollisionPoint(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, px, py);
 }
-bool MaskRect(int32_t sprite, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  CSprite* s = Sprite_Data(sprite);
+bool MaskRect(const SpriteGeometry* g, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  CSprite* s = SpriteOf(g);
   return s && s->PreciseCollisionRectangle(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, {x1, y1, x2, y2});
 }
-bool MaskEllipse(int32_t sprite, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  CSprite* s = Sprite_Data(sprite);
+bool MaskEllipse(const SpriteGeometry* g, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  CSprite* s = SpriteOf(g);
   return s && s->PreciseCollisionEllipse(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, {x1, y1, x2, y2});
 }
-bool MaskLine(int32_t sprite, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  CSprite* s = Sprite_Data(sprite);
+bool MaskLine(const SpriteGeometry* g, const MaskPose& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  CSprite* s = SpriteOf(g);
   return s && s->PreciseCollisionLine(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, x1, y1, x2, y2);
 }
-bool MaskMask(int32_t sprite, const MaskPose& p, int32_t other, const MaskPose& q) {
-  CSprite* s = Sprite_Data(sprite);
-  return s && s->PreciseCollisionSprite(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, Sprite_Data(other),
+bool MaskMask(const SpriteGeometry* g, const MaskPose& p, const SpriteGeometry* other, const MaskPose& q) {
+  CSprite* s = SpriteOf(g);
+  return s && s->PreciseCollisionSprite(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, SpriteOf(other),
                                         q.frame, Box(q.box), q.x, q.y, q.xscale, q.yscale, q.angle);
 }
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 constexpr float kPi = 3.1415927f;
 }
 
-CSprite::CSprite() { Clear(); }
+CSprite::CSprite() : SpriteGeometry{} { Clear(); }
 CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear() {
@@ -225,7 +225,7 @@ void CSprite::FreeMasks() {
   masksReady = false;
 }
 
-void CSprite::UnpackMasks() {
+void CSprite::UnpackDataMasks() {
   if (masksReady || !dataMasks || dataMaskCount <= 0) return;
   separateMasks = dataMaskCount == frameCount;
   int64_t rowBytes = (int64_t(width) + 7) / 8;

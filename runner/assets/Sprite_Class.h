@@ -21,7 +21,8 @@ struct SpriteBox {
   int32_t left, top, right, bottom;
 };
 
-class CSprite {
+// Its box, origin, frame count, collision kinds and skeleton are the geometry the execution core reads.
+class CSprite : public SpriteGeometry {
  public:
   CSprite();
   virtual ~CSprite();
@@ -34,7 +35,11 @@ class CSprite {
   void SetPrecise(bool precise);
   void ComputeBoundingBox();
   void ComputeRadius();
-  void UnpackMasks();
+  // The game data's masks unpacked, once: nothing to do when the masks are ready (checked in line, as every
+  // precise test asks).
+  void UnpackMasks() {
+    if (!masksReady) UnpackDataMasks();
+  }
   void FreeMasks();
   // Collision mask generator over frame masks (kinds 0 precise, 1 rectangle, 2 ellipse, 3 diamond).
   void SetCollisionMask(bool separate, int32_t bboxMode, const int32_t rect[4], int32_t kind, uint32_t tolerance);
@@ -92,13 +97,8 @@ class CSprite {
                               int32_t oy, float oxs, float oys, float oangle);
 
   int32_t bboxMode = 0;
-  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
-  int32_t frameCount = 0;
   int32_t width = 1, height = 1;
-  int32_t xOrigin = 0, yOrigin = 0;
   int32_t radius = 0;
-  bool precise = true;
-  bool rotatedRect = false;
   bool masksReady = false;
   bool transparent = true;
   bool smooth = false;
@@ -116,16 +116,16 @@ class CSprite {
   const uint8_t* dataMasks = nullptr;
   float playbackSpeed = 30.0f;
   int32_t playbackSpeedType = 0;
-  int32_t kind = 0;  // 0 bitmap, 1 vector, 2 skeleton
+  // kind: 0 bitmap, 1 vector, 2 skeleton; skeleton: the drawing layer's skeleton sprite (kind 2), null when it
+  // did not load.
   uint64_t vectorData = 0;    // file offset of vector data (kind 1)
   uint64_t skeletonData = 0;  // file offset of the five skeleton words (kind 2)
-  void* skeleton = nullptr;   // the drawing layer's skeleton sprite (kind 2), null when it did not load
   void* vector = nullptr;     // the drawing layer's vector data (kind 1), null when it did not load
-  SpriteGeometry geometry{};   // the fields the execution core reads, refreshed on each query
 
  private:
   void AfterNewFrames();
   void TrimOwnedEntries();
+  void UnpackDataMasks();
   int32_t MaskIndex(int32_t frame) const;
   bool Solid(int32_t mask, float u, float v) const;
 };

@@ -80,16 +80,17 @@ struct BBox {
   int32_t left, top, right, bottom;
 };
 
-// The sprite fields the instance code reads.
+// The sprite fields the instance code reads. A sprite of the game data is one: these are its own fields, so a
+// sprite's geometry follows every change of the sprite (its mask count is brought up to date on each query).
 struct SpriteGeometry {
   int32_t bboxLeft, bboxTop, bboxRight, bboxBottom;
-  int32_t originX, originY;
+  int32_t xOrigin, yOrigin;
   int32_t frameCount;
   int32_t maskCount;
-  bool precise;     // collision kind 1
-  bool rotatedBox;  // collision kind 2
-  int32_t kind;     // 2 skeleton sprite
-  void* skeletonData;
+  bool precise;      // collision kind 1
+  bool rotatedRect;  // collision kind 2
+  int32_t kind;      // 2 skeleton sprite
+  void* skeleton;    // the skeleton sprite of kind 2
 };
 
 struct MaskPose {

@@ -19,11 +19,14 @@ struct VMExec;
 // Sprites, masks, paths and scripts of the loaded game data. Null entries answer "none".
 struct GameDataServices {
   const SpriteGeometry* (*spriteData)(int32_t index);
-  bool (*maskTestPoint)(int32_t sprite, const MaskPose& pose, int32_t px, int32_t py);
-  bool (*maskTestRect)(int32_t sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  bool (*maskTestEllipse)(int32_t sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  bool (*maskTestLine)(int32_t sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  bool (*maskTestMask)(int32_t sprite, const MaskPose& pose, int32_t otherSprite, const MaskPose& otherPose);
+  // The mask tests of a sprite, given by the geometry spriteData gave for it.
+  bool (*maskTestPoint)(const SpriteGeometry* sprite, const MaskPose& pose, int32_t px, int32_t py);
+  bool (*maskTestRect)(const SpriteGeometry* sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  bool (*maskTestEllipse)(const SpriteGeometry* sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2,
+                          int32_t y2);
+  bool (*maskTestLine)(const SpriteGeometry* sprite, const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  bool (*maskTestMask)(const SpriteGeometry* sprite, const MaskPose& pose, const SpriteGeometry* otherSprite,
+                       const MaskPose& otherPose);
   bool (*pathExists)(int32_t index);
   double (*pathLength)(int32_t index);
   // Point at a fraction of the path, with its point speed in percent.

@@ -419,7 +419,7 @@ void CInstance::SetSpriteIndex(int32_t sprite) {
   if (g && skeleton) {
     if (g_CoreServices.skeleton.free) g_CoreServices.skeleton.free(skeleton);
     skeleton = nullptr;
-    if (g->kind == 2 && g_CoreServices.skeleton.create) skeleton = g_CoreServices.skeleton.create(g->skeletonData);
+    if (g->kind == 2 && g_CoreServices.skeleton.create) skeleton = g_CoreServices.skeleton.create(g->skeleton);
   }
   int32_t frames = g ? g->frameCount : 0;
   if (Real_ToInt32Clamped(imageIndex) >= frames) imageIndex = 0;

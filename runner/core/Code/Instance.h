@@ -96,16 +96,20 @@ struct CInstance : QbObjectBase {
   InstanceLink withCollectLink;
   int32_t gridSlot = -1;  // the instance grid's entry; -1 while the grid does not know it
   bool gridLoose = false;  // its box changed since the grid last filed it
-  // The corners of the mask box as GetRotatedCorners last made them, with everything they were made from.
+  // The corners of the mask box as KeepCorners last made them, with everything they were made from (two
+  // fields a word, bit for bit).
   struct CornerKey {
-    const SpriteGeometry* geometry;
-    int32_t bbox[4], origin[2];
-    float pose[5];  // x, y, x scale, y scale, angle
-    uint32_t made;  // 0: never made
+    const SpriteGeometry* geometry;  // null: never made
+    uint64_t box[3];                 // the geometry's box and origin
+    uint64_t place, scale;           // x and y, the two scales
+    uint32_t angle;
   };
   CornerKey cornerKey{};
   float corners[8] = {};
-  float cornerAxes[4] = {};  // the normals of the kept corners' first two edges
+  float cornerAxes[4] = {};   // the normals of the kept corners' first two edges
+  float cornerSpans[4] = {};  // the kept corners' own least and most projection on each of those normals
+  float cornerBox[4] = {};    // their least and most x, their least and most y
+  uint8_t cornersUpright = 0;  // they make an upright box whose normals are exactly the unit axes
 
   CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
   ~CInstance() override;
@@ -164,6 +168,7 @@ struct CInstance : QbObjectBase {
   bool PrepareShapeTest();
   // Brings the kept corners and their normals up to the pose of the mask geometry `g` (not null).
   void KeepCorners(const SpriteGeometry* g);
+  void MakeCorners(const SpriteGeometry* g);
 };
 
 // Instance-variable count of the game data (slot count of every instance).

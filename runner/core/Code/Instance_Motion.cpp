@@ -53,12 +53,15 @@ MaskPose PoseOf(const CInstance* i, int32_t px, int32_t py) {
   return p;
 }
 
-bool SameBits(float a, float b) {
-  uint32_t p, q;
-  std::memcpy(&p, &a, sizeof p);
-  std::memcpy(&q, &b, sizeof q);
-  return p == q;
+uint32_t Bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
 }
+
+// Two fields as one word, bit for bit.
+uint64_t Word(int32_t low, int32_t high) { return uint32_t(low) | uint64_t(uint32_t(high)) << 32; }
+uint64_t Word(float low, float high) { return Bits(low) | uint64_t(Bits(high)) << 32; }
 
 // Separating-axis test of convex point sets along the given axes; touching counts as apart.
 bool Overlap(const float* a, int na, const float* b, int nb, const float* axes, int naxes) {
@@ -100,21 +103,29 @@ bool UnitUpright(const float* c) {
          h <= kExactSide;
 }
 
-// Separating-axis test of two posed boxes (corners and their BoxAxes), touching counting as apart. For two
-// unit-upright boxes every projection on the unit axes is a coordinate, so the test is a strict overlap of
-// their spans.
-bool CornersOverlap(const float* ca, const float* axesA, const float* cb, const float* axesB) {
-  if (UnitUpright(ca) && UnitUpright(cb)) {
-    auto overlap = [](float a0, float a1, float b0, float b1) {
-      return std::max(a0, a1) > std::min(b0, b1) && std::max(b0, b1) > std::min(a0, a1);
-    };
-    return overlap(ca[0], ca[2], cb[0], cb[2]) && overlap(ca[1], ca[5], cb[1], cb[5]);
+// The separating-axis test of two kept boxes along a's normals: whether b's corners reach across a's own
+// span on each (touching counts as apart). On the unit axes of a unit-upright box every projection is a
+// coordinate (its sign flipped for a negative axis, which flips both spans and keeps the answer), so the
+// spans there are the boxes' coordinate ranges.
+bool AcrossNormals(const CInstance& a, const CInstance& b) {
+  if (a.cornersUpright)
+    return a.cornerBox[1] > b.cornerBox[0] && b.cornerBox[1] > a.cornerBox[0] && a.cornerBox[3] > b.cornerBox[2] &&
+           b.cornerBox[3] > a.cornerBox[2];
+  for (int k = 0; k < 2; ++k) {
+    float ax = a.cornerAxes[2 * k], ay = a.cornerAxes[2 * k + 1];
+    float bmin = 1e30f, bmax = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+      float p = b.corners[2 * i] * ax + b.corners[2 * i + 1] * ay;
+      bmin = std::min(bmin, p);
+      bmax = std::max(bmax, p);
+    }
+    if (!(a.cornerSpans[2 * k + 1] > bmin) || !(bmax > a.cornerSpans[2 * k])) return false;
   }
-  float axes[8];
-  std::memcpy(axes, axesA, 4 * sizeof(float));
-  std::memcpy(axes + 4, axesB, 4 * sizeof(float));
-  return Overlap(ca, 4, cb, 4, axes, 4);
+  return true;
 }
+
+// The separating-axis test of two posed boxes (their kept corners) along the normals of both.
+bool CornersOverlap(const CInstance& a, const CInstance& b) { return AcrossNormals(a, b) && AcrossNormals(b, a); }
 // The cosine and sine of a direction in degrees; a turn already made for the same bits is reused.
 void Turn(float degrees, CInstance::DirectionTurn& turn, double* c, double* s) {
   uint32_t key;
@@ -254,7 +265,7 @@ void CInstance::SetAlarm(int32_t i, int32_t value) {
 void* CInstance::GetSkeleton() {
   const SpriteGeometry* g = Sprite_Geometry(spriteIndex);
   if (g && g->kind == 2 && !skeleton && g_CoreServices.skeleton.create) {
-    skeleton = g_CoreServices.skeleton.create(g->skeletonData);
+    skeleton = g_CoreServices.skeleton.create(g->skeleton);
     Grid_BoxChanged(this);
   }
   return skeleton;
@@ -384,10 +395,10 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
     preciseCollision = 0;
   } else if (imageAngle == 0) {
     // Differences in 64 bits: a sprite's origin may lie far outside its frame.
-    int32_t l = Convert(float(int64_t(g->bboxLeft) - g->originX) * imageXScale + x);
+    int32_t l = Convert(float(int64_t(g->bboxLeft) - g->xOrigin) * imageXScale + x);
     int32_t r = Convert(float(int64_t(g->bboxRight) - g->bboxLeft + 1) * imageXScale + float(l));
     if (r < l) std::swap(l, r);
-    int32_t t = Convert(float(int64_t(g->bboxTop) - g->originY) * imageYScale + y);
+    int32_t t = Convert(float(int64_t(g->bboxTop) - g->yOrigin) * imageYScale + y);
     int32_t b = Convert(float(int64_t(g->bboxBottom) - g->bboxTop + 1) * imageYScale + float(t));
     if (b < t) std::swap(t, b);
     bboxLeft = l;
@@ -398,8 +409,8 @@ void CInstance::Compute_BoundingBox(bool tellTree) {
   } else {
     double mnx = std::min(g->bboxLeft, g->bboxRight), mxx = std::max(g->bboxLeft, g->bboxRight);
     double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
-    double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
-    double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
+    double x0 = (mnx - g->xOrigin) * imageXScale, x1 = (mxx - g->xOrigin + 1) * imageXScale;
+    double y0 = (mny - g->yOrigin) * imageYScale, y1 = (mxy - g->yOrigin + 1) * imageYScale;
     double a = double(imageAngle) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     bboxLeft = Convert(x + std::min(c * x0, c * x1) + std::min(s * y0, s * y1));
     bboxRight = Before(Convert(x + std::max(c * x0, c * x1) + std::max(s * y0, s * y1)));
@@ -418,8 +429,8 @@ static void PoseCorners(const SpriteGeometry* g, float x, float y, float imageXS
                         float imageAngle, float out[8]) {
   double mnx = std::min(g->bboxLeft, g->bboxRight), mxx = std::max(g->bboxLeft, g->bboxRight);
   double mny = std::min(g->bboxTop, g->bboxBottom), mxy = std::max(g->bboxTop, g->bboxBottom);
-  double x0 = (mnx - g->originX) * imageXScale, x1 = (mxx - g->originX + 1) * imageXScale;
-  double y0 = (mny - g->originY) * imageYScale, y1 = (mxy - g->originY + 1) * imageYScale;
+  double x0 = (mnx - g->xOrigin) * imageXScale, x1 = (mxx - g->xOrigin + 1) * imageXScale;
+  double y0 = (mny - g->yOrigin) * imageYScale, y1 = (mxy - g->yOrigin + 1) * imageYScale;
   // Unrotated: the cosine and sine of a zero angle (its sign kept) without calling them.
   double a = double(imageAngle) * M_PI / 180.0, c = 1, s = a;
   if (a != 0) c = std::cos(a), s = std::sin(a);
@@ -434,16 +445,41 @@ static void PoseCorners(const SpriteGeometry* g, float x, float y, float imageXS
 // something they are made from changed (compared bit for bit, so -0 and NaN poses are made as given).
 void CInstance::KeepCorners(const SpriteGeometry* g) {
   const CornerKey& k = cornerKey;
-  // Field by field: a key built whole and compared whole waits on its own narrow stores at every test.
-  if (k.made && k.geometry == g && k.bbox[0] == g->bboxLeft && k.bbox[1] == g->bboxTop &&
-      k.bbox[2] == g->bboxRight && k.bbox[3] == g->bboxBottom && k.origin[0] == g->originX &&
-      k.origin[1] == g->originY && SameBits(k.pose[0], x) && SameBits(k.pose[1], y) &&
-      SameBits(k.pose[2], imageXScale) && SameBits(k.pose[3], imageYScale) && SameBits(k.pose[4], imageAngle))
+  // Compared in place, field pair by field pair: a key built whole and compared whole waits on its own
+  // narrow stores at every test.
+  if (k.geometry == g && k.box[0] == Word(g->bboxLeft, g->bboxTop) && k.box[1] == Word(g->bboxRight, g->bboxBottom) &&
+      k.box[2] == Word(g->xOrigin, g->yOrigin) && k.place == Word(x, y) && k.scale == Word(imageXScale, imageYScale) &&
+      k.angle == Bits(imageAngle))
     return;
+  MakeCorners(g);
+}
+
+// The corners of the current pose, their normals, the spans the separating-axis test needs of them alone, and
+// their key.
+void CInstance::MakeCorners(const SpriteGeometry* g) {
   PoseCorners(g, x, y, imageXScale, imageYScale, imageAngle, corners);
   BoxAxes(corners, cornerAxes);
-  cornerKey = CornerKey{g, {g->bboxLeft, g->bboxTop, g->bboxRight, g->bboxBottom}, {g->originX, g->originY},
-                        {x, y, imageXScale, imageYScale, imageAngle}, 1};
+  for (int k = 0; k < 2; ++k) {
+    float ax = cornerAxes[2 * k], ay = cornerAxes[2 * k + 1];
+    float least = 1e30f, most = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+      float p = corners[2 * i] * ax + corners[2 * i + 1] * ay;
+      least = std::min(least, p);
+      most = std::max(most, p);
+    }
+    cornerSpans[2 * k] = least;
+    cornerSpans[2 * k + 1] = most;
+  }
+  cornerBox[0] = std::min({corners[0], corners[2], corners[4], corners[6]});
+  cornerBox[1] = std::max({corners[0], corners[2], corners[4], corners[6]});
+  cornerBox[2] = std::min({corners[1], corners[3], corners[5], corners[7]});
+  cornerBox[3] = std::max({corners[1], corners[3], corners[5], corners[7]});
+  cornersUpright = UnitUpright(corners);
+  cornerKey = CornerKey{g,
+                        {Word(g->bboxLeft, g->bboxTop), Word(g->bboxRight, g->bboxBottom), Word(g->xOrigin, g->yOrigin)},
+                        Word(x, y),
+                        Word(imageXScale, imageYScale),
+                        Bits(imageAngle)};
 }
 
 void CInstance::GetRotatedCorners(float out[8]) {
@@ -481,13 +517,12 @@ bool CInstance::PrepareShapeTest() {
 bool CInstance::CollisionPoint(float px, float py, bool precise) {
   if (!PrepareShapeTest()) return false;
   if (!(bboxLeft <= px && px < bboxRight + 1 && bboxTop <= py && py < bboxBottom + 1)) return false;
-  int32_t sprite = MaskSprite();
-  const SpriteGeometry* g = Sprite_Geometry(sprite);
+  const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
   if (!HasMasks(g)) return false;
   if (precise && g->precise) {
     if (skeleton && g_CoreServices.skeleton.testPoint) return g_CoreServices.skeleton.testPoint(skeleton, px, py);
     if (g_CoreServices.gameData.maskTestPoint)
-      return g_CoreServices.gameData.maskTestPoint(sprite, PoseOf(this, Round(x), Round(y)), Round(px), Round(py));
+      return g_CoreServices.gameData.maskTestPoint(g, PoseOf(this, Round(x), Round(y)), Round(px), Round(py));
   }
   return true;
 }
@@ -498,10 +533,10 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
   if (!(mnx < bboxRight + 1 && bboxLeft <= mxx && mny < bboxBottom + 1 && bboxTop <= mxy)) return false;
   if (precise && preciseCollision) {
     if (skeleton && g_CoreServices.skeleton.testRect) return g_CoreServices.skeleton.testRect(skeleton, x1, y1, x2, y2);
-    int32_t sprite = MaskSprite();
-    if (!HasMasks(Sprite_Geometry(sprite))) return false;
+    const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
+    if (!HasMasks(g)) return false;
     if (g_CoreServices.gameData.maskTestRect)
-      return g_CoreServices.gameData.maskTestRect(sprite, PoseOf(this, Round(x), Round(y)), Round(x1), Round(y1), Round(x2),
+      return g_CoreServices.gameData.maskTestRect(g, PoseOf(this, Round(x), Round(y)), Round(x1), Round(y1), Round(x2),
                                      Round(y2));
   }
   return true;
@@ -526,10 +561,10 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
   }
   if (precise && preciseCollision) {
     if (skeleton && g_CoreServices.skeleton.testEllipse) return g_CoreServices.skeleton.testEllipse(skeleton, x1, y1, x2, y2);
-    int32_t sprite = MaskSprite();
-    if (!HasMasks(Sprite_Geometry(sprite))) return false;
+    const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
+    if (!HasMasks(g)) return false;
     if (g_CoreServices.gameData.maskTestEllipse)
-      return g_CoreServices.gameData.maskTestEllipse(sprite, PoseOf(this, Round(x), Round(y)), ix1, iy1, ix2, iy2);
+      return g_CoreServices.gameData.maskTestEllipse(g, PoseOf(this, Round(x), Round(y)), ix1, iy1, ix2, iy2);
   }
   return true;
 }
@@ -554,10 +589,9 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     x2 = float(bboxRight + 1);
   }
   if (!((bboxTop <= y1 || bboxTop <= y2) && (y1 < bboxBottom + 1 || y2 < bboxBottom + 1))) return false;
-  int32_t sprite = MaskSprite();
-  const SpriteGeometry* g = Sprite_Geometry(sprite);
+  const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
   if (!HasMasks(g)) return false;
-  if (g->rotatedBox || g->precise) {
+  if (g->rotatedRect || g->precise) {
     KeepCorners(g);
     float seg[4] = {ox1, oy1, ox2, oy2};
     float axes[6];
@@ -571,7 +605,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
   if (precise && preciseCollision) {
     if (skeleton && g_CoreServices.skeleton.testLine) return g_CoreServices.skeleton.testLine(skeleton, ox1, oy1, ox2, oy2);
     if (g_CoreServices.gameData.maskTestLine)
-      return g_CoreServices.gameData.maskTestLine(sprite, PoseOf(this, Round(x), Round(y)), Round(ox1), Round(oy1), Round(ox2),
+      return g_CoreServices.gameData.maskTestLine(g, PoseOf(this, Round(x), Round(y)), Round(ox1), Round(oy1), Round(ox2),
                                      Round(oy2));
   }
   return true;
@@ -602,17 +636,16 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise) {
   if (!(other->bboxLeft < bboxRight + 1 && bboxLeft < other->bboxRight + 1 && other->bboxTop < bboxBottom + 1 &&
         bboxTop < other->bboxBottom + 1))
     return false;
-  int32_t sa = MaskSprite(), sb = other->MaskSprite();
-  const SpriteGeometry* a = Sprite_Geometry(sa);
-  const SpriteGeometry* b = Sprite_Geometry(sb);
+  const SpriteGeometry* a = Sprite_Geometry(MaskSprite());
+  const SpriteGeometry* b = Sprite_Geometry(other->MaskSprite());
   if (!HasMasks(a) || !HasMasks(b)) return false;
-  if (a->rotatedBox || a->precise || b->rotatedBox || b->precise) {
+  if (a->rotatedRect || a->precise || b->rotatedRect || b->precise) {
     KeepCorners(a);
     other->KeepCorners(b);
-    if (!CornersOverlap(corners, cornerAxes, other->corners, other->cornerAxes)) return false;
+    if (!CornersOverlap(*this, *other)) return false;
   }
   if (precise && (a->precise || b->precise) && g_CoreServices.gameData.maskTestMask)
-    return g_CoreServices.gameData.maskTestMask(sa, PoseOf(this, Convert(x), Convert(y)), sb,
+    return g_CoreServices.gameData.maskTestMask(a, PoseOf(this, Convert(x), Convert(y)), b,
                                    PoseOf(other, Convert(other->x), Convert(other->y)));
   return true;
 }

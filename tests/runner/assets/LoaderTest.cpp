@@ -200,24 +200,67 @@ namespace {
 TEST_F(LoaderTest, PreciseTestsThroughTheCoreServices) {
   const SpriteGeometry* g = Sprite_Geometry(0);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->originX, 16);
+  EXPECT_EQ(g->xOrigin, 16);
   EXPECT_EQ(g->frameCount, 2);
   EXPECT_TRUE(g->precise);
   EXPECT_NE(Sprite_Geometry(1), g);
   // Sprite 0 at (100, 50): frame pixel (0, 0) is solid, (5, 0) is not; origin (16, 0).
   MaskPose pose{0, {84, 50, 115, 81}, 100, 50, 1, 1, 0};
-  EXPECT_TRUE(g_CoreServices.gameData.maskTestPoint(0, pose, 84, 50));
-  EXPECT_FALSE(g_CoreServices.gameData.maskTestPoint(0, pose, 89, 50));
-  EXPECT_TRUE(g_CoreServices.gameData.maskTestRect(0, pose, 92, 54, 94, 56));  // holds pixel (9, 5)
-  EXPECT_FALSE(g_CoreServices.gameData.maskTestRect(0, pose, 86, 52, 90, 53));
-  EXPECT_TRUE(g_CoreServices.gameData.maskTestLine(0, pose, 80, 55, 100, 55));
+  EXPECT_TRUE(g_CoreServices.gameData.maskTestPoint(g, pose, 84, 50));
+  EXPECT_FALSE(g_CoreServices.gameData.maskTestPoint(g, pose, 89, 50));
+  EXPECT_TRUE(g_CoreServices.gameData.maskTestRect(g, pose, 92, 54, 94, 56));  // holds pixel (9, 5)
+  EXPECT_FALSE(g_CoreServices.gameData.maskTestRect(g, pose, 86, 52, 90, 53));
+  EXPECT_TRUE(g_CoreServices.gameData.maskTestLine(g, pose, 80, 55, 100, 55));
   // Against sprite 1 (solid everywhere) placed over pixel (9, 5) only.
   // Sprite 1's mask is its box (1, 2)-(30, 31): its pixel (5, 5) lies under (93, 55).
   MaskPose other{0, {93, 55, 93, 55}, 104, 50, 1, 1, 0};
-  EXPECT_TRUE(g_CoreServices.gameData.maskTestMask(0, pose, 1, other));
+  EXPECT_TRUE(g_CoreServices.gameData.maskTestMask(g, pose, Sprite_Geometry(1), other));
   other.box = {94, 55, 94, 55};
   other.x = 105;
-  EXPECT_FALSE(g_CoreServices.gameData.maskTestMask(0, pose, 1, other));
+  EXPECT_FALSE(g_CoreServices.gameData.maskTestMask(g, pose, Sprite_Geometry(1), other));
+}
+
+// The geometry the core holds is the sprite's state at every moment: a change of box, origin, collision kind or
+// masks made after the query shows through the geometry given before it, and the next query counts the masks
+// the mask tests will use then.
+TEST_F(LoaderTest, AGeometryFollowsEveryChangeOfItsSprite) {
+  CSprite* s = Sprite_Data(0);
+  const SpriteGeometry* held = Sprite_Geometry(0);
+  ASSERT_NE(held, nullptr);
+  struct Case {
+    const char* change;
+    void (*apply)(CSprite*);
+    int32_t masks;
+  } cases[] = {
+      {"as loaded: one packed mask for both frames", [](CSprite*) {}, 1},
+      {"offset", [](CSprite* t) { t->xOrigin = 3, t->yOrigin = -4; }, 1},
+      {"box of the manual mode", [](CSprite* t) { t->SetBBoxMode(2), t->SetBBox(4, 5, 6, 7); }, 1},
+      {"masks unpacked", [](CSprite* t) { t->UnpackMasks(); }, 1},
+      {"not precise", [](CSprite* t) { t->SetPrecise(false); }, 1},
+      {"masks and their data gone", [](CSprite* t) { t->FreeMasks(), t->dataMasks = nullptr, t->dataMaskCount = 0; }, 0},
+      {"a mask a frame made", [](CSprite* t) { t->masks.assign(2, std::vector<uint8_t>(32 * 32, 1)), t->masksReady = true; }, 2},
+      // The game's pages hold no frame images to make masks from.
+      {"the other sprite's frames and fields", [](CSprite* t) { t->Assign(Sprite_Data(1)); }, 0},
+  };
+  for (const Case& c : cases) {
+    c.apply(s);
+    const SpriteGeometry* g = Sprite_Geometry(0);
+    EXPECT_EQ(g, held) << c.change;
+    EXPECT_EQ(g->maskCount, c.masks) << c.change;
+    const int32_t box[] = {held->bboxLeft, held->bboxTop, held->bboxRight, held->bboxBottom};
+    const int32_t sprite[] = {s->bboxLeft, s->bboxTop, s->bboxRight, s->bboxBottom};
+    EXPECT_TRUE(std::equal(box, box + 4, sprite)) << c.change;
+    EXPECT_EQ(held->xOrigin, s->xOrigin) << c.change;
+    EXPECT_EQ(held->yOrigin, s->yOrigin) << c.change;
+    EXPECT_EQ(held->frameCount, s->frameCount) << c.change;
+    EXPECT_EQ(held->precise, s->precise) << c.change;
+    EXPECT_EQ(held->rotatedRect, s->rotatedRect) << c.change;
+  }
+  // The other sprite's: its origin and box, its one frame, and not precise (a rotated rectangle).
+  EXPECT_EQ(held->xOrigin, 16);
+  EXPECT_EQ(held->bboxRight, 30);
+  EXPECT_EQ(held->frameCount, 1);
+  EXPECT_FALSE(held->precise);
 }
 
 }  // namespace

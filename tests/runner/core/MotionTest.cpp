@@ -1,5 +1,7 @@
 // Instance motion, paths, bounding boxes and the point, rectangle, ellipse, line and instance tests.
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "ExecFixture.h"
 #include "runner/core/Code/Code_Runner.h"
@@ -14,8 +16,8 @@ const SpriteGeometry* SpriteData(int32_t i) {
 }
 int g_MaskCalls = 0;
 bool g_MaskAnswer = false;
-bool MaskPoint(int32_t, const MaskPose&, int32_t, int32_t) { ++g_MaskCalls; return g_MaskAnswer; }
-bool MaskMask(int32_t, const MaskPose&, int32_t, const MaskPose&) { ++g_MaskCalls; return g_MaskAnswer; }
+bool MaskPoint(const SpriteGeometry*, const MaskPose&, int32_t, int32_t) { ++g_MaskCalls; return g_MaskAnswer; }
+bool MaskMask(const SpriteGeometry*, const MaskPose&, const SpriteGeometry*, const MaskPose&) { ++g_MaskCalls; return g_MaskAnswer; }
 
 // A straight path from (0, 0) to (100, 0), point speed 100 %.
 bool PathExists(int32_t i) { return i == 0; }
@@ -294,8 +296,8 @@ TEST_F(Motion, KeptCornersFollowThePoseTheMaskAndItsBox) {
       {"y scale", [](CInstance* c) { c->SetImageYScale(-1.5f); }},
       {"angle", [](CInstance* c) { c->SetImageAngle(200); }},
       {"mask", [](CInstance* c) { c->SetMaskIndex(1); }},
-      {"origin in place", [](CInstance*) { g_Sprites[1].originX = 3; }},
-      {"origin y in place", [](CInstance*) { g_Sprites[1].originY = 5; }},
+      {"origin in place", [](CInstance*) { g_Sprites[1].xOrigin = 3; }},
+      {"origin y in place", [](CInstance*) { g_Sprites[1].yOrigin = 5; }},
       {"box in place", [](CInstance*) { g_Sprites[1].bboxBottom = 9; }},
       {"box left in place", [](CInstance*) { g_Sprites[1].bboxLeft = 2; }},
       {"box top in place", [](CInstance*) { g_Sprites[1].bboxTop = 1; }},
@@ -398,6 +400,68 @@ TEST_F(Motion, PreciseInstancesMeetWhereTheirPosedCornersOverlap) {
     EXPECT_EQ(a->CollisionInstance(b, true), c.meet) << c.name;
     EXPECT_EQ(b->CollisionInstance(a, true), c.meet) << c.name << ", the other way";
   }
+}
+
+namespace {
+// The plain separating-axis test of two posed boxes (corners in GetRotatedCorners' order) along the normals of
+// the first two edges of each, touching counting as apart.
+bool SeparatingAxesOverlap(const float* a, const float* b) {
+  const float* boxes[2] = {a, b};
+  for (const float* c : boxes)
+    for (int e = 0; e < 2; ++e) {
+      float dx = c[2 * (e + 1)] - c[2 * e], dy = c[2 * (e + 1) + 1] - c[2 * e + 1];
+      float len = std::sqrt(dx * dx + dy * dy);
+      if (len == 0) len = 1;
+      float ax = -dy / len, ay = dx / len;
+      float span[2][2] = {{1e30f, -1e30f}, {1e30f, -1e30f}};
+      for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i) {
+          float p = boxes[k][2 * i] * ax + boxes[k][2 * i + 1] * ay;
+          span[k][0] = std::min(span[k][0], p);
+          span[k][1] = std::max(span[k][1], p);
+        }
+      if (!(span[0][1] > span[1][0]) || !(span[1][1] > span[0][0])) return false;
+    }
+  return true;
+}
+}  // namespace
+
+// Where a precise mask is in play, two instances meet (the masks agreeing) exactly where their pixel boxes
+// share a pixel and their posed corners pass the plain separating-axis test: upright, mirrored, turned,
+// flat and longer than the exact side, in any mix. One pair takes every pose in turn and is tested before
+// its corners are asked for, so anything kept from an earlier pose would show.
+TEST_F(Motion, PreciseInstancesMeetWhereTheSeparatingAxesOfTheirCornersOverlap) {
+  std::mt19937 rng(11);
+  const float scales[] = {1, -1, 2, 0.5f, 1.1f, -1.1f, 0, 300};
+  const float angles[] = {0, 0, 0, 90, 180, 270, 45, 30, -17, 0.5f};
+  std::uniform_int_distribution<int> place(0, 60), xscale(0, 7), yscale(0, 6), angle(0, 9);
+  auto pose = [&](CInstance* i) {
+    i->SetPosition(float(place(rng)) * 0.5f, float(place(rng)) * 0.5f);
+    i->SetImageXScale(scales[xscale(rng)]);
+    i->SetImageYScale(scales[yscale(rng)]);
+    i->SetImageAngle(angles[angle(rng)]);
+  };
+  g_MaskAnswer = true;
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(1);
+  int met = 0, apartByCorners = 0;
+  for (int round = 0; round < 4000; ++round) {
+    pose(a);
+    pose(b);
+    bool meet = a->CollisionInstance(b, true), back = b->CollisionInstance(a, true);
+    float ca[8], cb[8];
+    a->GetRotatedCorners(ca);
+    b->GetRotatedCorners(cb);
+    bool boxes = a->bboxLeft <= b->bboxRight && b->bboxLeft <= a->bboxRight && a->bboxTop <= b->bboxBottom &&
+                 b->bboxTop <= a->bboxBottom;
+    bool expect = boxes && SeparatingAxesOverlap(ca, cb);
+    ASSERT_EQ(meet, expect) << "round " << round;
+    ASSERT_EQ(back, expect) << "the other way, round " << round;
+    met += expect;
+    apartByCorners += boxes && !expect;
+  }
+  EXPECT_GT(met, 500);
+  EXPECT_GT(apartByCorners, 100);
 }
 
 namespace {

@@ -17,8 +17,8 @@ inline std::vector<std::string>& Traces() {
 inline void CaptureTrace(const char* text, int) { Traces().push_back(text); }
 
 // Precise masks of sprite 1: only the left half (8 columns) is solid.
-inline bool LeftHalfPoint(int32_t, const MaskPose& p, int32_t px, int32_t) { return px - p.x < 8; }
-inline bool LeftHalfRect(int32_t, const MaskPose& p, int32_t x1, int32_t, int32_t, int32_t) {
+inline bool LeftHalfPoint(const SpriteGeometry*, const MaskPose& p, int32_t px, int32_t) { return px - p.x < 8; }
+inline bool LeftHalfRect(const SpriteGeometry*, const MaskPose& p, int32_t x1, int32_t, int32_t, int32_t) {
   return x1 - p.x < 8;
 }
 
