@@ -14,6 +14,7 @@
 
 const char* g_CurrentBuiltinName = "<unknown>";
 int32_t g_CurrentBuiltinArgCount = 0;
+int32_t g_ArgTextCount = 0;
 
 namespace {
 
@@ -229,6 +230,7 @@ const char* Arg_GetString(const RValue* args, int32_t argc, int32_t index) {
       char* cursor = start;
       RValue_AppendText(&cursor, &start, &capacity, &v);
       Texts().push_back(start);
+      g_ArgTextCount = int32_t(Texts().size());
       return start;
     }
     default:
@@ -242,13 +244,12 @@ const char* Arg_GetText(const RValue* args, int32_t argc, int32_t index) {
   return text ? text : "";
 }
 
-int32_t Arg_TextMark() { return int32_t(Texts().size()); }
-
-void Arg_TextRelease(int32_t mark) {
+void Arg_TextReleaseTo(int32_t mark) {
   auto& texts = Texts();
   if (mark < 0) mark = 0;
   while (int32_t(texts.size()) > mark) {
     MemoryManager::Free(texts.back());
     texts.pop_back();
   }
+  g_ArgTextCount = int32_t(texts.size());
 }
