@@ -54,13 +54,12 @@ bool Finite(double d) { return std::isfinite(d); }
 // since converting them is undefined.
 float RealToFloat(double d) {
   constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
-  if (!Finite(d) || std::fabs(d) >= kRoundsToInfinity) return 0.0f;
+  if (!(std::fabs(d) < kRoundsToInfinity)) return 0.0f;  // NaN and infinities too
   return float(d);
 }
 
 int32_t RealToInt32(double d) {
-  if (!Finite(d)) return 0;
-  if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+  if (!(d > -2147483649.0 && d < 2147483648.0)) return Finite(d) ? INT32_MIN : 0;
   return int32_t(d);
 }
 
@@ -182,6 +181,7 @@ int64_t Arg_GetInt64(const RValue* args, int32_t argc, int32_t index) {
 }
 
 bool Arg_GetBool(const RValue* args, int32_t argc, int32_t index) {
+  if (const RValue* real = RealArg(args, argc, index)) return real->real > 0.5;
   const RValue& v = Arg(args, argc, index);
   switch (v.Kind()) {
     case VALUE_REAL:
