@@ -96,7 +96,9 @@ const std::vector<int32_t>& Event_ObjectsHandling(int32_t type, int32_t subtype)
   return found->list;
 }
 
-CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
+namespace {
+// FindEventWithParents past a current entry: the entry filled by the walks, or the walks alone.
+[[gnu::noinline]] CEvent* FindEventAfresh(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
   Resolved* r = ResolvedSlot(o, type, subtype);
   if (!r) return Resolve(o, type, subtype, owner);
   if (r->stamp != s_Stamp) {
@@ -105,6 +107,21 @@ CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* 
   }
   *owner = r->owner;
   return r->event;
+}
+}  // namespace
+
+CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
+  // A current entry answers at once: it was made for arguments the table keeps, and the stamp moves
+  // on whenever the objects change.
+  if (uint32_t(o) < s_Resolved.size() && uint32_t(type) < uint32_t(kEventTypes)) {
+    const std::vector<Resolved>& slots = s_Resolved[size_t(o)][size_t(type)];
+    if (uint32_t(subtype) < slots.size() && slots[size_t(subtype)].stamp == s_Stamp) {
+      const Resolved& known = slots[size_t(subtype)];
+      *owner = known.owner;
+      return known.event;
+    }
+  }
+  return FindEventAfresh(o, type, subtype, owner);
 }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t o, int32_t type, int32_t subtype) {

@@ -44,12 +44,7 @@ void CEvent::LoadActions(FormView& f, uint64_t list) {
 
 CEvent::~CEvent() { delete code; }
 
-bool Event_RunCode(const CEvent& e, CInstance* self, CInstance* other) {
-  RValue result = RValue_Undefined();
-  bool ok = Code_Execute(self, other, e.code, &result, 0);
-  RValue_Clear(&result);
-  return ok;
-}
+bool Event_RunCode(const CEvent& e, CInstance* self, CInstance* other) { return Code_RunHandler(self, other, e.code); }
 
 bool CEvent::Execute(CInstance* self, CInstance* other) {
   // The action library's relative flag is cleared while the handler runs.

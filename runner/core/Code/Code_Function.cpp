@@ -144,29 +144,18 @@ RValue* CallScriptByIndex(CInstance* self, CInstance* other, RValue* result, int
 }
 }  // namespace
 
-RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
-                           RValue** args) {
-  if (index >= FUNCTION_SCRIPT_BASE && index < FUNCTION_SCRIPT_EXECUTE && argc >= 0)
-    return CallScriptByIndex(self, other, result, argc, index, args);
-  if (index < 0 || index >= s_Count || !s_Table[index].function) {
-    ShowRuntimeError("Unable to find function index %d", index);
-    RValue_Clear(result);
-    return result;
-  }
-  const FunctionRecord* record = &s_Table[index];
-  if (argc < 0) {
-    ShowRuntimeError("Negative argument count %d calling function %s", argc, record->name);
-    RValue_Clear(result);
-    return result;
-  }
-  // Shallow copy of the arguments; the caller keeps ownership.
+namespace {
+// Runs built-in `record` (index `index`) with a shallow copy of the arguments, padded to its
+// registered count; the caller keeps ownership of the arguments.
+[[gnu::always_inline]] inline RValue* RunBuiltin(const FunctionRecord* record, int32_t index, CInstance* self,
+                                                 CInstance* other, RValue* result, int32_t argc, RValue** args) {
   constexpr int32_t kInline = 64;
   RValue inlineArgs[kInline];
   int32_t slots = Function_ArgumentSlots(record, argc);
   RValue* copy = slots <= kInline ? inlineArgs : static_cast<RValue*>(std::malloc(size_t(slots) * sizeof(RValue)));
   if (!copy) std::abort();
   for (int32_t i = 0; i < argc; ++i) std::memcpy(&copy[i], args[i], sizeof(RValue));
-  Function_PadArguments(copy, argc, slots);
+  if (slots > argc) Function_PadArguments(copy, argc, slots);
   // The built-in starts from an undefined result, but the old one lives until the call
   // returns: an argument may be the result variable itself (s = f(s)).
   RValue oldResult;
@@ -187,8 +176,35 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
   g_CurrentBuiltinName = savedName;
   g_CurrentBuiltinArgCount = savedArgc;
   if (copy != inlineArgs) std::free(copy);
-  ReleaseMovedResult(&oldResult, result);
+  if (RValue_KindOwns(oldResult.kind)) ReleaseMovedResult(&oldResult, result);
   return result;
+}
+
+// CallBuiltinByIndex past its usual case: scripts, unknown indices and negative counts.
+[[gnu::noinline]] RValue* CallOtherByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc,
+                                           int32_t index, RValue** args) {
+  if (index >= FUNCTION_SCRIPT_BASE && index < FUNCTION_SCRIPT_EXECUTE && argc >= 0)
+    return CallScriptByIndex(self, other, result, argc, index, args);
+  if (index < 0 || index >= s_Count || !s_Table[index].function) {
+    ShowRuntimeError("Unable to find function index %d", index);
+    RValue_Clear(result);
+    return result;
+  }
+  const FunctionRecord* record = &s_Table[index];
+  if (argc < 0) {
+    ShowRuntimeError("Negative argument count %d calling function %s", argc, record->name);
+    RValue_Clear(result);
+    return result;
+  }
+  return RunBuiltin(record, index, self, other, result, argc, args);
+}
+}  // namespace
+
+RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
+                           RValue** args) {
+  if (index >= 0 && index < s_Count && index < FUNCTION_SCRIPT_BASE && argc >= 0 && s_Table[index].function)
+    return RunBuiltin(&s_Table[index], index, self, other, result, argc, args);
+  return CallOtherByIndex(self, other, result, argc, index, args);
 }
 
 QbObjectBase* AllocLocalsObject(int32_t slots) {

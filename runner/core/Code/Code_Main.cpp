@@ -144,6 +144,13 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
   return false;
 }
 
+bool Code_ExecuteDiscarding(CInstance* self, CInstance* other, CCode* code) {
+  RValue result = RValue_Undefined();
+  bool ok = Code_Execute(self, other, code, &result, 0);
+  RValue_Clear(&result);
+  return ok;
+}
+
 bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
   if (Code_ExecuteInner(self, other, code, result, argc)) return true;
   RValue::SetString(result, "ERROR");

@@ -6,6 +6,8 @@
 
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Interface/Game_Code.h"
+#include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Core_Services.h"
 
 struct CInstance;
@@ -81,6 +83,20 @@ int32_t Code_ListCount();
 bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc);
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc);
 bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc);
+// Code_Execute of an entry whose result nobody reads (an event's handler), without arguments.
+bool Code_ExecuteDiscarding(CInstance* self, CInstance* other, CCode* code);
+// The same; the usual entry, bound to a generated event, runs straight from here while the profiler is off.
+inline bool Code_RunHandler(CInstance* self, CInstance* other, CCode* code) {
+  const LinkCodeEntry* entry = code ? code->compiled : nullptr;
+  if (entry && g_CodeRunning && !g_ProfilerOn && (code->kind == CODE_KIND_CODE || code->kind == CODE_KIND_CODE2) &&
+      entry->kind != LINK_CODE_SCRIPT && entry->event) {
+    g_ErrorFlag = false;
+    entry->event(self, other);
+    Profiler_Pop();  // as LinkCode_Run does: the handler may have switched the profiler on
+    return true;
+  }
+  return Code_ExecuteDiscarding(self, other, code);
+}
 void Code_EmptyFinaliser();
 // Size in bytes of a bytecode data type (low 4 bits).
 int32_t VMType_Size(int32_t type);

@@ -68,6 +68,11 @@ bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, R
   if (!inst || inst->slotCount == 0) return false;
   RValue* cell = SlotCell(inst, id - VARIABLE_SLOT_BASE);
   if (!cell) return false;
+  // A whole real over a value that owns nothing: RValue_ArrayGet's copy, made here.
+  if (arrayIndex == ARRAY_INDEX_WHOLE && cell->Kind() == VALUE_REAL && !RValue_KindOwns(out->kind)) {
+    *out = *cell;
+    return true;
+  }
   return RValue_ArrayGet(out, cell, arrayIndex);
 }
 

@@ -38,12 +38,9 @@ int32_t CompareStrings(const RValue* a, const RValue* b) {
 }  // namespace
 
 int32_t RValue_Compare(const RValue* a, const RValue* b, double tolerance) {
+  if (RValue_BothReal(a, b)) return RValue_CompareReals(a->real, b->real, tolerance);
   uint32_t ka = a->Kind(), kb = b->Kind();
-  if (IsRealLike(ka) && IsRealLike(kb)) {
-    double d = a->real - b->real;
-    if (std::fabs(d) <= tolerance) return 0;
-    return (d > 0 || std::isnan(d)) ? 1 : -1;
-  }
+  if (IsRealLike(ka) && IsRealLike(kb)) return RValue_CompareReals(a->real, b->real, tolerance);
   if ((ka == VALUE_REAL && kb == VALUE_INT32) || (ka == VALUE_INT32 && kb == VALUE_REAL)) {
     float fa = ka == VALUE_REAL ? float(a->real) : float(a->int32Value);
     float fb = kb == VALUE_REAL ? float(b->real) : float(b->int32Value);

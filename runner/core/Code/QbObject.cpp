@@ -172,17 +172,26 @@ QbObjectBase::~QbObjectBase() {
   creationTrace = nullptr;
 }
 
-RValue* QbObjectBase::GetSlot(int32_t id) {
-  if (slots && id >= 0 && id < slotCapacity) return &slots[id];
-  // Ids past a slot array (a property added by name) live in the property map.
-  if (!propertyMap) propertyMap = new PropertyMap(8);
-  if (RValue** found = propertyMap->FindValue(id)) return *found;
+namespace {
+// The cell of a property the object does not hold yet: a new unset cell in its property map.
+[[gnu::noinline]] RValue* AddPropertyCell(QbObjectBase* o, int32_t id) {
+  if (!o->propertyMap) o->propertyMap = new PropertyMap(8);
+  if (RValue** found = o->propertyMap->FindValue(id)) return *found;
   RValue* cell = ValueCell_Alloc();
   cell->int64Value = 0;
   cell->flags = 0;
-  cell->kind = unsetKind;
-  propertyMap->Insert2(id, cell);
+  cell->kind = o->unsetKind;
+  o->propertyMap->Insert2(id, cell);
   return cell;
+}
+}  // namespace
+
+RValue* QbObjectBase::GetSlot(int32_t id) {
+  if (slots && id >= 0 && id < slotCapacity) return &slots[id];
+  // Ids past a slot array (a property added by name) live in the property map.
+  if (propertyMap)
+    if (RValue** found = propertyMap->FindValue(id)) return *found;
+  return AddPropertyCell(this, id);
 }
 
 RValue* QbObjectBase::PrepareCell(const char* name) {

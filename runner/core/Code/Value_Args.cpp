@@ -14,6 +14,7 @@
 
 const char* g_CurrentBuiltinName = "<unknown>";
 int32_t g_CurrentBuiltinArgCount = 0;
+int32_t g_ArgTextCount = 0;
 
 namespace {
 
@@ -53,13 +54,12 @@ bool Finite(double d) { return std::isfinite(d); }
 // since converting them is undefined.
 float RealToFloat(double d) {
   constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
-  if (!Finite(d) || std::fabs(d) >= kRoundsToInfinity) return 0.0f;
+  if (!(std::fabs(d) < kRoundsToInfinity)) return 0.0f;  // NaN and infinities too
   return float(d);
 }
 
 int32_t RealToInt32(double d) {
-  if (!Finite(d)) return 0;
-  if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+  if (!(d > -2147483649.0 && d < 2147483648.0)) return Finite(d) ? INT32_MIN : 0;
   return int32_t(d);
 }
 
@@ -181,6 +181,7 @@ int64_t Arg_GetInt64(const RValue* args, int32_t argc, int32_t index) {
 }
 
 bool Arg_GetBool(const RValue* args, int32_t argc, int32_t index) {
+  if (const RValue* real = RealArg(args, argc, index)) return real->real > 0.5;
   const RValue& v = Arg(args, argc, index);
   switch (v.Kind()) {
     case VALUE_REAL:
@@ -229,6 +230,7 @@ const char* Arg_GetString(const RValue* args, int32_t argc, int32_t index) {
       char* cursor = start;
       RValue_AppendText(&cursor, &start, &capacity, &v);
       Texts().push_back(start);
+      g_ArgTextCount = int32_t(Texts().size());
       return start;
     }
     default:
@@ -242,13 +244,12 @@ const char* Arg_GetText(const RValue* args, int32_t argc, int32_t index) {
   return text ? text : "";
 }
 
-int32_t Arg_TextMark() { return int32_t(Texts().size()); }
-
-void Arg_TextRelease(int32_t mark) {
+void Arg_TextReleaseTo(int32_t mark) {
   auto& texts = Texts();
   if (mark < 0) mark = 0;
   while (int32_t(texts.size()) > mark) {
     MemoryManager::Free(texts.back());
     texts.pop_back();
   }
+  g_ArgTextCount = int32_t(texts.size());
 }

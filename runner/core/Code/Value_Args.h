@@ -37,6 +37,11 @@ inline const char* Arg_GetString(const RValue* args, int32_t index) { return Arg
 inline const char* Arg_GetText(const RValue* args, int32_t index) { return Arg_GetText(args, g_CurrentBuiltinArgCount, index); }
 
 // Texts made by Arg_GetString live until released: the call machinery takes a mark before
-// a built-in runs and releases back to it when the built-in returns.
-int32_t Arg_TextMark();
-void Arg_TextRelease(int32_t mark);
+// a built-in runs and releases back to it when the built-in returns. Most calls make none, so
+// both are a look at the count of texts held.
+extern int32_t g_ArgTextCount;
+void Arg_TextReleaseTo(int32_t mark);
+inline int32_t Arg_TextMark() { return g_ArgTextCount; }
+inline void Arg_TextRelease(int32_t mark) {
+  if (g_ArgTextCount > mark) Arg_TextReleaseTo(mark);
+}

@@ -11,7 +11,10 @@
 
 void Game_Error(const char* text) { ShowRuntimeError("%s", text); }
 
-int32_t Value_Compare(const RValue* a, const RValue* b) { return RValue_Compare(a, b, g_MathEpsilon); }
+int32_t Value_Compare(const RValue* a, const RValue* b) {
+  if (RValue_BothReal(a, b)) return RValue_CompareReals(a->real, b->real, g_MathEpsilon);
+  return RValue_Compare(a, b, g_MathEpsilon);
+}
 
 bool Var_HandlesEvent(const CInstance* inst, int32_t type, int32_t subtype) {
   auto handles = g_CoreServices.gameData.objectHandles;

@@ -85,6 +85,27 @@ TEST_F(ObjectEventTest, InheritedAndOverriddenHandlers) {
   EXPECT_EQ(FindEventWithParents(3, 3, 0, &owner), nullptr);
 }
 
+// Lookups are remembered; a change of parents forgets them, so the next lookup walks the new chain.
+TEST_F(ObjectEventTest, LookupsFollowAChangeOfParents) {
+  ObjectRecord* grand = Object_Data(2);
+  const int32_t parent = grand->parentIndex;
+  int32_t owner = -1;
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first one kept
+    EXPECT_EQ(FindEventWithParents(2, 0, 0, &owner), Object_Data(0)->GetEvent(0, 0));
+    EXPECT_EQ(owner, 0);
+  }
+  grand->parentIndex = -1;
+  Object_LinkParents();
+  owner = -1;
+  EXPECT_EQ(FindEventWithParents(2, 0, 0, &owner), nullptr);
+  EXPECT_EQ(owner, 2);
+  EXPECT_EQ(FindEventWithParents(2, 3, 0, &owner), grand->GetEvent(3, 0));  // its own handler stays
+  grand->parentIndex = parent;
+  Object_LinkParents();
+  EXPECT_EQ(FindEventWithParents(2, 0, 0, &owner), Object_Data(0)->GetEvent(0, 0));
+  EXPECT_EQ(owner, 0);
+}
+
 TEST_F(ObjectEventTest, CollisionThroughTheOtherObjectsAncestor) {
   // obj_parent handles collision with obj_other (3), so also with obj_otherchild (4), and so do its children.
   int32_t owner = -1;

@@ -101,6 +101,66 @@ TEST(Code, BytecodeEntriesReportThatTheyCannotRunYet) {
   g_CoreServices.showErrorTrace = saved;
 }
 
+namespace {
+int g_HandlerRuns = 0;
+bool g_ErrorFlagInHandler = true;
+void zbl_Object_obj_h_Step_0(CInstance*, CInstance*) {
+  ++g_HandlerRuns;
+  g_ErrorFlagInHandler = g_ErrorFlag;
+}
+void zbl_Script_scr_text(CInstance*, CInstance*, RValue* result, int32_t, RValue**) {
+  ++g_HandlerRuns;
+  RValue::SetString(result, "released by the runner");
+}
+std::string g_Marks;
+}  // namespace
+
+// An event's handler, run straight or through Code_Execute, runs as Code_Execute runs it: only while code
+// runs, with the error flag cleared, the result of a script entry released, and marked for the profiler.
+TEST(Code, HandlersRunAsCodeExecuteRunsThem) {
+  const LinkCodeEntry codes[] = {{"zbl_Object_obj_h_Step_0", LINK_CODE_EVENT, zbl_Object_obj_h_Step_0, nullptr},
+                                 {"zbl_Script_scr_text", LINK_CODE_SCRIPT, nullptr, zbl_Script_scr_text}};
+  CCode event(0, 0), script(1, 0), unbound(2, 0), idle(3, 0);
+  event.compiled = &codes[0];
+  script.compiled = &codes[1];
+  idle.compiled = &codes[0];
+  idle.kind = 0;
+  struct Case {
+    CCode* code;
+    bool codeRunning, profiler;
+    int runs;
+    const char* marks;
+  } cases[] = {
+      {&event, true, false, 1, ""},  {&event, false, false, 0, ""}, {&event, true, true, 1, "+1:0 -"},
+      {&script, true, false, 1, ""}, {&unbound, true, false, 0, ""}, {&idle, true, false, 0, ""},
+      {nullptr, true, false, 0, ""},
+  };
+  LinkCodeTable savedTable = g_LinkCodeTable;
+  ProfilerHooks savedHooks = g_CoreServices.profiler;
+  g_LinkCodeTable = LinkCodeTable{codes, 2, -1};
+  g_CoreServices.profiler.push = [](int32_t kind, int32_t id) { g_Marks += "+" + std::to_string(kind) + ":" + std::to_string(id) + " "; };
+  g_CoreServices.profiler.pop = [] { g_Marks += "-"; };
+  for (const Case& c : cases) {
+    g_HandlerRuns = 0;
+    g_ErrorFlagInHandler = true;
+    g_Marks.clear();
+    g_ErrorFlag = true;
+    g_CodeRunning = c.codeRunning;
+    g_ProfilerOn = c.profiler;
+    EXPECT_TRUE(Code_RunHandler(nullptr, nullptr, c.code));
+    g_ProfilerOn = false;
+    g_CodeRunning = true;
+    SCOPED_TRACE(c.code ? c.code->index : -1);
+    EXPECT_EQ(g_HandlerRuns, c.runs);
+    EXPECT_EQ(g_ErrorFlag, !c.codeRunning);
+    if (c.code == &event && c.runs) EXPECT_FALSE(g_ErrorFlagInHandler);
+    EXPECT_EQ(g_Marks, c.marks);
+  }
+  g_ErrorFlag = false;
+  g_LinkCodeTable = savedTable;
+  g_CoreServices.profiler = savedHooks;
+}
+
 TEST(Code, TypeSizes) {
   EXPECT_EQ(VMType_Size(0), 8);
   EXPECT_EQ(VMType_Size(3), 8);

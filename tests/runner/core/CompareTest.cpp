@@ -43,6 +43,35 @@ TEST(Compare, NumbersOfEveryKind) {
   EXPECT_EQ(RValue_Compare(&b, &one, 1e-8), 0);
 }
 
+// Two reals take a path of their own: it must give what the rule for real-like kinds gives, the
+// tolerance itself still counting as equal.
+TEST(Compare, RealsAtTheEdgesOfTheTolerance) {
+  struct Case {
+    double a, b, tolerance;
+    int32_t expected;
+  } cases[] = {
+      {0.5, 0.25, 0.25, 0},    {0.25, 0.5, 0.25, 0},     {0.5, 0.25, 0.125, 1},  {0.25, 0.5, 0.125, -1},
+      {-0.0, 0.0, 0, 0},       {NAN, NAN, 1e-8, 1},      {1, NAN, 1e-8, 1},      {INFINITY, INFINITY, 1e-8, 1},
+      {-INFINITY, 0, 1e-8, -1}, {INFINITY, 1e300, 1e-8, 1}, {3, 3, 0, 0},          {1e-9, 0, 1e-8, 0},
+  };
+  for (const Case& c : cases) {
+    RValue a = RValue_Real(c.a), b = RValue_Real(c.b);
+    EXPECT_TRUE(RValue_BothReal(&a, &b));
+    EXPECT_EQ(RValue_Compare(&a, &b, c.tolerance), c.expected) << c.a << " " << c.b << " " << c.tolerance;
+    EXPECT_EQ(RValue_CompareReals(c.a, c.b, c.tolerance), c.expected) << c.a << " " << c.b;
+    // A bool on either side keeps the same rule through the general path.
+    RValue boolA = a, boolB = b;
+    boolA.kind = VALUE_BOOL;
+    boolB.kind = VALUE_BOOL;
+    EXPECT_FALSE(RValue_BothReal(&boolA, &b));
+    EXPECT_EQ(RValue_Compare(&boolA, &b, c.tolerance), c.expected) << c.a << " " << c.b;
+    EXPECT_EQ(RValue_Compare(&a, &boolB, c.tolerance), c.expected) << c.a << " " << c.b;
+  }
+  RValue real = RValue_Real(1), int32 = RValue_Int32(1), undef = RValue_Undefined();
+  EXPECT_FALSE(RValue_BothReal(&real, &int32));
+  EXPECT_FALSE(RValue_BothReal(&undef, &real));
+}
+
 TEST(Compare, StringsArraysAndPointers) {
   RValue abc = Str("abc"), abd = Str("abd"), B = Str("B"), a = Str("a"), five = Str("5"), empty = Str("");
   EXPECT_EQ(RValue_Compare(&abc, &abd, 0), -1);

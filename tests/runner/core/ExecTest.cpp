@@ -1,5 +1,6 @@
 // Generated-code style functions driving variables, built-ins by index, stack frames and runtime errors.
 #include <cstring>
+#include <string>
 
 #include "runner/core/Code/Console.h"
 
@@ -467,6 +468,39 @@ TEST_F(Exec, TextsMadeForArgumentsLiveOnlyForTheCall) {
   EXPECT_EQ(Arg_TextMark(), mark);
   EXPECT_EQ(g_CurrentBuiltinArgCount, 0);
   RValue_Clear(&result);
+}
+
+namespace {
+int32_t g_TextIndex = -1;
+int32_t g_TextsInside = -1;
+// Makes a text of its argument, calls test_text with it, and reads its own text afterwards.
+void F_TextAroundCall(RValue& result, CInstance*, CInstance*, int32_t, RValue* args) {
+  const char* mine = Arg_GetString(args, 0);
+  RValue inner = RValue_Undefined(), number = RValue_Real(5);
+  RValue* innerArgs[1] = {&number};
+  CallBuiltinByIndex(nullptr, nullptr, &inner, 1, g_TextIndex, innerArgs);
+  g_TextsInside = Arg_TextMark();
+  RValue::SetString(&result, (std::string(mine) + "/" + RValue_GetText(&inner)).c_str());
+  RValue_Clear(&inner);
+}
+}  // namespace
+
+// A call releases only the texts made since it began: the caller's stay until the caller returns.
+TEST_F(Exec, NestedCallsReleaseOnlyTheirOwnTexts) {
+  Function_Add("test_text", F_Text, 1, 0);
+  ASSERT_TRUE(Function_Find("test_text", &g_TextIndex));
+  Function_Add("test_text_around", F_TextAroundCall, 1, 0);
+  int32_t around = -1;
+  ASSERT_TRUE(Function_Find("test_text_around", &around));
+  RValue number = RValue_Real(12), result = RValue_Undefined();
+  RValue* args[1] = {&number};
+  int32_t mark = Arg_TextMark();
+  CallBuiltinByIndex(nullptr, nullptr, &result, 1, around, args);
+  EXPECT_STREQ(RValue_GetText(&result), "12/5");
+  EXPECT_EQ(g_TextsInside, mark + 1);  // the outer call's text, the inner one's gone
+  EXPECT_EQ(Arg_TextMark(), mark);
+  RValue_Clear(&result);
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST(FunctionRegistry, LookupGrowthAndReplacement) {
