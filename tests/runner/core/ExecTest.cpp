@@ -456,14 +456,22 @@ TEST_F(Exec, CallBuiltinByIndexNamesANegativeArgumentCount) {
   EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
 }
 
+namespace {
+// The result of built-in `index` called with the number 12 (the caller clears it).
+RValue CalledWithTwelve(int32_t index) {
+  RValue number = RValue_Real(12), result = RValue_Undefined();
+  RValue* args[1] = {&number};
+  CallBuiltinByIndex(nullptr, nullptr, &result, 1, index, args);
+  return result;
+}
+}  // namespace
+
 TEST_F(Exec, TextsMadeForArgumentsLiveOnlyForTheCall) {
   Function_Add("test_text", F_Text, 1, 0);
   int32_t index = -1;
   ASSERT_TRUE(Function_Find("test_text", &index));
-  RValue number = RValue_Real(12), result = RValue_Undefined();
-  RValue* args[1] = {&number};
   int32_t mark = Arg_TextMark();
-  CallBuiltinByIndex(nullptr, nullptr, &result, 1, index, args);
+  RValue result = CalledWithTwelve(index);
   EXPECT_STREQ(RValue_GetText(&result), "12");
   EXPECT_EQ(Arg_TextMark(), mark);
   EXPECT_EQ(g_CurrentBuiltinArgCount, 0);
@@ -492,10 +500,8 @@ TEST_F(Exec, NestedCallsReleaseOnlyTheirOwnTexts) {
   Function_Add("test_text_around", F_TextAroundCall, 1, 0);
   int32_t around = -1;
   ASSERT_TRUE(Function_Find("test_text_around", &around));
-  RValue number = RValue_Real(12), result = RValue_Undefined();
-  RValue* args[1] = {&number};
   int32_t mark = Arg_TextMark();
-  CallBuiltinByIndex(nullptr, nullptr, &result, 1, around, args);
+  RValue result = CalledWithTwelve(around);
   EXPECT_STREQ(RValue_GetText(&result), "12/5");
   EXPECT_EQ(g_TextsInside, mark + 1);  // the outer call's text, the inner one's gone
   EXPECT_EQ(Arg_TextMark(), mark);
