@@ -457,6 +457,13 @@ TEST_F(Exec, CallBuiltinByIndexNamesANegativeArgumentCount) {
 }
 
 namespace {
+// Registers a one-argument test built-in and gives its index (-1 when it cannot be found).
+int32_t Added(const char* name, TRoutine function) {
+  Function_Add(name, function, 1, 0);
+  int32_t index = -1;
+  return Function_Find(name, &index) ? index : -1;
+}
+
 // The result of built-in `index` called with the number 12 (the caller clears it).
 RValue CalledWithTwelve(int32_t index) {
   RValue number = RValue_Real(12), result = RValue_Undefined();
@@ -467,9 +474,8 @@ RValue CalledWithTwelve(int32_t index) {
 }  // namespace
 
 TEST_F(Exec, TextsMadeForArgumentsLiveOnlyForTheCall) {
-  Function_Add("test_text", F_Text, 1, 0);
-  int32_t index = -1;
-  ASSERT_TRUE(Function_Find("test_text", &index));
+  int32_t index = Added("test_text", F_Text);
+  ASSERT_GE(index, 0);
   int32_t mark = Arg_TextMark();
   RValue result = CalledWithTwelve(index);
   EXPECT_STREQ(RValue_GetText(&result), "12");
@@ -495,11 +501,10 @@ void F_TextAroundCall(RValue& result, CInstance*, CInstance*, int32_t, RValue* a
 
 // A call releases only the texts made since it began: the caller's stay until the caller returns.
 TEST_F(Exec, NestedCallsReleaseOnlyTheirOwnTexts) {
-  Function_Add("test_text", F_Text, 1, 0);
-  ASSERT_TRUE(Function_Find("test_text", &g_TextIndex));
-  Function_Add("test_text_around", F_TextAroundCall, 1, 0);
-  int32_t around = -1;
-  ASSERT_TRUE(Function_Find("test_text_around", &around));
+  g_TextIndex = Added("test_text", F_Text);
+  int32_t around = Added("test_text_around", F_TextAroundCall);
+  ASSERT_GE(g_TextIndex, 0);
+  ASSERT_GE(around, 0);
   int32_t mark = Arg_TextMark();
   RValue result = CalledWithTwelve(around);
   EXPECT_STREQ(RValue_GetText(&result), "12/5");
