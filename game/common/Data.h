@@ -61,6 +61,18 @@ inline Box BoxOf(const Code& c) {
   return {b[0], b[1], b[2], b[3]};
 }
 
+// What an arrow marker does to what stands on it, every step of contact: the speed it adds to and how
+// much (up and down along vspeed, left and right along hspeed), in the order the markers are tried.
+inline constexpr double kArrowPush = 0.0324;
+struct ArrowPush {
+  int32_t marker;
+  bool vertical;
+  double by;
+  int32_t speed() const { return vertical ? V_vspeed : V_hspeed; }
+};
+inline constexpr ArrowPush kArrowPushes[] = {
+    {obj_up, true, -kArrowPush}, {obj_down, true, kArrowPush}, {obj_left, false, -kArrowPush}, {obj_right, false, kArrowPush}};
+
 // collision_rectangle's answer: the first instance of the object it finds, or noone.
 inline Value RectFind(Code& c, const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& object,
                       bool precise = false, bool notme = false) {

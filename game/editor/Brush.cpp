@@ -25,7 +25,7 @@ constexpr double kWhite = 16777215;
 
 // Placing and erasing act only once the brush has waited out its arming press and while the
 // editor has no window open and the cursor is off the toolbar.
-bool Ready(Code& c) { return NumberIs(c.get(V_ready), 0) && NumberIs(c.of(obj_editor, V_ready), 0); }
+bool MayAct(Code& c) { return NumberIs(c.get(V_ready), 0) && NumberIs(c.of(obj_editor, V_ready), 0); }
 
 struct Section {
   double width;   // in pixels
@@ -221,7 +221,7 @@ void zbl_Object_obj_editor_sticky_Step_2(CInstance* self, CInstance* other) {
 // Left button held: place what the brush holds at its cell, never over an entry of its layer.
 void zbl_Object_obj_editor_sticky_Mouse_50(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_sticky_Mouse_50", self, other);
-  if (!Ready(c)) return;
+  if (!MayAct(c)) return;
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   std::string key = CellKey(x, y);
   if (MapHas(c, c.get(V_current_map), key)) return;
@@ -241,7 +241,7 @@ void zbl_Object_obj_editor_sticky_Mouse_50(CInstance* self, CInstance* other) {
 // Right button held: erase the entry of the brush's own layer at its cell, with what shows it.
 void zbl_Object_obj_editor_sticky_Mouse_51(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_sticky_Mouse_51", self, other);
-  if (!Ready(c)) return;
+  if (!MayAct(c)) return;
   if (c.call(F_mouse_check_button, {kLeftButton}).truth()) return;
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   std::string key = CellKey(x, y);

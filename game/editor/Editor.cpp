@@ -64,8 +64,8 @@ void Parallax(Code& c) {
   }
 }
 
-// 2 with a window open, 1 with the cursor over the toolbar, else 0.
-Value Ready(Code& c) {
+// What `ready` holds: 2 with a window open, 1 with the cursor over the toolbar, else 0.
+Value ReadyState(Code& c) {
   if (c.call(F_instance_exists, {obj_editor_window}).truth()) return 2;
   if (game::InRect(c, kBarLeft, kBarTop, kBarRight, kBarBottom, c.get(V_id)))
     return 1;
@@ -156,7 +156,7 @@ void zbl_Object_obj_editor_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_Step_2", self, other);
   TrackCursor(c);
   Parallax(c);
-  c.set(V_ready, Ready(c));
+  c.set(V_ready, ReadyState(c));
   if (c.get(V_ready) < Value(2)) KeysAndScrolling(c);
   ResizeReleaseCheck(c);
   ClampAxis(c, V_view_xview, V_view_wview, c.get(V_width).real(), kMarginX);

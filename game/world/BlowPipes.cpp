@@ -65,7 +65,7 @@ bool WallAhead(Code& c, const Pipe& p) {
   return gadgets::InRect(c, x, c.of(player, V_bbox_top).real(), x, c.of(player, V_y).real() + 31, obj_solid);
 }
 
-void Push(Code& c, const Pipe& p) {
+void Blow(Code& c, const Pipe& p) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   if (!gadgets::PlayerIn(c, x + p.zone[0], y + p.zone[1], x + p.zone[2], y + p.zone[3])) return;
   if (!p.across && WallAhead(c, p)) return;
@@ -101,7 +101,7 @@ void StartPipe(Code& c) {
   }                                                                           \
   void zbl_Object_##NAME##_Step_0(CInstance* self, CInstance* other) {       \
     Code c("zbl_Object_" #NAME "_Step_0", self, other);                       \
-    Push(c, PIPE);                                                            \
+    Blow(c, PIPE);                                                            \
   }
 
 ZB_BLOWPIPE_EVENTS(obj_blowpipe_top, kTop)

@@ -9,7 +9,7 @@ namespace {
 
 // Moves the player one pixel the belt's way (`way` -1 left, 1 right) when it stands on this cell,
 // nothing stands on its leading side and no other cell of the belt is under its leading corner.
-void Push(Code& c, int32_t belt, double way) {
+void Convey(Code& c, int32_t belt, double way) {
   if (!game::NumberIs(c.get(V_image_speed), 1)) return;
   double y = c.get(V_y).real();
   if (!gadgets::PlayerIn(c, c.get(V_bbox_left).real(), y - 1, c.get(V_bbox_right).real(), y)) return;
@@ -30,7 +30,7 @@ void zbl_Object_obj_conveyor_left_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_conveyor_left_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_conveyor_left_Step_0", self, other);
-  Push(c, obj_conveyor_left, -1);
+  Convey(c, obj_conveyor_left, -1);
 }
 
 void zbl_Object_obj_conveyor_right_Create_0(CInstance* self, CInstance* other) {
@@ -40,5 +40,5 @@ void zbl_Object_obj_conveyor_right_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_conveyor_right_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_conveyor_right_Step_0", self, other);
-  Push(c, obj_conveyor_right, 1);
+  Convey(c, obj_conveyor_right, 1);
 }

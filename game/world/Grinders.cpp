@@ -11,7 +11,6 @@ using game::Value;
 namespace {
 
 constexpr double kRoll = 1.5;
-constexpr double kPush = 0.0324;
 constexpr double kGrindEvery = 15;
 
 void GrinderContract(Code& c) {
@@ -78,22 +77,22 @@ void zbl_Object_obj_linegrinder_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_linegrinder_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Collision_427", self, other);
-  c.add(V_hspeed, kPush);
+  c.add(V_hspeed, game::kArrowPush);
 }
 
 void zbl_Object_obj_linegrinder_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Collision_426", self, other);
-  c.add(V_hspeed, -kPush);
+  c.add(V_hspeed, -game::kArrowPush);
 }
 
 void zbl_Object_obj_linegrinder_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Collision_425", self, other);
-  c.add(V_vspeed, kPush);
+  c.add(V_vspeed, game::kArrowPush);
 }
 
 void zbl_Object_obj_linegrinder_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Collision_424", self, other);
-  c.add(V_vspeed, -kPush);
+  c.add(V_vspeed, -game::kArrowPush);
 }
 
 void zbl_Object_obj_linegrinder_Other_11(CInstance* self, CInstance* other) {

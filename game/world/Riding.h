@@ -17,7 +17,6 @@ using game::Code;
 using game::NumberIs;
 using game::Value;
 
-inline constexpr double kArrowPush = 0.0324;   // acceleration per step of overlap with an arrow
 inline constexpr double kCircleTurn = 0.89625;  // degrees per step of a circling rider
 inline constexpr double kOnTrack = 0, kClockwise = 1, kCounterclockwise = 2;  // accelerating riders' `type`
 inline constexpr double kStopped = 4;  // a touch rider that reached an end marker
@@ -33,16 +32,13 @@ using game::PushSideways;
 using game::StandsOn;
 
 // Accelerating riders: an arrow pushes a rider on the track.
-inline void Push(Code& c, int32_t var, double by) {
-  if (NumberIs(c.get(V_type), kOnTrack)) c.add(var, by);
-}
-
-// The four arrows' pushes, by object: up, down, left, right.
+// The arrow's push, for a rider on the track.
 inline void PushByArrow(Code& c, int32_t arrow) {
-  if (arrow == obj_up) Push(c, V_vspeed, -kArrowPush);
-  else if (arrow == obj_down) Push(c, V_vspeed, kArrowPush);
-  else if (arrow == obj_left) Push(c, V_hspeed, -kArrowPush);
-  else if (arrow == obj_right) Push(c, V_hspeed, kArrowPush);
+  for (const game::ArrowPush& a : game::kArrowPushes)
+    if (a.marker == arrow) {
+      if (NumberIs(c.get(V_type), kOnTrack)) c.add(a.speed(), a.by);
+      return;
+    }
 }
 
 // Steering riders: a moving rider takes the arrow's direction.

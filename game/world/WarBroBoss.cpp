@@ -18,7 +18,6 @@ namespace {
 constexpr int kSlots = 3;
 constexpr double kRing = 48;          // the ring's radius
 constexpr double kTurn = 0.89625;     // degrees a step on a circle
-constexpr double kPush = 0.0324;      // a step on an arrow marker
 constexpr double kRingTurn = 0.02;    // radians a step
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kHoming = 418;
@@ -73,18 +72,15 @@ bool AnyHoming(Code& c) {
 }
 
 // Free mode: an arrow marker under the lower cell pushes it that way, every step of contact.
-void Push(Code& c) {
+void PushByArrows(Code& c) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  auto under = [&](int32_t marker) { return game::InRect(c, x - 8, y + 16, x + 7, y + 31, marker); };
-  if (under(obj_up)) c.add(V_vspeed, -kPush);
-  if (under(obj_down)) c.add(V_vspeed, kPush);
-  if (under(obj_left)) c.add(V_hspeed, -kPush);
-  if (under(obj_right)) c.add(V_hspeed, kPush);
+  for (const game::ArrowPush& a : game::kArrowPushes)
+    if (game::InRect(c, x - 8, y + 16, x + 7, y + 31, a.marker)) c.add(a.speed(), a.by);
 }
 
 void Steer(Code& c) {
   Value type = c.get(V_type);
-  if (NumberIs(type, 0)) Push(c);
+  if (NumberIs(type, 0)) PushByArrows(c);
   if (NumberIs(type, 1)) c.add(V_direction, -kTurn);
   if (NumberIs(type, 2)) c.add(V_direction, kTurn);
 }
