@@ -29,12 +29,6 @@ const RValue& Arg(const RValue* args, int32_t argc, int32_t index) {
   return args[index];
 }
 
-// The argument when it is a real, the usual case, which the getters read before any other; else null.
-const RValue* RealArg(const RValue* args, int32_t argc, int32_t index) {
-  if (!args || index < 0 || index >= argc || args[index].Kind() != VALUE_REAL) return nullptr;
-  return &args[index];
-}
-
 void WrongKind(const RValue& v, int32_t index, const char* expecting) {
   ShowRuntimeError("%s argument %d incorrect type (%s) expecting a %s", g_CurrentBuiltinName, int(index + 1),
                    RValue_KindName(&v), expecting);
@@ -49,20 +43,6 @@ double ScriptNumber(const RValue& v) {
 
 bool Finite(double d) { return std::isfinite(d); }
 
-// A double rounded to float, or 0 when the rounded value is not finite. Magnitudes from
-// halfway between FLT_MAX and 2^128 up round to infinity; they are caught before converting,
-// since converting them is undefined.
-float RealToFloat(double d) {
-  constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
-  if (!(std::fabs(d) < kRoundsToInfinity)) return 0.0f;  // NaN and infinities too
-  return float(d);
-}
-
-int32_t RealToInt32(double d) {
-  if (!(d > -2147483649.0 && d < 2147483648.0)) return Finite(d) ? INT32_MIN : 0;
-  return int32_t(d);
-}
-
 uint32_t RealToUInt32(double d) {
   if (!Finite(d)) return 0;
   return uint32_t(uint64_t(Real_TruncateToInt64(d)));
@@ -70,14 +50,12 @@ uint32_t RealToUInt32(double d) {
 
 int64_t RealToInt64(double d) { return Finite(d) ? Real_TruncateToInt64(d) : 0; }
 
-double FiniteOrZero(double d) { return Finite(d) ? d : 0.0; }
-
 // Arg_GetReal of any kind.
-[[gnu::noinline]] double RealOf(const RValue& v, int32_t index) {
+double RealOf(const RValue& v, int32_t index) {
   switch (v.Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-      return FiniteOrZero(v.real);
+      return Arg_RealToFinite(v.real);
     case VALUE_STRING:
     case VALUE_OBJECT:
       return ScriptNumber(v);
@@ -92,11 +70,11 @@ double FiniteOrZero(double d) { return Finite(d) ? d : 0.0; }
 }
 
 // Arg_GetFloat of any kind.
-[[gnu::noinline]] float FloatOf(const RValue& v, int32_t index) {
+float FloatOf(const RValue& v, int32_t index) {
   switch (v.Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-      return RealToFloat(v.real);
+      return Arg_RealToFloat(v.real);
     case VALUE_INT32:
       return float(v.int32Value);
     case VALUE_INT64:
@@ -108,14 +86,14 @@ double FiniteOrZero(double d) { return Finite(d) ? d : 0.0; }
 }
 
 // Arg_GetInt32 of any kind.
-[[gnu::noinline]] int32_t Int32Of(const RValue& v, int32_t index) {
+int32_t Int32Of(const RValue& v, int32_t index) {
   switch (v.Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-      return RealToInt32(v.real);
+      return Arg_RealToInt32(v.real);
     case VALUE_STRING:
     case VALUE_OBJECT:
-      return RealToInt32(ScriptNumber(v));
+      return Arg_RealToInt32(ScriptNumber(v));
     case VALUE_INT32:
       return v.int32Value;
     case VALUE_INT64:
@@ -127,18 +105,15 @@ double FiniteOrZero(double d) { return Finite(d) ? d : 0.0; }
 }
 }  // namespace
 
-double Arg_GetReal(const RValue* args, int32_t argc, int32_t index) {
-  if (const RValue* real = RealArg(args, argc, index)) return FiniteOrZero(real->real);
+double Arg_RealOfAnyKind(const RValue* args, int32_t argc, int32_t index) {
   return RealOf(Arg(args, argc, index), index);
 }
 
-float Arg_GetFloat(const RValue* args, int32_t argc, int32_t index) {
-  if (const RValue* real = RealArg(args, argc, index)) return RealToFloat(real->real);
+float Arg_FloatOfAnyKind(const RValue* args, int32_t argc, int32_t index) {
   return FloatOf(Arg(args, argc, index), index);
 }
 
-int32_t Arg_GetInt32(const RValue* args, int32_t argc, int32_t index) {
-  if (const RValue* real = RealArg(args, argc, index)) return RealToInt32(real->real);
+int32_t Arg_Int32OfAnyKind(const RValue* args, int32_t argc, int32_t index) {
   return Int32Of(Arg(args, argc, index), index);
 }
 
@@ -180,8 +155,7 @@ int64_t Arg_GetInt64(const RValue* args, int32_t argc, int32_t index) {
   }
 }
 
-bool Arg_GetBool(const RValue* args, int32_t argc, int32_t index) {
-  if (const RValue* real = RealArg(args, argc, index)) return real->real > 0.5;
+bool Arg_BoolOfAnyKind(const RValue* args, int32_t argc, int32_t index) {
   const RValue& v = Arg(args, argc, index);
   switch (v.Kind()) {
     case VALUE_REAL:

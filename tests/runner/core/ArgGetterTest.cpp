@@ -242,3 +242,29 @@ TEST_F(ArgGetterTest, BuiltinsSeeUndefinedInTheSlotsACallDidNotPass) {
 }
 
 }  // namespace
+
+// The number getters read a real in place only when it is there to be read: past the count, at a
+// negative index or without arguments they report the missing argument as for any other kind.
+TEST_F(ArgGetterTest, NumberGettersReadARealOnlyWithinTheCount) {
+  RValue args[] = {RValue_Real(0.75), RValue_Real(9.5)};
+  struct Row {
+    const char* what;
+    const RValue* args;
+    int32_t argc, index;
+    bool present;
+  };
+  const Row rows[] = {
+      {"last", args, 2, 1, true},          {"first", args, 2, 0, true},  {"at the count", args, 1, 1, false},
+      {"negative index", args, 2, -1, false}, {"no arguments", nullptr, 2, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    g_errors.clear();
+    double real = row.present ? row.args[row.index].real : 0.0;
+    EXPECT_EQ(Arg_GetReal(row.args, row.argc, row.index), real);
+    EXPECT_EQ(Arg_GetFloat(row.args, row.argc, row.index), float(real));
+    EXPECT_EQ(Arg_GetInt32(row.args, row.argc, row.index), int32_t(real));
+    EXPECT_EQ(Arg_GetBool(row.args, row.argc, row.index), real > 0.5);
+    EXPECT_EQ(g_errors.size(), row.present ? 0u : 4u);
+  }
+}
