@@ -25,9 +25,16 @@ uint8_t* s_GlobalDefined = nullptr;
 int32_t s_GlobalDefinedCount = 0;
 
 // The value cell of a slot; null for an id that is not a slot id.
-RValue* SlotCell(QbObjectBase* o, int32_t slot) { return slot < 0 ? nullptr : o->GetSlot(slot); }
+RValue* SlotCell(QbObjectBase* o, int32_t slot) { return slot < 0 ? nullptr : o->Cell(slot); }
 
 bool IsBuiltinId(int32_t id) { return uint32_t(id) < 10000u; }
+
+// The cell of one of the game's own variables of an instance; null for an id below them or an
+// instance without variables.
+RValue* OwnCell(CInstance* inst, int32_t id) {
+  if (id < VARIABLE_SLOT_BASE || !inst || inst->slotCount == 0) return nullptr;
+  return inst->Cell(id - VARIABLE_SLOT_BASE);
+}
 
 // Calls f on each active instance of an object target: recursive list, then the two pending lists.
 template <class F>
@@ -60,13 +67,11 @@ CInstance* FirstActiveInRoom() {
 
 // ---------------------------------------------------------------- direct
 
-bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out) {
-  if (IsBuiltinId(id)) {
-    if (id >= s_BuiltinCount || !s_Builtins[id].getter) return false;
-    return s_Builtins[id].getter(inst, arrayIndex, out);
-  }
-  if (!inst || inst->slotCount == 0) return false;
-  RValue* cell = SlotCell(inst, id - VARIABLE_SLOT_BASE);
+namespace {
+// Ids past the built-in variables: the game's own variables of the instance. Out of line, so that a
+// built-in variable's read and write keep their short path.
+[[gnu::noinline]] bool GetOwnVariable(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out) {
+  RValue* cell = OwnCell(inst, id);
   if (!cell) return false;
   // A whole real over a value that owns nothing: RValue_ArrayGet's copy, made here.
   if (arrayIndex == ARRAY_INDEX_WHOLE && cell->Kind() == VALUE_REAL && !RValue_KindOwns(out->kind)) {
@@ -76,28 +81,50 @@ bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, R
   return RValue_ArrayGet(out, cell, arrayIndex);
 }
 
-bool Variable_PeekReal(CInstance* inst, int32_t id, double* out) {
-  if (IsBuiltinId(id) || !inst || inst->slotCount == 0) return false;
-  const RValue* cell = SlotCell(inst, id - VARIABLE_SLOT_BASE);
-  if (!cell) return false;
-  switch (cell->Kind()) {
-    case VALUE_REAL:
-    case VALUE_BOOL: *out = cell->real; return true;
-    case VALUE_INT32: *out = double(cell->int32Value); return true;
-    case VALUE_INT64: *out = double(cell->int64Value); return true;
-    default: return false;
+[[gnu::noinline]] bool SetOwnVariable(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value) {
+  if (IsBuiltinId(id)) return false;
+  RValue* cell = OwnCell(inst, id);
+  if (!cell) return true;
+  // A whole real over a value that owns nothing: RValue_ArraySet's copy, made here.
+  if (arrayIndex == ARRAY_INDEX_WHOLE && value->Kind() == VALUE_REAL && !RValue_KindOwns(cell->kind)) *cell = *value;
+  else RValue_ArraySet(cell, value, arrayIndex);
+  return true;
+}
+}  // namespace
+
+bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out) {
+  if (uint32_t(id) < uint32_t(s_BuiltinCount)) {
+    BuiltinGetter getter = s_Builtins[id].getter;
+    return getter ? getter(inst, arrayIndex, out) : false;
   }
+  return GetOwnVariable(inst, id, arrayIndex, out);
+}
+
+bool Variable_PeekReal(CInstance* inst, int32_t id, double* out) {
+  const RValue* cell = OwnCell(inst, id);
+  if (!cell) return false;
+  uint32_t kind = cell->Kind();
+  if (kind == VALUE_REAL || kind == VALUE_BOOL) {
+    *out = cell->real;
+    return true;
+  }
+  if (kind == VALUE_INT32) {
+    *out = double(cell->int32Value);
+    return true;
+  }
+  if (kind == VALUE_INT64) {
+    *out = double(cell->int64Value);
+    return true;
+  }
+  return false;
 }
 
 bool Variable_SetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value) {
-  if (!IsBuiltinId(id)) {
-    if (inst && inst->slotCount != 0) {
-      if (RValue* cell = SlotCell(inst, id - VARIABLE_SLOT_BASE)) RValue_ArraySet(cell, value, arrayIndex);
-    }
-    return true;
+  if (uint32_t(id) < uint32_t(s_BuiltinCount)) {
+    const BuiltinVariable& b = s_Builtins[id];
+    return b.canSet ? b.setter(inst, arrayIndex, value) : false;
   }
-  if (id >= s_BuiltinCount || !s_Builtins[id].canSet) return false;
-  return s_Builtins[id].setter(inst, arrayIndex, value);
+  return SetOwnVariable(inst, id, arrayIndex, value);
 }
 
 // ---------------------------------------------------------------- by target

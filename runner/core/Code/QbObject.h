@@ -63,6 +63,18 @@ struct QbObjectBase : CInstanceBase {
   QbObjectBase& operator=(const QbObjectBase&) = delete;
 
   RValue* GetSlot(int32_t slotId) final;
+  // GetSlot with its usual cases inline: a cell of the slot array, or a property standing at its
+  // home entry of the map.
+  RValue* Cell(int32_t slotId) {
+    if (slots) {
+      if (slotId >= 0 && slotId < slotCapacity) return &slots[slotId];
+    } else if (propertyMap && propertyMap->entries) {
+      uint32_t hash = PropertyMap::HashOf(slotId);
+      const PropertyMap::Entry& home = propertyMap->entries[hash & propertyMap->mask];
+      if (home.hash == hash && home.key == slotId) return home.value;
+    }
+    return GetSlot(slotId);
+  }
 
   bool IsExtensible() const { return (flags & 1) != 0; }
   void AddObject(const char* name, QbObjectBase* object, uint32_t attributes);

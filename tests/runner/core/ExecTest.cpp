@@ -253,6 +253,71 @@ TEST_F(Exec, BuiltinVariablesGoThroughGetterAndSetter) {
   Variable_BuiltIn_Free();
 }
 
+// Ids below the built-in count go to their getter and setter, other ids below VARIABLE_SLOT_BASE reach
+// nothing, and the rest are the instance's own variables.
+TEST_F(Exec, VariableIdsReachABuiltinTheInstancesOwnVariableOrNothing) {
+  Variable_BuiltIn_Init();
+  ASSERT_TRUE(Variable_BuiltIn_Add("x", GetX, SetX));
+  ASSERT_TRUE(Variable_BuiltIn_Add("unreadable", nullptr, nullptr));
+  AddObject(0, "obj");
+  CInstance* i = Spawn(0, 4, 0);
+  struct Row {
+    const char* what;
+    int32_t id;
+    bool read, written;
+  };
+  const Row rows[] = {
+      {"built-in", 0, true, true},
+      {"built-in without getter or setter", 1, false, false},
+      {"past the built-ins", 2, false, false},
+      {"last built-in id", 9999, false, false},
+      {"below the own variables", 50000, false, true},
+      {"negative", -1, false, true},
+      {"own variable", ID_HP, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RValue v = RValue_Real(row.id + 0.5);
+    EXPECT_EQ(Variable_SetValue_Direct(i, row.id, ARRAY_INDEX_WHOLE, &v), row.written);
+    RValue out = RValue_Undefined();
+    EXPECT_EQ(Variable_GetValue_Direct(i, row.id, ARRAY_INDEX_WHOLE, &out), row.read);
+    if (row.read) EXPECT_EQ(out.real, row.id + 0.5);
+  }
+  EXPECT_EQ(i->x, 0.5f);
+  EXPECT_TRUE(Errors().empty());
+  Variable_BuiltIn_Free();
+}
+
+// A real written over an own variable releases what it held; an element write makes an array.
+TEST_F(Exec, RealsWrittenOverOwnVariablesReleaseWhatTheyHeld) {
+  AddObject(0, "obj");
+  CInstance* i = Spawn(0);
+  RValue text = RValue_Undefined();
+  RValue::SetString(&text, "shared");
+  ASSERT_TRUE(Variable_SetValue_Direct(i, ID_HP, ARRAY_INDEX_WHOLE, &text));
+  EXPECT_EQ(text.str->refCount, 2);
+  RValue three = RValue_Real(3);
+  ASSERT_TRUE(Variable_SetValue_Direct(i, ID_HP, ARRAY_INDEX_WHOLE, &three));
+  EXPECT_EQ(text.str->refCount, 1);
+
+  ASSERT_TRUE(Variable_SetValue_Direct(i, ID_SCORE, 2, &three));
+  RValue array = RValue_Undefined();
+  ASSERT_TRUE(Variable_GetValue_Direct(i, ID_SCORE, ARRAY_INDEX_WHOLE, &array));
+  ASSERT_EQ(array.Kind(), uint32_t(VALUE_ARRAY));
+  EXPECT_EQ(array.arr->refCount, 2);
+  RValue element = RValue_Undefined();
+  ASSERT_TRUE(Variable_GetValue_Direct(i, ID_SCORE, 2, &element));
+  EXPECT_EQ(element.real, 3);
+  ASSERT_TRUE(Variable_SetValue_Direct(i, ID_SCORE, ARRAY_INDEX_WHOLE, &three));
+  EXPECT_EQ(array.arr->refCount, 1);
+  RValue score = RValue_Undefined();
+  ASSERT_TRUE(Variable_GetValue_Direct(i, ID_SCORE, ARRAY_INDEX_WHOLE, &score));
+  EXPECT_EQ(score.Kind(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(score.real, 3);
+  RValue_Clear(&array);
+  RValue_Clear(&text);
+}
+
 namespace {
 std::string g_Box;
 void CaptureBox(const char* t) { g_Box = t; }

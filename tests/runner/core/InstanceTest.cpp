@@ -3,6 +3,7 @@
 #include "WalkedList.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <memory>
@@ -525,6 +526,41 @@ TEST(ObjectBase, SlotIdsPastASlotArrayLiveInThePropertyMap) {
   EXPECT_EQ(o->GetSlot(slot)->real, 4);
   EXPECT_EQ(o->GetSlot(1), &o->slots[1]);
   QbObjectBase::Free(o);
+  QbObjectBase_DeletePooled();
+}
+
+// Cell takes its short way only to a property standing at its home entry; ids that share home entries, an
+// id asked for where no entry stands (0 has an empty entry's key), and additions that move entries and grow
+// the map must all give the id's own cell.
+TEST(ObjectBase, CellGivesEachIdItsOwnCellWhereverTheMapPutsIt) {
+  const int32_t ids[] = {2, 0, 8, 16, 1, 9, 17, 32, 24, 40, 64, 3, 11, 48, 5, 13};
+  QbObjectBase o(0, VALUE_UNSET);
+  std::vector<RValue*> cells;
+  for (size_t n = 0; n < std::size(ids); ++n) {
+    SCOPED_TRACE(ids[n]);
+    RValue* made = o.Cell(ids[n]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Kind(), uint32_t(VALUE_UNSET));  // a new cell, not another id's
+    *made = RValue_Real(ids[n]);
+    cells.push_back(made);
+    for (size_t k = 0; k <= n; ++k) {
+      ASSERT_EQ(o.Cell(ids[k]), cells[k]);
+      ASSERT_EQ(o.GetSlot(ids[k]), cells[k]);
+      ASSERT_EQ(cells[k]->real, ids[k]);
+    }
+  }
+  EXPECT_EQ(o.propertyMap->count, int32_t(std::size(ids)));
+  EXPECT_GT(o.propertyMap->capacity, 8);
+  o.FreeContents();
+
+  // With a slot array: its ids are its cells, the rest live in the map.
+  QbObjectBase* withSlots = QbObjectBase_Alloc(4, VALUE_UNSET, true);
+  EXPECT_EQ(withSlots->Cell(3), &withSlots->slots[3]);
+  RValue* past = withSlots->Cell(4);
+  EXPECT_NE(withSlots->propertyMap, nullptr);
+  EXPECT_EQ(withSlots->Cell(4), past);
+  EXPECT_EQ(withSlots->GetSlot(4), past);
+  QbObjectBase::Free(withSlots);
   QbObjectBase_DeletePooled();
 }
 
