@@ -145,6 +145,24 @@ RValue* CallScriptByIndex(CInstance* self, CInstance* other, RValue* result, int
 }  // namespace
 
 namespace {
+// Shallow copies of the argument values; the usual few unrolled.
+[[gnu::always_inline]] inline void CopyArguments(RValue* to, RValue* const* from, int32_t argc) {
+  switch (argc) {
+    default:
+      for (int32_t i = 8; i < argc; ++i) to[i] = *from[i];
+      [[fallthrough]];
+    case 8: to[7] = *from[7]; [[fallthrough]];
+    case 7: to[6] = *from[6]; [[fallthrough]];
+    case 6: to[5] = *from[5]; [[fallthrough]];
+    case 5: to[4] = *from[4]; [[fallthrough]];
+    case 4: to[3] = *from[3]; [[fallthrough]];
+    case 3: to[2] = *from[2]; [[fallthrough]];
+    case 2: to[1] = *from[1]; [[fallthrough]];
+    case 1: to[0] = *from[0]; [[fallthrough]];
+    case 0: break;
+  }
+}
+
 // Runs built-in `record` (index `index`) with a shallow copy of the arguments, padded to its
 // registered count; the caller keeps ownership of the arguments.
 [[gnu::always_inline]] inline RValue* RunBuiltin(const FunctionRecord* record, int32_t index, CInstance* self,
@@ -154,7 +172,7 @@ namespace {
   int32_t slots = Function_ArgumentSlots(record, argc);
   RValue* copy = slots <= kInline ? inlineArgs : static_cast<RValue*>(std::malloc(size_t(slots) * sizeof(RValue)));
   if (!copy) std::abort();
-  for (int32_t i = 0; i < argc; ++i) std::memcpy(&copy[i], args[i], sizeof(RValue));
+  CopyArguments(copy, args, argc);
   if (slots > argc) Function_PadArguments(copy, argc, slots);
   // The built-in starts from an undefined result, but the old one lives until the call
   // returns: an argument may be the result variable itself (s = f(s)).
