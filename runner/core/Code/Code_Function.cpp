@@ -163,17 +163,9 @@ namespace {
   }
 }
 
-// Runs built-in `record` (index `index`) with a shallow copy of the arguments, padded to its
-// registered count; the caller keeps ownership of the arguments.
-[[gnu::always_inline]] inline RValue* RunBuiltin(const FunctionRecord* record, int32_t index, CInstance* self,
-                                                 CInstance* other, RValue* result, int32_t argc, RValue** args) {
-  constexpr int32_t kInline = 64;
-  RValue inlineArgs[kInline];
-  int32_t slots = Function_ArgumentSlots(record, argc);
-  RValue* copy = slots <= kInline ? inlineArgs : static_cast<RValue*>(std::malloc(size_t(slots) * sizeof(RValue)));
-  if (!copy) std::abort();
-  CopyArguments(copy, args, argc);
-  if (slots > argc) Function_PadArguments(copy, argc, slots);
+// Runs built-in `record` (index `index`) on `copy`, the arguments padded to its registered count.
+[[gnu::always_inline]] inline RValue* RunOnCopy(const FunctionRecord* record, int32_t index, CInstance* self,
+                                                CInstance* other, RValue* result, int32_t argc, RValue* copy) {
   // The built-in starts from an undefined result, but the old one lives until the call
   // returns: an argument may be the result variable itself (s = f(s)).
   RValue oldResult;
@@ -193,9 +185,34 @@ namespace {
   g_CurrentBuiltin = savedRecord;
   g_CurrentBuiltinName = savedName;
   g_CurrentBuiltinArgCount = savedArgc;
-  if (copy != inlineArgs) std::free(copy);
   if (RValue_KindOwns(oldResult.kind)) ReleaseMovedResult(&oldResult, result);
   return result;
+}
+
+// RunBuiltin with more argument slots than its array on the stack holds.
+[[gnu::noinline]] RValue* RunBuiltinOnHeap(const FunctionRecord* record, int32_t index, CInstance* self,
+                                           CInstance* other, RValue* result, int32_t argc, RValue** args,
+                                           int32_t slots) {
+  RValue* copy = static_cast<RValue*>(std::malloc(size_t(slots) * sizeof(RValue)));
+  if (!copy) std::abort();
+  CopyArguments(copy, args, argc);
+  if (slots > argc) Function_PadArguments(copy, argc, slots);
+  RunOnCopy(record, index, self, other, result, argc, copy);
+  std::free(copy);
+  return result;
+}
+
+// Runs built-in `record` (index `index`) with a shallow copy of the arguments, padded to its
+// registered count; the caller keeps ownership of the arguments.
+[[gnu::always_inline]] inline RValue* RunBuiltin(const FunctionRecord* record, int32_t index, CInstance* self,
+                                                 CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  constexpr int32_t kOnStack = 64;
+  int32_t slots = Function_ArgumentSlots(record, argc);
+  if (slots > kOnStack) return RunBuiltinOnHeap(record, index, self, other, result, argc, args, slots);
+  RValue copy[kOnStack];
+  CopyArguments(copy, args, argc);
+  if (slots > argc) Function_PadArguments(copy, argc, slots);
+  return RunOnCopy(record, index, self, other, result, argc, copy);
 }
 
 // CallBuiltinByIndex past its usual case: scripts, unknown indices and negative counts.

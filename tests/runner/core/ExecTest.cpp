@@ -1,6 +1,7 @@
 // Generated-code style functions driving variables, built-ins by index, stack frames and runtime errors.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runner/core/Code/Console.h"
 
@@ -519,6 +520,55 @@ TEST_F(Exec, CallBuiltinByIndexNamesANegativeArgumentCount) {
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0].rfind("Negative argument count -2 calling function test_add", 0), 0u) << Errors()[0];
   EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+}
+
+namespace {
+// What the recording built-in was handed: its count and the first g_ReadSlots slots (-1 for undefined).
+int32_t g_ReadSlots = 0;
+int32_t g_HandedCount = -1;
+std::vector<double> g_Handed;
+void F_Record(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  g_HandedCount = argc;
+  g_Handed.clear();
+  for (int32_t i = 0; i < g_ReadSlots; ++i) g_Handed.push_back(args[i].Kind() == VALUE_REAL ? args[i].real : -1);
+  result = RValue_Real(argc);
+}
+int32_t RecordingBuiltin(const char* name, int32_t registered) {
+  int32_t index = -1;
+  if (!Function_Find(name, &index)) Function_Add(name, F_Record, registered, 0);
+  return Function_Find(name, &index) ? index : -1;
+}
+}  // namespace
+
+// Whatever the count, short or past the slots kept on the stack, each argument reaches the built-in in
+// its place, and the slots up to the registered count past it are undefined.
+TEST_F(Exec, CallBuiltinByIndexHandsEveryArgumentInItsPlace) {
+  constexpr int32_t kMost = 80;
+  std::vector<RValue> values(kMost);
+  std::vector<RValue*> argv(kMost);
+  for (int32_t i = 0; i < kMost; ++i) {  // the values lie in the reverse order of the arguments
+    values[size_t(kMost - 1 - i)] = RValue_Real(i + 0.5);
+    argv[size_t(i)] = &values[size_t(kMost - 1 - i)];
+  }
+  const struct {
+    const char* name;
+    int32_t registered;
+  } builtins[] = {{"test_record_any", -1}, {"test_record_70", 70}};
+  for (const auto& b : builtins) {
+    int32_t index = RecordingBuiltin(b.name, b.registered);
+    ASSERT_GE(index, 0);
+    for (int32_t argc : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 63, 64, 65, 70, 79}) {
+      SCOPED_TRACE(std::string(b.name) + " with " + std::to_string(argc));
+      g_ReadSlots = argc > b.registered ? argc : b.registered;
+      RValue result = RValue_Undefined();
+      CallBuiltinByIndex(nullptr, nullptr, &result, argc, index, argv.data());
+      EXPECT_EQ(result.real, argc);
+      EXPECT_EQ(g_HandedCount, argc);
+      ASSERT_EQ(g_Handed.size(), size_t(g_ReadSlots));
+      for (int32_t i = 0; i < g_ReadSlots; ++i) ASSERT_EQ(g_Handed[size_t(i)], i < argc ? i + 0.5 : -1) << i;
+    }
+  }
+  EXPECT_TRUE(Errors().empty());
 }
 
 namespace {
