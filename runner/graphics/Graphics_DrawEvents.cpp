@@ -156,8 +156,6 @@ CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
 
 } // namespace
 
-bool GR_DrawSkips(const CInstance* i) { return !i || i->marked || i->deactivated || !i->visible; }
-
 bool GR_ObjectHasEvent(int32_t objectIndex, int32_t type, int32_t subtype) {
     const int slot = SlotOf(type, subtype);
     if (slot >= 0) return Handles(objectIndex, slot);
