@@ -161,7 +161,12 @@ void zbl_Script_scr_emit_light(CInstance* self, CInstance* other, RValue* result
   }
   cx -= s.getAt(V_view_xview, 0).real();
   cy -= s.getAt(V_view_yview, 0).real();
-  s.call(F_draw_sprite_ext, {s.arg(1), 0, cx, cy, 1, 1, 0, s.arg(2), 1});
+  // draw_sprite_ext(sprite, 0, cx, cy, 1, 1, 0, colour, 1), the sprite and colour as the caller passed them
+  Value sprite = s.arg(1), colour = s.arg(2);
+  RValue n[7] = {RValue_Real(0), RValue_Real(cx), RValue_Real(cy), RValue_Real(1), RValue_Real(1), RValue_Real(0),
+                 RValue_Real(1)};
+  RValue* argv[9] = {sprite.get(), &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], colour.get(), &n[6]};
+  s.callRaw(F_draw_sprite_ext, 9, argv);
 }
 
 void zbl_Script_scr_countpuzz(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
