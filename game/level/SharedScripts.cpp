@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -159,14 +160,7 @@ void zbl_Script_scr_emit_light(CInstance* self, CInstance* other, RValue* result
     cx = (s.of(inst, V_bbox_left).real() + s.of(inst, V_bbox_right).real()) / 2;
     cy = (s.of(inst, V_bbox_top).real() + s.of(inst, V_bbox_bottom).real()) / 2;
   }
-  cx -= s.getAt(V_view_xview, 0).real();
-  cy -= s.getAt(V_view_yview, 0).real();
-  // draw_sprite_ext(sprite, 0, cx, cy, 1, 1, 0, colour, 1), the sprite and colour as the caller passed them
-  Value sprite = s.arg(1), colour = s.arg(2);
-  RValue n[7] = {RValue_Real(0), RValue_Real(cx), RValue_Real(cy), RValue_Real(1), RValue_Real(1), RValue_Real(0),
-                 RValue_Real(1)};
-  RValue* argv[9] = {sprite.get(), &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], colour.get(), &n[6]};
-  s.callRaw(F_draw_sprite_ext, 9, argv);
+  game::DrawLight(s, cx, cy, s.arg(1), s.arg(2));
 }
 
 void zbl_Script_scr_countpuzz(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
