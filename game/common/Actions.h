@@ -1,6 +1,7 @@
 // What many objects do: leave, blow up, hit, draw mirrored by facing, set the draw colour.
 #pragma once
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 namespace game {
@@ -8,9 +9,25 @@ namespace game {
 // Light colours: fire's orange and sparks' yellow.
 inline constexpr double kFireLight = 4235519, kSparkLight = 65535;
 
-// scr_emit_light of self: a light shaped by the sprite, in the colour.
+// The drawing of scr_emit_light: the sprite's first frame centred on (cx, cy) of the room, placed relative to
+// view 0 (the light manager's surface is the view), in the colour.
+inline void DrawLight(Code& c, double cx, double cy, const Value& sprite, const Value& colour) {
+  cx -= c.getAt(V_view_xview, 0).real();
+  cy -= c.getAt(V_view_yview, 0).real();
+  // draw_sprite_ext(sprite, 0, cx, cy, 1, 1, 0, colour, 1)
+  RValue n[7] = {RValue_Real(0), RValue_Real(cx), RValue_Real(cy), RValue_Real(1), RValue_Real(1), RValue_Real(0),
+                 RValue_Real(1)};
+  RValue* argv[9] = {const_cast<RValue*>(sprite.get()), &n[0], &n[1], &n[2], &n[3], &n[4], &n[5],
+                     const_cast<RValue*>(colour.get()), &n[6]};
+  c.callRaw(F_draw_sprite_ext, 9, argv);
+}
+
+// scr_emit_light of self: a light shaped by the sprite, in the colour, centred on self's box. What the script
+// does for its caller's own id, under the script's frame, without the call.
 inline void EmitLight(Code& c, int32_t sprite, const Value& colour) {
-  c.script(zbl_Script_scr_emit_light, {c.get(V_id), sprite, colour});
+  GameFrame frame("zbl_Script_scr_emit_light");
+  Box b = BoxOf(c);
+  DrawLight(c, (b.left + b.right) / 2, (b.top + b.bottom) / 2, sprite, colour);
 }
 
 // instance_destroy of self.

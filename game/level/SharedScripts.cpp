@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -159,9 +160,7 @@ void zbl_Script_scr_emit_light(CInstance* self, CInstance* other, RValue* result
     cx = (s.of(inst, V_bbox_left).real() + s.of(inst, V_bbox_right).real()) / 2;
     cy = (s.of(inst, V_bbox_top).real() + s.of(inst, V_bbox_bottom).real()) / 2;
   }
-  cx -= s.getAt(V_view_xview, 0).real();
-  cy -= s.getAt(V_view_yview, 0).real();
-  s.call(F_draw_sprite_ext, {s.arg(1), 0, cx, cy, 1, 1, 0, s.arg(2), 1});
+  game::DrawLight(s, cx, cy, s.arg(1), s.arg(2));
 }
 
 void zbl_Script_scr_countpuzz(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {

@@ -34,9 +34,9 @@ struct HandlerTable {
 };
 HandlerTable s_Table;
 
-const std::vector<uint8_t>& HandlerBits() {
+// The table made again: kept out of line, so that the look-up below stays a compare and a return.
+[[gnu::noinline]] const std::vector<uint8_t>& RebuildHandlerBits() {
     const int32_t objects = Object_Number();
-    if (s_Table.stamp == Event_ResolvedStamp() && s_Table.bits.size() == size_t(objects)) return s_Table.bits;
     s_Table.bits.assign(size_t(objects), 0);
     s_Table.any = 0;
     for (int32_t o = 0; o < objects; ++o)
@@ -47,6 +47,11 @@ const std::vector<uint8_t>& HandlerBits() {
     for (uint8_t b : s_Table.bits) s_Table.any |= b;
     s_Table.stamp = Event_ResolvedStamp();
     return s_Table.bits;
+}
+
+const std::vector<uint8_t>& HandlerBits() {
+    if (s_Table.stamp == Event_ResolvedStamp() && s_Table.bits.size() == size_t(Object_Number())) return s_Table.bits;
+    return RebuildHandlerBits();
 }
 
 bool Handles(int32_t objectIndex, int slot) {
@@ -150,8 +155,6 @@ CInstance* WalkList(CRoom* room, int slot, Performer& perform) {
 }
 
 } // namespace
-
-bool GR_DrawSkips(const CInstance* i) { return !i || i->marked || i->deactivated || !i->visible; }
 
 bool GR_ObjectHasEvent(int32_t objectIndex, int32_t type, int32_t subtype) {
     const int slot = SlotOf(type, subtype);

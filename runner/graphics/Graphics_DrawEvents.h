@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-struct CInstance;
+#include "runner/core/Code/Instance.h"
+
 class CRoom;
 
 // Instances that no draw stage visits: none, marked, deactivated or invisible.
-bool GR_DrawSkips(const CInstance* i);
+inline bool GR_DrawSkips(const CInstance* i) { return !i || i->marked || i->deactivated || !i->visible; }
 
 // Whether the object or an ancestor has a handler for (type, subtype); the draw events are answered from a
 // table kept while objects and their handlers stay as they are.

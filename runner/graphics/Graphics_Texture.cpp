@@ -78,23 +78,25 @@ QuadVertex* Alloc(TexturePage* p, int n, int kind = 4) {
 }
 
 // Writes the quad TL, TR, BR, BR, BL, TL from local corners.
-void WriteQuad(TexturePage* p, float x, float y, float l, float t, float r, float b, const Rot& rot, float u0,
+[[gnu::always_inline]] inline void WriteQuad(TexturePage* p, float x, float y, float l, float t, float r, float b, const Rot& rot, float u0,
                float v0, float u1, float v1, const uint32_t col[4], bool ids) {
     float cx[4], cy[4];
     rot.Apply(x, y, l, t, &cx[0], &cy[0]);
     rot.Apply(x, y, r, t, &cx[1], &cy[1]);
     rot.Apply(x, y, r, b, &cx[2], &cy[2]);
     rot.Apply(x, y, l, b, &cx[3], &cy[3]);
-    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-    static const int order[6] = {0, 1, 2, 2, 3, 0};
+    uint32_t c[4] = {col[0], col[1], col[2], col[3]};
+    if (ids)
+        for (int k = 0; k < 4; ++k) c[k] = WithId(c[k], k);
     QuadVertex* v = Alloc(p, 6);
     if (!v) return;
-    float z = g_Transform.depth;
-    for (int i = 0; i < 6; ++i) {
-        int k = order[i];
-        uint32_t c = ids ? WithId(col[k], k) : col[k];
-        v[i] = {cx[k], cy[k], z, c, us[k], vs[k]};
-    }
+    const float z = g_Transform.depth;
+    v[0] = {cx[0], cy[0], z, c[0], u0, v0};
+    v[1] = {cx[1], cy[1], z, c[1], u1, v0};
+    v[2] = {cx[2], cy[2], z, c[2], u1, v1};
+    v[3] = v[2];
+    v[4] = {cx[3], cy[3], z, c[3], u0, v1};
+    v[5] = v[0];
 }
 
 uint32_t AlphaRounded(float alpha) {

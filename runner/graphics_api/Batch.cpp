@@ -141,28 +141,9 @@ void DeviceVertexBuffer::Release() {
     delete this;
 }
 
-void* BatchAllocVerts(int primType, DeviceTexture* texture, uint32_t layout, int count) {
-    if (count < 0) count = 0;
-    if (primType == s_PendingType && texture == s_PendingTex && layout == s_PendingLayout && !g_States.Pending() &&
-        !s_NoAppend) {
-        if (s_Method == 2) {
-            if ((s_SysPending + count) * s_Stride <= s_SysCap) {
-                uint8_t* p = s_SysArray + size_t(s_Stride) * size_t(s_SysPending);
-                s_SysPending += count;
-                return p;
-            }
-        } else if (s_Current) {
-            DeviceVertexBuffer* b = s_Current;
-            bool bytes = (b->flags & kVBBytes) != 0;
-            bool room = bytes ? b->position + s_Stride * count <= b->capacity : b->position + count <= b->capacity;
-            if (room) {
-                uint8_t* p = bytes ? s_Base + (b->position - b->lockStart)
-                                   : s_Base + size_t(b->position - b->lockStart) * size_t(s_Stride);
-                b->position += bytes ? s_Stride * count : count;
-                return p;
-            }
-        }
-    }
+namespace {
+// A new request: the pending one drawn, then room for `count` vertices of the new kind.
+[[gnu::noinline]] void* StartRequest(int primType, DeviceTexture* texture, uint32_t layout, int count) {
     BatchFlush();
     s_PendingType = primType;
     s_PendingTex = texture;
@@ -215,6 +196,32 @@ void* BatchAllocVerts(int primType, DeviceTexture* texture, uint32_t layout, int
     }
     s_NoAppend = primType == 3 || primType == 5 || primType == 6;
     return p;
+}
+} // namespace
+
+void* BatchAllocVerts(int primType, DeviceTexture* texture, uint32_t layout, int count) {
+    if (count < 0) count = 0;
+    if (primType == s_PendingType && texture == s_PendingTex && layout == s_PendingLayout && !g_States.Pending() &&
+        !s_NoAppend) {
+        if (s_Method == 2) {
+            if ((s_SysPending + count) * s_Stride <= s_SysCap) {
+                uint8_t* p = s_SysArray + size_t(s_Stride) * size_t(s_SysPending);
+                s_SysPending += count;
+                return p;
+            }
+        } else if (s_Current) {
+            DeviceVertexBuffer* b = s_Current;
+            bool bytes = (b->flags & kVBBytes) != 0;
+            bool room = bytes ? b->position + s_Stride * count <= b->capacity : b->position + count <= b->capacity;
+            if (room) {
+                uint8_t* p = bytes ? s_Base + (b->position - b->lockStart)
+                                   : s_Base + size_t(b->position - b->lockStart) * size_t(s_Stride);
+                b->position += bytes ? s_Stride * count : count;
+                return p;
+            }
+        }
+    }
+    return StartRequest(primType, texture, layout, count);
 }
 
 void BatchFlush() {
@@ -310,6 +317,22 @@ int Batch_GetMethod() { return s_Method; }
 void Batch_SetBaseTextureStage(int stage) { s_BaseStage = stage; }
 
 DeviceTexture* Batch_PendingTexture() { return s_PendingTex; }
+const uint8_t* Batch_PendingVertices(int* count) {
+    *count = 0;
+    if (s_PendingType == -1) return nullptr;
+    if (s_Method == 2) {
+        *count = s_SysPending;
+        return s_SysArray;
+    }
+    DeviceVertexBuffer* b = s_Current;
+    if (!b) return nullptr;
+    if (b->flags & kVBBytes) {
+        *count = s_Stride > 0 ? (b->position - b->lockStart) / s_Stride : 0;
+        return b->data + b->lockStart;
+    }
+    *count = b->position - b->lockStart;
+    return b->data + size_t(b->lockStart) * size_t(b->stride);
+}
 void Batch_ForgetTexture(DeviceTexture* texture) {
     if (s_PendingTex == texture) s_PendingTex = nullptr;
 }

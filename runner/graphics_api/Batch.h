@@ -67,6 +67,8 @@ void Batch_SetBaseTextureStage(int stage);
 
 // Inspection for the frame statistics and tests.
 DeviceTexture* Batch_PendingTexture();
+// The vertices of the pending request and their count (null and 0 when none is pending).
+const uint8_t* Batch_PendingVertices(int* count);
 void Batch_ForgetTexture(DeviceTexture* texture);
 uint64_t Batch_DrawCalls();
 int Batch_RingCapacity();

@@ -35,12 +35,9 @@ float RoomH() {
 CSprite* SpriteAndFrame(CInstance* self, RValue* args, int32_t argc, int32_t* frame) {
     *frame = I(args, argc, 1);
     if (*frame < 0) *frame = self ? Real_ToInt32Clamped(std::floor(self->imageIndex)) : 0;
-    int32_t index = I(args, argc, 0);
-    if (!Sprite_Exists(index)) {
-        NoSprite();
-        return nullptr;
-    }
-    return Sprite_Data(index);
+    CSprite* s = Sprite_Data(I(args, argc, 0));
+    if (!s) NoSprite();
+    return s;
 }
 
 // Kind check of the part, general and pos forms.

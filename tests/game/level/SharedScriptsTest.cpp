@@ -173,6 +173,37 @@ TEST_F(SharedScriptsTest, EmitLightDrawsRelativeToTheView) {
   for (size_t i = 0; i < 9; ++i) EXPECT_EQ(call.args[i].real(), want[i]) << "argument " << i;
 }
 
+TEST_F(SharedScriptsTest, LightsOfTheirOwnDrawAsTheScriptDrawsThem) {
+  // An emitter's light event (user event 14) draws what scr_emit_light draws for the emitter's id, sprite and
+  // colour: the same nine arguments, at a position that is not whole.
+  game.SetGlobalAt("view_xview", 0, 100);
+  game.SetGlobalAt("view_yview", 0, 40);
+  struct Emitter {
+    int32_t object, sprite;
+  } emitters[] = {{obj_flamethrower_fire, spr_smalldark}, {obj_plantfire, spr_smallerdark},
+                  {obj_torchfire, spr_megadark}, {obj_lamplight, spr_megadark}};
+  game.Record({"draw_sprite_ext"});
+  for (const Emitter& e : emitters) {
+    CInstance* emitter = game.Create(e.object, 300.5, 200.25);
+    game.ClearCalls();
+    game.Perform(emitter, harness::ev::kOther, 24);
+    ASSERT_EQ(game.Calls().size(), 1u) << e.object;
+    const harness::Call event = game.Calls()[0];
+    ASSERT_EQ(event.args.size(), 9u);
+    EXPECT_EQ(event.args[0].real(), e.sprite) << e.object;
+    game.ClearCalls();
+    game.Script("scr_emit_light", {Id(emitter), event.args[0], event.args[7]}, emitter);
+    ASSERT_EQ(game.Calls().size(), 1u) << e.object;
+    const harness::Call& script = game.Calls()[0];
+    ASSERT_EQ(script.args.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+      EXPECT_EQ(script.args[i].real(), event.args[i].real()) << e.object << " argument " << i;
+      EXPECT_EQ(script.args[i].isNumber(), event.args[i].isNumber()) << e.object << " argument " << i;
+    }
+    game.Builtin("instance_destroy", {}, emitter);
+  }
+}
+
 TEST_F(SharedScriptsTest, CountingPuzzleTexts) {
   EXPECT_EQ(game.Script("scr_countpuzz", {0}).text(), "the number of bookshelves in the hallway");
   EXPECT_EQ(game.Script("scr_countpuzz", {6.8}).text(), "the number of books in each bookshelf in the library");

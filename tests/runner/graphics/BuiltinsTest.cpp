@@ -8,10 +8,13 @@
 #include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 using Builtins = DrawTest;
@@ -32,6 +35,35 @@ TEST_F(Builtins, ColourArithmetic) {
         for (double d : c.args) args.push_back(R(d));
         EXPECT_EQ(Call(c.name, args).real, c.want) << c.name;
     }
+}
+
+TEST_F(Builtins, ArgumentReadsMatchTheGetters) {
+    // The drawing families read real arguments in place: every argument reads as the getters read it, with
+    // the same reports, at the edges of the float and int32 ranges too.
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<RValue> values = {
+        R(0), R(-0.0), R(1.5), R(-2.75), R(0x1.fffffep+126), R(0x1p+127), R(-0x1p+127), R(0x1.fffffe8p+127),
+        R(0x1.ffffffp+127), R(1e300), R(-1e300), R(inf), R(-inf), R(std::nan("")), R(2147483647.9), R(2147483648.0),
+        R(-2147483648.9), R(-2147483649.0), RValue_Int32(-7), RValue_Int64(int64_t(1) << 40), RValue_Bool(true),
+        RValue_Undefined()};
+    RValue text = RValue_Undefined();
+    RValue::SetString(&text, "12");
+    values.push_back(text);
+    for (size_t i = 0; i < values.size(); ++i)
+        for (int32_t argc : {1, 0}) {
+            RValue* a = &values[i];
+            Reports::Lines().clear();
+            float f = grb::F(a, argc, 0);
+            int32_t n = grb::I(a, argc, 0);
+            std::vector<std::string> fast = Reports::Lines();
+            Reports::Lines().clear();
+            float fWant = Arg_GetFloat(a, argc, 0);
+            int32_t nWant = Arg_GetInt32(a, argc, 0);
+            EXPECT_EQ(std::memcmp(&f, &fWant, sizeof f), 0) << i << " argc " << argc << ": " << f << " for " << fWant;
+            EXPECT_EQ(n, nWant) << i << " argc " << argc;
+            EXPECT_EQ(fast, Reports::Lines()) << i << " argc " << argc;
+        }
+    RValue_Clear(&text);
 }
 
 TEST_F(Builtins, StateSwitches) {

@@ -219,6 +219,68 @@ TEST_F(Textures, CornerIdsMarkTheLowBitsOfRedAndBlue) {
     g_CornerIdMode = false;
 }
 
+namespace {
+// The vertices a draw left in the batch, which held none before it.
+std::vector<BatchVertex24> Pending() {
+    int n = 0;
+    auto* v = reinterpret_cast<const BatchVertex24*>(Batch_PendingVertices(&n));
+    return v ? std::vector<BatchVertex24>(v, v + n) : std::vector<BatchVertex24>();
+}
+} // namespace
+
+TEST_F(Textures, QuadCornersKeepTheirPlacesTexelsAndIds) {
+    int32_t page = MakePage(16, 16, White);
+    TPageEntry e{0, 0, 8, 4, 0, 0, 8, 4, 8, 4, int16_t(page)};  // the page's top-left 8 x 4
+    // Corners top-left, top-right, bottom-right, bottom-left at (2, 3) scaled by (xs, ys), flips included;
+    // in corner-id mode white carries the corner's id in the low bits of blue (1) and red (2).
+    struct Pose { float xs, ys; } poses[] = {{1, 1}, {-1, 1}, {2, -0.5f}};
+    const float us[4] = {0, 0.5f, 0.5f, 0}, vs[4] = {0, 0, 0.25f, 0.25f};
+    const uint32_t marked[4] = {0xFFFEFFFEu, 0xFFFEFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    const int order[6] = {0, 1, 2, 2, 3, 0};
+    for (const Pose& p : poses)
+        for (bool ids : {false, true}) {
+            g_CornerIdMode = ids;
+            BatchFlush();
+            ASSERT_TRUE(GR_Texture_DrawExtTPE(&e, 0, 0, 2, 3, p.xs, p.ys, 0, 0xFFFFFF, 1));
+            std::vector<BatchVertex24> v = Pending();
+            ASSERT_EQ(v.size(), 6u);
+            const float xs[4] = {2, 2 + 8 * p.xs, 2 + 8 * p.xs, 2}, ys[4] = {3, 3, 3 + 4 * p.ys, 3 + 4 * p.ys};
+            for (int i = 0; i < 6; ++i) {
+                int k = order[i];
+                EXPECT_EQ(v[i].x, xs[k]) << i << " at scale " << p.xs << ", " << p.ys;
+                EXPECT_EQ(v[i].y, ys[k]) << i << " at scale " << p.xs << ", " << p.ys;
+                EXPECT_EQ(v[i].u, us[k]) << i;
+                EXPECT_EQ(v[i].v, vs[k]) << i;
+                EXPECT_EQ(v[i].c, ids ? marked[k] : 0xFFFFFFFFu) << i << (ids ? " with ids" : "");
+            }
+        }
+    g_CornerIdMode = false;
+}
+
+TEST_F(Textures, GeneralQuadsColourEachCornerStraightOrTurned) {
+    int32_t page = MakePage(16, 16, White);
+    // An 8 x 4 region at (2, 3), colours 1 to 4 from the top-left clockwise; then a quarter turn anticlockwise
+    // about (2, 3), which takes right along the region to up on the screen.
+    const uint32_t colours[4] = {0xFF010000u, 0xFF020000u, 0xFF030000u, 0xFF040000u};
+    const int order[6] = {0, 1, 2, 2, 3, 0};
+    struct Case { float angle; float at[4][2]; } cases[] = {
+        {0, {{2, 3}, {10, 3}, {10, 7}, {2, 7}}},
+        {1.5707964f, {{2, 3}, {2, -5}, {6, -5}, {6, 3}}},
+    };
+    for (const Case& c : cases) {
+        BatchFlush();
+        ASSERT_TRUE(GR_Texture_DrawGeneral(page, 0, 0, 8, 4, 2, 3, 1, 1, c.angle, 1, 2, 3, 4, 1));
+        std::vector<BatchVertex24> v = Pending();
+        ASSERT_EQ(v.size(), 6u);
+        for (int i = 0; i < 6; ++i) {
+            int k = order[i];
+            EXPECT_NEAR(v[i].x, c.at[k][0], 1e-5) << i << " at angle " << c.angle;
+            EXPECT_NEAR(v[i].y, c.at[k][1], 1e-5) << i << " at angle " << c.angle;
+            EXPECT_EQ(v[i].c, colours[k]) << i << " at angle " << c.angle;
+        }
+    }
+}
+
 TEST_F(Textures, TiledItemCoversTheViewArea) {
     int32_t page = MakePage(4, 4, Quadrants);
     TPageEntry e{2, 0, 2, 2, 1, 1, 2, 2, 4, 4, int16_t(page)};  // a red 2 x 2 crop inside a 4 x 4 frame
