@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Runner_Form.h"
@@ -339,6 +340,7 @@ SpriteBox CSprite::GetFrameBBox(int32_t frame) const {
 
 int32_t CSprite::MaskIndex(int32_t frame) const {
   int32_t n = int32_t(masks.size());
+  if (uint32_t(frame) < uint32_t(n)) return frame;
   int32_t i = frame % n;
   return i < 0 ? i + n : i;
 }
@@ -477,13 +479,23 @@ bool CSprite::PreciseCollisionLine(int32_t frame, const SpriteBox& box, int32_t 
 
 namespace {
 // One sprite along one axis at scale 1 or -1 without rotation: room coordinate i maps to frame
-// coordinate origin + step * (i - at).
+// coordinate base + step * i.
 struct UnitAxis {
-  int64_t origin, at, step, size;
-  int64_t First() const { return step > 0 ? at - origin : at + origin - size + 1; }
-  int64_t Last() const { return step > 0 ? at - origin + size - 1 : at + origin; }
-  int64_t Frame(int64_t i) const { return origin + step * (i - at); }
+  int64_t base, step, size;
+  // Narrows [lo, hi] to the room coordinates that land in the frame.
+  void Clip(int64_t& lo, int64_t& hi) const {
+    int64_t first = step > 0 ? -base : base - size + 1;
+    lo = std::max(lo, first);
+    hi = std::min(hi, first + size - 1);
+  }
+  int64_t Frame(int64_t i) const { return base + step * i; }
 };
+
+// The axis of a sprite of `size` pixels with its origin at room coordinate `at`; mirrored, it sits one pixel back.
+UnitAxis AxisAt(int32_t origin, int32_t at, float scale, int32_t size) {
+  if (scale > 0) return {int64_t(origin) - at, 1, size};
+  return {int64_t(origin) + at - 1, -1, size};
+}
 
 // Whether the scaled mapping gives exact whole numbers for every pixel that can land in the frame.
 bool ExactAtUnitScale(const CSprite& s) {
@@ -491,50 +503,70 @@ bool ExactAtUnitScale(const CSprite& s) {
   return std::abs(int64_t(s.xOrigin)) + s.width < kExact && std::abs(int64_t(s.yOrigin)) + s.height < kExact;
 }
 
-// Whether two masks share a solid pixel inside the room box [l, r] x [t, b].
-bool UnitMasksOverlap(const std::vector<uint8_t>& ma, int32_t wa, UnitAxis au, UnitAxis av,
-                      const std::vector<uint8_t>& mb, int32_t wb, UnitAxis bu, UnitAxis bv, int64_t l, int64_t r,
-                      int64_t t, int64_t b) {
-  l = std::max({l, au.First(), bu.First()});
-  r = std::min({r, au.Last(), bu.Last()});
-  t = std::max({t, av.First(), bv.First()});
-  b = std::min({b, av.Last(), bv.Last()});
-  for (int64_t j = t; j <= b && l <= r; ++j) {
-    const uint8_t* rowA = ma.data() + av.Frame(j) * wa;
-    const uint8_t* rowB = mb.data() + bv.Frame(j) * wb;
-    int64_t ua = au.Frame(l), ub = bu.Frame(l);
-    for (int64_t k = 0; k <= r - l; ++k, ua += au.step, ub += bu.step)
-      if (rowA[ua] && rowB[ub]) return true;
+// Whether two masks share a solid pixel inside the room box [l, r] x [t, b]. Unmirrored: every axis steps by 1,
+// which the walk then knows (most pairs are asked at scale 1, and find a pixel at once).
+template <bool kUnmirrored>
+bool UnitMasksOverlap(const uint8_t* ma, int32_t wa, UnitAxis au, UnitAxis av, const uint8_t* mb, int32_t wb,
+                      UnitAxis bu, UnitAxis bv, int64_t l, int64_t r, int64_t t, int64_t b) {
+  if constexpr (kUnmirrored) au.step = av.step = bu.step = bv.step = 1;
+  au.Clip(l, r);
+  bu.Clip(l, r);
+  av.Clip(t, b);
+  bv.Clip(t, b);
+  if (l > r || t > b) return false;
+  const uint8_t* rowA = ma + av.Frame(t) * wa + au.Frame(l);
+  const uint8_t* rowB = mb + bv.Frame(t) * wb + bu.Frame(l);
+  const int64_t downA = av.step * wa, downB = bv.step * wb, n = r - l;
+  for (int64_t j = t; j <= b; ++j, rowA += downA, rowB += downB) {
+    const uint8_t *pa = rowA, *pb = rowB;
+    for (int64_t k = 0; k <= n; ++k, pa += au.step, pb += bu.step)
+      if (*pa && *pb) return true;
   }
   return false;
 }
 }  // namespace
 
+const uint8_t* CSprite::MaskOf(int32_t frame) const {
+  if (!masksReady || masks.empty()) return nullptr;
+  return masks[size_t(MaskIndex(frame))].data();
+}
+
 bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
                                      float angle, CSprite* o, int32_t oframe, const SpriteBox& obox, int32_t ox,
                                      int32_t oy, float oxs, float oys, float oangle) {
+  const MaskPose p{frame, {box.left, box.top, box.right, box.bottom}, x, y, xs, ys, angle};
+  const MaskPose q{oframe, {obox.left, obox.top, obox.right, obox.bottom}, ox, oy, oxs, oys, oangle};
+  return PreciseCollisionSprite(p, o, q);
+}
+
+bool CSprite::PreciseCollisionSprite(const MaskPose& p, CSprite* o, const MaskPose& q) {
   if (!o || frameCount <= 0 || o->frameCount <= 0) return false;
   UnpackMasks();
   o->UnpackMasks();
-  int32_t ma = masksReady && !masks.empty() ? MaskIndex(frame) : 0;
-  int32_t mb = o->masksReady && !o->masks.empty() ? o->MaskIndex(oframe) : 0;
-  int32_t l = std::max(box.left, obox.left), r = std::min(box.right, obox.right);
-  int32_t t = std::max(box.top, obox.top), b = std::min(box.bottom, obox.bottom);
+  int32_t l = std::max(p.box.left, q.box.left), r = std::min(p.box.right, q.box.right);
+  int32_t t = std::max(p.box.top, q.box.top), b = std::min(p.box.bottom, q.box.bottom);
   if (l > r || t > b) return false;
-  int mode = (xs == 1 && ys == 1 && oxs == 1 && oys == 1 && angle == 0 && oangle == 0) ? 0
-             : (angle == 0 && oangle == 0)                                              ? 1
-                                                                                        : 2;
+  const int32_t x = p.x, y = p.y, ox = q.x, oy = q.y;
+  const float xs = p.xscale, ys = p.yscale, angle = p.angle, oxs = q.xscale, oys = q.yscale, oangle = q.angle;
+  const uint8_t* maskA = MaskOf(p.frame);  // null: every pixel of the frame is solid
+  const uint8_t* maskB = o->MaskOf(q.frame);
+  bool unturned = angle == 0 && oangle == 0;
+  bool plain = unturned && xs == 1 && ys == 1 && oxs == 1 && oys == 1;
+  // Row by row over the pixels both frames cover: the answer of the pixel walk below, found sooner.
+  auto rows = [&](auto unmirrored) {
+    return UnitMasksOverlap<unmirrored()>(maskA, width, AxisAt(xOrigin, x, xs, width), AxisAt(yOrigin, y, ys, height),
+                                          maskB, o->width, AxisAt(o->xOrigin, ox, oxs, o->width),
+                                          AxisAt(o->yOrigin, oy, oys, o->height), l, r, t, b);
+  };
+  if (maskA && maskB) {
+    if (plain) return rows(std::true_type{});
+    if (unturned && std::fabs(xs) == 1 && std::fabs(ys) == 1 && std::fabs(oxs) == 1 && std::fabs(oys) == 1 &&
+        ExactAtUnitScale(*this) && ExactAtUnitScale(*o))
+      return rows(std::false_type{});
+  }
+  int mode = plain ? 0 : unturned ? 1 : 2;
   int32_t ax = x - (mode && xs < 0 ? 1 : 0), ay = y - (mode && ys < 0 ? 1 : 0);
   int32_t bx = ox - (mode && oxs < 0 ? 1 : 0), by = oy - (mode && oys < 0 ? 1 : 0);
-  auto unit = [](float f) { return f == 1 || f == -1; };
-  if (mode < 2 && unit(xs) && unit(ys) && unit(oxs) && unit(oys) && masksReady && !masks.empty() && o->masksReady &&
-      !o->masks.empty() && (mode == 0 || (ExactAtUnitScale(*this) && ExactAtUnitScale(*o)))) {
-    // Row by row over the pixels both frames cover: the answer of the pixel walk below, found sooner.
-    return UnitMasksOverlap(masks[size_t(ma)], width, {xOrigin, ax, xs > 0 ? 1 : -1, width},
-                            {yOrigin, ay, ys > 0 ? 1 : -1, height}, o->masks[size_t(mb)], o->width,
-                            {o->xOrigin, bx, oxs > 0 ? 1 : -1, o->width}, {o->yOrigin, by, oys > 0 ? 1 : -1, o->height},
-                            l, r, t, b);
-  }
   const Turn turnA = mode < 2 ? Turn{} : TurnOf(angle), turnB = mode < 2 ? Turn{} : TurnOf(oangle);
   auto map = [&](const CSprite* s, int32_t px, int32_t py, float sx, float sy, const Turn& turn, int32_t i, int32_t j,
                  int32_t* u, int32_t* v) {
@@ -556,10 +588,10 @@ bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_
   auto solidInBoth = [&](int32_t i, int32_t j) {
     int32_t u, v;
     if (!map(this, ax, ay, xs, ys, turnA, i, j, &u, &v) || u < 0 || v < 0 || u >= width || v >= height) return false;
-    if (masksReady && !masks.empty() && !masks[size_t(ma)][size_t(v) * width + u]) return false;
+    if (maskA && !maskA[size_t(v) * width + u]) return false;
     if (!map(o, bx, by, oxs, oys, turnB, i, j, &u, &v) || u < 0 || v < 0 || u >= o->width || v >= o->height)
       return false;
-    return !o->masksReady || o->masks.empty() || o->masks[size_t(mb)][size_t(v) * o->width + u];
+    return !maskB || maskB[size_t(v) * o->width + u];
   };
   // Two shapes whose boxes overlap mostly meet in the middle of the overlap: that pixel first, then every one.
   if (solidInBoth(int32_t(l + (int64_t(r) - l) / 2), int32_t(t + (int64_t(b) - t) / 2))) return true;

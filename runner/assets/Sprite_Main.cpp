@@ -13,9 +13,11 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/graphics_api/TBitmap.h"
 
-namespace {
 // Never destroyed: sprites free their textures, which must not happen during static destruction.
-std::vector<std::unique_ptr<CSprite>>& s_Sprites = *new std::vector<std::unique_ptr<CSprite>>;
+std::vector<std::unique_ptr<CSprite>>& g_SpriteSlots = *new std::vector<std::unique_ptr<CSprite>>;
+
+namespace {
+std::vector<std::unique_ptr<CSprite>>& s_Sprites = g_SpriteSlots;
 std::vector<std::string> s_Names;
 std::unordered_map<std::string, int32_t> s_NameMap;
 
@@ -138,7 +140,6 @@ bool Sprite_Load(FormView& f, uint64_t c, uint32_t length) {
 int32_t Sprite_Number() { return int32_t(s_Sprites.size()); }
 bool Sprite_Exists(int32_t i) { return i >= 0 && i < int32_t(s_Sprites.size()) && s_Sprites[size_t(i)]; }
 const char* Sprite_Name(int32_t i) { return Sprite_Exists(i) ? s_Names[size_t(i)].c_str() : "<undefined>"; }
-CSprite* Sprite_Data(int32_t i) { return Sprite_Exists(i) ? s_Sprites[size_t(i)].get() : nullptr; }
 
 int32_t Sprite_Find(const char* name) {
   if (!name) return -1;

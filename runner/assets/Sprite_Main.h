@@ -1,7 +1,10 @@
 // The sprite table: the sprites of the "SPRT" chunk and sprites added at run time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "runner/assets/Form_Reader.h"
 #include "runner/assets/Sprite_Class.h"
@@ -11,7 +14,11 @@ void Sprite_FreeTable();
 int32_t Sprite_Number();
 bool Sprite_Exists(int32_t index);
 const char* Sprite_Name(int32_t index);
-CSprite* Sprite_Data(int32_t index);
+// The table's slots, null where there is no sprite: read in line by Sprite_Data, which every collision test asks.
+extern std::vector<std::unique_ptr<CSprite>>& g_SpriteSlots;
+inline CSprite* Sprite_Data(int32_t index) {
+  return index >= 0 && size_t(index) < g_SpriteSlots.size() ? g_SpriteSlots[size_t(index)].get() : nullptr;
+}
 int32_t Sprite_Find(const char* name);
 // Textures and own texture-page items of every sprite with frame images (graphics start-up).
 void Sprite_InitTextures();

@@ -29,7 +29,7 @@ double Snap(double v) {
 
 // Box coordinates: rounded unless the spatial tree is on without the rounding option.
 // Positions, scales and frames may come from a save record: any float, NaN included.
-int32_t Convert(double v) {
+[[gnu::always_inline]] inline int32_t Convert(double v) {
   if (g_SpatialTreeMode && !g_RoundingOption) return Real_ToInt32Clamped(v);
   return Real_ToInt32Clamped(std::nearbyint(v));
 }
@@ -443,7 +443,7 @@ static void PoseCorners(const SpriteGeometry* g, float x, float y, float imageXS
 
 // A collision test asks for the same instance's corners once per partner: they are made again only when
 // something they are made from changed (compared bit for bit, so -0 and NaN poses are made as given).
-void CInstance::KeepCorners(const SpriteGeometry* g) {
+[[gnu::always_inline]] inline void CInstance::KeepCorners(const SpriteGeometry* g) {
   const CornerKey& k = cornerKey;
   // Compared in place, field pair by field pair: a key built whole and compared whole waits on its own
   // narrow stores at every test.

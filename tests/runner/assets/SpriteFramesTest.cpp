@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -200,6 +201,43 @@ TEST(SpriteMasks, TurnedMasksMeetWhereASolidPixelIsSharedWhateverWasAskedBefore)
   }
   EXPECT_GT(met, 200);
   EXPECT_GT(missed, 300);
+}
+
+// A frame number past the mask count, or below zero, picks its mask modulo the count, on every path of the
+// test (at scale 1, mirrored, scaled and turned).
+TEST(SpriteMasks, AFrameMeetsByItsOwnMaskWhateverItsNumber) {
+  // Three masks of 3 x 1: mask k holds pixel k alone.
+  auto a = std::make_unique<CSprite>();
+  a->width = 3, a->height = 1, a->frameCount = 3;
+  a->masks.assign(3, std::vector<uint8_t>(3, 0));
+  for (int k = 0; k < 3; ++k) a->masks[size_t(k)][size_t(k)] = 1;
+  a->masksReady = true;
+  auto dot = std::make_unique<CSprite>();
+  dot->width = dot->height = dot->frameCount = 1;
+  dot->masks.assign(1, std::vector<uint8_t>(1, 1));
+  dot->masksReady = true;
+  struct Pose {
+    int32_t x;
+    float xs, angle;
+    int (*column)(int32_t i);  // the frame column under room pixel i
+  } poses[] = {
+      {0, 1, 0, [](int32_t i) { return i; }},
+      {3, -1, 0, [](int32_t i) { return 2 - i; }},
+      {0, 2, 0, [](int32_t i) { return i / 2; }},
+      {0, 1, 0.00001f, [](int32_t i) { return i; }},
+  };
+  const SpriteBox wide{-10, 0, 10, 0};
+  for (const Pose& p : poses)
+    for (int32_t frame : {0, 1, 2, 3, 5, -1, -2, -3, -4, INT32_MIN, INT32_MAX}) {
+      int mask = int((int64_t(frame) % 3 + 3) % 3);
+      for (int32_t i = 0; i < 6; ++i) {
+        int u = p.column(i);
+        ASSERT_EQ(a->PreciseCollisionSprite(frame, wide, p.x, 0, p.xs, 1, p.angle, dot.get(), 0, {i, 0, i, 0}, i, 0, 1,
+                                            1, 0),
+                  u == mask)
+            << "scale " << p.xs << " turn " << p.angle << " frame " << frame << " pixel " << i;
+      }
+    }
 }
 
 TEST(SpriteFrames, EllipseMaskOnAFiveByFiveBox) {
