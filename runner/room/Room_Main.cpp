@@ -219,8 +219,10 @@ void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst) {
   if (runs && !std::isnan(d)) {
     // In a list in depth order the walk stops at the last instance of the highest depth not above d.
     auto above = runs->last.upper_bound(d);
-    LinkAfter(room, above == runs->last.begin() ? nullptr : std::prev(above)->second, inst);
-    runs->last[d] = inst;
+    auto at = above == runs->last.begin() ? runs->last.end() : std::prev(above);
+    LinkAfter(room, at == runs->last.end() ? nullptr : at->second, inst);
+    if (at != runs->last.end() && !(at->first < d)) at->second = inst;  // the run of d ends with it now
+    else runs->last.emplace_hint(above, d, inst);
   } else {
     LinkAfter(room, WalkBackTo(room, d), inst);
     if (runs) {
