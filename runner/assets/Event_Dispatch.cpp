@@ -110,16 +110,22 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// The current entry for a lookup, or null (none made yet, or arguments the table does not keep). A current
+// entry answers at once: it was made for arguments the table keeps, and the stamp moves on whenever the
+// objects change.
+const Resolved* KnownEntry(int32_t o, int32_t type, int32_t subtype) {
+  if (uint32_t(o) >= s_Resolved.size() || uint32_t(type) >= uint32_t(kEventTypes)) return nullptr;
+  const std::vector<Resolved>& slots = s_Resolved[size_t(o)][size_t(type)];
+  if (uint32_t(subtype) >= slots.size() || slots[size_t(subtype)].stamp != s_Stamp) return nullptr;
+  return &slots[size_t(subtype)];
+}
+}  // namespace
+
 CEvent* FindEventWithParents(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
-  // A current entry answers at once: it was made for arguments the table keeps, and the stamp moves
-  // on whenever the objects change.
-  if (uint32_t(o) < s_Resolved.size() && uint32_t(type) < uint32_t(kEventTypes)) {
-    const std::vector<Resolved>& slots = s_Resolved[size_t(o)][size_t(type)];
-    if (uint32_t(subtype) < slots.size() && slots[size_t(subtype)].stamp == s_Stamp) {
-      const Resolved& known = slots[size_t(subtype)];
-      *owner = known.owner;
-      return known.event;
-    }
+  if (const Resolved* known = KnownEntry(o, type, subtype)) {
+    *owner = known->owner;
+    return known->event;
   }
   return FindEventAfresh(o, type, subtype, owner);
 }
@@ -151,7 +157,13 @@ bool Event_MayPerform(const CInstance* self, int32_t type) {
 }
 
 void PerformEventFiltered(CInstance* self, CInstance* other, int32_t o, int32_t type, int32_t subtype) {
-  if (Event_MayPerform(self, type)) PerformEvent(self, other, o, type, subtype);
+  // Many calls find no handler (the pre-create and clean-up events of most objects): a known miss needs no
+  // look at the rules.
+  const Resolved* known = KnownEntry(o, type, subtype);
+  if (known && !known->event) return;
+  if (!Event_MayPerform(self, type)) return;
+  if (known) Event_PerformFound(self, other, known->event, known->owner, type, subtype);
+  else PerformEvent(self, other, o, type, subtype);
 }
 
 void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {

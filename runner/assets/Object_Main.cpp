@@ -50,7 +50,8 @@ bool CEvent::Execute(CInstance* self, CInstance* other) {
   // The action library's relative flag is cleared while the handler runs.
   bool relative = g_ActionRelative;
   g_ActionRelative = false;
-  bool ok = (g_AssetServices.eventCodeRunner ? g_AssetServices.eventCodeRunner : Event_RunCode)(*this, self, other);
+  bool ok = g_AssetServices.eventCodeRunner ? g_AssetServices.eventCodeRunner(*this, self, other)
+                                            : Code_RunHandler(self, other, code);
   g_ActionRelative = relative;
   return ok;
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
@@ -220,8 +219,10 @@ void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst) {
   if (runs && !std::isnan(d)) {
     // In a list in depth order the walk stops at the last instance of the highest depth not above d.
     auto above = runs->last.upper_bound(d);
-    LinkAfter(room, above == runs->last.begin() ? nullptr : std::prev(above)->second, inst);
-    runs->last[d] = inst;
+    auto at = above == runs->last.begin() ? runs->last.end() : std::prev(above);
+    LinkAfter(room, at == runs->last.end() ? nullptr : at->second, inst);
+    if (at != runs->last.end() && !(at->first < d)) at->second = inst;  // the run of d ends with it now
+    else runs->last.emplace_hint(above, d, inst);
   } else {
     LinkAfter(room, WalkBackTo(room, d), inst);
     if (runs) {
@@ -234,11 +235,14 @@ void CRoom_AddActiveByDepth(CRoom* room, CInstance* inst) {
 }
 
 namespace {
-// Takes the listed instances out of one of the room's lists in a single walk; those found leave `pending`.
-void UnlinkListed(CRoom* room, bool active, std::unordered_set<CInstance*>& pending) {
-  for (CInstance* i = active ? room->activeHead : room->deactivatedHead; i && !pending.empty();) {
+// Takes the instances that carry the refile mark out of one of the room's lists in a single walk, clearing
+// their mark; `left` counts the marked instances not found yet.
+void UnlinkMarked(CRoom* room, bool active, size_t& left) {
+  for (CInstance* i = active ? room->activeHead : room->deactivatedHead; i && left > 0;) {
     CInstance* next = i->nextActive;
-    if (pending.erase(i)) {
+    if (i->onLists & kInstanceRefiling) {
+      i->onLists &= uint8_t(~kInstanceRefiling);
+      --left;
       if (active) UnlinkActive(room, i);
       else UnlinkFrom(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, i);
     }
@@ -275,15 +279,20 @@ void MergeByDepth(CRoom* room, const std::vector<CInstance*>& sorted) {
 }  // namespace
 
 void CRoom_RefileByDepth(CRoom* room, CInstance* const* items, int32_t count) {
+  // Each instance moves once, at its first place in the list: the mark tells it was taken.
   std::vector<CInstance*> moving;
-  std::unordered_set<CInstance*> seen;
   for (int32_t k = 0; k < count; ++k) {
     CInstance* inst = items[k];
-    if (inst && !inst->deactivated && seen.insert(inst).second) moving.push_back(inst);
+    if (!inst || inst->deactivated || (inst->onLists & kInstanceRefiling)) continue;
+    inst->onLists |= kInstanceRefiling;
+    moving.push_back(inst);
   }
   if (moving.empty()) return;
-  UnlinkListed(room, true, seen);
-  UnlinkListed(room, false, seen);
+  size_t left = moving.size();
+  UnlinkMarked(room, true, left);
+  UnlinkMarked(room, false, left);
+  if (left > 0)  // some were in neither list
+    for (CInstance* m : moving) m->onLists &= uint8_t(~kInstanceRefiling);
   if (!MergeKeepsTheOrder(room, moving)) {
     for (CInstance* m : moving) CRoom_AddActiveByDepth(room, m);
     return;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "runner/core/Platform/Hash.h"
+#include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Support/Support_Convert.h"
 #include "runner/core/Code/Code_Runner.h"
 
@@ -68,6 +70,27 @@ void Room_ForgetPendingInstance(CInstance* inst) {
 // ---------------------------------------------------------------- object definitions
 
 namespace {
+// Nodes let go wait here for the next list to take one: instances come and go by the thousand in a step,
+// each filed in two lists or more. A spare node's fields past its link are poisoned (the link stays readable
+// for the leak check).
+ObjectInstanceNode* s_SpareNodes = nullptr;
+constexpr size_t kSpareLinkBytes = sizeof(ObjectInstanceNode*);
+
+ObjectInstanceNode* NewNode() {
+  ObjectInstanceNode* n = s_SpareNodes;
+  if (!n) return static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
+  ZB_UNPOISON(n, sizeof *n);
+  s_SpareNodes = n->next;
+  return n;
+}
+
+void DeleteNode(ObjectInstanceNode* n) {
+  static_assert(offsetof(ObjectInstanceNode, next) == 0);
+  n->next = s_SpareNodes;
+  s_SpareNodes = n;
+  ZB_POISON(reinterpret_cast<char*>(n) + kSpareLinkBytes, sizeof *n - kSpareLinkBytes);
+}
+
 // Takes a node out of its instance's chain of nodes.
 void LeaveInstanceChain(ObjectInstanceNode* node) {
   for (ObjectInstanceNode** link = &node->instance->listNodes; *link; link = &(*link)->nextOfInstance) {
@@ -79,7 +102,7 @@ void LeaveInstanceChain(ObjectInstanceNode* node) {
 }  // namespace
 
 void ObjectInstanceList::Append(CInstance* inst) {  // the grid extends its ranks of a list that grew
-  ObjectInstanceNode* n = static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
+  ObjectInstanceNode* n = NewNode();
   n->next = nullptr;
   n->previous = last;
   n->instance = inst;
@@ -102,7 +125,7 @@ void ObjectInstanceList::Remove(CInstance* inst) {
   if (n->previous) n->previous->next = n->next; else first = n->next;
   if (n->next) n->next->previous = n->previous; else last = n->previous;
   LeaveInstanceChain(n);
-  std::free(n);
+  DeleteNode(n);
 }
 
 void ObjectInstanceList::Clear() {
@@ -110,7 +133,7 @@ void ObjectInstanceList::Clear() {
   while (first) {
     ObjectInstanceNode* n = first->next;
     if (first->list) LeaveInstanceChain(first);
-    std::free(first);
+    DeleteNode(first);
     first = n;
   }
   last = nullptr;

@@ -35,6 +35,9 @@ struct InstanceArray {
   void Free();
 };
 
+// The bit of `onLists` that no instance array uses: the room's depth refile marks the instances it moves.
+constexpr uint8_t kInstanceRefiling = 0x80;
+
 // The fields every walk over the active list reads (the step's first pass, motion, the removal of destroyed
 // instances) come first, within about two cache lines (aligning the record to 64 bytes made the step slower).
 struct CInstance : QbObjectBase {

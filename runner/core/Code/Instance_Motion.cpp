@@ -168,7 +168,7 @@ void CInstance::SetDirection(float d) {
   if (!(std::fabs(d) < 360.0f * 65536.0f)) d = std::fmod(d, 360.0f);
   while (d < 0) d += 360;
   while (d > 360) d -= 360;
-  direction = std::fmod(d, 360.0f);
+  direction = d < 360 ? d : std::fmod(d, 360.0f);  // within 0..360 here: only 360 itself (or NaN) needs the remainder
   UpdateHVSpeed();
 }
 

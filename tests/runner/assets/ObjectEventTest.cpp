@@ -217,6 +217,45 @@ TEST_F(ObjectEventTest, DispatchRulesWhileARoomChangeIsPending) {
   EXPECT_EQ(g_Ran[1].second, 0);  // the ancestor that owns the handler
 }
 
+TEST_F(ObjectEventTest, DispatchRulesHoldForLookupsAlreadyMade) {
+  // Each case is dispatched with the lookup table forgotten, then with the handler (or its absence) already
+  // looked up: the rules decide both times.
+  CInstance* plain = Make(0);
+  CInstance* keeper = Make(2);  // persistent object
+  struct Case {
+    CInstance* self;
+    int32_t type, subtype;
+    bool pending;
+    const char* ran;  // null: nothing runs
+  };
+  const Case cases[] = {
+      {plain, 3, 0, false, "zbl_Object_obj_parent_Step_0"},
+      {plain, 3, 0, true, nullptr},
+      {keeper, 0, 0, true, "zbl_Object_obj_parent_Create_0"},
+      {keeper, 3, 0, true, nullptr},
+      {keeper, 2, 3, true, "zbl_Object_obj_parent_Alarm_3"},
+      {keeper, 2, 4, false, nullptr},  // no handler
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "object " << c.self->objectIndex << ", event " << c.type << "/" << c.subtype
+                                    << (c.pending ? ", room change pending" : ""));
+    g_AssetServices.dispatch.roomChangePending = c.pending ? +[] { return true; } : +[] { return false; };
+    for (bool known : {false, true}) {
+      Event_ForgetResolved();
+      int32_t owner;
+      if (known) FindEventWithParents(c.self->objectIndex, c.type, c.subtype, &owner);
+      g_Ran.clear();
+      PerformEventFiltered(c.self, c.self, c.self->objectIndex, c.type, c.subtype);
+      if (c.ran) {
+        ASSERT_EQ(g_Ran.size(), 1u) << "known " << known;
+        EXPECT_EQ(g_Ran[0].first, c.ran) << "known " << known;
+      } else {
+        EXPECT_TRUE(g_Ran.empty()) << "known " << known;
+      }
+    }
+  }
+}
+
 TEST_F(ObjectEventTest, InvalidEventArguments) {
   EXPECT_EQ(Object_Data(0)->GetEvent(15, 0), nullptr);
   EXPECT_EQ(Object_Data(0)->GetEvent(3, -1), nullptr);

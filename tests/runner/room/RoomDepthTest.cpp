@@ -145,3 +145,19 @@ TEST_F(RoomDepthTest, NothingListedChangesNothing) {
   CRoom_RefileByDepth(room, nullptr, 0);
   EXPECT_EQ(Active(), (std::vector<CInstance*>{b, a}));
 }
+
+TEST_F(RoomDepthTest, AnInstanceInNeitherListIsFiledAndMovesAgainOnTheNextRefile) {
+  ObjectRecord* o = AddObject(-1);
+  CInstance* a = CRoom_AddInstanceAtDepth(room, 0, 0, 1, o->index);
+  CInstance* b = CRoom_AddInstanceAtDepth(room, 0, 0, 2, o->index);
+  CInstance* loose = CRoom_AddInstanceAtDepth(room, 0, 0, 3, o->index);
+  CRoom_UnlinkInstance(room, loose);
+  loose->depth = 0;
+  std::vector<CInstance*> listed{loose, loose};
+  CRoom_RefileByDepth(room, listed.data(), int32_t(listed.size()));
+  EXPECT_EQ(Active(), (std::vector<CInstance*>{loose, a, b}));
+  loose->depth = 5;
+  CRoom_RefileByDepth(room, &loose, 1);
+  EXPECT_EQ(Active(), (std::vector<CInstance*>{a, b, loose}));
+  EXPECT_EQ(room->activeCount, 3);
+}
