@@ -47,8 +47,14 @@ inline void DrawSpriteIfAny(Code& c, const Value& sprite, const Value& frame, do
 }
 
 // Numeric comparisons that are false for anything that is not a number.
-inline bool Above(const Value& v, double n) { return v.isNumber() && v > Value(n); }
-inline bool Below(const Value& v, double n) { return v.isNumber() && v < Value(n); }
+inline bool Above(const Value& v, double n) {
+  if (v.isReal()) return CompareNumbers(v.get()->real, n) > 0;
+  return v.isNumber() && v > Value(n);
+}
+inline bool Below(const Value& v, double n) {
+  if (v.isReal()) return CompareNumbers(v.get()->real, n) < 0;
+  return v.isNumber() && v < Value(n);
+}
 
 // The instance's bounding box.
 struct Box {
@@ -151,12 +157,16 @@ inline bool MeetsAt(Code& c, const Value& x, const Value& y, const Value& object
 // The instance's mask meets the object where it stands.
 inline bool MeetsHere(Code& c, const Value& object) { return MeetsAt(c, c.get(V_x), c.get(V_y), object); }
 
-// A slope kind facing a mover going right and/or left, where it stands. Every slope kind is a slope
+// A slope kind facing a mover going right and/or left, were it at (x, y). Every slope kind is a slope
 // parent's child, so one query rules out the four when none is there.
+inline bool FacingSlopeAt(Code& c, const Value& x, const Value& y, bool right, bool left) {
+  if (!(right || left) || !MeetsAt(c, x, y, obj_slopeparent)) return false;
+  return (right && (MeetsAt(c, x, y, obj_slope_r) || MeetsAt(c, x, y, obj_slope_sr))) ||
+         (left && (MeetsAt(c, x, y, obj_slope_l) || MeetsAt(c, x, y, obj_slope_sl)));
+}
+// The same where it stands.
 inline bool FacingSlope(Code& c, bool right, bool left) {
-  if (!(right || left) || !MeetsHere(c, obj_slopeparent)) return false;
-  return (right && (MeetsHere(c, obj_slope_r) || MeetsHere(c, obj_slope_sr))) ||
-         (left && (MeetsHere(c, obj_slope_l) || MeetsHere(c, obj_slope_sl)));
+  return (right || left) && FacingSlopeAt(c, c.get(V_x), c.get(V_y), right, left);
 }
 
 // A slope (precise) in the rows from `top` to `bottom` relative to the box's bottom.

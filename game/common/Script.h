@@ -182,6 +182,13 @@ class Code {
     double number;
     return Var_PeekReal(self, var, &number) ? CompareNumbers(number, n) == 0 : NumberIs(get(var), n);
   }
+  // Value::Compare(get(var) of `who`, n) for a whole n below 2^24, read in place when the variable
+  // holds a number (held as an integer it orders the same against such an n).
+  static int32_t compareOf(CInstance* who, int32_t var, int32_t n) {
+    double number;
+    if (Var_PeekReal(who, var, &number)) return CompareNumbers(number, n);
+    return Value::Compare(Read([&](RValue* out) { return Var_Get(who, var, out); }), Value(n));
+  }
   void set(int32_t var, const Value& v) { Var_Set(self, var, const_cast<RValue*>(v.get())); }
   // var += amount (var a number).
   void add(int32_t var, double amount) { set(var, get(var).real() + amount); }

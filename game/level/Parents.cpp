@@ -68,8 +68,8 @@ void zbl_Object_obj_physicsparent_Other_13(CInstance* self, CInstance* other) {
 
 namespace {
 
-void LandOnGround(Code& c) {
-  Value vspeed = c.get(V_vspeed);
+// `vspeed` is self's, kept up to date by the steps below, which alone change it.
+void LandOnGround(Code& c, Value& vspeed) {
   if (!Above(vspeed, 0)) return;
   Box b = BoxOf(c);
   Value ground = RectFind(c, b.left, b.bottom, b.right, b.bottom + vspeed.real(), obj_solidtop, false);
@@ -77,7 +77,10 @@ void LandOnGround(Code& c) {
     double y = c.get(V_y).real();
     c.set(V_y, c.of(ground, V_y).real() + std::floor(y - b.bottom - 0.9));
   }
-  if (Above(vspeed, kFallCap)) c.set(V_vspeed, kFallCap);
+  if (Above(vspeed, kFallCap)) {
+    vspeed = kFallCap;
+    c.set(V_vspeed, vspeed);
+  }
 }
 
 // The rows under and in the box's foot that the slope tests below look at, relative to its bottom:
@@ -89,8 +92,8 @@ bool SlopeNear(Code& c) {
 }
 
 // With no vertical speed it keeps to a slope going down.
-void FollowSlopeDown(Code& c) {
-  if (game::OnSlopeGoingDown(c) && NumberIs(c.get(V_vspeed), 0)) c.add(V_y, 4);
+void FollowSlopeDown(Code& c, const Value& vspeed) {
+  if (game::OnSlopeGoingDown(c) && NumberIs(vspeed, 0)) c.add(V_y, 4);
 }
 
 void ClimbSlope(Code& c) {
@@ -108,8 +111,7 @@ bool Standing(Code& c, bool slopeNear) {
   return slopeNear && InRect(c, b.left, b.bottom + 1, b.right, b.bottom + 1, obj_slopeparent, true);
 }
 
-void StopAtCeiling(Code& c) {
-  Value vspeed = c.get(V_vspeed);
+void StopAtCeiling(Code& c, const Value& vspeed) {
   if (!Below(vspeed, 0)) return;
   Box b = BoxOf(c);
   if (!InRect(c, b.left + 1, b.top + vspeed.real() - 1, b.right - 1, b.top - 1, obj_solid, true)) return;
@@ -122,20 +124,24 @@ void StopAtCeiling(Code& c) {
 // Vertical motion: landing, slopes, gravity, ceilings and leaving through the room's bottom.
 void zbl_Object_obj_physicsparent_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_physicsparent_Other_14", self, other);
-  LandOnGround(c);
+  Value vspeed = c.get(V_vspeed);
+  LandOnGround(c, vspeed);
   // Without a slope near the foot the slope tests find none, and nothing moves until they are done.
   bool slopeNear = SlopeNear(c);
   if (slopeNear) {
-    FollowSlopeDown(c);
+    FollowSlopeDown(c, vspeed);
     ClimbSlope(c);
   }
   if (Standing(c, slopeNear)) {
     c.set(V_gravity, 0);
-    if (Above(c.get(V_vspeed), 0)) c.set(V_vspeed, 0);
+    if (Above(vspeed, 0)) {
+      vspeed = 0;
+      c.set(V_vspeed, vspeed);
+    }
   } else {
     c.set(V_gravity, kGravity);
   }
-  StopAtCeiling(c);
+  StopAtCeiling(c, vspeed);
   if (c.get(V_bbox_top) > c.get(V_room_height)) c.call(F_instance_destroy);
 }
 
@@ -255,7 +261,7 @@ void zbl_Object_obj_enemyparent_Other_10(CInstance* self, CInstance* other) {
   if (!c.is(V_inv, 0)) return;
   c.set(V_inv, 1);
   c.setAlarm(9, 4);
-  double damage = c.get(V_damage).real();
+  double damage = c.real(V_damage);
   c.add(V_hp, -damage);
   GoreAtCentre(c, int(std::min(std::ceil(damage / 2), 16.0)));
   if (c.get(V_hp) <= Value(0)) {

@@ -27,13 +27,14 @@ void Burn(Code& c, double damage) {
   });
 }
 
-// Whether the puff dies out where it is: a solid (`inSolid`), a facing slope, a floor it falls onto
-// (`onFloor`: whether it meets an obj_solidtop).
-bool Quenched(Code& c, bool inSolid, bool onFloor) {
+// Whether the puff dies out where it is, at (x, y): a solid (`inSolid`), a facing slope, a floor it
+// falls onto (`onFloor`: whether it meets an obj_solidtop).
+bool Quenched(Code& c, const Value& x, const Value& y, bool inSolid, bool onFloor) {
   if (inSolid) return true;
   Value hspeed = c.get(V_hspeed), vspeed = c.get(V_vspeed);
   bool fast = vspeed > Value(3);  // falling fast, either side
-  return FacingSlope(c, hspeed > Value(0) || fast, hspeed < Value(0) || fast) || (vspeed > Value(0) && onFloor);
+  return (vspeed > Value(0) && onFloor) ||
+         game::FacingSlopeAt(c, x, y, hspeed > Value(0) || fast, hspeed < Value(0) || fast);
 }
 
 }  // namespace
@@ -66,22 +67,25 @@ void zbl_Object_obj_flamethrower_fire_Step_0(CInstance* self, CInstance* other) 
   Code c("zbl_Object_obj_flamethrower_fire_Step_0", self, other);
   if (NumberIs(c.get(V_depth), kEngineDepth)) return;
   bool out = c.get(V_speed) < Value(0.1);
-  bool onFloor = MeetsHere(c, obj_solidtop);
-  bool inSolid = onFloor && MeetsHere(c, obj_solid);
+  Value x = c.get(V_x), y = c.get(V_y);
+  bool onFloor = MeetsAt(c, x, y, obj_solidtop);
+  bool inSolid = onFloor && MeetsAt(c, x, y, obj_solid);
   if (inSolid) {
-    Value ice = c.call(F_instance_place, {c.get(V_x), c.get(V_y), obj_icecoin});
+    Value ice = c.call(F_instance_place, {x, y, obj_icecoin});
     if (Found(ice)) {
       c.userEventOf(ice, 0);
-      inSolid = MeetsHere(c, obj_solid);  // the ice may be gone
-      onFloor = inSolid || MeetsHere(c, obj_solidtop);
+      x = c.get(V_x);
+      y = c.get(V_y);
+      inSolid = MeetsAt(c, x, y, obj_solid);  // the ice may be gone
+      onFloor = inSolid || MeetsAt(c, x, y, obj_solidtop);
     }
   }
-  if (out || Quenched(c, inSolid, onFloor)) c.call(F_instance_destroy);
+  if (out || Quenched(c, x, y, inSolid, onFloor)) c.call(F_instance_destroy);
 }
 
 void zbl_Object_obj_flamethrower_fire_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flamethrower_fire_Collision_290", self, other);
-  if (Active(c) && c.of(game::kOther, V_hardness) < Value(99)) Burn(c, kEnemyBurn);
+  if (Active(c) && Code::compareOf(c.other, V_hardness, 99) < 0) Burn(c, kEnemyBurn);
 }
 
 void zbl_Object_obj_flamethrower_fire_Collision_0(CInstance* self, CInstance* other) {

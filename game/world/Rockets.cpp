@@ -139,7 +139,7 @@ void zbl_Object_obj_grenade_Alarm_2(CInstance* self, CInstance* other) {
 // Enemies of hardness 99 and more do not set it off.
 void zbl_Object_obj_grenade_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_grenade_Collision_290", self, other);
-  if (Armed(c) && c.of(game::kOther, V_hardness) < Value(99)) c.userEvent(0);
+  if (Armed(c) && Code::compareOf(c.other, V_hardness, 99) < 0) c.userEvent(0);
 }
 
 void zbl_Object_obj_grenade_Collision_0(CInstance* self, CInstance* other) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "tests/game/harness/GameHarness.h"
 
@@ -70,6 +71,8 @@ TEST(ScriptHelpers, NumbersCompareUnderTheToleranceAsTheRunnerDoes) {
         EXPECT_EQ(va < vb, Value_Compare(&ra, &rbool) < 0) << a << " vs bool " << b;
         EXPECT_EQ(va == game::Value(b), runner == 0) << a << " == " << b;
         EXPECT_EQ(game::NumberIs(va, b), runner == 0) << a << " is " << b;
+        EXPECT_EQ(game::Above(va, b), runner > 0) << a << " above " << b;
+        EXPECT_EQ(game::Below(va, b), runner < 0) << a << " below " << b;
       }
     }
   }
@@ -110,13 +113,17 @@ TEST(ScriptHelpers, ANumberReadInPlaceIsWhatItsCopyGives) {
   for (const RValue& r : held) {
     c.set(V_delay, game::Value(r));
     game::Value copy = c.get(V_delay);
-    for (int32_t n : {-1, 0, 1, 2}) EXPECT_EQ(c.is(V_delay, n), game::NumberIs(copy, n)) << copy.text() << " is " << n;
+    for (int32_t n : {-1, 0, 1, 2}) {
+      EXPECT_EQ(c.is(V_delay, n), game::NumberIs(copy, n)) << copy.text() << " is " << n;
+      EXPECT_EQ(game::Code::compareOf(c.self, V_delay, n), game::Value::Compare(copy, n)) << copy.text() << " vs " << n;
+    }
     if (!copy.isNumber()) continue;
     EXPECT_EQ(copy.truth(), Value_True(copy.get())) << copy.text();
     EXPECT_EQ(copy.real(), Value_ToReal(copy.get())) << copy.text();
   }
   c.set(V_delay, "1");
   EXPECT_FALSE(c.is(V_delay, 1)) << "a text is no number";
+  EXPECT_EQ(game::Code::compareOf(c.self, V_delay, 1), game::Value::Compare(game::Value("1"), 1));
 }
 
 // A report through the error trace (a draw error) fails the test as a runtime error does.
