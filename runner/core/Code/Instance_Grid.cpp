@@ -120,7 +120,7 @@ std::vector<LargeBoxes> s_Large;
 // Loose instances wait by the key they are filed under, and are settled only when a query reads that key: an
 // object whose lists no query reads never pays for filing its moving instances again. Those never filed, whose
 // key is not known yet, wait apart and every query settles them. A slot freed while loose leaves a stale entry
-// behind: past kMaxQueued entries in all, the next query settles every queue.
+// behind: past kMaxQueued entries in all, the next query drops the stale entries of every queue.
 std::vector<std::vector<int32_t>> s_LooseOf;  // by key, as s_Large
 std::vector<int32_t> s_LooseNew;
 size_t s_Queued = 0;
@@ -547,10 +547,29 @@ void Grid_ListsChanged() { ++s_ListsVersion; }
 
 namespace {
 
-// SettleMembers' first part: every queue when too many entries wait, then the never filed.
+// Keeps in each queue one entry of each instance loose under its key, dropping those of freed slots, of
+// slots loose under another key or no longer loose, and repeats. A loose instance waits under the key it is
+// filed under: while loose it is not filed again, so it keeps its entry.
+void DropStale() {
+  static std::vector<uint8_t> kept;  // by slot
+  kept.assign(s_Entries.size(), 0);
+  for (size_t row = 0; row < s_LooseOf.size(); ++row) {
+    std::vector<int32_t>& loose = s_LooseOf[row];
+    auto keep = [row](int32_t slot) {
+      const CInstance* inst = s_Entries[size_t(slot)].inst;
+      if (!inst || !inst->gridLoose || s_FiledKey[size_t(slot)] != int32_t(row) - 1 || kept[size_t(slot)]) return false;
+      kept[size_t(slot)] = 1;
+      return true;
+    };
+    size_t before = loose.size();
+    loose.erase(std::stable_partition(loose.begin(), loose.end(), keep), loose.end());
+    s_Queued -= before - loose.size();
+  }
+}
+
+// SettleMembers' first part: the stale entries dropped when too many entries wait, then the never filed settled.
 [[gnu::noinline]] void SettleNew() {
-  if (s_Queued > s_QueueLimit)
-    for (std::vector<int32_t>& loose : s_LooseOf) Settle(loose);
+  if (s_Queued > s_QueueLimit) DropStale();
   if (!s_LooseNew.empty()) Settle(s_LooseNew);
 }
 
