@@ -239,8 +239,8 @@ void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handle
 // are listed too.
 void LegacyPass() {
   for (const CollisionPair& p : Object_CollisionPairs()) {
-    if (!p.active || !p.objectA || !p.objectB) continue;
-    if (!p.objectA->recursive.first) continue;
+    // Most pairs have no instance to meet: the test for instances first.
+    if (!p.objectA || !p.objectA->recursive.first || !p.active || !p.objectB) continue;
     int64_t stamp = g_InstanceCreateCounter++;
     if (!p.objectA->instances.first || !p.objectB->instances.first) continue;  // nothing of its own to meet
     Handler ab = HandlerOf(p.objectA->index, p.objectB->index), ba = HandlerOf(p.objectB->index, p.objectA->index);
