@@ -171,17 +171,23 @@ bool AreaOf(CInstance* a, GridArea& area) {
   return true;
 }
 
-// Whether a's box may no longer be the area its partners were found for.
-bool Moved(const CInstance* a, const GridArea& area) {
-  return a->bboxDirty || std::min(a->bboxLeft, a->bboxRight) != area.left ||
-         std::min(a->bboxTop, a->bboxBottom) != area.top || std::max(a->bboxLeft, a->bboxRight) != area.right ||
-         std::max(a->bboxTop, a->bboxBottom) != area.bottom;
+// a's box as its partners were found for it, as it stands (unordered).
+struct BoxAsFound {
+  int32_t left, top, right, bottom;
+  explicit BoxAsFound(const CInstance* a) : left(a->bboxLeft), top(a->bboxTop), right(a->bboxRight), bottom(a->bboxBottom) {}
+};
+
+// Whether a's box may no longer be the one its partners were found for (a box only reordered counts as moved:
+// asking again is never wrong).
+bool Moved(const CInstance* a, const BoxAsFound& found) {
+  return a->bboxDirty || a->bboxLeft != found.left || a->bboxTop != found.top || a->bboxRight != found.right ||
+         a->bboxBottom != found.bottom;
 }
 
 // The instances of the list after `after` (from its start when null), in list order, that a may collide with:
-// the grid's candidates around a's box (the area) when it serves (true), else all of them.
-bool PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, std::vector<CInstance*>& out,
-                GridArea& area) {
+// the grid's candidates around a's box when it serves (true), else all of them.
+bool PartnersOf(CInstance* a, const ObjectRecord* list, const CInstance* after, std::vector<CInstance*>& out) {
+  GridArea area;
   if (AreaOf(a, area) && Grid_Candidates(list, area, out, after)) return true;
   out.clear();
   ObjectInstanceNode* n = list->recursive.first;
@@ -212,14 +218,14 @@ void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handle
   bool more = true;
   while (more) {
     more = false;
-    GridArea area;
-    bool gridded = PartnersOf(a, own, after, partners, area);
+    bool gridded = PartnersOf(a, own, after, partners);
+    BoxAsFound box(a);
     uint64_t changes = Grid_BoxChanges();
     for (CInstance* b : partners) {
       if (a->marked) return;
       if (Skipped(b, stamp) || !ListedUnder(b, own) || !a->CollisionInstance(b, true)) continue;
       PerformPair(a, b, ab, ba);
-      if (gridded && (Grid_BoxChanges() != changes || Moved(a, area))) {
+      if (gridded && (Grid_BoxChanges() != changes || Moved(a, box))) {
         after = b;
         more = true;
         break;
@@ -233,8 +239,8 @@ void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handle
 // are listed too.
 void LegacyPass() {
   for (const CollisionPair& p : Object_CollisionPairs()) {
-    if (!p.active || !p.objectA || !p.objectB) continue;
-    if (!p.objectA->recursive.first) continue;
+    // Most pairs have no instance to meet: the test for instances first.
+    if (!p.objectA || !p.objectA->recursive.first || !p.active || !p.objectB) continue;
     int64_t stamp = g_InstanceCreateCounter++;
     if (!p.objectA->instances.first || !p.objectB->instances.first) continue;  // nothing of its own to meet
     Handler ab = HandlerOf(p.objectA->index, p.objectB->index), ba = HandlerOf(p.objectB->index, p.objectA->index);

@@ -70,11 +70,14 @@ struct Members {
   std::vector<uint32_t> rank;
   std::vector<int32_t> slots;     // the listed instances
   std::vector<int32_t> keys;      // the objects they are filed under
+  std::vector<uint32_t> keyRows;  // those keys (kNoKey left out) as rows of the by-key tables, which hold them
   uint64_t keysVersion = 0;       // of all filing keys when found
   size_t keyedSlots = 0;          // slots whose keys are in `keys`
   std::vector<int32_t> largeKeys;  // the keys that have large boxes
   uint64_t largeVersion = 0;       // of s_LargeVersion when found; 0 after `keys` changed
+  uint64_t settled = 0;            // s_Loosened when the keys' queues were last all settled; 0 after `keys` changed
   uint64_t orderStamp = 0;         // new whenever the ranks are made afresh (OrderedBy)
+  int32_t owner = -1;              // its object: the owner of the buckets it orders
 };
 
 // A filed instance in one cell of its place: the rank it had, when filed or ordered, in the list that orders its
@@ -117,10 +120,12 @@ std::vector<LargeBoxes> s_Large;
 // Loose instances wait by the key they are filed under, and are settled only when a query reads that key: an
 // object whose lists no query reads never pays for filing its moving instances again. Those never filed, whose
 // key is not known yet, wait apart and every query settles them. A slot freed while loose leaves a stale entry
-// behind: past kMaxQueued entries in all, the next query settles every queue.
+// behind: past kMaxQueued entries in all, the next query drops the stale entries of every queue.
 std::vector<std::vector<int32_t>> s_LooseOf;  // by key, as s_Large
 std::vector<int32_t> s_LooseNew;
 size_t s_Queued = 0;
+size_t s_QueueLimit = kMaxQueued;  // kMaxQueued plus two per slot
+uint64_t s_Loosened = 1;           // changes whenever an instance joins a queue
 // Per filing key (as s_Large), the fine cells its places have covered since it last had none in fine cells: a
 // query looks for the key only in those.
 struct FineSpan {
@@ -130,6 +135,7 @@ struct FineSpan {
 std::vector<FineSpan> s_FineSpans;
 uint64_t s_LargeVersion = 1;  // changes when a key gains its first large box or loses its last
 std::vector<Members> s_Members;
+size_t s_MemberCount = 0;  // s_Members.size(), kept apart: a query reads it without dividing by the entry's size
 std::unordered_map<const ObjectInstanceList*, size_t> s_MembersOfList;  // list -> its entry of s_Members
 uint64_t s_ListsVersion = 1;
 uint64_t s_KeysVersion = 1;
@@ -173,7 +179,6 @@ LargeBoxes& LargeOf(int32_t key) { return ByKey(s_Large, key); }
 std::vector<int32_t>& LooseOf(int32_t key) { return key == kNoKey ? s_LooseNew : ByKey(s_LooseOf, key); }
 const LargeBoxes* LargeAt(int32_t key) { return ByKeyAt(s_Large, key); }
 FineSpan& FineSpanOf(int32_t key) { return ByKey(s_FineSpans, key); }
-const FineSpan* FineSpanAt(int32_t key) { return ByKeyAt(s_FineSpans, key); }
 
 bool HasLarge(const LargeBoxes& l) { return l.coarse > 0 || !l.always.empty(); }
 
@@ -200,7 +205,7 @@ uint32_t RankOf(const Members& m, int32_t slot) {
 
 // The list whose ranks order the bucket, while they do.
 const Members* OrderOf(const Bucket& b) {
-  if (b.owner < 0 || size_t(b.owner) >= s_Members.size()) return nullptr;
+  if (b.owner < 0 || size_t(b.owner) >= s_MemberCount) return nullptr;
   const Members& m = s_Members[size_t(b.owner)];
   return m.orderStamp == b.stamp ? &m : nullptr;
 }
@@ -372,12 +377,14 @@ void RankFrom(Members& m, const ObjectInstanceNode* n) {
 // MembersOf when the list changed since its ranks were last given.
 [[gnu::noinline]] Members& RankMembers(const CObject* o) {
   if (s_Members.size() <= size_t(o->index)) s_Members.resize(size_t(o->index) + 1);
+  s_MemberCount = s_Members.size();
   Members& m = s_Members[size_t(o->index)];
   if (m.list == &o->recursive && m.version == s_ListsVersion) {  // slots past the ranks are not listed
     if (m.lastNode != o->recursive.last) RankFrom(m, m.lastNode ? m.lastNode->next : o->recursive.first);
     return m;
   }
   m.list = &o->recursive;
+  m.owner = o->index;
   s_MembersOfList[m.list] = size_t(o->index);
   m.version = s_ListsVersion;
   m.lastNode = nullptr;
@@ -393,7 +400,7 @@ void RankFrom(Members& m, const ObjectInstanceNode* n) {
 
 // The ranks of the object's recursive list, brought up to date.
 Members& MembersOf(const CObject* o) {
-  if (size_t(o->index) < s_Members.size()) {
+  if (size_t(o->index) < s_MemberCount) {
     Members& m = s_Members[size_t(o->index)];
     if (m.list == &o->recursive && m.version == s_ListsVersion && m.lastNode == o->recursive.last) return m;
   }
@@ -414,6 +421,14 @@ Members& MembersOf(const CObject* o) {
     if (at != m.keys.end() && *at == key) continue;
     m.keys.insert(at, key);
     m.largeVersion = 0;
+  }
+  m.keyRows.clear();
+  m.settled = 0;
+  for (int32_t key : m.keys) {
+    if (key == kNoKey) continue;
+    ByKey(s_LooseOf, key);
+    ByKey(s_FineSpans, key);
+    m.keyRows.push_back(uint32_t(key + 1));
   }
   return m.keys;
 }
@@ -470,6 +485,7 @@ void Grid_Enroll(CInstance* inst) {
   } else {
     slot = int32_t(s_Entries.size());
     s_Entries.emplace_back();
+    s_QueueLimit = kMaxQueued + 2 * s_Entries.size();
     s_Boxes.emplace_back();
     s_FiledKey.emplace_back();
   }
@@ -518,6 +534,7 @@ namespace {
   inst->gridLoose = true;
   LooseOf(key).push_back(inst->gridSlot);
   ++s_Queued;
+  ++s_Loosened;
 }
 
 }  // namespace
@@ -530,17 +547,43 @@ void Grid_ListsChanged() { ++s_ListsVersion; }
 
 namespace {
 
+// Keeps in each queue one entry of each instance loose under its key, dropping those of freed slots, of
+// slots loose under another key or no longer loose, and repeats. A loose instance waits under the key it is
+// filed under: while loose it is not filed again, so it keeps its entry.
+void DropStale() {
+  static std::vector<uint8_t> kept;  // by slot
+  kept.assign(s_Entries.size(), 0);
+  for (size_t row = 0; row < s_LooseOf.size(); ++row) {
+    std::vector<int32_t>& loose = s_LooseOf[row];
+    auto keep = [row](int32_t slot) {
+      const CInstance* inst = s_Entries[size_t(slot)].inst;
+      if (!inst || !inst->gridLoose || s_FiledKey[size_t(slot)] != int32_t(row) - 1 || kept[size_t(slot)]) return false;
+      kept[size_t(slot)] = 1;
+      return true;
+    };
+    size_t before = loose.size();
+    loose.erase(std::stable_partition(loose.begin(), loose.end(), keep), loose.end());
+    s_Queued -= before - loose.size();
+  }
+}
+
+// SettleMembers' first part: the stale entries dropped when too many entries wait, then the never filed settled.
+[[gnu::noinline]] void SettleNew() {
+  if (s_Queued > s_QueueLimit) DropStale();
+  if (!s_LooseNew.empty()) Settle(s_LooseNew);
+}
+
 // Settles every loose member of the list: the never filed first, so that every member has a key, then those
 // waiting under the members' keys. Most queries find nothing loose: a queue is looked at before it is settled.
-void SettleMembers(Members& m) {
+[[gnu::always_inline]] inline void SettleMembers(Members& m) {
   if (s_Queued == 0) return;
-  if (s_Queued > kMaxQueued + 2 * s_Entries.size())
-    for (std::vector<int32_t>& loose : s_LooseOf) Settle(loose);
-  if (!s_LooseNew.empty()) Settle(s_LooseNew);
-  for (int32_t key : KeysOf(m)) {
-    size_t k = size_t(int64_t(key) + 1);  // past the table (kNoKey too): nothing ever waited under the key
-    if (k < s_LooseOf.size() && !s_LooseOf[k].empty()) Settle(s_LooseOf[k]);
-  }
+  if (!s_LooseNew.empty() || s_Queued > s_QueueLimit) SettleNew();
+  KeysOf(m);
+  if (m.settled == s_Loosened) return;  // nothing joined a queue since they were all settled
+  uint64_t stamp = s_Loosened;
+  for (uint32_t row : m.keyRows)
+    if (!s_LooseOf[row].empty()) Settle(s_LooseOf[row]);
+  if (s_Loosened == stamp) m.settled = stamp;
 }
 
 // A query the grid serves: its list's members, the least rank a candidate must pass and the area's cells.
@@ -581,12 +624,12 @@ struct CellRead {
 // the buckets of the area's fine and coarse cells, and the always lists.
 template <class EachBucket, class EachSlot>
 void ForEachFiled(const Served& s, const GridArea& area, EachBucket eachBucket, EachSlot eachSlot) {
-  for (int32_t key : s.m->keys) {  // KeysOf, asked by Serve
-    const FineSpan* span = FineSpanAt(key);
-    if (!span) continue;
-    for (int64_t cy = std::max(s.cy0, span->y0); cy <= std::min(s.cy1, span->y1); ++cy)
-      for (int64_t cx = std::max(s.cx0, span->x0); cx <= std::min(s.cx1, span->x1); ++cx)
-        eachBucket(FineBucket(cx, cy, key), CellRead{cx, cy, s.cx0, s.cy0});
+  for (uint32_t row : s.m->keyRows) {  // KeysOf, asked by Serve
+    const FineSpan& span = s_FineSpans[row];
+    int32_t key = int32_t(row) - 1;
+    int64_t x0 = std::max(s.cx0, span.x0), x1 = std::min(s.cx1, span.x1), y1 = std::min(s.cy1, span.y1);
+    for (int64_t cy = std::max(s.cy0, span.y0); cy <= y1; ++cy)
+      for (int64_t cx = x0; cx <= x1; ++cx) eachBucket(FineBucket(cx, cy, key), CellRead{cx, cy, s.cx0, s.cy0});
   }
   for (int32_t key : LargeKeysOf(*s.m)) {
     const LargeBoxes* large = LargeAt(key);
@@ -612,9 +655,10 @@ bool Grid_Gather(const CObject* o, const GridArea& area, std::vector<GridCandida
   auto consider = [&](int32_t slot) { Consider(slot, *s.m, s.from, area, found); };
   ForEachFiled(
       s, area,
-      [&](const Bucket& b, const CellRead&) {
+      [&](const Bucket& b, const CellRead& cell) {
         if (!Touches(b, area)) return;
-        for (const Filing& f : b.filed) consider(f.slot);
+        for (const Filing& f : b.filed)
+          if (cell.First(f)) consider(f.slot);
       },
       consider);
   return true;
@@ -627,7 +671,7 @@ bool Grid_First(const CObject* o, const GridArea& area, GridTest passes, void* c
   if (!Serve(o, area, after, s)) return false;
   uint32_t best = UINT32_MAX;
   const Members& m = *s.m;
-  int32_t owner = int32_t(s.m - s_Members.data());
+  int32_t owner = m.owner;
   auto consider = [&](int32_t slot) {
     uint32_t rank = RankOf(m, slot);
     if (rank <= s.from || rank >= best) return;

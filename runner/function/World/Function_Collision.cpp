@@ -69,6 +69,7 @@ bool Visit(CInstance* i, Query& q) { return !Takes(i, q) || Hit(i, q); }
 // whose boxes cannot pass the test. A query that stops at its first hit asks the grid for that hit alone.
 template <class Q, bool (*Takes)(CInstance*, const Q&)>
 void WalkObject(ObjectRecord* o, const GridArea* area, Q& q) {
+  if (!o->recursive.first) return;  // nothing to meet
   if (area && !q.hits) {
     auto test = [](CInstance* i, void* context) { return Takes(i, *static_cast<const Q*>(context)); };
     CInstance* first = nullptr;
@@ -87,15 +88,16 @@ void WalkObject(ObjectRecord* o, const GridArea* area, Q& q) {
 
 // The pixels a shape's box test can pass in; none when a bound is not a number or too large.
 bool ShapeArea(const Query& q, GridArea& area) {
-  double lo[2] = {std::min(q.x1, q.x2), std::min(q.y1, q.y2)}, hi[2] = {std::max(q.x1, q.x2), std::max(q.y1, q.y2)};
-  for (int k = 0; k < 2; ++k)
-    if (!(std::fabs(lo[k]) < 4e6 && std::fabs(hi[k]) < 4e6)) return false;
+  float left = std::min(q.x1, q.x2), top = std::min(q.y1, q.y2), right = std::max(q.x1, q.x2),
+        bottom = std::max(q.y1, q.y2);
+  // Each low bound is no more than its high one, or both are not numbers (which fail every comparison).
+  if (!(left > -4e6f && top > -4e6f && right < 4e6f && bottom < 4e6f)) return false;
   // A box [l, r] (whole pixels) passes when lo < r + 1, that is r >= floor(lo), and l <= hi.
-  auto down = [](double v) {  // std::floor without a library call, for the bounds above
+  auto down = [](float v) {  // std::floor without a library call, exact for the bounds above
     int64_t f = int64_t(v);
-    return double(f) > v ? f - 1 : f;
+    return float(f) > v ? f - 1 : f;
   };
-  area = {down(lo[0]), down(lo[1]), down(hi[0]), down(hi[1])};
+  area = {down(left), down(top), down(right), down(bottom)};
   return true;
 }
 

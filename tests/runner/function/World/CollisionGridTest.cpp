@@ -334,6 +334,35 @@ TEST_F(CollisionGridTest, ABoxMovedWhileOnlyOtherListsWereReadIsMetWhereItStands
   EXPECT_GE(Grid_QueriesServed() - served, int64_t(std::size(rows)));
 }
 
+// Instances of an object no query reads, filed, moved and destroyed by the thousand, leave entries behind in
+// the grid's queue of boxes to file again; when they are dropped, a moved box of another list still waiting is
+// kept: its list's next query meets it where it now stands, and not where it stood.
+TEST_F(CollisionGridTest, AMovedBoxIsMetAfterThousandsOfOthersLeftWhileWaiting) {
+  ObjectRecord* parent = objects[0];
+  ObjectRecord* other = objects[3];
+  ObjectRecord* unread = AddObject(0);
+  for (int k = 0; k < 16; ++k) Place(other->index, -500, -500);  // other's list is long enough to be served
+  CInstance* mover = Place(parent->index, 2000, 2000);
+  auto find = [&](ObjectRecord* list, double x) {
+    std::vector<RValue> args = {R(x - 10), R(1990), R(x + 30), R(2030), R(list->index), R(0), R(0)};
+    return Answer("collision_rectangle", args, nullptr, false);
+  };
+  std::string met = std::to_string(double(mover->id)), none = std::to_string(-4.0);
+  ASSERT_EQ(find(parent, 2000), met);
+  mover->SetPosition(2400, 2000);
+  int64_t served = Grid_QueriesServed();
+  for (int k = 0; k < 6000; ++k) {
+    CInstance* passer = Place(unread->index, 3000, 3000);
+    find(other, 3000);  // files the passer
+    passer->SetPosition(3100, 3000);
+    Call("instance_destroy", {R(passer->id)});
+    CRoom_RemoveMarkedInstances(room);
+  }
+  EXPECT_EQ(Grid_QueriesServed() - served, 6000);
+  EXPECT_EQ(find(parent, 2400), met);
+  EXPECT_EQ(find(parent, 2000), none);
+}
+
 }  // namespace
 
 namespace {
