@@ -47,14 +47,8 @@ inline void DrawSpriteIfAny(Code& c, const Value& sprite, const Value& frame, do
 }
 
 // Numeric comparisons that are false for anything that is not a number.
-inline bool Above(const Value& v, double n) {
-  if (v.isReal()) return CompareNumbers(v.get()->real, n) > 0;
-  return v.isNumber() && v > Value(n);
-}
-inline bool Below(const Value& v, double n) {
-  if (v.isReal()) return CompareNumbers(v.get()->real, n) < 0;
-  return v.isNumber() && v < Value(n);
-}
+inline bool Above(const Value& v, double n) { return v.isNumber() && CompareTo(v, n) > 0; }
+inline bool Below(const Value& v, double n) { return v.isNumber() && CompareTo(v, n) < 0; }
 
 // The instance's bounding box.
 struct Box {
@@ -78,6 +72,12 @@ struct ArrowPush {
 };
 inline constexpr ArrowPush kArrowPushes[] = {
     {obj_up, true, -kArrowPush}, {obj_down, true, kArrowPush}, {obj_left, false, -kArrowPush}, {obj_right, false, kArrowPush}};
+
+// One step of the arrow marker's push on self (nothing for any other object).
+inline void TakeArrowPush(Code& c, int32_t marker) {
+  for (const ArrowPush& a : kArrowPushes)
+    if (a.marker == marker) c.add(a.speed(), a.by);
+}
 
 // collision_rectangle's answer: the first instance of the object it finds, or noone.
 inline Value RectFind(Code& c, const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& object,

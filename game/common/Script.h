@@ -127,11 +127,13 @@ class Value {
   RValue v_;
 };
 
-// Equal within the game's tolerance, and false when either side is not a number.
-inline bool NumberIs(const Value& v, double n) {
-  if (v.isReal()) return CompareNumbers(v.get()->real, n) == 0;
-  return v.isNumber() && v == Value(n);
+// Value::Compare(v, n), without making a value of n when v holds a real.
+inline int32_t CompareTo(const Value& v, double n) {
+  return v.isReal() ? CompareNumbers(v.get()->real, n) : Value::Compare(v, Value(n));
 }
+
+// Equal within the game's tolerance, and false when either side is not a number.
+inline bool NumberIs(const Value& v, double n) { return v.isNumber() && CompareTo(v, n) == 0; }
 
 // The instances a generated function runs with and the calls it makes through them. Keeps the
 // function's stack-trace frame for its lifetime.
@@ -187,7 +189,7 @@ class Code {
   static int32_t compareOf(CInstance* who, int32_t var, int32_t n) {
     double number;
     if (Var_PeekReal(who, var, &number)) return CompareNumbers(number, n);
-    return Value::Compare(Read([&](RValue* out) { return Var_Get(who, var, out); }), Value(n));
+    return CompareTo(Read([&](RValue* out) { return Var_Get(who, var, out); }), n);
   }
   void set(int32_t var, const Value& v) { Var_Set(self, var, const_cast<RValue*>(v.get())); }
   // var += amount (var a number).

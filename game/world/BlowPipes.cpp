@@ -37,7 +37,7 @@ bool Blowing(Code& c) {
 }
 
 // A bubble `across` pixels across the mouth, leaving along the wind.
-void Blow(Code& c, const Pipe& p, double across) {
+void Bubble(Code& c, const Pipe& p, double across) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   Value bubble = p.across ? c.call(F_instance_create, {x + across, y + p.mouth, obj_blownbubble})
                           : c.call(F_instance_create, {x + p.mouth, y + across, obj_blownbubble});
@@ -48,7 +48,7 @@ void Blow(Code& c, const Pipe& p, double across) {
 // 10 steps away. `first` is the stream at 2 + offset; the second one is at 28 - offset2.
 void Stream(Code& c, const Pipe& p, int32_t alarm, int32_t offset, int32_t delta, bool first) {
   double at = c.get(offset).real();
-  if (Blowing(c)) Blow(c, p, first ? 2 + at : 28 - at);
+  if (Blowing(c)) Bubble(c, p, first ? 2 + at : 28 - at);
   c.add(offset, c.get(delta).real());
   Value moved = c.get(offset);
   if (moved > Value(kSwayEnd))
@@ -65,7 +65,8 @@ bool WallAhead(Code& c, const Pipe& p) {
   return gadgets::InRect(c, x, c.of(player, V_bbox_top).real(), x, c.of(player, V_y).real() + 31, obj_solid);
 }
 
-void Blow(Code& c, const Pipe& p) {
+// The player in the pipe's zone is pushed along the wind, up to the limit.
+void PushPlayer(Code& c, const Pipe& p) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   if (!gadgets::PlayerIn(c, x + p.zone[0], y + p.zone[1], x + p.zone[2], y + p.zone[3])) return;
   if (!p.across && WallAhead(c, p)) return;
@@ -101,7 +102,7 @@ void StartPipe(Code& c) {
   }                                                                           \
   void zbl_Object_##NAME##_Step_0(CInstance* self, CInstance* other) {       \
     Code c("zbl_Object_" #NAME "_Step_0", self, other);                       \
-    Blow(c, PIPE);                                                            \
+    PushPlayer(c, PIPE);                                                      \
   }
 
 ZB_BLOWPIPE_EVENTS(obj_blowpipe_top, kTop)

@@ -77,22 +77,22 @@ void zbl_Object_obj_linegrinder_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_linegrinder_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Collision_427", self, other);
-  c.add(V_hspeed, game::kArrowPush);
+  game::TakeArrowPush(c, obj_right);
 }
 
 void zbl_Object_obj_linegrinder_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Collision_426", self, other);
-  c.add(V_hspeed, -game::kArrowPush);
+  game::TakeArrowPush(c, obj_left);
 }
 
 void zbl_Object_obj_linegrinder_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Collision_425", self, other);
-  c.add(V_vspeed, game::kArrowPush);
+  game::TakeArrowPush(c, obj_down);
 }
 
 void zbl_Object_obj_linegrinder_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_linegrinder_Collision_424", self, other);
-  c.add(V_vspeed, -game::kArrowPush);
+  game::TakeArrowPush(c, obj_up);
 }
 
 void zbl_Object_obj_linegrinder_Other_11(CInstance* self, CInstance* other) {

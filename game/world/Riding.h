@@ -32,13 +32,8 @@ using game::PushSideways;
 using game::StandsOn;
 
 // Accelerating riders: an arrow pushes a rider on the track.
-// The arrow's push, for a rider on the track.
 inline void PushByArrow(Code& c, int32_t arrow) {
-  for (const game::ArrowPush& a : game::kArrowPushes)
-    if (a.marker == arrow) {
-      if (NumberIs(c.get(V_type), kOnTrack)) c.add(a.speed(), a.by);
-      return;
-    }
+  if (NumberIs(c.get(V_type), kOnTrack)) game::TakeArrowPush(c, arrow);
 }
 
 // Steering riders: a moving rider takes the arrow's direction.

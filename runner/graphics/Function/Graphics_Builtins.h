@@ -1,7 +1,6 @@
 // Shared helpers of the drawing built-in families and their registration routines.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "runner/core/Code/Code_Function.h"
@@ -15,17 +14,8 @@ class CRoom;
 #define GR_UNUSED (void)result, (void)self, (void)other, (void)argc, (void)args
 
 namespace grb {
-// Reals, the usual arguments, are read in place; other kinds, missing arguments and reals out of range
-// go through the getters, which convert or report them.
-inline float F(RValue* a, int32_t n, int k) {
-    if (a && k >= 0 && k < n && a[k].Kind() == VALUE_REAL && std::fabs(a[k].real) < 0x1p+127) return float(a[k].real);
-    return Arg_GetFloat(a, n, k);
-}
-inline int32_t I(RValue* a, int32_t n, int k) {
-    if (a && k >= 0 && k < n && a[k].Kind() == VALUE_REAL && a[k].real > -2147483649.0 && a[k].real < 2147483648.0)
-        return int32_t(a[k].real);
-    return Arg_GetInt32(a, n, k);
-}
+inline float F(RValue* a, int32_t n, int k) { return Arg_GetFloat(a, n, k); }
+inline int32_t I(RValue* a, int32_t n, int k) { return Arg_GetInt32(a, n, k); }
 inline bool B(RValue* a, int32_t n, int k) { return Arg_GetBool(a, n, k); }
 // "> 0" flags: read as a real, true above 0.
 inline bool Positive(RValue* a, int32_t n, int k) { return Arg_GetReal(a, n, k) > 0.0; }
