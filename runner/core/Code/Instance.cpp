@@ -497,8 +497,10 @@ void CInstance::RecreatePhysicsBody() {
 
 void Instance_LoadAhead(const CInstance* next, const CInstance* second, const CInstance* third) {
   constexpr size_t kLine = 64, kMostEntryBytes = 1024;
+  // The record up to its cold part (paths, timelines, list links): events and drawing read little else.
   if (third)
-    for (size_t at = 0; at < sizeof(CInstance); at += kLine) __builtin_prefetch(reinterpret_cast<const char*>(third) + at);
+    for (size_t at = 0; at < offsetof(CInstance, physicsBody); at += kLine)
+      __builtin_prefetch(reinterpret_cast<const char*>(third) + at);
   if (second && second->propertyMap) __builtin_prefetch(second->propertyMap);
   if (const PropertyMap* map = next ? next->propertyMap : nullptr) {
     const size_t bytes = std::min(size_t(map->capacity) * sizeof(*map->entries), kMostEntryBytes);

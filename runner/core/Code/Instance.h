@@ -1,6 +1,7 @@
 // Game instances: the record, its lifetime, the id map and the room services instances use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runner/core/Code/Code_GameData.h"
@@ -38,8 +39,9 @@ struct InstanceArray {
 // The bit of `onLists` that no instance array uses: the room's depth refile marks the instances it moves.
 constexpr uint8_t kInstanceRefiling = 0x80;
 
-// The fields every walk over the active list reads (the step's first pass, motion, the removal of destroyed
-// instances) come first, within about two cache lines (aligning the record to 64 bytes made the step slower).
+// The fields the step's walks over all instances read (the active list, the event, alarm and motion stages,
+// the collision pass, the grid, drawing) come first, in about four cache lines after the base's slots and
+// property map; what only collision tests read follows, then the rest.
 struct CInstance : QbObjectBase {
   uint8_t bboxDirty = 1;
   uint8_t visible = 0;
@@ -52,53 +54,37 @@ struct CInstance : QbObjectBase {
   uint8_t created = 0;
   uint8_t timelineRunning = 0, timelineLoop = 0, wasOutside = 0;
   uint8_t onLists = 0;  // the marks of the instance arrays that hold it
+  uint8_t preciseCollision = 0;
+  bool gridLoose = false;  // its box changed since the grid last filed it
+  uint8_t onLayer = 0;
   int64_t createStamp = 0;
   CInstance* nextActive = nullptr;
   CInstance* previousActive = nullptr;
   float x = 0, y = 0, xPrevious = 0, yPrevious = 0;
   float imageIndex = 0, imageSpeed = 1;
   int32_t spriteIndex = -1;
+  int32_t maskIndex = -1;
   int32_t pathIndex = -1;
+  int32_t gridSlot = -1;  // the instance grid's entry; -1 while the grid does not know it
   float pathPosition = 0, pathPositionPrevious = 0;
   float speed = 0, friction = 0, gravity = 0, hspeed = 0, vspeed = 0, gravityDirection = 270;
+  float direction = 0;
   int32_t id = 0;
   int32_t objectIndex = 0;
+  float depth = 0;
   CObject* object = nullptr;
-  void* physicsBody = nullptr;
+  ObjectInstanceNode* listNodes = nullptr;  // its nodes in object instance lists, in filing order
   void* skeleton = nullptr;
+  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
   float imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
   uint32_t imageBlend = 0xFFFFFF;
-  int32_t maskIndex = -1;
-  uint8_t preciseCollision = 0;
-  float xStart = 0, yStart = 0;
-  float direction = 0;
+  int32_t alarm[12];
   // The cosine and sine of the direction last turned into hspeed and vspeed, under its bits.
   struct DirectionTurn {
     uint32_t key = 0;  // +0.0
     double cosine = 1, sine = 0;
   };
   DirectionTurn directionTurn;
-  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
-  int32_t alarm[12];
-  float pathSpeed = 0, pathScale = 1, pathOrientation = 0;
-  int32_t pathEndAction = 0;
-  float pathXStart = 0, pathYStart = 0;
-  int32_t timelineIndex = -1;
-  float timelinePrevPosition = 0, timelinePosition = 0, timelineSpeed = 1;
-  CCode* creationCode = nullptr;
-  CCode* preCreationCode = nullptr;
-  CObject* previousObject = nullptr;
-  ObjectInstanceNode* listNodes = nullptr;  // its nodes in object instance lists, in filing order
-  int32_t layerId = -1;
-  uint8_t onLayer = 0;
-  float depth = 0;
-  float filedDepth = 0;
-  int32_t collisionStamp = -1;
-  InstanceLink collisionLink;
-  InstanceLink treeDirtyLink;
-  InstanceLink withCollectLink;
-  int32_t gridSlot = -1;  // the instance grid's entry; -1 while the grid does not know it
-  bool gridLoose = false;  // its box changed since the grid last filed it
   // The corners of the mask box as KeepCorners last made them, with everything they were made from (two
   // fields a word, bit for bit).
   struct CornerKey {
@@ -113,6 +99,23 @@ struct CInstance : QbObjectBase {
   float cornerSpans[4] = {};  // the kept corners' own least and most projection on each of those normals
   float cornerBox[4] = {};    // their least and most x, their least and most y
   uint8_t cornersUpright = 0;  // they make an upright box whose normals are exactly the unit axes
+
+  void* physicsBody = nullptr;
+  float xStart = 0, yStart = 0;
+  float pathSpeed = 0, pathScale = 1, pathOrientation = 0;
+  int32_t pathEndAction = 0;
+  float pathXStart = 0, pathYStart = 0;
+  int32_t timelineIndex = -1;
+  float timelinePrevPosition = 0, timelinePosition = 0, timelineSpeed = 1;
+  CCode* creationCode = nullptr;
+  CCode* preCreationCode = nullptr;
+  CObject* previousObject = nullptr;
+  int32_t layerId = -1;
+  float filedDepth = 0;
+  int32_t collisionStamp = -1;
+  InstanceLink collisionLink;
+  InstanceLink treeDirtyLink;
+  InstanceLink withCollectLink;
 
   CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
   ~CInstance() override;

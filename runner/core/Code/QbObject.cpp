@@ -136,7 +136,7 @@ void ObjectTable_Remove(QbObjectBase* object) {
 // ---------------------------------------------------------------- QbObjectBase
 
 QbObjectBase::QbObjectBase(int32_t count, uint32_t unset)
-    : slotCount(count), slotCapacity(count), gcMarkEpoch(g_GCEpoch), gcCreateEpoch(g_GCEpoch), unsetKind(unset) {
+    : slotCount(count), gcMarkEpoch(g_GCEpoch), gcCreateEpoch(g_GCEpoch), unsetKind(unset), slotCapacity(count) {
   if (g_VMTraceSwitch) creationTrace = g_CoreServices.captureNativeTrace ? g_CoreServices.captureNativeTrace() : MemoryManager::CaptureBackTrace();
   if (creationTrace) creationScript = "";
 }

@@ -33,8 +33,9 @@ struct CInstanceBase {
   virtual RValue* GetSlot(int32_t slotId) = 0;
 };
 
+// What a variable access reads (the slots, the property map) comes last, next to the fields of a derived
+// record that its walks read.
 struct QbObjectBase : CInstanceBase {
-  RValue* slots = nullptr;
   QbObjectBase* nextFree = nullptr;
   QbObjectBase* outerScope = nullptr;
   char* creationTrace = nullptr;
@@ -42,19 +43,20 @@ struct QbObjectBase : CInstanceBase {
   QbObjectBase* prototype = nullptr;
   void* regexCompiled = nullptr;
   void* regexStudy = nullptr;
-  int32_t slotCount = 0;
-  uint32_t flags = 1;
-  int32_t slotCapacity = 0;
-  uint32_t gcMarkEpoch = 0;
-  int32_t gcGeneration = 0;
-  uint32_t gcCreateEpoch = 0;
   const char* className = nullptr;
-  int32_t tableIndex = -1;
-  uint32_t objectKind = OBJECT_KIND_PLAIN;
   ObjectHookFn getOwnPropertyHook = nullptr;
   ObjectHookFn deletePropertyHook = nullptr;
   ObjectHookFn defineOwnPropertyHook = nullptr;
+  int32_t slotCount = 0;
+  uint32_t flags = 1;
+  uint32_t gcMarkEpoch = 0;
+  int32_t gcGeneration = 0;
+  uint32_t gcCreateEpoch = 0;
+  int32_t tableIndex = -1;
+  uint32_t objectKind = OBJECT_KIND_PLAIN;
   uint32_t unsetKind = VALUE_UNSET;
+  int32_t slotCapacity = 0;
+  RValue* slots = nullptr;
   PropertyMap* propertyMap = nullptr;
 
   QbObjectBase(int32_t slotCount, uint32_t unsetKind);
