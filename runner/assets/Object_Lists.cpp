@@ -103,14 +103,27 @@ int64_t Stage_Begin() { return g_InstanceCreateCounter++; }
 bool Stage_Skips(const CInstance* i, int64_t stage) { return i->marked || i->deactivated || i->createStamp > stage; }
 
 // One stage for all twelve alarm numbers: an instance created in alarm i's event keeps its alarms j > i.
+// A list none of whose instances has the alarm running is passed over; the walk of a list notes again
+// those it leaves running (setting an alarm notes it too, during the walk as well).
 void HandleAlarms() {
   int64_t stage = Stage_Begin();
   for (int32_t a = 0; a < 12; ++a) {
-    auto set = [a](const CInstance* i) { return i->alarm[a] >= 0; };
-    VisitListed(2, a, stage, [a](CInstance* i) {
-      --i->alarm[a];
-      if (i->alarm[a] == 0) EventPerformOnInstance(i, i, 2, a);
-    }, set);
+    const uint16_t bit = uint16_t(1u << a);
+    const auto& list = Object_EventList(2, a);
+    for (size_t k = 0; k < list.size(); ++k) {
+      ObjectRecord* o = Object_Data(list[k]);
+      if (!o || !(o->alarmsRunning & bit)) continue;
+      o->alarmsRunning &= uint16_t(~bit);
+      for (ObjectInstanceNode* n = o->instances.first; n;) {
+        ObjectInstanceNode* next = n->next;
+        CInstance* i = n->instance;
+        if (i->alarm[a] >= 0) {
+          if (!Stage_Skips(i, stage) && --i->alarm[a] == 0) EventPerformOnInstance(i, i, 2, a);
+          if (i->alarm[a] >= 0) o->alarmsRunning |= bit;
+        }
+        n = next;
+      }
+    }
   }
 }
 

@@ -56,6 +56,9 @@ struct CObject {
   const char* name = nullptr;
   ObjectInstanceList instances;
   ObjectInstanceList recursive;
+  // The alarm numbers (bit n for alarm n) that an instance of its own list may have running; the alarm
+  // stage skips the list for the others.
+  uint16_t alarmsRunning = 0;
   bool usesPhysics = false;
   PhysicsShape shape;
   PhysicsProperties physics;

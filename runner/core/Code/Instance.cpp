@@ -141,6 +141,7 @@ void ObjectInstanceList::Clear() {
 
 void CObject_AddInstance(CObject* object, CInstance* inst) {
   object->instances.Append(inst);
+  inst->NoteRunningAlarms();
   for (CObject* o = object; o; o = o->parent) o->recursive.Append(inst);
   Grid_Enroll(inst);
 }

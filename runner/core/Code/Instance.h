@@ -78,7 +78,7 @@ struct CInstance : QbObjectBase {
   int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
   float imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
   uint32_t imageBlend = 0xFFFFFF;
-  int32_t alarm[12];
+  int32_t alarm[12];  // set through SetAlarm: the alarm stage counts down only the alarms it was told of
   // The cosine and sine of the direction last turned into hspeed and vspeed, under its bits.
   struct DirectionTurn {
     uint32_t key = 0;  // +0.0
@@ -148,6 +148,8 @@ struct CInstance : QbObjectBase {
   void ApplyFrictionAndGravity();
   int32_t GetAlarm(int32_t i) const;
   void SetAlarm(int32_t i, int32_t value);
+  // Tells the objects whose lists hold it (its object, and the one it leaves) which of its alarms run.
+  void NoteRunningAlarms();
   void* GetSkeleton();
   int32_t GetImageNumber();
   void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);

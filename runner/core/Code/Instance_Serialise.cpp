@@ -119,6 +119,7 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   solid = RB(b);
   persistent = RB(b);
   for (int32_t& a : alarm) a = R32(b);
+  NoteRunningAlarms();
   Instance_SetMarked(this, RB(b));
   pathIndex = R32(b);
   pathPosition = RF(b);
@@ -204,6 +205,7 @@ void CInstance::Assign(CInstance* other, bool add) {
   object = other->object;
   if (add && object) CObject_AddInstance(object, this);
   for (int i = 0; i < 12; ++i) alarm[i] = other->alarm[i];
+  NoteRunningAlarms();
   if (other->propertyMap) {
     // Assign is used on new instances; a map already present is released rather than lost.
     if (propertyMap) {

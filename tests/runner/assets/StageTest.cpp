@@ -61,8 +61,8 @@ size_t CountOf(const char* name) { return size_t(std::count(g_Ran.begin(), g_Ran
 
 TEST_F(StageTest, AlarmsCountDownAndFireAtZero) {
   CInstance* a = Make(1);  // obj_child inherits alarm 3
-  a->alarm[3] = 2;
-  a->alarm[4] = 1;  // no handler: left alone
+  a->SetAlarm(3, 2);
+  a->SetAlarm(4, 1);  // no handler: left alone
   HandleAlarms();
   EXPECT_EQ(a->alarm[3], 1);
   EXPECT_TRUE(g_Ran.empty());
@@ -95,13 +95,46 @@ TEST_F(StageTest, AlarmsCountDownOnlyForInstancesInPlay) {
   std::vector<CInstance*> made;
   for (const Case& c : cases) {
     CInstance* i = Make(1);  // obj_child inherits alarm 3
-    i->alarm[3] = c.alarm;
+    i->SetAlarm(3, c.alarm);
     c.setUp(i);
     made.push_back(i);
   }
   HandleAlarms();
   for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k]->alarm[3], cases[k].after) << cases[k].what;
   EXPECT_TRUE(g_Ran.empty());
+}
+
+// A list none of whose instances runs the alarm is passed over, until one is set again: before the stage,
+// during its walk on an instance already passed, or on an instance that then joins the list.
+TEST_F(StageTest, AlarmsSetAgainAreCountedAfterTheirListLayIdle) {
+  CInstance* a = Make(1);  // obj_child inherits alarm 3
+  CInstance* b = Make(1);
+  CInstance* c = Make(3);  // obj_other handles no alarm
+  HandleAlarms();          // nothing runs: obj_child's list lies idle
+  b->SetAlarm(3, 1);
+  g_OnRun = [&](CInstance* self) {
+    if (self == b) a->SetAlarm(3, 2);  // a comes first: the walk has passed it
+  };
+  HandleAlarms();
+  EXPECT_EQ(CountOf("zbl_Object_obj_parent_Alarm_3"), 1u);
+  EXPECT_EQ(a->alarm[3], 2);
+  HandleAlarms();
+  EXPECT_EQ(a->alarm[3], 1);
+  HandleAlarms();
+  EXPECT_EQ(CountOf("zbl_Object_obj_parent_Alarm_3"), 2u);
+  HandleAlarms();  // all stopped: idle again
+
+  c->SetAlarm(3, 2);  // runs under an object without the event: never counted there
+  HandleAlarms();
+  EXPECT_EQ(c->alarm[3], 2);
+  c->ChangeObject(1);
+  c->Relink();
+  g_ObjectChangeList.Clear();
+  g_DepthChangeList.Clear();
+  HandleAlarms();
+  EXPECT_EQ(c->alarm[3], 1);
+  HandleAlarms();
+  EXPECT_EQ(CountOf("zbl_Object_obj_parent_Alarm_3"), 3u);
 }
 
 TEST_F(StageTest, OneAlarmStageForAllTwelveNumbers) {
@@ -116,9 +149,9 @@ TEST_F(StageTest, OneAlarmStageForAllTwelveNumbers) {
   g_OnRun = [&](CInstance*) {
     if (g_Ran.back() != "zbl_Object_obj_other_Alarm_0") return;
     made = Make(3);
-    made->alarm[1] = 1;
+    made->SetAlarm(1, 1);
   };
-  Make(3)->alarm[0] = 1;
+  Make(3)->SetAlarm(0, 1);
   HandleAlarms();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->alarm[1], 1);  // created within the stage: not counted down in it

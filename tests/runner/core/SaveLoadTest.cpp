@@ -21,8 +21,8 @@ class SaveLoad : public World {
     i->depth = -7;
     i->speed = 4;
     i->hspeed = 2;
-    i->alarm[0] = 30;
-    i->alarm[11] = 2;
+    i->SetAlarm(0, 30);
+    i->SetAlarm(11, 2);
     i->pathIndex = 3;
     i->pathXStart = 8;
     i->timelineLoop = 1;

@@ -59,7 +59,7 @@ TEST_F(GameRunTest, StartUpAndOneStepRunTheStagesInOrder) {
 
 TEST_F(GameRunTest, AlarmsFireWhenTheyReachZeroBeforeTheStep) {
   g_React = [](const std::string& e, CInstance* self) {
-    if (e == "Create" && self->objectIndex == 0) self->alarm[0] = 2;
+    if (e == "Create" && self->objectIndex == 0) self->SetAlarm(0, 2);
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   Lines steps;

@@ -237,13 +237,13 @@ TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameExactlyAsItWas) {
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id == 100001 && e == "BeginStep") CallBuiltin(self, "room_goto", {RValue_Real(1)});
     if (self->id != 100003 || e != "BeginStep" || size > 0) return;
-    self->alarm[0] = 7;
+    self->SetAlarm(0, 7);
     g_RunnerState.score = 1234;
     MemoryBuffer full;
     Game_SaveTo(&full);
     size = full.data.size();
     // The game moves on from the save, so that any part of it put in place shows.
-    self->alarm[0] = 3;
+    self->SetAlarm(0, 3);
     g_RunnerState.score = 4321;
     Game_RoomState(0)->activeHead->x += 5;
     std::string before = GameState();
