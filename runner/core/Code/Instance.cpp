@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "runner/core/Platform/Hash.h"
+#include "runner/core/Platform/LowFirstPool.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Support/Support_Convert.h"
 #include "runner/core/Code/Code_Runner.h"
@@ -67,29 +69,54 @@ void Room_ForgetPendingInstance(CInstance* inst) {
   g_ObjectChangeList.Remove(inst);
 }
 
+// ---------------------------------------------------------------- records
+
+#ifdef ZB_SANITIZE
+// Under the address sanitizer records come from the heap, which it watches for use after release and for
+// leaks; a pool would hide both.
+void* CInstance::operator new(size_t bytes) { return ::operator new(bytes); }
+void CInstance::operator delete(void* record, size_t) { ::operator delete(record); }
+#else
+namespace {
+// Records taken lowest place first, so that instances made one after another lie one after another and the
+// walks over them, which go mostly in the order they were made, read memory in order. Never released, as
+// records may be deleted at exit after any static is gone.
+LowFirstPool& InstanceRecords() {
+  static LowFirstPool& pool = *new LowFirstPool(sizeof(CInstance), 64, 4);
+  return pool;
+}
+}  // namespace
+
+void* CInstance::operator new(size_t bytes) {
+  if (bytes != sizeof(CInstance)) return ::operator new(bytes);  // a larger record of a derived type
+  return InstanceRecords().Take();
+}
+
+void CInstance::operator delete(void* record, size_t bytes) {
+  if (bytes != sizeof(CInstance)) return ::operator delete(record);
+  InstanceRecords().Give(record);
+}
+#endif
+
 // ---------------------------------------------------------------- object definitions
 
 namespace {
-// Nodes let go wait here for the next list to take one: instances come and go by the thousand in a step,
-// each filed in two lists or more. A spare node's fields past its link are poisoned (the link stays readable
-// for the leak check).
-ObjectInstanceNode* s_SpareNodes = nullptr;
-constexpr size_t kSpareLinkBytes = sizeof(ObjectInstanceNode*);
-
+#ifdef ZB_SANITIZE
 ObjectInstanceNode* NewNode() {
-  ObjectInstanceNode* n = s_SpareNodes;
-  if (!n) return static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
-  ZB_UNPOISON(n, sizeof *n);
-  s_SpareNodes = n->next;
+  auto* n = static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
+  if (!n) throw std::bad_alloc();
   return n;
 }
-
-void DeleteNode(ObjectInstanceNode* n) {
-  static_assert(offsetof(ObjectInstanceNode, next) == 0);
-  n->next = s_SpareNodes;
-  s_SpareNodes = n;
-  ZB_POISON(reinterpret_cast<char*>(n) + kSpareLinkBytes, sizeof *n - kSpareLinkBytes);
+void DeleteNode(ObjectInstanceNode* n) { std::free(n); }
+#else
+// List nodes, several for each instance, are taken lowest place first too: a walk of a list reads them in order.
+LowFirstPool& NodeRecords() {
+  static LowFirstPool& pool = *new LowFirstPool(sizeof(ObjectInstanceNode), alignof(ObjectInstanceNode), 64);
+  return pool;
 }
+ObjectInstanceNode* NewNode() { return static_cast<ObjectInstanceNode*>(NodeRecords().Take()); }
+void DeleteNode(ObjectInstanceNode* n) { NodeRecords().Give(n); }
+#endif
 
 // Takes a node out of its instance's chain of nodes.
 void LeaveInstanceChain(ObjectInstanceNode* node) {

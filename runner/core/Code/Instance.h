@@ -119,6 +119,9 @@ struct CInstance : QbObjectBase {
 
   CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
   ~CInstance() override;
+  // Records come from slabs, the free one at the lowest place first (see Instance.cpp).
+  static void* operator new(size_t bytes);
+  static void operator delete(void* record, size_t bytes);
 
   bool Active() const { return !marked && !deactivated; }
 
