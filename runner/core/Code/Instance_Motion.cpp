@@ -13,18 +13,26 @@ namespace {
 constexpr float kPiF = 3.14159265358979323846f;
 constexpr double kSnap = 0.0001;
 
-// The nearest whole number, halves away from zero, keeping the sign (as std::round, without its call).
+// The nearest whole number, halves away from zero, keeping the sign (as std::round, without its call). Without
+// branches on the fraction: speeds and directions take every value, and a mispredicted branch costs more
+// than the sums.
 double RoundHalfAway(double v) {
   if (!(std::fabs(v) < 0x1p52)) return v;  // whole already, infinite or NaN
   double t = double(int64_t(v));
   double f = v - t;
-  double r = f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+  double r = t + double(f >= 0.5) - double(f <= -0.5);  // each step exact below 2^52
   return std::copysign(r, v);
 }
 
+// v, or the whole number within kSnap of it.
 double Snap(double v) {
   double r = RoundHalfAway(v);
-  return std::fabs(v - r) < kSnap ? r : v;
+  uint64_t keep = uint64_t(0) - uint64_t(std::fabs(v - r) < kSnap), rb, vb;
+  std::memcpy(&rb, &r, sizeof rb);
+  std::memcpy(&vb, &v, sizeof vb);
+  uint64_t out = (rb & keep) | (vb & ~keep);
+  std::memcpy(&v, &out, sizeof v);
+  return v;
 }
 
 // Box coordinates: rounded unless the spatial tree is on without the rounding option.
