@@ -107,7 +107,7 @@ class Value {
   // Takes over the content of a raw value that the caller no longer releases.
   static Value Adopt(RValue* raw) {
     Value v;
-    v.v_ = *raw;
+    RValue_CopyFresh(&v.v_, raw);
     RValue_NoteMoved(&v.v_, raw);
     *raw = RValue_Undefined();
     return v;

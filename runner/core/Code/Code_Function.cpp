@@ -149,16 +149,16 @@ namespace {
 [[gnu::always_inline]] inline void CopyArguments(RValue* to, RValue* const* from, int32_t argc) {
   switch (argc) {
     default:
-      for (int32_t i = 8; i < argc; ++i) to[i] = *from[i];
+      for (int32_t i = 8; i < argc; ++i) RValue_CopyFresh(&to[i], from[i]);
       [[fallthrough]];
-    case 8: to[7] = *from[7]; [[fallthrough]];
-    case 7: to[6] = *from[6]; [[fallthrough]];
-    case 6: to[5] = *from[5]; [[fallthrough]];
-    case 5: to[4] = *from[4]; [[fallthrough]];
-    case 4: to[3] = *from[3]; [[fallthrough]];
-    case 3: to[2] = *from[2]; [[fallthrough]];
-    case 2: to[1] = *from[1]; [[fallthrough]];
-    case 1: to[0] = *from[0]; [[fallthrough]];
+    case 8: RValue_CopyFresh(&to[7], from[7]); [[fallthrough]];
+    case 7: RValue_CopyFresh(&to[6], from[6]); [[fallthrough]];
+    case 6: RValue_CopyFresh(&to[5], from[5]); [[fallthrough]];
+    case 5: RValue_CopyFresh(&to[4], from[4]); [[fallthrough]];
+    case 4: RValue_CopyFresh(&to[3], from[3]); [[fallthrough]];
+    case 3: RValue_CopyFresh(&to[2], from[2]); [[fallthrough]];
+    case 2: RValue_CopyFresh(&to[1], from[1]); [[fallthrough]];
+    case 1: RValue_CopyFresh(&to[0], from[0]); [[fallthrough]];
     case 0: break;
   }
 }
@@ -169,7 +169,7 @@ namespace {
   // The built-in starts from an undefined result, but the old one lives until the call
   // returns: an argument may be the result variable itself (s = f(s)).
   RValue oldResult;
-  std::memcpy(&oldResult, result, sizeof oldResult);
+  RValue_CopyFresh(&oldResult, result);
   *result = RValue_Undefined();
   const FunctionRecord* savedRecord = g_CurrentBuiltin;
   const char* savedName = g_CurrentBuiltinName;

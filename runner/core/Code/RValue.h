@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 
 struct RefString;
 struct RefArray;
@@ -88,6 +89,18 @@ inline RValue RValue_Int64(int64_t i) { RValue v; v.int64Value = i; v.flags = 0;
 inline RValue RValue_Bool(bool b) { RValue v; v.real = b ? 1.0 : 0.0; v.flags = 0; v.kind = VALUE_BOOL; return v; }
 inline RValue RValue_Undefined() { RValue v; v.int64Value = 0; v.flags = 0; v.kind = VALUE_UNDEFINED; return v; }
 inline RValue RValue_Unset() { RValue v; v.int64Value = 0; v.flags = 0; v.kind = VALUE_UNSET; return v; }
+
+// A bytewise copy of a value in two 8-byte halves. A value is mostly written in parts (its number, then its
+// flags and kind), and one 16-byte read of parts still being written waits until they reach the cache; the
+// halves are read as written. For copies of values just made (arguments, results).
+inline void RValue_CopyFresh(RValue* to, const RValue* from) {
+  uint64_t low, high;
+  std::memcpy(&low, from, 8);
+  std::memcpy(&high, reinterpret_cast<const char*>(from) + 8, 8);
+  asm("" : "+r"(low), "+r"(high));  // kept apart: not merged back into one 16-byte move
+  std::memcpy(to, &low, 8);
+  std::memcpy(reinterpret_cast<char*>(to) + 8, &high, 8);
+}
 
 // Releases an owning value and leaves it undefined.
 inline void RValue_Clear(RValue* v) {
