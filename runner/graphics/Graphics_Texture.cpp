@@ -91,12 +91,22 @@ QuadVertex* Alloc(TexturePage* p, int n, int kind = 4) {
     QuadVertex* v = Alloc(p, 6);
     if (!v) return;
     const float z = g_Transform.depth;
-    v[0] = {cx[0], cy[0], z, c[0], u0, v0};
-    v[1] = {cx[1], cy[1], z, c[1], u1, v0};
-    v[2] = {cx[2], cy[2], z, c[2], u1, v1};
-    v[3] = v[2];
-    v[4] = {cx[3], cy[3], z, c[3], u0, v1};
-    v[5] = v[0];
+    // Every vertex from the values themselves: a copy of a vertex just written would read it back before
+    // its parts reach the cache.
+    auto put = [z](QuadVertex& at, float px, float py, uint32_t colour, float u, float w) {
+        at.x = px;
+        at.y = py;
+        at.z = z;
+        at.colour = colour;
+        at.u = u;
+        at.v = w;
+    };
+    put(v[0], cx[0], cy[0], c[0], u0, v0);
+    put(v[1], cx[1], cy[1], c[1], u1, v0);
+    put(v[2], cx[2], cy[2], c[2], u1, v1);
+    put(v[3], cx[2], cy[2], c[2], u1, v1);
+    put(v[4], cx[3], cy[3], c[3], u0, v1);
+    put(v[5], cx[0], cy[0], c[0], u0, v0);
 }
 
 uint32_t AlphaRounded(float alpha) {
