@@ -33,8 +33,8 @@ int32_t Coordinate(const Way& w) { return w.vertical ? V_y : V_x; }
 int32_t Start(const Way& w) { return w.vertical ? V_ystart : V_xstart; }
 constexpr double kAngles[] = {45, 135, 225, 315};
 
-// Resting: unhurt by what tests hardness, and contact does nothing.
-void Rest(Code& c) {
+// Sheltered: unhurt by what tests hardness, and contact does nothing.
+void Shelter(Code& c) {
   c.set(V_hardness, 100);
   c.set(V_stomp, -1);
 }
@@ -47,7 +47,7 @@ void Expose(Code& c) {
 
 // The contract of a plant with its hit points, resting.
 void PlantContract(Code& c, double hp) {
-  Rest(c);
+  Shelter(c);
   c.set(V_hp, hp);
   c.set(V_maxhp, hp);
   c.set(V_damage, 10);
@@ -83,7 +83,7 @@ void Home(Code& c, const Way& w, double restSteps) {
   c.set(Axis(w), 0);
   c.set(Coordinate(w), c.get(Start(w)));
   c.setAlarm(1, restSteps);
-  Rest(c);
+  Shelter(c);
 }
 
 // The down plants are drawn upside down, the left ones mirrored, over the boxes of their masks.
@@ -221,7 +221,7 @@ ZB_EVENT(obj_jumppiranha, Create_0, PlantContract(c, 50); c.set(V_image_speed, 0
 ZB_EVENT(obj_jumppiranha, Step_0, (void)c)
 ZB_EVENT(obj_jumppiranha, Alarm_2, Leap(c, false))
 ZB_EVENT(obj_jumppiranha, Alarm_0, c.set(V_vspeed, 1); c.set(V_image_speed, 0.15); c.setAlarm(1, 120))
-ZB_EVENT(obj_jumppiranha, Alarm_1, c.set(V_y, c.get(V_ystart)); c.set(V_vspeed, 0); c.setAlarm(2, 80); Rest(c);
+ZB_EVENT(obj_jumppiranha, Alarm_1, c.set(V_y, c.get(V_ystart)); c.set(V_vspeed, 0); c.setAlarm(2, 80); Shelter(c);
          c.set(V_image_speed, 0); c.set(V_image_index, 0))
 ZB_EVENT(obj_jumppiranha, Other_11, game::BodyParts(c, spr_piranha_parts, {0, 5}))
 ZB_EVENT(obj_jumppiranha_red, Alarm_2, Leap(c, true))

@@ -17,7 +17,7 @@ constexpr int kLifetime = 500, kBlinkFrom = 400, kBlink = 4;
 constexpr double kBlinkAlpha = 0.4;
 
 // The bounce animation ends at rest.
-void Rest(Code& c) {
+void StopBounce(Code& c) {
   c.set(V_image_speed, 0);
   c.set(V_image_index, 0);
 }
@@ -33,7 +33,7 @@ void zbl_Object_obj_spring_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spring_Other_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spring_Other_7", self, other);
-  Rest(c);
+  StopBounce(c);
 }
 
 // Higher with the jump key held at the landing (the player's own bounce sets `jumpnow` 1 then).
@@ -50,7 +50,7 @@ void zbl_Object_obj_spring_super_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spring_super_Other_7(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spring_super_Other_7", self, other);
-  Rest(c);
+  StopBounce(c);
 }
 
 // ---------------------------------------------------------------- the timed spring

@@ -245,7 +245,8 @@ void LegacyPass() {
     if (!p.objectA->instances.first || !p.objectB->instances.first) continue;  // nothing of its own to meet
     Handler ab = HandlerOf(p.objectA->index, p.objectB->index), ba = HandlerOf(p.objectB->index, p.objectA->index);
     for (ObjectInstanceNode* na = p.objectA->instances.first; na; na = na->next) {
-      if (const ObjectInstanceNode* ahead = na->next ? na->next->next : nullptr) Instance_LoadAhead(nullptr, nullptr, ahead->instance);
+      if (const ObjectInstanceNode* ahead = na->next ? na->next->next : nullptr)
+        Instance_LoadAhead(nullptr, nullptr, ahead->instance);
       CInstance* a = na->instance;
       if (!a || Skipped(a, stamp)) continue;
       MeetList(a, p.objectB, stamp, ab, ba);

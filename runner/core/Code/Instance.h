@@ -176,6 +176,8 @@ struct CInstance : QbObjectBase {
   void TellTree();
 
  private:
+  // Notes alarm numbers (bit n for alarm n) as running on the objects whose lists hold it.
+  void NoteAlarms(uint16_t numbers);
   bool PrepareShapeTest();
   // Brings the kept corners and their normals up to the pose of the mask geometry `g` (not null).
   void KeepCorners(const SpriteGeometry* g);

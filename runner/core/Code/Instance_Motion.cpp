@@ -269,17 +269,19 @@ int32_t CInstance::GetAlarm(int32_t i) const { return i >= 0 && i < 12 ? alarm[i
 void CInstance::SetAlarm(int32_t i, int32_t value) {
   if (i < 0 || i >= 12) return;
   alarm[i] = value;
-  if (value < 0) return;
-  if (object) object->alarmsRunning |= uint16_t(1u << i);
-  if (previousObject) previousObject->alarmsRunning |= uint16_t(1u << i);
+  if (value >= 0) NoteAlarms(uint16_t(1u << i));
 }
 
 void CInstance::NoteRunningAlarms() {
   uint16_t running = 0;
   for (int32_t i = 0; i < 12; ++i)
     if (alarm[i] >= 0) running |= uint16_t(1u << i);
-  if (object) object->alarmsRunning |= running;
-  if (previousObject) previousObject->alarmsRunning |= running;
+  NoteAlarms(running);
+}
+
+void CInstance::NoteAlarms(uint16_t numbers) {
+  if (object) object->alarmsRunning |= numbers;
+  if (previousObject) previousObject->alarmsRunning |= numbers;
 }
 
 void* CInstance::GetSkeleton() {
