@@ -407,11 +407,11 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t index, bool add)
   withCollectLink.MakeLone();
   withCollectLink.instance = this;
   createStamp = g_InstanceCreateCounter;
+  for (int32_t& a : alarm) a = -1;  // before the filing below reads them
   SetObjectIndex(index, add);
   x = xStart = xPrevious = nx;
   y = yStart = yPrevious = ny;
   id = newId;
-  for (int32_t& a : alarm) a = -1;
   tableIndex = ObjectTable_Add(this);
   if (g_ScriptModelMode && g_ScriptModelInstanceInit) g_ScriptModelInstanceInit(this);
   objectKind = OBJECT_KIND_INSTANCE;
