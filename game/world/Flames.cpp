@@ -53,11 +53,12 @@ void zbl_Object_obj_flamethrower_fire_Create_0(CInstance* self, CInstance* other
   c.add(V_y, Jitter(c));
 }
 
-// Active from now on; the jet fans out by up to 20 degrees either way.
+// Active from now on; the jet fans out by a turn in [-20, 20) degrees.
 void zbl_Object_obj_flamethrower_fire_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flamethrower_fire_Alarm_0", self, other);
   c.set(V_depth, kActiveDepth);
-  c.add(V_direction, -(20 + c.call(F_random, {40}).real()));
+  double from = c.get(V_direction).real() - 20;
+  c.set(V_direction, from + c.call(F_random, {40}).real());
 }
 
 // An engine's puff (depth 10) passes everything until it is active. The ice it touches breaks even

@@ -27,14 +27,17 @@ constexpr double kLeft = 0, kCentre = 1;  // fa_left, fa_center
 
 bool ReadyIs(Code& c, double state) { return NumberIs(c.get(V_ready), state); }
 
-Value Progress(Code& c) { return Code::globalAt(V_sidequests, c.get(V_image_index).integer()); }
-
-// The quest's name by the item's frame; none outside the six.
-const char* QuestName(const Value& frame) {
+// The quest the item's frame names, or -1 for a frame that names none (outside 0 to 5, or between
+// two): such an item has no name and no entry in global.sidequests.
+int Quest(Code& c) {
+  Value frame = c.get(V_image_index);
   for (int q = 0; q < kQuests; ++q)
-    if (NumberIs(frame, q)) return kQuestNames[q];
-  return "";
+    if (NumberIs(frame, q)) return q;
+  return -1;
 }
+
+// The quest's entry in global.sidequests; undefined for no quest.
+Value Progress(int quest) { return quest < 0 ? Value() : Code::globalAt(V_sidequests, quest); }
 
 }  // namespace
 
@@ -53,7 +56,8 @@ void zbl_Object_obj_item_sidequest_Create_0(CInstance* self, CInstance* other) {
 // A cleared quest leaves no item and no forced talks, and the NPCs say the item's dialogue.
 void zbl_Object_obj_item_sidequest_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_item_sidequest_Other_4", self, other);
-  Value progress = Progress(c);
+  int quest = Quest(c);
+  Value progress = Progress(quest);
   if (NumberIs(progress, kClearedEntry)) {
     c.with(obj_forcedialouge, [&] { game::Destroy(c); });
     c.userEvent(0);
@@ -61,7 +65,7 @@ void zbl_Object_obj_item_sidequest_Other_4(CInstance* self, CInstance* other) {
     return;
   }
   if (NumberIs(progress, kFaded)) c.set(V_image_alpha, 0.5);
-  c.set(V_text, QuestName(c.get(V_image_index)));
+  c.set(V_text, quest < 0 ? "" : kQuestNames[quest]);
 }
 
 void zbl_Object_obj_item_sidequest_Alarm_0(CInstance* self, CInstance* other) {
@@ -117,7 +121,8 @@ void zbl_Object_obj_item_sidequest_Step_0(CInstance* self, CInstance* other) {
   if (ReadyIs(c, kBringing) && NumberIs(c.of(npc, V_ready), 0) && !game::Exists(c, obj_messagebox)) {
     c.set(V_ready, kCleared);
     game::Play(c, snd_powershot);
-    Code::setGlobalAt(V_sidequests, c.get(V_image_index).integer(), kClearedEntry);
+    int quest = Quest(c);
+    if (quest >= 0) Code::setGlobalAt(V_sidequests, quest, kClearedEntry);
     c.setAlarm(2, kBanner);
   }
 }

@@ -109,12 +109,13 @@ void zbl_Object_obj_skullraft_Other_10(CInstance* self, CInstance* other) {
   if (game::Found(left)) c.userEventOf(left, 0);
 }
 
-// Stop: each raft closes up against the one on its right.
+// Stop: each raft closes up against the one on its right. A neighbour that has left the room since
+// the row was linked is skipped.
 void zbl_Object_obj_skullraft_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_skullraft_Other_11", self, other);
   c.set(V_hspeed, 0);
   Value left = c.get(V_myleft);
-  if (!game::Found(left)) return;
+  if (!game::Found(left) || !game::Exists(c, left)) return;
   c.setOf(left, V_x, c.get(V_x).real() - kCell);
   c.userEventOf(left, 1);
 }

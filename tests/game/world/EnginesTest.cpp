@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,6 +24,39 @@ class EnginesTest : public PlayArena {
       if (seen_.insert(id).second) made.push_back(f);
     }
     return made;
+  }
+  // The mean velocity of an engine's puffs as each becomes active, over the first `steps` of a burst.
+  struct Mean {
+    double hspeed = 0, vspeed = 0;
+    int puffs = 0;
+  };
+  Mean Jet(int32_t object, int steps) {
+    CInstance* engine = game.Create(object, 160, 96);
+    game.Builtin("alarm_set", {0, 1}, engine);  // the burst now
+    NewFlames();
+    std::map<double, CInstance*> waiting;
+    Mean m;
+    for (int step = 0; step < steps; ++step) {
+      game.Step();
+      for (CInstance* f : NewFlames()) waiting[Num(f, "id")] = f;
+      for (auto it = waiting.begin(); it != waiting.end();) {
+        if (Num(it->second, "depth") != 0) {
+          ++it;
+          continue;
+        }
+        m.hspeed += Num(it->second, "hspeed");
+        m.vspeed += Num(it->second, "vspeed");
+        ++m.puffs;
+        it = waiting.erase(it);
+      }
+    }
+    Remove(object);
+    Remove(obj_flamethrower_fire);
+    if (m.puffs > 0) {
+      m.hspeed /= m.puffs;
+      m.vspeed /= m.puffs;
+    }
+    return m;
   }
   std::set<double> seen_;
 };
@@ -72,6 +106,20 @@ TEST_F(EnginesTest, A100StepBurstOfAFlameEvery3StepsFollows100QuietSteps) {
     for (int step = first; step < first + 100; step += 3) want.push_back(step);
   EXPECT_EQ(want.size(), 68u);  // 34 a burst
   EXPECT_EQ(beats, want);
+}
+
+// The fan of a jet is centred on the way it blows: a left engine's jet is the mirror image of a right
+// one's, an upward one's of a downward one's.
+TEST_F(EnginesTest, TheJetsOfOppositeEnginesAreMirrorImagesInTheMean) {
+  Mean left = Jet(obj_engine, 90), right = Jet(obj_engine2, 90);
+  Mean up = Jet(obj_vengine, 90), down = Jet(obj_vengine2, 90);
+  for (const Mean& m : {left, right, up, down}) EXPECT_GE(m.puffs, 28);
+  EXPECT_LT(left.hspeed, -4);
+  EXPECT_NEAR(left.hspeed, -right.hspeed, 0.5);
+  EXPECT_NEAR(left.vspeed, right.vspeed, 1);
+  EXPECT_LT(up.vspeed, -4);
+  EXPECT_NEAR(up.vspeed, -down.vspeed, 0.5);
+  EXPECT_NEAR(up.hspeed, down.hspeed, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // fireball, the lotus balls' drift, the panser's fire, orbiting balls and copies, the nozzle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -176,6 +177,53 @@ TEST_F(FlamesTest, APuffGoesOnByWhatTheMeltedIceLeaves) {
     Clear(obj_flamethrower_fire);
     Clear(obj_coin);
     if (platform) game.Builtin("instance_destroy", {}, platform);
+  }
+}
+
+// Every maker's puff turns once, as it becomes active, by an angle in [-20, 20): the jet fans out
+// around the way it was blown.
+TEST_F(FlamesTest, EveryKindOfPuffTurnsByLessThan20EitherWayAsItBecomesActive) {
+  struct Row {
+    const char* what;
+    int32_t maker;
+    double direct;
+    int type, number;  // the maker's event that blows a puff
+  };
+  const Row rows[] = {{"flamethrower right", obj_flamethrower, 1, harness::ev::kOther, 15},
+                      {"flamethrower left", obj_flamethrower, -1, harness::ev::kOther, 15},
+                      {"nozzle up", obj_dinoflames, 0, harness::ev::kAlarm, 0},
+                      {"nozzle right", obj_dinoflames, 1, harness::ev::kAlarm, 0},
+                      {"nozzle left", obj_dinoflames, -1, harness::ev::kAlarm, 0},
+                      {"engine left", obj_engine, 0, harness::ev::kOther, 10},
+                      {"engine right", obj_engine2, 0, harness::ev::kOther, 10},
+                      {"engine up", obj_vengine, 0, harness::ev::kOther, 10},
+                      {"engine down", obj_vengine2, 0, harness::ev::kOther, 10}};
+  constexpr int kPuffs = 30;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    CInstance* maker = game.Create(r.maker, 150, 100);
+    game.SetVar(maker, "direct", r.direct);
+    double sum = 0, least = 360, most = -360;
+    for (int i = 0; i < kPuffs; ++i) {
+      game.Perform(maker, r.type, r.number);
+      for (int alarm : {0, 1}) game.Builtin("alarm_set", {alarm, -1}, maker);  // one puff at a time
+      ASSERT_EQ(game.Count(obj_flamethrower_fire), 1u);
+      CInstance* puff = game.First(obj_flamethrower_fire);
+      ASSERT_NE(Num(puff, "depth"), 0);
+      double before = Num(puff, "direction");
+      game.Step(3);
+      ASSERT_EQ(Num(puff, "depth"), 0);
+      double turn = std::remainder(Num(puff, "direction") - before, 360);
+      EXPECT_GE(turn, -20 - 1e-4);
+      EXPECT_LT(turn, 20);
+      sum += turn;
+      least = std::min(least, turn);
+      most = std::max(most, turn);
+      Clear(obj_flamethrower_fire);
+    }
+    EXPECT_NEAR(sum / kPuffs, 0, 6);
+    EXPECT_GT(most - least, 20);  // the turns spread
+    Clear(r.maker);
   }
 }
 

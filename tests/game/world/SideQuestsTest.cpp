@@ -163,4 +163,30 @@ TEST_F(SideQuestsTest, TheStoredProgressDecidesTheRoomStart) {
   }
 }
 
+// A frame that names no quest (outside 0 to 5, or between two) keeps the empty text and has no
+// entry: the item neither reads nor writes global.sidequests, which keeps its six entries.
+TEST_F(SideQuestsTest, AFrameThatNamesNoQuestHasNoNameAndNoEntry) {
+  auto Entries = [&](double value) {
+    for (int entry = 0; entry < 6; ++entry) game.SetGlobalAt("sidequests", entry, value);
+  };
+  for (double frame : {7.0, 6.0, -1.0, 2.5}) {
+    SCOPED_TRACE(frame);
+    Entries(2);  // every quest cleared: an item that read an entry would be gone
+    CInstance* npc = Npc();
+    CInstance* item = Item(frame);
+    ASSERT_TRUE(Exists(Id(item)));
+    EXPECT_EQ(game.Var(item, "text").text(), "");
+    EXPECT_EQ(Num(item, "image_alpha"), 1);
+    // Its talk over: the quest is cleared with nothing written.
+    Entries(0);
+    game.SetVar(item, "ready", 2);
+    game.SetVar(item, "npc", Id(npc));
+    game.Perform(item, harness::ev::kStep, 0);
+    EXPECT_EQ(Num(item, "ready"), 3);
+    EXPECT_EQ(game.Builtin("array_length_1d", {game.Global("sidequests")}).real(), 6);
+    for (int entry = 0; entry < 6; ++entry) EXPECT_EQ(game.GlobalAt("sidequests", entry).real(), 0) << entry;
+    for (int32_t o : {obj_npc, obj_item_sidequest}) Remove(o);
+  }
+}
+
 }  // namespace

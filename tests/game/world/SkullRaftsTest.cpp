@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/game/world/RidersArena.h"
+#include "tests/game/world/SectionArena.h"
 
 namespace {
 
@@ -122,6 +124,40 @@ TEST_F(SkullRaftsTest, APlayerAcrossTwoRaftsIsHeldByTheHigher) {
     EXPECT_EQ(Num(p, "y") + 32, r.feet);
     for (int32_t o : {obj_lava, obj_skullraft, obj_zazev}) Remove(o);
   }
+}
+
+class SkullRaftsSectionTest : public arena::SectionArena {};
+
+// The leftmost raft of a row has no lava under it: it falls out of the room while the row drifts, and
+// the row stops at the wall without it.
+TEST_F(SkullRaftsSectionTest, ARowWhoseLastRaftFellOutStopsAtTheWall) {
+  ASSERT_TRUE(game.started());
+  NewLevel();
+  Put("OBJECTS", "12,0", "Durian");
+  for (const char* cell : {"10,10", "11,10", "12,10"}) Put("OBJECTS", cell, "Skull Raft");
+  for (int column = 11; column <= 41; ++column) Put("OBJECTS", std::to_string(column) + ",11", "Lava");
+  for (const char* cell : {"42,9", "42,10"}) Put("TILES", cell, "8,1");
+  Enter();
+  ASSERT_EQ(game.Count(obj_skullraft), 3u);
+  CInstance* front = nullptr;
+  for (CInstance* r : game.Instances(obj_skullraft))
+    if (Num(r, "x") == 12 * 16) front = r;
+  ASSERT_NE(front, nullptr);
+  int steps = 0;
+  while (steps < 1000 && !(Num(front, "ready") == 1 && Num(front, "hspeed") == 0)) {
+    game.Step();
+    ++steps;
+  }
+  ASSERT_LT(steps, 1000);
+  game.Step(10);
+  EXPECT_EQ(game.Room(), rm_template);
+  std::vector<double> xs;
+  for (CInstance* r : game.Instances(obj_skullraft)) {
+    xs.push_back(Num(r, "x"));
+    EXPECT_EQ(Num(r, "hspeed"), 0);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<double>{40 * 16, 41 * 16}));
 }
 
 }  // namespace
