@@ -1,7 +1,5 @@
 // The player object: its start values, alarms, lifecycle and the step that keeps it out of the
 // level's geometry and picks the control event.
-#include <algorithm>
-
 #include "game/world/Player.h"
 
 using game::Code;
@@ -72,7 +70,7 @@ void Walls(Code& c) {
   if (back == 0) return;
   Box b = BoxOf(c);
   double edge = back < 0 ? b.right : b.left, ahead = edge - back;
-  if (!InRect(c, std::min(edge, ahead), b.top + 4, std::max(edge, ahead), b.bottom - 1, obj_solid, true)) return;
+  if (!InRect(c, edge, b.top + 4, ahead, b.bottom - 1, obj_solid, true)) return;
   c.set(V_hspeed, 0);
   for (;;) {
     b = BoxOf(c);

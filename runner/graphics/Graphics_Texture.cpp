@@ -1,6 +1,7 @@
 // The texture table, texture-page items and the textured-quad drawers.
 #include "runner/graphics/Graphics_Texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -130,6 +131,109 @@ uint32_t Pack(int32_t colour, uint32_t alphaByte) {
 
 int32_t DefaultLoader(const uint8_t* data, uint64_t size, uint32_t flags) {
     return GR_Texture_LoadFromData(data, size_t(size), flags);
+}
+
+// Whether an item holds less than its whole frame: the builder trims frames to their drawn pixels.
+bool Trimmed(const TPageEntry* e) {
+    return e->oWidth > 0 && e->oHeight > 0 &&
+           (e->xOffset != 0 || e->yOffset != 0 || e->cropWidth != e->oWidth || e->cropHeight != e->oHeight);
+}
+
+// A point of a quad's unit square: s across from the left side, t down from the top.
+struct SquarePoint {
+    float s, t;
+};
+
+// A quad (corners TL, TR, BR, BL, one colour each) as its two triangles draw it: TL-TR-BR maps the half
+// s >= t of the unit square affinely, BR-BL-TL the half s <= t, so a point of the square lands where the whole
+// quad shows it, with the colour it has there.
+class QuadMap {
+  public:
+    QuadMap(const float pts[8], const uint32_t colours[4]) {
+        for (int k = 0; k < 4; ++k) {
+            x_[k] = pts[2 * k];
+            y_[k] = pts[2 * k + 1];
+            for (int b = 0; b < 4; ++b) c_[b][k] = float(colours[k] >> (8 * b) & 0xFF);
+        }
+        // A parallelogram with colours that change evenly: one map for the whole square.
+        affine_ = x_[1] - x_[0] == x_[2] - x_[3] && y_[1] - y_[0] == y_[2] - y_[3];
+        for (int b = 0; b < 4; ++b) affine_ = affine_ && c_[b][0] + c_[b][2] == c_[b][1] + c_[b][3];
+    }
+    bool Affine() const { return affine_; }
+    void Point(SquarePoint p, float* x, float* y) const {
+        *x = Map(x_, p);
+        *y = Map(y_, p);
+    }
+    uint32_t Colour(SquarePoint p) const {
+        uint32_t c = 0;
+        for (int b = 0; b < 4; ++b) {
+            float v = std::nearbyint(Map(c_[b], p));
+            c |= uint32_t(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * b);
+        }
+        return c;
+    }
+
+  private:
+    float Map(const float (&v)[4], SquarePoint p) const {
+        if (affine_ || p.s > p.t) return v[0] + p.s * (v[1] - v[0]) + p.t * (v[2] - v[1]);
+        if (p.s < p.t) return v[0] + p.s * (v[2] - v[3]) + p.t * (v[3] - v[0]);
+        return v[0] + p.s * (v[2] - v[0]);  // the diagonal both halves share, from one formula
+    }
+    float x_[4], y_[4], c_[4][4];
+    bool affine_;
+};
+
+// The part of a rectangle of the square on one side of the diagonal: s >= t (upper) or s <= t.
+int HalfOf(const SquarePoint rect[4], bool upper, SquarePoint out[5]) {
+    auto side = [upper](SquarePoint q) { return upper ? q.s - q.t : q.t - q.s; };
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        SquarePoint a = rect[i], b = rect[(i + 1) & 3];
+        float fa = side(a), fb = side(b);
+        if (fa >= 0) out[n++] = a;
+        if ((fa < 0 && fb > 0) || (fa > 0 && fb < 0)) {
+            float d = a.s == b.s ? a.s : a.t;  // the side is upright (s fixed) or level (t fixed)
+            out[n++] = {d, d};
+        }
+    }
+    return n;
+}
+
+// Draws the rectangle [s0, s1] x [t0, t1] of a quad's square where the whole quad would show it, with the
+// texture rectangle (u0, v0)-(u1, v1) over it: each of its halves through its own triangle's map.
+void DrawQuadPart(TexturePage* p, const QuadMap& m, float s0, float t0, float s1, float t1, float u0, float v0,
+                  float u1, float v1) {
+    const SquarePoint rect[4] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
+    SquarePoint halves[2][5];
+    int n[2] = {4, 0};
+    if (m.Affine()) std::copy(rect, rect + 4, halves[0]);
+    else
+        for (int h = 0; h < 2; ++h) n[h] = HalfOf(rect, h == 0, halves[h]);
+    int count = 0;
+    for (int h = 0; h < 2; ++h) count += n[h] >= 3 ? 3 * (n[h] - 2) : 0;
+    if (count == 0) return;
+    QuadVertex* v = Alloc(p, count);
+    if (!v) return;
+    const float z = g_Transform.depth, sm = (s0 + s1) * 0.5f, tm = (t0 + t1) * 0.5f;
+    auto along = [](float q, float q0, float q1, float a0, float a1) {
+        return q == q0 ? a0 : q == q1 ? a1 : a0 + (q - q0) / (q1 - q0) * (a1 - a0);
+    };
+    auto put = [&](SquarePoint q) {
+        QuadVertex& at = *v++;
+        m.Point(q, &at.x, &at.y);
+        at.z = z;
+        at.colour = m.Colour(q);
+        // Corner ids by the corner of the drawn rectangle each point is nearest to.
+        if (g_CornerIdMode) at.colour = WithId(at.colour, q.s > sm ? (q.t > tm ? 2 : 1) : (q.t > tm ? 3 : 0));
+        at.u = along(q.s, s0, s1, u0, u1);
+        at.v = along(q.t, t0, t1, v0, v1);
+    };
+    for (int h = 0; h < 2; ++h)
+        for (int i = 1; i + 1 < n[h]; ++i) {
+            put(halves[h][0]);
+            put(halves[h][i]);
+            put(halves[h][i + 1]);
+        }
 }
 
 } // namespace
@@ -333,8 +437,16 @@ bool GR_Texture_DrawPosTPE(TPageEntry* e, float x1, float y1, float x2, float y2
     uint32_t c = GR_Colour_ToARGB(colour, alpha);
     const uint32_t col[4] = {c, c, c, c};
     const float pts[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
-    GR_Texture_DrawQuad(p->texture, pts, float(e->x) * p->texelW, float(e->y) * p->texelH,
-                        float(e->x + e->w) * p->texelW, float(e->y + e->h) * p->texelH, col);
+    const float u0 = float(e->x) * p->texelW, v0 = float(e->y) * p->texelH;
+    const float u1 = float(e->x + e->w) * p->texelW, v1 = float(e->y + e->h) * p->texelH;
+    if (!Trimmed(e)) {
+        GR_Texture_DrawQuad(p->texture, pts, u0, v0, u1, v1, col);
+        return true;
+    }
+    // The four points stand for the whole frame; the trimmed picture covers its share of it.
+    const float fw = float(e->oWidth), fh = float(e->oHeight);
+    DrawQuadPart(p, QuadMap(pts, col), float(e->xOffset) / fw, float(e->yOffset) / fh,
+                 float(e->xOffset + e->cropWidth) / fw, float(e->yOffset + e->cropHeight) / fh, u0, v0, u1, v1);
     return true;
 }
 
@@ -382,7 +494,7 @@ bool GR_Texture_DrawPart(int32_t id, float left, float top, float w, float h, fl
 }
 
 namespace {
-// Steps 1 to 3 of the item part drawers: clips the part to the cropped image's top-left.
+// Steps 1 to 3 of the item part drawer: clips the part to the cropped image's top-left.
 struct PartClip {
     float x, y, w, h, hoff, voff, s, c;
 };
@@ -460,20 +572,36 @@ bool GR_Texture_DrawGeneralTPE(TPageEntry* e, float left, float top, float w, fl
     TexturePage* p = PageOf(e);
     if (!p) return false;
     FixTarget(e);
-    PartClip k = ClipPart(e, left, top, w, h, x, y, xs, ys, angle);
-    if (k.w > float(e->cropWidth)) k.w = float(e->cropWidth);
-    if (k.h > float(e->cropHeight)) k.h = float(e->cropHeight);
-    Rot rot = MakeRot(angle, 0.0001f);
-    float pts[8];
-    float r = k.w * xs, b = k.h * ys;
-    rot.Apply(k.x, k.y, 0, 0, &pts[0], &pts[1]);
-    rot.Apply(k.x, k.y, r, 0, &pts[2], &pts[3]);
-    rot.Apply(k.x, k.y, r, b, &pts[4], &pts[5]);
-    rot.Apply(k.x, k.y, 0, b, &pts[6], &pts[7]);
-    uint32_t a = AlphaRounded(alpha);
+    // The part asked for (frame pixels) cut to the picture the item holds.
+    const float xo = float(e->xOffset), yo = float(e->yOffset);
+    const float l = std::max(left, xo), t = std::max(top, yo);
+    const float r = std::min(left + w, xo + float(e->cropWidth)), b = std::min(top + h, yo + float(e->cropHeight));
+    if (!(l < r && t < b)) return true;
+    // Source pixels count one for one, whatever the item's source-to-target ratio (the tile drawer relies on it).
+    const float u0 = (float(e->x) + (l - xo)) * p->texelW, u1 = (float(e->x) + (r - xo)) * p->texelW;
+    const float v0 = (float(e->y) + (t - yo)) * p->texelH, v1 = (float(e->y) + (b - yo)) * p->texelH;
+    const uint32_t a = AlphaRounded(alpha);
     const uint32_t col[4] = {Pack(c1, a), Pack(c2, a), Pack(c3, a), Pack(c4, a)};
-    GR_Texture_DrawQuad(p->texture, pts, (float(e->x) + k.hoff) * p->texelW, (float(e->y) + k.voff) * p->texelH,
-                        (float(e->x) + k.hoff + k.w) * p->texelW, (float(e->y) + k.voff + k.h) * p->texelH, col);
+    const Rot rot = MakeRot(angle, 0.0001f);
+    const bool whole = l == left && t == top && r == left + w && b == top + h;
+    float pts[8];
+    if (whole || (col[0] == col[1] && col[1] == col[2] && col[2] == col[3])) {
+        // One colour, or the whole part: the drawn rectangle is the part's own, placed as the part places it.
+        const float ql = l == left ? 0 : (l - left) * xs, qt = t == top ? 0 : (t - top) * ys;
+        const float qr = r == left + w ? w * xs : (r - left) * xs, qb = b == top + h ? h * ys : (b - top) * ys;
+        rot.Apply(x, y, ql, qt, &pts[0], &pts[1]);
+        rot.Apply(x, y, qr, qt, &pts[2], &pts[3]);
+        rot.Apply(x, y, qr, qb, &pts[4], &pts[5]);
+        rot.Apply(x, y, ql, qb, &pts[6], &pts[7]);
+        GR_Texture_DrawQuad(p->texture, pts, u0, v0, u1, v1, col);
+        return true;
+    }
+    // Corner colours blend over the whole part: the picture takes its share of the part's quad.
+    rot.Apply(x, y, 0, 0, &pts[0], &pts[1]);
+    rot.Apply(x, y, w * xs, 0, &pts[2], &pts[3]);
+    rot.Apply(x, y, w * xs, h * ys, &pts[4], &pts[5]);
+    rot.Apply(x, y, 0, h * ys, &pts[6], &pts[7]);
+    DrawQuadPart(p, QuadMap(pts, col), (l - left) / w, (t - top) / h, (r - left) / w, (b - top) / h, u0, v0, u1, v1);
     return true;
 }
 

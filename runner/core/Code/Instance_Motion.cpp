@@ -549,10 +549,17 @@ bool CInstance::CollisionPoint(float px, float py, bool precise) {
   return true;
 }
 
+// Puts a rectangle's corners in order, top-left first: callers may give them in any order, and the box, mask
+// and skeleton tests all take them sorted.
+static void SortCorners(float& x1, float& y1, float& x2, float& y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+}
+
 bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool precise) {
   if (!PrepareShapeTest()) return false;
-  float mnx = std::min(x1, x2), mxx = std::max(x1, x2), mny = std::min(y1, y2), mxy = std::max(y1, y2);
-  if (!(mnx < bboxRight + 1 && bboxLeft <= mxx && mny < bboxBottom + 1 && bboxTop <= mxy)) return false;
+  SortCorners(x1, y1, x2, y2);
+  if (!(x1 < bboxRight + 1 && bboxLeft <= x2 && y1 < bboxBottom + 1 && bboxTop <= y2)) return false;
   if (precise && preciseCollision) {
     if (skeleton && g_CoreServices.skeleton.testRect) return g_CoreServices.skeleton.testRect(skeleton, x1, y1, x2, y2);
     const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
@@ -566,8 +573,8 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
 
 bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool precise) {
   if (!PrepareShapeTest()) return false;
-  float mnx = std::min(x1, x2), mxx = std::max(x1, x2), mny = std::min(y1, y2), mxy = std::max(y1, y2);
-  if (!(mnx < bboxRight + 1 && bboxLeft <= mxx && mny < bboxBottom + 1 && bboxTop <= mxy)) return false;
+  SortCorners(x1, y1, x2, y2);  // the bounding rectangle's
+  if (!(x1 < bboxRight + 1 && bboxLeft <= x2 && y1 < bboxBottom + 1 && bboxTop <= y2)) return false;
   int32_t ix1 = Round(x1), iy1 = Round(y1), ix2 = Round(x2), iy2 = Round(y2);
   if (ix1 == ix2 || iy1 == iy2) return CollisionRectangle(x1, y1, x2, y2, precise);
   int32_t cx = (ix1 + ix2) / 2, cy = (iy1 + iy2) / 2;

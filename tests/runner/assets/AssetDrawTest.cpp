@@ -173,6 +173,7 @@ TEST_F(AssetDrawTest, TrimmedFrameKeepsItsPlaceInTheFrame) {
 // Every sprite drawer the game uses draws a trimmed frame exactly as its whole picture: each target
 // pixel shows the frame pixel its centre maps to, or stays black.
 TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeTheWholePicture) {
+  constexpr int32_t kW = 0xFFFFFF;
   struct Case {
     const char* name;
     std::function<void(CSprite*)> draw;
@@ -195,6 +196,21 @@ TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeTheWholePicture) {
        10, 10, 1, 1, 1, 1, 1, 1, 6, 4},
       {"draw_sprite_part_ext inside", [](CSprite* s) { Sprite_DrawPart(s, 0, 5, 3, 3, 3, 2, 4, 2, 2, 0xFFFFFF, 1); },
        2, 4, 2, 2, 5, 3, 5, 3, 3, 3},
+      {"draw_sprite_general into the border on every side",
+       [](CSprite* s) { Sprite_DrawGeneral(s, 0, 1, 1, 10, 8, 10, 12, 1, 1, 0, kW, kW, kW, kW, 1); },
+       10, 12, 1, 1, 1, 1, 1, 1, 10, 8},
+      {"draw_sprite_general scaled and upside down",
+       [](CSprite* s) { Sprite_DrawGeneral(s, 0, 2, 1, 9, 7, 6, 28, 2, -3, 0, kW, kW, kW, kW, 1); },
+       6, 28, 2, -3, 2, 1, 2, 1, 9, 7},
+      {"draw_sprite_general into the picture on every side",
+       [](CSprite* s) { Sprite_DrawGeneral(s, 0, 4, 3, 4, 3, 2, 4, 3, 2, 0, kW, kW, kW, kW, 1); },
+       2, 4, 3, 2, 4, 3, 4, 3, 4, 3},
+      {"draw_sprite_general from inside the picture past its right and bottom",
+       [](CSprite* s) { Sprite_DrawGeneral(s, 0, 5, 4, 6, 5, 8, 8, 2, 2, 0, kW, kW, kW, kW, 1); },
+       8, 8, 2, 2, 5, 4, 5, 4, 6, 5},
+      {"draw_sprite_general of the picture's first column",
+       [](CSprite* s) { Sprite_DrawGeneral(s, 0, 0, 0, 4, 10, 2, 4, 1, 1, 0, kW, kW, kW, kW, 1); },
+       2, 4, 1, 1, 0, 0, 0, 0, 4, 10},
   };
   CSprite* s = Sprite_Data(Sprite_Find("spr_framed"));
   ASSERT_NE(s, nullptr);
@@ -217,6 +233,75 @@ TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeTheWholePicture) {
       }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(shown, 0);
+  }
+}
+
+// draw_sprite_pos and the turned and shaded forms of draw_sprite_general draw the trimmed frame as they draw it
+// from a page that holds the whole frame, pixel for pixel.
+TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeAnUntrimmedPage) {
+  CSprite* s = Sprite_Data(Sprite_Find("spr_framed"));
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->entries.size(), 1u);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(zbb::EncodePng(Framed(), png));
+  const int32_t page = GR_Texture_Create(kFramedW, kFramedH, png.data(), png.size());
+  ASSERT_GE(page, 0);
+  TPageEntry whole{0, 0, kFramedW, kFramedH, 0, 0, kFramedW, kFramedH, kFramedW, kFramedH, int16_t(page)};
+  struct Restore {
+    CSprite* s;
+    TPageEntry* e;
+    ~Restore() { s->entries[0] = e; }
+  } restore{s, s->entries[0]};
+
+  // Colour bytes a multiple of 40 apart and the concave quad's corners a multiple of 5 apart give the corners of
+  // the picture's share whole colour bytes and exact places; elsewhere a pixel centre on a texel edge may
+  // round either way, in any drawer.
+  constexpr int32_t kW = 0xFFFFFF, kC1 = 0xA0C8F0, kC2 = 0xC8F0A0, kC3 = 0xF078C8, kC4 = 0x78F0F0;
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+  };
+  const Case cases[] = {
+      {"draw_sprite_pos on an upright rectangle", [&] { Sprite_DrawPos(s, 0, 4, 3, 28, 3, 28, 23, 4, 23, kW, 1); }},
+      {"draw_sprite_pos on a kite",
+       [&] { Sprite_DrawPos(s, 0, 3.3f, 9.1f, 17.6f, 1.4f, 29.2f, 20.7f, 6.8f, 27.5f, kW, 1); }},
+      {"draw_sprite_pos on a trapezium, mirrored",
+       [&] { Sprite_DrawPos(s, 0, 26.4f, 2.2f, 5.3f, 6.1f, 8.7f, 25.8f, 23.1f, 29.6f, kW, 1); }},
+      {"draw_sprite_pos on a concave quad",
+       [&] { Sprite_DrawPos(s, 0, 2.3f, 3.3f, 27.3f, 3.3f, 12.3f, 13.3f, 2.3f, 28.3f, kW, 1); }},
+      {"draw_sprite_pos on a parallelogram, tinted",
+       [&] { Sprite_DrawPos(s, 0, 6, 2, 30, 8, 26, 30, 2, 24, 0x80C0FF, 1); }},
+      {"draw_sprite_general turned, into the border on every side",
+       [&] { Sprite_DrawGeneral(s, 0, 1, 1, 10, 8, 12, 3, 1.5f, 2, -30, kW, kW, kW, kW, 1); }},
+      {"draw_sprite_general in four colours, into the border on every side",
+       [&] { Sprite_DrawGeneral(s, 0, 1, 1, 10, 8, 3.25f, 5.25f, 2, 3, 0, kC1, kC2, kC3, kC4, 1); }},
+      {"draw_sprite_general turned, in four colours",
+       [&] { Sprite_DrawGeneral(s, 0, 1, 1, 10, 8, 4.25f, 29.25f, 2, 3, 90, kC1, kC2, kC3, kC4, 1); }},
+  };
+  auto frame = [&] {
+    BatchFlush();
+    zb::gfx::Texture* t = g_GfxDevice->GetRenderTarget();
+    return std::vector<uint32_t>(t->Pixels(), t->Pixels() + size_t(t->Width()) * size_t(t->Height()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->entries[0] = &whole;
+    GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+    c.draw();
+    const std::vector<uint32_t> want = frame();
+    s->entries[0] = restore.e;
+    GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+    c.draw();
+    const std::vector<uint32_t> got = frame();
+    ASSERT_EQ(got.size(), want.size());
+    int wrong = 0, shown = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+      shown += want[i] != kBlack;
+      if (got[i] != want[i] && ++wrong <= 3)
+        ADD_FAILURE() << "pixel (" << i % 32 << ", " << i / 32 << ") is " << std::hex << got[i] << ", want " << want[i];
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(shown, 20);
   }
 }
 
