@@ -119,7 +119,7 @@ TEST_F(DinoTorchTest, TheEmitterStaysOnItsHeadAndGoesWhenTheBreathEnds) {
   game.Step();
   EXPECT_EQ(Num(f, "x"), 102);
   EXPECT_EQ(Num(f, "y"), 182);
-  // An alarm armed by a lower alarm's event counts down in the same step: the Part's own count is 100.
+  // An alarm armed by a lower alarm's event counts down in the same step: 99 steps, not 100.
   EXPECT_EQ(1 + StepsUntil([&] { return Num(d, "sprite_index") == spr_dinotorch; }, 200), 99);
   EXPECT_EQ(game.Count(obj_dinoflames), 0u);
   EXPECT_NEAR(Num(d, "image_speed"), 0.15, 1e-6);

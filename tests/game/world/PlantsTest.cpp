@@ -106,10 +106,10 @@ TEST_F(PlantsTest, ARestingPlantIgnoresContactBumpsAndBlocks) {
   CInstance* plant = game.Create(obj_piranhaplant, 100, 150);
   CInstance* player = Player(100, 120);
   game.SetGlobal("health", 10);
-  zbl_Object_obj_enemyparent_Collision_0(plant, player);
+  game.Perform(plant, harness::ev::kCollision, obj_zazev, player);
   CInstance* block = game.Create(obj_blockparent, 92, 182);
   game.SetVar(block, "vspeed", -2);
-  zbl_Object_obj_enemyparent_Collision_292(plant, block);
+  game.Perform(plant, harness::ev::kCollision, obj_blockparent, block);
   game.Create(obj_blockbumper, 92, 160);
   game.Builtin("instance_destroy", {}, player);
   game.Step();
