@@ -344,14 +344,16 @@ TEST_F(BlocksTest, AStandingPlayerIsHitFromBelowOnlyInAJump) {
 // ---------------------------------------------------------------------------------------------
 // Spiked block
 
+// Two turns: the second starts from the frame the runner wrapped back to 0.
 TEST_F(BlocksTest, TheSpikesTurnTopRightBottomLeftFor100And16Steps) {
   CInstance* block = Block(obj_block_spiked);
   const int lasts[] = {100, 16, 100, 16};
-  for (int frame = 0; frame < 4; ++frame) {
+  for (int n = 0; n < 8; ++n) {
+    const int frame = n % 4;
     game.Step(lasts[frame] - 1);
-    EXPECT_EQ(std::fmod(Num(block, "image_index"), 4), frame);
+    EXPECT_EQ(std::fmod(Num(block, "image_index"), 4), frame) << n;
     game.Step();
-    EXPECT_EQ(std::fmod(Num(block, "image_index"), 4), (frame + 1) % 4) << frame;
+    EXPECT_EQ(std::fmod(Num(block, "image_index"), 4), (frame + 1) % 4) << n;
   }
 }
 

@@ -121,7 +121,7 @@ TEST_F(BlooperTest, AStrokeBurstsFor20StepsThenGlidesUntilTheNextOne) {
   EXPECT_EQ(burst, 20);
   EXPECT_NEAR(Num(b, "friction"), 0.01, 1e-6);
   EXPECT_NEAR(Num(b, "hspeed"), -0.5, 0.01);  // halved, then the step's friction
-  // An alarm armed by a lower alarm's event counts down in the same step: the Part's own count is 40.
+  // An alarm armed by a lower alarm's event counts down in the same step: 39 steps, not 40.
   int pause = StepsUntil([&] { return Num(b, "gravity") == 0; }, 100);
   EXPECT_EQ(pause, 39);
   EXPECT_EQ(Num(b, "ready"), 1);

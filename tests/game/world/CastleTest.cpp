@@ -232,6 +232,29 @@ TEST_F(CastleTest, BothTurnBackAtALedge) {
   }
 }
 
+// The end of its walk waits while the player's x lies strictly between x - 32 and x + 32.
+TEST_F(CastleTest, TheBonyBeetleStopsOnlyWithThePlayerNotStrictlyWithin32Pixels) {
+  struct Row {
+    double aside;  // the player's x less the beetle's
+    bool held;
+  };
+  const Row rows[] = {{0, true}, {31, true}, {-31, true}, {32, false}, {-32, false}, {-40, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.aside);
+    CInstance* b = game.Create(obj_bonybeetle, 200, 148);
+    game.SetVar(b, "hspeed", 0.5);
+    Player(200 + r.aside, 40);
+    Alarm(b, 0);
+    EXPECT_EQ(Num(b, "hspeed"), r.held ? 0.5 : 0);
+    if (r.held)
+      EXPECT_EQ(game.VarAt(b, "alarm", 0).real(), 1);
+    else
+      EXPECT_EQ(game.VarAt(b, "alarm", 1).real(), 10);
+    Remove(obj_bonybeetle);
+    Remove(obj_zazev);
+  }
+}
+
 TEST_F(CastleTest, TheBonyBeetleWalksOnWhileThePlayerIsCloseThenRaisesItsSpikes) {
   Floor(0, 400, 164);
   CInstance* b = game.Create(obj_bonybeetle, 200, 148);

@@ -90,6 +90,7 @@ TEST_F(CheepCheepsTest, ItLeapsAtAPlayerJustAboveWhenTheSurfaceIsNear) {
     int32_t above;  // an object in the rows 25 to 40 above the fish, or -1
     bool leaps;
     double hspeed;
+    double lift = 0;  // pixels above its swim line: it sinks back at 1
   };
   const Row rows[] = {{"55 right, 33 higher", 55, 33, -1, true, 0.5},
                       {"55 left", -55, 33, -1, true, -0.5},
@@ -98,16 +99,19 @@ TEST_F(CheepCheepsTest, ItLeapsAtAPlayerJustAboveWhenTheSurfaceIsNear) {
                       {"56 left", -56, 33, -1, false, 0},
                       {"32 higher", 55, 32, -1, false, 0},
                       {"water above", 55, 33, obj_swim, false, 0},
-                      {"solid above", 55, 33, obj_solid, false, 0}};
+                      {"solid above", 55, 33, obj_solid, false, 0},
+                      {"4 above its line, player far", 100, 33, -1, false, 0, 4}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     CInstance* f = Swimmer();
     double x = Num(f, "x");
     if (r.above >= 0) game.Create(r.above, 152, 160);
+    game.SetVar(f, "y", 200 - r.lift);
     Player(x + r.aside, 200 - r.higher);
     game.Builtin("event_perform", {3, 0}, f);  // its Step alone, the player kept where it is
     EXPECT_EQ(Num(f, "hopnow"), r.leaps ? 1 : 0);
-    EXPECT_EQ(Num(f, "vspeed"), r.leaps ? -5 : 0);
+    EXPECT_EQ(Num(f, "vspeed"), r.leaps ? -5 : r.lift > 0 ? 1 : 0);
+    EXPECT_EQ(Num(f, "y"), 200 - r.lift);
     if (r.leaps) EXPECT_EQ(Num(f, "hspeed"), r.hspeed);
     Clear();
   }
@@ -143,19 +147,22 @@ TEST_F(CheepCheepsTest, OnLandItFlops) {
   EXPECT_EQ(Num(f, "hopnow"), 2);
 }
 
+// Given 100 hit points, so that what a stomp takes shows: a plain stomp the 10 of its damage, one in
+// the shoe 40.
 TEST_F(CheepCheepsTest, OnlyTheShoeStompsTheSpikedOne) {
   struct Row {
     int32_t object;
-    bool shoe, hurt;
+    bool shoe;
+    double hp;  // left after the stomp
   };
-  for (const Row& r : {Row{obj_cheepcheep, false, true}, Row{obj_spikedcheep, false, false},
-                       Row{obj_spikedcheep, true, true}}) {
+  for (const Row& r : {Row{obj_cheepcheep, false, 90}, Row{obj_spikedcheep, false, 100},
+                       Row{obj_spikedcheep, true, 60}}) {
     SCOPED_TRACE(r.object);
     SCOPED_TRACE(r.shoe);
     CInstance* f = game.Create(r.object, 160, 100);
-    Value id = Id(f);
+    game.SetVar(f, "hp", 100);
     Stomp(f, 1, r.shoe);
-    EXPECT_EQ(!Exists(id) || Num(f, "hp") < 40, r.hurt);
+    EXPECT_EQ(Num(f, "hp"), r.hp);
     Remove(obj_cheepcheep);
     Remove(obj_spinthump);
   }

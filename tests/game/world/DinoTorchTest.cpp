@@ -46,7 +46,7 @@ TEST_F(DinoTorchTest, BreathesStandingWithThePlayerMoreThan32PixelsAsideForwards
     const char* what;
     double direct, aside;  // aside: the player's x less the dino torch's; 0 with no player
     bool player, standing, breathes;
-    double frame, flames;  // flames: the emitter's direct, 0 when left as it is
+    double frame, flames;  // flames: the emitter's direct, its start value 0 for flames going up
   };
   const Row rows[] = {{"ahead right", 1, 33, true, true, true, 1, 1},
                       {"ahead left", -1, -33, true, true, true, 1, -1},
@@ -72,7 +72,7 @@ TEST_F(DinoTorchTest, BreathesStandingWithThePlayerMoreThan32PixelsAsideForwards
       EXPECT_EQ(Num(d, "image_index"), r.frame);
       EXPECT_EQ(Num(f, "x"), 92);
       EXPECT_EQ(Num(f, "y"), 182);
-      if (r.flames != 0) EXPECT_EQ(Num(f, "direct"), r.flames);
+      EXPECT_EQ(Num(f, "direct"), r.flames);
       EXPECT_EQ(game.VarAt(d, "alarm", 1).real(), 100);
     } else {
       EXPECT_EQ(Num(d, "sprite_index"), spr_dinotorch);
@@ -119,7 +119,7 @@ TEST_F(DinoTorchTest, TheEmitterStaysOnItsHeadAndGoesWhenTheBreathEnds) {
   game.Step();
   EXPECT_EQ(Num(f, "x"), 102);
   EXPECT_EQ(Num(f, "y"), 182);
-  // An alarm armed by a lower alarm's event counts down in the same step: the Part's own count is 100.
+  // An alarm armed by a lower alarm's event counts down in the same step: 99 steps, not 100.
   EXPECT_EQ(1 + StepsUntil([&] { return Num(d, "sprite_index") == spr_dinotorch; }, 200), 99);
   EXPECT_EQ(game.Count(obj_dinoflames), 0u);
   EXPECT_NEAR(Num(d, "image_speed"), 0.15, 1e-6);

@@ -103,7 +103,7 @@ TEST_F(FishboneTest, OnlyAPlayerOutOfWaterCanStompIt) {
     CInstance* p = Player(100, Num(f, "bbox_top") - 32);
     game.SetVar(p, "vspeed", 2);
     game.SetVar(p, "isswim", swimming);
-    zbl_Object_obj_enemyparent_Collision_0(f, p);
+    game.Perform(f, harness::ev::kCollision, obj_zazev, p);
     if (swimming)
       EXPECT_EQ(Num(f, "hp"), 50);
     else

@@ -76,27 +76,40 @@ TEST_F(GrindersTest, ItGrindsEveryFifteenStepsTheLineGrinderOnlyInView) {
   }
 }
 
+// Each arrow pushes it its own way while its box overlaps the arrow's cell, through a block ahead.
 TEST_F(GrindersTest, TheLineGrinderGainsSpeedOnlyOverAnArrowAndPassesBlocks) {
-  game.Create(obj_right, 64, 96);
-  game.Create(obj_solid, 112, 96);
-  CInstance* g = game.Create(obj_linegrinder, 64, 96);
-  int pushed = 0;
-  double h = 0;
-  for (int n = 0; n < 90; ++n) {
-    game.Step();
-    double now = Num(g, "hspeed");
-    if (now > h + 1e-9) {
-      EXPECT_NEAR(now - h, kPush, 1e-6);
-      ++pushed;
+  struct Row {
+    int32_t arrow;
+    double dx, dy;  // the arrow's direction
+  };
+  const double x0 = 160, y0 = 160;
+  for (const Row& r : {Row{obj_right, 1, 0}, Row{obj_left, -1, 0}, Row{obj_down, 0, 1}, Row{obj_up, 0, -1}}) {
+    SCOPED_TRACE(r.arrow);
+    game.Create(r.arrow, x0, y0);
+    game.Create(obj_solid, x0 + 48 * r.dx, y0 + 48 * r.dy);
+    CInstance* g = game.Create(obj_linegrinder, x0, y0);
+    const char* along = r.dx != 0 ? "hspeed" : "vspeed";
+    const char* across = r.dx != 0 ? "vspeed" : "hspeed";
+    int pushed = 0;
+    double v = 0;  // the speed the arrow's way
+    for (int n = 0; n < 90; ++n) {
+      game.Step();
+      double now = Num(g, along) * (r.dx + r.dy);
+      if (now > v + 1e-9) {
+        EXPECT_NEAR(now - v, kPush, 1e-6);
+        ++pushed;
+      }
+      v = now;
     }
-    h = now;
+    EXPECT_GE(pushed, 30);
+    EXPECT_LE(pushed, 32);
+    EXPECT_NEAR(v, 1.02, 0.03);  // about sqrt(2 * 0.0324 * 16)
+    EXPECT_EQ(Num(g, across), 0);
+    double dx = Num(g, "x") - x0, dy = Num(g, "y") - y0;
+    EXPECT_GT(dx * r.dx + dy * r.dy, 64);  // through the block
+    EXPECT_EQ(r.dx != 0 ? dy : dx, 0);
+    for (int32_t o : {r.arrow, obj_solid, obj_linegrinder}) Remove(o);
   }
-  EXPECT_GE(pushed, 30);
-  EXPECT_LE(pushed, 32);
-  EXPECT_NEAR(h, 1.02, 0.03);  // about sqrt(2 * 0.0324 * 16)
-  EXPECT_EQ(Num(g, "vspeed"), 0);
-  EXPECT_GT(Num(g, "x"), 128);  // through the block
-  EXPECT_EQ(Num(g, "y"), 96);
 }
 
 TEST_F(GrindersTest, TheLineGrinderShuttlesBetweenOpposedArrowsAndRestsWithoutOne) {

@@ -209,6 +209,39 @@ TEST_F(KoopasTest, APathMarkerPushesADriftingParakoopaEveryStepWithoutLimit) {
   EXPECT_EQ(Num(q, "direct"), -1);
 }
 
+// Flying sideways it faces its flight; flying only up or down it faces the player (left when level
+// with it); still, or with no player, it keeps its facing.
+TEST_F(KoopasTest, AParakoopaFacesItsFlightOrThePlayer) {
+  struct Row {
+    const char* what;
+    double hspeed, vspeed;
+    bool player;
+    double aside;        // the player's x less the parakoopa's
+    double start, want;  // direct
+  };
+  const Row rows[] = {{"flying right", 0.5, 0, true, -40, -1, 1},
+                      {"flying left", -0.5, 0, true, 40, 1, -1},
+                      {"rising, player right", 0, -1, true, 40, -1, 1},
+                      {"sinking, player left", 0, 1, true, -40, 1, -1},
+                      {"rising, player level", 0, -1, true, 0, 1, -1},
+                      {"sinking, no player", 0, 1, false, 0, 1, 1},
+                      {"still", 0, 0, true, 40, -1, -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.player) PinnedPlayer(100 + r.aside, 20);
+    CInstance* p = game.Create(obj_parakoopa, 100, 100);
+    game.Builtin("event_perform", {7, 4}, p);
+    game.SetVar(p, "hspeed", r.hspeed);
+    game.SetVar(p, "vspeed", r.vspeed);
+    game.SetVar(p, "direct", r.start);
+    game.Step();
+    EXPECT_EQ(Num(p, "direct"), r.want);
+    game.Builtin("instance_destroy", {}, p);
+    Remove(obj_zazev);
+    Remove(obj_solid);
+  }
+}
+
 TEST_F(KoopasTest, AParakoopaThatLeavesTheRoomIsGone) {
   CInstance* p = game.Create(obj_parakoopa, 100, 30);
   Value id = Id(p);

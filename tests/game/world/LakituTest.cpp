@@ -63,16 +63,21 @@ TEST_F(LakituTest, IsReadyInStepOneAndEntersInStepTwo) {
   EXPECT_TRUE(game.Var(l, "visible").truth());
 }
 
+// With `edge`, the Step after the entry brings it from 64 pixels outside the view to the view's edge:
+// 15 pixels left of the view, or its last column.
 TEST_F(LakituTest, EntersAwayFromTheSideOfTheFocusOrFromTheRightWithoutALevelManager) {
   struct Row {
     const char* what;
     bool manager;
     double focus;  // the range being 100 … 300, its middle 200
     bool fromLeft;
+    bool edge = false;
   };
   const Row rows[] = {{"focus right of the middle", true, 201, true},
                       {"focus at the middle", true, 200, false},
                       {"focus left of the middle", true, 50, false},
+                      {"focus inside, then the left edge", true, 250, true, true},
+                      {"focus inside, then the right edge", true, 150, false, true},
                       {"no level manager", false, 0, false}};
   CInstance* manager = game.First(obj_levelmanager);
   ASSERT_NE(manager, nullptr);
@@ -89,6 +94,11 @@ TEST_F(LakituTest, EntersAwayFromTheSideOfTheFocusOrFromTheRightWithoutALevelMan
     Alarm(l, 10);
     EXPECT_EQ(Num(l, "x"), r.fromLeft ? ViewX() - 64 : ViewX() + ViewW() + 64);
     EXPECT_TRUE(game.Var(l, "visible").truth());
+    if (r.edge) {
+      const double edge = r.fromLeft ? ViewX() - 15 : ViewX() + ViewW() - 1;
+      game.Step();
+      EXPECT_NEAR(Num(l, "x") - Num(l, "hspeed"), edge, 1e-4);  // then moved by its speed (single floats)
+    }
     Remove(obj_lakitu);
     Remove(obj_lakituticker);
   }

@@ -23,16 +23,24 @@ class PlantsTest : public WalkersArena {
   bool Out(CInstance* plant) { return Num(plant, "hardness") == 0 && Num(plant, "stomp") == 1; }
 };
 
+// Each plant at (100, 200) meets the player's box, (x - 5, y + 5) to (x + 4, y + 31), just inside each
+// edge of its rectangle and one pixel beyond it.
 TEST_F(PlantsTest, APlainPlantWaitsWhileThePlayerMeetsTheRectangleInFrontOfIt) {
   struct Row {
+    int32_t object;
+    const char* axis;
+    double out;             // the axis speed coming out
+    double x1, y1, x2, y2;  // the rectangle
+  };
+  const Row rows[] = {{obj_piranhaplant, "vspeed", -0.75, 68, 136, 132, 232},
+                      {obj_piranhaplant_down, "vspeed", 0.75, 68, 200, 132, 296},
+                      {obj_piranhaplant_right, "hspeed", 0.75, 100, 168, 196, 232},
+                      {obj_piranhaplant_left, "hspeed", -0.75, 36, 168, 132, 232}};
+  struct Probe {
     const char* what;
-    double x, y;  // the player's bounding box is (x - 5, y + 5) to (x + 4, y + 31)
+    double x, y;
     bool out;
   };
-  const Row rows[] = {{"its left edge inside", 137, 150, false}, {"its left edge clear", 138, 150, true},
-                      {"its feet inside", 100, 105, false},      {"its feet clear", 100, 104, true},
-                      {"its right edge inside", 64, 150, false}, {"its right edge clear", 63, 150, true},
-                      {"its head inside", 100, 227, false},      {"its head clear", 100, 228, true}};
   CInstance* player = PinnedPlayer(300, 40);
   auto put = [&](double x, double y) {
     game.SetVar(player, "x", x);
@@ -40,25 +48,32 @@ TEST_F(PlantsTest, APlainPlantWaitsWhileThePlayerMeetsTheRectangleInFrontOfIt) {
     game.SetVar(player, "vspeed", 0);
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    CInstance* plant = game.Create(obj_piranhaplant, 100, 200);
-    game.Step(99);
-    EXPECT_FALSE(Out(plant));
-    put(r.x, r.y);  // where the check of the next step finds it
-    game.Step();
-    EXPECT_EQ(Out(plant), r.out);
-    EXPECT_EQ(Num(plant, "vspeed"), r.out ? -0.75 : 0);
-    if (!r.out) {
-      put(r.x, r.y);
-      game.Step();
-      EXPECT_EQ(game.VarAt(plant, "alarm", 1).real(), 1);  // checked again every step
+    const double mx = (r.x1 + r.x2) / 2, my = (r.y1 + r.y2) / 2 - 18;  // the box across the middle
+    const Probe probes[] = {{"its left edge inside", r.x2 + 5, my, false}, {"its left edge clear", r.x2 + 6, my, true},
+                            {"its feet inside", mx, r.y1 - 31, false},     {"its feet clear", mx, r.y1 - 32, true},
+                            {"its right edge inside", r.x1 - 4, my, false}, {"its right edge clear", r.x1 - 5, my, true},
+                            {"its head inside", mx, r.y2 - 5, false},      {"its head clear", mx, r.y2 - 4, true}};
+    for (const Probe& p : probes) {
+      SCOPED_TRACE(testing::Message() << r.object << ": " << p.what);
+      CInstance* plant = game.Create(r.object, 100, 200);
+      game.Step(99);
       EXPECT_FALSE(Out(plant));
-      put(300, 40);
+      put(p.x, p.y);  // where the check of the next step finds it
       game.Step();
-      EXPECT_TRUE(Out(plant));
+      EXPECT_EQ(Out(plant), p.out);
+      EXPECT_EQ(Num(plant, r.axis), p.out ? r.out : 0);
+      if (!p.out) {
+        put(p.x, p.y);
+        game.Step();
+        EXPECT_EQ(game.VarAt(plant, "alarm", 1).real(), 1);  // checked again every step
+        EXPECT_FALSE(Out(plant));
+        put(300, 40);
+        game.Step();
+        EXPECT_TRUE(Out(plant));
+      }
+      put(300, 40);
+      game.Builtin("instance_destroy", {}, plant);
     }
-    put(300, 40);
-    game.Builtin("instance_destroy", {}, plant);
   }
   Remove(obj_zazev);
   CInstance* plant = game.Create(obj_piranhaplant, 100, 200);
@@ -66,11 +81,22 @@ TEST_F(PlantsTest, APlainPlantWaitsWhileThePlayerMeetsTheRectangleInFrontOfIt) {
   EXPECT_FALSE(Out(plant));  // no player: never
 }
 
+// The red plants, a red fire piranha too, come out at the end of their rest whatever the player does.
 TEST_F(PlantsTest, ARedPlantComesOutWithThePlayerInFront) {
+  struct Row {
+    int32_t object;
+    int rest;  // steps before it comes out
+  };
   PinnedPlayer(100, 150);
-  CInstance* plant = game.Create(obj_piranhaplant_red, 100, 200);
-  game.Step(100);
-  EXPECT_TRUE(Out(plant));
+  for (const Row& r : {Row{obj_piranhaplant_red, 100}, Row{obj_firepiranha_red, 140}}) {
+    SCOPED_TRACE(r.object);
+    CInstance* plant = game.Create(r.object, 100, 200);
+    game.Step(r.rest - 1);
+    EXPECT_FALSE(Out(plant));
+    game.Step();
+    EXPECT_TRUE(Out(plant));
+    game.Builtin("instance_destroy", {}, plant);
+  }
 }
 
 TEST_F(PlantsTest, EachDirectionRunsTheCycleAndComesHomeExactly) {
@@ -106,10 +132,10 @@ TEST_F(PlantsTest, ARestingPlantIgnoresContactBumpsAndBlocks) {
   CInstance* plant = game.Create(obj_piranhaplant, 100, 150);
   CInstance* player = Player(100, 120);
   game.SetGlobal("health", 10);
-  zbl_Object_obj_enemyparent_Collision_0(plant, player);
+  game.Perform(plant, harness::ev::kCollision, obj_zazev, player);
   CInstance* block = game.Create(obj_blockparent, 92, 182);
   game.SetVar(block, "vspeed", -2);
-  zbl_Object_obj_enemyparent_Collision_292(plant, block);
+  game.Perform(plant, harness::ev::kCollision, obj_blockparent, block);
   game.Create(obj_blockbumper, 92, 160);
   game.Builtin("instance_destroy", {}, player);
   game.Step();

@@ -148,6 +148,7 @@ TEST_F(PodoboosTest, TheBouncingOneTurnsOneStepAheadOfWallsFloorsAndSlopes) {
       {"one-way top falling", {{obj_solidtop, 96, 112}}, 104, 96, 1, 1, 1, -1},
       {"one-way top rising", {{obj_solidtop, 96, 91}}, 104, 96, 1, -1, 1, -1},
       {"slope falling", {{obj_slope_r, 96, 112}}, 112, 112, -1, 1, 1, -1},
+      {"slope rising", {{obj_slope_r, 96, 112}}, 112, 112, -1, -1, -1, -1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -78,13 +78,13 @@ TEST_F(PorcupufferTest, AnyTurnGoesOffAtFullSpeedAndTheChasePullsItBack) {
   }
 }
 
+// The shoe's stomp takes 40 of its 60 hit points.
 TEST_F(PorcupufferTest, APlainStompDoesNothingButTheShoeHits) {
   for (bool shoe : {false, true}) {
     SCOPED_TRACE(shoe);
     CInstance* p = game.Create(obj_porchupuffer, 160, 100);
-    Value id = Id(p);
     Stomp(p, 1, shoe);
-    EXPECT_EQ(!Exists(id) || Num(p, "hp") < 60, shoe);
+    EXPECT_EQ(Num(p, "hp"), shoe ? 20 : 60);
     Remove(obj_porchupuffer);
     Remove(obj_spinthump);
   }

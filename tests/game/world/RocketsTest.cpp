@@ -103,18 +103,23 @@ TEST_F(RocketsTest, AnEnemySetsARocketOffOnlyOnceItIsArmed) {
   }
 }
 
-// Each row meets an armed rocket with what it names in one step; each makes one explosion.
+// Each row meets an armed rocket with what it names in one step; each makes one explosion. The
+// homing rocket, slower than 0.5 and homing on the goomba, is set off by the wall in its inherited
+// Step and is then too slow as well.
 TEST_F(RocketsTest, AnArmedRocketExplodesOnceOnThePlayerOrOnAWallAndAnEnemyTogether) {
   struct Row {
     const char* what;
     bool player, wall, goomba;
+    bool homing = false;
   };
   for (const Row& r : {Row{"player", true, false, false}, Row{"wall and goomba", false, true, true},
-                       Row{"player and goomba", true, false, true}}) {
+                       Row{"player and goomba", true, false, true},
+                       Row{"slow homing rocket at a wall", false, true, true, true}}) {
     if (r.wall) game.Create(obj_solid, 44, 48);
     if (r.player) Player(44, 40);
-    if (r.goomba) StillGoomba(38, 50);
-    CInstance* rocket = Fire(obj_rocket, 40, 60, 4);
+    CInstance* goomba = r.goomba ? StillGoomba(38, 50) : nullptr;
+    CInstance* rocket = r.homing ? Fire(obj_rocket_homing, 40, 60, 0.25, Id(goomba)) : Fire(obj_rocket, 40, 60, 4);
+    if (r.homing) game.SetVar(rocket, "vspeed", 0);
     game.SetVar(rocket, "delay", 1);
     game.Step();
     EXPECT_EQ(game.Count(obj_rocket), 0u) << r.what;

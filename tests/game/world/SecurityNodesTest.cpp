@@ -97,6 +97,30 @@ TEST_F(SecurityNodesTest, TwoAnglesSweepBetweenThemWithRestsAndOneAngleHolds) {
   }
 }
 
+// The player's box (32 x 32 as created, its centre at x, y + 16) 56 pixels from the node's centre:
+// ahead of the turned cone it is seen; beside it (64 across), where the unturned cone would look, or
+// behind, it is not.
+TEST_F(SecurityNodesTest, TheNodeSeesOnlyIntoItsTurnedCone) {
+  struct Row {
+    double angle;
+    double dx, dy;  // the box's centre from the node's
+    bool seen;
+  };
+  const Row rows[] = {{90, 56, 0, true},   {90, 56, -64, false},  {90, 0, 56, false},  {90, -56, 0, false},
+                      {180, 0, -56, true}, {180, 64, -56, false}, {180, 0, 56, false},
+                      {270, -56, 0, true}, {270, -56, 64, false}, {270, 0, 56, false}, {270, 56, 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.angle << " " << r.dx << "," << r.dy);
+    CInstance* node = Node();
+    game.SetVar(node, "image_angle", r.angle);
+    Player(kCellX + 8 + r.dx, kCellY + 8 + r.dy - 16);
+    game.Perform(node, harness::ev::kStep, 0);
+    EXPECT_EQ(Num(node, "image_blend"), r.seen ? kRed : kGreen);
+    Remove(obj_security_node);
+    Remove(obj_zazev);
+  }
+}
+
 TEST_F(SecurityNodesTest, ASightingStopsTheNodeSoundsTheAlarmAndWakesEverySpawner) {
   game.Record({"audio_play_sound", "draw_sprite_ext"});
   CInstance* node = Node();

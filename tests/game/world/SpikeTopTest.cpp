@@ -99,23 +99,36 @@ TEST_F(SpikeTopTest, AWallOrAnEnemyJustAheadTurnsItUnlessItIsPausing) {
   struct Row {
     const char* what;
     int32_t object;
-    double x;     // the spike top's; its right edge is x + 7
-    double left;  // the obstacle's left edge
+    bool vertical;  // crawling up or down a wall at x 176..191, else along the floor at 116
+    double at;      // the spike top's x (its right edge x + 7), or its y (its bottom y + 15)
+    double to;      // the obstacle's x, or its y
     double speed;
     bool flips;
   };
-  // The wall test looks half a step ahead, the enemy test two half steps.
-  const Row rows[] = {{"wall", obj_solid, 105, 112, 0.5, true},      {"wall beyond", obj_solid, 104, 112, 0.5, false},
-                      {"enemy", obj_spiketop, 104, 120, 0.5, true},  {"enemy beyond", obj_spiketop, 104, 121, 0.5, false},
-                      {"pausing at a wall", obj_solid, 105, 112, 0, false}};
+  // The wall test looks half a step ahead, the enemy test two half steps. A one-way floor stops it
+  // only from above.
+  const Row rows[] = {{"wall", obj_solid, false, 105, 112, 0.5, true},
+                      {"wall beyond", obj_solid, false, 104, 112, 0.5, false},
+                      {"enemy", obj_spiketop, false, 104, 120, 0.5, true},
+                      {"enemy beyond", obj_spiketop, false, 104, 121, 0.5, false},
+                      {"pausing at a wall", obj_solid, false, 105, 112, 0, false},
+                      {"floor below", obj_solidtop, true, 97, 112, 0.5, true},
+                      {"floor beyond", obj_solidtop, true, 96, 112, 0.5, false},
+                      {"ceiling above", obj_solid, true, 79, 64, -0.5, true},
+                      {"one-way floor above", obj_solidtop, true, 78, 74, -0.5, false},
+                      {"enemy below", obj_spiketop, true, 96, 112, 0.5, true},
+                      {"enemy above", obj_spiketop, true, 100, 84, -0.5, true}};
   Floor(0, 380, 116);
+  for (double y = 48; y < 160; y += 16) game.Create(obj_solid, 176, y);
   for (const Row& r : rows) {
-    CInstance* s = Still(r.x, 100);
+    const char* speed = r.vertical ? "vspeed" : "hspeed";
+    CInstance* s = r.vertical ? Still(200, r.at) : Still(r.at, 100);
     game.SetVar(s, "direct", 1);
-    game.SetVar(s, "hspeed", r.speed);
-    CInstance* o = r.object == obj_spiketop ? Still(r.left, 100) : game.Create(r.object, r.left, 100);
+    game.SetVar(s, speed, r.speed);
+    double ox = r.vertical ? (r.object == obj_spiketop ? 200 : 192) : r.to, oy = r.vertical ? r.to : 100;
+    CInstance* o = r.object == obj_spiketop ? Still(ox, oy) : game.Create(r.object, ox, oy);
     StepEvent(s);
-    EXPECT_EQ(Num(s, "hspeed"), r.flips ? -r.speed : r.speed) << r.what;
+    EXPECT_EQ(Num(s, speed), r.flips ? -r.speed : r.speed) << r.what;
     EXPECT_EQ(Num(s, "direct"), r.flips ? -1 : 1) << r.what;
     game.Builtin("instance_destroy", {}, s);
     game.Builtin("instance_destroy", {}, o);

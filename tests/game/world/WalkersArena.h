@@ -94,7 +94,7 @@ class WalkersArena : public PlayArena {
     CInstance* p = Player(Num(enemy, "x"), Num(enemy, "bbox_top") - 32);
     game.SetVar(p, "vspeed", 2);
     game.SetVar(p, "stompstyle", shoe ? 1 : 0);
-    zbl_Object_obj_enemyparent_Collision_0(enemy, p);
+    game.Perform(enemy, harness::ev::kCollision, obj_zazev, p);
     Remove(obj_zazev);
   }
 
