@@ -299,8 +299,8 @@ bool GetHeaderInformation(const uint8_t* data, uint64_t size) {
       off = c + len;
     }
   } catch (const FormError& e) {
+    // Not logged: the load walks the same container and header, fails on them as well and reports it.
     s_LastError = s_Name + ": " + e.what();
-    Loader_Log(1, "%s\n", s_LastError.c_str());
     return false;
   }
   return true;
@@ -433,6 +433,7 @@ bool LoadGameData() {
   Loader_Log(0, "LoadGameData()\n");
   if (!s_Source) {
     s_LastError = s_Name + ": no game data";
+    Loader_Log(1, "%s\n", s_LastError.c_str());
     return false;
   }
   // Every load works on a fresh writable copy: loading rewrites it in place.

@@ -11,6 +11,7 @@
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Random.h"
 #include "runner/physics/Physics_Debug.h"
 #include "runner/physics/Physics_Fixture.h"
@@ -158,7 +159,7 @@ void CPhysicsWorld::SetGravity(float x, float y) {
 }
 
 void CPhysicsWorld::Step(int32_t roomSpeed, bool pathsActive) {
-  Profiler_Push(6, 6);
+  Profiler_Push(Profiler::kStage, Profiler::kStagePhysicsWorldUpdate);
   if (roomSpeed <= 0) {
     Profiler_Pop();
     return;

@@ -10,6 +10,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Grid.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Random.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Support/Support_Convert.h"
@@ -406,7 +407,7 @@ void CollisionRebuildTree() {
 bool CollisionSkipInstance(CInstance*) { return false; }
 
 void HandleCollisionEvents() {
-  Profiler_Push(6, 0);  // "HandleCollision"
+  Profiler_Push(Profiler::kStage, Profiler::kStageHandleCollision);
   if (Collision_TreeOn()) TreePass();
   else LegacyPass();
   Profiler_Pop();

@@ -407,7 +407,6 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t index, bool add)
   withCollectLink.MakeLone();
   withCollectLink.instance = this;
   createStamp = g_InstanceCreateCounter;
-  for (int32_t& a : alarm) a = -1;  // before the filing below reads them
   SetObjectIndex(index, add);
   x = xStart = xPrevious = nx;
   y = yStart = yPrevious = ny;

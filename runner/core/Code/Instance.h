@@ -78,7 +78,14 @@ struct CInstance : QbObjectBase {
   int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
   float imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
   uint32_t imageBlend = 0xFFFFFF;
-  int32_t alarm[12];  // set through SetAlarm: the alarm stage counts down only the alarms it was told of
+
+ private:
+  // Written only by SetAlarm and the alarm stage: the stage counts down only the alarms it was told of,
+  // so a write past SetAlarm would leave an alarm that never runs. -1 before anything files the instance.
+  int32_t alarm[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  friend void HandleAlarms();
+
+ public:
   // The cosine and sine of the direction last turned into hspeed and vspeed, under its bits.
   struct DirectionTurn {
     uint32_t key = 0;  // +0.0

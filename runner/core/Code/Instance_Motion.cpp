@@ -7,6 +7,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Grid.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Support/Support_Convert.h"
 
 namespace {
@@ -409,7 +410,7 @@ bool CInstance::AdvancePath() {
 // ---------------------------------------------------------------- bounding box
 
 void CInstance::Compute_BoundingBox(bool tellTree) {
-  Profiler_Push(6, 2);  // "Compute_BoundingBox"
+  Profiler_Push(Profiler::kStage, Profiler::kStageComputeBoundingBox);
   const SpriteGeometry* g = Sprite_Geometry(MaskSprite());
   if (!g) {
     bboxLeft = bboxRight = Real_ToInt32Clamped(x);
@@ -642,7 +643,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
 
 bool CInstance::CollisionInstance(CInstance* other, bool precise) {
   if (other == this || marked || other->marked) return false;
-  Profiler_Push(6, 1);  // "Collision_Instance"
+  Profiler_Push(Profiler::kStage, Profiler::kStageCollisionInstance);
   struct PopOnExit {
     ~PopOnExit() { Profiler_Pop(); }
   } pop;

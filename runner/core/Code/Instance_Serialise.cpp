@@ -118,8 +118,7 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   visible = RB(b);
   solid = RB(b);
   persistent = RB(b);
-  for (int32_t& a : alarm) a = R32(b);
-  NoteRunningAlarms();
+  for (int32_t a = 0; a < 12; ++a) SetAlarm(a, R32(b));
   Instance_SetMarked(this, RB(b));
   pathIndex = R32(b);
   pathPosition = RF(b);
@@ -204,8 +203,7 @@ void CInstance::Assign(CInstance* other, bool add) {
   objectIndex = other->objectIndex;
   object = other->object;
   if (add && object) CObject_AddInstance(object, this);
-  for (int i = 0; i < 12; ++i) alarm[i] = other->alarm[i];
-  NoteRunningAlarms();
+  for (int32_t a = 0; a < 12; ++a) SetAlarm(a, other->GetAlarm(a));
   if (other->propertyMap) {
     // Assign is used on new instances; a map already present is released rather than lost.
     if (propertyMap) {

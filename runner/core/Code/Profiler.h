@@ -13,7 +13,37 @@ namespace Profiler {
 constexpr int32_t kBuiltin = 0;
 constexpr int32_t kCode = 1;
 constexpr int32_t kStage = 6;
-constexpr int32_t kStageDoAStep = 21;
+
+// The runner stages: the ids of marks of kind kStage, named in the report.
+enum StageId : int32_t {
+  kStageHandleCollision = 0,
+  kStageCollisionInstance = 1,
+  kStageComputeBoundingBox = 2,
+  kStagePreciseCollision = 3,
+  kStageHandleStep = 4,
+  kStageHandleInstanceMovement = 5,
+  kStagePhysicsWorldUpdate = 6,
+  kStageUpdateActiveLists = 7,
+  kStageHandleAlarm = 8,
+  kStageHandleMouse = 9,
+  kStageHandleOther = 10,
+  kStageParticleSystemUpdateAll = 11,
+  kStageDrawRoom = 12,
+  kStageDrawTheRoom = 13,
+  kStageGraphicsFlush = 14,
+  kStageSpriteDraw = 15,
+  kStageSpriteDrawSimple = 16,
+  kStageSoundTick = 17,
+  kStageProcessMessages = 18,
+  kStageMainloopProcess = 19,
+  kStageRoomSpeedSync = 20,
+  kStageDoAStep = 21,
+  kStageRoundTrip = 22,
+  kStageProfileCode = 23,
+  kStageTickDebugger = 24,
+  kStageStartFrame = 25,
+  kStageEndFrame = 26,
+};
 
 // Creates the profiler. With a file name it is on from the start and writes its report every
 // `interval` seconds (never with 0) and at the end; without one it waits for the debugger and, on

@@ -5,7 +5,9 @@
 #include "runner/assets/Object_Lists.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/room/Room_Collision.h"
@@ -17,7 +19,6 @@
 #include "runner/shell/DebugOverlay.h"
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
-#include "runner/core/Code/Code_Runner.h"
 #include "runner/function/Layer/Layer_Manager.h"
 #endif
 
@@ -42,6 +43,24 @@ struct OverlayMark {
   OverlayMark(const OverlayMark&) = delete;
   OverlayMark& operator=(const OverlayMark&) = delete;
 };
+
+// One profiled call of a runner stage while the profiler is active. A stage that switches the profiler
+// off leaves its mark open, as every mark does; the next profiled frame starts with an empty stack.
+struct StageMark {
+  explicit StageMark(int32_t stage) {
+    if (g_ProfilerOn) Profiler::Push(Profiler::kStage, stage);
+  }
+  ~StageMark() {
+    if (g_ProfilerOn) Profiler::Pop();
+  }
+  StageMark(const StageMark&) = delete;
+  StageMark& operator=(const StageMark&) = delete;
+};
+
+void StepEvents(int32_t subtype) {
+  StageMark mark(Profiler::kStageHandleStep);
+  PerformStepEvent(subtype);
+}
 
 // Settles the stage's changes; true when the step must stop.
 bool FlushAndCheck() {
@@ -155,7 +174,7 @@ bool RunUpdateStages() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   if (g_LayeredRoomMode) CLayerManager::UpdateLayers(g_CurrentRoom);
 #endif
-  PerformStepEvent(1);
+  StepEvents(1);
   if (FlushAndCheck()) return false;
   if (h.networkWork) h.networkWork();
   if (FlushAndCheck()) return false;
@@ -163,7 +182,10 @@ bool RunUpdateStages() {
     HandleTimeLines();
     if (FlushAndCheck()) return false;
   }
-  HandleAlarms();
+  {
+    StageMark mark(Profiler::kStageHandleAlarm);
+    HandleAlarms();
+  }
   if (FlushAndCheck()) return false;
   HandleKeyboardEvents();
   if (FlushAndCheck()) return false;
@@ -171,11 +193,14 @@ bool RunUpdateStages() {
   if (FlushAndCheck()) return false;
   HandleMouseEvents();
   if (FlushAndCheck()) return false;
-  PerformStepEvent(0);
+  StepEvents(0);
   if (FlushAndCheck()) return false;
   bool physicsStepped = UpdateMotion(anyOnPath);
   if (FlushAndCheck()) return false;
-  HandleOtherEvents();
+  {
+    StageMark mark(Profiler::kStageHandleOther);
+    HandleOtherEvents();
+  }
   if (FlushAndCheck()) return false;
   if (h.asyncEvents) h.asyncEvents();
   if (FlushAndCheck()) return false;
@@ -183,7 +208,7 @@ bool RunUpdateStages() {
     HandleCollisionEvents();
     if (FlushAndCheck()) return false;
   }
-  PerformStepEvent(2);
+  StepEvents(2);
   if (FlushAndCheck()) return false;
   if (h.particles) h.particles();
   return true;

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Object_Lists.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/TimeLine_Main.h"
+#include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/assets/Room_Table.h"
 #include "tests/runner/assets/GameDataFixture.h"
@@ -64,18 +68,18 @@ TEST_F(StageTest, AlarmsCountDownAndFireAtZero) {
   a->SetAlarm(3, 2);
   a->SetAlarm(4, 1);  // no handler: left alone
   HandleAlarms();
-  EXPECT_EQ(a->alarm[3], 1);
+  EXPECT_EQ(a->GetAlarm(3), 1);
   EXPECT_TRUE(g_Ran.empty());
   HandleAlarms();
-  EXPECT_EQ(a->alarm[3], 0);
+  EXPECT_EQ(a->GetAlarm(3), 0);
   ASSERT_EQ(g_Ran.size(), 1u);
   EXPECT_EQ(g_Ran[0], "zbl_Object_obj_parent_Alarm_3");
   HandleAlarms();  // 0 becomes -1 without firing
-  EXPECT_EQ(a->alarm[3], -1);
+  EXPECT_EQ(a->GetAlarm(3), -1);
   HandleAlarms();
-  EXPECT_EQ(a->alarm[3], -1);
+  EXPECT_EQ(a->GetAlarm(3), -1);
   EXPECT_EQ(g_Ran.size(), 1u);
-  EXPECT_EQ(a->alarm[4], 1);
+  EXPECT_EQ(a->GetAlarm(4), 1);
 }
 
 TEST_F(StageTest, AlarmsCountDownOnlyForInstancesInPlay) {
@@ -100,7 +104,7 @@ TEST_F(StageTest, AlarmsCountDownOnlyForInstancesInPlay) {
     made.push_back(i);
   }
   HandleAlarms();
-  for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k]->alarm[3], cases[k].after) << cases[k].what;
+  for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k]->GetAlarm(3), cases[k].after) << cases[k].what;
   EXPECT_TRUE(g_Ran.empty());
 }
 
@@ -117,24 +121,46 @@ TEST_F(StageTest, AlarmsSetAgainAreCountedAfterTheirListLayIdle) {
   };
   HandleAlarms();
   EXPECT_EQ(CountOf("zbl_Object_obj_parent_Alarm_3"), 1u);
-  EXPECT_EQ(a->alarm[3], 2);
+  EXPECT_EQ(a->GetAlarm(3), 2);
   HandleAlarms();
-  EXPECT_EQ(a->alarm[3], 1);
+  EXPECT_EQ(a->GetAlarm(3), 1);
   HandleAlarms();
   EXPECT_EQ(CountOf("zbl_Object_obj_parent_Alarm_3"), 2u);
   HandleAlarms();  // all stopped: idle again
 
   c->SetAlarm(3, 2);  // runs under an object without the event: never counted there
   HandleAlarms();
-  EXPECT_EQ(c->alarm[3], 2);
+  EXPECT_EQ(c->GetAlarm(3), 2);
   c->ChangeObject(1);
   c->Relink();
   g_ObjectChangeList.Clear();
   g_DepthChangeList.Clear();
   HandleAlarms();
-  EXPECT_EQ(c->alarm[3], 1);
+  EXPECT_EQ(c->GetAlarm(3), 1);
   HandleAlarms();
   EXPECT_EQ(CountOf("zbl_Object_obj_parent_Alarm_3"), 3u);
+}
+
+// An alarm that a restore puts back (a save record read, an instance copied) runs although its object's
+// list lay idle before.
+TEST_F(StageTest, RestoredAlarmsRunThoughTheirListLayIdle) {
+  std::unique_ptr<CInstance> saved(new CInstance(0, 0, 100900, 1, false));  // obj_child, in no list
+  saved->SetAlarm(3, 1);
+  MemoryBuffer record;
+  saved->Serialise(&record);
+  const std::pair<const char*, std::function<void(CInstance*)>> restores[] = {
+      {"save record", [&](CInstance* i) { record.Seek(0, 0); ASSERT_TRUE(i->DeSerialise(&record, true)); }},
+      {"copy", [&](CInstance* i) { i->Assign(saved.get(), true); }},
+  };
+  for (const auto& [what, restore] : restores) {
+    CInstance* i = Make(1);
+    HandleAlarms();  // no alarm of obj_child runs: its list lies idle
+    g_Ran.clear();
+    restore(i);
+    HandleAlarms();
+    EXPECT_EQ(i->GetAlarm(3), 0) << what;
+    EXPECT_EQ(CountOf("zbl_Object_obj_parent_Alarm_3"), 1u) << what;
+  }
 }
 
 TEST_F(StageTest, OneAlarmStageForAllTwelveNumbers) {
@@ -154,10 +180,10 @@ TEST_F(StageTest, OneAlarmStageForAllTwelveNumbers) {
   Make(3)->SetAlarm(0, 1);
   HandleAlarms();
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->alarm[1], 1);  // created within the stage: not counted down in it
+  EXPECT_EQ(made->GetAlarm(1), 1);  // created within the stage: not counted down in it
   EXPECT_EQ(CountOf("zbl_Object_obj_other_Alarm_1"), 0u);
   HandleAlarms();
-  EXPECT_EQ(made->alarm[1], 0);
+  EXPECT_EQ(made->GetAlarm(1), 0);
   EXPECT_EQ(CountOf("zbl_Object_obj_other_Alarm_1"), 1u);
 }
 

@@ -18,6 +18,11 @@
 using namespace exec_test;
 
 namespace {
+// The alarms are read by anyone but written only through SetAlarm (and the alarm stage).
+template <class T>
+concept AlarmsWritable = requires(T& i) { i.alarm[0] = 1; };
+static_assert(!AlarmsWritable<CInstance>);
+
 SpriteGeometry g_Sprites[8];
 const SpriteGeometry* SpriteData(int32_t i) { return i >= 0 && i < 8 && g_Sprites[i].frameCount ? &g_Sprites[i] : nullptr; }
 
@@ -52,7 +57,7 @@ TEST_F(Instances, NewInstanceTakesItsObjectsDefaults) {
   EXPECT_EQ(i->persistent, 1);
   EXPECT_EQ(i->imageIndex, 0);
   EXPECT_EQ(i->gravityDirection, 270);
-  for (int a = 0; a < 12; ++a) EXPECT_EQ(i->alarm[a], -1);
+  for (int a = 0; a < 12; ++a) EXPECT_EQ(i->GetAlarm(a), -1);
   EXPECT_EQ(i->pathIndex, -1);
   EXPECT_EQ(i->pathScale, 1);
   EXPECT_EQ(i->timelineIndex, -1);

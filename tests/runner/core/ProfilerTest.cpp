@@ -123,7 +123,7 @@ TEST_F(ProfilerTest, RowsAreSortedByTimeAndNamesFallBackToUnknown) {
 // A report before any frame (and a row of a mark still open) prints zeros, not the forms of 0 / 0.
 TEST_F(ProfilerTest, AReportWithoutAFramePrintsZeros) {
   Profiler::Init(ReportFile(), 0, false, "g", 6);
-  Profiler::Push(Profiler::kStage, 4);
+  Profiler::Push(Profiler::kStage, Profiler::kStageHandleStep);
   Profiler::Dump();
   std::string report = Report();
   EXPECT_NE(report.find("Average frame time(ms):        0.00\n"), std::string::npos) << report;

@@ -86,7 +86,7 @@ TEST_F(SaveLoad, InstanceRoundTripKeepsEveryField) {
   EXPECT_EQ(copy.depth, -7);
   EXPECT_EQ(copy.x, 12.5f);
   EXPECT_EQ(copy.speed, 4);
-  EXPECT_EQ(copy.alarm[11], 2);
+  EXPECT_EQ(copy.GetAlarm(11), 2);
   EXPECT_EQ(copy.pathXStart, 8);
   EXPECT_EQ(copy.timelineLoop, 1);
   EXPECT_EQ(copy.layerId, 77);
@@ -195,7 +195,7 @@ TEST_F(SaveLoad, AssignCopiesStateVariablesAndMarks) {
   EXPECT_EQ(copy.marked, 1);
   EXPECT_EQ(copy.spriteIndex, 9);
   EXPECT_EQ(copy.object, i->object);
-  EXPECT_EQ(copy.alarm[0], 30);
+  EXPECT_EQ(copy.GetAlarm(0), 30);
   EXPECT_EQ(copy.layerId, 77);
   EXPECT_EQ(Slot(&copy, 0), 42);
   EXPECT_EQ(copy.GetSlot(3)->str, text.str);

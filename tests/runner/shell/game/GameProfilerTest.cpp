@@ -33,9 +33,13 @@ TEST_F(GameProfilerTest, ProfileDumpWritesTheReportAtTheEndOfTheRun) {
   EXPECT_NE(text.find("(Win32)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Frame Count:                   5\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[DoAStep]"), std::string::npos) << text;
-  // The runner's own stages are marked once a step.
-  EXPECT_NE(text.find("[HandleCollision]                                  0.000        0.000        1.000"),
-            std::string::npos) << text;
+  // The runner's own stages, each a mark of its own: once a step, the step events' stage once for each of
+  // the three step events. Times are 0 on the virtual clock.
+  for (const char* row : {"[HandleCollision]                                  0.000        0.000        1.000\n",
+                          "[HandleAlarm]                                      0.000        0.000        1.000\n",
+                          "[HandleStep]                                       0.000        0.000        3.000\n",
+                          "[HandleOther]                                      0.000        0.000        1.000\n"})
+    EXPECT_NE(text.find(row), std::string::npos) << row << text;
   // The game's own (natively compiled) code shows under its code names.
   EXPECT_NE(text.find("\nzbl_Object_obj_logger_3_0 "), std::string::npos) << text;
   EXPECT_FALSE(Profiler::Created()) << "shut down with the run";

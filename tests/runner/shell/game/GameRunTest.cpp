@@ -129,31 +129,46 @@ std::vector<std::pair<ConsoleKind, std::string>> g_Lines;
 
 TEST_F(GameRunTest, StartUpFailuresExitWithTheirMessage) {
   g_ConsoleTap = [](ConsoleKind k, const std::string& t) { g_Lines.emplace_back(k, t); };
-  std::string garbage = (dir / "garbage.win").string();
-  FILE* f = std::fopen(garbage.c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fputs("FORM but not a game", f);
-  std::fclose(f);
+  auto file = [&](const char* name, const char* text) {
+    std::string path = (dir / name).string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f) << path;
+    if (!f) return path;
+    std::fputs(text, f);
+    std::fclose(f);
+    return path;
+  };
+  std::string garbage = file("garbage.win", "FORM but not a game"), word = file("word.win", "FORX"),
+              empty = file("empty.win", "");
   struct Case {
     std::string file, message;
+    std::string refusal = "";  // the loader's line, printed once
   };
   // A FIFO would block the first read for ever: only regular files are game data.
   std::string fifo = (dir / "fifo.win").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const Case& c : {Case{(dir / "absent.win").string(), "No game data: cannot open the game file"},
                         Case{fifo, "No game data: cannot open the game file '" + fifo + "' (it must be"},
-                        Case{garbage, "Failed to load the game\n"}}) {
+                        Case{garbage, "Failed to load the game\n", garbage + ": the FORM length 1953849888 does not "
+                                                                             "match the file size 19\n"},
+                        Case{word, "Failed to load the game\n", word + ": not a FORM game-data file\n"},
+                        Case{empty, "Failed to load the game\n", empty + ": no game data\n"}}) {
     g_Lines.clear();
     g_OverlayFps = OverlayFpsStats{};  // as in a new process: no frame shown yet
     gameFile = c.file;
     EXPECT_EQ(Run({"-testframes", "1"}), 1) << c.file;
     EXPECT_TRUE(g_Log.empty());
     bool found = false, rates = false;
+    int refusals = 0;
     for (const auto& [kind, text] : g_Lines) {
       found = found || (kind == ConsoleKind::Error && text.find(c.message) == 0);
+      refusals += kind == ConsoleKind::Error && text == c.refusal;
       rates = rates || text.find("minFPS") != std::string::npos;
     }
     EXPECT_TRUE(found) << c.message;
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(refusals, 1) << c.refusal;
+    }
     EXPECT_FALSE(rates) << "frame rates reported for a run without a frame";
   }
   g_ConsoleTap = nullptr;

@@ -61,7 +61,7 @@ double Real(CInstance* self, const char* name, std::vector<RValue> args) {
 void Instances(std::ostringstream& s, CInstance* head) {
   for (CInstance* i = head; i; i = i->nextActive)
     s << " [" << i << " " << i->id << " o" << i->objectIndex << " " << i->x << "," << i->y << " d" << i->depth
-      << " a" << i->alarm[0] << "]";
+      << " a" << i->GetAlarm(0) << "]";
 }
 
 // Everything a restore replaces, instance and room addresses included, so a replacement by equal values shows.
@@ -178,6 +178,27 @@ TEST_F(GameSaveTest, LoadWarnings) {
   EXPECT_EQ(secondLoad, "WARNING: Load game being ignored due to load game already queued\n");
   EXPECT_EQ(xAfter, 10) << "the first load is the one restored";
   EXPECT_EQ(missing, "WARNING: Game load failed, nowhere.sav not found\n");
+}
+
+// An alarm running at the save runs again after the load, although its object had no alarm running in between.
+TEST_F(GameSaveTest, AnAlarmRunningAtTheSaveRunsAgainAfterTheLoad) {
+  int step = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    ++step;
+    if (step == 1) {
+      self->SetAlarm(0, 2);
+      CallBuiltin(self, "game_save", {Text("alarm.sav")});
+    } else if (step == 4) {
+      CallBuiltin(self, "game_load", {Text("alarm.sav")});  // restored at the start of step 5
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "7"}), 0);
+  Lines seen;
+  for (const auto& e : Of("L100001"))
+    if (e == "BeginStep" || e == "Alarm:0") seen.push_back(e);
+  EXPECT_EQ(seen, (Lines{"BeginStep", "BeginStep", "Alarm:0", "BeginStep", "BeginStep", "BeginStep", "BeginStep",
+                         "Alarm:0", "BeginStep"}));
 }
 
 TEST_F(GameSaveTest, WhatARestoreBringsBack) {
