@@ -387,9 +387,12 @@ void DrawParticles(CPhysicsWorld* w, uint32_t typemask, int32_t category, int32_
   if (!e) return;
   if (e->cropWidth == 0) e->cropWidth = 1;
   if (e->cropHeight == 0) e->cropHeight = 1;
-  float x0 = float(e->xOffset - spr->xOrigin) * style.xscale;
-  float y0 = float(e->yOffset - spr->yOrigin) * style.yscale;
-  float x1 = x0 + float(e->cropWidth) * style.xscale, y1 = y0 + float(e->cropHeight) * style.yscale;
+  // The quad of the whole frame: the position drawer places a trimmed item's picture inside it.
+  bool whole = e->oWidth > 0 && e->oHeight > 0;
+  float x0 = float((whole ? 0 : e->xOffset) - spr->xOrigin) * style.xscale;
+  float y0 = float((whole ? 0 : e->yOffset) - spr->yOrigin) * style.yscale;
+  float x1 = x0 + float(whole ? e->oWidth : e->cropWidth) * style.xscale;
+  float y1 = y0 + float(whole ? e->oHeight : e->cropHeight) * style.yscale;
   float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
   if (std::fabs(style.angle) >= 0.001f) {
     float c = std::cos(style.angle), s = std::sin(style.angle);
