@@ -4,6 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
 #include "runner/core/Code/Random.h"
@@ -26,6 +32,48 @@ void StepRenewing(benchmark::State& state, int every, Clear clear, Populate popu
     CRoom_RemoveMarkedInstances(g_CurrentRoom);
     populate();
   });
+}
+
+// A population the timed steps must hold: the counter that reports it, the number it is named by, and how
+// many of it are in play.
+struct Population {
+  const char* counter;
+  int named;
+  std::function<int()> inPlay;
+};
+
+// The active instances of the object, its children included.
+inline int Active(int32_t object) { return int(Builtin("instance_number", {RValue_Real(object)})); }
+
+// One timed frame per iteration. Before each, untimed, `renew()` puts back what the frames used up, and
+// every population is counted: each counter reports the least count met before a timed step, and a count
+// below the number named stops the run with an error. The frames' mean wall time goes to step_ms and
+// frame_fraction.
+template <class Renew>
+void StepsHolding(benchmark::State& state, const std::vector<Population>& held, Renew renew) {
+  std::vector<int> least(held.size(), INT_MAX);
+  double stepping = 0;
+  int64_t step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    renew();
+    for (size_t i = 0; i < held.size(); ++i) {
+      int now = held[i].inPlay();
+      least[i] = std::min(least[i], now);
+      if (now >= held[i].named) continue;
+      state.SkipWithError((std::string(held[i].counter) + ": " + std::to_string(now) + " of " +
+                           std::to_string(held[i].named) + " in play before timed step " + std::to_string(step))
+                              .c_str());
+      return;
+    }
+    state.ResumeTiming();
+    stepping += FrameMs();
+    ++step;
+  }
+  double perStep = stepping / double(std::max<int64_t>(step, 1));
+  state.counters["step_ms"] = perStep;
+  state.counters["frame_fraction"] = perStep / kFrameMs;
+  for (size_t i = 0; i < held.size(); ++i) state.counters[held[i].counter] = least[i];
 }
 
 }  // namespace bench_game

@@ -1,19 +1,20 @@
 // One game step of the played room of the enemy-parent benchmark with 500 walkers and plants in an
-// even mix of their 35 kinds, all active, against the same room with 500 plain enemy parents. Shells
-// and falls thin the enemies out, so both rooms are set up afresh every 30 steps (not timed).
+// even mix of their 35 kinds, all active, against the same room with 500 plain enemy parents. Within a
+// few hundred steps some kinds leave play (fliers rise out of the room, ceiling spinies drop), so both
+// rooms are set up afresh every 30 steps (not timed); every timed step runs all 500: a run with fewer in
+// play stops with an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
+#include "bench/game/RenewedSteps.h"
 
 namespace {
 
 using namespace bench_game;
 
-constexpr double kFrameSeconds = 1.0 / 60;
 constexpr int kEnemies = 500;
 constexpr int kFloorCells = 260;
 constexpr int kRefresh = 30;
@@ -64,24 +65,25 @@ PlayedRoom& Room() {
   return room;
 }
 
+// The walkers and plants in play: instances of the 35 kinds (a kind that turns into another of them
+// still counts).
+int WalkersInPlay() {
+  int n = 0;
+  for (CInstance* inst : Instances(obj_enemyparent)) n += inst->objectIndex >= kFirst && inst->objectIndex <= kLast;
+  return n;
+}
+
 void StepRoom(benchmark::State& state, int32_t object) {
   Room();
-  double seconds = 0;
+  Population held = object >= 0 ? Population{"enemies", kEnemies, [] { return Active(obj_enemyparent); }}
+                                : Population{"walkers", kEnemies, WalkersInPlay};
   int steps = 0;
-  for (auto _ : state) {
-    if (steps++ % kRefresh == 0) {
-      state.PauseTiming();
-      PlayedRoom::Enemies(kEnemies, object);
-      Shell_RunFrames(2);
-      state.ResumeTiming();
-    }
-    auto start = std::chrono::steady_clock::now();
-    Shell_RunFrames(1);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  state.counters["frame_fraction"] = seconds / double(state.iterations()) / kFrameSeconds;
-  state.counters["enemies_left"] = Builtin("instance_number", {RValue_Real(obj_enemyparent)});
-  state.counters["instances"] = Builtin("instance_number", {RValue_Real(-3)});  // all
+  StepsHolding(state, {held}, [&] {
+    if (steps++ % kRefresh != 0) return;
+    PlayedRoom::Enemies(kEnemies, object);
+    Shell_RunFrames(2);
+  });
+  state.counters["instances"] = Active(-3);  // all, at the end
 }
 
 // The baseline: 500 plain enemy parents walking both ways.
