@@ -1,10 +1,11 @@
 // One game step of the enemy-parent benchmark's played room with 250 spike tops crawling round
-// blocks and 250 cheep-cheeps swimming in water, all active, against the same room with 500 plain
-// enemy parents walking its floor. Every timed step runs its whole population: a run with fewer in
-// play stops with an error.
+// blocks and 250 cheep-cheeps swimming in water, all active, against the same room alone and with
+// 500 plain enemy parents walking its floor. Every timed step runs its whole population: a run with
+// fewer in play stops with an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
@@ -82,6 +83,10 @@ void StepRoom(benchmark::State& state, void (*fill)(), const std::vector<Populat
   Shell_RunFrames(2);
   StepsHolding(state, held, [] {});
 }
+
+// The room alone: its floor and water.
+void BM_StepRoomAlone(benchmark::State& state) { StepRoom(state, PlayedRoom::Clear, {}); }
+BENCHMARK(BM_StepRoomAlone)->Unit(benchmark::kMillisecond);
 
 // The baseline: 500 plain enemy parents walking both ways.
 void BM_StepEnemyParents(benchmark::State& state) {

@@ -1,11 +1,12 @@
 // One game step of the played room of the enemy-parent benchmark with 500 walkers and plants in an
-// even mix of their 35 kinds, all active, against the same room with 500 plain enemy parents. Within a
-// few hundred steps some kinds leave play (fliers rise out of the room, ceiling spinies drop), so both
-// rooms are set up afresh every 30 steps (not timed); every timed step runs all 500: a run with fewer in
-// play stops with an error.
+// even mix of their 35 kinds, all active, against the same room alone and with 500 plain enemy
+// parents. Within a few hundred steps some kinds leave play (fliers rise out of the room, ceiling
+// spinies drop), so the rooms are set up afresh every 30 steps (not timed); every timed step runs all
+// 500: a run with fewer in play stops with an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
@@ -41,7 +42,7 @@ struct PlayedRoom {
                          obj_roundgoomba_hold})
       Builtin("instance_destroy", {RValue_Real(left)});
     int32_t hspeed = Variable_BuiltIn_Find("hspeed");
-    double apart = std::min(8.0, kFloorCells * 16.0 / count);
+    double apart = std::min(8.0, kFloorCells * 16.0 / std::max(count, 1));
     for (int i = 0; i < count; ++i) {
       int32_t kind = object >= 0 ? object : kFirst + i % (kLast - kFirst + 1);
       double x = i * apart;
@@ -73,24 +74,31 @@ int WalkersInPlay() {
   return n;
 }
 
-void StepRoom(benchmark::State& state, int32_t object) {
+// `count` enemies of `object`, or of the 35 kinds in turn (-1).
+void StepRoom(benchmark::State& state, int32_t object, int count) {
   Room();
-  Population held = object >= 0 ? Population{"enemies", kEnemies, [] { return Active(obj_enemyparent); }}
-                                : Population{"walkers", kEnemies, WalkersInPlay};
+  std::vector<Population> held;
+  if (count > 0)
+    held.push_back(object >= 0 ? Population{"enemies", count, [] { return Active(obj_enemyparent); }}
+                               : Population{"walkers", count, WalkersInPlay});
   int steps = 0;
-  StepsHolding(state, {held}, [&] {
+  StepsHolding(state, held, [&] {
     if (steps++ % kRefresh != 0) return;
-    PlayedRoom::Enemies(kEnemies, object);
+    PlayedRoom::Enemies(count, object);
     Shell_RunFrames(2);
   });
   state.counters["instances"] = Active(-3);  // all, at the end
 }
 
+// The room alone.
+void BM_StepRoomAlone(benchmark::State& state) { StepRoom(state, obj_enemyparent, 0); }
+BENCHMARK(BM_StepRoomAlone)->Unit(benchmark::kMillisecond);
+
 // The baseline: 500 plain enemy parents walking both ways.
-void BM_StepEnemyParents(benchmark::State& state) { StepRoom(state, obj_enemyparent); }
+void BM_StepEnemyParents(benchmark::State& state) { StepRoom(state, obj_enemyparent, kEnemies); }
 BENCHMARK(BM_StepEnemyParents)->Unit(benchmark::kMillisecond);
 
-void BM_StepWalkersAndPlants(benchmark::State& state) { StepRoom(state, -1); }
+void BM_StepWalkersAndPlants(benchmark::State& state) { StepRoom(state, -1, kEnemies); }
 BENCHMARK(BM_StepWalkersAndPlants)->Unit(benchmark::kMillisecond);
 
 }  // namespace
