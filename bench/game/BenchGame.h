@@ -172,12 +172,25 @@ void TimedFrames(State& state, Before before) {
   state.counters["frame_fraction"] = perStep / kFrameMs;
 }
 
-// The play room entered, the game-wide object's start-up timers (which would leave it) switched
-// off, and a floor of `cells` solid cells along y 200, walled at both ends.
-inline void EnterFlooredPlayRoom(int32_t room, int32_t persistent, int32_t solid, int cells) {
+// The play room entered without a level, the game-wide object's start-up timers (which would start a
+// transition and leave the room) switched off: its alarms stopped, and the object deactivated (the
+// banner's end and the level manager's activation of the view's region wake it again); then stepped past
+// the level-start banner, which keeps the room's own instances (the level and light managers)
+// deactivated for its first frames and then wakes every instance, those a bench made before included.
+inline void EnterQuietPlayRoom(int32_t room, int32_t persistent) {
   Builtin("room_goto", {RValue_Real(room)});
   Shell_RunFrames(10);
+  for (CInstance* game : Instances(persistent))
+    for (int alarm = 0; alarm < 12; ++alarm) Builtin("alarm_set", {RValue_Real(alarm), RValue_Real(-1)}, game);
   Builtin("instance_deactivate_object", {RValue_Real(persistent)});
+  for (int frame = 0; frame < 300 && Builtin("instance_exists", {RValue_Real(obj_zazevstart)}) > 0.5; ++frame)
+    Shell_RunFrames(1);
+}
+
+// The play room entered quietly (above), and a floor of `cells` solid cells along y 200, walled at both
+// ends.
+inline void EnterFlooredPlayRoom(int32_t room, int32_t persistent, int32_t solid, int cells) {
+  EnterQuietPlayRoom(room, persistent);
   for (int i = 0; i < cells; ++i) Create(i * 16.0, 200, solid);
   Create(-16, 184, solid);
   Create(cells * 16.0, 184, solid);

@@ -1,27 +1,32 @@
 // One game step of the enemy-parent benchmark's played room with 250 spike tops crawling round
-// blocks and 250 cheep-cheeps swimming in water, all active, against the same room with 500 plain
-// enemy parents walking its floor.
+// blocks and 250 cheep-cheeps swimming in water, all active, against the same room alone and with
+// 500 plain enemy parents walking its floor. Every timed step runs its whole population: a run with
+// fewer in play stops with an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <vector>
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
+#include "bench/game/RenewedSteps.h"
 
 namespace {
 
 using namespace bench_game;
 
-constexpr double kFrameSeconds = 1.0 / 60;
 constexpr int kEnemies = 500, kEach = kEnemies / 2;
 constexpr int kFloorCells = 260;
-constexpr int kBlockRows = 3, kBlocksPerRow = kFloorCells * 16 / 48;
+// The blocks start a cell in from the room's left edge: a spike top rounding the corner of a block at
+// x 0 would leave the room, which destroys it.
+constexpr double kBlocksLeft = 16;
+constexpr int kBlockRows = 3, kBlocksPerRow = (kFloorCells * 16 - 2 * int(kBlocksLeft)) / 48;
 constexpr double kWaterTop = 232, kWaterRows = 4, kFishY = 248;
 constexpr int32_t kBlock = obj_stopblock;  // a solid of its own kind, removed with the enemies
 
 // The played room with a long floor walled at both ends, and water walled at both ends below it,
-// opened once for the program. Nothing is deactivated outside the view.
+// opened once for the program. Nothing is deactivated outside the view: the level manager, which
+// would do it, is kept off.
 struct PlayedRoom {
   OpenGame game{"crawlers"};
   PlayedRoom() {
@@ -56,7 +61,7 @@ struct PlayedRoom {
   static void CrawlersAndSwimmers() {
     Clear();
     for (int i = 0; i < kEach; ++i) {
-      double x = (i % kBlocksPerRow) * 48.0, y = 16 + 64.0 * (i / kBlocksPerRow);
+      double x = kBlocksLeft + (i % kBlocksPerRow) * 48.0, y = 16 + 64.0 * (i / kBlocksPerRow);
       for (double dx : {0, 16})
         for (double dy : {0, 16}) Create(x + dx, y + dy, kBlock);
       Create(x + 8, y - 16, obj_spiketop);
@@ -65,29 +70,35 @@ struct PlayedRoom {
   }
 };
 static_assert(kBlockRows * kBlocksPerRow >= kEach, "the blocks' rows hold every spike top");
+static_assert(kBlocksLeft + kBlocksPerRow * 48 <= kFloorCells * 16 - 16, "a cell to spare at the right edge");
 
 PlayedRoom& Room() {
   static PlayedRoom room;
   return room;
 }
 
-void StepRoom(benchmark::State& state, void (*fill)()) {
+void StepRoom(benchmark::State& state, void (*fill)(), const std::vector<Population>& held) {
   Room();
   fill();
   Shell_RunFrames(2);
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) Shell_RunFrames(1);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.counters["frame_fraction"] = seconds / double(state.iterations()) / kFrameSeconds;
-  state.counters["enemies_left"] = Builtin("instance_number", {RValue_Real(obj_enemyparent)});
-  state.counters["swimming"] = Builtin("instance_number", {RValue_Real(obj_cheepcheep)});
+  StepsHolding(state, held, [] {});
 }
 
+// The room alone: its floor and water.
+void BM_StepRoomAlone(benchmark::State& state) { StepRoom(state, PlayedRoom::Clear, {}); }
+BENCHMARK(BM_StepRoomAlone)->Unit(benchmark::kMillisecond);
+
 // The baseline: 500 plain enemy parents walking both ways.
-void BM_StepEnemyParents(benchmark::State& state) { StepRoom(state, PlayedRoom::Parents); }
+void BM_StepEnemyParents(benchmark::State& state) {
+  StepRoom(state, PlayedRoom::Parents, {{"enemies", kEnemies, [] { return Active(obj_enemyparent); }}});
+}
 BENCHMARK(BM_StepEnemyParents)->Unit(benchmark::kMillisecond);
 
-void BM_StepSpikeTopsAndCheepCheeps(benchmark::State& state) { StepRoom(state, PlayedRoom::CrawlersAndSwimmers); }
+void BM_StepSpikeTopsAndCheepCheeps(benchmark::State& state) {
+  StepRoom(state, PlayedRoom::CrawlersAndSwimmers,
+           {{"spike_tops", kEach, [] { return Active(obj_spiketop); }},
+            {"cheep_cheeps", kEach, [] { return Active(obj_cheepcheep); }}});
+}
 BENCHMARK(BM_StepSpikeTopsAndCheepCheeps)->Unit(benchmark::kMillisecond);
 
 }  // namespace

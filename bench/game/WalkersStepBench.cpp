@@ -1,19 +1,21 @@
 // One game step of the played room of the enemy-parent benchmark with 500 walkers and plants in an
-// even mix of their 35 kinds, all active, against the same room with 500 plain enemy parents. Shells
-// and falls thin the enemies out, so both rooms are set up afresh every 30 steps (not timed).
+// even mix of their 35 kinds, all active, against the same room alone and with 500 plain enemy
+// parents. Within a few hundred steps some kinds leave play (fliers rise out of the room, ceiling
+// spinies drop), so the rooms are set up afresh every 30 steps (not timed); every timed step runs all
+// 500: a run with fewer in play stops with an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <vector>
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
+#include "bench/game/RenewedSteps.h"
 
 namespace {
 
 using namespace bench_game;
 
-constexpr double kFrameSeconds = 1.0 / 60;
 constexpr int kEnemies = 500;
 constexpr int kFloorCells = 260;
 constexpr int kRefresh = 30;
@@ -40,7 +42,7 @@ struct PlayedRoom {
                          obj_roundgoomba_hold})
       Builtin("instance_destroy", {RValue_Real(left)});
     int32_t hspeed = Variable_BuiltIn_Find("hspeed");
-    double apart = std::min(8.0, kFloorCells * 16.0 / count);
+    double apart = std::min(8.0, kFloorCells * 16.0 / std::max(count, 1));
     for (int i = 0; i < count; ++i) {
       int32_t kind = object >= 0 ? object : kFirst + i % (kLast - kFirst + 1);
       double x = i * apart;
@@ -64,31 +66,39 @@ PlayedRoom& Room() {
   return room;
 }
 
-void StepRoom(benchmark::State& state, int32_t object) {
-  Room();
-  double seconds = 0;
-  int steps = 0;
-  for (auto _ : state) {
-    if (steps++ % kRefresh == 0) {
-      state.PauseTiming();
-      PlayedRoom::Enemies(kEnemies, object);
-      Shell_RunFrames(2);
-      state.ResumeTiming();
-    }
-    auto start = std::chrono::steady_clock::now();
-    Shell_RunFrames(1);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  state.counters["frame_fraction"] = seconds / double(state.iterations()) / kFrameSeconds;
-  state.counters["enemies_left"] = Builtin("instance_number", {RValue_Real(obj_enemyparent)});
-  state.counters["instances"] = Builtin("instance_number", {RValue_Real(-3)});  // all
+// The walkers and plants in play: instances of the 35 kinds (a kind that turns into another of them
+// still counts).
+int WalkersInPlay() {
+  int n = 0;
+  for (CInstance* inst : Instances(obj_enemyparent)) n += inst->objectIndex >= kFirst && inst->objectIndex <= kLast;
+  return n;
 }
 
+// `count` enemies of `object`, or of the 35 kinds in turn (-1).
+void StepRoom(benchmark::State& state, int32_t object, int count) {
+  Room();
+  std::vector<Population> held;
+  if (count > 0)
+    held.push_back(object >= 0 ? Population{"enemies", count, [] { return Active(obj_enemyparent); }}
+                               : Population{"walkers", count, WalkersInPlay});
+  int steps = 0;
+  StepsHolding(state, held, [&] {
+    if (steps++ % kRefresh != 0) return;
+    PlayedRoom::Enemies(count, object);
+    Shell_RunFrames(2);
+  });
+  state.counters["instances"] = Active(-3);  // all, at the end
+}
+
+// The room alone.
+void BM_StepRoomAlone(benchmark::State& state) { StepRoom(state, obj_enemyparent, 0); }
+BENCHMARK(BM_StepRoomAlone)->Unit(benchmark::kMillisecond);
+
 // The baseline: 500 plain enemy parents walking both ways.
-void BM_StepEnemyParents(benchmark::State& state) { StepRoom(state, obj_enemyparent); }
+void BM_StepEnemyParents(benchmark::State& state) { StepRoom(state, obj_enemyparent, kEnemies); }
 BENCHMARK(BM_StepEnemyParents)->Unit(benchmark::kMillisecond);
 
-void BM_StepWalkersAndPlants(benchmark::State& state) { StepRoom(state, -1); }
+void BM_StepWalkersAndPlants(benchmark::State& state) { StepRoom(state, -1, kEnemies); }
 BENCHMARK(BM_StepWalkersAndPlants)->Unit(benchmark::kMillisecond);
 
 }  // namespace
