@@ -108,7 +108,7 @@ TEST_F(CheepCheepsTest, ItLeapsAtAPlayerJustAboveWhenTheSurfaceIsNear) {
     game.Builtin("event_perform", {3, 0}, f);  // its Step alone, the player kept where it is
     EXPECT_EQ(Num(f, "hopnow"), r.leaps ? 1 : 0);
     EXPECT_EQ(Num(f, "vspeed"), r.leaps ? -5 : 0);
-    if (r.leaps) EXPECT_EQ(Num(f, "hspeed"), r.hspeed);
+    if (r.leaps) { EXPECT_EQ(Num(f, "hspeed"), r.hspeed); }
     Clear();
   }
 }
@@ -134,7 +134,7 @@ TEST_F(CheepCheepsTest, OnLandItFlops) {
     game.Step();
     double vspeed = Num(f, "vspeed");
     if (vspeed < -2 && before >= 0) kicks.push_back(vspeed);
-    if (step > 1) EXPECT_EQ(Num(f, "gravity"), 0.125) << step;
+    if (step > 1) { EXPECT_EQ(Num(f, "gravity"), 0.125) << step; }
     before = vspeed;
   }
   ASSERT_GE(kicks.size(), 2u);

@@ -72,7 +72,7 @@ TEST_F(DinoTorchTest, BreathesStandingWithThePlayerMoreThan32PixelsAsideForwards
       EXPECT_EQ(Num(d, "image_index"), r.frame);
       EXPECT_EQ(Num(f, "x"), 92);
       EXPECT_EQ(Num(f, "y"), 182);
-      if (r.flames != 0) EXPECT_EQ(Num(f, "direct"), r.flames);
+      if (r.flames != 0) { EXPECT_EQ(Num(f, "direct"), r.flames); }
       EXPECT_EQ(game.VarAt(d, "alarm", 1).real(), 100);
     } else {
       EXPECT_EQ(Num(d, "sprite_index"), spr_dinotorch);
