@@ -6,6 +6,9 @@ endif()
 # Exact, reproducible floating point: pixel tests, masks and number text rely on it.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-invalid-offsetof>)
+if(ZB_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # The sanitizer build: every target is checked except those marked ZB_PLAIN (build-time tools that
 # only make data, such as the game-data builder, which then runs optimised; the benchmarks, which it

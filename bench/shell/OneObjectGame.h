@@ -51,7 +51,7 @@ class OneObjectGame {
     EndGame();
     if (input_) IO_End();
     UnloadGameData();
-    g_LoaderLink = LoaderLinkRecord{};
+    g_LoaderLink = LinkRecord{};
     g_LoaderLinkPresent = false;
   }
   OneObjectGame(const OneObjectGame&) = delete;

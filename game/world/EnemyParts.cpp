@@ -144,7 +144,7 @@ void zbl_Object_obj_blargg_jump_Step_0(CInstance* self, CInstance* other) {
   if (c.get(V_vspeed) > Value(4)) c.set(V_vspeed, 4);
 }
 
-void zbl_Object_obj_blargg_jump_Collision_189(CInstance* self, CInstance* other) {}
+void zbl_Object_obj_blargg_jump_Collision_189(CInstance*, CInstance*) {}
 
 void zbl_Object_obj_blargg_jump_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blargg_jump_Other_11", self, other);

@@ -173,7 +173,11 @@ std::vector<std::string> Search(const char* mask) {
   std::vector<std::string> parts;
   if (!SplitName(mask, parts)) return {};
   std::string pattern = parts.back() == "*.*" ? "*" : parts.back();
+  // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   parts.back() = "*";  // the folder is opened as the parent of a pattern
+#pragma GCC diagnostic pop
   int folder = OpenParent(parts, false);
   if (folder < 0) return {};
   std::vector<std::string> out;

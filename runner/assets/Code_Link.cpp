@@ -138,7 +138,7 @@ void FinishBytecode(FormView& f) {
 StackTraceFrame* s_LoaderStackHead = nullptr;
 
 void BindCodeTable() {
-  const LoaderLinkRecord& r = g_LoaderLink;
+  const LinkRecord& r = g_LoaderLink;
   bool present = g_LoaderLinkPresent;
   g_LinkCodeTable = LinkCodeTable{};
   if (present) g_LinkCodeTable = LinkCodeTable{r.codes, r.codes && r.codeCount > 0 ? r.codeCount : 0, -1};
@@ -187,7 +187,7 @@ void Link_BindBeforeWalk() {
     if (!g_GlobalObject) Variable_Global_Create(0, 0);
     return;
   }
-  const LoaderLinkRecord& r = g_LoaderLink;
+  const LinkRecord& r = g_LoaderLink;
   int32_t globals = r.globalCount > 0 ? r.globalCount : 0;
   int32_t instances = r.instanceCount > 0 ? r.instanceCount : 0;
   if (g_GlobalObject) globals = g_GlobalVariableCount;
@@ -208,7 +208,7 @@ bool Link_BindAfterWalk() {
     FinishBytecode(g_Form);
     return true;
   }
-  const LoaderLinkRecord& r = g_LoaderLink;
+  const LinkRecord& r = g_LoaderLink;
   if (r.variables)
     for (int32_t i = 0; r.variables[i]; ++i) r.variables[i]->id = Variable_FindOrAddId(r.variables[i]->name);
   bool ok = true;

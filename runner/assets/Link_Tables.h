@@ -17,7 +17,7 @@ extern LinkFunctionPair* g_LinkFunctions[];
 extern const LinkCodeEntry g_LinkCodes[];
 extern StackTraceFrame* g_LinkStackTraceHead;
 
-struct LoaderLinkRecord;
+struct LinkRecord;
 // Defined by the generated source: fills the link record with the tables, the code table and
 // the generated code's stack-trace head (the embedded data is the program's to set).
-void Link_FillRecord(LoaderLinkRecord* record);
+void Link_FillRecord(LinkRecord* record);

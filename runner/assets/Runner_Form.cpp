@@ -31,7 +31,7 @@
 
 GameHeader g_Header;
 bool g_RunInWindow = false;
-LoaderLinkRecord g_LoaderLink;
+LinkRecord g_LoaderLink;
 bool g_LoaderLinkPresent = false;
 FormView g_Form;
 int32_t g_LastInstanceId = 0;

@@ -54,7 +54,7 @@ extern bool g_RunInWindow;
 
 // The link record the generated code hands to the runner (Link_FillRecord fills it);
 // the load binds it (Code_Link.h). Present only while g_LoaderLinkPresent is set.
-struct LoaderLinkRecord {
+struct LinkRecord {
   const uint8_t* data = nullptr;  // embedded game data, or null
   uint64_t size = 0;
   int32_t globalCount = 0;
@@ -65,7 +65,7 @@ struct LoaderLinkRecord {
   const LinkCodeEntry* codes = nullptr;  // codeCount entries, in code-index order
   StackTraceFrame** stackTraceHead = nullptr;  // the generated code's frame list head
 };
-extern LoaderLinkRecord g_LoaderLink;
+extern LinkRecord g_LoaderLink;
 extern bool g_LoaderLinkPresent;
 
 void Loader_Log(int console, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -259,7 +259,7 @@ void GroupGetter(RValue& result, int32_t argc, RValue* args, const char* prefix)
 }
 
 #define GROUP_GETTER(name, prefix, ...)                                                             \
-  double name##Value(CPhysicsWorld* w, PhysicsParticleGroup* g) { return __VA_ARGS__; }             \
+  double name##Value([[maybe_unused]] CPhysicsWorld* w, PhysicsParticleGroup* g) { return __VA_ARGS__; } \
   void name(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {                   \
     GroupGetter<name##Value>(result, argc, args, prefix);                                           \
   }

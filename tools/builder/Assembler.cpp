@@ -450,7 +450,11 @@ class Disassembler {
     int32_t words = int32_t(Word(at) << 9) >> 9;
     return uint32_t(int32_t(at) + 4 * words);
   }
+  // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   static std::string Label(uint32_t at) { return "L" + std::to_string(at); }
+#pragma GCC diagnostic pop
 
   template <class Ref>
   static const Ref* At(const std::vector<Ref>& refs, uint32_t at) {

@@ -90,7 +90,7 @@ std::string LinkSource(const Game& g) {
   s += "  {nullptr, LINK_CODE_EVENT, nullptr, nullptr}};\n\n";
   s += "// Head of the stack-trace frames that generated functions push.\n";
   s += "StackTraceFrame* g_LinkStackTraceHead = nullptr;\n\n";
-  s += "void Link_FillRecord(LoaderLinkRecord* record) {\n";
+  s += "void Link_FillRecord(LinkRecord* record) {\n";
   s += "  record->globalCount = g_LinkGlobalCount;\n";
   s += "  record->instanceCount = g_LinkInstanceCount;\n";
   s += "  record->codeCount = g_LinkCodeCount;\n";

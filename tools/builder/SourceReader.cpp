@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace zbb {
 namespace fs = std::filesystem;
@@ -271,6 +272,8 @@ const char* const kEventNames[] = {"Create", "Destroy", "Alarm", "Step", "Collis
                                    "Draw", "KeyPress", "KeyRelease", "Trigger", "CleanUp", "Gesture", "PreCreate"};
 
 struct Reader {
+  Reader(fs::path folder, Game& game) : dir(std::move(folder)), g(game) {}
+
   fs::path dir;
   Game& g;
   std::map<std::string, int> objects, sprites, backgrounds, sounds, paths, scripts, timelines, rooms;
@@ -625,7 +628,7 @@ bool ReadSources(const std::string& dirName, Game& g, std::string& err) {
   try {
     fs::path dir(dirName);
     if (!fs::is_directory(dir)) throw SourceError(dirName + ": not a folder");
-    Reader r{dir, g, {}, {}, {}, {}, {}, {}, {}, {}};
+    Reader r(dir, g);
     r.Sprites();
     r.Backgrounds();
     r.Sounds();

@@ -1,7 +1,10 @@
 // The execution core's services table, with the core's own defaults where it has one.
 #include "runner/core/Code/Core_Services.h"
 
-CoreServices g_CoreServices = {
-    .showErrorTrace = ErrorTrace_DefaultShow,
-    .outOfMemoryBox = MemoryManager_DefaultOutOfMemoryBox,
-};
+// Every other member null; built at compile time, so it is ready before any static constructor runs.
+constinit CoreServices g_CoreServices = [] {
+  CoreServices s{};
+  s.showErrorTrace = ErrorTrace_DefaultShow;
+  s.outOfMemoryBox = MemoryManager_DefaultOutOfMemoryBox;
+  return s;
+}();

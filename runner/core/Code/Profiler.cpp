@@ -135,7 +135,7 @@ std::string RowName(uint32_t key) {
   }
   if (kind == uint32_t(kBuiltin) && int64_t(id) < Function_Count()) {
     const FunctionRecord* f = Function_Record(int32_t(id));
-    if (f && f->name) return f->name;
+    if (f && f->name[0]) return f->name;
   }
   return "<?>";
 }

@@ -97,7 +97,7 @@ struct Level {
   int32_t lo = 0;
   int32_t hi = 0;
   int32_t knownBytes = 0;
-  std::vector<Slot> slots;
+  std::vector<Slot> slots{};
 
   int32_t Bytes() const { return lo + knownBytes; }
   void Push(Slot s) {

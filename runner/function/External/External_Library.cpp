@@ -191,7 +191,11 @@ std::string DLL_ResolvePath(const char* path) {
 std::string DLL_DecoratedName(const char* name, int32_t count, const int32_t* kinds) {
   int32_t size = 0;
   for (int32_t i = 0; i < count; ++i) size += kinds[i] == 1 ? 4 : 8;
+  // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   return "_" + std::string(name ? name : "") + "@" + std::to_string(size);
+#pragma GCC diagnostic pop
 }
 
 int32_t DLL_Define(const char* path, const char* name, int32_t, int32_t count, const int32_t* kinds,

@@ -57,7 +57,11 @@ void Collect(const std::string& mask, int32_t wanted, std::vector<std::string>& 
   size_t cut = mask.rfind('/');
   std::string folder = cut == std::string::npos ? std::string(".") : mask.substr(0, cut);
   std::string pattern = cut == std::string::npos ? mask : mask.substr(cut + 1);
+  // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   if (folder.empty()) folder = "/";
+#pragma GCC diagnostic pop
   std::vector<zb::sys::DirEntry> entries = zb::sys::ListDirectory(folder, pattern);
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const zb::sys::DirEntry& e : entries) {

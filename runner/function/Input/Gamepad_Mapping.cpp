@@ -179,9 +179,13 @@ void AppendElement(std::string& out, int32_t position, const GamepadMappingEleme
   if (e.kind == 0) return;
   out += kElementNames[position];
   out += ':';
+  // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   if (e.kind == 1) out += "a" + std::to_string(e.index);
   else if (e.kind == 2) out += "b" + std::to_string(e.index);
   else out += "h" + std::to_string(e.index) + "." + std::to_string(e.hatMask);
+#pragma GCC diagnostic pop
   out += ',';
 }
 

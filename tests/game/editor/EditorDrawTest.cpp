@@ -133,7 +133,7 @@ TEST_F(EditorDrawTest, TooltipFollowsTheCursorAndStaysInsideTheRightEdge) {
   game.Step();
   Frame();
   for (const harness::Call& call : game.Calls())
-    if (call.name == "draw_text") EXPECT_NE(call.args[2].text(), "Quit");
+    if (call.name == "draw_text") { EXPECT_NE(call.args[2].text(), "Quit"); }
 }
 
 TEST_F(EditorDrawTest, WheelStepsTheFlashlightByEightWithinZeroAnd128) {

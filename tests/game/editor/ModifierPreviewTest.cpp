@@ -114,10 +114,10 @@ TEST_F(ModifierPreviewTest, UnderTheMouseATextReplacesTheIcon) {
     bool text = std::string(k.hoverText).size() > 0;
     EXPECT_EQ(d.icons, text ? 0 : 1);
     EXPECT_EQ(Words(d.text), k.hoverText);
-    if (text) EXPECT_EQ(d.textColour, k.blend);
+    if (text) { EXPECT_EQ(d.textColour, k.blend); }
     // Its neighbours two cells along are not hovered.
     for (const Case& other : kCases)
-      if (&other != &k) EXPECT_EQ(Of(other).icons, 1) << other.value;
+      if (&other != &k) { EXPECT_EQ(Of(other).icons, 1) << other.value; }
   }
   // The mouse leaves: the icon is back.
   MouseOn(8, 8);

@@ -136,8 +136,9 @@ TEST_F(PreviewsTest, OnlyLooksReachingIntoTheViewAreDrawn) {
     };
     EXPECT_EQ(drawnAt(k.sprite, x + k.xOffset, y), k.drawn ? 1 : 0);
     // The speech-bubble parts of an NPC go with it.
-    if (k.sprite == spr_player_durian_walk)
+    if (k.sprite == spr_player_durian_walk) {
       for (double partX : {-4, 4, 11}) EXPECT_EQ(drawnAt(spr_spritefont, x + partX, y + 12), k.drawn ? 1 : 0) << partX;
+    }
   }
   EXPECT_TRUE(game.Errors().empty());
 }

@@ -20,7 +20,7 @@ struct Options {
   int32_t seed = 1;     // -testseed
   // The user data folder that holds the save area; empty: a fresh one, removed at the end. Give the
   // same folder to a second game to start it on the files the first one left.
-  std::filesystem::path dataHome;
+  std::filesystem::path dataHome{};
 };
 
 // Event types for Game::Perform (the event's number is the alarm, step kind, object, key or other).

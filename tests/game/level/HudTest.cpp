@@ -134,7 +134,7 @@ TEST_F(HudTest, RunMeterAndLowHealthOverlay) {
     EXPECT_EQ(meter[0].args.at(3).real(), 203);
     std::vector<harness::Call> overlay = Of("draw_sprite_ext", spr_bloodoverlay);
     ASSERT_EQ(overlay.size(), c.heart == 1 ? 1u : 0u);
-    if (!overlay.empty()) EXPECT_EQ(overlay[0].args.at(8).real(), c.beat);
+    if (!overlay.empty()) { EXPECT_EQ(overlay[0].args.at(8).real(), c.beat); }
   }
 }
 

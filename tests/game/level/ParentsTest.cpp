@@ -536,7 +536,7 @@ TEST_F(ParentsTest, ABumpedBlockBouncesBackAndItsSolidStays) {
   for (int i = 1; i <= 8; ++i) {
     game.Step();
     highest = std::min(highest, Var(block, "y"));
-    if (i <= 6) EXPECT_EQ(Var(block, "ready"), 1) << i;
+    if (i <= 6) { EXPECT_EQ(Var(block, "ready"), 1) << i; }
     EXPECT_EQ(Var(solid, "y"), 64);
   }
   EXPECT_EQ(Var(block, "ready"), 0);
@@ -686,8 +686,8 @@ TEST_F(ParentsTest, WithoutThePlayerTheOtherFormsCarryTheItem) {
     EXPECT_EQ(Var(item, "y"), k.wantY);
     EXPECT_EQ(Var(item, "visible"), k.wantVisible);
     EXPECT_EQ(Var(item, "held"), 1);
-    if (k.holder != obj_jumpspawn) EXPECT_EQ(Var(h, "holding"), 2);
-    if (k.showsItem) EXPECT_EQ(Var(h, "myitem"), spr_spring);
+    if (k.holder != obj_jumpspawn) { EXPECT_EQ(Var(h, "holding"), 2); }
+    if (k.showsItem) { EXPECT_EQ(Var(h, "myitem"), spr_spring); }
     game.Builtin("instance_destroy", {}, item);
     game.Builtin("instance_destroy", {}, h);
   }

@@ -397,7 +397,7 @@ TEST_F(SectionTest, WhatThePlayerCarriedComesBackButNotAfterADeath) {
     EXPECT_EQ(game.Count(obj_raroreshoe), c.shoes) << c.what;
     EXPECT_EQ(game.Count(obj_key), c.keys) << c.what;
     EXPECT_EQ(game.Count(obj_invincibility), c.stars) << c.what;
-    if (c.stars) EXPECT_EQ(game.VarAt(game.First(obj_invincibility), "alarm", 0).real(), c.alarm) << c.what;
+    if (c.stars) { EXPECT_EQ(game.VarAt(game.First(obj_invincibility), "alarm", 0).real(), c.alarm) << c.what; }
     EXPECT_EQ(game.Global("carrieditem").real(), c.carriedAfter) << c.what;
     EXPECT_EQ(game.Global("died").real(), 0) << c.what;
   }

@@ -29,9 +29,10 @@ TEST_F(ActionBlocksTest, AMessageBlockOpensItsTextAtTheBounceEndOnlyWithAPlayer)
     if (player) Bystander();
     game.Step(kBounce);
     ASSERT_EQ(game.Count(obj_messagebox), player ? 1u : 0u) << player;
-    if (player)
+    if (player) {
       EXPECT_EQ(game.Var(game.First(obj_messagebox), "msg").text(),
                 "No message has been set. Please give me a text modifier!");
+    }
     game.Step(2);
     EXPECT_EQ(Num(block, "ready"), player ? 1 : 0) << player;
     for (int32_t o : {obj_messagebox, obj_zazev, obj_messageblock}) Remove(o);

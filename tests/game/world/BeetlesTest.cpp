@@ -32,7 +32,7 @@ TEST_F(BeetlesTest, ABlueBrickJustAheadIsLiftedAndAnyOtherSolidTurnsIt) {
   const Row rows[] = {{obj_bluebrick, 112, true, 0}, {obj_bluebrick, 113, false, 0.5}, {obj_solid, 112, false, -0.5}};
   for (const Row& r : rows) {
     CInstance* b = Walking();
-    CInstance* block = game.Create(r.block, r.left, 100);
+    game.Create(r.block, r.left, 100);
     StepEvent(b);
     EXPECT_EQ(Num(b, "hspeed"), r.hspeed) << r.block << " " << r.left;
     EXPECT_EQ(Num(b, "sprite_index"), r.lifts ? spr_busterbeetle_throw : spr_busterbeetle) << r.left;

@@ -50,8 +50,8 @@ TEST_F(BlarggTest, TheEyeRisesLooksSinksAndABlarggLeapsOutEveryCycle) {
   for (int step = 1; step <= 724; ++step) {
     game.Step();
     for (CInstance* j : game.Instances(obj_blargg_jump)) made.insert(Num(j, "id"));
-    if (auto h = heights.find(step); h != heights.end()) EXPECT_EQ(Num(b, "y"), h->second) << step;
-    if (auto l = leaps.find(step); l != leaps.end()) EXPECT_EQ(made.size(), l->second) << step;
+    if (auto h = heights.find(step); h != heights.end()) { EXPECT_EQ(Num(b, "y"), h->second) << step; }
+    if (auto l = leaps.find(step); l != leaps.end()) { EXPECT_EQ(made.size(), l->second) << step; }
     if (step == 148) {
       CInstance* jump = game.First(obj_blargg_jump);
       EXPECT_EQ(Num(jump, "xstart"), 104);

@@ -60,7 +60,7 @@ TEST_F(BlocksTest, AQuestionBlockGivesACoinAtTheBumpOrItsItemAtTheBounceEnd) {
     EXPECT_EQ(Num(block, "ready"), 1) << r.sprout;
     EXPECT_EQ(Num(block, "y"), 96) << r.sprout;
     EXPECT_EQ(game.Count(obj_powerupsprout), r.item < 0 ? 0u : 1u) << r.sprout;
-    if (r.item >= 0) EXPECT_EQ(Num(game.First(obj_powerupsprout), "sprite_index"), r.item) << r.sprout;
+    if (r.item >= 0) { EXPECT_EQ(Num(game.First(obj_powerupsprout), "sprite_index"), r.item) << r.sprout; }
     game.Step(10);
     EXPECT_EQ(Num(block, "ready"), 1) << r.sprout;  // used for good
     for (int32_t o : {obj_block, obj_blockcoin, obj_powerupsprout, obj_score, obj_sparkletrail, obj_mushroom, obj_key})
@@ -88,7 +88,7 @@ TEST_F(BlocksTest, AMultiCoinBlockGivesACoinPerBumpUntilABounceEndsPastItsTimer)
     EXPECT_EQ(Coins() - coins, r.coins) << r.object;
     EXPECT_EQ(Num(block, "sprite_index"), spr_qblock_empty) << r.object;
     EXPECT_EQ(game.Count(obj_powerupsprout), r.mushrooms) << r.object;
-    if (r.mushrooms) EXPECT_EQ(Num(game.First(obj_powerupsprout), "sprite_index"), spr_mushroom);
+    if (r.mushrooms) { EXPECT_EQ(Num(game.First(obj_powerupsprout), "sprite_index"), spr_mushroom); }
     for (int32_t o : {r.object, obj_blockcoin, obj_powerupsprout}) Remove(o);
   }
 }
@@ -327,7 +327,7 @@ TEST_F(BlocksTest, AFlyingWingedBlockCarriesThePlayerOnItAndPushesOneBesideIt) {
     for (const char* v : {"gravity", "disablecontrols"}) game.SetVar(p, v, v[0] == 'g' ? 0 : 1);
     game.Step();
     EXPECT_EQ(Num(p, "x"), r.x + r.dx) << r.what;
-    if (r.y1 >= 0) EXPECT_EQ(Num(p, "y"), r.y1) << r.what;
+    if (r.y1 >= 0) { EXPECT_EQ(Num(p, "y"), r.y1) << r.what; }
     for (int32_t o : {obj_block_winged, obj_zazev, obj_solid}) Remove(o);
   }
 }

@@ -90,7 +90,7 @@ TEST_F(BricksTest, EachGrayBlockBreaksOnlyToItsOwnBreaker) {
     EXPECT_EQ(!Exists(id), r.breaks) << r.what;
     std::vector<int> sounds = r.breaks ? (r.bumpSound ? std::vector<int>{snd_bump, snd_break} : std::vector<int>{snd_break})
                                        : std::vector<int>{};
-    if (r.block != obj_shellblock) EXPECT_EQ(BumpAndBreak(), sounds) << r.what;
+    if (r.block != obj_shellblock) { EXPECT_EQ(BumpAndBreak(), sounds) << r.what; }
     EXPECT_EQ(game.Count(obj_shard), r.breaks ? 4u : 0u) << r.what;
     for (CInstance* s : game.Instances(obj_shard)) EXPECT_EQ(Num(s, "sprite_index"), spr_shard_g) << r.what;
     SwitchOn(0);

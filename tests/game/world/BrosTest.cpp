@@ -69,7 +69,7 @@ TEST_F(BrosTest, TheRockyWrenchSinksHidesRisesAndThrows) {
   for (int step = 1; step <= 246; ++step) {
     game.Step();
     arena::Extend(runs, Num(r, "vspeed"));
-    if (step == 44) EXPECT_FLOAT_EQ(Num(r, "y"), 128 + 32.25);
+    if (step == 44) { EXPECT_FLOAT_EQ(Num(r, "y"), 128 + 32.25); }
     if (step == 186) {
       EXPECT_EQ(Num(r, "y"), 128);
       EXPECT_EQ(Num(r, "direct"), 1);
@@ -198,7 +198,7 @@ TEST_F(BrosTest, ABroReleasesAtStepsFortyNineAndEveryNinetyNineAfter) {
     std::vector<int> releases;
     for (int step = 1; step <= 250; ++step) {
       game.Step();
-      if (step == 25) EXPECT_EQ(Num(b, "sprite_index"), row.pose);
+      if (step == 25) { EXPECT_EQ(Num(b, "sprite_index"), row.pose); }
       if (game.Count(row.projectile) == 0) continue;
       releases.push_back(step);
       CInstance* p = game.First(row.projectile);
@@ -267,7 +267,7 @@ TEST_F(BrosTest, AJumpPassesThroughFloorsOfBlocksOnlyWhenThereAreSome) {
         game.Step();
         bool through = n >= row.from && n < row.to;
         EXPECT_EQ(Num(b, "throughsolid"), through ? 1 : 0) << n;
-        if (through) EXPECT_LE(Num(b, "y") - y, 4.25) << n;
+        if (through) { EXPECT_LE(Num(b, "y") - y, 4.25) << n; }
       }
       for (int32_t o : {obj_solid, obj_blockparent}) Remove(o);
       game.Builtin("instance_destroy", {}, b);

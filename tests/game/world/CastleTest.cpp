@@ -169,7 +169,7 @@ TEST_F(CastleTest, ThePanserSpitsVolleysOfOneOrTwoFireballs) {
   int run = 0;
   for (size_t s = 1; s < frames.size(); ++s) {
     run = frames[s] == frames[s - 1] ? run + 1 : 0;
-    if (frames[s] != 2) EXPECT_LT(run, 7) << s;
+    if (frames[s] != 2) { EXPECT_LT(run, 7) << s; }
   }
   EXPECT_EQ(frames[7], 1);
   EXPECT_EQ(frames[14], 0);
@@ -286,7 +286,7 @@ TEST_F(CastleTest, TheBonyBeetleWalksOnWhileThePlayerIsCloseThenRaisesItsSpikes)
     game.Step(m.after - at);
     at = m.after;
     EXPECT_EQ(Num(b, "sprite_index"), m.sprite);
-    if (m.frame >= 0) EXPECT_EQ(Num(b, "image_index"), m.frame);
+    if (m.frame >= 0) { EXPECT_EQ(Num(b, "image_index"), m.frame); }
     EXPECT_EQ(Num(b, "stomp"), m.stomp);
     EXPECT_EQ(Num(b, "hspeed"), 0);
   }

@@ -112,7 +112,7 @@ TEST_F(CheepCheepsTest, ItLeapsAtAPlayerJustAboveWhenTheSurfaceIsNear) {
     EXPECT_EQ(Num(f, "hopnow"), r.leaps ? 1 : 0);
     EXPECT_EQ(Num(f, "vspeed"), r.leaps ? -5 : r.lift > 0 ? 1 : 0);
     EXPECT_EQ(Num(f, "y"), 200 - r.lift);
-    if (r.leaps) EXPECT_EQ(Num(f, "hspeed"), r.hspeed);
+    if (r.leaps) { EXPECT_EQ(Num(f, "hspeed"), r.hspeed); }
     Clear();
   }
 }
@@ -138,7 +138,7 @@ TEST_F(CheepCheepsTest, OnLandItFlops) {
     game.Step();
     double vspeed = Num(f, "vspeed");
     if (vspeed < -2 && before >= 0) kicks.push_back(vspeed);
-    if (step > 1) EXPECT_EQ(Num(f, "gravity"), 0.125) << step;
+    if (step > 1) { EXPECT_EQ(Num(f, "gravity"), 0.125) << step; }
     before = vspeed;
   }
   ASSERT_GE(kicks.size(), 2u);

@@ -62,8 +62,8 @@ TEST_F(ChucksTest, ItChargesTwoHundredStepsThumpingThenPausesFiftyNine) {
     if (step == 80) game.SetVar(p, "x", 20);
     arena::Extend(runs, Num(c, "hspeed"));
     if (Plays(snd_bump) > 0) thumps.push_back(step);
-    if (step == 60) EXPECT_EQ(Num(c, "sprite_index"), spr_chargingchuck);
-    if (step == 260) EXPECT_EQ(Num(c, "sprite_index"), spr_chargingchuck_paused);
+    if (step == 60) { EXPECT_EQ(Num(c, "sprite_index"), spr_chargingchuck); }
+    if (step == 260) { EXPECT_EQ(Num(c, "sprite_index"), spr_chargingchuck_paused); }
   }
   EXPECT_EQ(runs, (Runs{{0, 59}, {1, 200}, {0, 59}, {-1, 1}}));
   std::vector<int> want;
@@ -143,7 +143,7 @@ TEST_F(ChucksTest, TheFirstHitStunsItASecondOnlyHurts) {
       ASSERT_EQ(Num(c, "ready"), 1) << step;
       ASSERT_EQ(Num(c, "hspeed"), 0) << step;
       ASSERT_EQ(Num(c, "sprite_index"), spr_chargingchuck_hurt) << step;
-      if (step < 39) EXPECT_LT(Num(c, "image_index"), 5.9) << step;
+      if (step < 39) { EXPECT_LT(Num(c, "image_index"), 5.9) << step; }
       if (step >= 40) {
         EXPECT_EQ(Num(c, "image_index"), 5) << step;
         EXPECT_EQ(Num(c, "image_speed"), 0) << step;

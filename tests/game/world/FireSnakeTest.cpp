@@ -89,8 +89,8 @@ TEST_F(FireSnakeTest, LandingFromAJumpRearmsItButLandingFromAFallDoesNot) {
     EXPECT_GT(StepsUntil([&] { return Num(h, "gravity") == 0; }, 200), 0);
     EXPECT_NEAR(Num(h, "hspeed"), 0, 1e-5);  // the runner's gravity leaves a float's rounding sideways
     EXPECT_EQ(Num(h, "y"), 184);
-    if (jump) EXPECT_EQ(game.VarAt(h, "alarm", 0).real(), 100);
-    if (!jump) EXPECT_LT(game.VarAt(h, "alarm", 0).real(), 100);
+    if (jump) { EXPECT_EQ(game.VarAt(h, "alarm", 0).real(), 100); }
+    if (!jump) { EXPECT_LT(game.VarAt(h, "alarm", 0).real(), 100); }
     Remove(obj_firesnake);
     Remove(obj_solid);
   }

@@ -177,7 +177,7 @@ TEST_F(HeldEnemiesTest, TheBobOmbsFuseBurnsFrom100AndItBlowsUpAt200EvenWhenCarri
     EXPECT_EQ(Num(game.First(obj_explosion), "x"), x);
     EXPECT_EQ(Num(game.First(obj_explosion), "y"), y);
     EXPECT_EQ(PieceFrames(r.kind.parts), r.kind.frames);
-    if (p) EXPECT_EQ(Num(p, "holding"), 0);
+    if (p) { EXPECT_EQ(Num(p, "holding"), 0); }
     game.KeyUp(kControl);
     for (int32_t o : {obj_explosion, obj_bodypart, obj_zazev, obj_solid}) Remove(o);
   }

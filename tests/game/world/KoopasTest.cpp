@@ -168,7 +168,7 @@ TEST_F(KoopasTest, ACircleMarkerAtRoomStartChoosesTheFlight) {
     CInstance* p = game.Create(obj_parakoopa_red, 104, 60);
     game.Builtin("event_perform", {7, 4}, p);
     EXPECT_EQ(Num(p, "speed"), r.speed);
-    if (r.marker >= 0) EXPECT_EQ(Num(p, "direction"), r.direction);
+    if (r.marker >= 0) { EXPECT_EQ(Num(p, "direction"), r.direction); }
     EXPECT_EQ(Num(p, "type"), r.type);
     game.Builtin("instance_destroy", {}, p);
     if (marker) game.Builtin("instance_destroy", {}, marker);

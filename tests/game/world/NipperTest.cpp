@@ -88,8 +88,9 @@ TEST_F(NipperTest, APlainStompDoesNothingButTheShoeKills) {
     Stomp(n, 1, shoe);
     if (!shoe)
       EXPECT_EQ(Num(n, "hp"), 50);
-    else if (Exists(id))
+    else if (Exists(id)) {
       EXPECT_LT(Num(n, "hp"), 50);
+    }
     Remove(obj_nipper);
     Remove(obj_spinthump);
   }

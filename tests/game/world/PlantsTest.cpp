@@ -239,7 +239,7 @@ TEST_F(PlantsTest, ABlockedJumpingPiranhaChecksAgain80StepsLaterButTheRedOneLeap
       if (step > 1 && game.VarAt(p, "alarm", 2).real() == 79 && leap == 0) homes.push_back(step);
     }
     EXPECT_EQ(leap, r.leap);
-    if (r.leap == 0) EXPECT_EQ(homes, (std::vector<int>{81, 161, 241}));
+    if (r.leap == 0) { EXPECT_EQ(homes, (std::vector<int>{81, 161, 241})); }
     Remove(r.object);
     Remove(obj_zazev);
     Remove(obj_solid);

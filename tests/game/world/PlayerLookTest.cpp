@@ -57,8 +57,8 @@ TEST_F(PlayerLook, SpriteAndAnimationByPose) {
     game.Builtin("event_perform", {3, 2}, player);
     EXPECT_EQ(Get("sprite_index"), p.sprite) << p.what;
     EXPECT_EQ(Get("mask_index"), p.mask) << p.what;
-    if (p.imageSpeed != kKeep) EXPECT_NEAR(Get("image_speed"), p.imageSpeed, kTol) << p.what;
-    if (p.imageIndex != kKeep) EXPECT_NEAR(Get("image_index"), p.imageIndex, kTol) << p.what;
+    if (p.imageSpeed != kKeep) { EXPECT_NEAR(Get("image_speed"), p.imageSpeed, kTol) << p.what; }
+    if (p.imageIndex != kKeep) { EXPECT_NEAR(Get("image_index"), p.imageIndex, kTol) << p.what; }
     Set("skidnow", 0);
   }
 }

@@ -302,7 +302,7 @@ TEST_F(PlayerStep, RoomBounds) {
       ASSERT_EQ(game.Count(obj_zazev), 1u) << k.what;
       EXPECT_EQ(game.Global("health").real(), 25) << k.what;
       // Put back, then moved by one step's gravity.
-      if (k.wantY != -1) EXPECT_NEAR(Get("y"), k.wantY + 0.3, kTol) << k.what;
+      if (k.wantY != -1) { EXPECT_NEAR(Get("y"), k.wantY + 0.3, kTol) << k.what; }
     }
   }
 }

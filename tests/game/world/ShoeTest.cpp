@@ -138,7 +138,7 @@ TEST_F(Shoe, TheFlyingShoeLiftsAFallingRiderWhileShiftIsHeld) {
     EndStep(shoe);
     EXPECT_EQ(game.Var(shoe, "flying").real(), k.flying);
     EXPECT_EQ(game.Var(player, "vspeed").real(), k.vspeedAfter);
-    if (k.flying == 1) EXPECT_EQ(Alarm(shoe, 1), 1) << "the flutter starts";
+    if (k.flying == 1) { EXPECT_EQ(Alarm(shoe, 1), 1) << "the flutter starts"; }
     game.KeyUp(kShift);
     game.Step();
     for (CInstance* i : {shoe, player, ceiling})

@@ -36,7 +36,7 @@ TEST_F(SpiniesTest, APlainStompNeitherHurtsNorBouncesButTheShoeKills) {
     Stomp(s, 1, r.shoe);
     EXPECT_EQ(game.Count(obj_spinthump), r.shoe ? 1u : 0u);
     EXPECT_EQ(Exists(id), r.hp > 0);
-    if (r.hp > 0) EXPECT_EQ(Num(s, "hp"), r.hp);
+    if (r.hp > 0) { EXPECT_EQ(Num(s, "hp"), r.hp); }
     Remove(obj_spiney);
     Remove(obj_spinthump);
   }

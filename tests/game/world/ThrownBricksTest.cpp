@@ -55,12 +55,12 @@ TEST_F(ThrownBricksTest, AtAWallEachKindBumpsBreaksTurnsStopsOrExplodes) {
     EXPECT_EQ(Plays(snd_bump), r.bump ? 1 : 0) << r.sprite;
     EXPECT_EQ(game.Count(obj_blockbumper), r.bump ? 1u : 0u) << r.sprite;
     EXPECT_EQ(game.Count(obj_smoke), r.bump ? 1u : 0u) << r.sprite;
-    if (r.bump) EXPECT_EQ(Num(game.First(obj_smoke), "sprite_index"), spr_shellbump);
+    if (r.bump) { EXPECT_EQ(Num(game.First(obj_smoke), "sprite_index"), spr_shellbump); }
     EXPECT_EQ(!Exists(id), r.breaks || r.explodes) << r.sprite;
     EXPECT_EQ(game.Count(obj_shard), r.breaks ? 4u : 0u) << r.sprite;
     EXPECT_EQ(Plays(snd_break), r.breaks ? 1 : 0) << r.sprite;
     EXPECT_EQ(game.Count(obj_explosion), r.explodes ? 1u : 0u) << r.sprite;
-    if (Exists(id)) EXPECT_NEAR(Num(b, "hspeed"), r.hspeed, 1e-6) << r.sprite;
+    if (Exists(id)) { EXPECT_NEAR(Num(b, "hspeed"), r.hspeed, 1e-6) << r.sprite; }
     Clear();
   }
 }
@@ -85,7 +85,7 @@ TEST_F(ThrownBricksTest, OnAnEnemyEachKindHitsFliesOnBreaksOrExplodes) {
     EXPECT_EQ(Exists(id), r.stays) << r.sprite << r.held;
     EXPECT_EQ(game.Count(obj_explosion), r.explodes ? 1u : 0u) << r.sprite << r.held;
     // An explosion hits the goomba on its own afterwards; only the brick's hit is counted here.
-    if (!r.explodes || r.sprite == spr_bombbrick_th) EXPECT_EQ(Num(g, "hp"), r.hp) << r.sprite << r.held;
+    if (!r.explodes || r.sprite == spr_bombbrick_th) { EXPECT_EQ(Num(g, "hp"), r.hp) << r.sprite << r.held; }
     EXPECT_TRUE(Exists(gid));
     Clear();
   }
@@ -124,7 +124,7 @@ TEST_F(ThrownBricksTest, ThePlayerIsHitOnlyAfterAFreeStep) {
     game.SetVar(p, "y", Num(b, "y") - 16);
     game.Step();
     EXPECT_EQ(Exists(id), r.stays) << r.sprite;
-    if (!r.explodes) EXPECT_EQ(Health(p), r.health) << r.sprite;
+    if (!r.explodes) { EXPECT_EQ(Health(p), r.health) << r.sprite; }
     EXPECT_EQ(game.Count(obj_explosion), r.explodes ? 1u : 0u) << r.sprite;
     Clear();
   }

@@ -96,8 +96,9 @@ TEST_F(VolcanoLotusTest, APlainStompDoesNothingButTheShoeHits) {
     Stomp(l, 1, shoe);
     if (!shoe)
       EXPECT_EQ(Num(l, "hp"), 50);
-    else if (Exists(id))
+    else if (Exists(id)) {
       EXPECT_LT(Num(l, "hp"), 50);
+    }
     Remove(obj_vulcanolotus);
     Remove(obj_spinthump);
   }

@@ -472,7 +472,7 @@ TEST(SoftDeviceWhiteTexture, DrawsThroughOneWhiteTexelMatchTheSampledGenericPath
             drawn += fast[i] != uint32_t(i) * 0x9E3779B1u;
         }
         EXPECT_EQ(differ, 0) << w.what << ": first at (" << first % 61 << ", " << first / 61 << ")";
-        if (w.alpha != 0 || !w.blend) EXPECT_GT(drawn, 100) << w.what;
+        if (w.alpha != 0 || !w.blend) { EXPECT_GT(drawn, 100) << w.what; }
     }
 }
 

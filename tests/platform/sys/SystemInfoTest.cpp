@@ -11,7 +11,7 @@ TEST(SystemInfoTest, CountsAndMemoryAreThoseOfARunningMachine) {
   EXPECT_GE(cores, 1);
   EXPECT_LE(cores, logical);
   unsigned hardware = std::thread::hardware_concurrency();
-  if (hardware > 0) EXPECT_EQ(unsigned(logical), hardware);
+  if (hardware > 0) { EXPECT_EQ(unsigned(logical), hardware); }
   EXPECT_GT(zb::sys::PhysicalMemory(), 1u << 20);
   int load = zb::sys::MemoryLoad();
   EXPECT_GE(load, 0);

@@ -152,7 +152,7 @@ TEST(RunnerLoadGameTest, FileEmbeddedAndMissing) {
     std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);
   }
-  g_LoaderLink = LoaderLinkRecord{};
+  g_LoaderLink = LinkRecord{};
   ASSERT_TRUE(RunnerLoadGame(path.c_str()));
   EXPECT_STREQ(GameData_Name(), path.c_str());
   EXPECT_TRUE(GetHeaderInformation());
@@ -167,7 +167,7 @@ TEST(RunnerLoadGameTest, FileEmbeddedAndMissing) {
   EXPECT_TRUE(RunnerLoadGame("/nowhere/game.win"));
   EXPECT_TRUE(LoadGameData()) << GameData_LastError();
   UnloadGameData();
-  g_LoaderLink = LoaderLinkRecord{};
+  g_LoaderLink = LinkRecord{};
 }
 
 }  // namespace

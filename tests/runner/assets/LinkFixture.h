@@ -33,7 +33,7 @@ class LinkedCode {
   }
   // Takes the whole link record away again.
   static void Remove() {
-    g_LoaderLink = LoaderLinkRecord{};
+    g_LoaderLink = LinkRecord{};
     g_LoaderLinkPresent = false;
   }
 

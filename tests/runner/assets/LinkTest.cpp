@@ -44,7 +44,7 @@ class LinkTest : public ::testing::Test {
     funcTable[0] = &funcs[0];
     funcTable[1] = &funcs[1];
     funcTable[2] = nullptr;
-    g_LoaderLink = LoaderLinkRecord{};
+    g_LoaderLink = LinkRecord{};
     g_LoaderLink.globalCount = 1;
     g_LoaderLink.instanceCount = 3;
     g_LoaderLink.variables = varTable;

@@ -153,7 +153,7 @@ TEST(Code, HandlersRunAsCodeExecuteRunsThem) {
     SCOPED_TRACE(c.code ? c.code->index : -1);
     EXPECT_EQ(g_HandlerRuns, c.runs);
     EXPECT_EQ(g_ErrorFlag, !c.codeRunning);
-    if (c.code == &event && c.runs) EXPECT_FALSE(g_ErrorFlagInHandler);
+    if (c.code == &event && c.runs) { EXPECT_FALSE(g_ErrorFlagInHandler); }
     EXPECT_EQ(g_Marks, c.marks);
   }
   g_ErrorFlag = false;

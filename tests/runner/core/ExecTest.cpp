@@ -282,7 +282,7 @@ TEST_F(Exec, VariableIdsReachABuiltinTheInstancesOwnVariableOrNothing) {
     EXPECT_EQ(Variable_SetValue_Direct(i, row.id, ARRAY_INDEX_WHOLE, &v), row.written);
     RValue out = RValue_Undefined();
     EXPECT_EQ(Variable_GetValue_Direct(i, row.id, ARRAY_INDEX_WHOLE, &out), row.read);
-    if (row.read) EXPECT_EQ(out.real, row.id + 0.5);
+    if (row.read) { EXPECT_EQ(out.real, row.id + 0.5); }
   }
   EXPECT_EQ(i->x, 0.5f);
   EXPECT_TRUE(Errors().empty());

@@ -24,7 +24,7 @@ TEST(LowFirstPool, TakesTheLowestFreeRecordOfTheFirstSlabWithRoom) {
     for (int k = 0; k < 150; ++k) taken.push_back(pool.Take());
     for (size_t k = 0; k < taken.size(); ++k) {
       EXPECT_EQ(At(taken[k]) % c.alignment, 0u) << c.bytes;
-      if (k % 64) EXPECT_EQ(At(taken[k]) - At(taken[k - 1]), c.stride) << c.bytes << " record " << k;
+      if (k % 64) { EXPECT_EQ(At(taken[k]) - At(taken[k - 1]), c.stride) << c.bytes << " record " << k; }
     }
     EXPECT_TRUE(pool.Give(taken[100]));
     EXPECT_TRUE(pool.Give(taken[70]));

@@ -203,8 +203,8 @@ TEST_F(DrawEventLists, ChangesMadeByTheEventsGiveWhatTheWholeWalkGives) {
             std::vector<std::string> listed = Frame(row.action, true);
             EXPECT_EQ(listed, walked);
             auto has = [&](const char* e) { return std::find(listed.begin(), listed.end(), e) != listed.end(); };
-            if (*row.mustSee) EXPECT_TRUE(has(row.mustSee));
-            if (*row.mustMiss) EXPECT_FALSE(has(row.mustMiss));
+            if (*row.mustSee) { EXPECT_TRUE(has(row.mustSee)); }
+            if (*row.mustMiss) { EXPECT_FALSE(has(row.mustMiss)); }
         }
     }
 }
@@ -304,8 +304,8 @@ TEST_F(DrawEventLists, ListsKeptAcrossFramesFollowChangesBetweenThem) {
             Stages();
             EXPECT_EQ(listed, s_ListLog);
             auto has = [&](const char* e) { return std::find(listed.begin(), listed.end(), e) != listed.end(); };
-            if (*row.mustSee) EXPECT_TRUE(has(row.mustSee));
-            if (*row.mustMiss) EXPECT_FALSE(has(row.mustMiss));
+            if (*row.mustSee) { EXPECT_TRUE(has(row.mustSee)); }
+            if (*row.mustMiss) { EXPECT_FALSE(has(row.mustMiss)); }
         }
     }
 }

@@ -84,7 +84,7 @@ TEST_F(DebugData, ListsStacksAndQueuesSendAWindowInTheirOwnOrder) {
     Reader r{b};
     EXPECT_EQ(r.U32(), 60u);
     ASSERT_EQ(r.U32(), c.count) << "kind " << c.kind << " from " << c.start;
-    if (c.count) EXPECT_EQ(r.Number(), c.first) << "kind " << c.kind;
+    if (c.count) { EXPECT_EQ(r.Number(), c.first) << "kind " << c.kind; }
     b.Seek(0, 0);
     EXPECT_EQ(b.BytesLeft(), int32_t(8 + c.count * 12)) << "kind " << c.kind;
   }

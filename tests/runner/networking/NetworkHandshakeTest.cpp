@@ -61,7 +61,9 @@ TEST_F(NetworkHandshake, BlockingConnectChecksGreetingAndAcknowledgement) {
     if (c.replied) EXPECT_EQ(reply.substr(0, 12), std::string(expected.begin(), expected.begin() + 12));
     else EXPECT_EQ(reply, "");
     // A failed handshake closes the socket: nothing can be sent on it.
-    if (c.result < 0) EXPECT_LT(Real("network_send_raw", {RValue_Real(sock), RValue_Real(Buffer("x")), RValue_Real(1)}), 0);
+    if (c.result < 0) {
+      EXPECT_LT(Real("network_send_raw", {RValue_Real(sock), RValue_Real(Buffer("x")), RValue_Real(1)}), 0);
+    }
     Call("network_destroy", {RValue_Real(sock)});
   }
 }

@@ -135,7 +135,7 @@ TEST_F(NetworkRely, ReceiverChecksEveryDatagram) {
     } else {
       EXPECT_EQ(Events().size(), 0u);
     }
-    if (*c.console) EXPECT_NE(ConsoleText().find(c.console), std::string::npos) << ConsoleText();
+    if (*c.console) { EXPECT_NE(ConsoleText().find(c.console), std::string::npos) << ConsoleText(); }
   }
 }
 

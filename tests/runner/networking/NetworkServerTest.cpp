@@ -89,7 +89,7 @@ TEST_F(NetworkServer, FramedReaderCutsTheStreamBackIntoPackets) {
       Write(fd, c.writes[w]);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       Network_Update();
-      if (w + 1 < c.writes.size()) EXPECT_EQ(Events().size(), 1u) << "delivered before the last part";
+      if (w + 1 < c.writes.size()) { EXPECT_EQ(Events().size(), 1u) << "delivered before the last part"; }
     }
     PumpUntil([&] { return EventCount(1 + c.payloads.size()); });
     ASSERT_EQ(Events().size(), 1 + c.payloads.size());
@@ -143,7 +143,7 @@ TEST_F(NetworkServer, MalformedPeersAreDroppedCleanly) {
     int fd = BareClient(port);
     ASSERT_GE(fd, 0);
     Pump(3);
-    if (!c.raw) EXPECT_EQ(ReadSome(fd, 18), std::string(kGreeting, kGreetingSize));
+    if (!c.raw) { EXPECT_EQ(ReadSome(fd, 18), std::string(kGreeting, kGreetingSize)); }
     Write(fd, c.bytes);
     if (c.closeAfter) ::shutdown(fd, SHUT_WR);
     EXPECT_TRUE(PeerClosed(fd));

@@ -90,7 +90,7 @@ TEST(UsagePing, TheQueryDecodesBackToTheTextAndValidatesWithDigestDigits) {
     ASSERT_EQ(validate.size(), 4u);
     for (char c : validate) EXPECT_TRUE(std::isxdigit(uint8_t(c)) && !std::isupper(uint8_t(c))) << validate;
     // Consecutive choices slide one byte along the same digest.
-    if (r > 0) EXPECT_EQ(previous.substr(2), validate.substr(0, 2)) << r;
+    if (r > 0) { EXPECT_EQ(previous.substr(2), validate.substr(0, 2)) << r; }
     previous = validate;
   }
   EXPECT_EQ(usagetest::DecodedData(UsagePing_Address(text, 0), text.size() + 16), text + '\0');

@@ -86,7 +86,7 @@ TEST_F(ContactTest, EachInstanceGetsOneEventPerPairWithThePointsOfEverySubStep) 
     EXPECT_EQ(Seen()[boxFirst ? 0 : 1], Pair(box, floor, c.points)) << c.updateSpeed;
     EXPECT_EQ(Seen()[boxFirst ? 1 : 0], Pair(floor, box, c.points)) << c.updateSpeed;
     EXPECT_EQ(console.lines.size(), c.warnings) << c.updateSpeed;
-    if (c.warnings) EXPECT_EQ(console.lines[0], "WARNING: Too many manifolds in collision\n");
+    if (c.warnings) { EXPECT_EQ(console.lines[0], "WARNING: Too many manifolds in collision\n"); }
     CRoom_DeleteInstance(room, box);
     CRoom_DeleteInstance(room, floor);
     delete World();

@@ -50,9 +50,10 @@ TEST_F(FixtureTest, PolygonPointsAreCheckedOneByOne) {
     int32_t f = Polygon(c.points);
     EXPECT_EQ(Reports().size(), c.reports) << c.points.size();
     EXPECT_EQ(roomtest::Errors().size(), c.fatal) << c.points.size();
-    if (c.fatal)
+    if (c.fatal) {
       EXPECT_EQ(roomtest::Errors()[0],
                 "ERROR: The polygon shape for fixture " + std::to_string(f) + " is concave or ordered anti-clockwise");
+    }
     // A failing point stays in the list.
     EXPECT_EQ(PhysicsFixture_Find(f)->Points().size(), c.points.size());
   }

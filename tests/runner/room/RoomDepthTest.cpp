@@ -71,7 +71,7 @@ class RoomDepthTest : public roomtest::RoomFixture {
     CRoom_RefileByDepth(room, listed.data(), int32_t(listed.size()));
     EXPECT_EQ(Active(), expect);
     EXPECT_EQ(room->activeCount, int32_t(expect.size()));
-    if (!withNaN) EXPECT_TRUE(CRoom_Validate(room));
+    if (!withNaN) { EXPECT_TRUE(CRoom_Validate(room)); }
     CRoom_DeleteAllInstances(room);
     CRoom_DeleteAllDeactivated(room);
   }

@@ -334,7 +334,7 @@ TEST(BuilderOutput, TheUsageBlockIsReadOnlyWhereTheHeaderHasOne) {
     ASSERT_TRUE(LoadGameData()) << GameData_LastError();
     SCOPED_TRACE("major " + std::to_string(c.major) + (c.block ? " with a block" : " without one"));
     ASSERT_EQ(g_Header.usageBlock != nullptr, c.read);
-    if (c.major == 2) EXPECT_EQ(g_Header.gameSpeed, 50.0f);
+    if (c.major == 2) { EXPECT_EQ(g_Header.gameSpeed, 50.0f); }
     if (c.read) {
       uint32_t enable = 0;
       std::memcpy(&enable, g_Header.usageBlock, 4);
@@ -366,7 +366,7 @@ TEST(BuilderOutput, VersionTwoDataLoadsWithTheSameAssetsAndItsGameSpeed) {
     EXPECT_EQ(Sprite_Data(0)->frameCount, 2) << major;
     EXPECT_NE(Sprite_Data(0)->entries[1], nullptr) << major;
     EXPECT_EQ(Sprite_Data(2)->kind, 1) << major;
-    if (major == 2) EXPECT_EQ(Sprite_Data(2)->playbackSpeedType, 1);
+    if (major == 2) { EXPECT_EQ(Sprite_Data(2)->playbackSpeedType, 1); }
     EXPECT_EQ(Background_Number(), int32_t(g.backgrounds.size())) << major;
     EXPECT_EQ(Background_Data(0)->tileData, nullptr) << "no tile-set data, major " << major;
     UnloadGameData();

@@ -48,7 +48,7 @@ class EmbeddedGame : public ::testing::Test {
   void TearDown() override {
     UnloadGameData();
     g_LoaderLinkPresent = false;
-    g_LoaderLink = LoaderLinkRecord{};
+    g_LoaderLink = LinkRecord{};
     g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
   }

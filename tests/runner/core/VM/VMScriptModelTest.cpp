@@ -235,7 +235,7 @@ TEST_F(ScriptModelProgram, ArithmeticForms) {
       EXPECT_TRUE(std::isnan(r.real)) << c.name;
     } else {
       EXPECT_EQ(r.real, c.number) << c.name;
-      if (c.number == 0) EXPECT_EQ(std::signbit(r.real), c.negativeZero) << c.name;
+      if (c.number == 0) { EXPECT_EQ(std::signbit(r.real), c.negativeZero) << c.name; }
     }
   }
   EXPECT_TRUE(Errors().empty()) << Errors().front();

@@ -50,8 +50,8 @@ TEST_F(JSONTest, ParseScalars) {
   for (const Case& c : cases) {
     RValue v = Parse(c.text);
     ASSERT_EQ(v.Kind(), c.kind) << c.text;
-    if (c.kind == VALUE_REAL) EXPECT_EQ(v.real, c.number) << c.text;
-    if (c.string) EXPECT_STREQ(RValue_GetText(&v), c.string);
+    if (c.kind == VALUE_REAL) { EXPECT_EQ(v.real, c.number) << c.text; }
+    if (c.string) { EXPECT_STREQ(RValue_GetText(&v), c.string); }
   }
   EXPECT_FALSE(g_JSExceptionPending);
 }

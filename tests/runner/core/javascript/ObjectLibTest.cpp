@@ -81,8 +81,8 @@ TEST_F(ObjectLibTest, CallAndConstruct) {
     }
     ASSERT_EQ(r.Kind(), VALUE_OBJECT) << c.name;
     EXPECT_STREQ(r.obj->className, c.className) << c.name;
-    if (c.same) EXPECT_EQ(r.obj, c.same) << c.name;
-    if (!c.same) EXPECT_NE(r.obj, o) << c.name;
+    if (c.same) { EXPECT_EQ(r.obj, c.same) << c.name; }
+    if (!c.same) { EXPECT_NE(r.obj, o) << c.name; }
   }
   EXPECT_EQ(Lookup("Object.length").real, 1);
   EXPECT_EQ(Lookup("Object.prototype").obj, g_JSObjectPrototype);

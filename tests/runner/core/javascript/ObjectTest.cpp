@@ -85,8 +85,8 @@ TEST_F(ObjectTest, LookupThroughTheChainAndGetters) {
     JS_Get(obj, &g, c.name);
     EXPECT_EQ(p.Kind(), c.propertyKind) << c.name;
     EXPECT_EQ(g.Kind(), c.getKind) << c.name;
-    if (c.getKind == VALUE_REAL) EXPECT_EQ(g.real, c.getValue) << c.name;
-    if (c.propertyKind == VALUE_OBJECT) EXPECT_TRUE(JS_IsAccessorPair(&p)) << c.name;
+    if (c.getKind == VALUE_REAL) { EXPECT_EQ(g.real, c.getValue) << c.name; }
+    if (c.propertyKind == VALUE_OBJECT) { EXPECT_TRUE(JS_IsAccessorPair(&p)) << c.name; }
   }
 }
 

@@ -153,7 +153,7 @@ TEST_F(BufferGraphics, VertexBufferErrorsNameTheBuiltin) {
     Reports::Lines().clear();
     RValue r = Call(c.name, c.args);
     EXPECT_TRUE(Reports::Has(std::string("FATAL:") + c.text)) << c.text;
-    if (std::strncmp(c.name, "buffer_create", 13) == 0) EXPECT_EQ(r.real, -1) << c.text;
+    if (std::strncmp(c.name, "buffer_create", 13) == 0) { EXPECT_EQ(r.real, -1) << c.text; }
   }
   EXPECT_EQ(Bytes(dest), std::vector<uint8_t>(4, 0));
 }

@@ -48,7 +48,7 @@ TEST_F(MappingTest, OneLineBecomesAMappingWithItsElements) {
     GamepadMapping_Clear();
     CGamepadMapping* m = GamepadMapping_AddFromString(c.line);
     EXPECT_EQ(m != nullptr, c.accepted) << c.line;
-    if (c.listed) EXPECT_EQ(GamepadMapping_List(), c.listed) << c.line;
+    if (c.listed) { EXPECT_EQ(GamepadMapping_List(), c.listed) << c.line; }
   }
   EXPECT_TRUE(g_ReleaseLog.Has("Unable to parse gamepad mapping value - q7"));
 }

@@ -65,7 +65,7 @@ TEST_F(LayerBuiltins, MessagesOfWrongCountsAndMissingLayers) {
         Shown().clear();
         console.lines.clear();
         RValue r = Call(c.name, c.args);
-        if (r.Kind() == VALUE_REAL) EXPECT_EQ(r.real, c.result);
+        if (r.Kind() == VALUE_REAL) { EXPECT_EQ(r.real, c.result); }
         EXPECT_EQ(Shown(), c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
         EXPECT_EQ(console.lines, c.console ? std::vector<std::string>{c.console} : std::vector<std::string>{});
     }

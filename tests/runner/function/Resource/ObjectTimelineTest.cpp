@@ -138,7 +138,7 @@ TEST_F(ObjectBuiltins, HandlerLookupsFollowParentAndHandlerChangesMadeAtRunTime)
       CEvent* e = FindEventWithParents(l.object, l.type, l.subtype, &owner);
       EXPECT_EQ(e ? owner : -1, l.owner) << "stage " << k << ": object " << l.object << " (" << l.type << ", "
                                          << l.subtype << ")";
-      if (e) EXPECT_TRUE(Holds(owner, l.type, e)) << "stage " << k << ": the handler is not the owner's";
+      if (e) { EXPECT_TRUE(Holds(owner, l.type, e)) << "stage " << k << ": the handler is not the owner's"; }
     }
   }
 }

@@ -149,7 +149,7 @@ TEST_F(HighScoreTest, RejectedTextArgumentsReadAsTheEmptyText) {
     RValue r = RValue_Undefined();
     EXPECT_NO_THROW(r = Call(c.name, c.args)) << c.name;
     EXPECT_FALSE(Errors().empty()) << c.name;
-    if (c.result) EXPECT_EQ(Text(r), c.result) << c.name;
+    if (c.result) { EXPECT_EQ(Text(r), c.result) << c.name; }
   }
 }
 

@@ -86,7 +86,7 @@ TEST_F(MakerTest, AdvertisingSlotsOutsideZeroToFourAreReported) {
     Errors().clear();
     RValue r = Call(c.fn, c.args);
     EXPECT_EQ(Errors() == "Illegal advertising slot number", c.reported) << c.fn;
-    if (std::string(c.fn).rfind("ads_get_display", 0) == 0) EXPECT_DOUBLE_EQ(r.real, 0) << c.fn;
+    if (std::string(c.fn).rfind("ads_get_display", 0) == 0) { EXPECT_DOUBLE_EQ(r.real, 0) << c.fn; }
   }
 }
 

@@ -192,7 +192,7 @@ TEST_F(GameGestureTest, ClicksGiveCountedTapsAndDoubleTaps) {
       ASSERT_EQ(pad.size(), c.expected.size()) << c.name;
       for (size_t i = 0; i < pad.size(); ++i) {
         EXPECT_EQ(pad[i].subtype, c.expected[i].first) << c.name << " #" << i;
-        if (c.expected[i].second > 0) EXPECT_EQ(pad[i]["tapcount"], c.expected[i].second) << c.name << " #" << i;
+        if (c.expected[i].second > 0) { EXPECT_EQ(pad[i]["tapcount"], c.expected[i].second) << c.name << " #" << i; }
       }
     }
     std::vector<Seen> clock = Of(kClock);
@@ -200,7 +200,7 @@ TEST_F(GameGestureTest, ClicksGiveCountedTapsAndDoubleTaps) {
     for (auto [sub, count] : c.expected) expected.push_back(64 + sub);
     EXPECT_EQ(Subtypes(clock), expected) << c.name;
     for (size_t i = 0; i < clock.size() && i < c.expected.size(); ++i) {
-      if (c.expected[i].second > 0) EXPECT_EQ(clock[i]["tapcount"], c.expected[i].second) << c.name << " #" << i;
+      if (c.expected[i].second > 0) { EXPECT_EQ(clock[i]["tapcount"], c.expected[i].second) << c.name << " #" << i; }
       EXPECT_EQ(clock[i]["rawposX"], c.x) << c.name;
       EXPECT_EQ(clock[i]["touch"], 0) << c.name;
     }

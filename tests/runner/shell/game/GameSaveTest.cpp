@@ -45,7 +45,7 @@ struct ErrorCapture {
   ~ErrorCapture() { g_ErrorConsole = old; }
 };
 
-RValue Text(const std::string& s) {
+RValue FileName(const std::string& s) {
   RValue v;
   RValue::InitString(&v, s.c_str());
   return v;
@@ -108,7 +108,7 @@ TEST_F(GameSaveTest, FileAndBufferHoldTheSameSaveOpeningWith851) {
   std::vector<uint8_t> file, buffer;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
-    CallBuiltin(self, "game_save", {Text("slot.sav")});
+    CallBuiltin(self, "game_save", {FileName("slot.sav")});
     ASSERT_TRUE(LoadSave_ReadSaveFile("slot.sav", file));
     double b = Real(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
     CallBuiltin(self, "game_save_buffer", {RValue_Real(b)});
@@ -135,9 +135,9 @@ TEST_F(GameSaveTest, ASaveAndLoadInOneStepRestoreAtTheNextStepWithThePendingRoom
     done = true;
     self->x = 10;
     CallBuiltin(self, "room_goto", {RValue_Real(1)});
-    CallBuiltin(self, "game_save", {Text("step.sav")});
+    CallBuiltin(self, "game_save", {FileName("step.sav")});
     self->x = 20;
-    CallBuiltin(self, "game_load", {Text("step.sav")});
+    CallBuiltin(self, "game_load", {FileName("step.sav")});
   };
   ASSERT_EQ(Run({"-testframes", "4"}), 0);
   // Left with x 20 at the frame's end; restored in rm_a with x 10 and the change to rm_b still pending,
@@ -160,17 +160,17 @@ TEST_F(GameSaveTest, LoadWarnings) {
     ++step;
     if (step == 1) {
       self->x = 10;
-      CallBuiltin(self, "game_save", {Text("first.sav")});
+      CallBuiltin(self, "game_save", {FileName("first.sav")});
       self->x = 30;
-      CallBuiltin(self, "game_save", {Text("second.sav")});
+      CallBuiltin(self, "game_save", {FileName("second.sav")});
       ErrorCapture capture;
-      CallBuiltin(self, "game_load", {Text("first.sav")});
-      CallBuiltin(self, "game_load", {Text("second.sav")});
+      CallBuiltin(self, "game_load", {FileName("first.sav")});
+      CallBuiltin(self, "game_load", {FileName("second.sav")});
       secondLoad = capture.console.text;
     } else if (step == 2) {
       xAfter = self->x;
       ErrorCapture capture;
-      CallBuiltin(self, "game_load", {Text("nowhere.sav")});
+      CallBuiltin(self, "game_load", {FileName("nowhere.sav")});
       missing = capture.console.text;
     }
   };
@@ -222,9 +222,9 @@ TEST_F(GameSaveTest, WhatARestoreBringsBack) {
     } else if (step == 2) {
       g_CurrentRoom->views[0]->viewX = 10.75f;
       g_CurrentRoom->views[0]->viewY = -3.5f;
-      CallBuiltin(self, "game_save", {Text("rooms.sav")});
+      CallBuiltin(self, "game_save", {FileName("rooms.sav")});
       g_CurrentRoom->views[0]->viewX = 50;
-      CallBuiltin(self, "game_load", {Text("rooms.sav")});
+      CallBuiltin(self, "game_load", {FileName("rooms.sav")});
     } else if (step == 3) {
       room = g_CurrentRoomIndex;
       caption = g_CurrentRoom->caption;
@@ -375,11 +375,11 @@ TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep") return;
     if (++step == 1) {
-      CallBuiltin(self, "game_save", {Text("layers.sav")});
+      CallBuiltin(self, "game_save", {FileName("layers.sav")});
       CallBuiltin(self, "layer_x", {RValue_Real(9), RValue_Real(100)});
       made = Real(self, "layer_create", {RValue_Real(0)});
       CallBuiltin(self, "layer_add_instance", {RValue_Real(made), RValue_Real(100001)});
-      CallBuiltin(self, "game_load", {Text("layers.sav")});
+      CallBuiltin(self, "game_load", {FileName("layers.sav")});
     } else if (step == 2) {
       onLayer = {Real(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100001)}),
                  Real(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100002)})};
@@ -416,14 +416,14 @@ TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
     Real(self, "camera_create", {});  // the last camera is not the last made
     int32_t lastTile = g_LastTileId;
     g_LastTileId = 0;
-    CallBuiltin(self, "game_save", {Text("ids.sav")});
+    CallBuiltin(self, "game_save", {FileName("ids.sav")});
     g_LastTileId = lastTile;
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   double tileBack = -1;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep") return;
-    if (g_Frame == 1) CallBuiltin(self, "game_load", {Text("ids.sav")});
+    if (g_Frame == 1) CallBuiltin(self, "game_load", {FileName("ids.sav")});
     if (g_Frame != 2) return;
     tileBack = Real(self, "tile_exists", {RValue_Real(saved.tile)});
     made = make(self);
@@ -451,9 +451,9 @@ TEST_F(GameSaveTest, DebuggerTagsOfAVersionTwoSaveAndLoadOutlastTheRestore) {
         g_DebugLink.tags.clear();
         Debug_SetConnected(true);
         g_RunnerState.score = 5;
-        CallBuiltin(self, "game_save", {Text("tags.sav")});
+        CallBuiltin(self, "game_save", {FileName("tags.sav")});
         g_RunnerState.score = 6;
-        CallBuiltin(self, "game_load", {Text("tags.sav")});
+        CallBuiltin(self, "game_load", {FileName("tags.sav")});
       } else if (g_Frame == 3) {
         restored = g_RunnerState.score == 5;
         for (const DebugTag& t : g_DebugLink.tags) tags.push_back(std::to_string(t.kind) + " " + t.text);

@@ -11,8 +11,9 @@
 
 namespace {
 
-// Create of obj_greedy: string_repeat("ab", 1000000000), a reserve of 2,000,000,001 bytes.
-const char* kCreate = R"(
+// Create of obj_greedy: string_repeat("ab", 1000000000), a reserve of 2,000,000,001 bytes (unused where
+// the test is skipped).
+[[maybe_unused]] const char* kCreate = R"(
   push.d 1000000000
   conv.d.v
   push.s "ab"

@@ -139,7 +139,7 @@ TEST_F(ResourceBuiltinsTest, AddReplaceDeleteDiscardAndRestoreChangeTheLegacyTab
         g_reports.clear();
         EXPECT_EQ(Call(c.fn, {Num(c.index)}).real, c.result) << c.fn << " " << c.index;
         ASSERT_EQ(g_reports.size(), c.reports) << c.fn << " " << c.index;
-        if (c.reports) EXPECT_EQ(g_reports[0], "Trying to delete non-existing sound.");
+        if (c.reports) { EXPECT_EQ(g_reports[0], "Trying to delete non-existing sound."); }
     }
     EXPECT_EQ(Call("sound_exists", {Num(0)}).real, 0);
     EndLegacy();
