@@ -17,7 +17,7 @@ struct Case {
 
 // Files that "exist" for the bare-include cases.
 bool Exists(const std::string& path) {
-  static const std::set<std::string> files = {"runner/core/Code/Local.h", "game/world/Near.h"};
+  static const std::set<std::string> files = {"runner/core/Code/Local.h", "game/world/player/Near.h"};
   return files.count(path) != 0;
 }
 
@@ -67,16 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"runner/assets/Code_Constant.cpp", "#include <strings.h>", "platform/ only"},
         Case{"runner/core/Platform/Thread.cpp", "#include <thread>", nullptr},
         Case{"runner/sound/Audio_Main.cpp", "#include <tremor/ivorbisfile.h>", nullptr},
-        Case{"game/world/Player.cpp", "#include <unistd.h>", "platform/ only"},
+        Case{"game/world/player/Player.cpp", "#include <unistd.h>", "platform/ only"},
         // Game code: the interface, lower game folders and the generated ids; nothing else.
-        Case{"game/world/Player.cpp", "#include \"runner/core/Interface/Values.h\"", nullptr},
-        Case{"game/world/Player.cpp", "#include \"runner/core/Code/RValue.h\"", "only the game-code interface"},
-        Case{"game/world/Player.cpp", "#include \"runner/shell/Runner.h\"", "only the game-code interface"},
-        Case{"game/world/Player.cpp", "#include \"platform/sys/Files.h\"", "only the game-code interface"},
-        Case{"game/world/Player.cpp", "#include \"game/level/Document.h\"", nullptr},
+        Case{"game/world/player/Player.cpp", "#include \"runner/core/Interface/Values.h\"", nullptr},
+        Case{"game/world/player/Player.cpp", "#include \"runner/core/Code/RValue.h\"", "only the game-code interface"},
+        Case{"game/world/player/Player.cpp", "#include \"runner/shell/Runner.h\"", "only the game-code interface"},
+        Case{"game/world/player/Player.cpp", "#include \"platform/sys/Files.h\"", "only the game-code interface"},
+        Case{"game/world/player/Player.cpp", "#include \"game/level/Document.h\"", nullptr},
+        Case{"game/world/player/Player.cpp", "#include \"game/world/enemies/castle/Castle.h\"", nullptr},
+        Case{"game/world/weapons/Shell.cpp", "#include \"game/editor/Brush.h\"", "game/world may not include game/editor"},
         Case{"game/level/Document.cpp", "#include \"game/editor/Brush.h\"", "game/level may not include game/editor"},
         Case{"game/editor/Brush.cpp", "#include \"GameIds.h\"", nullptr},
-        Case{"game/world/Player.cpp", "#include \"Near.h\"", nullptr},
+        Case{"game/world/player/Player.cpp", "#include \"Near.h\"", nullptr},
         // Tools: runner/ and platform/, not game/.
         Case{"tools/builder/main.cpp", "#include \"runner/assets/Link_Tables.h\"", nullptr},
         Case{"tools/builder/main.cpp", "#include \"platform/sys/Files.h\"", nullptr},
@@ -125,8 +127,8 @@ TEST(LayerRuleTable, EveryFolderOnceAndGroupsInOrder) {
 // helper; a cycle and a generated header that is not in the tree are passed over.
 TEST(IncludeClosure, FollowsQuotedIncludesToTheEnd) {
   const std::map<std::string, std::string> tree = {
-      {"game/world/Player.cpp", "#include \"Near.h\"\n#include <vector>\n#include \"GameIds.h\"\n"},
-      {"game/world/Near.h", "#include \"runner/core/Interface/Game_Call.h\"\n#include \"game/world/Player.cpp\"\n"},
+      {"game/world/player/Player.cpp", "#include \"Near.h\"\n#include <vector>\n#include \"GameIds.h\"\n"},
+      {"game/world/player/Near.h", "#include \"runner/core/Interface/Game_Call.h\"\n#include \"game/world/player/Player.cpp\"\n"},
       {"runner/core/Interface/Game_Call.h", "#include \"runner/core/Code/Code_Function.h\"\n"},
       {"runner/core/Code/Code_Function.h", "#include \"runner/core/Code/Core_Services.h\"\n"},
       {"runner/core/Code/Core_Services.h", ""},
@@ -137,15 +139,15 @@ TEST(IncludeClosure, FollowsQuotedIncludesToTheEnd) {
     *text = it->second;
     return true;
   };
-  std::map<std::string, std::string> closure = layers::IncludeClosure("game/world/Player.cpp", read);
+  std::map<std::string, std::string> closure = layers::IncludeClosure("game/world/player/Player.cpp", read);
   EXPECT_EQ(closure.size(), 5u);
   EXPECT_FALSE(closure.count("runner/core/Code/Code_Runner.h"));
   EXPECT_FALSE(closure.count("GameIds.h"));
   EXPECT_FALSE(closure.count("vector"));
   EXPECT_EQ(layers::IncludeChain(closure, "runner/core/Code/Core_Services.h"),
-            "game/world/Player.cpp -> game/world/Near.h -> runner/core/Interface/Game_Call.h -> "
+            "game/world/player/Player.cpp -> game/world/player/Near.h -> runner/core/Interface/Game_Call.h -> "
             "runner/core/Code/Code_Function.h -> runner/core/Code/Core_Services.h");
-  EXPECT_EQ(layers::IncludeChain(closure, "game/world/Player.cpp"), "game/world/Player.cpp");
+  EXPECT_EQ(layers::IncludeChain(closure, "game/world/player/Player.cpp"), "game/world/player/Player.cpp");
 }
 
 }  // namespace
