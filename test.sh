@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE=ON -DZB_TESTS=ON -DZB_BENCH=ON -DZB_WERROR=ON > /dev/null
 cmake --build build/test
+# The memory check's programs, built without the sanitizers (tests/memcheck).
+cmake --build build/test --target zb_memcheck_build
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A first run starts the long tests first from the known costs; later runs use the costs ctest measured.

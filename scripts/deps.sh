@@ -13,6 +13,7 @@ PACKAGES=(
   python3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  valgrind
 )
 
 missing=()
