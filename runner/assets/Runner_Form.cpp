@@ -29,7 +29,6 @@
 #include "runner/core/javascript/JS_Library.h"
 #include "runner/core/javascript/JS_Object.h"
 
-GameHeader g_Header;
 bool g_RunInWindow = false;
 LoaderLinkRecord g_LoaderLink;
 bool g_LoaderLinkPresent = false;

@@ -9,7 +9,7 @@
 #include "runner/assets/Room_Table.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
-#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
@@ -98,7 +98,7 @@ void DestroyLayer(CRoom* room, int32_t layerId) {
 }
 
 void AddInstance(CRoom* room, CInstance* inst) {
-    if (!g_LayeredRoomMode || !room || !inst || inst->onLayer) return;
+    if (!g_Header.version2 || !room || !inst || inst->onLayer) return;
     CLayer* layer = inst->layerId != -1 ? GetLayerById(room, inst->layerId) : nullptr;
     if (!layer) {
         int32_t depth = int32_t(std::trunc(inst->depth));
@@ -188,7 +188,7 @@ void InstanceDepthChanged(CRoom* room, CInstance* inst) {
 }
 
 void RepositionInstanceElement(CRoom* room, CInstance* inst) {
-    if (!g_LayeredRoomMode || !room || !inst || !inst->onLayer) return;
+    if (!g_Header.version2 || !room || !inst || !inst->onLayer) return;
     CLayerInstanceElement* ie = InstanceElementOf(room, inst->id);
     CLayer* layer = ie ? ie->layer : nullptr;
     if (!layer) return;
