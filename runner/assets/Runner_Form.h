@@ -79,10 +79,6 @@ void UnloadGameData();
 
 bool Texture_Load(FormView& form, uint64_t chunk, uint32_t length);
 bool Room_Prepare();
-void SetLastInstanceId(int32_t id);
-void SetLastTileId(int32_t id);
-extern int32_t g_LastInstanceId;
-extern int32_t g_LastTileId;
 
 // Address range of the loaded game data (ends included).
 bool Wad_ContainsPointer(const void* p);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/assets/Background_Main.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/assets/Sprite_Class.h"
@@ -118,7 +119,7 @@ void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* inst) {
     bool reused = ie != nullptr;
     if (!ie) {
         ie = new CLayerInstanceElement;
-        ie->id = g_LayerNextElementId++;
+        ie->id = g_IdCounters.nextLayerElement++;
         ie->instanceId = inst->id;
     }
     ie->instance = inst;

@@ -253,9 +253,10 @@ bool Game_InitGraphics() {
 
 bool Game_GraphicsUp() { return s_GraphicsUp; }
 
-// The game data is read whole; the shaders come from its records.
+// The game data is read whole; the id counters start from its header, the shaders come from its records.
 bool Game_LoadGameData() {
   if (!LoadGameData()) return false;
+  GameIds_Start();
   GameGfx_LoadShaders();
   return true;
 }

@@ -43,8 +43,6 @@ class LayerFixture : public roomtest::RoomFixture {
         g_CoreServices.room.layerSetInstanceActive = Layer_InstanceActiveChanged;
         g_Header.version2 = true;
         CLayerManager::ResetGlobals();
-        g_LayerHighestDataId = 0;
-        g_LayerLastRuntimeId = 0;
         savedConsole = g_DebugConsole;
         g_DebugConsole = &console;
         savedShow = g_CoreServices.showError;
