@@ -1,13 +1,13 @@
 // The asynchronous event stage: polling producers, progress events and finished requests.
 #include "runner/assets/Async_Events.h"
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Object_Lists.h"
 
 int32_t g_AsyncLoadMap = -1;
 
 namespace {
 HTTP_REQ_CONTEXT* s_Head = nullptr;
-int32_t s_NextRequestId = 0;
 
 // Runs the event with both locks let go, so that its code may start requests (which take them).
 void PerformWithMap(std::unique_lock<std::mutex>& listLock, int32_t subtype, int32_t map) {
@@ -63,12 +63,12 @@ int32_t Async_RequestCount() {
 
 int32_t Async_PeekRequestId() {
   std::lock_guard<std::mutex> lock(Http_Mutex());
-  return s_NextRequestId;
+  return g_IdCounters.nextRequest;
 }
 
 int32_t Async_TakeRequestId() {
   std::lock_guard<std::mutex> lock(Http_Mutex());
-  return s_NextRequestId++;
+  return g_IdCounters.nextRequest++;
 }
 
 int32_t Http_ProgressMap(HTTP_REQ_CONTEXT* r, void*, int32_t* mapId) {

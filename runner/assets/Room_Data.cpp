@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runner/assets/Background_Main.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
@@ -269,7 +270,7 @@ int32_t CRoom_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectInd
   r.x = int32_t(x);
   r.y = int32_t(y);
   r.objectIndex = objectIndex;
-  r.id = ++g_LastInstanceId;
+  r.id = ++g_IdCounters.lastInstance;
   r.creationCode = -1;
   r.xscale = 1.0f;
   r.yscale = 1.0f;
@@ -295,7 +296,7 @@ int32_t CRoom_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top
   r.width = width;
   r.height = height;
   r.depth = depth;
-  r.id = ++g_LastTileId;
+  r.id = ++g_IdCounters.lastTile;
   r.xscale = xscale;
   r.yscale = yscale;
   r.colour = colour;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runner/assets/Form_Reader.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Platform/MemoryManager.h"
@@ -13,9 +14,6 @@
 int32_t g_LayerTargetRoom = -1;
 bool g_LayerForceDepth = false;
 int32_t g_LayerForcedDepth = 0;
-int32_t g_LayerNextElementId = 0;
-int32_t g_LayerHighestDataId = 0;
-int32_t g_LayerLastRuntimeId = 0;
 uint32_t g_TileGlobalMask = 0x7FFFFFFFu;
 CInstance* g_LayerScriptInstance = nullptr;
 
@@ -83,7 +81,7 @@ void BuildBackground(CRoom* room, CLayer* l, const FormView& f, uint64_t r) {
     auto* e = new CLayerBackgroundElement;
     e->data = d;
     e->SetName(l->hasName, l->name);
-    e->id = g_LayerNextElementId++;
+    e->id = g_IdCounters.nextLayerElement++;
     CLayerManager::AddElementToLayer(room, l, e, false);
 }
 
@@ -93,7 +91,7 @@ void BuildInstances(CRoom* room, CLayer* l, const FormView& f, uint64_t r) {
     for (uint32_t i = 0; i < n; ++i) {
         auto* e = new CLayerInstanceElement;
         e->instanceId = f.I32(r + 40 + uint64_t(i) * 4);
-        e->id = g_LayerNextElementId++;
+        e->id = g_IdCounters.nextLayerElement++;
         CLayerManager::AddElementToLayer(room, l, e, false);
     }
 }
@@ -113,7 +111,7 @@ void BuildTile(CRoom* room, CLayer* l, const FormView& f, uint32_t ref) {
     uint32_t c = f.U32(t + 44);
     e->blend = c & 0xFFFFFFu;
     e->alpha = float(c >> 24) / 255.0f;
-    e->id = g_LayerNextElementId++;
+    e->id = g_IdCounters.nextLayerElement++;
     CLayerManager::AddElementToLayer(room, l, e, false);
 }
 
@@ -134,7 +132,7 @@ void BuildSprite(CRoom* room, CLayer* l, const FormView& f, uint32_t ref) {
     e->speedType = f.I32(s + 32);
     e->imageIndex = f.F32(s + 36);
     e->angle = f.F32(s + 40);
-    e->id = g_LayerNextElementId++;
+    e->id = g_IdCounters.nextLayerElement++;
     CLayerManager::AddElementToLayer(room, l, e, false);
 }
 
@@ -170,7 +168,7 @@ void BuildTilemap(CRoom* room, CLayer* l, FormView& f, uint64_t r) {
     e->height = h;
     if (bytes) e->cells = reinterpret_cast<uint32_t*>(f.base + r + 48);
     e->SetName(l->hasName, l->name);
-    e->id = g_LayerNextElementId++;
+    e->id = g_IdCounters.nextLayerElement++;
     CLayerManager::AddElementToLayer(room, l, e, false);
 }
 
@@ -267,18 +265,11 @@ void Init() {
 }
 
 void ResetGlobals() {
-    g_LayerNextElementId = 0;
-    g_LayerHighestDataId = 0;
-    g_LayerLastRuntimeId = 0;
     g_LayerTargetRoom = -1;
     g_LayerForceDepth = false;
     g_LayerForcedDepth = 0;
     g_TileGlobalMask = 0x7FFFFFFFu;
     DeleteScriptInstance();
-}
-
-void NoteRestoredLayerId(int32_t id) {
-    if (id > g_LayerLastRuntimeId) g_LayerLastRuntimeId = id;
 }
 
 void NeedScriptInstance(int32_t beginScript, int32_t endScript) {
@@ -344,8 +335,9 @@ CLayerElement* GetElementFromLayer(CLayer* layer, int32_t id) {
 CLayer* NewLayer(CRoom* room, int32_t depth, const char* name) {
     if (!room) return nullptr;
     auto* l = new CLayer;
-    int32_t id = (g_LayerHighestDataId > g_LayerLastRuntimeId ? g_LayerHighestDataId : g_LayerLastRuntimeId) + 1;
-    g_LayerLastRuntimeId = id;
+    IdCounters& ids = g_IdCounters;
+    int32_t id = (ids.highestDataLayer > ids.lastRuntimeLayer ? ids.highestDataLayer : ids.lastRuntimeLayer) + 1;
+    ids.lastRuntimeLayer = id;
     l->id = id;
     l->depth = depth;
     l->hasName = name != nullptr;
@@ -536,7 +528,7 @@ void MakeElementReady(CRoom* room, CLayer* layer, CLayerElement* element) {
 
 int32_t AddNewElement(CRoom* room, CLayer* layer, CLayerElement* element, bool makeReady) {
     if (!room || !layer || !element) return -1;
-    element->id = g_LayerNextElementId++;
+    element->id = g_IdCounters.nextLayerElement++;
     AddElementToLayer(room, layer, element, false);
     if (makeReady) MakeElementReady(room, layer, element);
     return element->id;
@@ -564,7 +556,7 @@ void BuildRoomLayers(CRoom* room, FormView& f, uint32_t listOffset) {
         if (!ref) FormView::Fail("room " + room->name + " has an empty layer entry");
         CLayer* l = BuildLayer(room, f, ref);
         InsertLayer(room, l);
-        if (l->id > g_LayerHighestDataId) g_LayerHighestDataId = l->id;
+        if (l->id > g_IdCounters.highestDataLayer) g_IdCounters.highestDataLayer = l->id;
     }
 }
 

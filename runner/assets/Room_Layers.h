@@ -174,9 +174,6 @@ struct RoomLayerSet {
 extern int32_t g_LayerTargetRoom;        // layer_set_target_room; -1: the current room
 extern bool g_LayerForceDepth;
 extern int32_t g_LayerForcedDepth;
-extern int32_t g_LayerNextElementId;     // shared by every room
-extern int32_t g_LayerHighestDataId;     // largest layer id met in room data
-extern int32_t g_LayerLastRuntimeId;     // last id handed to a layer made at run time
 extern uint32_t g_TileGlobalMask;
 // The plain instance that runs layer begin and end scripts; null until a layer gets one.
 extern CInstance* g_LayerScriptInstance;
@@ -188,11 +185,9 @@ namespace CLayerManager {
 
 // Sets the global tile mask again; deletes the script-runner instance the first time.
 void Init();
-// Puts every layer global back to its start value, the id counters included, and deletes the
-// script-runner instance (the end of a game: the next one starts clean).
+// Puts every layer global back to its start value and deletes the script-runner instance (the end of a
+// game: the next one starts clean). The layer and element id counters are in g_IdCounters.
 void ResetGlobals();
-// A layer read back from a save keeps its id: layers made from then on take ids above it.
-void NoteRestoredLayerId(int32_t id);
 // Makes the script-runner instance when a script other than -1 is given and none exists.
 void NeedScriptInstance(int32_t beginScript, int32_t endScript);
 void DeleteScriptInstance();

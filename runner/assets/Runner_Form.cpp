@@ -29,13 +29,10 @@
 #include "runner/core/javascript/JS_Library.h"
 #include "runner/core/javascript/JS_Object.h"
 
-GameHeader g_Header;
 bool g_RunInWindow = false;
 LinkRecord g_LoaderLink;
 bool g_LoaderLinkPresent = false;
 FormView g_Form;
-int32_t g_LastInstanceId = 0;
-int32_t g_LastTileId = 0;
 
 namespace {
 
@@ -115,8 +112,8 @@ void ReadHeaderCommon(const FormView& f, uint64_t c, bool prescan) {
     if (v >= 14) h.word31 = f.U32(c + 124);
   } else {
     for (int i = 0; i < 4; ++i) h.words6to9[i] = f.U32(c + 24 + 4 * i);
-    SetLastInstanceId(f.I32(c + 12));
-    SetLastTileId(f.I32(c + 16));
+    h.lastInstanceId = f.I32(c + 12);
+    h.lastTileId = f.I32(c + 16);
     for (int i = 0; i < 7; ++i) h.words18to24[i] = f.U32(c + 72 + 4 * i);
     for (int i = 0; i < 4; ++i) h.versionWords[i] = f.U32(c + 44 + 4 * i);
   }
@@ -459,8 +456,6 @@ void UnloadGameData() {
 }
 
 bool Room_Prepare() { return true; }
-void SetLastInstanceId(int32_t id) { g_LastInstanceId = id; }
-void SetLastTileId(int32_t id) { g_LastTileId = id; }
 
 bool Wad_ContainsPointer(const void* p) {
   auto* b = static_cast<const uint8_t*>(p);

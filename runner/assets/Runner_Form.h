@@ -8,46 +8,10 @@
 #include "runner/assets/Form_Reader.h"
 #include "runner/assets/Link_Tables.h"
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/assets/Asset_Services.h"
 
 struct StackTraceFrame;
-
-// Header fields of the game data ("GEN8").
-struct GameHeader {
-  uint8_t* chunk = nullptr;
-  uint8_t debugFlag = 0;
-  uint8_t bytecodeVersion = 0;
-  std::string fileName;      // word 1
-  std::string configName;
-  std::string gameName;
-  std::string displayName;  // word 25 (version 10 and later); game_display_name
-  int32_t lastInstanceId = 0;
-  int32_t lastTileId = 0;
-  uint32_t gameId = 0;
-  uint32_t words6to9[4] = {0, 0, 0, 0};
-  uint32_t majorVersion = 0;
-  int32_t defaultWidth = -1;
-  int32_t defaultHeight = -1;
-  uint32_t infoFlags = 0;
-  uint32_t words18to24[7] = {0, 0, 0, 0, 0, 0, 0};
-  uint64_t word26 = 0;
-  uint64_t featureFlags = ~0ull;
-  uint32_t word30 = 0;  // the Steam application id (0: the game does not use Steam)
-  uint32_t word31 = 0;
-  bool headerRead = false;
-  bool version2 = false;           // major version >= 2
-  bool scriptObjectModel = false;  // info flag bit 15
-  bool dllCallsOff = false;        // info flag bit 12 or a game switch
-  bool bytecode15 = false;
-  int32_t headerGeneration = 800;
-  float gameSpeed = 0;
-  uint32_t versionWords[4] = {0, 0, 0, 0};  // words 11 to 14
-  // The usage-statistics block after the game speed (enable word, then the 16-byte game id 4 bytes later);
-  // null when the header has none.
-  const uint8_t* usageBlock = nullptr;
-  bool bytecodePresent = false;
-};
-extern GameHeader g_Header;
 
 // Set by the shell when the runner was told to run in a window (clears info flag bit 0).
 extern bool g_RunInWindow;
@@ -115,10 +79,6 @@ void UnloadGameData();
 
 bool Texture_Load(FormView& form, uint64_t chunk, uint32_t length);
 bool Room_Prepare();
-void SetLastInstanceId(int32_t id);
-void SetLastTileId(int32_t id);
-extern int32_t g_LastInstanceId;
-extern int32_t g_LastTileId;
 
 // Address range of the loaded game data (ends included).
 bool Wad_ContainsPointer(const void* p);

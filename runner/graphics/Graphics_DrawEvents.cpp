@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/assets/Runner_Form.h"
@@ -62,7 +63,7 @@ bool Handles(int32_t objectIndex, int slot) {
 using ListKey = GRRoomListKey;
 
 ListKey KeyOf(const CRoom* room) {
-    return {room, g_LastInstanceId, Event_ResolvedStamp(), room->activeCount, g_ActiveListEdits};
+    return {room, g_IdCounters.lastInstance, Event_ResolvedStamp(), room->activeCount, g_ActiveListEdits};
 }
 
 // An instance of a handler list and the one after it in the room list when the lists were made (the same

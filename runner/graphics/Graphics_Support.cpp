@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Script_Main.h"
 #include "runner/core/Code/Code_Variable.h"
@@ -233,7 +234,7 @@ void CCamera::Deserialise(IBuffer* b) {
 
 CCamera* CCameraManager::CreateCamera() {
     auto* c = new CCamera;
-    c->id = nextId++;
+    c->id = g_IdCounters.nextCamera++;
     cameras.push_back(c);
     return c;
 }
@@ -339,7 +340,6 @@ void CCameraManager::RoomEnd() {
 void CCameraManager::Clear() {
     for (CCamera* c : cameras) delete c;
     cameras.clear();
-    nextId = 0;
     active = nullptr;
     placeholder = nullptr;
     lastIndex = 0;
@@ -368,9 +368,7 @@ void CCameraManager::Deserialise(IBuffer* b) {
         if (Buffer_ReadInt32Item(b) == 0) continue;
         auto* c = new CCamera;
         c->Deserialise(b);
-        if (c->id == -1) c->id = nextId++;
-        // Cameras made from now on take ids above the restored ones.
-        else if (c->id >= nextId && c->id < INT32_MAX) nextId = c->id + 1;
+        if (c->id == -1) c->id = g_IdCounters.nextCamera++;
         cameras.push_back(c);
     }
 }

@@ -64,7 +64,6 @@ public:
 
 private:
     CCamera* Search(int32_t id);
-    int32_t nextId = 0;
     CCamera* active = nullptr;
     CInstance* placeholder = nullptr;
     std::vector<CCamera*> cameras;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Texture.h"
@@ -29,7 +30,6 @@ constexpr int kFrameWords = 14;
 constexpr int kMaxDepth = 497;
 
 std::map<int32_t, SurfaceRecord> s_Surfaces;
-int32_t s_NextId = 0;
 int32_t s_Targets[4] = {-1, -1, -1, -1};
 std::vector<int32_t> s_Stack;
 
@@ -51,8 +51,9 @@ void SetViewRect(float x, float y, float w, float h, float angle) { GR_D3D_SetVi
 int32_t CreateImpl(int width, int height, int32_t id, bool second, int formatKind) {
     SurfaceRecord* r;
     if (id < 0) {
-        while (s_Surfaces.count(s_NextId)) ++s_NextId;
-        id = s_NextId++;
+        int32_t& next = g_IdCounters.nextSurface;
+        while (s_Surfaces.count(next)) ++next;
+        id = next++;
         r = &s_Surfaces[id];
         *r = SurfaceRecord{id, -1, 0, 0};
     } else {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/physics/Physics_Object.h"
@@ -18,7 +19,6 @@ std::map<int32_t, std::unique_ptr<CPhysicsFixture>>& Table() {
   static std::map<int32_t, std::unique_ptr<CPhysicsFixture>> t;
   return t;
 }
-int32_t s_LastId = 0;
 
 const char* ObjectNameOf(const CInstance* inst) {
   if (inst && inst->object && inst->object->name) return inst->object->name;
@@ -203,7 +203,7 @@ bool Physics_PolygonUsable(const std::vector<b2Vec2>& points) {
 }
 
 CPhysicsFixture* PhysicsFixture_Create() {
-  int32_t id = ++s_LastId;
+  int32_t id = ++g_IdCounters.lastFixture;
   auto f = std::make_unique<CPhysicsFixture>(id);
   CPhysicsFixture* out = f.get();
   Table()[id] = std::move(f);
@@ -219,5 +219,4 @@ bool PhysicsFixture_Delete(int32_t id) { return Table().erase(id) != 0; }
 
 void PhysicsFixture_DeleteAll() {
   Table().clear();
-  s_LastId = 0;
 }

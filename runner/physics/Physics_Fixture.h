@@ -53,5 +53,5 @@ bool Physics_PolygonUsable(const std::vector<b2Vec2>& points);
 CPhysicsFixture* PhysicsFixture_Create();
 CPhysicsFixture* PhysicsFixture_Find(int32_t id);
 bool PhysicsFixture_Delete(int32_t id);
-// Program end: every definition goes; the id counter starts again (tests).
+// The end of a game: every definition goes (the id counter is in g_IdCounters).
 void PhysicsFixture_DeleteAll();

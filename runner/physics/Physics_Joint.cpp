@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/Console.h"
 #include "runner/physics/Physics_Object.h"
 #include "runner/physics/Physics_World.h"
@@ -16,7 +17,6 @@ std::map<int32_t, std::unique_ptr<PhysicsJoint>>& Table() {
   static std::map<int32_t, std::unique_ptr<PhysicsJoint>> t;
   return t;
 }
-int32_t s_LastId = 0;
 bool s_LimitsSwapReported = false;  // the swap is reported once a run
 
 constexpr double kDegrees = 180.0 / kPhysicsPi;
@@ -129,7 +129,7 @@ PhysicsJoint* PhysicsJoint_Create(CPhysicsWorld* world, const b2JointDef& def, P
   auto r = std::make_unique<PhysicsJoint>();
   r->world = world;
   r->joint = joint;
-  r->id = ++s_LastId;
+  r->id = ++g_IdCounters.lastJoint;
   r->kind = kind;
   PhysicsJoint* out = r.get();
   Table()[out->id] = std::move(r);
@@ -294,6 +294,5 @@ void PhysicsJoint_OrderLimits(const char* caller, float lower, float upper, floa
 
 void PhysicsJoint_Reset() {
   Table().clear();
-  s_LastId = 0;
   s_LimitsSwapReported = false;
 }

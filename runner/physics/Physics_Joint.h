@@ -33,5 +33,5 @@ void PhysicsJoint_ApplySpring(PhysicsJoint* record);
 // Limits given in reverse order are swapped (the library needs lower <= upper); the first swap of a run is
 // reported on the console, naming the caller.
 void PhysicsJoint_OrderLimits(const char* caller, float lower, float upper, float* lo, float* hi);
-// Program end: every record goes; the id counter starts again (tests).
+// The end of a game: every record goes and the swap report is armed again (the id counter is in g_IdCounters).
 void PhysicsJoint_Reset();

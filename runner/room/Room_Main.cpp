@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Instance.h"
@@ -313,7 +314,7 @@ void CRoom_AppendDeactivated(CRoom* room, CInstance* inst) {
 // ---------------------------------------------------------------- instances
 
 CInstance* CRoom_AddInstance(CRoom* room, float x, float y, int32_t objectIndex) {
-  int32_t id = ++g_LastInstanceId;
+  int32_t id = ++g_IdCounters.lastInstance;
   CInstance* inst = new CInstance(x, y, id, objectIndex, true);
   inst->CreatePhysicsBody();
   CRoom_AddActiveByDepth(room, inst);
@@ -324,7 +325,7 @@ CInstance* CRoom_AddInstance(CRoom* room, float x, float y, int32_t objectIndex)
 }
 
 CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex) {
-  int32_t id = ++g_LastInstanceId;
+  int32_t id = ++g_IdCounters.lastInstance;
   CInstance* inst = new CInstance(x, y, id, objectIndex, true);
   inst->depth = float(depth);
   inst->CreatePhysicsBody();
@@ -338,7 +339,7 @@ CInstance* CRoom_AddInstanceAtDepth(CRoom* room, float x, float y, int32_t depth
 CInstance* CRoom_AddInstanceOnLayer(CRoom* room, float x, float y, int32_t layerId, int32_t objectIndex) {
   int32_t depth = 0;
   if (!g_RoomModuleServices.layers.layerDepth || !g_RoomModuleServices.layers.layerDepth(room, layerId, &depth)) return nullptr;
-  int32_t id = ++g_LastInstanceId;
+  int32_t id = ++g_IdCounters.lastInstance;
   CInstance* inst = new CInstance(x, y, id, objectIndex, true);
   inst->depth = float(depth);
   inst->CreatePhysicsBody();
@@ -570,7 +571,7 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
 int32_t CRoom_NewTile(CRoom* room, const RoomTile& tile) {
   std::vector<RoomTile>& t = room->tiles;
   t.push_back(tile);
-  t.back().id = ++g_LastTileId;
+  t.back().id = ++g_IdCounters.lastTile;
   room->lastTileIndex = int32_t(t.size()) - 1;
   return room->lastTileIndex;
 }

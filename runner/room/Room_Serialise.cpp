@@ -160,15 +160,15 @@ bool CRoom_DeSerialise(CRoom* room, IBuffer* b, bool registerInstances) {
     t.width = R32(b);
     t.height = R32(b);
     t.depth = RF(b);
-    int32_t id = R32(b);
+    t.id = R32(b);
     t.xscale = RF(b);
     t.yscale = RF(b);
     t.blend = RU(b);
     t.alpha = RF(b);
     t.visible = uint8_t(R32(b));
-    int32_t index = CRoom_NewTile(room, t);
-    room->tiles[size_t(index)].id = id;
-    --g_LastTileId;
+    // A tile read back keeps its id; the restore raises the tile counter above it.
+    room->tiles.push_back(t);
+    room->lastTileIndex = int32_t(room->tiles.size()) - 1;
   }
   int32_t layers = R32(b);
   if (layers != 0) {

@@ -135,7 +135,6 @@ struct AudioState {
     std::vector<ALuint> sourceIds;
     int32_t sourceCount = 128;
     int32_t voiceLimit = 127;
-    int32_t nextVoiceId = 400001;
     std::unique_ptr<AudioListener> listener;
     std::vector<AudioEmitter*> emitters;
     int32_t falloffModel = 0;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/sys/LoadSave.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/SoundDebug.h"
 
@@ -178,7 +179,7 @@ int Audio_QueueSound(int queueId, int buffer, int offset, int length) {
     if (!Audio_QueueVoice(q, queueId)) {
         AudioVoice* v = Audio_AllocVoice(queueId, 10.0f);
         if (!v) return -1;
-        v->voiceId = st.nextVoiceId++;
+        v->voiceId = g_IdCounters.nextVoice++;
         v->soundId = queueId;
         v->gain = 1.0f;
         v->gainStepsLeft = 0;

@@ -1,6 +1,7 @@
 // Listener, emitters, falloff models and listener masks.
 #include <algorithm>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/SoundDebug.h"
 
@@ -226,7 +227,7 @@ int Audio_PlaySound(int e, int soundId, int loop, float priority) {
     }
     AudioVoice* v = Audio_AllocVoice(soundId, priority);
     if (!v) return -1;
-    v->voiceId = st.nextVoiceId++;
+    v->voiceId = g_IdCounters.nextVoice++;
     v->soundId = soundId;
     v->looping = loop >= 1 ? 1 : 0;
     v->priority = priority;

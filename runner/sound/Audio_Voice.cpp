@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/sys/LoadSave.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/Audio_Ogg.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
@@ -161,7 +162,7 @@ int Audio_PlaySimpleSound(int soundId, float priority, int loop) {
     if (!v) return -1;
     if (s->isQueue && SourceState(v) == AL_PLAYING) return -1;
     if (alGetError() != AL_NO_ERROR) Sound_Log("Error before playing sample %d\n", soundId);
-    v->voiceId = st.nextVoiceId++;
+    v->voiceId = g_IdCounters.nextVoice++;
     v->soundId = soundId;
     v->gain = 1.0f;
     v->gainStepsLeft = 0;
@@ -191,7 +192,6 @@ int Audio_FalloffDistanceModel() {
 
 int Audio_PlaySoundAt(int soundId, float x, float y, float z, float ref, float max, float factor, int loop,
                       float priority) {
-    auto& st = S();
     if (!On()) return -1;
     AudioSound* s = Audio_GetSound(soundId);
     if (!s) {
@@ -204,7 +204,7 @@ int Audio_PlaySoundAt(int soundId, float x, float y, float z, float ref, float m
     }
     AudioVoice* v = Audio_AllocVoice(soundId, priority);
     if (!v) return -1;
-    v->voiceId = st.nextVoiceId++;
+    v->voiceId = g_IdCounters.nextVoice++;
     v->soundId = soundId;
     v->looping = loop >= 1 ? 1 : 0;
     v->priority = priority;

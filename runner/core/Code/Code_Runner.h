@@ -17,8 +17,6 @@ extern int32_t g_BytecodeVersion;
 // Game-data option bits read by the box rounding rule and deactivation.
 extern bool g_SpatialTreeMode;
 extern bool g_RoundingOption;
-// Layer and camera system of the version-2 runtime.
-extern bool g_LayeredRoomMode;
 // Set while a compiled (not bytecode) program runs.
 extern bool g_CompiledMode;
 // Tolerance of numeric comparisons (math_set_epsilon).

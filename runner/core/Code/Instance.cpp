@@ -15,6 +15,7 @@
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Support/Support_Convert.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 
 int32_t g_InstanceVariableCount = 0;
 int64_t g_InstanceCreateCounter = 0;
@@ -484,12 +485,12 @@ void CInstance::ChangeObject(int32_t index) {
   object = Object_Find(index);
   if (!object) return;
   maskIndex = object->maskIndex;
-  if (!g_LayeredRoomMode) depth = float(object->depth);
+  if (!g_Header.version2) depth = float(object->depth);
   solid = (object->flags & OBJECT_SOLID) ? 1 : 0;
   visible = (object->flags & OBJECT_VISIBLE) ? 1 : 0;
   persistent = (object->flags & OBJECT_PERSISTENT) ? 1 : 0;
   SetSpriteIndex(object->spriteIndex);
-  if (!g_LayeredRoomMode) g_DepthChangeList.AddUnique(this);
+  if (!g_Header.version2) g_DepthChangeList.AddUnique(this);
   if (physicsBody) {
     if (g_CoreServices.physics.destroyBody) g_CoreServices.physics.destroyBody(physicsBody);
     physicsBody = nullptr;
@@ -511,7 +512,7 @@ void CInstance::Relink() {
 void CInstance::SetDeactivated(bool flag) {
   if (g_SpatialTreeMode && !flag && deactivated && g_CoreServices.room.spatialTreeReinsert) g_CoreServices.room.spatialTreeReinsert(this);
   deactivated = flag ? 1 : 0;
-  if (g_LayeredRoomMode && g_CoreServices.room.layerSetInstanceActive) g_CoreServices.room.layerSetInstanceActive(this);
+  if (g_Header.version2 && g_CoreServices.room.layerSetInstanceActive) g_CoreServices.room.layerSetInstanceActive(this);
 }
 
 void CInstance::RecreatePhysicsBody() {

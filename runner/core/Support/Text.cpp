@@ -1,7 +1,7 @@
 // UTF-8 decode, encode, compare and search, and the "#" and line-break rules of the text built-ins.
 #include "runner/core/Support/Text.h"
 
-#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 
 uint32_t UTF8_GetChar(const char** cursor) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
@@ -103,7 +103,7 @@ const char* UTF8_FindLastOf(const char* text, uint32_t c1, uint32_t c2) {
 
 int32_t String_HashToNewline(char* text) {
   if (text == nullptr) return 0;
-  if (g_LayeredRoomMode) return UTF8_Length(text);
+  if (g_Header.version2) return UTF8_Length(text);
   const char* src = text;
   char* dst = text;
   int32_t count = 0;

@@ -1,6 +1,7 @@
 // Layer built-ins: the target room and forced depth, finding, making and destroying layers, their properties, elements and instances.
 #include <cmath>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/function/Layer/Layer_Builtins.h"
@@ -320,7 +321,7 @@ LAYER_BUILTIN(F_AddInstance) {
     RemoveInstanceIdFromLayer(room, id);
     auto* ie = new CLayerInstanceElement;
     ie->instanceId = id;
-    ie->id = g_LayerNextElementId++;
+    ie->id = g_IdCounters.nextLayerElement++;
     AddElementToLayer(room, l, ie, false);
 }
 

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "runner/assets/Background_Main.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
-#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
@@ -98,7 +99,7 @@ void DestroyLayer(CRoom* room, int32_t layerId) {
 }
 
 void AddInstance(CRoom* room, CInstance* inst) {
-    if (!g_LayeredRoomMode || !room || !inst || inst->onLayer) return;
+    if (!g_Header.version2 || !room || !inst || inst->onLayer) return;
     CLayer* layer = inst->layerId != -1 ? GetLayerById(room, inst->layerId) : nullptr;
     if (!layer) {
         int32_t depth = int32_t(std::trunc(inst->depth));
@@ -118,7 +119,7 @@ void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* inst) {
     bool reused = ie != nullptr;
     if (!ie) {
         ie = new CLayerInstanceElement;
-        ie->id = g_LayerNextElementId++;
+        ie->id = g_IdCounters.nextLayerElement++;
         ie->instanceId = inst->id;
     }
     ie->instance = inst;
@@ -188,7 +189,7 @@ void InstanceDepthChanged(CRoom* room, CInstance* inst) {
 }
 
 void RepositionInstanceElement(CRoom* room, CInstance* inst) {
-    if (!g_LayeredRoomMode || !room || !inst || !inst->onLayer) return;
+    if (!g_Header.version2 || !room || !inst || !inst->onLayer) return;
     CLayerInstanceElement* ie = InstanceElementOf(room, inst->id);
     CLayer* layer = ie ? ie->layer : nullptr;
     if (!layer) return;

@@ -191,7 +191,6 @@ bool ReadLayer(CRoom* room, IBuffer* b) {
         !ReadTiles(b, elements))
         return false;
     NeedScriptInstance(l->beginScript, l->endScript);
-    NoteRestoredLayerId(l->id);
     CLayer* layer = l.release();
     InsertLayer(room, layer);
     bool current = room == g_CurrentRoom;

@@ -5,7 +5,7 @@
 #include "runner/assets/Object_Lists.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Code_Function.h"
-#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Mark.h"
@@ -292,7 +292,7 @@ void F_PositionChange(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a
 }  // namespace
 
 void Function_Instance_Init() {
-  if (!g_LayeredRoomMode) Function_Add("instance_create", F_InstanceCreate, 3, 1);
+  if (!g_Header.version2) Function_Add("instance_create", F_InstanceCreate, 3, 1);
   Function_Add("instance_create_depth", F_InstanceCreateDepth, 4, 1);
   Function_Add("instance_create_layer", F_InstanceCreateLayer, 4, 1);
   Function_Add("instance_copy", F_InstanceCopy, 1, 1);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Particles/Particle_Builtins.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
@@ -335,7 +336,7 @@ constexpr Entry kLayerBuiltins[] = {
 void Function_Particle_Init() {
     for (const Entry& e : kBuiltins) {
         Function_Add(e.name, e.fn, e.count, 1);
-        if (g_LayeredRoomMode && std::strcmp(e.name, "part_system_drawit") == 0)
+        if (g_Header.version2 && std::strcmp(e.name, "part_system_drawit") == 0)
             for (const Entry& l : kLayerBuiltins) Function_Add(l.name, l.fn, l.count, 1);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Frame.h"
@@ -175,7 +176,7 @@ double MeasuredFps() { return g_GRServices.frame.measuredFps ? g_GRServices.fram
 // The rate the game aims at: the room's speed, or with layers the timing source's (its fixed game speed, else
 // the measured rate, else 30), truncated.
 double TargetFps() {
-    if (!g_LayeredRoomMode) {
+    if (!g_Header.version2) {
         CRoom* room = g_GR_CurrentRoom ? g_GR_CurrentRoom() : nullptr;
         return room ? room->GetSpeed() : 0;
     }
@@ -194,8 +195,8 @@ double Effect_SpeedFactor() {
 }
 
 void Effect_Init() {
-    if (!ParticleSystem_Exists(s_Below)) s_Below = MakeSystem(g_LayeredRoomMode ? 50.0f : 100000.0f);
-    if (!ParticleSystem_Exists(s_Above)) s_Above = MakeSystem(g_LayeredRoomMode ? -15000.0f : -100000.0f);
+    if (!ParticleSystem_Exists(s_Below)) s_Below = MakeSystem(g_Header.version2 ? 50.0f : 100000.0f);
+    if (!ParticleSystem_Exists(s_Above)) s_Above = MakeSystem(g_Header.version2 ? -15000.0f : -100000.0f);
     if (!s_TypesMade) MakeTypes();
 }
 

@@ -6,6 +6,7 @@
 
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Surface.h"
@@ -235,13 +236,13 @@ int32_t NewSlot() {
 int32_t ParticleSystem_Create(int32_t layerId, bool persistent) {
     CRoom* target = nullptr;
     CLayer* layer = nullptr;
-    if (g_LayeredRoomMode && layerId != -1) {
+    if (g_Header.version2 && layerId != -1) {
         target = Room_LayerTarget();
         layer = CLayerManager::GetLayerById(target, layerId);
         if (!layer) return -1;
     }
     int32_t slot = NewSlot();
-    if (g_LayeredRoomMode) {
+    if (g_Header.version2) {
         bool onLayer = layer && target == g_CurrentRoom;
         int32_t element = AddElement(slot, layer, !onLayer, 0);
         if (element == -1 && onLayer) return -1;
@@ -258,7 +259,7 @@ int32_t ParticleSystem_Create(int32_t layerId, bool persistent) {
 
 void ParticleSystem_SetLayer(int32_t index, int32_t layerId) {
     CParticleSystem* s = ParticleSystem_Get(index);
-    if (!s || !g_LayeredRoomMode) return;
+    if (!s || !g_Header.version2) return;
     DropElement(*s);
     s->layer = layerId;
     if (CLayer* layer = CLayerManager::GetLayerById(g_CurrentRoom, layerId)) s->layerElement = AddElement(index, layer, false, 0);
@@ -299,7 +300,7 @@ bool ParticleSystem_Exists(int32_t index) { return ParticleSystem_Get(index) != 
 void ParticleSystem_Clear(int32_t index) {
     CParticleSystem* s = ParticleSystem_Get(index);
     if (!s) return;
-    if (g_LayeredRoomMode) DropElement(*s);
+    if (g_Header.version2) DropElement(*s);
     *s = CParticleSystem();
 }
 
@@ -311,7 +312,7 @@ void ParticleSystem_SetDepth(int32_t index, float depth) {
     CParticleSystem* s = ParticleSystem_Get(index);
     if (!s) return;
     s->depth = depth;
-    if (!g_LayeredRoomMode) return;
+    if (!g_Header.version2) return;
     DropElement(*s);
     s->layerElement = AddElement(index, nullptr, true, int32_t(std::trunc(depth)));
     s->layer = -1;

@@ -7,6 +7,7 @@
 
 #include "platform/window/Display.h"
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Object_Lists.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Instance.h"
@@ -33,8 +34,6 @@ struct GestureEvent {
 std::vector<std::unique_ptr<TouchTracker>> s_Trackers;
 std::vector<std::unique_ptr<CGesture>> s_Gestures;
 std::vector<GestureEvent> s_Events;
-int32_t s_NextTrackerId = 0;
-int32_t s_NextGestureId = 0;
 
 const GestureSettings& Settings() { return g_GestureSettings; }
 
@@ -76,7 +75,7 @@ void UpdateTrackers(int64_t now) {
     if (tracked) continue;
     auto t = std::make_unique<TouchTracker>();
     t->device = d;
-    t->id = s_NextTrackerId++;
+    t->id = g_IdCounters.nextTouchTracker++;
     t->Add(SampleOf(d, now));
     t->start = t->Latest();
     s_Trackers.push_back(std::move(t));
@@ -293,7 +292,7 @@ const GestureSample* TouchTracker::Back(int32_t back) const {
   return &samples[(head - 1 - back + 2 * kGestureRing) % kGestureRing];
 }
 
-CGesture::CGesture(int32_t kind) : id(s_NextGestureId++), kind(kind) {}
+CGesture::CGesture(int32_t kind) : id(g_IdCounters.nextGesture++), kind(kind) {}
 
 void CGesture::CollectTargets(int32_t subtype, int32_t wx, int32_t wy, bool replace) {
   if (replace) targets.clear();

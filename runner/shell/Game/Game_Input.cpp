@@ -119,7 +119,7 @@ void HandleMouseEvents() {
     }
     if (!any) IO_PerformMouseEventAtMouse(3);
   };
-  bool version2 = g_ShellServices.step.version2;
+  bool version2 = g_Header.version2;
   if (!version2) held();
   for (int b = 1; b <= 3; ++b) {
     if (!g_IOState.buttonPressed[0][b - 1]) continue;

@@ -17,6 +17,7 @@
 #include "runner/shell/Shell_Services.h"
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/function/Layer/Layer_Manager.h"
 #endif
 
@@ -142,12 +143,12 @@ void EndRoom(bool gameEnd) {
       InstanceIdMap_RemoveInstance(i);
     }
 #ifdef ZB_SHELL_HAS_FUNCTION
-    if (g_LayeredRoomMode) CLayerManager::RoomEnd(room);
+    if (g_Header.version2) CLayerManager::RoomEnd(room);
 #endif
     CollisionResetTree();
   } else {
 #ifdef ZB_SHELL_HAS_FUNCTION
-    if (g_LayeredRoomMode) CLayerManager::RoomEnd(room);
+    if (g_Header.version2) CLayerManager::RoomEnd(room);
 #endif
     if (g_CoreServices.roomDelete) g_CoreServices.roomDelete(room);
     if (g_CurrentRoomIndex >= 0 && g_CurrentRoomIndex < g_RoomList.length)
@@ -179,7 +180,7 @@ void StartRoom(int32_t index, bool gameStart) {
   }
   if (!Collision_Tree()) CollisionResetTree();
 #ifdef ZB_SHELL_HAS_FUNCTION
-  if (g_LayeredRoomMode) CLayerManager::RoomStart(room);
+  if (g_Header.version2) CLayerManager::RoomStart(room);
 #endif
   if (g_ShellServices.rooms.sizeWindowForRoom) g_ShellServices.rooms.sizeWindowForRoom(room);
   for (CInstance* copy : s_Carried) {

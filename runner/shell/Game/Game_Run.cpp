@@ -224,10 +224,6 @@ bool Game_LoadGame(const std::string& path) {
 
 void Game_HeaderPass() {
   if (!GetHeaderInformation()) return;
-  // The header alone chooses the runtime: layers are kept and updated only in the version-2 runtime, and the
-  // mouse stage orders its events, and recognises gestures, by it.
-  g_LayeredRoomMode = g_Header.version2;
-  g_ShellServices.step.version2 = g_Header.version2;
   // The save area is named after the game.
   LoadSave_SetGameName(g_Header.gameName);
   g_BuiltinState.gameSaveId = GetSavePrePend();
@@ -257,9 +253,10 @@ bool Game_InitGraphics() {
 
 bool Game_GraphicsUp() { return s_GraphicsUp; }
 
-// The game data is read whole; the shaders come from its records.
+// The game data is read whole; the id counters start from its header, the shaders come from its records.
 bool Game_LoadGameData() {
   if (!LoadGameData()) return false;
+  GameIds_Start();
   GameGfx_LoadShaders();
   return true;
 }
@@ -336,7 +333,6 @@ void Game_ShutDownAll() {
 #endif
   Code_Constant_Free();
   s_ConstantsFilled = false;
-  g_LayeredRoomMode = false;
   // Options load keeps the collision switches; a next game in this process starts as a fresh one.
   g_Options = GameOptions{};
   Function_Free();
@@ -350,6 +346,8 @@ void Game_ShutDownAll() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   Gesture_Shutdown();
 #endif
+  // The next game reads its own header: until then no runtime version is chosen.
+  g_Header = GameHeader{};
 }
 
 // The execution core takes its switches after each parse; -testseed fixes the seeds.

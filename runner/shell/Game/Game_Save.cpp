@@ -338,7 +338,7 @@ void CommitGlobals(SavedGame& g) {
 // The running rooms go without events, except Clean Up in the kept states of the version-2 runtime.
 void DropRunningRooms() {
   if (CRoom* current = g_CurrentRoom) {
-    if (g_LayeredRoomMode) CLayerManager::RoomEnd(current);
+    if (g_Header.version2) CLayerManager::RoomEnd(current);
     CRoom_DeleteAllInstances(current);
     CRoom_DeleteAllDeactivated(current);
   }
@@ -371,7 +371,7 @@ void EnterRestoredRoom(CRoom* room) {
   CollisionRebuildTree();
   if (!Collision_Tree()) CollisionResetTree();
   // The restored room's own layer elements get ready as when a kept room is entered.
-  if (g_LayeredRoomMode) CLayerManager::RoomStart(room);
+  if (g_Header.version2) CLayerManager::RoomStart(room);
   if (g_ShellServices.rooms.sizeWindowForRoom) g_ShellServices.rooms.sizeWindowForRoom(room);
 }
 

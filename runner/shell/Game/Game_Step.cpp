@@ -172,7 +172,7 @@ bool RunUpdateStages() {
     i = next;
   }
 #ifdef ZB_SHELL_HAS_FUNCTION
-  if (g_LayeredRoomMode) CLayerManager::UpdateLayers(g_CurrentRoom);
+  if (g_Header.version2) CLayerManager::UpdateLayers(g_CurrentRoom);
 #endif
   StepEvents(1);
   if (FlushAndCheck()) return false;

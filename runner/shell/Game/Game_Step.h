@@ -23,7 +23,6 @@ struct StepHooks {
   void (*drawFrame)() = nullptr;
   void (*usagePing)() = nullptr;              // builds and sends the usage ping of the header's block
   bool windowVisible = true;
-  bool version2 = false;
 };
 
 // Step delta (microseconds), last step time and the count of completed steps.

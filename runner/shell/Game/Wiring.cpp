@@ -764,7 +764,7 @@ void WireStep() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   // Gestures are recognised only in the version-2 runtime.
   s.gestures = [] {
-    if (g_ShellServices.step.version2) Gesture_ProcessStep();
+    if (g_Header.version2) Gesture_ProcessStep();
   };
 #endif
 }

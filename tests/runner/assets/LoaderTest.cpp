@@ -40,8 +40,8 @@ TEST_F(LoaderTest, HeaderFieldsOfThisGame) {
   EXPECT_EQ(g_Header.defaultHeight, 216);
   EXPECT_EQ(g_Header.infoFlags, 0x8D0u);
   EXPECT_EQ(g_Header.featureFlags & 4, 4u);
-  EXPECT_EQ(g_LastInstanceId, 100002);
-  EXPECT_EQ(g_LastTileId, 10000001);
+  EXPECT_EQ(g_Header.lastInstanceId, 100002);
+  EXPECT_EQ(g_Header.lastTileId, 10000001);
 }
 
 TEST_F(LoaderTest, OptionsAndTheirRunnerConstants) {

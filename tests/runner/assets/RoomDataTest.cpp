@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
@@ -194,6 +195,8 @@ TEST_F(RoomDataTest, StoredRoomDeletesInstancesLeftInItsLists) {
 TEST_F(RoomDataTest, EditedRecordsAreKeptByTheRoom) {
   CRoom* logo = Room_Data(0);
   RoomInstanceRecord* inPlace = logo->instanceRecords[0];
+  // The counters start from the header's last ids, as at the start of a game.
+  g_IdCounters = IdCounters{.lastInstance = g_Header.lastInstanceId, .lastTile = g_Header.lastTileId};
   int32_t id = CRoom_AddInstanceRecord(logo, 40.0f, 50.0f, 2);
   EXPECT_EQ(id, game.header.lastInstanceId + 1);
   ASSERT_EQ(logo->instanceRecords.size(), 3u);

@@ -1,6 +1,7 @@
 // Layers of stored rooms built from record-version-2 room data: the order, the element fields, copies and bad records.
 #include <gtest/gtest.h>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/core/Code/Code_Main.h"
 #include "tests/runner/assets/GameDataFixture.h"
@@ -44,7 +45,7 @@ class RoomLayersTest : public ::testing::Test {
     game.rooms[1].layers = EveryType();
     game.rooms[0].recordVersion = 1;  // word 22 holds the background list's count, never read as layers
     game.rooms[0].layers = EveryType();
-    g_LayerHighestDataId = 0;
+    g_IdCounters.highestDataLayer = 0;
   }
   void TearDown() override { UnloadGameData(); }
   bool LoadGame() {
@@ -74,7 +75,7 @@ TEST_F(RoomLayersTest, LayersComeInDepthOrderAndEmptyTypesKeepTheirPlace) {
   EXPECT_EQ(depths, (std::vector<int32_t>{-10, 0, 10, 20, 50, 100}));
   EXPECT_EQ(ids, (std::vector<int32_t>{13, 7, 9, 11, 3, 5}));
   for (int32_t empty : {3, 13}) EXPECT_EQ(CLayerManager::GetLayerById(r, empty)->first, nullptr);
-  EXPECT_EQ(g_LayerHighestDataId, 13);
+  EXPECT_EQ(g_IdCounters.highestDataLayer, 13);
   EXPECT_EQ(CLayerManager::GetLayerByName(r, "LAYER4")->id, 11);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Support/Text.h"
 
@@ -117,7 +117,7 @@ TEST(TextSupport, HashToNewline) {
       {"", "", 0},
       {"a\xE2\x82", "a", 1},  // a character cut short ends the text
   };
-  g_LayeredRoomMode = false;
+  g_Header.version2 = false;
   for (const Case& c : cases) {
     Exact t(c.in);
     EXPECT_EQ(String_HashToNewline(t.p), c.count) << c.in;
@@ -125,11 +125,11 @@ TEST(TextSupport, HashToNewline) {
   }
   EXPECT_EQ(String_HashToNewline(nullptr), 0);
 
-  g_LayeredRoomMode = true;
+  g_Header.version2 = true;
   Exact layered("\xC3\xA9#b");
   EXPECT_EQ(String_HashToNewline(layered.p), 3);
   EXPECT_EQ(std::string(layered.p), "\xC3\xA9#b");
-  g_LayeredRoomMode = false;
+  g_Header.version2 = false;
 }
 
 TEST(TextSupport, CountLineBreaks) {

@@ -1,6 +1,7 @@
 // Cameras: creation defaults, target following with borders, speeds and the room clamp, lookup and the built-ins.
 #include "DrawFixture.h"
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
@@ -20,6 +21,7 @@ struct Cameras : DrawTest {
     void SetUp() override {
         DrawTest::SetUp();
         g_CameraManager.Clear();
+        g_IdCounters = IdCounters{};  // camera ids from 0, as in a fresh process
         room = std::make_unique<CRoom>();
         room->width = 1000;
         room->height = 500;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/core/Code/Instance.h"
@@ -76,7 +77,7 @@ struct LayerDraw : DrawTest {
     }
     // At the end of the layer, with the next element id, in the room's maps.
     void Add(CLayer* l, CLayerElement* e) {
-        e->id = g_LayerNextElementId++;
+        e->id = g_IdCounters.nextLayerElement++;
         CLayerManager::AddElementToLayer(room.get(), l, e, true);
     }
     void Draw() { GR_Draw_RoomContent(room.get(), GRViewRect{0, 0, kSize, kSize}); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "runner/assets/Background_Main.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Console.h"
 #include "runner/graphics/Graphics_Layers.h"
@@ -277,7 +278,7 @@ TEST_F(Tilemaps, DrawBuiltinsReportTheirErrors) {
     CLayerManager::InsertLayer(&room, layer);
     auto* tm = new CTilemap;
     tm->tileset = 0;
-    int32_t id = tm->id = g_LayerNextElementId++;
+    int32_t id = tm->id = g_IdCounters.nextLayerElement++;
     CLayerManager::AddElementToLayer(&room, layer, tm, true);
     Call("draw_tilemap", {R(id), R(0), R(0)});
     EXPECT_EQ(shown.back(), "draw_tilemap() - tilemap element corrupted");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/Instance_Grid.h"
 #include "tests/runner/room/RoomTestSupport.h"
 #include "runner/core/Code/Instance_Mark.h"
@@ -115,7 +116,7 @@ class CollisionPassGridTest : public RoomFixture {
     CRoom_Destroy(room);
     room = new CRoom();
     SetRunRoom(room);
-    g_LastInstanceId = 100039;
+    g_IdCounters.lastInstance = 100039;
     roomtest::Performed().clear();
     roomtest::OnEvent() = OnCollision;
     rng.seed(c.seed);

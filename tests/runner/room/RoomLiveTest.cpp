@@ -1,6 +1,7 @@
 // Live rooms: creation from a stored room, instance lists and the id map, activation, tiles and stored-room edits.
 #include <cstring>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/IBuffer.h"
 #include "runner/assets/Room_Table.h"
@@ -211,9 +212,9 @@ TEST_F(RoomLiveTest, AddingOnALayerTakesItsDepth) {
     return id == 3;
   };
   g_RoomModuleServices.layers.addToLayer = [](CRoom*, CInstance*, int32_t id) { s_placedOn = id; };
-  int32_t before = g_LastInstanceId;
+  int32_t before = g_IdCounters.lastInstance;
   EXPECT_EQ(CRoom_AddInstanceOnLayer(room, 0, 0, 4, o->index), nullptr);
-  EXPECT_EQ(g_LastInstanceId, before);  // nothing created
+  EXPECT_EQ(g_IdCounters.lastInstance, before);  // nothing created
   CInstance* first = CRoom_AddInstance(room, 0, 0, o->index);
   CInstance* on = CRoom_AddInstanceOnLayer(room, 1, 2, 3, o->index);
   g_RoomModuleServices.layers = RoomLayerHooks{};
@@ -462,12 +463,12 @@ TEST_F(RoomLiveTest, StateRoundTripsThroughABuffer) {
   CRoom_Serialise(room, &buffer);
   int32_t size = buffer.Position();
 
-  int32_t lastTile = g_LastTileId;
+  int32_t lastTile = g_IdCounters.lastTile;
   CRoom* read = new CRoom();
   buffer.Seek(0, 0);
   ASSERT_TRUE(CRoom_DeSerialise(read, &buffer, false));
   EXPECT_EQ(buffer.Position(), size);
-  EXPECT_EQ(g_LastTileId, lastTile);
+  EXPECT_EQ(g_IdCounters.lastTile, lastTile);
   EXPECT_EQ(read->caption, "\x04");  // a room without a caption
   EXPECT_EQ(read->width, 320);
   EXPECT_TRUE(read->persistent);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
@@ -71,8 +72,7 @@ class RoomFixture : public ::testing::Test {
     g_CoreServices.gameData.spriteData = TestSprite;
     g_InstanceVariableCount = 0;
     g_SpatialTreeMode = false;
-    g_LastInstanceId = 100039;
-    g_LastTileId = 10000560;
+    g_IdCounters = IdCounters{.lastInstance = 100039, .lastTile = 10000560};
     g_DestroyedInstanceCount = 0;
     g_CoreServices.room = Room_Services();
     g_CoreServices.roomDelete = CRoom_Destroy;

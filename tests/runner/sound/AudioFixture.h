@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/sound/AudioSystem.h"
 #include "tests/platform/sys/TempDir.h"
 #include "runner/sound/Audio_Ogg.h"
@@ -98,7 +99,7 @@ protected:
         st.defaultListenerMask = 1;
         st.voiceLimit = 127;
         st.sourceCount = 128;
-        st.nextVoiceId = 400001;
+        g_IdCounters.nextVoice = IdCounters{}.nextVoice;
         st.newAudio = false;
         st.noAudio = false;
         alutExit();

@@ -1,6 +1,7 @@
 // A room's layers copied on entry, written to a save and read back, and layer_add_instance on a room that is not running.
 #include <gtest/gtest.h>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/core/Code/IBuffer.h"
@@ -132,7 +133,9 @@ TEST_F(LayerCopySave, ALayerRecordCutShortIsRefusedAndAddsNothing) {
     ASSERT_TRUE(ReadLayer(room, &big));
 }
 
-TEST_F(LayerCopySave, LayersMadeAfterARestoreTakeIdsAboveTheRestoredOnes) {
+// Layers read back keep their saved ids and leave the layer counter alone: the restore of the whole save,
+// once it is known good, raises it.
+TEST_F(LayerCopySave, LayersReadBackKeepTheirIdsAndLeaveTheLayerCounterAlone) {
     auto* high = new CLayer;
     high->id = 40, high->depth = 1;
     InsertLayer(&stored, high);
@@ -141,14 +144,12 @@ TEST_F(LayerCopySave, LayersMadeAfterARestoreTakeIdsAboveTheRestoredOnes) {
     WriteLayers(&stored, &b);
     b.Seek(0, 0);
     // A fresh process: no layer made yet, none from room data.
-    g_LayerLastRuntimeId = 0, g_LayerHighestDataId = 0;
+    g_IdCounters.lastRuntimeLayer = 0, g_IdCounters.highestDataLayer = 0;
     ASSERT_EQ(Buffer_ReadInt32Item(&b), 2);
     ASSERT_TRUE(ReadLayer(room, &b));
     ASSERT_TRUE(ReadLayer(room, &b));
-    CLayer* made = NewLayer(room, 0, nullptr);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->id, 41);
-    EXPECT_EQ(room->layerSet.layers.size(), 3u);
+    EXPECT_EQ(LayerIds(), (std::vector<int32_t>{40, 7}));
+    EXPECT_EQ(g_IdCounters.lastRuntimeLayer, 0);
 }
 
 TEST_F(LayerCopySave, ASavedTilemapLargerThanItsRecordIsRefusedBeforeAnyCellIsMade) {

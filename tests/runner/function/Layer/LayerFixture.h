@@ -9,6 +9,7 @@
 #include "RoomTestSupport.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/function/Layer/Layer_Hooks.h"
 #include "runner/function/Layer/Layer_Manager.h"
 #include "tests/runner/core/Code/ConsoleCapture.h"
@@ -40,10 +41,8 @@ class LayerFixture : public roomtest::RoomFixture {
         }
         g_RoomModuleServices.layers = Layer_RoomHooks();
         g_CoreServices.room.layerSetInstanceActive = Layer_InstanceActiveChanged;
-        g_LayeredRoomMode = true;
+        g_Header.version2 = true;
         CLayerManager::ResetGlobals();
-        g_LayerHighestDataId = 0;
-        g_LayerLastRuntimeId = 0;
         savedConsole = g_DebugConsole;
         g_DebugConsole = &console;
         savedShow = g_CoreServices.showError;
@@ -56,7 +55,7 @@ class LayerFixture : public roomtest::RoomFixture {
         RoomFixture::TearDown();
         g_RoomModuleServices.layers = RoomLayerHooks{};
         g_CoreServices.room.layerSetInstanceActive = nullptr;
-        g_LayeredRoomMode = false;
+        g_Header.version2 = false;
         CLayerManager::ResetGlobals();
         g_DebugConsole = savedConsole;
         g_CoreServices.showError = savedShow;

@@ -1,6 +1,7 @@
 // The layer manager on a live room: layer order and ids, instances on layers, activation order, destruction, room start, the step update.
 #include <gtest/gtest.h>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/function/Function_Services.h"
@@ -27,10 +28,10 @@ TEST_F(LayerModel, ALayerInsertedLaterAtTheSameDepthIsDrawnFirst) {
 }
 
 TEST_F(LayerModel, RunTimeIdsFollowTheLargestStoredId) {
-    g_LayerHighestDataId = 40;
+    g_IdCounters.highestDataLayer = 40;
     EXPECT_EQ(NewLayer(room, 0, nullptr)->id, 41);
     EXPECT_EQ(NewLayer(room, 0, nullptr)->id, 42);
-    g_LayerHighestDataId = 100;  // a later room built from data with a larger id
+    g_IdCounters.highestDataLayer = 100;  // a later room built from data with a larger id
     EXPECT_EQ(NewLayer(room, 0, nullptr)->id, 101);
 }
 
@@ -174,7 +175,7 @@ TEST_F(LayerModel, RoomStartAttachesRecordedInstancesAndRoomEndLetsThemGo) {
     int32_t dynamicId = inst->layerId;
     auto* recorded = new CLayerInstanceElement;
     recorded->instanceId = inst->id;
-    recorded->id = g_LayerNextElementId++;
+    recorded->id = g_IdCounters.nextLayerElement++;
     LinkElement(l, recorded, false);
     room->layerSet.elements[recorded->id] = recorded;
     RoomStart(room);

@@ -4,6 +4,7 @@
 
 #include "runner/assets/Async_Events.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/function/System/Dialog_Requests.h"
 #include "tests/runner/function/System/SystemFixture.h"
 
@@ -34,7 +35,7 @@ class DialogTest : public SystemTest {
     BoxAnswer() = 1;
     Shown().clear();
     Posted().clear();
-    g_LayeredRoomMode = false;
+    g_Header.version2 = false;
     g_FunctionServices.dialogBox = [](const char* text, bool question) {
       Fake().boxText = text;
       Fake().boxQuestion = question;
@@ -56,7 +57,7 @@ class DialogTest : public SystemTest {
   void TearDown() override {
     ProcessAsyncEvents();  // nothing is left queued for the next test
     g_AssetServices.async = savedAsync;
-    g_LayeredRoomMode = false;
+    g_Header.version2 = false;
     SystemTest::TearDown();
   }
   static DialogTest*& Current() {
@@ -80,7 +81,7 @@ TEST_F(DialogTest, ShowMessagePreparesItsText) {
       {Str("one\\#two"), true, "one\\#two"},
   };
   for (auto& c : cases) {
-    g_LayeredRoomMode = c.layered;
+    g_Header.version2 = c.layered;
     Fake().clears = 0;
     EXPECT_EQ(Call("show_message", {c.value}).Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Fake().boxText, c.shown);

@@ -5,7 +5,7 @@
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Particles/Particle_Effects.h"
-#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "tests/runner/graphics/Particles/ParticleFixture.h"
 
@@ -70,9 +70,9 @@ TEST_F(Effects, TheFirstEffectMakesBothSystemsAndAllTypes) {
 // With layers the target rate is the timing source's game speed, not the room's, and the systems sit at
 // depths 50 and -15,000.
 TEST_F(Effects, LayeredRoomsUseTheGameSpeedAndTheirOwnDepths) {
-    bool savedMode = g_LayeredRoomMode;
+    bool savedMode = g_Header.version2;
     double savedSpeed = g_BuiltinState.gameSpeed;
-    g_LayeredRoomMode = true;
+    g_Header.version2 = true;
     struct Case {
         double gameSpeed, fps, factor;
     };
@@ -86,7 +86,7 @@ TEST_F(Effects, LayeredRoomsUseTheGameSpeedAndTheirOwnDepths) {
     Effect_Create(true, kEffectRing, 0, 0, 1, 0xFF);
     EXPECT_EQ(Below().depth, 50.0f);
     EXPECT_EQ(Above().depth, -15000.0f);
-    g_LayeredRoomMode = savedMode;
+    g_Header.version2 = savedMode;
     g_BuiltinState.gameSpeed = savedSpeed;
 }
 

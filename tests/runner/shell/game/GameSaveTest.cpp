@@ -2,6 +2,7 @@
 // the load warnings, what a restore brings back, and damaged saves that must leave the game untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Layers.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Runner.h"
@@ -72,8 +74,8 @@ std::string GameState() {
     << " lives " << r.lives << " health " << r.health << " show " << r.showScore << r.showLives << r.showHealth
     << " captions " << (r.captionScore ? r.captionScore->text : "-") << "|"
     << (r.captionLives ? r.captionLives->text : "-") << "|" << (r.captionHealth ? r.captionHealth->text : "-")
-    << " cursor " << r.cursorSprite << " step " << g_StepCounter << " ids " << g_LastInstanceId << "/"
-    << g_LastTileId << " map " << InstanceIdMap_Count() << " cameras " << g_CameraManager.Count() << "\n";
+    << " cursor " << r.cursorSprite << " step " << g_StepCounter << " ids " << g_IdCounters.lastInstance << "/"
+    << g_IdCounters.lastTile << " map " << InstanceIdMap_Count() << " cameras " << g_CameraManager.Count() << "\n";
   for (int32_t k = 0; k < g_GlobalVariableCount && g_GlobalObject; ++k)
     s << " g" << k << "=" << RValue_KindName(g_GlobalObject->GetSlot(k));
   for (int32_t i = 0; i < g_RoomList.length; ++i) {
@@ -188,9 +190,9 @@ TEST_F(GameSaveTest, AnAlarmRunningAtTheSaveRunsAgainAfterTheLoad) {
     ++step;
     if (step == 1) {
       self->SetAlarm(0, 2);
-      CallBuiltin(self, "game_save", {Text("alarm.sav")});
+      CallBuiltin(self, "game_save", {FileName("alarm.sav")});
     } else if (step == 4) {
-      CallBuiltin(self, "game_load", {Text("alarm.sav")});  // restored at the start of step 5
+      CallBuiltin(self, "game_load", {FileName("alarm.sav")});  // restored at the start of step 5
     }
   };
   ASSERT_EQ(Run({"-testframes", "7"}), 0);
@@ -337,8 +339,9 @@ TEST_F(GameSaveTest, ASaveWhoseInstanceIdsCouldBeHandedOutAgainIsRefused) {
   };
   int32_t savedId = 0, savedLast = 0;
   std::vector<Case> cases = {
-      {"a last id below a live instance's", [&](CInstance*) { savedLast = g_LastInstanceId, g_LastInstanceId = 100001; },
-       [&](CInstance*) { g_LastInstanceId = savedLast; }},
+      {"a last id below a live instance's",
+       [&](CInstance*) { savedLast = g_IdCounters.lastInstance, g_IdCounters.lastInstance = 100001; },
+       [&](CInstance*) { g_IdCounters.lastInstance = savedLast; }},
       {"two instances under one id", [&](CInstance* self) { savedId = self->id, self->id = 100002; },
        [&](CInstance* self) { self->id = savedId; }},
   };
@@ -414,10 +417,10 @@ TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
     if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
     saved = make(self);
     Real(self, "camera_create", {});  // the last camera is not the last made
-    int32_t lastTile = g_LastTileId;
-    g_LastTileId = 0;
+    int32_t lastTile = g_IdCounters.lastTile;
+    g_IdCounters.lastTile = 0;
     CallBuiltin(self, "game_save", {FileName("ids.sav")});
-    g_LastTileId = lastTile;
+    g_IdCounters.lastTile = lastTile;
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   double tileBack = -1;
@@ -433,6 +436,57 @@ TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
   EXPECT_GT(made.tile, saved.tile);
   EXPECT_GT(made.camera, saved.camera + 1);
   EXPECT_GT(made.layer, saved.layer);
+}
+
+// A save restored by the game that made it gives back the counters it holds: what is made after the restore
+// takes the instance and tile ids that were made right after the save, while the layer and camera counters,
+// which the save does not hold, stay above every id handed out. The file keeps its two words.
+TEST_F(GameSaveTest, TheIdCountersRoundTripThroughASave) {
+  GiveFirstRoomTwoLayers(game);
+  zbb::Background tiles;
+  tiles.name = "bg_tiles";
+  game.backgrounds.push_back(tiles);
+  Write();
+  struct Ids {
+    double instance = -1, tile = -1, camera = -1, layer = -1;
+  } afterSave, afterLoad;
+  auto make = [](CInstance* self) {
+    return Ids{Real(self, "instance_create_depth", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(1)}),
+               Real(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
+                                       RValue_Real(0), RValue_Real(0), RValue_Real(100)}),
+               Real(self, "camera_create", {}), Real(self, "layer_create", {RValue_Real(0)})};
+  };
+  std::vector<uint8_t> saved;
+  bool madeAfterSaveGone = false;
+  int32_t roomsBlock[3] = {};  // the room count and the two counters
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 2) {
+      make(self);  // ids handed out before the save
+      roomsBlock[0] = 2, roomsBlock[1] = g_IdCounters.lastInstance, roomsBlock[2] = g_IdCounters.lastTile;
+      double buffer = Real(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
+      CallBuiltin(self, "game_save_buffer", {RValue_Real(buffer)});
+      uint8_t* bytes = nullptr;
+      size_t size = 0, used = 0;
+      ASSERT_TRUE(Buffer_GetBlock(int32_t(buffer), &bytes, &size, &used));
+      saved.assign(bytes, bytes + used);
+      afterSave = make(self);
+      Real(self, "buffer_seek", {RValue_Real(buffer), RValue_Real(0), RValue_Real(0)});
+      CallBuiltin(self, "game_load_buffer", {RValue_Real(buffer)});
+    } else if (g_Frame == 3) {
+      madeAfterSaveGone = Real(self, "instance_exists", {RValue_Real(afterSave.instance)}) == 0;
+      afterLoad = make(self);
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  ASSERT_TRUE(madeAfterSaveGone) << "the save was restored";
+  const auto* words = reinterpret_cast<const uint8_t*>(roomsBlock);
+  EXPECT_NE(std::search(saved.begin(), saved.end(), words, words + sizeof roomsBlock), saved.end())
+      << "the rooms block opens with the room count, the last instance id and the last tile id";
+  EXPECT_EQ(afterLoad.instance, afterSave.instance);
+  EXPECT_EQ(afterLoad.tile, afterSave.tile);
+  EXPECT_EQ(afterLoad.camera, afterSave.camera + 1);
+  EXPECT_EQ(afterLoad.layer, afterSave.layer + 1);
 }
 
 // A connected debugger hears of a version-2 game's save and load, and the tags outlast the restore that

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Id_Counters.h"
 #include "runner/assets/Object_Main.h"
+#include "runner/assets/Runner_Form.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
@@ -91,15 +93,18 @@ TEST_F(GameSecondRunTest, ASecondVersionTwoGameHandsOutLayerAndElementIdsFromThe
 
 namespace {
 
-// The ids a game's first particle type and system, fixtures, joint, layer and element take.
+// The ids a game's first particle type and system, fixtures, joint, layer, element, instance, tile, camera,
+// surface and asynchronous request take.
 struct MadeIds {
   double type = -1, system = -1, fixtureA = -1, fixtureB = -1, joint = -1, layer = -1, element = -1;
+  double instance = -1, tile = -1, camera = -1, surface = -1, request = -1;
   bool operator==(const MadeIds&) const = default;
 };
 
 void PrintTo(const MadeIds& m, std::ostream* os) {
   *os << "type " << m.type << " system " << m.system << " fixtures " << m.fixtureA << "," << m.fixtureB << " joint "
-      << m.joint << " layer " << m.layer << " element " << m.element;
+      << m.joint << " layer " << m.layer << " element " << m.element << " instance " << m.instance << " tile "
+      << m.tile << " camera " << m.camera << " surface " << m.surface << " request " << m.request;
 }
 
 // Binds a new box fixture to the instance; the fixture's id.
@@ -111,13 +116,30 @@ double BoxFixtureOn(CInstance* self, double instance) {
   return f;
 }
 
+RValue Str(const char* text) {
+  RValue v;
+  RValue::InitString(&v, text);
+  return v;
+}
+
 }  // namespace
 
-// The first game leaves its particle systems, fixtures, joints and layers in place: the second gets the ids
-// of a fresh process all the same.
-TEST_F(GameSecondRunTest, ASecondGameHandsOutParticleAndPhysicsIdsOfAFreshProcess) {
+static void PrintTo(const IdCounters& c, std::ostream* os) {
+  *os << "instance " << c.lastInstance << " tile " << c.lastTile << " element " << c.nextLayerElement << " layers "
+      << c.highestDataLayer << "/" << c.lastRuntimeLayer << " camera " << c.nextCamera << " surface " << c.nextSurface
+      << " fixture " << c.lastFixture << " joint " << c.lastJoint << " request " << c.nextRequest << " voice "
+      << c.nextVoice << " touch " << c.nextTouchTracker << " gesture " << c.nextGesture;
+}
+
+// The first game leaves its particle systems, fixtures, joints, layers, instances, tiles, cameras, surfaces and
+// a request in place: the second gets the ids of a fresh process all the same, and between the two every id
+// counter is at its start value.
+TEST_F(GameSecondRunTest, ASecondGameHandsOutTheIdsOfAFreshProcess) {
   GiveFirstRoomTwoLayers(game);
   game.rooms[0].physics = true;
+  zbb::Background tiles;
+  tiles.name = "bg_tiles";
+  game.backgrounds.push_back(tiles);
   Write();
   MadeIds runs[2];
   for (MadeIds& run : runs) {
@@ -132,11 +154,24 @@ TEST_F(GameSecondRunTest, ASecondGameHandsOutParticleAndPhysicsIdsOfAFreshProces
                         RValue_Real(10), RValue_Real(0)});
       run.layer = Real(self, "layer_create", {RValue_Real(0)});
       run.element = Real(self, "layer_sprite_create", {RValue_Real(run.layer), RValue_Real(0), RValue_Real(0), RValue_Real(-1)});
+      run.instance =
+          Real(self, "instance_create_depth", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(1)});
+      run.tile = Real(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
+                                         RValue_Real(0), RValue_Real(0), RValue_Real(100)});
+      run.camera = Real(self, "camera_create", {});
+      run.surface = Real(self, "surface_create", {RValue_Real(8), RValue_Real(8)});
+      double buffer = Real(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
+      run.request =
+          Real(self, "buffer_load_async", {RValue_Real(buffer), Str("absent.bin"), RValue_Real(0), RValue_Real(-1)});
     };
     ASSERT_EQ(Run({"-testframes", "2"}), 0);
+    EXPECT_EQ(g_IdCounters, IdCounters{}) << "once the game has ended";
+    EXPECT_FALSE(g_Header.version2) << "once the game has ended";
   }
   MadeIds fresh = runs[0];
   fresh.type = 0, fresh.system = 0, fresh.fixtureA = 1, fresh.fixtureB = 2, fresh.joint = 1;
+  fresh.instance = game.header.lastInstanceId + 1, fresh.tile = game.header.lastTileId + 1;
+  fresh.camera = 0, fresh.surface = 0, fresh.request = 0;
   EXPECT_EQ(runs[0], fresh);
   EXPECT_EQ(runs[1], runs[0]);
 }
