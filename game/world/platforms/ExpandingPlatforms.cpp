@@ -64,44 +64,100 @@ void Shove(Code& c) {
 
 }  // namespace
 
-#define ZB_PHASE(object, n, axis, move, next)                                 \
-  void zbl_Object_##object##_Alarm_##n(CInstance* self, CInstance* other) {  \
-    Code c("zbl_Object_" #object "_Alarm_" #n, self, other);                \
-    Phase(c, Axis::axis, Move::move, next);                                  \
-  }
-
 void zbl_Object_obj_expandplatform_h_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_expandplatform_h_Create_0", self, other);
   MakeBlocks(c);
 }
-ZB_PHASE(obj_expandplatform_h, 0, kAcross, kOut, 1)
-ZB_PHASE(obj_expandplatform_h, 1, kAcross, kOpen, 2)
-ZB_PHASE(obj_expandplatform_h, 2, kAcross, kBack, 3)
-ZB_PHASE(obj_expandplatform_h, 3, kAcross, kClosed, 0)
+
+void zbl_Object_obj_expandplatform_h_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_h_Alarm_0", self, other);
+  Phase(c, Axis::kAcross, Move::kOut, 1);
+}
+
+void zbl_Object_obj_expandplatform_h_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_h_Alarm_1", self, other);
+  Phase(c, Axis::kAcross, Move::kOpen, 2);
+}
+
+void zbl_Object_obj_expandplatform_h_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_h_Alarm_2", self, other);
+  Phase(c, Axis::kAcross, Move::kBack, 3);
+}
+
+void zbl_Object_obj_expandplatform_h_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_h_Alarm_3", self, other);
+  Phase(c, Axis::kAcross, Move::kClosed, 0);
+}
 
 void zbl_Object_obj_expandplatform_v_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_expandplatform_v_Create_0", self, other);
   MakeBlocks(c);
 }
-ZB_PHASE(obj_expandplatform_v, 0, kUpright, kOut, 1)
-ZB_PHASE(obj_expandplatform_v, 1, kUpright, kOpen, 2)
-ZB_PHASE(obj_expandplatform_v, 2, kUpright, kBack, 3)
-ZB_PHASE(obj_expandplatform_v, 3, kUpright, kClosed, 0)
+
+void zbl_Object_obj_expandplatform_v_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_v_Alarm_0", self, other);
+  Phase(c, Axis::kUpright, Move::kOut, 1);
+}
+
+void zbl_Object_obj_expandplatform_v_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_v_Alarm_1", self, other);
+  Phase(c, Axis::kUpright, Move::kOpen, 2);
+}
+
+void zbl_Object_obj_expandplatform_v_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_v_Alarm_2", self, other);
+  Phase(c, Axis::kUpright, Move::kBack, 3);
+}
+
+void zbl_Object_obj_expandplatform_v_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_v_Alarm_3", self, other);
+  Phase(c, Axis::kUpright, Move::kClosed, 0);
+}
 
 void zbl_Object_obj_expandplatform_hv_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_expandplatform_hv_Create_0", self, other);
   MakeBlocks(c);
 }
-ZB_PHASE(obj_expandplatform_hv, 0, kAcross, kOut, 1)
-ZB_PHASE(obj_expandplatform_hv, 1, kAcross, kOpen, 2)
-ZB_PHASE(obj_expandplatform_hv, 2, kAcross, kBack, 3)
-ZB_PHASE(obj_expandplatform_hv, 3, kAcross, kClosed, 4)
-ZB_PHASE(obj_expandplatform_hv, 4, kUpright, kOut, 5)
-ZB_PHASE(obj_expandplatform_hv, 5, kUpright, kOpen, 6)
-ZB_PHASE(obj_expandplatform_hv, 6, kUpright, kBack, 7)
-ZB_PHASE(obj_expandplatform_hv, 7, kUpright, kClosed, 0)
 
-#undef ZB_PHASE
+void zbl_Object_obj_expandplatform_hv_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_hv_Alarm_0", self, other);
+  Phase(c, Axis::kAcross, Move::kOut, 1);
+}
+
+void zbl_Object_obj_expandplatform_hv_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_hv_Alarm_1", self, other);
+  Phase(c, Axis::kAcross, Move::kOpen, 2);
+}
+
+void zbl_Object_obj_expandplatform_hv_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_hv_Alarm_2", self, other);
+  Phase(c, Axis::kAcross, Move::kBack, 3);
+}
+
+void zbl_Object_obj_expandplatform_hv_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_hv_Alarm_3", self, other);
+  Phase(c, Axis::kAcross, Move::kClosed, 4);
+}
+
+void zbl_Object_obj_expandplatform_hv_Alarm_4(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_hv_Alarm_4", self, other);
+  Phase(c, Axis::kUpright, Move::kOut, 5);
+}
+
+void zbl_Object_obj_expandplatform_hv_Alarm_5(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_hv_Alarm_5", self, other);
+  Phase(c, Axis::kUpright, Move::kOpen, 6);
+}
+
+void zbl_Object_obj_expandplatform_hv_Alarm_6(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_hv_Alarm_6", self, other);
+  Phase(c, Axis::kUpright, Move::kBack, 7);
+}
+
+void zbl_Object_obj_expandplatform_hv_Alarm_7(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_expandplatform_hv_Alarm_7", self, other);
+  Phase(c, Axis::kUpright, Move::kClosed, 0);
+}
 
 void zbl_Object_obj_expandplatblock_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_expandplatblock_Create_0", self, other);

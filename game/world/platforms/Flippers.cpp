@@ -118,29 +118,102 @@ void Shut(Code& c) {
 
 }  // namespace
 
-#define ZB_FLIPPER_EVENTS(NAME, GATE)                                                    \
-  void zbl_Object_##NAME##_Create_0(CInstance* self, CInstance* other) {                \
-    Code c("zbl_Object_" #NAME "_Create_0", self, other);                                \
-    StartGate(c, GATE);                                                                  \
-  }                                                                                      \
-  void zbl_Object_##NAME##_Step_0(CInstance* self, CInstance* other) {                  \
-    Code c("zbl_Object_" #NAME "_Step_0", self, other);                                  \
-    Step(c, GATE);                                                                       \
-  }                                                                                      \
-  void zbl_Object_##NAME##_Alarm_0(CInstance* self, CInstance* other) {                 \
-    Code c("zbl_Object_" #NAME "_Alarm_0", self, other);                                 \
-    HalfOpen(c);                                                                         \
-  }                                                                                      \
-  void zbl_Object_##NAME##_Alarm_1(CInstance* self, CInstance* other) {                 \
-    Code c("zbl_Object_" #NAME "_Alarm_1", self, other);                                 \
-    Open(c);                                                                             \
-  }                                                                                      \
-  void zbl_Object_##NAME##_Alarm_2(CInstance* self, CInstance* other) {                 \
-    Code c("zbl_Object_" #NAME "_Alarm_2", self, other);                                 \
-    Shut(c);                                                                             \
-  }
+void zbl_Object_obj_flippers_top_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_top_Create_0", self, other);
+  StartGate(c, kTop);
+}
 
-ZB_FLIPPER_EVENTS(obj_flippers_top, kTop)
-ZB_FLIPPER_EVENTS(obj_flippers_bottom, kBottom)
-ZB_FLIPPER_EVENTS(obj_flippers_left, kLeft)
-ZB_FLIPPER_EVENTS(obj_flippers_right, kRight)
+void zbl_Object_obj_flippers_top_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_top_Step_0", self, other);
+  Step(c, kTop);
+}
+
+void zbl_Object_obj_flippers_top_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_top_Alarm_0", self, other);
+  HalfOpen(c);
+}
+
+void zbl_Object_obj_flippers_top_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_top_Alarm_1", self, other);
+  Open(c);
+}
+
+void zbl_Object_obj_flippers_top_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_top_Alarm_2", self, other);
+  Shut(c);
+}
+
+void zbl_Object_obj_flippers_bottom_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_bottom_Create_0", self, other);
+  StartGate(c, kBottom);
+}
+
+void zbl_Object_obj_flippers_bottom_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_bottom_Step_0", self, other);
+  Step(c, kBottom);
+}
+
+void zbl_Object_obj_flippers_bottom_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_bottom_Alarm_0", self, other);
+  HalfOpen(c);
+}
+
+void zbl_Object_obj_flippers_bottom_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_bottom_Alarm_1", self, other);
+  Open(c);
+}
+
+void zbl_Object_obj_flippers_bottom_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_bottom_Alarm_2", self, other);
+  Shut(c);
+}
+
+void zbl_Object_obj_flippers_left_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_left_Create_0", self, other);
+  StartGate(c, kLeft);
+}
+
+void zbl_Object_obj_flippers_left_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_left_Step_0", self, other);
+  Step(c, kLeft);
+}
+
+void zbl_Object_obj_flippers_left_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_left_Alarm_0", self, other);
+  HalfOpen(c);
+}
+
+void zbl_Object_obj_flippers_left_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_left_Alarm_1", self, other);
+  Open(c);
+}
+
+void zbl_Object_obj_flippers_left_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_left_Alarm_2", self, other);
+  Shut(c);
+}
+
+void zbl_Object_obj_flippers_right_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_right_Create_0", self, other);
+  StartGate(c, kRight);
+}
+
+void zbl_Object_obj_flippers_right_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_right_Step_0", self, other);
+  Step(c, kRight);
+}
+
+void zbl_Object_obj_flippers_right_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_right_Alarm_0", self, other);
+  HalfOpen(c);
+}
+
+void zbl_Object_obj_flippers_right_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_right_Alarm_1", self, other);
+  Open(c);
+}
+
+void zbl_Object_obj_flippers_right_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_flippers_right_Alarm_2", self, other);
+  Shut(c);
+}

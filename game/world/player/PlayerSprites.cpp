@@ -30,26 +30,53 @@ void SlotSprite(const char* name, int32_t slot, CInstance* self, CInstance* othe
 
 }  // namespace
 
-#define ZAZEV_SPRITE_SCRIPT(anim, slot)                                                                \
-  void zbl_Script_scr_zazev##anim(CInstance* self, CInstance* other, RValue* result, int32_t argc,    \
-                                  RValue** args) {                                                     \
-    SlotSprite("zbl_Script_scr_zazev" #anim, slot, self, other, result, argc, args);                   \
-  }
+void zbl_Script_scr_zazevwalk(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevwalk", 0, self, other, result, argc, args);
+}
 
-ZAZEV_SPRITE_SCRIPT(walk, 0)
-ZAZEV_SPRITE_SCRIPT(jump, 1)
-ZAZEV_SPRITE_SCRIPT(run, 2)
-ZAZEV_SPRITE_SCRIPT(runjump, 3)
-ZAZEV_SPRITE_SCRIPT(skid, 4)
-ZAZEV_SPRITE_SCRIPT(climb, 5)
-ZAZEV_SPRITE_SCRIPT(swim, 6)
-ZAZEV_SPRITE_SCRIPT(hold, 7)
-ZAZEV_SPRITE_SCRIPT(duck, 8)
-ZAZEV_SPRITE_SCRIPT(warp, 9)
-ZAZEV_SPRITE_SCRIPT(slide, 10)
-ZAZEV_SPRITE_SCRIPT(kick, 11)
+void zbl_Script_scr_zazevjump(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevjump", 1, self, other, result, argc, args);
+}
 
-#undef ZAZEV_SPRITE_SCRIPT
+void zbl_Script_scr_zazevrun(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevrun", 2, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevrunjump(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevrunjump", 3, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevskid(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevskid", 4, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevclimb(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevclimb", 5, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevswim(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevswim", 6, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevhold(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevhold", 7, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevduck(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevduck", 8, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevwarp(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevwarp", 9, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevslide(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevslide", 10, self, other, result, argc, args);
+}
+
+void zbl_Script_scr_zazevkick(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
+  SlotSprite("zbl_Script_scr_zazevkick", 11, self, other, result, argc, args);
+}
 
 // (instance): the character's body parts, then six organs, fly from the instance.
 void zbl_Script_scr_zazevparts(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {

@@ -87,28 +87,85 @@ void StartPipe(Code& c) {
 
 }  // namespace
 
-#define ZB_BLOWPIPE_EVENTS(NAME, PIPE)                                        \
-  void zbl_Object_##NAME##_Create_0(CInstance* self, CInstance* other) {     \
-    Code c("zbl_Object_" #NAME "_Create_0", self, other);                     \
-    StartPipe(c);                                                             \
-  }                                                                           \
-  void zbl_Object_##NAME##_Alarm_0(CInstance* self, CInstance* other) {      \
-    Code c("zbl_Object_" #NAME "_Alarm_0", self, other);                      \
-    Stream(c, PIPE, 0, V_offset, V_delta, true);                              \
-  }                                                                           \
-  void zbl_Object_##NAME##_Alarm_1(CInstance* self, CInstance* other) {      \
-    Code c("zbl_Object_" #NAME "_Alarm_1", self, other);                      \
-    Stream(c, PIPE, 1, V_offset2, V_delta2, false);                           \
-  }                                                                           \
-  void zbl_Object_##NAME##_Step_0(CInstance* self, CInstance* other) {       \
-    Code c("zbl_Object_" #NAME "_Step_0", self, other);                       \
-    PushPlayer(c, PIPE);                                                      \
-  }
+void zbl_Object_obj_blowpipe_top_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_top_Create_0", self, other);
+  StartPipe(c);
+}
 
-ZB_BLOWPIPE_EVENTS(obj_blowpipe_top, kTop)
-ZB_BLOWPIPE_EVENTS(obj_blowpipe_bottom, kBottom)
-ZB_BLOWPIPE_EVENTS(obj_blowpipe_left, kLeft)
-ZB_BLOWPIPE_EVENTS(obj_blowpipe_right, kRight)
+void zbl_Object_obj_blowpipe_top_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_top_Alarm_0", self, other);
+  Stream(c, kTop, 0, V_offset, V_delta, true);
+}
+
+void zbl_Object_obj_blowpipe_top_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_top_Alarm_1", self, other);
+  Stream(c, kTop, 1, V_offset2, V_delta2, false);
+}
+
+void zbl_Object_obj_blowpipe_top_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_top_Step_0", self, other);
+  PushPlayer(c, kTop);
+}
+
+void zbl_Object_obj_blowpipe_bottom_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_bottom_Create_0", self, other);
+  StartPipe(c);
+}
+
+void zbl_Object_obj_blowpipe_bottom_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_bottom_Alarm_0", self, other);
+  Stream(c, kBottom, 0, V_offset, V_delta, true);
+}
+
+void zbl_Object_obj_blowpipe_bottom_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_bottom_Alarm_1", self, other);
+  Stream(c, kBottom, 1, V_offset2, V_delta2, false);
+}
+
+void zbl_Object_obj_blowpipe_bottom_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_bottom_Step_0", self, other);
+  PushPlayer(c, kBottom);
+}
+
+void zbl_Object_obj_blowpipe_left_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_left_Create_0", self, other);
+  StartPipe(c);
+}
+
+void zbl_Object_obj_blowpipe_left_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_left_Alarm_0", self, other);
+  Stream(c, kLeft, 0, V_offset, V_delta, true);
+}
+
+void zbl_Object_obj_blowpipe_left_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_left_Alarm_1", self, other);
+  Stream(c, kLeft, 1, V_offset2, V_delta2, false);
+}
+
+void zbl_Object_obj_blowpipe_left_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_left_Step_0", self, other);
+  PushPlayer(c, kLeft);
+}
+
+void zbl_Object_obj_blowpipe_right_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_right_Create_0", self, other);
+  StartPipe(c);
+}
+
+void zbl_Object_obj_blowpipe_right_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_right_Alarm_0", self, other);
+  Stream(c, kRight, 0, V_offset, V_delta, true);
+}
+
+void zbl_Object_obj_blowpipe_right_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_right_Alarm_1", self, other);
+  Stream(c, kRight, 1, V_offset2, V_delta2, false);
+}
+
+void zbl_Object_obj_blowpipe_right_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_blowpipe_right_Step_0", self, other);
+  PushPlayer(c, kRight);
+}
 
 void zbl_Object_obj_blownbubble_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blownbubble_Create_0", self, other);

@@ -167,74 +167,496 @@ void Leap(Code& c, bool red) {
 
 }  // namespace
 
-// One event of a plant object, and the events each kind of plant defines for its direction.
-#define ZB_EVENT(object, event, body)                          \
-  void zbl_Object_##object##_##event(CInstance* self, CInstance* other) { \
-    Code c("zbl_Object_" #object "_" #event, self, other);    \
-    body;                                                      \
-  }
+// Piranha plants: alarm 1 checks whether to come out, alarm 2 stops it fully out, alarm 3 takes it
+// back and alarm 0 stops it at home.
 
-#define ZB_PLANT(object, way)                                     \
-  ZB_EVENT(object, Create_0, PlantCreate(c))                      \
-  ZB_EVENT(object, Step_0, (void)c)                               \
-  ZB_EVENT(object, Alarm_1, Emerge(c, way, false))                \
-  ZB_EVENT(object, Alarm_2, PlantOut(c, way))                     \
-  ZB_EVENT(object, Alarm_3, GoBack(c, way))                       \
-  ZB_EVENT(object, Alarm_0, Home(c, way, 100))                    \
-  ZB_EVENT(object, Other_11, game::BodyParts(c, spr_piranha_parts, {0, 3, 3}))
+void zbl_Object_obj_piranhaplant_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_Create_0", self, other);
+  PlantCreate(c);
+}
 
-#define ZB_RED_PLANT(object, way, frames)        \
-  ZB_EVENT(object, Alarm_1, Emerge(c, way, true)) \
-  ZB_EVENT(object, Other_11, game::BodyParts(c, spr_piranha_parts, frames))
+// Empty, so that the enemy parent's step does not run.
+void zbl_Object_obj_piranhaplant_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_Step_0", self, other);
+}
 
-#define ZB_FIRE_PLANT(object, way)                                \
-  ZB_EVENT(object, Create_0, FireCreate(c))                       \
-  ZB_EVENT(object, Step_0, AimAtPlayersQuarter(c, way))           \
-  ZB_EVENT(object, Alarm_1, Emerge(c, way, false))                \
-  ZB_EVENT(object, Alarm_2, FireOut(c, way))                      \
-  ZB_EVENT(object, Alarm_4, Shoot(c, way); c.setAlarm(5, 60))    \
-  ZB_EVENT(object, Alarm_5, Shoot(c, way))                        \
-  ZB_EVENT(object, Alarm_3, GoBack(c, way))                       \
-  ZB_EVENT(object, Alarm_0, Home(c, way, 140))                    \
-  ZB_EVENT(object, Other_11, game::BodyParts(c, spr_piranha_parts, {2, 3, 3}))
+void zbl_Object_obj_piranhaplant_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_Alarm_1", self, other);
+  Emerge(c, kUp, false);
+}
 
-#define ZB_PIECES(...) \
-  { __VA_ARGS__ }
+void zbl_Object_obj_piranhaplant_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_Alarm_2", self, other);
+  PlantOut(c, kUp);
+}
 
-// Piranha plants
-ZB_PLANT(obj_piranhaplant, kUp)
-ZB_PLANT(obj_piranhaplant_down, kDown)
-ZB_PLANT(obj_piranhaplant_right, kRight)
-ZB_PLANT(obj_piranhaplant_left, kLeft)
-ZB_EVENT(obj_piranhaplant_down, Draw_0, DrawMirrored(c, kDown))
-ZB_EVENT(obj_piranhaplant_left, Draw_0, DrawMirrored(c, kLeft))
-ZB_RED_PLANT(obj_piranhaplant_red, kUp, ZB_PIECES(0, 4, 4))
-ZB_RED_PLANT(obj_piranhaplant_down_red, kDown, ZB_PIECES(0, 4, 4))
-ZB_RED_PLANT(obj_piranhaplant_right_red, kRight, ZB_PIECES(0, 4, 4))
-ZB_RED_PLANT(obj_piranhaplant_left_red, kLeft, ZB_PIECES(0, 4, 4))
-ZB_EVENT(obj_piranhaplant_short, Other_11, game::BodyParts(c, spr_piranha_parts, {1, 3}))
-ZB_EVENT(obj_piranhaplant_down_short, Other_11, game::BodyParts(c, spr_piranha_parts, {1, 3}))
+void zbl_Object_obj_piranhaplant_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_Alarm_3", self, other);
+  GoBack(c, kUp);
+}
+
+void zbl_Object_obj_piranhaplant_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_Alarm_0", self, other);
+  Home(c, kUp, 100);
+}
+
+void zbl_Object_obj_piranhaplant_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 3, 3});
+}
+
+void zbl_Object_obj_piranhaplant_down_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_Create_0", self, other);
+  PlantCreate(c);
+}
+
+void zbl_Object_obj_piranhaplant_down_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_Step_0", self, other);
+}
+
+void zbl_Object_obj_piranhaplant_down_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_Alarm_1", self, other);
+  Emerge(c, kDown, false);
+}
+
+void zbl_Object_obj_piranhaplant_down_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_Alarm_2", self, other);
+  PlantOut(c, kDown);
+}
+
+void zbl_Object_obj_piranhaplant_down_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_Alarm_3", self, other);
+  GoBack(c, kDown);
+}
+
+void zbl_Object_obj_piranhaplant_down_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_Alarm_0", self, other);
+  Home(c, kDown, 100);
+}
+
+void zbl_Object_obj_piranhaplant_down_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 3, 3});
+}
+
+void zbl_Object_obj_piranhaplant_down_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_Draw_0", self, other);
+  DrawMirrored(c, kDown);
+}
+
+void zbl_Object_obj_piranhaplant_right_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_Create_0", self, other);
+  PlantCreate(c);
+}
+
+void zbl_Object_obj_piranhaplant_right_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_Step_0", self, other);
+}
+
+void zbl_Object_obj_piranhaplant_right_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_Alarm_1", self, other);
+  Emerge(c, kRight, false);
+}
+
+void zbl_Object_obj_piranhaplant_right_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_Alarm_2", self, other);
+  PlantOut(c, kRight);
+}
+
+void zbl_Object_obj_piranhaplant_right_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_Alarm_3", self, other);
+  GoBack(c, kRight);
+}
+
+void zbl_Object_obj_piranhaplant_right_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_Alarm_0", self, other);
+  Home(c, kRight, 100);
+}
+
+void zbl_Object_obj_piranhaplant_right_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 3, 3});
+}
+
+void zbl_Object_obj_piranhaplant_left_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_Create_0", self, other);
+  PlantCreate(c);
+}
+
+void zbl_Object_obj_piranhaplant_left_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_Step_0", self, other);
+}
+
+void zbl_Object_obj_piranhaplant_left_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_Alarm_1", self, other);
+  Emerge(c, kLeft, false);
+}
+
+void zbl_Object_obj_piranhaplant_left_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_Alarm_2", self, other);
+  PlantOut(c, kLeft);
+}
+
+void zbl_Object_obj_piranhaplant_left_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_Alarm_3", self, other);
+  GoBack(c, kLeft);
+}
+
+void zbl_Object_obj_piranhaplant_left_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_Alarm_0", self, other);
+  Home(c, kLeft, 100);
+}
+
+void zbl_Object_obj_piranhaplant_left_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 3, 3});
+}
+
+void zbl_Object_obj_piranhaplant_left_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_Draw_0", self, other);
+  DrawMirrored(c, kLeft);
+}
+
+// Red plants come out with the player in front of them too; the rest is their parents'.
+
+void zbl_Object_obj_piranhaplant_red_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_red_Alarm_1", self, other);
+  Emerge(c, kUp, true);
+}
+
+void zbl_Object_obj_piranhaplant_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 4, 4});
+}
+
+void zbl_Object_obj_piranhaplant_down_red_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_red_Alarm_1", self, other);
+  Emerge(c, kDown, true);
+}
+
+void zbl_Object_obj_piranhaplant_down_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 4, 4});
+}
+
+void zbl_Object_obj_piranhaplant_right_red_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_red_Alarm_1", self, other);
+  Emerge(c, kRight, true);
+}
+
+void zbl_Object_obj_piranhaplant_right_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_right_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 4, 4});
+}
+
+void zbl_Object_obj_piranhaplant_left_red_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_red_Alarm_1", self, other);
+  Emerge(c, kLeft, true);
+}
+
+void zbl_Object_obj_piranhaplant_left_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_left_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 4, 4});
+}
+
+// Short plants differ from their parents only in their pieces.
+
+void zbl_Object_obj_piranhaplant_short_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_short_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {1, 3});
+}
+
+void zbl_Object_obj_piranhaplant_down_short_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_piranhaplant_down_short_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {1, 3});
+}
 
 // The jumping piranha: leaps 120 pixels, sinks back over 120 steps animating, rests 80.
-ZB_EVENT(obj_jumppiranha, Create_0, PlantContract(c, 50); c.set(V_image_speed, 0); c.setAlarm(2, 80);
-         c.set(V_depth, 10))
-ZB_EVENT(obj_jumppiranha, Step_0, (void)c)
-ZB_EVENT(obj_jumppiranha, Alarm_2, Leap(c, false))
-ZB_EVENT(obj_jumppiranha, Alarm_0, c.set(V_vspeed, 1); c.set(V_image_speed, 0.15); c.setAlarm(1, 120))
-ZB_EVENT(obj_jumppiranha, Alarm_1, c.set(V_y, c.get(V_ystart)); c.set(V_vspeed, 0); c.setAlarm(2, 80); Shelter(c);
-         c.set(V_image_speed, 0); c.set(V_image_index, 0))
-ZB_EVENT(obj_jumppiranha, Other_11, game::BodyParts(c, spr_piranha_parts, {0, 5}))
-ZB_EVENT(obj_jumppiranha_red, Alarm_2, Leap(c, true))
-ZB_EVENT(obj_jumppiranha_red, Other_11, game::BodyParts(c, spr_piranha_parts, {0, 6}))
 
-// Fire piranhas
-ZB_FIRE_PLANT(obj_firepiranha, kUp)
-ZB_FIRE_PLANT(obj_firepiranha_down, kDown)
-ZB_FIRE_PLANT(obj_firepiranha_right, kRight)
-ZB_FIRE_PLANT(obj_firepiranha_left, kLeft)
-ZB_EVENT(obj_firepiranha_down, Draw_0, DrawMirrored(c, kDown))
-ZB_EVENT(obj_firepiranha_left, Draw_0, DrawMirrored(c, kLeft))
-ZB_RED_PLANT(obj_firepiranha_red, kUp, ZB_PIECES(2, 4, 4))
-ZB_RED_PLANT(obj_firepiranha_down_red, kDown, ZB_PIECES(2, 4, 4))
-ZB_RED_PLANT(obj_firepiranha_right_red, kRight, ZB_PIECES(2, 4, 4))
-ZB_RED_PLANT(obj_firepiranha_left_red, kLeft, ZB_PIECES(2, 4, 4))
+void zbl_Object_obj_jumppiranha_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_jumppiranha_Create_0", self, other);
+  PlantContract(c, 50);
+  c.set(V_image_speed, 0);
+  c.setAlarm(2, 80);
+  c.set(V_depth, 10);
+}
+
+// Empty, so that the enemy parent's step does not run.
+void zbl_Object_obj_jumppiranha_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_jumppiranha_Step_0", self, other);
+}
+
+void zbl_Object_obj_jumppiranha_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_jumppiranha_Alarm_2", self, other);
+  Leap(c, false);
+}
+
+void zbl_Object_obj_jumppiranha_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_jumppiranha_Alarm_0", self, other);
+  c.set(V_vspeed, 1);
+  c.set(V_image_speed, 0.15);
+  c.setAlarm(1, 120);
+}
+
+void zbl_Object_obj_jumppiranha_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_jumppiranha_Alarm_1", self, other);
+  c.set(V_y, c.get(V_ystart));
+  c.set(V_vspeed, 0);
+  c.setAlarm(2, 80);
+  Shelter(c);
+  c.set(V_image_speed, 0);
+  c.set(V_image_index, 0);
+}
+
+void zbl_Object_obj_jumppiranha_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_jumppiranha_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 5});
+}
+
+void zbl_Object_obj_jumppiranha_red_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_jumppiranha_red_Alarm_2", self, other);
+  Leap(c, true);
+}
+
+void zbl_Object_obj_jumppiranha_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_jumppiranha_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {0, 6});
+}
+
+// Fire piranhas: the plants' cycle, aiming while they wait and two fireballs (alarms 4 and 5) while out.
+
+void zbl_Object_obj_firepiranha_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Create_0", self, other);
+  FireCreate(c);
+}
+
+void zbl_Object_obj_firepiranha_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Step_0", self, other);
+  AimAtPlayersQuarter(c, kUp);
+}
+
+void zbl_Object_obj_firepiranha_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Alarm_1", self, other);
+  Emerge(c, kUp, false);
+}
+
+void zbl_Object_obj_firepiranha_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Alarm_2", self, other);
+  FireOut(c, kUp);
+}
+
+void zbl_Object_obj_firepiranha_Alarm_4(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Alarm_4", self, other);
+  Shoot(c, kUp);
+  c.setAlarm(5, 60);
+}
+
+void zbl_Object_obj_firepiranha_Alarm_5(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Alarm_5", self, other);
+  Shoot(c, kUp);
+}
+
+void zbl_Object_obj_firepiranha_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Alarm_3", self, other);
+  GoBack(c, kUp);
+}
+
+void zbl_Object_obj_firepiranha_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Alarm_0", self, other);
+  Home(c, kUp, 140);
+}
+
+void zbl_Object_obj_firepiranha_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {2, 3, 3});
+}
+
+void zbl_Object_obj_firepiranha_down_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Create_0", self, other);
+  FireCreate(c);
+}
+
+void zbl_Object_obj_firepiranha_down_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Step_0", self, other);
+  AimAtPlayersQuarter(c, kDown);
+}
+
+void zbl_Object_obj_firepiranha_down_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Alarm_1", self, other);
+  Emerge(c, kDown, false);
+}
+
+void zbl_Object_obj_firepiranha_down_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Alarm_2", self, other);
+  FireOut(c, kDown);
+}
+
+void zbl_Object_obj_firepiranha_down_Alarm_4(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Alarm_4", self, other);
+  Shoot(c, kDown);
+  c.setAlarm(5, 60);
+}
+
+void zbl_Object_obj_firepiranha_down_Alarm_5(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Alarm_5", self, other);
+  Shoot(c, kDown);
+}
+
+void zbl_Object_obj_firepiranha_down_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Alarm_3", self, other);
+  GoBack(c, kDown);
+}
+
+void zbl_Object_obj_firepiranha_down_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Alarm_0", self, other);
+  Home(c, kDown, 140);
+}
+
+void zbl_Object_obj_firepiranha_down_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {2, 3, 3});
+}
+
+void zbl_Object_obj_firepiranha_down_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_Draw_0", self, other);
+  DrawMirrored(c, kDown);
+}
+
+void zbl_Object_obj_firepiranha_right_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Create_0", self, other);
+  FireCreate(c);
+}
+
+void zbl_Object_obj_firepiranha_right_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Step_0", self, other);
+  AimAtPlayersQuarter(c, kRight);
+}
+
+void zbl_Object_obj_firepiranha_right_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Alarm_1", self, other);
+  Emerge(c, kRight, false);
+}
+
+void zbl_Object_obj_firepiranha_right_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Alarm_2", self, other);
+  FireOut(c, kRight);
+}
+
+void zbl_Object_obj_firepiranha_right_Alarm_4(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Alarm_4", self, other);
+  Shoot(c, kRight);
+  c.setAlarm(5, 60);
+}
+
+void zbl_Object_obj_firepiranha_right_Alarm_5(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Alarm_5", self, other);
+  Shoot(c, kRight);
+}
+
+void zbl_Object_obj_firepiranha_right_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Alarm_3", self, other);
+  GoBack(c, kRight);
+}
+
+void zbl_Object_obj_firepiranha_right_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Alarm_0", self, other);
+  Home(c, kRight, 140);
+}
+
+void zbl_Object_obj_firepiranha_right_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {2, 3, 3});
+}
+
+void zbl_Object_obj_firepiranha_left_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Create_0", self, other);
+  FireCreate(c);
+}
+
+void zbl_Object_obj_firepiranha_left_Step_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Step_0", self, other);
+  AimAtPlayersQuarter(c, kLeft);
+}
+
+void zbl_Object_obj_firepiranha_left_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Alarm_1", self, other);
+  Emerge(c, kLeft, false);
+}
+
+void zbl_Object_obj_firepiranha_left_Alarm_2(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Alarm_2", self, other);
+  FireOut(c, kLeft);
+}
+
+void zbl_Object_obj_firepiranha_left_Alarm_4(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Alarm_4", self, other);
+  Shoot(c, kLeft);
+  c.setAlarm(5, 60);
+}
+
+void zbl_Object_obj_firepiranha_left_Alarm_5(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Alarm_5", self, other);
+  Shoot(c, kLeft);
+}
+
+void zbl_Object_obj_firepiranha_left_Alarm_3(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Alarm_3", self, other);
+  GoBack(c, kLeft);
+}
+
+void zbl_Object_obj_firepiranha_left_Alarm_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Alarm_0", self, other);
+  Home(c, kLeft, 140);
+}
+
+void zbl_Object_obj_firepiranha_left_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {2, 3, 3});
+}
+
+void zbl_Object_obj_firepiranha_left_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_Draw_0", self, other);
+  DrawMirrored(c, kLeft);
+}
+
+// Red fire piranhas come out with the player in front of them too.
+
+void zbl_Object_obj_firepiranha_red_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_red_Alarm_1", self, other);
+  Emerge(c, kUp, true);
+}
+
+void zbl_Object_obj_firepiranha_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {2, 4, 4});
+}
+
+void zbl_Object_obj_firepiranha_down_red_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_red_Alarm_1", self, other);
+  Emerge(c, kDown, true);
+}
+
+void zbl_Object_obj_firepiranha_down_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_down_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {2, 4, 4});
+}
+
+void zbl_Object_obj_firepiranha_right_red_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_red_Alarm_1", self, other);
+  Emerge(c, kRight, true);
+}
+
+void zbl_Object_obj_firepiranha_right_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_right_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {2, 4, 4});
+}
+
+void zbl_Object_obj_firepiranha_left_red_Alarm_1(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_red_Alarm_1", self, other);
+  Emerge(c, kLeft, true);
+}
+
+void zbl_Object_obj_firepiranha_left_red_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_firepiranha_left_red_Other_11", self, other);
+  game::BodyParts(c, spr_piranha_parts, {2, 4, 4});
+}
