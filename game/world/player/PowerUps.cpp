@@ -1,6 +1,7 @@
 // Power-ups: the mushroom, the poison mushroom and the star, the sprout that brings them out of a
 // block, and star power.
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -17,7 +18,6 @@ constexpr double kPoisonDamage = 15;
 constexpr int32_t kStarTime = 1000;
 constexpr int32_t kSproutTime = 32;
 constexpr double kSproutSpeed = 0.5;
-constexpr double kUnhurtHardness = 99;
 
 bool SolidAt(Code& c, double x, double y) { return c.call(F_position_meeting, {x, y, obj_solid}).truth(); }
 using game::Play;
@@ -210,7 +210,7 @@ void zbl_Object_obj_invincibility_Collision_290(CInstance* self, CInstance* othe
   Code c("zbl_Object_obj_invincibility_Collision_290", self, other);
   if (!NumberIs(c.get(V_visible), 1)) return;
   c.with(game::kOther, [&] {
-    if (c.get(V_hardness) < Value(kUnhurtHardness)) c.userEvent(0);
+    if (c.get(V_hardness) < Value(game::kImmuneHardness)) c.userEvent(0);
   });
 }
 

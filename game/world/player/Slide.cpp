@@ -1,5 +1,6 @@
 // The player's two driven runs: the slide down slopes and the run along walls and ceilings.
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -15,7 +16,6 @@ constexpr double kSlopePush = 0.1;
 constexpr double kTopSpeed = 3;
 constexpr double kBrake = 0.1;
 constexpr double kStopped = 0.05;
-constexpr double kUnhurtHardness = 99;
 constexpr double kRunSpeed = 3;
 constexpr double kRunMinimum = 1.6;
 
@@ -108,7 +108,7 @@ void zbl_Object_obj_slider_Alarm_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_slider_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_slider_Collision_290", self, other);
   c.with(game::kOther, [&] {
-    if (c.get(V_hardness) < Value(kUnhurtHardness)) c.userEvent(0);
+    if (c.get(V_hardness) < Value(game::kImmuneHardness)) c.userEvent(0);
   });
 }
 

@@ -1,6 +1,7 @@
 // Fire that enemies and weapons put into the world: the flame puffs of flamethrowers, nozzles and
 // engines, and the plants' slow fireball. None is used up by what it burns.
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -86,7 +87,7 @@ void zbl_Object_obj_flamethrower_fire_Step_0(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_flamethrower_fire_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flamethrower_fire_Collision_290", self, other);
-  if (Active(c) && Code::compareOf(c.other, V_hardness, 99) < 0) Burn(c, kEnemyBurn);
+  if (Active(c) && Code::compareOf(c.other, V_hardness, game::kImmuneHardness) < 0) Burn(c, kEnemyBurn);
 }
 
 void zbl_Object_obj_flamethrower_fire_Collision_0(CInstance* self, CInstance* other) {

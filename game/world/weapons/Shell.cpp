@@ -153,7 +153,7 @@ void zbl_Object_obj_shell_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_Collision_290", self, other);
   if (game::NumberIs(c.get(V_hspeed), 0)) return;
   if (!c.call(F_instance_exists, {c.get(V_id)}).truth()) return;
-  if (!(c.of(game::kOther, V_hardness) < Value(99))) return;
+  if (!(c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness))) return;
   c.userEventOf(game::kOther, 0);
 }
 
@@ -203,7 +203,7 @@ void zbl_Object_obj_shell_held_Create_0(CInstance* self, CInstance* other) {
 // A carried shell breaks on the first soft enemy it touches, dealing it 30.
 void zbl_Object_obj_shell_held_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_held_Collision_290", self, other);
-  if (!(c.of(game::kOther, V_hardness) < Value(99))) return;
+  if (!(c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness))) return;
   c.with(game::kOther, [&] {
     c.set(V_damage, 30);
     c.userEvent(0);

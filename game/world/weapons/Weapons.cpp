@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -461,7 +462,7 @@ void zbl_Object_obj_gunshot_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_gunshot_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_gunshot_Collision_290", self, other);
-  if (!NumberIs(c.get(V_delay), 1) || !(c.of(game::kOther, V_hardness) < Value(99))) return;
+  if (!NumberIs(c.get(V_delay), 1) || !(c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness))) return;
   Value damage = c.get(V_damage);
   c.with(game::kOther, [&] {
     c.set(V_damage, damage);
