@@ -65,7 +65,7 @@ bool Behind(Code& c, double i) {
 bool AnyHoming(Code& c) {
   for (int k = 0; k < kSlots; ++k) {
     Value gun = c.getAt(V_gun, k);
-    if (gun.isNumber() && std::trunc(gun.real()) == kHoming) return true;
+    if (warbros::IsGun(gun, kHoming)) return true;
   }
   return false;
 }
