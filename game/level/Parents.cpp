@@ -157,13 +157,7 @@ void zbl_Object_obj_physicsparent_Collision_292(CInstance* self, CInstance* othe
 
 void zbl_Object_obj_enemyparent_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Create_0", self, other);
-  c.set(V_hardness, 0);
-  c.set(V_stomp, 0);
-  c.set(V_direct, -1);
-  c.set(V_hp, 30);
-  c.set(V_maxhp, 30);
-  c.set(V_damage, kDamageReset);
-  c.set(V_inv, 0);
+  game::WalkerContract(c, 0, 30);
 }
 
 void zbl_Object_obj_enemyparent_Alarm_9(CInstance* self, CInstance* other) {

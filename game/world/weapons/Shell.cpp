@@ -59,12 +59,7 @@ bool MeetsPlayer(Code& c) { return game::MeetsHere(c, obj_zazev); }
 
 void zbl_Object_obj_shell_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_Create_0", self, other);
-  c.set(V_hardness, 100);
-  c.set(V_stomp, 0);
-  c.set(V_hp, 80);
-  c.set(V_maxhp, 80);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
+  game::Contract(c, 100, 0, 80);
   c.set(V_image_speed, 0);
   c.set(V_hitpoint, 0);
   c.set(V_harmzazev, 0);

@@ -38,12 +38,7 @@ void RiseStep(Code& c) {
 
 void zbl_Object_obj_thwomp_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_thwomp_Create_0", self, other);
-  c.set(V_hardness, 2);
-  c.set(V_stomp, 2);
-  c.set(V_hp, 100);
-  c.set(V_maxhp, 100);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
+  game::Contract(c, 2, 2, 100);
   c.set(V_image_speed, 0);
   c.set(V_ready, kWaiting);
 }

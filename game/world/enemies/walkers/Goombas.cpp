@@ -3,25 +3,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::Value;
 
 namespace {
-
-// The enemy contract of a goomba with its hit points, and its start of walking two steps later.
-void GoombaContract(Code& c, double hp) {
-  c.set(V_hardness, 0);
-  c.set(V_stomp, 0);
-  c.set(V_direct, -1);
-  c.set(V_hp, hp);
-  c.set(V_maxhp, hp);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
-  c.setAlarm(10, 2);
-  c.set(V_image_speed, 0.15);
-}
 
 // Throws one body piece of spr_goomba_parts for each frame.
 void Pieces(Code& c, std::initializer_list<int> frames) {
@@ -34,7 +22,7 @@ void Pieces(Code& c, std::initializer_list<int> frames) {
 
 void zbl_Object_obj_goomba_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_goomba_Create_0", self, other);
-  GoombaContract(c, 30);
+  game::StrollerContract(c, 0, 30);
 }
 
 void zbl_Object_obj_goomba_Other_11(CInstance* self, CInstance* other) {
@@ -44,7 +32,7 @@ void zbl_Object_obj_goomba_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_goomba_rot_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_goomba_rot_Create_0", self, other);
-  GoombaContract(c, 60);
+  game::StrollerContract(c, 0, 60);
 }
 
 void zbl_Object_obj_goomba_rot_Other_11(CInstance* self, CInstance* other) {
@@ -56,7 +44,7 @@ void zbl_Object_obj_goomba_rot_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_paragoomba_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_paragoomba_Create_0", self, other);
-  GoombaContract(c, 50);
+  game::StrollerContract(c, 0, 50);
   c.set(V_jumptype, 0);
   c.setAlarm(0, 100);
 }
