@@ -35,7 +35,7 @@ void StartStarPower(Code& c) {
     return;
   }
   c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_invincibility});
-  c.call(F_audio_play_sound, {snd_starman, 99, true});
+  game::PlayLooping(c, snd_starman, 99);
   c.with(obj_levelmanager, [&] { c.setAlarm(1, 1); });
 }
 
@@ -176,7 +176,7 @@ void zbl_Object_obj_invincibility_Step_0(CInstance* self, CInstance* other) {
 // Star power ends: the short protection, and the level music back.
 void zbl_Object_obj_invincibility_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_invincibility_Alarm_0", self, other);
-  c.call(F_audio_stop_sound, {snd_starman});
+  game::StopSound(c, snd_starman);
   c.with(obj_levelmanager, [&] { c.setAlarm(0, 1); });
   c.with(obj_zazev, [&] {
     c.set(V_isflashing, 0);
@@ -221,5 +221,5 @@ void zbl_Object_obj_invincibility_Other_5(CInstance* self, CInstance* other) {
   if (left > Value(5) && NumberIs(Code::global(V_died), 0))
     Code::setGlobal(V_star, left);
   else
-    c.call(F_audio_stop_sound, {snd_starman});
+    game::StopSound(c, snd_starman);
 }

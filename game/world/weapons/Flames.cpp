@@ -4,6 +4,7 @@
 #include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -48,7 +49,7 @@ void zbl_Object_obj_flamethrower_fire_Create_0(CInstance* self, CInstance* other
   Code c("zbl_Object_obj_flamethrower_fire_Create_0", self, other);
   c.set(V_image_speed, 0.3);
   c.setAlarm(0, 3);
-  c.call(F_audio_play_sound, {snd_podoboo, 0, false});
+  game::Play(c, snd_podoboo);
   c.set(V_friction, 0.2);
   c.add(V_x, Jitter(c));
   c.add(V_y, Jitter(c));
@@ -180,7 +181,7 @@ void zbl_Object_obj_lotusball_Other_24(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_panserfire_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_panserfire_Create_0", self, other);
-  c.call(F_audio_play_sound, {snd_podoboo, 0, false});
+  game::Play(c, snd_podoboo);
   c.set(V_image_speed, 0.3);
   c.set(V_vspeed, -4);
   c.setAlarm(0, 8);

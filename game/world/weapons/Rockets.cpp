@@ -4,6 +4,7 @@
 #include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -31,7 +32,7 @@ void zbl_Object_obj_rocket_Create_0(CInstance* self, CInstance* other) {
   c.set(V_gravity, kStraightGravity);
   c.set(V_delay, 0);
   c.setAlarm(0, 12);
-  c.call(F_audio_play_sound, {snd_rocket, 0, false});
+  game::Play(c, snd_rocket);
 }
 
 void zbl_Object_obj_rocket_Alarm_0(CInstance* self, CInstance* other) {

@@ -7,6 +7,7 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -76,7 +77,7 @@ void zbl_Object_obj_shell_Step_0(CInstance* self, CInstance* other) {
   c.userEvent(3);
   c.userEvent(4);
   if (c.get(V_hspeed) == before) return;
-  if (!game::OutsideView(c)) c.call(F_audio_play_sound, {snd_bump, 0, false});
+  if (!game::OutsideView(c)) game::Play(c, snd_bump);
   c.set(V_hardness, 100);
   c.setAlarm(0, 2);
   double prev = before.real(), x = c.get(V_x).real(), y = c.get(V_y).real();
@@ -137,7 +138,7 @@ void zbl_Object_obj_shell_Collision_0(CInstance* self, CInstance* other) {
   c.set(V_kicked, 1);
   bool playerLeft = c.of(obj_zazev, V_x) < Value(c.get(V_x).real() + 8);
   c.set(V_hspeed, playerLeft ? 3 : -3);
-  c.call(F_audio_play_sound, {snd_kick, 0, false});
+  game::Play(c, snd_kick);
   c.userEventOf(game::kOther, 7);
   c.set(V_image_speed, 0.15);
   c.setAlarm(1, 1);

@@ -2,6 +2,7 @@
 // diagonally off every wall, floor and slope.
 #include "game/common/Actions.h"
 #include "game/common/Enemy.h"
+#include "game/common/Sound.h"
 #include "game/world/enemies/castle/Castle.h"
 
 using game::Code;
@@ -106,7 +107,7 @@ void zbl_Object_obj_podoboo_Alarm_1(CInstance* self, CInstance* other) {
 void zbl_Object_obj_podoboo_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_Alarm_2", self, other);
   if (game::OutsideView(c)) return;
-  c.call(F_audio_play_sound, {snd_podoboo, 0, false});
+  game::Play(c, snd_podoboo);
   Splash(c, -4);
 }
 

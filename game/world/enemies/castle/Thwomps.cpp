@@ -2,6 +2,7 @@
 // rises back to where it hung.
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -18,7 +19,7 @@ void DropStep(Code& c) {
   c.userEvent(4);
   if (!NumberIs(c.get(V_gravity), 0)) return;
   c.set(V_ready, kLanded);
-  c.call(F_audio_play_sound, {snd_thwomp, 0, false});
+  game::Play(c, snd_thwomp);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   c.call(F_instance_create, {x - 4, y + 16, obj_smoke});
   c.call(F_instance_create, {x + 20, y + 16, obj_smoke});

@@ -5,6 +5,7 @@
 
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -102,7 +103,7 @@ void zbl_Object_obj_paragoomba_Other_11(CInstance* self, CInstance* other) {
 // obj_bubblegoomba: its pop releases a goomba walking the way the bubble drifted.
 void zbl_Object_obj_bubblegoomba_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bubblegoomba_Other_10", self, other);
-  c.call(F_audio_play_sound, {snd_pop, 0, false});
+  game::Play(c, snd_pop);
   Value goomba = c.call(F_instance_create, {c.get(V_x).real() + 8, c.get(V_y).real() + 8, obj_goomba});
   double walk = c.get(V_hspeed) < Value(0) ? -0.5 : 0.5;
   c.setOf(goomba, V_hspeed, walk);
