@@ -52,6 +52,13 @@ inline void Hit(Code& c, const Value& target, double damage) {
 // instance_create: the new instance's id.
 inline Value Make(Code& c, double x, double y, int32_t object) { return c.call(F_instance_create, {x, y, object}); }
 
+// What a bro throws: the object made at the origin moved by (dx, dy), flying off at `hspeed`.
+inline Value Throw(Code& c, int32_t object, double dx, double dy, double hspeed) {
+  Value thrown = Make(c, c.get(V_x).real() + dx, c.get(V_y).real() + dy, object);
+  c.setOf(thrown, V_hspeed, hspeed);
+  return thrown;
+}
+
 // An obj_smoke at (x, y), drawn in front (depth -6); with a sprite, showing that sprite.
 inline Value Puff(Code& c, double x, double y) {
   Value smoke = Make(c, x, y, obj_smoke);

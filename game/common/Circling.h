@@ -7,6 +7,9 @@
 
 namespace game {
 
+// Degrees a step on a circle that a rotation marker started.
+inline constexpr double kCircleTurn = 0.89625;
+
 // The rotation markers in the order they are looked for: the start direction and the turn (1
 // clockwise, 2 counter-clockwise).
 struct CircleMarker {

@@ -9,6 +9,9 @@
 
 namespace game {
 
+// Enemies this hard or harder are left alone by every hit that tests `hardness`; stomps still count.
+inline constexpr int32_t kImmuneHardness = 99;
+
 // The contract of an enemy: its hardness and stomp rule, full health, a hit of 10 next, not hit-locked.
 inline void Contract(Code& c, double hardness, double stomp, double hp) {
   c.set(V_hardness, hardness);

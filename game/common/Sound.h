@@ -1,4 +1,4 @@
-// Playing a sound effect once, as most objects do.
+// Playing and stopping sounds: an effect once, as most objects do, a loop, a stop.
 #pragma once
 
 #include "game/common/Script.h"
@@ -6,6 +6,14 @@
 namespace game {
 
 // audio_play_sound at priority 0, not looped.
-inline void Play(Code& c, int32_t sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+inline void Play(Code& c, const Value& sound) { c.call(F_audio_play_sound, {sound, 0, false}); }
+
+// audio_play_sound looped, at the priority.
+inline void PlayLooping(Code& c, const Value& sound, double priority) {
+  c.call(F_audio_play_sound, {sound, priority, true});
+}
+
+// audio_stop_sound.
+inline void StopSound(Code& c, const Value& sound) { c.call(F_audio_stop_sound, {sound}); }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/editor/Editor.h"
 
 using game::Code;
@@ -93,7 +94,7 @@ void Scroll(Code& c) {
 void KeysAndScrolling(Code& c) {
   if (c.call(F_keyboard_check_pressed, {kSpace}).truth()) {
     c.set(V_grid, c.get(V_grid).truth() ? 0 : 1);
-    c.call(F_audio_play_sound, {snd_chest, 0, false});
+    game::Play(c, snd_chest);
   }
   if (Held(c, kShift)) ResizeKeys(c);
   else if (c.call(F_mouse_check_button, {kMouseMiddle}).truth()) Drag(c);
@@ -135,13 +136,13 @@ void zbl_Object_obj_editor_Other_4(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_editor_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_Other_5", self, other);
-  c.call(F_audio_stop_sound, {c.get(V_music)});
+  game::StopSound(c, c.get(V_music));
 }
 
 // The section's music, one step after each rebuild.
 void zbl_Object_obj_editor_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_Alarm_1", self, other);
-  c.call(F_audio_play_sound, {c.get(V_music), 99, true});
+  game::PlayLooping(c, c.get(V_music), 99);
 }
 
 // Escape closes the window and drops the brush.
@@ -149,7 +150,7 @@ void zbl_Object_obj_editor_KeyPress_27(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_KeyPress_27", self, other);
   c.with(obj_editor_window, [&] { c.call(F_instance_destroy); });
   c.with(obj_editor_sticky, [&] { c.call(F_instance_destroy); });
-  c.call(F_audio_play_sound, {snd_magic, 0, false});
+  game::Play(c, snd_magic);
 }
 
 void zbl_Object_obj_editor_Step_2(CInstance* self, CInstance* other) {

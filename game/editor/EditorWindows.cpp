@@ -7,6 +7,7 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/editor/EditorCells.h"
 
 using game::Code;
@@ -61,7 +62,7 @@ void zbl_Object_obj_ewindow_music_Create_0(CInstance* self, CInstance* other) {
 // A tune: another one than the editor's replaces it in the section and in the speakers.
 void zbl_Object_obj_ewindow_music_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_music_Other_10", self, other);
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::Play(c, snd_pistolplus);
   Value note = c.get(V_note);
   if (NoteText(c) == "CLOSE") {
     c.call(F_instance_destroy);
@@ -72,8 +73,8 @@ void zbl_Object_obj_ewindow_music_Other_10(CInstance* self, CInstance* other) {
   c.setOf(obj_editor, V_music, music);
   if (!(music == old)) {
     c.call(F_ds_map_replace, {SectionData(c), "MUSIC", note});
-    c.call(F_audio_stop_sound, {old});
-    c.call(F_audio_play_sound, {music, 99, true});
+    game::StopSound(c, old);
+    game::PlayLooping(c, music, 99);
   }
   c.call(F_instance_destroy);
 }
@@ -86,7 +87,7 @@ void zbl_Object_obj_ewindow_background_Create_0(CInstance* self, CInstance* othe
 // A backdrop: always shown afresh and written, any running animation dropped first.
 void zbl_Object_obj_ewindow_background_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_background_Other_10", self, other);
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::Play(c, snd_pistolplus);
   Value note = c.get(V_note);
   if (NoteText(c) == "CLOSE") {
     c.call(F_instance_destroy);
@@ -113,7 +114,7 @@ void ClearTyped(Code& c) { c.setOf(c.get(V_readkeys), V_words, ""); }
 // A refused action: the wrong sound, and the message the text box shows while it plays.
 void Refuse(Code& c, const char* message, bool clearField) {
   if (clearField) ClearTyped(c);
-  c.call(F_audio_play_sound, {snd_wrong, 0, false});
+  game::Play(c, snd_wrong);
   c.set(V_error, message);
 }
 
@@ -200,7 +201,7 @@ void zbl_Object_obj_ewindow_section_Other_10(CInstance* self, CInstance* other) 
     Code::setGlobal(V_section, c.get(V_note));
     c.call(F_room_restart);
   }
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::Play(c, snd_pistolplus);
 }
 
 void zbl_Object_obj_ewindow_section_Destroy_0(CInstance* self, CInstance* other) {

@@ -5,6 +5,7 @@
 #include "game/common/CellKey.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/editor/Editor.h"
 
 using game::Code;
@@ -32,7 +33,7 @@ void Previews(Code& c, const Value& map, int32_t object, GeneratedScriptFn dress
 
 void zbl_Object_obj_editor_Other_12(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_Other_12", self, other);
-  c.call(F_audio_stop_sound, {c.get(V_music)});
+  game::StopSound(c, c.get(V_music));
   c.with(obj_bganimator, [&] { c.call(F_instance_destroy); });
   Value section = c.get(V_section_data);
   // Without a section the editor shows an empty one of the default size.

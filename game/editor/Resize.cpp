@@ -2,6 +2,7 @@
 // the section, and the water preview rebuilt from the section's water level and colour.
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/editor/Editor.h"
 
 using game::Code;
@@ -93,7 +94,7 @@ void ResizeReleaseCheck(Code& c) {
 // The size written back to the section; the first resize starts the wait before repeating.
 void zbl_Object_obj_editor_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_Other_11", self, other);
-  c.call(F_audio_play_sound, {snd_pickup, 0, false});
+  game::Play(c, snd_pickup);
   Value section = c.get(V_section_data);
   c.call(F_ds_map_replace, {section, "HEIGHT", c.get(V_height)});
   c.call(F_ds_map_replace, {section, "WIDTH", c.get(V_width)});

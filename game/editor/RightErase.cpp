@@ -4,6 +4,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/editor/Editor.h"
 
 using game::Code;
@@ -59,6 +60,6 @@ void zbl_Object_obj_editor_Mouse_51(CInstance* self, CInstance* other) {
     if (m.tileDepth > 0) RemoveTile(c, m.tileDepth, x, y);
     RemovePreview(c, m.preview, x, y);
     RemovePreview(c, m.light, x, y);
-    c.call(F_audio_play_sound, {snd_click, 0, false});
+    game::Play(c, snd_click);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/editor/Editor.h"
 
 using game::Code;
@@ -142,6 +143,6 @@ void zbl_Object_obj_ewindow_quit_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_ewindow_quit_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_quit_Other_10", self, other);
   if (!IsText(c.get(V_note), "QUIT")) return;
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::Play(c, snd_pistolplus);
   c.call(F_room_goto, {rm_mainmenu});
 }

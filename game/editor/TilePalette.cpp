@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/editor/EditorCells.h"
 
 using game::Code;
@@ -64,7 +65,7 @@ void Track(Code& c, const Cursor& k) {
 
 // A new brush holding the picked rectangle for the tab's layer; then the window closes.
 void Pick(Code& c) {
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::Play(c, snd_pistolplus);
   Value brush = c.call(F_instance_create, {0, 0, obj_editor_sticky});
   Value tileX = c.get(V_xx), tileY = c.get(V_yy), w = c.get(V_mtt_x), h = c.get(V_mtt_y);
   bool foreground = NumberIs(c.get(V_tab), 0);

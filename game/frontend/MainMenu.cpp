@@ -5,6 +5,7 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -67,7 +68,7 @@ void zbl_Object_obj_mainmenu_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_mainmenu_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_mainmenu_Alarm_0", self, other);
-  c.call(F_audio_play_sound, {Beat, 99, true});
+  game::PlayLooping(c, Beat, 99);
 }
 
 // Rebuilds the column of level entries (not while the New Level dialog is open).
@@ -103,7 +104,7 @@ void zbl_Object_obj_mainmenu_Other_18(CInstance* self, CInstance* other) {
 void zbl_Object_obj_mainmenu_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_mainmenu_Other_10", self, other);
   if (IsNote(c.get(V_note), "NEW")) {
-    c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+    game::Play(c, snd_pistolplus);
     if (game::NumberIs(c.get(V_mode), kListMode)) {
       if (!Words(c).text().empty()) {
         ClearWords(c);
@@ -120,24 +121,24 @@ void zbl_Object_obj_mainmenu_Other_10(CInstance* self, CInstance* other) {
     c.call(F_ds_list_shuffle, {Code::global(V_level_list)});
     c.setAt(V_view_yview, 0, 0);
     c.userEvent(1);
-    c.call(F_audio_play_sound, {snd_magic, 0, false});
+    game::Play(c, snd_magic);
     return;
   }
   // Create.
   std::string name = Words(c).text();
   if (name.empty()) {
-    c.call(F_audio_play_sound, {snd_wrong, 0, false});
+    game::Play(c, snd_wrong);
     c.set(V_error, "Level must have a name!");
     return;
   }
   if (c.script(zbl_Script_FS_file_exists, {"Level/" + name + ".json"}) > Value(0.5)) {
-    c.call(F_audio_play_sound, {snd_wrong, 0, false});
+    game::Play(c, snd_wrong);
     ClearWords(c);
     c.set(V_error, "Level already exists!");
     return;
   }
-  c.call(F_audio_stop_sound, {Beat});
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::StopSound(c, Beat);
+  game::Play(c, snd_pistolplus);
   Code::setGlobal(V_levelname, name);
   c.script(zbl_Script_scr_level_new);
   c.call(F_room_goto, {rm_editor});
@@ -230,12 +231,12 @@ void zbl_Object_obj_mainmenu_level_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_mainmenu_level_Other_10", self, other);
   Value name = c.get(V_name);
   if (!c.script(zbl_Script_scr_level_load, {name}).truth()) {
-    c.call(F_audio_play_sound, {snd_wrong, 0, false});
+    game::Play(c, snd_wrong);
     c.call(F_show_message, {"Level \"" + name.text() + "\" cannot be opened: its file is missing or damaged."});
     return;
   }
-  c.call(F_audio_stop_sound, {Beat});
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::StopSound(c, Beat);
+  game::Play(c, snd_pistolplus);
   Code::setGlobal(V_levelname, name);
   Value note = c.get(V_note);
   if (IsNote(note, "PLAY")) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -43,7 +44,7 @@ void zbl_Object_obj_messagebox_Create_0(CInstance* self, CInstance* other) {
   c.set(V_name, "");
   c.with(obj_slider, [&] { c.call(F_instance_destroy); });
   Freeze(c, true);
-  c.call(F_audio_stop_sound, {snd_skid});
+  game::StopSound(c, snd_skid);
   c.setAlarm(0, 1);
 }
 
@@ -52,7 +53,7 @@ void zbl_Object_obj_messagebox_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_messagebox_Alarm_0", self, other);
   if (!MonsterSpeaks(c)) {
     bool book = NumberIs(c.get(V_spk), 9) && NumberIs(c.get(V_sel), -1);
-    c.call(F_audio_play_sound, {book ? snd_book : snd_message, 0, false});
+    game::Play(c, book ? snd_book : snd_message);
   }
   c.call(F_draw_set_font, {Code::global(V_font)});
   c.set(V_text, c.script(zbl_Script_string_make_width, {c.get(V_msg), kPageWidth}));
@@ -92,11 +93,11 @@ void zbl_Object_obj_messagebox_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_messagebox_Alarm_1", self, other);
   if (!NumberIs(c.get(V_showing), 1)) return;
   if (MonsterSpeaks(c)) {
-    c.call(F_audio_play_sound, {snd_roar, 0, false});
+    game::Play(c, snd_roar);
     return;
   }
   if (c.get(V_a) <= Value(Length(c, c.get(V_text)))) {
-    c.call(F_audio_play_sound, {snd_rapidfire, 0, false});
+    game::Play(c, snd_rapidfire);
     c.setAlarm(1, 6);
   }
 }

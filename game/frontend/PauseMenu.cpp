@@ -1,5 +1,6 @@
 // The pause menu: the frozen, blurred picture and Continue, Restart Level and the way back.
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -20,7 +21,7 @@ void zbl_Object_obj_pausemenu_Create_0(CInstance* self, CInstance* other) {
   c.set(V_back, c.call(F_background_create_from_surface, {c.get(V_application_surface), 0, 0, 640, 480, false, false}));
   c.call(F_instance_deactivate_all, {true});
   c.call(F_instance_activate_object, {obj_persistent});
-  c.call(F_audio_play_sound, {snd_pause, 0, false});
+  game::Play(c, snd_pause);
   c.set(V_menu_choice, 0);
   c.setAt(V_menu, 0, "Continue");
   c.setAt(V_menu, 1, "Restart Level");
@@ -31,14 +32,14 @@ void zbl_Object_obj_pausemenu_KeyPress_40(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pausemenu_KeyPress_40", self, other);
   if (!(c.get(V_menu_choice) < Value(2))) return;
   c.add(V_menu_choice, 1);
-  c.call(F_audio_play_sound, {snd_reload, 0, false});
+  game::Play(c, snd_reload);
 }
 
 void zbl_Object_obj_pausemenu_KeyPress_38(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pausemenu_KeyPress_38", self, other);
   if (!(c.get(V_menu_choice) > Value(0))) return;
   c.add(V_menu_choice, -1);
-  c.call(F_audio_play_sound, {snd_reload, 0, false});
+  game::Play(c, snd_reload);
 }
 
 void zbl_Object_obj_pausemenu_KeyPress_13(CInstance* self, CInstance* other) {
@@ -60,7 +61,7 @@ void zbl_Object_obj_pausemenu_KeyPress_16(CInstance* self, CInstance* other) {
   c.with(obj_levelmanager, [&] { c.call(F_event_perform, {2, 1}); });
   DeleteFrozenPicture(c);
   c.call(F_audio_stop_all);
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::Play(c, snd_pistolplus);
   if (game::NumberIs(choice, 1)) {
     Code::setGlobal(V_section, "Main");
     c.script(zbl_Script_scr_clearvars);
@@ -75,7 +76,7 @@ void zbl_Object_obj_pausemenu_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pausemenu_Other_10", self, other);
   c.call(F_instance_activate_all);
   DeleteFrozenPicture(c);
-  c.call(F_audio_play_sound, {snd_pause, 0, false});
+  game::Play(c, snd_pause);
   c.call(F_instance_destroy);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -121,7 +122,7 @@ void zbl_Object_obj_persistent_Other_2(CInstance* self, CInstance* other) {
     c.set(V_vsync, 0);
   }
   c.setAlarm(5, 1);
-  c.call(F_audio_play_sound, {snd_zovivufall, 0, false});
+  game::Play(c, snd_zovivufall);
   c.setAlarm(7, 1);
   c.setAlarm(4, 200);
 }
@@ -170,7 +171,7 @@ void zbl_Object_obj_persistent_Alarm_4(CInstance* self, CInstance* other) {
 void zbl_Object_obj_persistent_Alarm_6(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_persistent_Alarm_6", self, other);
   c.setAt(V_view_xview, 0, 384);
-  c.call(F_audio_play_sound, {snd_powershot, 0, false});
+  game::Play(c, snd_powershot);
   c.setAlarm(4, 150);
 }
 

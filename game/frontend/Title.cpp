@@ -1,5 +1,6 @@
 // The title screen: one of four scenes, the blinking prompt, the menu music and the bloom shader.
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -55,7 +56,7 @@ void zbl_Object_obj_titlescreen_Alarm_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_titlescreen_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_titlescreen_Alarm_1", self, other);
-  c.call(F_audio_play_sound, {Beat, 99, true});
+  game::PlayLooping(c, Beat, 99);
   c.setOf(obj_persistent, V_activeshader, sha_bloom);
 }
 
@@ -76,7 +77,7 @@ void zbl_Object_obj_titlescreen_Draw_64(CInstance* self, CInstance* other) {
 void zbl_Object_obj_titlescreen_KeyPress_13(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_titlescreen_KeyPress_13", self, other);
   if (c.call(F_keyboard_check, {kAlt}).truth()) return;
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::Play(c, snd_pistolplus);
   c.call(F_room_goto, {rm_mainmenu});
 }
 

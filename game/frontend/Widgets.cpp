@@ -4,6 +4,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -22,7 +23,7 @@ void ButtonEndStep(Code& c, bool toggles) {
     return;
   }
   if (game::NumberIs(c.get(V_image_index), 0)) {
-    c.call(F_audio_play_sound, {snd_reload, 0, false});
+    game::Play(c, snd_reload);
     c.setOf(obj_cursorparent, V_text, c.get(V_text));
   }
   c.set(V_image_index, 1);
@@ -124,7 +125,7 @@ void zbl_Object_obj_keyreader_Step_0(CInstance* self, CInstance* other) {
   if (key == 8 && !words.empty()) {
     c.set(V_words, c.call(F_string_copy, {words, 1, c.call(F_string_length, {words}).real() - 1}));
     TellOwner(c);
-    c.call(F_audio_play_sound, {snd_click, 0, false});
+    game::Play(c, snd_click);
   }
   if (!Typable(key)) return;
   Value typed = c.get(V_keyboard_lastchar);
@@ -146,7 +147,7 @@ void zbl_Object_obj_keyreader_Step_0(CInstance* self, CInstance* other) {
   }
   c.set(V_words, longer);
   TellOwner(c);
-  c.call(F_audio_play_sound, {snd_rapidfire, 0, false});
+  game::Play(c, snd_rapidfire);
 }
 
 void zbl_Object_obj_keyreader_Step_2(CInstance* self, CInstance* other) {
@@ -173,7 +174,7 @@ void zbl_Object_obj_editor_window_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_editor_window_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_window_Other_10", self, other);
-  c.call(F_audio_play_sound, {snd_pistolplus, 0, false});
+  game::Play(c, snd_pistolplus);
   Value note = c.get(V_note);
   if (note.isText() && note.text() == "CLOSE") c.call(F_instance_destroy);
 }

@@ -1,6 +1,7 @@
 // The checkpoint, which keeps where the player starts again, and the goal post, which ends the level.
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -21,7 +22,7 @@ void Untouched(Code& c) {
 }
 
 void Whistle(Code& c) {
-  c.call(F_audio_play_sound, {snd_whistle, 0, false});
+  game::Play(c, snd_whistle);
   c.call(F_instance_create, {c.get(V_x).real() + 18, c.get(V_y).real() + 24, obj_spinthump});
 }
 
@@ -43,7 +44,7 @@ void zbl_Object_obj_checkpoint_Collision_0(CInstance* self, CInstance* other) {
   Code::setGlobal(V_checkpoint_section, Code::global(V_section));
   Code::setGlobal(V_onoffblockprev, Code::global(V_onoffblock));
   c.with(obj_watershader, [&] { Code::setGlobal(V_waterlevelprev, c.get(V_target)); });
-  c.call(F_audio_play_sound, {snd_whistle, 0, false});
+  game::Play(c, snd_whistle);
   c.set(V_health, 25);
   c.call(F_instance_create, {c.get(V_x).real() + 18, c.get(V_y).real() + 24, obj_spinthump});
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -62,13 +63,13 @@ void zbl_Object_obj_stormmaker_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_stormmaker_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_stormmaker_Alarm_0", self, other);
   c.call(F_instance_create, {0, 0, obj_lightningsheet});
-  c.call(F_audio_play_sound, {snd_thunder, 0, false});
+  game::Play(c, snd_thunder);
   c.setAlarm(0, 130 + c.call(F_random, {120}).real());
 }
 
 void zbl_Object_obj_stormmaker_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_stormmaker_Alarm_1", self, other);
-  c.call(F_audio_play_sound, {snd_rain, 1, true});
+  game::PlayLooping(c, snd_rain, 1);
 }
 
 // Two drops a step, from the view's left edge to 480 pixels past its right edge, just above it.
@@ -83,7 +84,7 @@ void zbl_Object_obj_stormmaker_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_stormmaker_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_stormmaker_Other_5", self, other);
-  c.call(F_audio_stop_sound, {snd_rain});
+  game::StopSound(c, snd_rain);
 }
 
 void zbl_Object_obj_bganimator_Create_0(CInstance* self, CInstance* other) {

@@ -1,6 +1,7 @@
 // The tense music layer under ghosts, the level-cleared sequence, the hurting strips and the room-wide water.
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -44,17 +45,17 @@ void zbl_Object_obj_suspense_Step_2(CInstance* self, CInstance* other) {
   bool seen = found.isNumber() && found.real() > 0;
   if (NumberIs(c.get(V_suspense), 0)) {
     if (!seen) return;
-    c.call(F_audio_play_sound, {snd_horror2, 1, true});
+    game::PlayLooping(c, snd_horror2, 1);
     c.set(V_suspense, 1);
   } else if (!seen) {
-    c.call(F_audio_stop_sound, {snd_horror2});
+    game::StopSound(c, snd_horror2);
     c.set(V_suspense, 0);
   }
 }
 
 void zbl_Object_obj_suspense_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_suspense_Other_5", self, other);
-  if (NumberIs(c.get(V_suspense), 1)) c.call(F_audio_stop_sound, {snd_horror2});
+  if (NumberIs(c.get(V_suspense), 1)) game::StopSound(c, snd_horror2);
 }
 
 // The goal is reached: the player is frozen, the music silenced and the goal song played.
@@ -75,12 +76,12 @@ void zbl_Object_obj_levelender_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_levelender_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelender_Alarm_0", self, other);
   if (Code::global(V_coins) <= Value(0)) {
-    c.call(F_audio_play_sound, {snd_powershot, 0, false});
+    game::Play(c, snd_powershot);
     c.set(V_ready, 1);
     return;
   }
-  c.call(F_audio_stop_sound, {snd_coin});
-  c.call(F_audio_play_sound, {snd_coin, 0, false});
+  game::StopSound(c, snd_coin);
+  game::Play(c, snd_coin);
   c.setAlarm(0, kTick);
   CountCoins(c);
 }

@@ -4,6 +4,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -23,9 +24,8 @@ const int32_t kPlayerForms[] = {obj_zazev, obj_warpzazev, obj_jumpspawn, obj_vin
 
 using game::Above;
 using game::Below;
-
-void PlayLooping(Code& c, const Value& sound, double priority) { c.call(F_audio_play_sound, {sound, priority, true}); }
-void Stop(Code& c, const Value& sound) { c.call(F_audio_stop_sound, {sound}); }
+using game::PlayLooping;
+using game::StopSound;
 
 // Whether the first obj_zazev moves faster than running speed, and its state; callers check that one exists.
 bool Fast(Code& c) { return Above(Value(std::fabs(c.of(obj_zazev, V_hspeed).real())), kRunSpeed); }
@@ -35,7 +35,7 @@ bool Running(Code& c) { return Exists(c, obj_zazev) && Fast(c) && NumberIs(Playe
 
 // The full meter ends: its sound stops and it charges again from 5.
 void ReleaseMeter(Code& c) {
-  Stop(c, snd_pmeter);
+  StopSound(c, snd_pmeter);
   c.set(V_pmeter, 5);
   c.setAlarm(7, 15);
 }
@@ -119,7 +119,7 @@ void HeartbeatWarning(Code& c) {
     PlayLooping(c, snd_heartbeat, kWarningPriority);
   } else if (NumberIs(c.get(V_heart), 1) && !low) {
     c.set(V_heart, 0);
-    Stop(c, snd_heartbeat);
+    StopSound(c, snd_heartbeat);
   }
 }
 
@@ -158,7 +158,7 @@ void zbl_Object_obj_levelmanager_Alarm_0(CInstance* self, CInstance* other) {
 // Music stop.
 void zbl_Object_obj_levelmanager_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelmanager_Alarm_1", self, other);
-  Stop(c, c.get(V_levelmusic));
+  StopSound(c, c.get(V_levelmusic));
 }
 
 // The heartbeat pulse: the overlay's alpha rises to 1 and falls to 0 in steps of 0.1.
@@ -252,7 +252,7 @@ void zbl_Object_obj_levelmanager_Alarm_10(CInstance* self, CInstance* other) {
   c.with(obj_pplatform, [&] { c.userEvent(1); });
   SetAll(c, obj_conveyor_left, V_image_speed, 1);
   SetAll(c, obj_conveyor_right, V_image_speed, 1);
-  Stop(c, snd_switchsong);
+  StopSound(c, snd_switchsong);
 }
 
 void zbl_Object_obj_levelmanager_Step_2(CInstance* self, CInstance* other) {
@@ -283,7 +283,7 @@ void zbl_Object_obj_levelmanager_Other_11(CInstance* self, CInstance* other) {
   c.with(obj_pplatform, [&] { c.userEvent(0); });
   SetAll(c, obj_conveyor_left, V_image_speed, 0);
   SetAll(c, obj_conveyor_right, V_image_speed, 0);
-  Stop(c, snd_switchsong);
+  StopSound(c, snd_switchsong);
   PlayLooping(c, snd_switchsong, kMusicPriority);
 }
 
@@ -299,13 +299,13 @@ void zbl_Object_obj_levelmanager_Other_12(CInstance* self, CInstance* other) {
 void zbl_Object_obj_levelmanager_Other_13(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelmanager_Other_13", self, other);
   c.set(V_musicdisabled, 1);
-  Stop(c, c.get(V_levelmusic));
-  Stop(c, snd_starman);
-  Stop(c, snd_switchsong);
+  StopSound(c, c.get(V_levelmusic));
+  StopSound(c, snd_starman);
+  StopSound(c, snd_switchsong);
 }
 
 void zbl_Object_obj_levelmanager_Other_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelmanager_Other_5", self, other);
   for (int32_t sound : {snd_switchsong, snd_pmeter, snd_heartbeat})
-    if (c.call(F_audio_is_playing, {sound}).truth()) Stop(c, sound);
+    if (c.call(F_audio_is_playing, {sound}).truth()) StopSound(c, sound);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -156,13 +157,7 @@ void zbl_Object_obj_physicsparent_Collision_292(CInstance* self, CInstance* othe
 
 void zbl_Object_obj_enemyparent_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Create_0", self, other);
-  c.set(V_hardness, 0);
-  c.set(V_stomp, 0);
-  c.set(V_direct, -1);
-  c.set(V_hp, 30);
-  c.set(V_maxhp, 30);
-  c.set(V_damage, kDamageReset);
-  c.set(V_inv, 0);
+  game::WalkerContract(c, 0, 30);
 }
 
 void zbl_Object_obj_enemyparent_Alarm_9(CInstance* self, CInstance* other) {
@@ -189,7 +184,7 @@ void zbl_Object_obj_enemyparent_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_enemyparent_Collision_292(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Collision_292", self, other);
-  if (Below(c.get(V_hardness), 99) && Below(c.of(game::kOther, V_vspeed), 0)) c.userEvent(5);
+  if (Below(c.get(V_hardness), game::kImmuneHardness) && Below(c.of(game::kOther, V_vspeed), 0)) c.userEvent(5);
 }
 
 void zbl_Object_obj_enemyparent_Collision_189(CInstance* self, CInstance* other) {

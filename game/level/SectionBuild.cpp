@@ -5,6 +5,7 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -159,7 +160,7 @@ void FirstEntry(Code& c) {
 void HandOverMusic(Code& c) {
   Value playing = Code::global(V_levelmusic);
   if (playing == c.get(V_levelmusic)) return;
-  c.call(F_audio_stop_sound, {playing});
+  game::StopSound(c, playing);
   Code::setGlobal(V_levelmusic, c.get(V_levelmusic));
 }
 

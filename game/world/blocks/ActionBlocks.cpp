@@ -1,5 +1,6 @@
 // Blocks whose bump does something else than give an item: the message, code, POW, on/off and
 // water-level blocks, the POW block's wave and the platforms the on/off state switches.
+#include "game/common/Enemy.h"
 #include "game/world/blocks/Blocks.h"
 
 using blocks::Play;
@@ -10,7 +11,6 @@ using game::Value;
 namespace {
 
 constexpr double kBoxPoll = 2;
-constexpr double kUntouchable = 99;
 
 Value SolidHere(Code& c) { return c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_solid}); }
 
@@ -104,7 +104,7 @@ void zbl_Object_obj_powkiller_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_powkiller_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_powkiller_Collision_290", self, other);
-  if (!(c.of(game::kOther, V_hardness) < Value(kUntouchable))) return;
+  if (!(c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness))) return;
   c.with(game::kOther, [&] {
     c.set(V_damage, 500);
     c.userEvent(0);

@@ -5,6 +5,7 @@
 #include "game/common/Data.h"
 #include "game/common/Actions.h"
 #include "game/common/Carry.h"
+#include "game/common/Circling.h"
 #include "game/world/blocks/Blocks.h"
 
 using blocks::Play;
@@ -316,17 +317,10 @@ void zbl_Object_obj_coinchain_Other_0(CInstance* self, CInstance* other) {
 
 namespace {
 
-constexpr double kTurn = 0.89625;
-constexpr double kMarkerPush = 0.0324;
-
 // The last rotation marker under the block sets its motion.
 void TakeRotation(Code& c) {
-  const struct {
-    int32_t marker;
-    double direction, type;
-  } markers[] = {{obj_clockwise, 0, 1}, {obj_cclockwise, 180, 2}, {obj_clockwiseb, 180, 1}, {obj_cclockwiseb, 0, 2}};
   game::Box b = game::BoxOf(c);
-  for (const auto& m : markers) {
+  for (const game::CircleMarker& m : game::kCircleMarkers) {
     if (!game::InRect(c, b.left, b.top, b.right, b.bottom, m.marker)) continue;
     c.set(V_speed, 1);
     c.set(V_direction, m.direction);
@@ -363,30 +357,30 @@ void zbl_Object_obj_block_winged_Step_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_block_winged_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Step_2", self, other);
   Value type = c.get(V_type);
-  if (NumberIs(type, 1)) c.add(V_direction, -kTurn);
-  if (NumberIs(type, 2)) c.add(V_direction, kTurn);
+  if (NumberIs(type, 1)) c.add(V_direction, -game::kCircleTurn);
+  if (NumberIs(type, 2)) c.add(V_direction, game::kCircleTurn);
   game::CarryPlayer(c, true);
   game::PushSideways(c);
 }
 
 void zbl_Object_obj_block_winged_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Collision_424", self, other);
-  Steer(c, V_vspeed, -kMarkerPush);
+  Steer(c, V_vspeed, -game::kArrowPush);
 }
 
 void zbl_Object_obj_block_winged_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Collision_425", self, other);
-  Steer(c, V_vspeed, kMarkerPush);
+  Steer(c, V_vspeed, game::kArrowPush);
 }
 
 void zbl_Object_obj_block_winged_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Collision_426", self, other);
-  Steer(c, V_hspeed, -kMarkerPush);
+  Steer(c, V_hspeed, -game::kArrowPush);
 }
 
 void zbl_Object_obj_block_winged_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Collision_427", self, other);
-  Steer(c, V_hspeed, kMarkerPush);
+  Steer(c, V_hspeed, game::kArrowPush);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Short-lived hit boxes: the block bumper (bumps blocks, knocks enemies, blows up grenade blocks)
 // and the shoe's stomp box.
 #include "game/common/Sound.h"
+#include "game/common/Enemy.h"
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
 
@@ -9,11 +10,9 @@ using game::Value;
 
 namespace {
 
-constexpr double kUnstoppable = 99;  // enemies this hard or harder ignore the boxes
-
 using game::Play;
 
-bool Hittable(Code& c) { return c.of(game::kOther, V_hardness) < Value(kUnstoppable); }
+bool Hittable(Code& c) { return c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness); }
 
 // A smoke puff drifting sideways in front of the player.
 void Drift(Code& c, double dx, double hspeed) {

@@ -1,6 +1,7 @@
 // The thrown brick: one object for every carried block, told apart by its sprite (blue, red, green
 // and bomb bricks, the M block, the bomb), and the shards a break leaves.
 #include "game/common/Data.h"
+#include "game/common/Enemy.h"
 #include "game/common/Actions.h"
 #include "game/world/blocks/Blocks.h"
 
@@ -11,7 +12,6 @@ using game::Value;
 
 namespace {
 
-constexpr double kUntouchable = 99;
 constexpr double kHeavyHit = 30;
 constexpr double kPlayerHit = 4;
 
@@ -104,7 +104,7 @@ void zbl_Object_obj_thrownbrick_Step_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_thrownbrick_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_thrownbrick_Collision_290", self, other);
   if (Bomb(c)) return game::Explode(c);
-  if (!(c.of(game::kOther, V_hardness) < Value(kUntouchable)) || MBlock(c)) return;
+  if (!(c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness)) || MBlock(c)) return;
   bool heavy = NumberIs(c.get(V_held), 1) || Heavy(c);
   c.with(game::kOther, [&] {
     if (heavy) c.set(V_damage, kHeavyHit);

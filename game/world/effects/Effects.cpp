@@ -1,6 +1,7 @@
 // Score pop-ups, the one-shot smoke and flash effects, gore with its blood stains, and body parts.
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -114,7 +115,7 @@ void zbl_Object_obj_sparkletrail_Other_7(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_spinsmoke_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_spinsmoke_Create_0", self, other);
-  c.call(F_audio_play_sound, {snd_spinstomp, 0, false});
+  game::Play(c, snd_spinstomp);
   c.set(V_image_speed, 0.3);
   c.set(V_starx, 0);
   c.set(V_stary, 0);

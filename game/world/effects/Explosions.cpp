@@ -1,6 +1,7 @@
 // The explosion every bomb, rocket, grenade and exploding brick makes: 30 steps of bumping blocks,
 // hitting enemies and hurting the player it overlaps.
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/world/blocks/Blocks.h"
 
 using game::Code;
@@ -9,7 +10,6 @@ using game::Value;
 
 namespace {
 
-constexpr double kUntouchable = 99;
 constexpr double kPlayerHit = 3;
 
 }  // namespace
@@ -40,7 +40,7 @@ void zbl_Object_obj_explosion_Collision_292(CInstance* self, CInstance* other) {
 // An enemy is hit with the damage it already holds.
 void zbl_Object_obj_explosion_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_explosion_Collision_290", self, other);
-  if (c.of(game::kOther, V_hardness) < Value(kUntouchable)) c.userEventOf(game::kOther, 0);
+  if (c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness)) c.userEventOf(game::kOther, 0);
 }
 
 void zbl_Object_obj_explosion_Collision_0(CInstance* self, CInstance* other) {

@@ -1,5 +1,6 @@
 // P-switch, E-switches and P-platforms: the switches start the level manager's switch effect.
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -9,7 +10,7 @@ namespace {
 
 constexpr double kEffectSteps = 605;
 
-void Thwomp(Code& c) { c.call(F_audio_play_sound, {snd_thwomp, 0, false}); }
+void Thwomp(Code& c) { game::Play(c, snd_thwomp); }
 
 // Starts the effect (nothing when it is on) and makes it end 605 steps from now.
 void PressLevelSwitch(Code& c, bool timed = true) {

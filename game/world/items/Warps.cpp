@@ -2,6 +2,7 @@
 // and the section change a warp starts.
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/world/items/Warps.h"
 
 using game::Code;
@@ -25,7 +26,7 @@ constexpr Pipe kRight{2, 0, 32, 0, 180};
 void EnterPipe(Code& c, const Pipe& pipe) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   if (!game::MeetsAt(c, x + pipe.testDx, y + pipe.testDy, obj_zazev)) return;
-  c.call(F_audio_play_sound, {snd_warp, 0, false});
+  game::Play(c, snd_warp);
   Value traveller = c.call(F_instance_create, {x + pipe.startDx, y + pipe.startDy, obj_warpzazev});
   c.setOf(traveller, V_direction, pipe.direction);
   c.with(obj_zazev, [&] { c.call(F_instance_destroy); });

@@ -1,5 +1,6 @@
 // The dead player: blood splashes, then the play's state cleared and the section restarted at the checkpoint.
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -22,7 +23,7 @@ void zbl_Object_obj_deadzazev_Create_0(CInstance* self, CInstance* other) {
   c.set(V_health, 0);
   c.setAlarm(0, 1);
   c.setAlarm(1, kRestartDelay);
-  c.call(F_audio_play_sound, {snd_die, 0, false});
+  game::Play(c, snd_die);
   c.set(V_i, kSplashes);
 }
 

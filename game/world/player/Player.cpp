@@ -1,5 +1,6 @@
 // The player object: its start values, alarms, lifecycle and the step that keeps it out of the
 // level's geometry and picks the control event.
+#include "game/common/Sound.h"
 #include "game/world/player/Player.h"
 
 using game::Code;
@@ -144,7 +145,7 @@ void zbl_Object_obj_zazev_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_zazev_Destroy_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Destroy_0", self, other);
-  if (NumberIs(c.get(V_skidnow), 1)) c.call(F_audio_stop_sound, {snd_skid});
+  if (NumberIs(c.get(V_skidnow), 1)) game::StopSound(c, snd_skid);
 }
 
 void zbl_Object_obj_zazev_Other_5(CInstance* self, CInstance* other) {

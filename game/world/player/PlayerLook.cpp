@@ -2,6 +2,7 @@
 // its drawing.
 #include <cmath>
 
+#include "game/common/Sound.h"
 #include "game/world/player/Player.h"
 
 using game::Code;
@@ -34,7 +35,7 @@ void WalkSpeed(Code& c) { c.set(V_image_speed, std::abs(c.real(V_hspeed)) / 10);
 void StartSkid(Code& c) {
   if (!NumberIs(c.get(V_skidnow), 0)) return;
   c.set(V_skidnow, 1);
-  c.call(F_audio_play_sound, {snd_skid, 1, true});
+  game::PlayLooping(c, snd_skid, 1);
 }
 
 void EmptyHanded(Code& c) {
@@ -105,7 +106,7 @@ void zbl_Object_obj_zazev_Step_2(CInstance* self, CInstance* other) {
   }
   Value skid = SpriteOf(c, zbl_Script_scr_zazevskid);
   if (!(c.get(V_sprite_index) == skid) && NumberIs(c.get(V_skidnow), 1)) {
-    c.call(F_audio_stop_sound, {snd_skid});
+    game::StopSound(c, snd_skid);
     c.set(V_skidnow, 0);
   }
 }

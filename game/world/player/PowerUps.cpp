@@ -1,6 +1,7 @@
 // Power-ups: the mushroom, the poison mushroom and the star, the sprout that brings them out of a
 // block, and star power.
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -17,7 +18,6 @@ constexpr double kPoisonDamage = 15;
 constexpr int32_t kStarTime = 1000;
 constexpr int32_t kSproutTime = 32;
 constexpr double kSproutSpeed = 0.5;
-constexpr double kUnhurtHardness = 99;
 
 bool SolidAt(Code& c, double x, double y) { return c.call(F_position_meeting, {x, y, obj_solid}).truth(); }
 using game::Play;
@@ -35,7 +35,7 @@ void StartStarPower(Code& c) {
     return;
   }
   c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_invincibility});
-  c.call(F_audio_play_sound, {snd_starman, 99, true});
+  game::PlayLooping(c, snd_starman, 99);
   c.with(obj_levelmanager, [&] { c.setAlarm(1, 1); });
 }
 
@@ -176,7 +176,7 @@ void zbl_Object_obj_invincibility_Step_0(CInstance* self, CInstance* other) {
 // Star power ends: the short protection, and the level music back.
 void zbl_Object_obj_invincibility_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_invincibility_Alarm_0", self, other);
-  c.call(F_audio_stop_sound, {snd_starman});
+  game::StopSound(c, snd_starman);
   c.with(obj_levelmanager, [&] { c.setAlarm(0, 1); });
   c.with(obj_zazev, [&] {
     c.set(V_isflashing, 0);
@@ -210,7 +210,7 @@ void zbl_Object_obj_invincibility_Collision_290(CInstance* self, CInstance* othe
   Code c("zbl_Object_obj_invincibility_Collision_290", self, other);
   if (!NumberIs(c.get(V_visible), 1)) return;
   c.with(game::kOther, [&] {
-    if (c.get(V_hardness) < Value(kUnhurtHardness)) c.userEvent(0);
+    if (c.get(V_hardness) < Value(game::kImmuneHardness)) c.userEvent(0);
   });
 }
 
@@ -221,5 +221,5 @@ void zbl_Object_obj_invincibility_Other_5(CInstance* self, CInstance* other) {
   if (left > Value(5) && NumberIs(Code::global(V_died), 0))
     Code::setGlobal(V_star, left);
   else
-    c.call(F_audio_stop_sound, {snd_starman});
+    game::StopSound(c, snd_starman);
 }

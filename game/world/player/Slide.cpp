@@ -1,7 +1,9 @@
 // The player's two driven runs: the slide down slopes and the run along walls and ceilings.
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -15,7 +17,6 @@ constexpr double kSlopePush = 0.1;
 constexpr double kTopSpeed = 3;
 constexpr double kBrake = 0.1;
 constexpr double kStopped = 0.05;
-constexpr double kUnhurtHardness = 99;
 constexpr double kRunSpeed = 3;
 constexpr double kRunMinimum = 1.6;
 
@@ -61,7 +62,7 @@ void zbl_Object_obj_slider_Create_0(CInstance* self, CInstance* other) {
     c.set(V_hspeed, c.of(obj_zazev, V_hspeed));
     c.set(V_direct, c.of(obj_zazev, V_direct));
   }
-  c.call(F_audio_stop_sound, {snd_skid});
+  game::StopSound(c, snd_skid);
   c.set(V_sprite_index, c.script(zbl_Script_scr_zazevslide));
   c.setAlarm(0, 8);
 }
@@ -108,7 +109,7 @@ void zbl_Object_obj_slider_Alarm_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_slider_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_slider_Collision_290", self, other);
   c.with(game::kOther, [&] {
-    if (c.get(V_hardness) < Value(kUnhurtHardness)) c.userEvent(0);
+    if (c.get(V_hardness) < Value(game::kImmuneHardness)) c.userEvent(0);
   });
 }
 
@@ -158,7 +159,7 @@ struct Run {
   }
 
   void JumpOff() {
-    c.call(F_audio_play_sound, {snd_jump, 0, false});
+    game::Play(c, snd_jump);
     Value direction = c.get(V_direction), direct = c.get(V_direct);
     if (NumberIs(direction, 90) || NumberIs(direction, 270)) {
       SetPlayer(V_vspeed, c.get(V_vspeed));

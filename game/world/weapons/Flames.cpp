@@ -1,8 +1,10 @@
 // Fire that enemies and weapons put into the world: the flame puffs of flamethrowers, nozzles and
 // engines, and the plants' slow fireball. None is used up by what it burns.
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -47,7 +49,7 @@ void zbl_Object_obj_flamethrower_fire_Create_0(CInstance* self, CInstance* other
   Code c("zbl_Object_obj_flamethrower_fire_Create_0", self, other);
   c.set(V_image_speed, 0.3);
   c.setAlarm(0, 3);
-  c.call(F_audio_play_sound, {snd_podoboo, 0, false});
+  game::Play(c, snd_podoboo);
   c.set(V_friction, 0.2);
   c.add(V_x, Jitter(c));
   c.add(V_y, Jitter(c));
@@ -86,7 +88,7 @@ void zbl_Object_obj_flamethrower_fire_Step_0(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_flamethrower_fire_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flamethrower_fire_Collision_290", self, other);
-  if (Active(c) && Code::compareOf(c.other, V_hardness, 99) < 0) Burn(c, kEnemyBurn);
+  if (Active(c) && Code::compareOf(c.other, V_hardness, game::kImmuneHardness) < 0) Burn(c, kEnemyBurn);
 }
 
 void zbl_Object_obj_flamethrower_fire_Collision_0(CInstance* self, CInstance* other) {
@@ -179,7 +181,7 @@ void zbl_Object_obj_lotusball_Other_24(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_panserfire_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_panserfire_Create_0", self, other);
-  c.call(F_audio_play_sound, {snd_podoboo, 0, false});
+  game::Play(c, snd_podoboo);
   c.set(V_image_speed, 0.3);
   c.set(V_vspeed, -4);
   c.setAlarm(0, 8);

@@ -45,7 +45,7 @@ void zbl_Object_obj_roundgoomba_hold_Create_0(CInstance* self, CInstance* other)
 void zbl_Object_obj_roundgoomba_hold_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_roundgoomba_hold_Collision_290", self, other);
   bool active = !NumberIs(c.get(V_hspeed), 0) || NumberIs(c.get(V_held), 1);
-  if (!active || !game::Below(c.of(game::kOther, V_hardness), 99)) return;
+  if (!active || !game::Below(c.of(game::kOther, V_hardness), game::kImmuneHardness)) return;
   c.setOf(game::kOther, V_damage, 30);
   c.userEventOf(game::kOther, 0);
   c.userEvent(0);

@@ -1,8 +1,10 @@
 // The rockets (straight, arc and homing) and the grenade: what the rocket launchers, the grenade
 // launcher and the war bros fire. Both end in one obj_explosion at (x - 8, y - 8).
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -30,7 +32,7 @@ void zbl_Object_obj_rocket_Create_0(CInstance* self, CInstance* other) {
   c.set(V_gravity, kStraightGravity);
   c.set(V_delay, 0);
   c.setAlarm(0, 12);
-  c.call(F_audio_play_sound, {snd_rocket, 0, false});
+  game::Play(c, snd_rocket);
 }
 
 void zbl_Object_obj_rocket_Alarm_0(CInstance* self, CInstance* other) {
@@ -139,7 +141,7 @@ void zbl_Object_obj_grenade_Alarm_2(CInstance* self, CInstance* other) {
 // Enemies of hardness 99 and more do not set it off.
 void zbl_Object_obj_grenade_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_grenade_Collision_290", self, other);
-  if (Armed(c) && Code::compareOf(c.other, V_hardness, 99) < 0) c.userEvent(0);
+  if (Armed(c) && Code::compareOf(c.other, V_hardness, game::kImmuneHardness) < 0) c.userEvent(0);
 }
 
 void zbl_Object_obj_grenade_Collision_0(CInstance* self, CInstance* other) {

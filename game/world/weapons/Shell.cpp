@@ -7,6 +7,7 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -59,12 +60,7 @@ bool MeetsPlayer(Code& c) { return game::MeetsHere(c, obj_zazev); }
 
 void zbl_Object_obj_shell_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_Create_0", self, other);
-  c.set(V_hardness, 100);
-  c.set(V_stomp, 0);
-  c.set(V_hp, 80);
-  c.set(V_maxhp, 80);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
+  game::Contract(c, 100, 0, 80);
   c.set(V_image_speed, 0);
   c.set(V_hitpoint, 0);
   c.set(V_harmzazev, 0);
@@ -81,7 +77,7 @@ void zbl_Object_obj_shell_Step_0(CInstance* self, CInstance* other) {
   c.userEvent(3);
   c.userEvent(4);
   if (c.get(V_hspeed) == before) return;
-  if (!game::OutsideView(c)) c.call(F_audio_play_sound, {snd_bump, 0, false});
+  if (!game::OutsideView(c)) game::Play(c, snd_bump);
   c.set(V_hardness, 100);
   c.setAlarm(0, 2);
   double prev = before.real(), x = c.get(V_x).real(), y = c.get(V_y).real();
@@ -142,7 +138,7 @@ void zbl_Object_obj_shell_Collision_0(CInstance* self, CInstance* other) {
   c.set(V_kicked, 1);
   bool playerLeft = c.of(obj_zazev, V_x) < Value(c.get(V_x).real() + 8);
   c.set(V_hspeed, playerLeft ? 3 : -3);
-  c.call(F_audio_play_sound, {snd_kick, 0, false});
+  game::Play(c, snd_kick);
   c.userEventOf(game::kOther, 7);
   c.set(V_image_speed, 0.15);
   c.setAlarm(1, 1);
@@ -153,7 +149,7 @@ void zbl_Object_obj_shell_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_Collision_290", self, other);
   if (game::NumberIs(c.get(V_hspeed), 0)) return;
   if (!c.call(F_instance_exists, {c.get(V_id)}).truth()) return;
-  if (!(c.of(game::kOther, V_hardness) < Value(99))) return;
+  if (!(c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness))) return;
   c.userEventOf(game::kOther, 0);
 }
 
@@ -203,7 +199,7 @@ void zbl_Object_obj_shell_held_Create_0(CInstance* self, CInstance* other) {
 // A carried shell breaks on the first soft enemy it touches, dealing it 30.
 void zbl_Object_obj_shell_held_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_held_Collision_290", self, other);
-  if (!(c.of(game::kOther, V_hardness) < Value(99))) return;
+  if (!(c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness))) return;
   c.with(game::kOther, [&] {
     c.set(V_damage, 30);
     c.userEvent(0);

@@ -4,8 +4,10 @@
 #include <functional>
 
 #include "game/common/Actions.h"
+#include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -31,7 +33,7 @@ int32_t Holder(Code& c) {
 }
 
 void Throw(Code& c) {
-  c.call(F_audio_play_sound, {snd_kick, 0, false});
+  game::Play(c, snd_kick);
   c.userEventOf(obj_zazev, 7);
   c.setOf(obj_zazev, V_holding, 0);
   c.set(V_held, 0);
@@ -94,7 +96,7 @@ double Strength(double damage) {
 
 // A gun's bullet: 12 a step in the facing, with its damage, and the pierce guns' doubled height.
 void Bullet(Code& c, int32_t sound, double dy, double damage, bool pierce) {
-  c.call(F_audio_play_sound, {sound, 0, false});
+  game::Play(c, sound);
   double direct = c.get(V_direct).real();
   Shoot(c, obj_gunshot, 0, dy, [&] {
     c.set(V_hspeed, 12 * direct);
@@ -177,7 +179,7 @@ void zbl_Object_obj_gunparent_Collision_0(CInstance* self, CInstance* other) {
   c.set(V_speed, 0);
   Code::setGlobal(V_ammo, c.get(V_ammo));
   if (Exists(c, obj_levelmanager)) c.setOf(obj_levelmanager, V_maxammo, c.get(V_maxammo));
-  c.call(F_audio_play_sound, {snd_reload, 0, false});
+  game::Play(c, snd_reload);
   c.call(F_keyboard_clear, {kControl});
   c.set(V_cooldown, 0);
   c.set(V_delay, 1);
@@ -339,7 +341,7 @@ void zbl_Object_obj_rocketlauncher_homing_Step_0(CInstance* self, CInstance* oth
   Value target = c.call(F_instance_nearest, {c.get(V_x), c.get(V_y), obj_enemyparent});
   c.set(V_lockon, target);
   if (!(c.get(V_lockonprev) == target)) {
-    c.call(F_audio_play_sound, {snd_move, 0, false});
+    game::Play(c, snd_move);
     c.set(V_lockonprev, target);
   }
 }
@@ -365,7 +367,7 @@ void zbl_Object_obj_grenadelauncher_Create_0(CInstance* self, CInstance* other) 
 // A grenade flies at the facing plus the weapon's own motion in this step.
 void zbl_Object_obj_grenadelauncher_Other_15(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_grenadelauncher_Other_15", self, other);
-  c.call(F_audio_play_sound, {snd_click, 0, false});
+  game::Play(c, snd_click);
   double speed = c.get(V_direct).real() + (c.get(V_x).real() - c.get(V_xprevious).real());
   Shoot(c, obj_grenade, 0, 1, [&] { c.set(V_hspeed, speed); });
 }
@@ -377,7 +379,7 @@ void zbl_Object_obj_laser_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_laser_Other_15(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_laser_Other_15", self, other);
-  c.call(F_audio_play_sound, {snd_laserblast, 0, false});
+  game::Play(c, snd_laserblast);
   Laser(c, 5, 10);
 }
 
@@ -390,10 +392,10 @@ void zbl_Object_obj_laser_rapid_Create_0(CInstance* self, CInstance* other) {
 // `on` counts the shots of a burst: the first sounds the blast, every third the laser.
 void zbl_Object_obj_laser_rapid_Other_15(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_laser_rapid_Other_15", self, other);
-  if (NumberIs(c.get(V_on), 0)) c.call(F_audio_play_sound, {snd_laserblast, 0, false});
+  if (NumberIs(c.get(V_on), 0)) game::Play(c, snd_laserblast);
   double on = c.get(V_on).real() + 1;
   c.set(V_on, on);
-  if (NumberIs(Value(std::fmod(on, 3)), 0)) c.call(F_audio_play_sound, {snd_laser, 0, false});
+  if (NumberIs(Value(std::fmod(on, 3)), 0)) game::Play(c, snd_laser);
   Laser(c, 2, 3);
 }
 
@@ -461,7 +463,7 @@ void zbl_Object_obj_gunshot_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_gunshot_Collision_290(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_gunshot_Collision_290", self, other);
-  if (!NumberIs(c.get(V_delay), 1) || !(c.of(game::kOther, V_hardness) < Value(99))) return;
+  if (!NumberIs(c.get(V_delay), 1) || !(c.of(game::kOther, V_hardness) < Value(game::kImmuneHardness))) return;
   Value damage = c.get(V_damage);
   c.with(game::kOther, [&] {
     c.set(V_damage, damage);

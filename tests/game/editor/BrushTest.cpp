@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 #include "tests/game/editor/BrushWindowsFixture.h"
 
@@ -60,12 +61,7 @@ class BrushTest : public brushwindows::BrushWindowsFixture {
     game.KeyUp(vk);
     game.Step();
   }
-  int Sounds(int32_t sound) {
-    int n = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == "audio_play_sound" && call.args[0].real() == sound) ++n;
-    return n;
-  }
+  int Sounds(int32_t sound) { return harness::CountCalls(game, "audio_play_sound", sound); }
   // Writes an entry and its room tile the way placing does.
   void PutTile(const char* layer, int col, int row, const std::string& value, int depth) {
     game.Builtin("ds_map_add", {Map(layer), Key(col, row), value});

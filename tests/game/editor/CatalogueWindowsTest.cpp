@@ -7,6 +7,7 @@
 
 #include "tests/game/editor/BrushWindowsFixture.h"
 #include "tests/game/editor/WindowButtons.h"
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -42,12 +43,7 @@ class CatalogueWindowTest : public brushwindows::BrushWindowsFixture {
     game.MouseUp(1);
     game.Step();
   }
-  int Sounds(int32_t sound) {
-    int n = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == "audio_play_sound" && call.args[0].real() == sound) ++n;
-    return n;
-  }
+  int Sounds(int32_t sound) { return harness::CountCalls(game, "audio_play_sound", sound); }
 };
 
 TEST_F(CatalogueWindowTest, TheEnemyWindowOpensOnItsMainPage) {

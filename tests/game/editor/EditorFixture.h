@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace editor_test {
@@ -52,12 +53,7 @@ class EditorFixture : public ::testing::Test {
   double ViewX() { return game.GlobalAt("view_xview", 0).real(); }
   double ViewY() { return game.GlobalAt("view_yview", 0).real(); }
   // The number of times a sound was started since the last ClearCalls (needs Record of audio_play_sound).
-  int Played(int32_t sound) {
-    int n = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == "audio_play_sound" && !call.args.empty() && call.args[0].real() == sound) ++n;
-    return n;
-  }
+  int Played(int32_t sound) { return harness::CountCalls(game, "audio_play_sound", sound); }
   // Releases the left button over a button at screen (x, y): the button tells its owner.
   void Press(double x, double y) { game.Click(int(x) + 4, int(y) + 4); }
   harness::Game game;

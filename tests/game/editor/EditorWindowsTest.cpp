@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/game/editor/BrushWindowsFixture.h"
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -44,12 +45,7 @@ class ChoiceWindowTest : public brushwindows::BrushWindowsFixture {
     game.SetVar(w, "note", key);
     game.Builtin("event_user", {0}, w);
   }
-  int Count(const char* builtin, double firstArg) {
-    int n = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == builtin && !call.args.empty() && call.args[0].real() == firstArg) ++n;
-    return n;
-  }
+  int Count(const char* builtin, double firstArg) { return harness::CountCalls(game, builtin, firstArg); }
   Value SectionValue(const char* key) { return game.Builtin("ds_map_find_value", {game.Var(Editor(), "section_data"), key}); }
 };
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -25,12 +26,7 @@ class CheckpointTest : public ::testing::Test {
   void ClearFlashes() {
     for (CInstance* f : game.Instances(obj_spinthump)) game.Builtin("instance_destroy", {}, f);
   }
-  size_t Whistles() {
-    size_t n = 0;
-    for (const harness::Call& c : game.Calls())
-      if (c.name == "audio_play_sound" && c.args[0].real() == snd_whistle) ++n;
-    return n;
-  }
+  size_t Whistles() { return harness::CountCalls(game, "audio_play_sound", snd_whistle); }
   void Touch(CInstance* checkpoint) { game.Perform(checkpoint, harness::ev::kCollision, obj_zazev, player); }
 
   harness::Game game;

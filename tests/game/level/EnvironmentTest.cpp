@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -25,12 +26,7 @@ class EnvironmentTest : public ::testing::Test {
     ASSERT_NE(lights, nullptr);
   }
   double Var(CInstance* i, const char* name) { return game.Var(i, name).real(); }
-  size_t Count(const char* builtin, double first) {
-    size_t n = 0;
-    for (const harness::Call& c : game.Calls())
-      if (c.name == builtin && c.args[0].real() == first) ++n;
-    return n;
-  }
+  size_t Count(const char* builtin, double first) { return harness::CountCalls(game, builtin, first); }
 
   harness::Game game{harness::Options{.pixels = true}};
   CInstance* lights = nullptr;

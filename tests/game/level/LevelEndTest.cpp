@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -23,18 +24,8 @@ class LevelEndTest : public ::testing::Test {
     for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
   }
   double Var(CInstance* i, const char* name) { return game.Var(i, name).real(); }
-  size_t Played(int32_t sound) {
-    size_t n = 0;
-    for (const harness::Call& c : game.Calls())
-      if (c.name == "audio_play_sound" && c.args[0].real() == sound) ++n;
-    return n;
-  }
-  size_t Stopped(int32_t sound) {
-    size_t n = 0;
-    for (const harness::Call& c : game.Calls())
-      if (c.name == "audio_stop_sound" && c.args[0].real() == sound) ++n;
-    return n;
-  }
+  size_t Played(int32_t sound) { return harness::CountCalls(game, "audio_play_sound", sound); }
+  size_t Stopped(int32_t sound) { return harness::CountCalls(game, "audio_stop_sound", sound); }
 
   harness::Game game;
 };

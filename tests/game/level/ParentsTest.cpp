@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
@@ -46,11 +47,7 @@ class ParentsTest : public ::testing::Test {
   }
   double Var(CInstance* i, const char* name) { return game.Var(i, name).real(); }
   bool Alive(CInstance* i) { return game.Builtin("instance_exists", {game.Var(i, "id")}).truth(); }
-  size_t Sounds(int32_t sound) {
-    return size_t(std::count_if(game.Calls().begin(), game.Calls().end(), [&](const harness::Call& c) {
-      return c.name == "audio_play_sound" && c.args[0].real() == sound;
-    }));
-  }
+  size_t Sounds(int32_t sound) { return harness::CountCalls(game, "audio_play_sound", sound); }
 
   harness::Game game;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace arena {
@@ -72,12 +73,7 @@ class PlayArena : public ::testing::Test {
   }
 
   // The recorded plays of a sound.
-  int Plays(int32_t sound) const {
-    int n = 0;
-    for (const harness::Call& c : game.Calls())
-      if (c.name == "audio_play_sound" && !c.args.empty() && c.args[0].real() == sound) ++n;
-    return n;
-  }
+  int Plays(int32_t sound) const { return harness::CountCalls(game, "audio_play_sound", sound); }
 
   harness::Game game;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace world_test {
@@ -41,19 +42,9 @@ class WorldTest : public ::testing::Test {
   }
 
   // How often the sound was started since the test began.
-  int Played(int32_t sound) const {
-    int n = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == "audio_play_sound" && !call.args.empty() && call.args[0].real() == sound) ++n;
-    return n;
-  }
+  int Played(int32_t sound) const { return harness::CountCalls(game, "audio_play_sound", sound); }
   // How often a user event was performed through event_user.
-  int UserEvents(double n) const {
-    int count = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == "event_user" && !call.args.empty() && call.args[0].real() == n) ++count;
-    return count;
-  }
+  int UserEvents(double n) const { return harness::CountCalls(game, "event_user", n); }
 
   // The instance of the object created at (x, y), or null.
   CInstance* MadeAt(int32_t object, double x, double y) {

@@ -2,6 +2,7 @@
 // that floats where the arrow markers push it.
 #include "game/common/Actions.h"
 #include "game/common/Enemy.h"
+#include "game/common/Sound.h"
 #include "game/world/enemies/castle/Castle.h"
 
 using game::Code;
@@ -17,7 +18,7 @@ void GrinderContract(Code& c) {
   game::Contract(c, 1, 2, 60);
 }
 
-void Grind(Code& c) { c.call(F_audio_play_sound, {snd_engine, 0, false}); }
+void Grind(Code& c) { game::Play(c, snd_engine); }
 
 void Halves(Code& c) { game::BodyParts(c, spr_grinder_parts, {0, 1}); }
 

@@ -3,6 +3,7 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 #include "game/world/enemies/crawlers/Bob.h"
 
 using game::Code;
@@ -155,5 +156,5 @@ void zbl_Object_obj_lakitu_Other_7(CInstance* self, CInstance* other) {
   c.set(V_sprite_index, spr_lakitu);
   Value egg = c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_lakitu_egg});
   c.setOf(egg, V_hspeed, c.get(V_hspeed));
-  c.call(F_audio_play_sound, {snd_bombthrow, 0, false});
+  game::Play(c, snd_bombthrow);
 }

@@ -57,12 +57,7 @@ bool PlayerClose(Code& c) {
 
 void zbl_Object_obj_panser_green_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_panser_green_Create_0", self, other);
-  c.set(V_hardness, 0);
-  c.set(V_stomp, 1);
-  c.set(V_hp, 50);
-  c.set(V_maxhp, 50);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
+  game::Contract(c, 0, 1, 50);
   c.set(V_image_speed, 0);
   c.set(V_fire, 0);
   c.setAlarm(0, 7);

@@ -2,6 +2,7 @@
 // diagonally off every wall, floor and slope.
 #include "game/common/Actions.h"
 #include "game/common/Enemy.h"
+#include "game/common/Sound.h"
 #include "game/world/enemies/castle/Castle.h"
 
 using game::Code;
@@ -106,7 +107,7 @@ void zbl_Object_obj_podoboo_Alarm_1(CInstance* self, CInstance* other) {
 void zbl_Object_obj_podoboo_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_Alarm_2", self, other);
   if (game::OutsideView(c)) return;
-  c.call(F_audio_play_sound, {snd_podoboo, 0, false});
+  game::Play(c, snd_podoboo);
   Splash(c, -4);
 }
 
@@ -135,14 +136,9 @@ void zbl_Object_obj_podoboo_Draw_0(CInstance* self, CInstance* other) {
 // Its cell chooses the first diagonal: down on rows at multiples of 32, right on such columns.
 void zbl_Object_obj_podoboo_bounce_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_bounce_Create_0", self, other);
-  c.set(V_hardness, 1);
-  c.set(V_stomp, 2);
+  game::Contract(c, 1, 2, 50);
   c.set(V_direct, -1);
   c.set(V_vdirect, -1);
-  c.set(V_hp, 50);
-  c.set(V_maxhp, 50);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
   c.set(V_image_speed, 0.3);
   c.set(V_vspeed, castle::Snapped(c, 1, 32) ? 1 : -1);
   c.set(V_hspeed, castle::Snapped(c, 32, 1) ? 1 : -1);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/common/Data.h"
+#include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -29,13 +30,7 @@ Value SegmentBelow(Code& c) {
 
 void zbl_Object_obj_pokey_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_pokey_Create_0", self, other);
-  c.set(V_hardness, 0);
-  c.set(V_stomp, 1);
-  c.set(V_direct, -1);
-  c.set(V_hp, 40);
-  c.set(V_maxhp, 40);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
+  game::WalkerContract(c, 1, 40);
   c.set(V_image_speed, 0);
   c.set(V_mebelow, kNoone);
   c.set(V_offset, 0);

@@ -2,6 +2,7 @@
 // rises back to where it hung.
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -18,7 +19,7 @@ void DropStep(Code& c) {
   c.userEvent(4);
   if (!NumberIs(c.get(V_gravity), 0)) return;
   c.set(V_ready, kLanded);
-  c.call(F_audio_play_sound, {snd_thwomp, 0, false});
+  game::Play(c, snd_thwomp);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   c.call(F_instance_create, {x - 4, y + 16, obj_smoke});
   c.call(F_instance_create, {x + 20, y + 16, obj_smoke});
@@ -38,12 +39,7 @@ void RiseStep(Code& c) {
 
 void zbl_Object_obj_thwomp_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_thwomp_Create_0", self, other);
-  c.set(V_hardness, 2);
-  c.set(V_stomp, 2);
-  c.set(V_hp, 100);
-  c.set(V_maxhp, 100);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
+  game::Contract(c, 2, 2, 100);
   c.set(V_image_speed, 0);
   c.set(V_ready, kWaiting);
 }

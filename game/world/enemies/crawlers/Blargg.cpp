@@ -1,6 +1,7 @@
 // The blargg's eye: on a fixed cycle it rises out of the lava, looks, sinks, and a leaping blargg
 // bursts out after it.
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 
@@ -49,6 +50,6 @@ void zbl_Object_obj_blargg_Alarm_3(CInstance* self, CInstance* other) {
 void zbl_Object_obj_blargg_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blargg_Alarm_4", self, other);
   c.call(F_instance_create, {c.get(V_x).real() + 8, c.get(V_y), obj_blargg_jump});
-  c.call(F_audio_play_sound, {snd_blargg, 0, false});
+  game::Play(c, snd_blargg);
   c.setAlarm(0, 200);
 }

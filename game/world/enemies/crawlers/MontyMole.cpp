@@ -3,6 +3,7 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -20,7 +21,7 @@ constexpr Shard kShards[] = {{8, 45}, {0, 135}, {0, 225}, {8, 315}};
 bool PlayerNearAndHigher(Code& c) { return game::Exists(c, obj_zazev) && game::PlayerHigherWithin(c, kReach); }
 
 void Burst(Code& c) {
-  c.call(F_audio_play_sound, {snd_break, 0, false});
+  game::Play(c, snd_break);
   double x = c.get(V_x).real();
   Value y = c.get(V_y);
   for (const Shard& s : kShards) {

@@ -2,6 +2,7 @@
 // upward gravity until it hangs again.
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
+#include "game/common/Sound.h"
 #include "game/world/enemies/crawlers/Crawlers.h"
 
 using game::Box;
@@ -30,7 +31,7 @@ void zbl_Object_obj_swooper_Alarm_0(CInstance* self, CInstance* other) {
   c.set(V_vspeed, 4);
   c.add(V_y, 1);
   c.set(V_sprite_index, spr_swooper_fly);
-  c.call(F_audio_play_sound, {snd_swooper, 0, false});
+  game::Play(c, snd_swooper);
   c.setAlarm(1, 2);
 }
 

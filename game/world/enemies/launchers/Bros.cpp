@@ -3,25 +3,16 @@
 #include <vector>
 
 #include "game/common/Sound.h"
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::NumberIs;
-using game::Value;
-
-namespace {
-
 using game::Play;
-
-// A new instance of the object at (x + dx, y + dy) thrown at `hspeed`.
-void Throw(Code& c, int32_t object, double dx, double dy, double hspeed) {
-  Value thrown = c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, object});
-  c.setOf(thrown, V_hspeed, hspeed);
-}
-
-}  // namespace
+using game::Throw;
+using game::Value;
 
 // obj_rockywrench: sinks 43 steps, hides, rises 43 steps facing the player once it is not close,
 // throws at the end of its animation and sinks again 60 steps after reaching the top.

@@ -5,13 +5,14 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
 
 namespace {
 
-void FiringSound(Code& c) { c.call(F_audio_play_sound, {snd_thwomp, 0, false}); }
+void FiringSound(Code& c) { game::Play(c, snd_thwomp); }
 
 // A ball at (x, y) flying along the direction, with its puff.
 void Ball(Code& c, double x, double y, double direction) {

@@ -5,6 +5,7 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -27,7 +28,7 @@ bool PlayerInRange(Code& c, int32_t axis) {
 // steps later.
 void FireWhenInRange(Code& c, int32_t axis, int32_t bullet, bool allowed = true) {
   if (allowed && PlayerInRange(c, axis)) {
-    c.call(F_audio_play_sound, {snd_thwomp, 0, false});
+    game::Play(c, snd_thwomp);
     c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_smoke});
     c.call(F_instance_create, {c.get(V_x), c.get(V_y), bullet});
   }

@@ -3,25 +3,14 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
 
 namespace {
-
-// The enemy contract of a goomba with its hit points, and its start of walking two steps later.
-void GoombaContract(Code& c, double hp) {
-  c.set(V_hardness, 0);
-  c.set(V_stomp, 0);
-  c.set(V_direct, -1);
-  c.set(V_hp, hp);
-  c.set(V_maxhp, hp);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
-  c.setAlarm(10, 2);
-  c.set(V_image_speed, 0.15);
-}
 
 // Throws one body piece of spr_goomba_parts for each frame.
 void Pieces(Code& c, std::initializer_list<int> frames) {
@@ -34,7 +23,7 @@ void Pieces(Code& c, std::initializer_list<int> frames) {
 
 void zbl_Object_obj_goomba_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_goomba_Create_0", self, other);
-  GoombaContract(c, 30);
+  game::StrollerContract(c, 0, 30);
 }
 
 void zbl_Object_obj_goomba_Other_11(CInstance* self, CInstance* other) {
@@ -44,7 +33,7 @@ void zbl_Object_obj_goomba_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_goomba_rot_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_goomba_rot_Create_0", self, other);
-  GoombaContract(c, 60);
+  game::StrollerContract(c, 0, 60);
 }
 
 void zbl_Object_obj_goomba_rot_Other_11(CInstance* self, CInstance* other) {
@@ -56,7 +45,7 @@ void zbl_Object_obj_goomba_rot_Other_11(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_paragoomba_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_paragoomba_Create_0", self, other);
-  GoombaContract(c, 50);
+  game::StrollerContract(c, 0, 50);
   c.set(V_jumptype, 0);
   c.setAlarm(0, 100);
 }
@@ -114,7 +103,7 @@ void zbl_Object_obj_paragoomba_Other_11(CInstance* self, CInstance* other) {
 // obj_bubblegoomba: its pop releases a goomba walking the way the bubble drifted.
 void zbl_Object_obj_bubblegoomba_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bubblegoomba_Other_10", self, other);
-  c.call(F_audio_play_sound, {snd_pop, 0, false});
+  game::Play(c, snd_pop);
   Value goomba = c.call(F_instance_create, {c.get(V_x).real() + 8, c.get(V_y).real() + 8, obj_goomba});
   double walk = c.get(V_hspeed) < Value(0) ? -0.5 : 0.5;
   c.setOf(goomba, V_hspeed, walk);

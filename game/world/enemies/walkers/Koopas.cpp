@@ -157,8 +157,6 @@ void zbl_Object_obj_koopa_hyper_Draw_0(CInstance* self, CInstance* other) {
 
 namespace {
 
-constexpr double kTurn = 0.89625;   // degrees a step on a circle
-constexpr double kDrift = 0.0324;   // a step on a path marker
 
 // Faces its motion; moving only up or down, it faces the player.
 void FaceFlight(Code& c) {
@@ -206,28 +204,28 @@ void zbl_Object_obj_parakoopa_Step_0(CInstance* self, CInstance* other) {
   FaceFlight(c);
   c.set(V_image_speed, c.get(V_speed).real() / 6);
   Value type = c.get(V_type);
-  if (NumberIs(type, 1)) c.add(V_direction, -kTurn);
-  if (NumberIs(type, 2)) c.add(V_direction, kTurn);
+  if (NumberIs(type, 1)) c.add(V_direction, -game::kCircleTurn);
+  if (NumberIs(type, 2)) c.add(V_direction, game::kCircleTurn);
 }
 
 void zbl_Object_obj_parakoopa_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Collision_427", self, other);
-  DriftOnPath(c, V_hspeed, kDrift);
+  DriftOnPath(c, V_hspeed, game::kArrowPush);
 }
 
 void zbl_Object_obj_parakoopa_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Collision_426", self, other);
-  DriftOnPath(c, V_hspeed, -kDrift);
+  DriftOnPath(c, V_hspeed, -game::kArrowPush);
 }
 
 void zbl_Object_obj_parakoopa_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Collision_425", self, other);
-  DriftOnPath(c, V_vspeed, kDrift);
+  DriftOnPath(c, V_vspeed, game::kArrowPush);
 }
 
 void zbl_Object_obj_parakoopa_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_Collision_424", self, other);
-  DriftOnPath(c, V_vspeed, -kDrift);
+  DriftOnPath(c, V_vspeed, -game::kArrowPush);
 }
 
 void zbl_Object_obj_parakoopa_Other_10(CInstance* self, CInstance* other) {

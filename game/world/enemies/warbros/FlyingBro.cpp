@@ -7,6 +7,7 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -94,10 +95,9 @@ void zbl_Object_obj_flyingbro_rider_Create_0(CInstance* self, CInstance* other) 
 void zbl_Object_obj_flyingbro_rider_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flyingbro_rider_Alarm_0", self, other);
   if (!game::OutsideView(c)) {
-    c.call(F_audio_play_sound, {snd_bombthrow, 0, false});
+    game::Play(c, snd_bombthrow);
     double direct = c.get(V_direct).real();
-    Value bomb = c.call(F_instance_create, {c.get(V_x).real() - 8, c.get(V_y), obj_brobomb});
-    c.setOf(bomb, V_hspeed, 2 * direct);
+    game::Throw(c, obj_brobomb, -8, 0, 2 * direct);
     c.set(V_direct, -direct);
   }
   c.setAlarm(0, 28);

@@ -13,7 +13,6 @@ using game::Value;
 namespace {
 
 constexpr double kGreen = 32768, kRed = 255, kWhite = 16777215;
-constexpr double kDrift = 0.0324;
 constexpr double kAlarmed = 240, kWakeSpawners = 60, kRest = 60;
 constexpr double kHomingLauncher = spr_rocketlauncher_homing;
 
@@ -30,13 +29,6 @@ constexpr Mount kMounts[] = {
     {24, 8, obj_solid, 3, 270},     // wall on the right: looks left
 };
 
-// An arrow marker under the node and the speed it adds to.
-struct Arrow {
-  int32_t marker;
-  int32_t speed;
-  double push;
-};
-
 void MountOnNeighbour(Code& c) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   for (const Mount& m : kMounts) {
@@ -47,13 +39,9 @@ void MountOnNeighbour(Code& c) {
 }
 
 void DriftOnArrows(Code& c) {
-  // The variable ids are known only once the game is loaded.
-  const Arrow arrows[] = {
-      {obj_up, V_vspeed, -kDrift}, {obj_down, V_vspeed, kDrift}, {obj_left, V_hspeed, -kDrift}, {obj_right, V_hspeed, kDrift}};
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  for (const Arrow& a : arrows)
-    if (game::InRect(c, x - 8, y - 8, x + 7, y + 7, a.marker))
-      c.add(a.speed, a.push);
+  for (const game::ArrowPush& a : game::kArrowPushes)
+    if (game::InRect(c, x - 8, y - 8, x + 7, y + 7, a.marker)) c.add(a.speed(), a.by);
 }
 
 // One degree toward the end the sweep runs to; at it, a rest.

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kSlots = 3;
 constexpr double kRing = 48;          // the ring's radius
-constexpr double kTurn = 0.89625;     // degrees a step on a circle
 constexpr double kRingTurn = 0.02;    // radians a step
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kHoming = 418;
@@ -66,7 +65,7 @@ bool Behind(Code& c, double i) {
 bool AnyHoming(Code& c) {
   for (int k = 0; k < kSlots; ++k) {
     Value gun = c.getAt(V_gun, k);
-    if (gun.isNumber() && std::trunc(gun.real()) == kHoming) return true;
+    if (warbros::IsGun(gun, kHoming)) return true;
   }
   return false;
 }
@@ -81,8 +80,8 @@ void PushByArrows(Code& c) {
 void Steer(Code& c) {
   Value type = c.get(V_type);
   if (NumberIs(type, 0)) PushByArrows(c);
-  if (NumberIs(type, 1)) c.add(V_direction, -kTurn);
-  if (NumberIs(type, 2)) c.add(V_direction, kTurn);
+  if (NumberIs(type, 1)) c.add(V_direction, -game::kCircleTurn);
+  if (NumberIs(type, 2)) c.add(V_direction, game::kCircleTurn);
 }
 
 double Angle(Code& c) { return c.get(V_trig).real() * -180 / kPi; }

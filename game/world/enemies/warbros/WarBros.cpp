@@ -50,9 +50,9 @@ constexpr Weapon kWeapons[] = {
     {424, obj_flamethrower, kNoSound, obj_flamethrower_fire, -8, 16, -6, 6, 0, Extra::kNone, 3},
 };
 
-// The row of a gun value, compared as a whole number (truncated toward zero); null without one.
+// The row of a gun value, compared as a whole number; null without one.
 const Weapon* Row(double gun) {
-  double whole = std::trunc(gun);
+  double whole = WholeGun(gun);
   for (const Weapon& w : kWeapons)
     if (w.gun == whole) return &w;
   return nullptr;
@@ -186,16 +186,13 @@ void FullHit(Code& c) {
 
 }  // namespace warbros
 
+using warbros::IsGun;
 using warbros::Pace;
 using warbros::SeesPlayer;
 
 namespace {
 
 constexpr int kHoming = 418, kArc = 417, kGrenades = 420;
-
-// The gun value as the weapons table reads it: a whole number.
-bool IsGun(const Value& gun, int n) { return gun.isNumber() && std::trunc(gun.real()) == n; }
-
 
 // The muzzle of a war bro: beside its hands on the side it faces.
 double MuzzleX(Code& c) { return c.get(V_x).real() + 2 * c.get(V_direct).real(); }

@@ -2,10 +2,18 @@
 // lock-on mark a homing launcher puts on the player.
 #pragma once
 
+#include <cmath>
+
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
 
 namespace warbros {
+
+// The weapon a `gun` value names: its whole number, truncated toward zero.
+inline double WholeGun(double gun) { return std::trunc(gun); }
+
+// The gun value is a number that names weapon `n`.
+inline bool IsGun(const game::Value& gun, int n) { return gun.isNumber() && WholeGun(gun.real()) == n; }
 
 // One shot of `gun` from the muzzle (i, j) of self, facing `direct`: its sound, the shot and its
 // values. `count` is the rapid laser's shot count of the burst. Gives the steps to the next shot,

@@ -2,6 +2,7 @@
 // one run of the animation; a solid just left of it when made mirrors it.
 #include <gtest/gtest.h>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/world/PlayArena.h"
 
 namespace {
@@ -12,12 +13,7 @@ constexpr double kX = 120, kY = 128;
 
 class BouncerTest : public PlayArena {
  protected:
-  int Bounces() const {
-    int n = 0;
-    for (const harness::Call& c : game.Calls())
-      if (c.name == "event_user" && c.args[0].real() == 1) ++n;
-    return n;
-  }
+  int Bounces() const { return harness::CountCalls(game, "event_user", 1); }
 };
 
 TEST_F(BouncerTest, OnlyAPlayerComingDownIntoTheWindowIsThrownUp) {

@@ -2,6 +2,7 @@
 // to 4.25 pixels a step, hurts in every step of contact, and leaves the view with its solid.
 #include <gtest/gtest.h>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/world/PlayArena.h"
 
 namespace {
@@ -18,12 +19,7 @@ class FallingSpikeTest : public PlayArena {
     x = viewX + 160;
     y = viewY + 32;
   }
-  int Hurts() const {
-    int n = 0;
-    for (const harness::Call& c : game.Calls())
-      if (c.name == "event_user" && c.args[0].real() == 0) ++n;
-    return n;
-  }
+  int Hurts() const { return harness::CountCalls(game, "event_user", 0); }
   double viewX = 0, viewY = 0, x = 0, y = 0;
 };
 

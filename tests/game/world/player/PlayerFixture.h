@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace playertest {
@@ -89,12 +90,7 @@ class PlayerFixture : public ::testing::Test {
   void UserEvent(int n) { game.Builtin("event_user", {n}, player); }
 
   // How many recorded calls of `builtin` had `first` as their first argument.
-  int CallsWith(const std::string& builtin, double first) const {
-    int n = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == builtin && !call.args.empty() && call.args[0].real() == first) ++n;
-    return n;
-  }
+  int CallsWith(const std::string& builtin, double first) const { return harness::CountCalls(game, builtin, first); }
 
   harness::Game game;
   CInstance* player = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace standin {
@@ -66,19 +67,9 @@ class Section : public ::testing::Test {
   }
 
   // The instances of `object` that the recorded instance_create calls made.
-  size_t Made(int32_t object) const {
-    size_t n = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == "instance_create" && call.args.size() == 3 && call.args[2].real() == object) ++n;
-    return n;
-  }
+  size_t Made(int32_t object) const { return harness::CountCalls(game, "instance_create", object, 2); }
   // How often the recorded calls of `builtin` had `first` as their first argument.
-  size_t CallsWith(const std::string& builtin, double first) const {
-    size_t n = 0;
-    for (const harness::Call& call : game.Calls())
-      if (call.name == builtin && !call.args.empty() && call.args[0].real() == first) ++n;
-    return n;
-  }
+  size_t CallsWith(const std::string& builtin, double first) const { return harness::CountCalls(game, builtin, first); }
 
   void Perform(CInstance* inst, int type, int number) { game.Perform(inst, type, number); }
   void UserEvent(CInstance* inst, int number) { game.Builtin("event_user", {number}, inst); }

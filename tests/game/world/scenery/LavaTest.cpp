@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/world/PlayArena.h"
 
 namespace {
@@ -18,12 +19,7 @@ constexpr int kShift = 16;
 
 class LavaTest : public PlayArena {
  protected:
-  int UserEvents(double n) const {
-    int count = 0;
-    for (const harness::Call& c : game.Calls())
-      if (c.name == "event_user" && c.args[0].real() == n) ++count;
-    return count;
-  }
+  int UserEvents(double n) const { return harness::CountCalls(game, "event_user", n); }
   // The recorded calls of one built-in whose first argument is the sprite.
   std::vector<harness::Call> Drawn(const char* name, int32_t sprite) const {
     std::vector<harness::Call> calls;

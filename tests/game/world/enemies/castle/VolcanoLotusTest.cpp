@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/game/harness/CallCount.h"
 #include "tests/game/world/WalkersArena.h"
 
 namespace {
@@ -15,11 +16,7 @@ using harness::Value;
 class VolcanoLotusTest : public WalkersArena {
  protected:
   // The lotus balls made so far, by the recorded instance_create calls (the balls fly off and go).
-  size_t BallsMade() const {
-    return std::count_if(game.Calls().begin(), game.Calls().end(), [](const harness::Call& c) {
-      return c.name == "instance_create" && c.args.size() == 3 && c.args[2].real() == obj_lotusball;
-    });
-  }
+  size_t BallsMade() const { return harness::CountCalls(game, "instance_create", obj_lotusball, 2); }
 };
 
 TEST_F(VolcanoLotusTest, StartsArmouredAndUnstompableAndDiesInFivePieces) {
