@@ -45,14 +45,8 @@ void Expose(Code& c) {
   c.set(V_stomp, 1);
 }
 
-// The contract of a plant with its hit points, resting.
-void PlantContract(Code& c, double hp) {
-  Shelter(c);
-  c.set(V_hp, hp);
-  c.set(V_maxhp, hp);
-  c.set(V_damage, 10);
-  c.set(V_inv, 0);
-}
+// The contract of a plant with its hit points, resting: sheltered, as Shelter leaves it.
+void PlantContract(Code& c, double hp) { game::Contract(c, 100, -1, hp); }
 
 // A player exists and, for a plain plant, stays out of the rectangle in front of it.
 bool Clear(Code& c, const Way& w, bool red) {
