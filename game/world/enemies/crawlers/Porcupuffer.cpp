@@ -2,10 +2,10 @@
 // bouncing off walls, enemies and slopes at full speed, and bobs in its drawing.
 #include <algorithm>
 
+#include "game/common/Bobbing.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
-#include "game/world/enemies/crawlers/Bob.h"
 #include "game/world/enemies/crawlers/Crawlers.h"
 
 using game::Code;
