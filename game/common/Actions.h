@@ -52,6 +52,11 @@ inline void Hit(Code& c, const Value& target, double damage) {
 // instance_create: the new instance's id.
 inline Value Make(Code& c, double x, double y, int32_t object) { return c.call(F_instance_create, {x, y, object}); }
 
+// An obj_smoke at the origin, moved by (dx, dy); its id.
+inline Value Smoke(Code& c, double dx = 0, double dy = 0) {
+  return c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_smoke});
+}
+
 // An obj_smoke at (x, y), drawn in front (depth -6); with a sprite, showing that sprite.
 inline Value Puff(Code& c, double x, double y) {
   Value smoke = Make(c, x, y, obj_smoke);
