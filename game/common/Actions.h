@@ -59,6 +59,11 @@ inline Value Throw(Code& c, int32_t object, double dx, double dy, double hspeed)
   return thrown;
 }
 
+// An obj_smoke at the origin, moved by (dx, dy); its id.
+inline Value Smoke(Code& c, double dx = 0, double dy = 0) {
+  return c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_smoke});
+}
+
 // An obj_smoke at (x, y), drawn in front (depth -6); with a sprite, showing that sprite.
 inline Value Puff(Code& c, double x, double y) {
   Value smoke = Make(c, x, y, obj_smoke);

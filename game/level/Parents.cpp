@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/common/Actions.h"
+#include "game/common/BlockBump.h"
 #include "game/common/Enemy.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
@@ -359,10 +360,7 @@ void zbl_Object_obj_blockparent_Step_0(CInstance* self, CInstance* other) {
   Box b = BoxOf(c);
   if (!InRect(c, b.left, b.bottom, b.right, b.bottom + 1, obj_zazev, false)) return;
   if (!NumberIs(c.of(obj_zazev, V_state), 2) || !(c.of(obj_zazev, V_vspeed) <= Value(0))) return;
-  c.set(V_ready, 1);
-  c.set(V_vspeed, -2);
-  c.setAlarm(0, 4);
-  c.userEvent(0);
+  game::BumpBlock(c, false);
 }
 
 void zbl_Object_obj_blockparent_Alarm_0(CInstance* self, CInstance* other) {

@@ -2,6 +2,7 @@
 // block made in place of another.
 #pragma once
 
+#include "game/common/BlockBump.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -37,13 +38,6 @@ inline Value AtRest(Code& c, double imageSpeed) {
   return solid;
 }
 
-// The bounce of a bumped block: up at 2 pixels a step, its parent's Alarm 0 brings it down.
-inline void StartBounce(Code& c) {
-  c.set(V_ready, 1);
-  c.set(V_vspeed, -2);
-  c.setAlarm(0, 4);
-}
-
 // Stops a bouncing block back on its cell.
 inline void PutBack(Code& c) {
   c.set(V_vspeed, 0);
@@ -55,7 +49,7 @@ inline void PutBack(Code& c) {
 inline Value BouncingInPlace(Code& c, int32_t object, const Value& sprout, bool hit) {
   Value made = c.call(F_instance_create, {c.get(V_x), c.get(V_y), object});
   c.with(made, [&] {
-    StartBounce(c);
+    game::StartBounce(c);
     c.set(V_sprout, sprout);
     if (hit) c.userEvent(0);
   });

@@ -3,6 +3,7 @@
 #include "game/common/Sound.h"
 #include "game/common/Enemy.h"
 #include "game/common/Actions.h"
+#include "game/common/BlockBump.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -36,12 +37,7 @@ void zbl_Object_obj_blockbumper_Alarm_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_blockbumper_Collision_292(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blockbumper_Collision_292", self, other);
   c.with(game::kOther, [&] {
-    if (!game::NumberIs(c.get(V_ready), 0)) return;
-    Play(c, snd_bump);
-    c.set(V_ready, 1);
-    c.set(V_vspeed, -2);
-    c.setAlarm(0, 4);
-    c.userEvent(0);
+    if (game::NumberIs(c.get(V_ready), 0)) game::BumpBlock(c, true);
   });
 }
 

@@ -18,11 +18,6 @@ void SameFrameAsFirst(Code& c, const Value& released, int32_t object) {
   c.setOf(released, V_image_index, c.of(object, V_image_index));
 }
 
-// A smoke puff at the block's place moved by (dx, dy).
-void Smoke(Code& c, double dx = 0, double dy = 0) {
-  c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_smoke});
-}
-
 void Slippery(Code& c, double xscale) {
   Value slip = Release(c, obj_slippery);
   c.set(V_myslip, slip);
@@ -46,13 +41,13 @@ void zbl_Object_obj_icecoin_Destroy_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_icecoin_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_icecoin_Other_10", self, other);
   SameFrameAsFirst(c, Release(c, obj_coin), obj_coin);
-  Smoke(c);
+  game::Smoke(c);
   game::Destroy(c);
 }
 
 void zbl_Object_obj_ice_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ice_Other_10", self, other);
-  Smoke(c);
+  game::Smoke(c);
   game::Destroy(c);
 }
 
@@ -64,7 +59,7 @@ void zbl_Object_obj_ice_big_Create_0(CInstance* self, CInstance* other) {
 // A puff on each of its four cells, nothing released.
 void zbl_Object_obj_ice_big_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ice_big_Other_10", self, other);
-  for (auto [dx, dy] : {std::pair{0, 0}, {16, 0}, {0, 16}, {16, 16}}) Smoke(c, dx, dy);
+  for (auto [dx, dy] : {std::pair{0, 0}, {16, 0}, {0, 16}, {16, 16}}) game::Smoke(c, dx, dy);
   game::Destroy(c);
 }
 
@@ -73,13 +68,13 @@ void zbl_Object_obj_icemuncher_Other_10(CInstance* self, CInstance* other) {
   Value muncher = Release(c, obj_muncher);
   c.setOf(muncher, V_sprite_index, spr_muncher_b);
   SameFrameAsFirst(c, muncher, obj_muncher);
-  Smoke(c);
+  game::Smoke(c);
   game::Destroy(c);
 }
 
 void zbl_Object_obj_icemorvel_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_icemorvel_Other_10", self, other);
   c.setOf(Release(c, obj_mushroom), V_image_index, 1);
-  Smoke(c);
+  game::Smoke(c);
   game::Destroy(c);
 }

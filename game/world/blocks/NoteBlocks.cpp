@@ -49,7 +49,7 @@ void zbl_Object_obj_noteblock_Step_0(CInstance* self, CInstance* other) {
   game::Box near = game::BoxOf(c);
   if (!blocks::PlayerIn(c, near.left, near.top - 1, near.right, near.bottom + 1)) return;
   if (blocks::JumpedAtUnderside(c)) {
-    blocks::StartBounce(c);
+    game::StartBounce(c);
     return;
   }
   game::Box b = game::BoxOf(c);

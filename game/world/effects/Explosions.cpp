@@ -1,8 +1,9 @@
 // The explosion every bomb, rocket, grenade and exploding brick makes: 30 steps of bumping blocks,
 // hitting enemies and hurting the player it overlaps.
 #include "game/common/Actions.h"
+#include "game/common/BlockBump.h"
 #include "game/common/Enemy.h"
-#include "game/world/blocks/Blocks.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -16,7 +17,7 @@ constexpr double kPlayerHit = 3;
 
 void zbl_Object_obj_explosion_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_explosion_Create_0", self, other);
-  if (!game::OutsideView(c)) blocks::Play(c, snd_explode);
+  if (!game::OutsideView(c)) game::Play(c, snd_explode);
   c.setAlarm(0, 30);
   c.set(V_image_speed, 0.3);
 }
@@ -30,10 +31,7 @@ void zbl_Object_obj_explosion_Alarm_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_explosion_Collision_292(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_explosion_Collision_292", self, other);
   c.with(game::kOther, [&] {
-    if (!NumberIs(c.get(V_ready), 0)) return;
-    blocks::Play(c, snd_bump);
-    blocks::StartBounce(c);
-    c.userEvent(0);
+    if (NumberIs(c.get(V_ready), 0)) game::BumpBlock(c, true);
   });
 }
 

@@ -1,6 +1,6 @@
 // Item modifiers in play: the modifier on a block's, bubble's or spawner's cell hands it its item
 // and goes; a brick, flip block or bump block is first replaced by a question block of its look.
-#include "game/world/blocks/Blocks.h"
+#include "game/common/Script.h"
 
 using game::Code;
 using game::NumberIs;

@@ -11,8 +11,6 @@ namespace {
 
 constexpr int kFirstPiece = 5, kNextPiece = 3;
 
-void Smoke(Code& c) { c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_smoke}); }
-
 }  // namespace
 
 // Only a visible door opens; the key goes with it.
@@ -53,7 +51,7 @@ void zbl_Object_obj_axe_Collision_172(CInstance* self, CInstance* other) {
 void zbl_Object_obj_axe_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_axe_Other_10", self, other);
   game::Play(c, snd_thwomp);
-  Smoke(c);
+  game::Smoke(c);
   c.with(c.call(F_instance_nearest, {c.get(V_x), c.get(V_y), obj_bridge}), [&] { c.setAlarm(0, kFirstPiece); });
   game::Destroy(c);
 }
@@ -64,6 +62,6 @@ void zbl_Object_obj_bridge_Alarm_0(CInstance* self, CInstance* other) {
   game::Play(c, snd_break);
   Value left = game::PointFind(c, c.get(V_x).real() - 8, c.get(V_y).real() + 2, obj_bridge);
   c.with(left, [&] { c.setAlarm(0, kNextPiece); });
-  Smoke(c);
+  game::Smoke(c);
   game::Destroy(c);
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game/common/Data.h"
+#include "game/common/Rope.h"
 #include "game/common/Script.h"
-#include "game/world/platforms/Riding.h"
 
 using game::Code;
 using game::NumberIs;
@@ -82,7 +82,7 @@ void zbl_Object_obj_cc_text_Collision_64(CInstance* self, CInstance* other) {
 void zbl_Object_obj_cc_text_Collision_212(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_text_Collision_212", self, other);
   if (DigitsOnly(c, V_cc_text)) {
-    Value length = riding::RopeLength(c, c.call(F_real, {c.get(V_cc_text)}).real());
+    Value length = game::RopeLength(c, c.call(F_real, {c.get(V_cc_text)}).real());
     c.setOf(game::kOther, V_ropelength, length);
     c.setOf(c.of(game::kOther, V_rope), V_image_yscale, c.of(game::kOther, V_ropelength));
   }

@@ -3,7 +3,7 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
-#include "game/world/blocks/Blocks.h"
+#include "game/common/Sound.h"
 #include "game/world/platforms/Riding.h"
 
 using game::Code;
@@ -28,14 +28,14 @@ constexpr Turn kTurns[] = {{90, 2}, {180, 3}, {90, 2}, {0, 4}};
 
 // Breaks with a bump and a puff of smoke.
 void BreakWithBump(Code& c) {
-  blocks::Play(c, snd_bump);
+  game::Play(c, snd_bump);
   c.call(F_instance_create, {c.get(V_x).real() + 8, c.get(V_y), obj_smoke});
 }
 
 // A new landing: the sound, the landed frame, and the turn to come.
 void TouchDown(Code& c) {
   c.set(V_ready, 1);
-  blocks::Play(c, snd_move);
+  game::Play(c, snd_move);
   c.set(V_image_index, kLandedFrame);
   c.setAlarm(3, kTurnDelay);
   if (NumberIs(c.get(V_dir), 0)) c.set(V_dir, NumberIs(c.of(obj_zazev, V_direct), -1) ? 1 : 3);

@@ -3,7 +3,7 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
-#include "game/world/blocks/Blocks.h"
+#include "game/common/Sound.h"
 #include "game/world/platforms/Riding.h"
 
 using game::Code;
@@ -36,7 +36,7 @@ void StartBlock(Code& c) { c.set(V_image_speed, 0); }
 void zbl_Object_obj_blocktrain_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_Step_0", self, other);
   game::Box b = game::BoxOf(c);
-  if (!blocks::PlayerIn(c, b.left, b.top - 2, b.right, b.top + 4)) return;
+  if (!game::PlayerIn(c, b.left, b.top - 2, b.right, b.top + 4)) return;
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   c.set(V_myfront, game::Make(c, x + 7 * kCell, y, obj_blocktrain_front));
   for (int i = 1; i <= 6; ++i) game::Make(c, x + i * kCell, y, obj_blocktrain_middle);
@@ -72,7 +72,7 @@ void zbl_Object_obj_blocktrain_front_Alarm_0(CInstance* self, CInstance* other) 
     Snap(c);
     game::Make(c, c.get(V_x).real(), c.get(V_y).real(), obj_blocktrain_killer);
   });
-  if (!game::OutsideView(c)) blocks::Play(c, snd_engine);
+  if (!game::OutsideView(c)) game::Play(c, snd_engine);
   if (!NumberIs(c.get(V_speed), 0)) SetTimer(c);
 }
 

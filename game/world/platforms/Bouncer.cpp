@@ -1,6 +1,6 @@
 // The bouncer: throws a player coming down into it at the right height up at 5.2 pixels a step.
 #include "game/common/Data.h"
-#include "game/world/platforms/Gadgets.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
@@ -27,7 +27,7 @@ void zbl_Object_obj_bouncer_Collision_0(CInstance* self, CInstance* other) {
   Value top = c.of(game::kOther, V_y);
   if (!(top < Value(y - 20) && top > Value(y - 25) && c.of(game::kOther, V_vspeed) > Value(0))) return;
   c.set(V_image_speed, kPlaySpeed);
-  gadgets::Play(c, snd_spring);
+  game::Play(c, snd_spring);
   c.with(game::kOther, [&] {
     c.userEvent(1);
     c.set(V_vspeed, kThrow);

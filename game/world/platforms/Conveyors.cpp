@@ -1,6 +1,5 @@
 // Conveyor belts: solid cells whose running top moves the player standing on them 1 pixel a step.
 #include "game/common/Data.h"
-#include "game/world/platforms/Gadgets.h"
 
 using game::Code;
 using game::Value;
@@ -12,11 +11,11 @@ namespace {
 void Convey(Code& c, int32_t belt, double way) {
   if (!game::NumberIs(c.get(V_image_speed), 1)) return;
   double y = c.get(V_y).real();
-  if (!gadgets::PlayerIn(c, c.get(V_bbox_left).real(), y - 1, c.get(V_bbox_right).real(), y)) return;
+  if (!game::PlayerIn(c, c.get(V_bbox_left).real(), y - 1, c.get(V_bbox_right).real(), y)) return;
   Value player = obj_zazev;
   double edge = c.of(player, way < 0 ? V_bbox_left : V_bbox_right).real();
   double top = c.of(player, V_bbox_top).real(), bottom = c.of(player, V_bbox_bottom).real();
-  if (gadgets::InRect(c, edge + way, top, edge + way, bottom - 1, obj_solid)) return;
+  if (game::InRect(c, edge + way, top, edge + way, bottom - 1, obj_solid)) return;
   if (game::AtPoint(c, edge, bottom + 1, belt, false, true)) return;
   c.setOf(player, V_x, c.of(player, V_x).real() + way);
 }

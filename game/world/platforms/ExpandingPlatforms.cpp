@@ -4,7 +4,6 @@
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
-#include "game/world/blocks/Blocks.h"
 #include "game/world/platforms/Riding.h"
 
 using game::Code;

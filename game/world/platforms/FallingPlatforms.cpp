@@ -4,7 +4,6 @@
 #include "game/common/Carry.h"
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
-#include "game/world/platforms/Gadgets.h"
 
 using game::Code;
 using game::NumberIs;
@@ -13,6 +12,11 @@ using game::Value;
 namespace {
 
 constexpr double kFallLimit = 1.5;
+
+// vspeed held at `limit` at most.
+void CapFall(Code& c, double limit) {
+  if (c.get(V_vspeed) > Value(limit)) c.set(V_vspeed, limit);
+}
 
 // Falling platform: `ready` phases.
 constexpr double kResting = 0, kTouched = 1, kBelowRoom = 2;
@@ -81,7 +85,7 @@ void zbl_Object_obj_platform_falling_Step_2(CInstance* self, CInstance* other) {
     c.set(V_ready, kTouched);
     c.setAlarm(0, 15);
   }
-  gadgets::CapFall(c, kFallLimit);
+  CapFall(c, kFallLimit);
   if (NumberIs(c.get(V_ready), kTouched) && c.get(V_bbox_top) > c.get(V_room_height)) {
     c.set(V_ready, kBelowRoom);
     c.setAlarm(1, 10);
@@ -168,14 +172,14 @@ void zbl_Object_obj_platformtimed_Step_2(CInstance* self, CInstance* other) {
     c.set(V_hspeed, 1);
     c.setAlarm(0, kSecond);
   }
-  gadgets::CapFall(c, kFallLimit);
+  CapFall(c, kFallLimit);
   if (!game::Carries(c)) return;
   game::Lift(c);
   Value hspeed = c.get(V_hspeed);
   if (!(hspeed > Value(0))) return;
   Value player = obj_zazev;
   double ahead = c.of(player, V_bbox_right).real() + hspeed.real();
-  if (gadgets::InRect(c, ahead, c.of(player, V_bbox_top).real(), ahead, c.of(player, V_bbox_bottom).real() - 1,
+  if (game::InRect(c, ahead, c.of(player, V_bbox_top).real(), ahead, c.of(player, V_bbox_bottom).real() - 1,
                       obj_solid))
     return;
   c.setOf(player, V_x, c.of(player, V_x).real() + hspeed.real());

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/common/Data.h"
-#include "game/world/platforms/Gadgets.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -37,7 +37,7 @@ constexpr Gate kRight{{0, 0, -4, 63}, {12, 0, 21, 63}, {-1, 0, 19, 63}, {0, 0, 1
 // The player meets the rectangle, placed at the gate's origin.
 bool PlayerInZone(Code& c, const Rect& r) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  return gadgets::PlayerIn(c, x + r.x1, y + r.y1, x + r.x2, y + r.y2);
+  return game::PlayerIn(c, x + r.x1, y + r.y1, x + r.x2, y + r.y2);
 }
 
 // The smallest rectangle holding both (their corners in any order).
@@ -75,13 +75,13 @@ void Operate(Code& c, const Gate& g) {
     if (!NumberIs(ready, kClosed)) return;
     c.set(V_ready, kPressed);
     c.set(V_issolid, 1);
-    if (g.bumps) gadgets::Play(c, snd_bump);
+    if (g.bumps) game::Play(c, snd_bump);
   } else if (near && PlayerInZone(c, g.trigger)) {
     if (NumberIs(ready, kOpen)) return;
     c.set(V_issolid, 0);
     c.set(V_ready, kOpen);
     Swing(c, 1);
-    gadgets::Play(c, snd_kick);
+    game::Play(c, snd_kick);
   } else if (!(near && PlayerInZone(c, g.area)) && NumberIs(ready, kOpen)) {
     c.set(V_ready, kShutting);
     Swing(c, 2);

@@ -2,7 +2,6 @@
 // which carries a player on its top and shoves one in its way.
 #include "game/common/Data.h"
 #include "game/common/Script.h"
-#include "game/world/blocks/Blocks.h"
 #include "game/world/platforms/Riding.h"
 
 using game::Code;

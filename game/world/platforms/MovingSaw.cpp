@@ -6,7 +6,6 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
-#include "game/world/blocks/Blocks.h"
 #include "game/world/platforms/Riding.h"
 
 using game::Code;
@@ -64,6 +63,6 @@ void zbl_Object_obj_movingsaw_Step_2(CInstance* self, CInstance* other) {
   // The blade's rows and the carrying band and pushing strip lie in one box around the saw.
   double reach = std::fabs(c.get(V_hspeed).real());
   if (!riding::PlayerNear(c, reach, std::max(5.0, b.top - (y - kBlade)))) return;
-  if (blocks::PlayerIn(c, b.left, y - kBlade, b.right, y - 1)) c.userEventOf(obj_zazev, 0);
+  if (game::PlayerIn(c, b.left, y - kBlade, b.right, y - 1)) c.userEventOf(obj_zazev, 0);
   riding::CarryAndPush(c, true);
 }

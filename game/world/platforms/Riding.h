@@ -9,7 +9,7 @@
 #include "game/common/Carry.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
-#include "game/world/blocks/Blocks.h"
+#include "game/common/Sound.h"
 
 namespace riding {
 
@@ -87,14 +87,7 @@ inline void TakeSpeed(Code& c) { c.set(V_speed, c.of(game::kOther, V_setspeed));
 // The engine sound, restarted so that one copy plays.
 inline void Hum(Code& c) {
   c.call(F_audio_stop_sound, {snd_engine});
-  blocks::Play(c, snd_engine);
-}
-
-// A rope's length in cells, at most as many as the room is cells tall: a longer text would hang
-// every frame's drawing.
-inline double RopeLength(Code& c, double cells) {
-  double most = c.get(V_room_height).real() / 16;
-  return cells < most ? cells : most;
+  game::Play(c, snd_engine);
 }
 
 }  // namespace riding

@@ -1,6 +1,7 @@
 // Moving ropes: a motor block with a climbable rope under it, pushed by arrows or circling, and its
 // touch-start kind that runs the track once the player climbs on.
 #include "game/common/Actions.h"
+#include "game/common/Rope.h"
 #include "game/common/Script.h"
 #include "game/world/platforms/Riding.h"
 
@@ -95,7 +96,7 @@ void zbl_Object_obj_movingrope_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_movingrope_Draw_0", self, other);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   c.call(F_draw_sprite, {spr_movingrope, 0, x, y});
-  double length = riding::RopeLength(c, c.get(V_ropelength).real());
+  double length = game::RopeLength(c, c.get(V_ropelength).real());
   for (double i = 1; i <= length; ++i) c.call(F_draw_sprite, {spr_movingrope, i == length ? 2 : 1, x, y + kCell * i});
 }
 

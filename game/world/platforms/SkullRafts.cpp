@@ -3,7 +3,6 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
-#include "game/world/blocks/Blocks.h"
 #include "game/world/platforms/Riding.h"
 
 using game::Code;
@@ -46,7 +45,7 @@ void Float(Code& c) {
 void Lead(Code& c) {
   game::Box b = game::BoxOf(c);
   if (NumberIs(c.get(V_ready), 0) &&
-      blocks::PlayerIn(c, b.left - c.get(V_length).real(), b.top - 2, b.right, b.top + 4)) {
+      game::PlayerIn(c, b.left - c.get(V_length).real(), b.top - 2, b.right, b.top + 4)) {
     c.userEvent(0);
     return;
   }

@@ -2,7 +2,6 @@
 // in the 80-pixel zone in front of them, except while a P-switch runs.
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
-#include "game/world/platforms/Gadgets.h"
 
 using game::Code;
 using game::NumberIs;
@@ -62,13 +61,13 @@ void Stream(Code& c, const Pipe& p, int32_t alarm, int32_t offset, int32_t delta
 bool WallAhead(Code& c, const Pipe& p) {
   Value player = obj_zazev;
   double x = c.of(player, V_x).real() + p.way * kWallProbe;
-  return gadgets::InRect(c, x, c.of(player, V_bbox_top).real(), x, c.of(player, V_y).real() + 31, obj_solid);
+  return game::InRect(c, x, c.of(player, V_bbox_top).real(), x, c.of(player, V_y).real() + 31, obj_solid);
 }
 
 // The player in the pipe's zone is pushed along the wind, up to the limit.
 void PushPlayer(Code& c, const Pipe& p) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (!gadgets::PlayerIn(c, x + p.zone[0], y + p.zone[1], x + p.zone[2], y + p.zone[3])) return;
+  if (!game::PlayerIn(c, x + p.zone[0], y + p.zone[1], x + p.zone[2], y + p.zone[3])) return;
   if (!p.across && WallAhead(c, p)) return;
   Value speed = c.of(obj_zazev, p.Speed());
   bool short_of_limit = p.way < 0 ? speed > Value(-kLimit) : speed < Value(kLimit);

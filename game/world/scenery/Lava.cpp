@@ -2,7 +2,7 @@
 // lights the dark; quicksand slows a fall to half a pixel a step and lets a fresh jump hop out.
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
-#include "game/world/platforms/Gadgets.h"
+#include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
@@ -76,7 +76,7 @@ void zbl_Object_obj_quicksand_Collision_0(CInstance* self, CInstance* other) {
   Value player = game::kOther;
   c.setOf(player, V_stompstyle, 0);
   if (!NumberIs(c.of(player, V_jumpnow), 1) && c.call(F_keyboard_check_pressed, {kShift}).truth()) {
-    gadgets::Play(c, snd_jump);
+    game::Play(c, snd_jump);
     c.setOf(player, V_vspeed, kHop);
     c.setOf(player, V_jumpnow, 1);
     c.call(F_keyboard_clear, {kShift});

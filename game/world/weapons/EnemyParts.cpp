@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/common/Actions.h"
+#include "game/common/Chase.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
@@ -290,26 +291,14 @@ void zbl_Object_obj_monty_Create_0(CInstance* self, CInstance* other) {
 namespace {
 
 constexpr double kMontyTop = 1.5, kMontyPush = 0.05;
-
-void ChasePlayer(Code& c) {
-  bool right = c.of(obj_zazev, V_x) > c.get(V_x);
-  double hspeed = c.get(V_hspeed).real() + (right ? kMontyPush : -kMontyPush);
-  c.set(V_direct, right ? 1 : -1);
-  if (Value(hspeed) > Value(kMontyTop)) hspeed = kMontyTop;
-  if (Value(hspeed) < Value(-kMontyTop)) hspeed = -kMontyTop;
-  c.set(V_hspeed, hspeed);
-}
+constexpr game::Chaser kMontyChase{kMontyPush, kMontyTop, false, true};
 
 }  // namespace
 
 void zbl_Object_obj_monty_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_monty_Step_0", self, other);
-  Value before = c.get(V_hspeed);
-  c.set(V_prevhspeed, before);
-  c.call(F_event_inherited);
-  Value hspeed = c.get(V_hspeed);
-  if (!(hspeed == before)) c.set(V_hspeed, c.call(F_sign, {hspeed}).real() * kMontyTop);
-  if (Exists(c, obj_zazev)) ChasePlayer(c);
+  game::StepAndRebound(c, kMontyTop);
+  game::ChaseAcross(c, kMontyChase);
   c.set(V_image_speed, c.get(V_speed).real() / 3);
 }
 

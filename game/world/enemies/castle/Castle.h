@@ -1,4 +1,4 @@
-// What the castle and track enemies share: their lights, puffs, overlap tests and the turning
+// What the castle and track enemies share: their lights, overlap tests and the turning
 // sense a circle marker on their cell gives.
 #pragma once
 
@@ -11,11 +11,6 @@ namespace castle {
 
 using game::Code;
 using game::Value;
-
-// An obj_smoke at the origin moved by (dx, dy); its id.
-inline Value Smoke(Code& c, double dx = 0, double dy = 0) {
-  return c.call(F_instance_create, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, obj_smoke});
-}
 
 // place_meeting with self's mask moved by (dx, dy).
 inline bool Meeting(Code& c, double dx, double dy, int32_t object) {

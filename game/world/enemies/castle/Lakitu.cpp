@@ -1,10 +1,10 @@
 // The lakitu: hovers at the top of the view, keeps pace with the camera's focus inside its range,
 // throws a bomb every 150 steps while the player is in the range, and leaves a respawner when killed.
+#include "game/common/Bobbing.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
-#include "game/world/enemies/crawlers/Bob.h"
 
 using game::Code;
 using game::Value;

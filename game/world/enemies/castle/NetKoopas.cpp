@@ -248,7 +248,7 @@ void zbl_Object_obj_netspark_Other_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_netspark_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_netspark_Other_11", self, other);
-  castle::Smoke(c);
+  game::Smoke(c);
 }
 
 void zbl_Object_obj_netspark_Other_24(CInstance* self, CInstance* other) {

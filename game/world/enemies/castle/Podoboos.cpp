@@ -16,7 +16,7 @@ constexpr double kFallCap = 3;
 
 // A lava splash at the origin moved down by dy.
 void Splash(Code& c, double dy) {
-  Value splash = castle::Smoke(c, 0, dy);
+  Value splash = game::Smoke(c, 0, dy);
   c.setOf(splash, V_sprite_index, spr_lavasplash);
 }
 
@@ -118,7 +118,7 @@ void zbl_Object_obj_podoboo_Other_24(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_podoboo_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_Other_11", self, other);
-  castle::Smoke(c);
+  game::Smoke(c);
 }
 
 // Upside down while falling, over the same 16 rows.
@@ -170,7 +170,7 @@ void zbl_Object_obj_podoboo_bounce_Other_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_podoboo_bounce_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_podoboo_bounce_Other_11", self, other);
-  castle::Smoke(c, -8, 0);
+  game::Smoke(c, -8, 0);
 }
 
 void zbl_Object_obj_podoboo_bounce_Other_24(CInstance* self, CInstance* other) {

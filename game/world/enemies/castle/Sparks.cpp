@@ -116,7 +116,7 @@ void zbl_Object_obj_littlespark_Other_24(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_littlespark_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_littlespark_Other_11", self, other);
-  castle::Smoke(c);
+  game::Smoke(c);
 }
 
 void zbl_Object_obj_littlespark_Other_0(CInstance* self, CInstance* other) {
@@ -140,7 +140,7 @@ void zbl_Object_obj_giantspark_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_giantspark_Other_11(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_giantspark_Other_11", self, other);
-  castle::Smoke(c, 8, 8);
+  game::Smoke(c, 8, 8);
 }
 
 void zbl_Object_obj_giantspark_Draw_0(CInstance* self, CInstance* other) {

@@ -3,7 +3,6 @@
 #include "game/common/Armoured.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
-#include "game/world/enemies/crawlers/Crawlers.h"
 
 using game::Box;
 using game::BoxOf;
@@ -19,7 +18,7 @@ bool BrickAhead(Code& c) {
   if (hspeed == 0) return false;
   Box b = BoxOf(c);
   double x = (hspeed > 0 ? b.right : b.left) + 2 * hspeed;
-  return Found(crawlers::Rect(c, x, b.top, x, b.bottom - 1, obj_bluebrick, false));
+  return Found(game::RectFind(c, x, b.top, x, b.bottom - 1, obj_bluebrick, false));
 }
 
 // Stops and sends a lift for the brick into the cell directly ahead.

@@ -1,9 +1,9 @@
 // The cheep-cheeps: swim along a line in water, bobbing in the drawing, leap at a player above
 // when the surface is near, and flop about on land until they are back in water.
+#include "game/common/Bobbing.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
-#include "game/world/enemies/crawlers/Bob.h"
 #include "game/world/enemies/crawlers/Crawlers.h"
 
 using game::Code;

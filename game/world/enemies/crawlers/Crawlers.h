@@ -13,11 +13,6 @@ using game::Value;
 
 inline double Rounded(Code& c, int32_t var) { return c.call(F_round, {c.get(var)}).real(); }
 
-// A rectangle given by two opposite corners in either order.
-inline Value Rect(Code& c, double x1, double y1, double x2, double y2, int32_t object, bool precise) {
-  return game::RectFind(c, x1, y1, x2, y2, object, precise);
-}
-
 // Turns back where a slope meets the bottom corner ahead, looked for `lead` steps of the motion
 // beyond the box.
 inline void TurnAtSlope(Code& c, double lead) {

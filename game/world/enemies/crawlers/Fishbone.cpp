@@ -1,8 +1,8 @@
 // The fishbone: swims level at the height it was placed, turning at walls, enemies and slopes, and
 // bobs in its drawing.
+#include "game/common/Bobbing.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
-#include "game/world/enemies/crawlers/Bob.h"
 #include "game/world/enemies/crawlers/Crawlers.h"
 
 using game::Code;

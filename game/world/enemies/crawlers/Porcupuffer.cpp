@@ -2,10 +2,11 @@
 // bouncing off walls, enemies and slopes at full speed, and bobs in its drawing.
 #include <algorithm>
 
+#include "game/common/Bobbing.h"
+#include "game/common/Chase.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
-#include "game/world/enemies/crawlers/Bob.h"
 #include "game/world/enemies/crawlers/Crawlers.h"
 
 using game::Code;
@@ -14,21 +15,12 @@ using game::Value;
 namespace {
 
 constexpr double kTop = 1.5, kPull = 0.05;
+constexpr game::Chaser kChase{kPull, kTop, true, false};
 
-Value Sign(Code& c, double v) { return c.call(F_sign, {v}); }
-
-// Towards the player's x, facing it; with no player, facing the way it drifts.
-void ChaseSideways(Code& c) {
-  if (!game::Exists(c, obj_zazev)) {
-    double hspeed = c.get(V_hspeed).real();
-    if (hspeed != 0) c.set(V_direct, Sign(c, hspeed));
-    return;
-  }
-  Value px = c.of(obj_zazev, V_x), x = c.get(V_x);
-  double side = px > x ? 1 : px < x ? -1 : 0;
-  if (side == 0) return;
-  c.add(V_hspeed, side * kPull);
-  c.set(V_direct, side);
+// With no player to chase, it faces the way it drifts.
+void FaceDrift(Code& c) {
+  double hspeed = c.get(V_hspeed).real();
+  if (hspeed != 0) c.set(V_direct, c.call(F_sign, {hspeed}));
 }
 
 }  // namespace
@@ -49,12 +41,9 @@ void zbl_Object_obj_porchupuffer_Alarm_0(CInstance* self, CInstance* other) {
 // A turn by the parent's Step goes off at full speed; the chase then pulls it back.
 void zbl_Object_obj_porchupuffer_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_porchupuffer_Step_0", self, other);
-  Value before = c.get(V_hspeed);
-  c.set(V_prevhspeed, before);
-  c.call(F_event_inherited);
-  double hspeed = c.get(V_hspeed).real();
-  if (!(Value(hspeed) == before)) c.set(V_hspeed, Sign(c, hspeed).real() * kTop);
-  ChaseSideways(c);
+  game::StepAndRebound(c, kTop);
+  if (game::ChaseAcross(c, kChase)) return;
+  FaceDrift(c);
   c.set(V_hspeed, std::clamp(c.get(V_hspeed).real(), -kTop, kTop));
 }
 

@@ -3,7 +3,6 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Sound.h"
-#include "game/world/enemies/crawlers/Crawlers.h"
 
 using game::Box;
 using game::BoxOf;
@@ -45,7 +44,7 @@ namespace {
 // Rising into a solid whose underside it has not passed by 5 px: hangs from it again.
 void CatchCeiling(Code& c) {
   Box b = BoxOf(c);
-  Value solid = crawlers::Rect(c, b.left, b.top, b.right, b.top + c.get(V_vspeed).real(), obj_solid, true);
+  Value solid = game::RectFind(c, b.left, b.top, b.right, b.top + c.get(V_vspeed).real(), obj_solid, true);
   if (!Found(solid) || !(c.get(V_y) > Value(c.of(solid, V_bbox_bottom).real() - 5))) return;
   c.set(V_y, c.of(solid, V_bbox_bottom).real() + 1);
   c.set(V_hspeed, 0);
@@ -57,14 +56,14 @@ void CatchCeiling(Code& c) {
 
 bool Hanging(Code& c) {
   Box b = BoxOf(c);
-  return NumberIs(c.get(V_gravity), 0) && Found(crawlers::Rect(c, b.left, b.top - 1, b.right, b.top, obj_solid, false));
+  return NumberIs(c.get(V_gravity), 0) && Found(game::RectFind(c, b.left, b.top - 1, b.right, b.top, obj_solid, false));
 }
 
 bool FloorWithinReach(Code& c) {
   Box b = BoxOf(c);
   double reach = b.bottom + c.get(V_vspeed).real();
-  return Found(crawlers::Rect(c, b.left, b.bottom, b.right, reach, obj_solidtop, false)) ||
-         Found(crawlers::Rect(c, b.left, b.bottom, b.right, reach, obj_slopeparent, true));
+  return Found(game::RectFind(c, b.left, b.bottom, b.right, reach, obj_solidtop, false)) ||
+         Found(game::RectFind(c, b.left, b.bottom, b.right, reach, obj_slopeparent, true));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // until a hit tears their wings off, and the jumping koopa.
 #include <cmath>
 
+#include "game/common/Chase.h"
 #include "game/common/Circling.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
@@ -14,8 +15,7 @@ namespace {
 
 constexpr double kFullSpeed = 1.5;
 constexpr double kCharge = 0.05;
-
-double Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+constexpr game::Chaser kCharger{kCharge, kFullSpeed, false, false};
 
 double Clip(double v) { return std::fmax(-kFullSpeed, std::fmin(kFullSpeed, v)); }
 
@@ -34,20 +34,9 @@ void HitLeavesShell(Code& c, int32_t shellSprite) {
   if (shellSprite >= 0) c.setOf(shell, V_sprite_index, shellSprite);
 }
 
-// A change of hspeed made by the enemy Step becomes full speed in the new direction.
-void FullSpeedOnTurn(Code& c) {
-  Value hspeed = c.get(V_hspeed);
-  if (!(hspeed == c.get(V_prevhspeed))) c.set(V_hspeed, Sign(hspeed.real()) * kFullSpeed);
-}
-
-// Accelerates towards the player's x (left when level with it) and faces it; false without a player.
-bool ChaseAcross(Code& c) {
-  if (!NumberIs(c.get(V_chargenow), 1) || !game::Exists(c, obj_zazev)) return false;
-  double to = game::PlayerLeftOrLevel(c) ? -1 : 1;
-  c.set(V_hspeed, Clip(c.get(V_hspeed).real() + to * kCharge));
-  c.set(V_direct, to);
-  return true;
-}
+// Once charging, accelerates towards the player's x (left when level with it) and faces it; false
+// before then or without a player.
+bool Charge(Code& c) { return NumberIs(c.get(V_chargenow), 1) && game::ChaseAcross(c, kCharger); }
 
 // A hit leaving 1 to 30 hit points: the walker of the table takes its place with its hit points
 // (and its speed when asked), and the wings fly off.
@@ -130,10 +119,8 @@ void zbl_Object_obj_koopa_hyper_Alarm_10(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_koopa_hyper_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_koopa_hyper_Step_0", self, other);
-  c.set(V_prevhspeed, c.get(V_hspeed));
-  c.call(F_event_inherited);
-  FullSpeedOnTurn(c);
-  ChaseAcross(c);
+  game::StepAndRebound(c, kFullSpeed);
+  Charge(c);
   c.set(V_image_speed, c.get(V_speed).real() / 3);
 }
 
@@ -276,11 +263,9 @@ void zbl_Object_obj_parakoopa_hyper_Alarm_10(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_parakoopa_hyper_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_parakoopa_hyper_Step_0", self, other);
-  c.set(V_prevhspeed, c.get(V_hspeed));
-  c.call(F_event_inherited);
-  FullSpeedOnTurn(c);
+  game::StepAndRebound(c, kFullSpeed);
   Hover(c);
-  if (ChaseAcross(c)) ChaseUpDown(c);
+  if (Charge(c)) ChaseUpDown(c);
   c.set(V_image_speed, c.get(V_speed).real() / 4);
 }
 

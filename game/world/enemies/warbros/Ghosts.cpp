@@ -3,8 +3,8 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
+#include "game/common/Guard.h"
 #include "game/common/Sound.h"
-#include "game/world/enemies/warbros/WarBros.h"
 
 using game::Code;
 using game::NumberIs;
@@ -31,35 +31,6 @@ void GhostLook(Code& c) {
 
 }  // namespace
 
-namespace warbros {
-
-void ChaseStep(Code& c) {
-  if (c.of(obj_zazev, V_x) > c.get(V_x)) {
-    c.add(V_hspeed, 0.1);
-    c.set(V_direct, 1);
-  } else {
-    c.add(V_hspeed, -0.1);
-    c.set(V_direct, -1);
-  }
-  double hspeed = c.get(V_hspeed).real();
-  if (hspeed > 3)
-    c.set(V_hspeed, 3);
-  else if (hspeed < -3)
-    c.set(V_hspeed, -3);
-}
-
-void CaughtPlayer(Code& c) {
-  c.with(obj_messagebox, [&] { game::Destroy(c); });
-  c.with(game::kOther, [&] { FullHit(c); });
-}
-
-void StandForGood(Code& c) {
-  c.set(V_state, -1);
-  c.set(V_hspeed, 0);
-}
-
-}  // namespace warbros
-
 // ---------------------------------------------------------------------------------------------
 // obj_ghost
 
@@ -83,25 +54,25 @@ void zbl_Object_obj_ghost_Alarm_10(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_ghost_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ghost_Alarm_0", self, other);
-  warbros::Wander(c, false);
+  game::Wander(c, false);
 }
 
 void zbl_Object_obj_ghost_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ghost_Alarm_3", self, other);
-  warbros::LookRound(c, 15);
+  game::LookRound(c, 15);
 }
 
 // The chase goes on while it sees the player; lost, it stands and looks around.
 void zbl_Object_obj_ghost_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ghost_Alarm_1", self, other);
-  if (warbros::SeesPlayer(c)) {
+  if (game::SeesPlayer(c)) {
     c.setAlarm(1, 2);
     return;
   }
   if (NumberIs(c.get(V_state), -1)) return;
   c.set(V_state, 2);
   c.set(V_hspeed, 0);
-  c.setAlarm(0, warbros::Pace(c));
+  c.setAlarm(0, game::Pace(c));
   c.setAlarm(3, 60);
 }
 
@@ -110,19 +81,19 @@ void zbl_Object_obj_ghost_Step_0(CInstance* self, CInstance* other) {
   c.call(F_event_inherited);
   if (NumberIs(c.get(V_state), 1)) c.userEvent(6);
   GhostLook(c);
-  warbros::Sighting(c, 30, false);
+  game::Sighting(c, 30, false);
   if (!NumberIs(c.get(V_state), 3) || !game::Exists(c, obj_zazev)) return;
-  warbros::JumpAtHigherPlayer(c);
-  warbros::ChaseStep(c);
+  game::JumpAtHigherPlayer(c);
+  game::ChaseStep(c);
 }
 
 // The catch: the whole health bar, a laugh twice over, and it stands for good.
 void zbl_Object_obj_ghost_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ghost_Collision_0", self, other);
-  warbros::CaughtPlayer(c);
+  game::CaughtPlayer(c);
   game::Play(c, snd_laugh);
   game::Play(c, snd_laugh);
-  warbros::StandForGood(c);
+  game::StandForGood(c);
 }
 
 void zbl_Object_obj_ghost_Draw_0(CInstance* self, CInstance* other) {
@@ -133,7 +104,7 @@ void zbl_Object_obj_ghost_Draw_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_ghost_Draw_73(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ghost_Draw_73", self, other);
   c.call(F_event_inherited);
-  warbros::StateMark(c);
+  game::StateMark(c);
 }
 
 // ---------------------------------------------------------------------------------------------

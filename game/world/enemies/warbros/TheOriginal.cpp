@@ -3,6 +3,7 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
+#include "game/common/Guard.h"
 #include "game/common/Sound.h"
 #include "game/world/enemies/warbros/WarBros.h"
 
@@ -43,7 +44,7 @@ void ShowMotion(Code& c) {
 // Walking or looking around, it chases the moment it sees the player.
 void FirstSight(Code& c) {
   Value state = c.get(V_state);
-  if (!(NumberIs(state, 1) || NumberIs(state, 2)) || !warbros::SeesPlayer(c)) return;
+  if (!(NumberIs(state, 1) || NumberIs(state, 2)) || !game::SeesPlayer(c)) return;
   c.set(V_hspeed, 0);
   c.set(V_state, 3);
   if (!game::OutsideView(c)) game::Play(c, snd_move);
@@ -53,8 +54,8 @@ void FirstSight(Code& c) {
 // Chasing: jumps at a higher player (not once it has jumped ahead to an axe), steers to it.
 void Chase(Code& c) {
   if (!NumberIs(c.get(V_state), 3) || !game::Exists(c, obj_zazev)) return;
-  if (NumberIs(c.get(V_teleport), 0) || !game::Exists(c, obj_axe)) warbros::JumpAtHigherPlayer(c);
-  warbros::ChaseStep(c);
+  if (NumberIs(c.get(V_teleport), 0) || !game::Exists(c, obj_axe)) game::JumpAtHigherPlayer(c);
+  game::ChaseStep(c);
 }
 
 // Off screen once the view's right edge is past the axe: to its right, facing left and chasing.
@@ -117,9 +118,9 @@ void zbl_Object_obj_original_Other_25(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_original_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_original_Collision_0", self, other);
-  warbros::CaughtPlayer(c);
+  game::CaughtPlayer(c);
   game::Play(c, snd_roar);
-  warbros::StandForGood(c);
+  game::StandForGood(c);
 }
 
 void zbl_Object_obj_original_Other_11(CInstance* self, CInstance* other) {

@@ -8,6 +8,7 @@
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
+#include "game/common/Guard.h"
 #include "game/common/Sound.h"
 
 using game::Code;
@@ -121,74 +122,11 @@ Value AfterImage(Code& c, double direct) {
   return image;
 }
 
-Value Pace(Code& c) { return 150 + c.call(F_irandom, {100}).real(); }
-
-bool SeesPlayer(Code& c) { return c.script(zbl_Script_scr_enemy_sees_player, {c.get(V_id)}).truth(); }
-
-void Wander(Code& c, bool animate) {
-  Value state = c.get(V_state);
-  if (!NumberIs(state, 3)) c.setAlarm(0, Pace(c));
-  if (NumberIs(state, 0)) {
-    if (animate) c.set(V_image_speed, 0.15);
-    c.setAlarm(10, 2);
-  } else if (NumberIs(state, 1) && c.call(F_random, {10}) > Value(4)) {
-    c.set(V_state, 2);
-    c.set(V_hspeed, 0);
-    c.setAlarm(3, 60);
-  } else if (NumberIs(state, 2)) {
-    c.set(V_state, 1);
-    c.set(V_hspeed, 0.5 * c.get(V_direct).real());
-  }
-}
-
-void LookRound(Code& c, double count) {
-  if (!NumberIs(c.get(V_state), 2)) return;
-  c.set(V_direct, -c.get(V_direct).real());
-  c.set(V_statedelay, count);
-  c.setAlarm(3, 30);
-}
-
-void Sighting(Code& c, double threshold, bool inViewOnly) {
-  Value state = c.get(V_state);
-  bool looking = NumberIs(state, 1) || NumberIs(state, 2);
-  if (!(looking && SeesPlayer(c) && !(inViewOnly && game::OutsideView(c)))) {
-    c.set(V_statedelay, 0);
-    return;
-  }
-  if (!(c.get(V_statedelay) > Value(threshold))) {
-    c.add(V_statedelay, 1);
-    return;
-  }
-  c.set(V_hspeed, 0);
-  c.set(V_state, 3);
-  if (!game::OutsideView(c)) game::Play(c, snd_move);
-  c.setAlarm(1, 30);
-}
-
-void JumpAtHigherPlayer(Code& c) {
-  if (!NumberIs(c.get(V_gravity), 0) || !(c.of(obj_zazev, V_y) < Value(c.get(V_y).real() - 15))) return;
-  c.add(V_y, -1);
-  c.set(V_vspeed, -5);
-}
-
-void StateMark(Code& c) {
-  Value state = c.get(V_state);
-  double x = c.get(V_x).real() - 5, y = c.get(V_y).real() - 8;
-  if (NumberIs(state, 2)) c.call(F_draw_sprite, {spr_spritefont, 30, x, y});
-  if (NumberIs(state, 3)) c.call(F_draw_sprite, {spr_spritefont, 0, x, y});
-}
-
-void FullHit(Code& c) {
-  c.set(V_damage, 25);
-  c.set(V_invincible, 0);
-  c.userEvent(0);
-}
-
 }  // namespace warbros
 
+using game::Pace;
+using game::SeesPlayer;
 using warbros::IsGun;
-using warbros::Pace;
-using warbros::SeesPlayer;
 
 namespace {
 
@@ -298,7 +236,7 @@ bool ShotConnects(Code& c) {
 // Engaged on the ground: jumps toward a higher player and faces it.
 void Engaged(Code& c) {
   if (!NumberIs(c.get(V_state), 3) || !NumberIs(c.get(V_gravity), 0) || !game::Exists(c, obj_zazev)) return;
-  warbros::JumpAtHigherPlayer(c);
+  game::JumpAtHigherPlayer(c);
   c.set(V_direct, c.of(obj_zazev, V_x) > c.get(V_x) ? 1 : -1);
 }
 
@@ -312,12 +250,12 @@ void zbl_Object_obj_warbro_patrol_Alarm_10(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_warbro_patrol_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warbro_patrol_Alarm_0", self, other);
-  warbros::Wander(c, true);
+  game::Wander(c, true);
 }
 
 void zbl_Object_obj_warbro_patrol_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warbro_patrol_Alarm_3", self, other);
-  warbros::LookRound(c, 45);
+  game::LookRound(c, 45);
 }
 
 // Fires only when the shot can connect; a player out of sight sends it looking around.
@@ -343,14 +281,14 @@ void zbl_Object_obj_warbro_patrol_Step_0(CInstance* self, CInstance* other) {
     c.set(V_image_index, 2);
   else if (NumberIs(c.get(V_hspeed), 0))
     c.set(V_image_index, 0);
-  warbros::Sighting(c, 60, true);
+  game::Sighting(c, 60, true);
   Engaged(c);
 }
 
 void zbl_Object_obj_warbro_patrol_Draw_73(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warbro_patrol_Draw_73", self, other);
   c.call(F_event_inherited);
-  warbros::StateMark(c);
+  game::StateMark(c);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,7 +333,7 @@ void zbl_Object_obj_warbro_monster_Collision_304(CInstance* self, CInstance* oth
 // Every step of contact: the whole health bar off the player, and a roar.
 void zbl_Object_obj_warbro_monster_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warbro_monster_Collision_0", self, other);
-  c.with(game::kOther, [&] { warbros::FullHit(c); });
+  c.with(game::kOther, [&] { game::FullHit(c); });
   game::Play(c, snd_roar);
 }
 

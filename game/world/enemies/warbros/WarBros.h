@@ -33,41 +33,4 @@ void DrawGun(game::Code& c, const game::Value& gun, double x, double y, double d
 // An after-image of self at (x rounded, y) facing `direct`.
 game::Value AfterImage(game::Code& c, double direct);
 
-// The guards (war bro patrol, ghost): state 0 created, 1 walking, 2 looking around, 3 engaged or
-// chasing, -1 done.
-
-// 150 to 250 steps.
-game::Value Pace(game::Code& c);
-
-// The pacing alarm: re-armed unless engaged; created, it starts walking two steps later (animated
-// when `animate`); walking, it stops to look around now and then; looking around, it walks on.
-void Wander(game::Code& c, bool animate);
-
-// Looking around, it turns every 30 steps with its sight count set to `count`.
-void LookRound(game::Code& c, double count);
-
-// Walking or looking around, it counts the steps in a row it sees the player (only inside the view
-// when `inViewOnly`) and engages past `threshold`; any other step sets the count back to 0.
-void Sighting(game::Code& c, double threshold, bool inViewOnly);
-
-// On the ground with the player more than 15 pixels higher: a jump of -5.
-void JumpAtHigherPlayer(game::Code& c);
-
-// The question mark over its head while it looks around, the exclamation mark while engaged.
-void StateMark(game::Code& c);
-
-// In the player's context: a hit of the whole health bar, invincible or not.
-void FullHit(game::Code& c);
-
-// Chasing: 0.1 a step more toward the player, facing it, at most 3 either way.
-void ChaseStep(game::Code& c);
-
-// Touching the player (other): every message box gone and the whole health bar off it.
-void CaughtPlayer(game::Code& c);
-
-// It has the player: it stands for good.
-void StandForGood(game::Code& c);
-
-bool SeesPlayer(game::Code& c);
-
 }  // namespace warbros
