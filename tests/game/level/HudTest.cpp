@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/game/harness/GameHarness.h"
+#include "tests/game/level/PlayRoom.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ class HudTest : public ::testing::Test {
     ASSERT_TRUE(game.started());
     game.Script("scr_init_globals");
     game.Script("scr_clearvars");
-    game.SetGlobal("zazevstart", 1);
-    game.GoTo(rm_template);
-    // The logo's timers, still counting since the game started, would leave the room.
-    for (int n : {4, 6, 7}) game.Builtin("alarm_set", {n, -1}, game.First(obj_persistent));
+    playroom::Enter(game);
     manager = game.First(obj_levelmanager);
     ASSERT_NE(manager, nullptr);
   }

@@ -6,6 +6,7 @@
 
 #include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
+#include "tests/game/level/PlayRoom.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ class LevelEndTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(game.started());
     game.Script("scr_init_globals");
-    // Entered before: no level-start banner holds the room's instances deactivated.
-    game.SetGlobal("zazevstart", 1);
-    game.GoTo(rm_template);
-    // The logo's timers, still counting since the game started, would leave the room.
-    for (int n : {4, 6, 7}) game.Builtin("alarm_set", {n, -1}, game.First(obj_persistent));
-    for (CInstance* p : game.Instances(obj_zazev)) game.Builtin("instance_destroy", {}, p);
+    playroom::EnterWithoutPlayer(game);
   }
   double Var(CInstance* i, const char* name) { return game.Var(i, name).real(); }
   size_t Played(int32_t sound) { return harness::CountCalls(game, "audio_play_sound", sound); }

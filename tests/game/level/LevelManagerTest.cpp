@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/game/harness/GameHarness.h"
+#include "tests/game/level/PlayRoom.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ class ManagerTest : public ::testing::Test {
     Value section = game.Builtin("ds_map_find_value", {game.Global("leveldata"), "Main"});
     game.Builtin("ds_map_replace", {section, "WIDTH", 40});
     game.Builtin("ds_map_replace", {section, "HEIGHT", 20});
-    game.SetGlobal("zazevstart", 1);
-    game.GoTo(rm_template);
-    // The logo's timers, still counting since the game started, would leave the room.
-    for (int n : {4, 6, 7}) game.Builtin("alarm_set", {n, -1}, game.First(obj_persistent));
+    playroom::Enter(game);
     manager = game.First(obj_levelmanager);
     player = game.First(obj_zazev);
     ASSERT_NE(manager, nullptr);
