@@ -397,13 +397,18 @@ TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
   EXPECT_EQ(madeAfter, 0) << "a layer made after the save is gone";
 }
 
-// A save whose last tile id lies below a tile it holds, restored by a second game (whose camera and layer
-// counters start again): what is made after the restore takes ids above every restored one.
-TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
+// The first room with its two layers, and a background to make tiles of.
+void GiveTwoLayersAndATileBackground(zbb::Game& game) {
   GiveFirstRoomTwoLayers(game);
   zbb::Background tiles;
   tiles.name = "bg_tiles";
   game.backgrounds.push_back(tiles);
+}
+
+// A save whose last tile id lies below a tile it holds, restored by a second game (whose camera and layer
+// counters start again): what is made after the restore takes ids above every restored one.
+TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
+  GiveTwoLayersAndATileBackground(game);
   Write();
   struct Ids {
     double tile = -1, camera = -1, layer = -1;
@@ -442,10 +447,7 @@ TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
 // takes the instance and tile ids that were made right after the save, while the layer and camera counters,
 // which the save does not hold, stay above every id handed out. The file keeps its two words.
 TEST_F(GameSaveTest, TheIdCountersRoundTripThroughASave) {
-  GiveFirstRoomTwoLayers(game);
-  zbb::Background tiles;
-  tiles.name = "bg_tiles";
-  game.backgrounds.push_back(tiles);
+  GiveTwoLayersAndATileBackground(game);
   Write();
   struct Ids {
     double instance = -1, tile = -1, camera = -1, layer = -1;
