@@ -87,10 +87,13 @@ void LandOnGround(Code& c, Value& vspeed) {
 
 // The rows under and in the box's foot that the slope tests below look at, relative to its bottom:
 // going down (0 to 4, -4), climbing (-4 to 0, -8), standing (1).
-Box Row(const Box& b, double top, double bottom) { return {b.left, b.bottom + top, b.right, b.bottom + bottom}; }
+Box RowsAtFoot(const Box& b, double top, double bottom) { return {b.left, b.bottom + top, b.right, b.bottom + bottom}; }
 bool SlopeNear(Code& c) {
   Box b = BoxOf(c);
-  return NearAny(c, {Row(b, 0, 4), Row(b, -4, -4), Row(b, -4, 0), Row(b, -8, -8), Row(b, 1, 1)}, obj_slopeparent);
+  return NearAny(c,
+                 {RowsAtFoot(b, 0, 4), RowsAtFoot(b, -4, -4), RowsAtFoot(b, -4, 0), RowsAtFoot(b, -8, -8),
+                  RowsAtFoot(b, 1, 1)},
+                 obj_slopeparent);
 }
 
 // With no vertical speed it keeps to a slope going down.

@@ -44,15 +44,10 @@ struct OverlayMark {
   OverlayMark& operator=(const OverlayMark&) = delete;
 };
 
-// One profiled call of a runner stage while the profiler is active. A stage that switches the profiler
-// off leaves its mark open, as every mark does; the next profiled frame starts with an empty stack.
+// One profiled call of a runner stage while the profiler is active.
 struct StageMark {
-  explicit StageMark(int32_t stage) {
-    if (g_ProfilerOn) Profiler::Push(Profiler::kStage, stage);
-  }
-  ~StageMark() {
-    if (g_ProfilerOn) Profiler::Pop();
-  }
+  explicit StageMark(int32_t stage) { Profiler_Push(Profiler::kStage, stage); }
+  ~StageMark() { Profiler_Pop(); }
   StageMark(const StageMark&) = delete;
   StageMark& operator=(const StageMark&) = delete;
 };

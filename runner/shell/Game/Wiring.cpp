@@ -218,12 +218,12 @@ void WireCore() {
   g_CoreServices.showMessageBox = ShowMessageBox;
   g_CoreServices.gameEnd = [] { g_NewRoom = kRoomChangeEndGame; };
   g_CoreServices.outOfMemoryBox = OutOfMemoryBox;
-#ifdef ZB_SHELL_HAS_SOUND
-  g_CoreServices.runEnd.soundHardwareEnd = SoundHardware_Quit;
-  g_CoreServices.runEnd.legacySoundStop = Sound_StopAll;
   g_CoreServices.runEnd.profilerWriteReport = Profiler::FinalDump;
   g_CoreServices.profiler.push = Profiler::Push;
   g_CoreServices.profiler.pop = Profiler::Pop;
+#ifdef ZB_SHELL_HAS_SOUND
+  g_CoreServices.runEnd.soundHardwareEnd = SoundHardware_Quit;
+  g_CoreServices.runEnd.legacySoundStop = Sound_StopAll;
 #endif
   g_ShellServices.errorReport.getContext = FillErrorContext;
   VM_Install();

@@ -51,8 +51,8 @@ constexpr Weapon kWeapons[] = {
     {424, obj_flamethrower, kNoSound, obj_flamethrower_fire, -8, 16, -6, 6, 0, Extra::kNone, 3},
 };
 
-// The row of a gun value, compared as a whole number; null without one.
-const Weapon* Row(double gun) {
+// The weapon row of a gun value, compared as a whole number; null without one.
+const Weapon* WeaponOf(double gun) {
   double whole = WholeGun(gun);
   for (const Weapon& w : kWeapons)
     if (w.gun == whole) return &w;
@@ -84,7 +84,7 @@ void SetUp(Code& c, const Weapon& w, double direct, double own) {
 }  // namespace
 
 double FireGun(Code& c, double gun, double i, double j, double direct, double& count) {
-  const Weapon* w = Row(gun);
+  const Weapon* w = WeaponOf(gun);
   if (!w) return -1;
   if (w->gun == kRapidLaser) RapidLaserSounds(c, count);
   if (w->sound != kNoSound) game::Play(c, w->sound);
@@ -95,7 +95,7 @@ double FireGun(Code& c, double gun, double i, double j, double direct, double& c
 }
 
 void Drop(Code& c, double gun, double x, double y, double direct) {
-  const Weapon* w = Row(gun);
+  const Weapon* w = WeaponOf(gun);
   if (!w) return;
   c.setOf(c.call(F_instance_create, {x, y, w->drop}), V_direct, direct);
 }
