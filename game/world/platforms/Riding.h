@@ -86,7 +86,7 @@ inline void TakeSpeed(Code& c) { c.set(V_speed, c.of(game::kOther, V_setspeed));
 
 // The engine sound, restarted so that one copy plays.
 inline void Hum(Code& c) {
-  c.call(F_audio_stop_sound, {snd_engine});
+  game::StopSound(c, snd_engine);
   game::Play(c, snd_engine);
 }
 
