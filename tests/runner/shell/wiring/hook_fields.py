@@ -381,6 +381,8 @@ def main(argv):
     for name, path, line in sorted(standalone_roots):
         em.standalone(name, path, line)
 
+    if not em.records:
+        raise ParseError("no services or hook record found under " + ", ".join(folders))
     unreached = sorted(f"{s.path}:{s.line}: {s.name}" for lst in structs.values() for s in lst
                        if RECORD_NAME.match(s.name.split("::")[-1]) and s.name.split("::")[-1] not in em.reached)
     if unreached:
