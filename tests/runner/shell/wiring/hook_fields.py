@@ -50,7 +50,7 @@ def strip_comments(text):
             j = n if j < 0 else j + 2
             out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
             i = j
-        elif c in "\"'":
+        elif c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isalnum()):
             if c == '"' and i > 0 and text[i - 1] == "R":
                 m = re.match(r'"([^(\s]*)\(', text[i:])
                 end = text.find(")" + m.group(1) + '"', i) if m else -1
@@ -79,13 +79,15 @@ class Struct:
         self.members = None  # parsed on demand: [(name, type, line, nested struct name or None)]
 
 
-class Header:
-    def __init__(self, path, text):
-        self.path, self.text = path, text
+def first_line(text, start, end):
+    """The line of the first character that is not blank in text[start:end]."""
+    piece = text[start:end]
+    return line_of(text, start + len(piece) - len(piece.lstrip()))
 
 
-def scan_header(path, text, structs, roots, fn_aliases):
-    """Walks the namespace level of one header: struct definitions, aliases, globals and accessors."""
+def scan_header(path, text, structs, statements):
+    """Walks the namespace level of one header: its struct definitions, and its statements and function
+    heads at namespace level as (path, line, namespace, text, has body)."""
     scopes = []  # one entry per open brace: (kind, name, start)
     stmt_start = 0
     i, n = 0, len(text)
@@ -98,7 +100,7 @@ def scan_header(path, text, structs, roots, fn_aliases):
             i = n if j < 0 else j
             stmt_start = i
             continue
-        if c in "\"'":
+        if c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isalnum()):
             j = i + 1
             while j < n and text[j] != c:
                 j += 2 if text[j] == "\\" else 1
@@ -114,6 +116,10 @@ def scan_header(path, text, structs, roots, fn_aliases):
                                 head_flat)
             if at_top and (m_ns or m_ext):
                 scopes.append(("ns", (m_ns.group(1) or "") if m_ns else "", i))
+            elif at_top and head_flat.endswith(")"):
+                ns = "::".join(x for k, x, _ in scopes if x)
+                statements.append((path, first_line(text, stmt_start, i), ns, head_flat, True))
+                scopes.append(("block", None, i))
             elif at_top and m_struct and not head_flat.startswith("enum"):
                 scopes.append(("struct", (m_struct.group(2), m_struct.group(4) is not None, stmt_start), i))
             else:
@@ -127,14 +133,14 @@ def scan_header(path, text, structs, roots, fn_aliases):
                 sname, has_base, head_start = name
                 ns = "::".join(x for k, x, _ in scopes if x)
                 full = f"{ns}::{sname}" if ns else sname
-                s = Struct(full, path, line_of(text, head_start + len(text[head_start:start]) - len(text[head_start:start].lstrip())),
-                           text[start + 1:i], start + 1, text, has_base)
+                s = Struct(full, path, first_line(text, head_start, start), text[start + 1:i], start + 1, text, has_base)
                 structs.setdefault(sname, []).append(s)
             stmt_start = i + 1
         elif c == ";":
             if at_top:
                 ns = "::".join(x for k, x, _ in scopes if x)
-                top_statement(path, text, stmt_start, i, ns, roots, fn_aliases)
+                statements.append((path, first_line(text, stmt_start, i), ns, " ".join(text[stmt_start:i].split()),
+                                   False))
             stmt_start = i + 1
         i += 1
     if scopes:
@@ -145,28 +151,33 @@ def qualified(ns, name):
     return f"{ns}::{name}" if ns else name
 
 
-def top_statement(path, text, start, end, ns, roots, fn_aliases):
-    stmt = " ".join(text[start:end].split())
-    line = line_of(text, start + len(text[start:end]) - len(text[start:end].lstrip()))
-    m = re.fullmatch(r"using\s+(\w+)\s*=\s*(.+)", stmt)
+def alias_of(statement):
+    """The name a statement gives to a function pointer or std::function type, or None."""
+    m = re.fullmatch(r"using\s+(\w+)\s*=\s*(.+)", statement)
     if m and ("(*)" in m.group(2).replace(" ", "") or m.group(2).startswith("std::function<")):
-        fn_aliases.add(m.group(1))
-        return
-    m = re.fullmatch(r"typedef\s+.*\(\s*\*\s*(\w+)\s*\)\s*\(.*\)", stmt)
-    if m:
-        fn_aliases.add(m.group(1))
-        return
+        return m.group(1)
+    m = re.fullmatch(r"typedef\s+.*\(\s*\*\s*(\w+)\s*\)\s*\(.*\)", statement)
+    return m.group(1) if m else None
+
+
+def roots_of(path, line, ns, stmt, has_body, fn_aliases):
+    """The globals and accessors one namespace-level statement declares: (kind, name, type, path, line).
+    An extern that names a hook type in a form it cannot read stops it."""
+    accessor = re.fullmatch(r"(?:\[\[\w+\]\]\s*)?(?:(?:inline|static)\s+)*([\w:]+)\s*&\s*(\w+)\s*\(\s*\)", stmt)
+    if accessor:
+        return [("accessor", qualified(ns, accessor.group(2)) + "()", accessor.group(1), path, line)]
+    if has_body or not stmt.startswith("extern "):
+        return []
     m = re.fullmatch(r"extern\s+(?:const\s+)?[\w:<>,\s*]*?\(\s*\*\s*(\w+)\s*\)\s*\(.*\)", stmt)
     if m:
-        roots.append(("fnglobal", qualified(ns, m.group(1)), None, path, line))
-        return
-    m = re.fullmatch(r"extern\s+(std::function<.*>|[\w:]+)\s+(\w+)", stmt)
+        return [("fnglobal", qualified(ns, m.group(1)), None, path, line)]
+    m = re.fullmatch(r"extern\s+(std::function<.*>|[\w:]+)\s+(\w+(?:\s*,\s*\w+)*)", stmt)
     if m:
-        roots.append(("global", qualified(ns, m.group(2)), m.group(1), path, line))
-        return
-    m = re.fullmatch(r"(?:\[\[\w+\]\]\s*)?([\w:]+)\s*&\s*(\w+)\s*\(\s*\)", stmt)
-    if m:
-        roots.append(("accessor", qualified(ns, m.group(2)) + "()", m.group(1), path, line))
+        return [("global", qualified(ns, name.strip()), m.group(1), path, line) for name in m.group(2).split(",")]
+    words = set(re.findall(r"\w+", stmt))
+    if "(*" in stmt.replace(" ", "") or "std::function" in stmt or words & fn_aliases:
+        fail(path, line, stmt, "a hook global in a form this guard cannot name (an array of hooks?)")
+    return []
 
 
 def split_top(text, sep):
@@ -267,7 +278,7 @@ def parse_members(s, structs):
             continue
         line = line_of(s.text, s.body_start + off + len(stmt) - len(stmt.lstrip()))
         m = re.fullmatch(r"(?P<ret>[^()]+?(?:<[^;]*>)?[\s*&]*)\(\s*\*\s*(?P<name>\w+)\s*\)\s*\((?P<params>.*)\)"
-                         r"\s*(?:=\s*nullptr|\{\s*(?:nullptr)?\s*\})?", flat)
+                         r"\s*(?:=\s*[^=].*|\{.*\})?", flat)
         if m and m.group("ret").strip() and not (set(m.group("ret").split()) & FORBIDDEN_WORDS):
             members.append((m.group("name"), "function pointer", line, None))
             continue
@@ -352,7 +363,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     root, output, folders = argv[1], argv[2], argv[3:]
-    structs, roots, fn_aliases = {}, [], set()
+    structs, statements = {}, []
     for folder in folders:
         for base, dirs, files in os.walk(os.path.join(root, folder)):
             dirs.sort()
@@ -362,12 +373,15 @@ def main(argv):
                 full = os.path.join(base, f)
                 rel = os.path.relpath(full, root).replace(os.sep, "/")
                 with open(full, encoding="utf-8") as fh:
-                    scan_header(rel, strip_comments(fh.read()), structs, roots, fn_aliases)
+                    scan_header(rel, strip_comments(fh.read()), structs, statements)
+    fn_aliases = {a for a in (alias_of(st[3]) for st in statements if not st[4]) if a}
+    roots = [r for st in statements for r in roots_of(*st, fn_aliases)]
 
     em = Emitter(structs)
     record_roots, standalone_roots = [], []
     for kind, name, type_, path, line in roots:
-        if kind == "fnglobal" or (kind == "global" and (type_ in fn_aliases or type_.startswith("std::function<"))):
+        if kind == "fnglobal" or (kind == "global" and (type_.split("::")[-1] in fn_aliases or
+                                                        type_.startswith("std::function<"))):
             standalone_roots.append((name, path, line))
             continue
         bare = (type_ or "").split("::")[-1]

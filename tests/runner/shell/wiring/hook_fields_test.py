@@ -59,8 +59,18 @@ inline const char* Text() { return "a ; b { c"; }
 }  // namespace zb
 struct Unnamed {                // no name pattern, but a global and a hook: a record
   void (*run)();
+  int limit = 1'000;
+  void (*stop)() = DefaultStop;
 };
 extern Unnamed g_Unnamed;
+struct LocalHooks {
+  void (*tick)();
+};
+inline LocalHooks& Local_Hooks() {
+  static LocalHooks hooks;
+  return hooks;
+}
+extern zb::TapFn g_TapA, g_TapB;
 """
         code, text, err = run(header)
         self.assertEqual(code, 0, err)
@@ -68,7 +78,9 @@ extern Unnamed g_Unnamed;
                          'Leaf("zb::g_More.name"', 'Leaf("zb::g_More.width"', 'Leaf("zb::g_More.height"',
                          'Leaf("zb::g_More.on"', 'Nested("zb::g_More.inner"', 'Leaf("zb::g_More.inner.count"',
                          'Leaf("zb::g_More.make"', 'Leaf("zb::More_Host().list"', 'Standalone("zb::g_Tap"',
-                         'Standalone("zb::g_Plain"', 'Leaf("g_Unnamed.run"', '#include "runner/Case.h"']:
+                         'Standalone("zb::g_Plain"', 'Leaf("g_Unnamed.run"', 'Leaf("g_Unnamed.limit"',
+                         'Leaf("g_Unnamed.stop"', 'Leaf("Local_Hooks().tick"', 'Standalone("g_TapA"',
+                         'Standalone("g_TapB"', '#include "runner/Case.h"']:
             self.assertIn(expected, text)
         self.assertIn('"ToolHooks::draw", "runner/Case.h:3"', text)  # where each field is declared
         self.assertIn('"zb::MoreServices::height", "runner/Case.h:17"', text)
@@ -98,6 +110,11 @@ class Refuses(unittest.TestCase):
                            "extern ToolServices g_Tool;\n")
         self.assertNotEqual(code, 0)
         self.assertIn("base class", err)
+
+    def test_a_hook_global_it_cannot_name(self):
+        code, _, err = run(BASE + "using DrawFn = void (*)();\nextern DrawFn g_Draws[4];\n")
+        self.assertNotEqual(code, 0)
+        self.assertIn("a hook global in a form this guard cannot name", err)
 
     def test_a_record_nothing_holds(self):
         code, _, err = run(BASE + "struct StrayHooks {\n  void (*x)() = nullptr;\n};\n")
