@@ -225,21 +225,11 @@ def read_type(text):
                 break
         else:
             break
-    m = re.match(r"[A-Za-z_][\w:]*", text[i:])
-    if not m:
+    m = re.match(r"(?:(?:unsigned|signed|short|long)\s+)+(?:int|char|double|long)\b|[A-Za-z_][\w:]*", text[i:])
+    if not m or m.group(0) in FORBIDDEN_WORDS:
         return None
     i += m.end()
     name = m.group(0)
-    if name in FORBIDDEN_WORDS:
-        return None
-    # Two-word builtin types.
-    while True:
-        m2 = re.match(r"\s+(int|long|short|char|double)\b", text[i:])
-        if m2 and name in ("unsigned", "signed", "long", "short", "long long", "unsigned long", "signed long"):
-            name += " " + m2.group(1)
-            i += m2.end()
-        else:
-            break
     j = i
     while j < n and text[j] == " ":
         j += 1
