@@ -34,7 +34,7 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_ShellServices.io.isKeyHeld", Until::Never, "empty asks the platform window for the key state"},
       {"g_ShellServices.rooms.runCode", Until::Never, "test seam: empty runs room code with Code_Execute"},
       {"g_ShellServices.startUp.seedRandom", Until::Never,
-       "empty seeds the C library's generator (-testseed or the time); Game_ApplySwitches seeds the engine's"},
+       "empty seeds the C library's generator (-testseed or the time); the engine's takes -testseed elsewhere"},
 
       // ---- Nothing to do in this program: the work is done elsewhere.
       {"g_CoreServices.backTraceCapture", Until::Never, "leak-trace fallback, used only while captureNativeTrace is empty"},
