@@ -317,7 +317,6 @@ void WireFunctions() {
     if (IO_IsRecording()) DebugConsole("%s\n", text ? text : "");
   };
   f.calendarSeconds = zb::sys::CalendarSeconds;
-  f.timingFps = [] { return double(g_FrameTiming.measuredFps); };
   f.keyState = [](int32_t table, int32_t key) {
     return table == 0 ? IO_Key_Check(key) : table == 1 ? IO_Key_CheckPressed(key) : IO_Key_CheckReleased(key);
   };
@@ -893,7 +892,8 @@ void WireGraphics() {
 void WireAudio() {
 #ifdef ZB_SHELL_HAS_SOUND
   AudioHost& h = Audio_Host();
-  h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
+  // Fades count frames of the game's timing source in the version-2 runtime, else of the room's speed.
+  h.framesPerSecond = [] { return g_Header.version2 ? g_TimingSource.GetWholeFPS() : g_CurrentRoom ? int(g_CurrentRoom->speed) : 30; };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
 #ifdef ZB_SHELL_HAS_FUNCTION
