@@ -367,6 +367,7 @@ TPageEntry* TPage_Entry(int32_t i) { return i >= 0 && i < int32_t(s_TPages.size(
 bool ProcessChunks(uint8_t* data, uint64_t size) {
   Loader_Log(0, "initialise everything!\n");
   ResetTables();
+  if (g_Header.version2 && g_AssetServices.resetCameras) g_AssetServices.resetCameras();
   Link_BindBeforeWalk();
   if (!data) {
     s_LastError = s_Name + ": no game data";

@@ -72,6 +72,7 @@
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics/Graphics_Shader.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
 #include "runner/graphics/Particles/Particle_Effects.h"
 #include "runner/graphics/Particles/Particle_System.h"
@@ -803,8 +804,29 @@ void WireGraphics() {
   g_GRServices.mapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
   g_GRServices.frame.stepCount = [] { return int64_t(g_StepCounter); };
   g_GRServices.frame.setViewPort = [](int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
-                                  float angle) {
-    ViewSlot_Set(view, float(px), float(py), float(pw), float(ph), vx, vy, vw, vh, angle, 0, -1);
+                                  float angle, int camera) {
+    ViewSlot_Set(view, float(px), float(py), float(pw), float(ph), vx, vy, vw, vh, angle, 0, camera);
+  };
+  // Version-2 views map the mouse through their camera: normalised port positions through the inverse
+  // view-projection, room positions through the view-projection (z = 0, w = 1).
+  g_WindowEnv.cameraUnproject = [](int camera, float nx, float ny, float& x, float& y) {
+    CCamera* c = g_CameraManager.GetCamera(camera);
+    if (!c) return false;
+    float m[16];
+    c->GetInvViewProjMat(m);
+    x = nx * m[0] + ny * m[4] + m[12];
+    y = nx * m[1] + ny * m[5] + m[13];
+    return true;
+  };
+  g_WindowEnv.cameraProject = [](int camera, float rx, float ry, float& cx, float& cy, float& cw) {
+    CCamera* c = g_CameraManager.GetCamera(camera);
+    if (!c) return false;
+    float m[16];
+    c->GetViewProjMat(m);
+    cx = rx * m[0] + ry * m[4] + m[12];
+    cy = rx * m[1] + ry * m[5] + m[13];
+    cw = rx * m[3] + ry * m[7] + m[15];
+    return true;
   };
   g_GRServices.frame.clearViewPort = ViewSlot_Clear;
   g_GRServices.frame.cursorSprite = [] { return g_RunnerState.cursorSprite; };

@@ -1,5 +1,5 @@
-// The game's timing source in the assembled program: the header's game speed, the frame pacing, room_speed,
-// game_set_speed and animation.
+// The game's timing source and the version-2 switches in the assembled program: the header's game speed,
+// the frame pacing, room_speed, game_set_speed, animation, the default camera and the mouse through a camera.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,7 +7,9 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Platform/Timer.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/shell/FrameTiming.h"
+#include "runner/shell/IO_Main.h"
 #include "runner/sound/AudioHost.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
@@ -129,6 +131,67 @@ TEST_F(GameTimingTest, AnimationFollowsTheSpritesPlaybackSpeedInVersionTwo) {
     };
     ASSERT_EQ(Run({"-testframes", "3"}), 0);
     EXPECT_FLOAT_EQ(index[3] - index[2], float(c.perStep)) << c.name;
+  }
+}
+
+// Version-2 data starts with the default camera, id 0, in a table the loader cleared; version-1 data has none.
+TEST_F(GameTimingTest, VersionTwoDataStartsWithTheDefaultCamera) {
+  for (uint32_t major : {2u, 1u}) {
+    game.header.major = major;
+    Write();
+    for (int i = 0; i < 3; ++i) g_CameraManager.CreateCamera();  // left by an earlier game
+    std::map<std::string, double> seen;
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+      seen["default"] = CallBuiltinReal(self, "camera_get_default", {});
+      seen["camera 2"] = CallBuiltinReal(self, "camera_get_view_x", {2});
+      seen["new"] = CallBuiltinReal(self, "camera_create", {});
+    };
+    ASSERT_EQ(Run({"-testframes", "2"}), 0);
+    SCOPED_TRACE("major " + std::to_string(major));
+    if (major == 2) {
+      EXPECT_EQ(seen["default"], 0);
+      EXPECT_EQ(seen["camera 2"], -1) << "cleared before the default camera was made";
+      EXPECT_EQ(seen["new"], 1);
+    } else {
+      EXPECT_EQ(seen["default"], -1);
+    }
+  }
+}
+
+// In the version-2 runtime the mouse reaches the room through the camera of the view under it; a view
+// without a camera gives the position in its port.
+TEST_F(GameTimingTest, TheMouseGoesThroughTheViewsCameraInVersionTwo) {
+  const int32_t w = game.header.width, h = game.header.height;
+  zbb::Room& room = game.rooms[0];
+  room.w = 2 * w;
+  room.h = h;
+  room.flags |= 1;  // views enabled
+  zbb::RoomView& v = room.views[0];
+  v.visible = true;
+  v.w = v.pw = w;
+  v.h = v.ph = h;
+  game.header.major = 2;
+  Write();
+  for (bool camera : {true, false}) {
+    double mx = 0, my = 0;
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001) return;
+      if (e == "BeginStep" && g_Frame == 1) {
+        if (camera) {
+          double id = CallBuiltinReal(self, "camera_create_view", {double(w), 0, double(w), double(h)});
+          CallBuiltinReal(self, "view_set_camera", {0, id});
+        }
+        IO_OnMouseMove(96, 54);
+      }
+      if (e == "Step" && g_Frame == 3) {
+        mx = ReadReal(self, "mouse_x");
+        my = ReadReal(self, "mouse_y");
+      }
+    };
+    ASSERT_EQ(Run({"-testframes", "4"}), 0);
+    EXPECT_EQ(mx, camera ? w + 96 : 96) << camera;
+    EXPECT_EQ(my, 54) << camera;
   }
 }
 
