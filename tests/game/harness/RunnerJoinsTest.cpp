@@ -1,4 +1,4 @@
-// What the game's code sees of the runner's timing source in the real program on its own data.
+// What the game's code sees of the runner's timing source and display in the real program on its own data.
 #include <gtest/gtest.h>
 
 #include "tests/game/harness/GameHarness.h"
@@ -32,6 +32,17 @@ TEST(RunnerJoins, GameSpeedIsKeptInTheTimingSource) {
   EXPECT_EQ(Speed(game, 0), 30) << "nothing changed";
   game.Step(2);
   EXPECT_EQ(game.Global("room_speed").real(), roomSpeed) << "the game's data is version 1: rooms keep their speed";
+}
+
+// Without a display (the harness runs headless) the display reports the common desktop mode, 60 Hz at
+// 32 bits, and a mode test accepts exactly that.
+TEST(RunnerJoins, AHeadlessDisplayReportsSixtyHertzAtThirtyTwoBits) {
+  harness::Game game;
+  EXPECT_EQ(game.Builtin("display_get_frequency").real(), 60);
+  EXPECT_EQ(game.Builtin("display_get_colordepth").real(), 32);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 60, 32}).real(), 1);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 75, 0}).real(), 0);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 0, 16}).real(), 0);
 }
 
 }  // namespace
