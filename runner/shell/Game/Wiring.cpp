@@ -72,6 +72,7 @@
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics/Graphics_Shader.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
 #include "runner/graphics/Particles/Particle_Effects.h"
 #include "runner/graphics/Particles/Particle_System.h"
@@ -317,7 +318,6 @@ void WireFunctions() {
     if (IO_IsRecording()) DebugConsole("%s\n", text ? text : "");
   };
   f.calendarSeconds = zb::sys::CalendarSeconds;
-  f.timingFps = [] { return double(g_FrameTiming.measuredFps); };
   f.keyState = [](int32_t table, int32_t key) {
     return table == 0 ? IO_Key_Check(key) : table == 1 ? IO_Key_CheckPressed(key) : IO_Key_CheckReleased(key);
   };
@@ -804,8 +804,29 @@ void WireGraphics() {
   g_GRServices.mapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
   g_GRServices.frame.stepCount = [] { return int64_t(g_StepCounter); };
   g_GRServices.frame.setViewPort = [](int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
-                                  float angle) {
-    ViewSlot_Set(view, float(px), float(py), float(pw), float(ph), vx, vy, vw, vh, angle, 0, -1);
+                                  float angle, int camera) {
+    ViewSlot_Set(view, float(px), float(py), float(pw), float(ph), vx, vy, vw, vh, angle, 0, camera);
+  };
+  // Version-2 views map the mouse through their camera: normalised port positions through the inverse
+  // view-projection, room positions through the view-projection (z = 0, w = 1).
+  g_WindowEnv.cameraUnproject = [](int camera, float nx, float ny, float& x, float& y) {
+    CCamera* c = g_CameraManager.GetCamera(camera);
+    if (!c) return false;
+    float m[16];
+    c->GetInvViewProjMat(m);
+    x = nx * m[0] + ny * m[4] + m[12];
+    y = nx * m[1] + ny * m[5] + m[13];
+    return true;
+  };
+  g_WindowEnv.cameraProject = [](int camera, float rx, float ry, float& cx, float& cy, float& cw) {
+    CCamera* c = g_CameraManager.GetCamera(camera);
+    if (!c) return false;
+    float m[16];
+    c->GetViewProjMat(m);
+    cx = rx * m[0] + ry * m[4] + m[12];
+    cy = rx * m[1] + ry * m[5] + m[13];
+    cw = rx * m[3] + ry * m[7] + m[15];
+    return true;
   };
   g_GRServices.frame.clearViewPort = ViewSlot_Clear;
   g_GRServices.frame.cursorSprite = [] { return g_RunnerState.cursorSprite; };
@@ -851,6 +872,14 @@ void WireGraphics() {
     return Window_GetMouseY(0);
   };
   w.visibleRects = Window_GetVisibleRects;
+  // The desktop mode of the primary display (-1 when the system does not say); a headless run has no
+  // display and reports the common desktop mode, 60 Hz at 32 bits.
+  w.displayFrequency = [] {
+    if (Cl().sw.headless) return 60;
+    int hz = zb::window::GetDisplayFrequency();
+    return hz > 0 ? hz : -1;
+  };
+  w.displayColourDepth = [] { return Cl().sw.headless ? 32 : zb::window::GetDisplayColourDepth(); };
   w.displayRect = Window_GetDisplayRect;
   w.getSleepMargin = [] { return int(g_SleepMargin); };
   w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
@@ -893,7 +922,8 @@ void WireGraphics() {
 void WireAudio() {
 #ifdef ZB_SHELL_HAS_SOUND
   AudioHost& h = Audio_Host();
-  h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
+  // Fades count frames of the game's timing source in the version-2 runtime, else of the room's speed.
+  h.framesPerSecond = [] { return g_Header.version2 ? g_TimingSource.GetWholeFPS() : g_CurrentRoom ? int(g_CurrentRoom->speed) : 30; };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
 #ifdef ZB_SHELL_HAS_FUNCTION
