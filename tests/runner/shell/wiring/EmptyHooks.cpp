@@ -70,23 +70,8 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_AssetServices.async.pollExtensionCallbacks", Until::Never, "extension packages only: their callbacks"},
       {"g_AssetServices.nativeCalls.callScriptFunction", Until::Never, "extension packages only: kind-2 functions"},
 
-      // ---- Version-2 runtime only (this game's data is version 1); each read behind a version-2 test.
-      {"g_RoomModuleServices.builtins.setGameSpeed", Until::Never,
-       "version-2 data only: room_speed goes to the timing source; the value is kept in g_BuiltinState"},
-      {"g_ShellServices.startUp.frame.timingFixedRate", Until::Never, "version-2 data only: read while FrameHooks::version2"},
-      {"g_WindowEnv.cameraProject", Until::Never, "version-2 cameras only: read while WindowMappingEnv::version2"},
-      {"g_WindowEnv.cameraUnproject", Until::Never, "version-2 cameras only: read while WindowMappingEnv::version2"},
-
       // ==== BEING FILLED: work in progress on other branches. The guard accepts these filled, empty or gone
       // ==== and names those already filled or gone; delete this whole block once that work is merged.
-      // Timing.
-      {"g_FunctionServices.fixedFrameRate", Until::BeingFilled, "being filled: timing"},
-      {"g_FunctionServices.setFixedFrameRate", Until::BeingFilled, "being filled: timing"},
-      {"g_ShellServices.startUp.frame.version2", Until::BeingFilled, "being filled: timing (a data field)"},
-      // Display.
-      {"g_GRServices.window.displayFrequency", Until::BeingFilled, "being filled: display"},
-      {"g_GRServices.window.displayColourDepth", Until::BeingFilled, "being filled: display"},
-      {"g_WindowEnv.version2", Until::BeingFilled, "being removed (a data field)"},
       // Drawing, input and start-up (with the camera reset's caller, which is not a field).
       {"g_GR_FontTexture", Until::BeingFilled, "being filled: keeps its stub NoFontTexture until then"},
       {"g_ShellServices.startUp.frame.drawVirtualKeys", Until::BeingFilled, "being filled"},
