@@ -44,6 +44,8 @@ void GameGfx_RegisterBuiltins();
 void GameGfx_BeginFrame();
 void GameGfx_EndFrame(bool present);
 void GameGfx_DrawFrame();
+// The shown virtual keys over the finished frame, in window pixels (nothing when none is shown).
+void GameGfx_DrawVirtualKeys();
 void GameGfx_RestoreStates();
 void GameGfx_SizeWindowForRoom(CRoom* room);
 void GameGfx_Shutdown();

@@ -39,6 +39,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/core/Code/Value_Convert.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/graphics_api/Adapter_Info.h"
@@ -576,6 +577,13 @@ void WireLoader() {
   };
   g_CoreServices.gameData.constantCount = Code_Constant_Count;
   g_CoreServices.gameData.constantAt = Code_Constant_At;
+  // Virtual keys of the game's ini name their keys and buttons by constant ("VK_LEFT", "MB_RIGHT").
+  g_ShellServices.io.findConstant = [](const char* name, double& value) {
+    const RValue* v = Code_Constant_Find(name);
+    if (!v) return false;
+    value = RValue_ToReal(v);
+    return true;
+  };
 }
 
 void WireRooms() {
@@ -854,6 +862,12 @@ void WireGraphics() {
   w.displayRect = Window_GetDisplayRect;
   w.getSleepMargin = [] { return int(g_SleepMargin); };
   w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
+  // Virtual keys are hit in GUI coordinates: the window pointer through the GUI layer's inverse transform.
+  g_ShellServices.io.windowToGui = [](int x, int y, int& gx, int& gy) {
+    const float* m = g_Gui.inverse;
+    gx = int(m[0] * float(x) + m[4] * float(y) + m[12]);
+    gy = int(m[1] * float(x) + m[5] * float(y) + m[13]);
+  };
   // Particle systems are drawn by depth among the instances, or as layer elements.
   g_GR_Particles = Particle_GraphicsServices();
   g_GR_Layers.drawParticleSystem = ParticleSystem_DrawElement;
@@ -987,6 +1001,11 @@ void WireShell() {
   h.partCreateTextures = [] {
     if (Game_GraphicsUp()) ParticleShapes_CreateTextures();
   };
+  // After the step: the shown virtual keys over the frame; the frame is presented only while draw events are on.
+  f.drawVirtualKeys = [] {
+    if (Game_GraphicsUp()) GameGfx_DrawVirtualKeys();
+  };
+  f.drawEventEnabled = [] { return g_DrawEventsEnabled; };
   h.shutDown = [] {
     Game_ShutDownAll();
     ParticleShapes_FreeTextures();
