@@ -17,6 +17,7 @@
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/RenderStateManager.h"
 #include "runner/shell/DebugOverlay.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/GraphicsWindow.h"
@@ -97,6 +98,11 @@ void GameGfx_TakeDisplayChange() {
 }
 
 void GameGfx_EndGame() { GR_Text_Reset(); }
+
+void GameGfx_ResetRenderStates() {
+  BatchFlush();
+  g_States.Reset();
+}
 
 void GameGfx_RegisterBuiltins() {
   Function_Graphics_Init();
@@ -179,6 +185,7 @@ bool GameGfx_WriteShot(const std::string& file) {
 #else
 void GameGfx_Start() {}
 void GameGfx_EndGame() {}
+void GameGfx_ResetRenderStates() {}
 void GameGfx_DisplayUpdate() {}
 void GameGfx_DisplayReset() {}
 void GameGfx_TakeDisplayChange() {}

@@ -379,5 +379,4 @@ void Game_EndTheGame() {
   Function_Ini_Shutdown();
   Function_File_Shutdown();
 #endif
-  if (s_GraphicsUp) GameGfx_EndGame();
 }

@@ -617,10 +617,8 @@ void WireRooms() {
     if (Game_GraphicsUp()) GameGfx_SizeWindowForRoom(room);
   };
   r.extensionsInit = Extension_RunInitFunctions;
-  r.extensionsFinal = [] {
-    Extension_RunFinalFunctions();
-    return true;
-  };
+  // A final function that fails or is missing stops the rest of the game's clean-up.
+  r.extensionsFinal = Extension_RunFinalFunctions;
   r.defaultCursor = [] { Window_SetCursor(g_Options.showCursor ? 0 : -1); };
   r.resetTextureInterpolation = [] {
 #ifdef ZB_SHELL_HAS_GRAPHICS
@@ -648,6 +646,13 @@ void WireRooms() {
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
   r.clearEffects = Effect_Clear;
+  // The end of a game: no font, left and top alignment, black, opaque; every render state at its default.
+  r.resetDrawState = [] {
+    if (Game_GraphicsUp()) GameGfx_EndGame();
+  };
+  r.resetRenderStates = [] {
+    if (Game_GraphicsUp()) GameGfx_ResetRenderStates();
+  };
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   // The layer manager keeps instances on their layers, and deactivated ones at their layer's end.
