@@ -290,20 +290,29 @@ int CreateAudioMap(const AudioMap& entries) {
 }
 
 // An audio result that becomes an asynchronous event in the next step; its map is made then, on the main thread.
+// A data buffer (recorded audio) travels with the event: it lives until the event has run, then it is deleted.
 struct AudioAsyncRequest : HTTP_REQ_CONTEXT {
   int32_t subtype = 0;
   AudioMap entries;
+  int32_t buffer = -1;
+  const Buffer_Standard* bufferObject = nullptr;  // so a buffer the event replaced in that slot is left alone
 };
 
-void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int /*bufferIndex*/) {
+void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int bufferIndex) {
   auto* r = new AudioAsyncRequest;
   r->subtype = subtype;
   r->entries = entries;
+  r->buffer = bufferIndex;
+  r->bufferObject = bufferIndex >= 0 ? Buffer_Get(bufferIndex) : nullptr;
   r->status = 7;
   r->process = [](HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
     auto* a = static_cast<AudioAsyncRequest*>(request);
     *mapId = CreateAudioMap(a->entries);
     return a->subtype;
+  };
+  r->cleanup = [](HTTP_REQ_CONTEXT* request) {
+    auto* a = static_cast<AudioAsyncRequest*>(request);
+    if (a->bufferObject && Buffer_Get(a->buffer) == a->bufferObject) Buffer_Delete(a->buffer);
   };
   Async_LinkRequest(r, true);
 }
