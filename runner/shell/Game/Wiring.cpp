@@ -525,6 +525,15 @@ void WireLoader() {
     else DebugConsole("%s", text);
   };
   g_AssetServices.stageRoom = [] { return g_CurrentRoom; };
+  // A failed step of the game's preparation ends the start-up: the player sees why in an error box (headless:
+  // on the console, as every box).
+  g_AssetServices.prepare.messageBox = [](const char* text) {
+    if (Cl().sw.headless || !zb::window::HasWindow()) {
+      ReleaseConsole("%s\n", text ? text : "");
+      return;
+    }
+    zb::window::ShowMessageBox(zb::window::MessageBoxKind::Error, g_Header.gameName, text ? text : "", {"OK"});
+  };
   g_CoreServices.gameData = Assets_GameDataServices();
   g_CoreServices.extensionFind = Extension_FindFunction;
 #ifdef ZB_SHELL_HAS_FUNCTION
