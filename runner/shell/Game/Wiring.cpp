@@ -536,6 +536,8 @@ void WireLoader() {
   };
   g_CoreServices.gameData = Assets_GameDataServices();
   g_CoreServices.extensionFind = Extension_FindFunction;
+  // A failed script's report text is the execution core's pending error text.
+  g_AssetServices.scriptErrorText = {Code_PendingError, Code_SetPendingError};
 #ifdef ZB_SHELL_HAS_FUNCTION
   // Extension packages call their native functions through the external-call layer.
   g_AssetServices.nativeCalls.define = External_NativeDefine;
