@@ -847,6 +847,9 @@ void WireGraphics() {
     *y = Window_RawMouseY();
   };
   g_AssetServices.prepare.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
+  // Left empty on purpose: prepare.changeDisplayMode (display modes are not switched here; the display built-ins
+  // succeed only for the current mode) and g_GRWindow.adapterMemory (SDL reports no video memory and the frame is
+  // drawn in system memory: the adapter queries read 0, "unknown").
 
   // The window and display built-ins act on the shell's window.
   GRWindowServices& w = g_GRServices.window;
