@@ -97,7 +97,7 @@ bool Extension_Prepare() {
 }
 
 bool Extension_RunInitFunctions() { return RunFileFunctions(true, true); }
-void Extension_RunFinalFunctions() { RunFileFunctions(false, false); }
+bool Extension_RunFinalFunctions() { return RunFileFunctions(false, false); }
 
 bool Extension_CallFunction(int32_t id, int32_t argc, RValue* args, RValue* result) {
   if (id < 0 || id >= int32_t(s_Kinds.size())) return false;

@@ -11,7 +11,8 @@ struct CExtensionFunction;
 
 bool Extension_Prepare();
 bool Extension_RunInitFunctions();
-void Extension_RunFinalFunctions();
+// Runs every final function (none is skipped); false when one failed or was not found.
+bool Extension_RunFinalFunctions();
 bool Extension_CallFunction(int32_t id, int32_t argc, RValue* args, RValue* result);
 // Highest function id + 1 (the size of the id-indexed tables).
 int32_t Extension_TableSize();

@@ -57,6 +57,8 @@ class CFontZB {
   int32_t Antialias() const { return antialias; }
   // The page item holding the glyph image (data and default fonts), else null.
   const TPageEntry* Page() const { return tpage; }
+  // The script handle of the glyph image: the page item when there is one, else the own texture id.
+  intptr_t GetTexture() const { return tpage ? reinterpret_cast<intptr_t>(tpage) : intptr_t(texture); }
 
   // Colours are script colours 0xBBGGRR, alpha 0..1, angles in degrees.
   void DrawLine(float x, float y, const uint16_t* text, int32_t colour, float alpha) const;

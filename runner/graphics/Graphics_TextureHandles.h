@@ -16,6 +16,6 @@ void GR_HandleUVs(intptr_t handle, double out[8]);
 // texture_get_width / texture_get_height of a handle.
 double GR_HandleUVSize(intptr_t handle, bool width);
 
-// The font's texture handle (fonts fill this in); false when the font does not exist.
+// The font's texture handle; false when the font does not exist. Defaults to the font table's fonts.
 using GRFontTextureFn = bool (*)(int32_t font, intptr_t* handle);
 extern GRFontTextureFn g_GR_FontTexture;

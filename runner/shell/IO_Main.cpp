@@ -558,13 +558,16 @@ void IO_VirtualKey_LoadIni(const IniFile& ini) {
   }
 }
 
+bool IO_VirtualKeysShown() {
+  if (!g_virtualKeys) return false;
+  for (int i = 0; i < kVirtualKeys; ++i)
+    if (g_virtualKeys[i].flags & 2) return true;
+  return false;
+}
+
 void IO_DrawVirtualKeys(int guiW, int guiH, int clientW, int clientH, int ox, int oy,
                         void (*quad)(float x1, float y1, float x2, float y2)) {
-  if (!g_virtualKeys || !quad) return;
-  bool any = false;
-  for (int i = 0; i < kVirtualKeys; ++i)
-    if (g_virtualKeys[i].flags & 2) any = true;
-  if (!any) return;
+  if (!quad || !IO_VirtualKeysShown()) return;
   if (guiW < 0) guiW = clientW;
   if (guiH < 0) guiH = clientH;
   if (guiW == 0 || guiH == 0) return;

@@ -153,6 +153,8 @@ void IO_VirtualKey_Save(std::vector<uint8_t>& out);
 bool IO_VirtualKey_Load(const uint8_t* data, size_t size, size_t& pos);
 class IniFile;
 void IO_VirtualKey_LoadIni(const IniFile& ini);
+// True when any record has its shown bit.
+bool IO_VirtualKeysShown();
 // Draws the shown keys: `quad` gets window corners (x1, y1, x2, y2).
 void IO_DrawVirtualKeys(int guiW, int guiH, int clientW, int clientH, int ox, int oy,
                         void (*quad)(float x1, float y1, float x2, float y2));

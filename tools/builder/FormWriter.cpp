@@ -468,7 +468,13 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
     } else if (t == "LANG") {
       o.U32(1); o.U32(0); o.U32(0);
     } else if (t == "EXTN") {
-      o.U32(0);
+      WriteList(o, g.extensions, [&](const Extension& e, size_t) {
+        o.Str(e.name); o.U32(0); o.U32(0);
+        WriteList(o, e.files, [&](const ExtensionFile& f, size_t) {
+          o.Str(f.fileName); o.StrOrNull(f.finalFunction); o.StrOrNull(f.initFunction);
+          o.U32(1); o.U32(0);  // kind, no functions
+        });
+      });
     } else if (t == "SOND") {
       WriteList(o, g.sounds, [&](const Sound& s, size_t i) {
         o.Str(s.name); o.U32(s.kind); o.Str(s.ext); o.Str(s.file.empty() ? s.name + s.ext : s.file);

@@ -181,6 +181,14 @@ struct Sound {
   std::vector<uint8_t> data;  // encoded file bytes (may be empty)
 };
 
+// An extension package whose files name the functions (scripts or extension functions) run when the game starts
+// and ends; the packages written here carry no callable functions.
+struct ExtensionFile { std::string fileName, initFunction, finalFunction; };
+struct Extension {
+  std::string name;
+  std::vector<ExtensionFile> files;
+};
+
 // A font record: its glyph image goes on a texture page; glyph rectangles are on that image.
 struct GameFontGlyph { uint16_t code; int16_t x, y, w, h, shift, offset; };
 struct GameFont {
@@ -249,6 +257,7 @@ struct Game {
   std::vector<std::string> audioGroups;
   std::vector<Shader> shaders;
   std::vector<GameFont> fonts;
+  std::vector<Extension> extensions;
   // Link record tables made from the same sources.
   std::vector<std::string> codeNames;
   std::vector<LinkVariable> variables;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/StackTrace.h"
@@ -10,6 +11,13 @@
 bool g_ErrorFlag = false;
 bool g_ErrorsIgnored = false;
 bool g_GameSwitchFlag = false;
+
+namespace {
+std::string s_PendingError;
+}  // namespace
+
+const char* Code_PendingError() { return s_PendingError.c_str(); }
+void Code_SetPendingError(const char* text) { s_PendingError = text ? text : ""; }
 
 void ErrorTrace_Format(const char* text, TErrStreamConsole* console) {
   console->Output("ERROR!!! :: %s\n", text);
@@ -34,12 +42,13 @@ static void Report(const char* text, int exitCode) {
 }
 
 void ShowRuntimeErrorV(const char* format, va_list args) {
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  s_PendingError = text;
   if (g_ErrorsIgnored) {
     g_ErrorFlag = true;
     return;
   }
-  char text[1024];
-  std::vsnprintf(text, sizeof text, format, args);
   if (g_CoreServices.runtimeErrorHook) {
     g_ErrorFlag = true;
     g_CoreServices.runtimeErrorHook(text);
@@ -57,15 +66,16 @@ void ShowRuntimeError(const char* format, ...) {
 
 void VM_Error(VMExec* frame, const char* format, ...) {
   g_ErrorFlag = true;
-  if (g_ErrorsIgnored) {
-    if (g_CoreServices.vmEndFrame && frame) g_CoreServices.vmEndFrame(frame);
-    return;
-  }
   char text[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  s_PendingError = text;
+  if (g_ErrorsIgnored) {
+    if (g_CoreServices.vmEndFrame && frame) g_CoreServices.vmEndFrame(frame);
+    return;
+  }
   if (g_CoreServices.runtimeErrorHook) {
     g_CoreServices.runtimeErrorHook(text);
     return;

@@ -8,6 +8,9 @@ struct VMExec;
 
 // Set when a runtime error was raised and not shown.
 extern bool g_ErrorFlag;
+// The text of the last runtime error (set by the reports, emptied when code starts to run); never null.
+const char* Code_PendingError();
+void Code_SetPendingError(const char* text);
 // While set, errors only set g_ErrorFlag (debugger evaluations).
 extern bool g_ErrorsIgnored;
 // Set while this game was started from another game file.

@@ -20,7 +20,6 @@ int32_t s_Count = 0;
 int32_t s_Capacity = 0;
 CCode* s_ListHead = nullptr;
 int32_t s_ListCount = 0;
-char s_PendingText[256];
 }  // namespace
 
 // The code index of a link-record entry (its place in the table); -1 for an entry outside it.
@@ -110,6 +109,7 @@ void Code_FreeAll() {
 bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
   if (!g_CodeRunning) return true;
   g_ErrorFlag = false;
+  Code_SetPendingError("");
   if (!code || code->kind < 1) return true;
   if (code->kind == CODE_KIND_CODE || code->kind == CODE_KIND_CODE2) {
     // Entries run this way (events, creation code, global initialisation) take no arguments.
@@ -119,8 +119,10 @@ bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* r
     }
     if (code->bytecode && code->bytecodeLength >= 1) {
       if (!g_CoreServices.vmExecute) {
-        std::snprintf(s_PendingText, sizeof s_PendingText, "%s is bytecode, which this build cannot run yet",
+        char text[256];
+        std::snprintf(text, sizeof text, "%s is bytecode, which this build cannot run yet",
                       code->name ? code->name : "<code>");
+        Code_SetPendingError(text);
         return false;
       }
       Profiler_Push(1, code->index);
@@ -139,7 +141,7 @@ bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* r
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
   if (Code_ExecuteInner(self, other, code, result, argc)) return true;
-  g_CoreServices.showErrorTrace(s_PendingText, 0);
+  g_CoreServices.showErrorTrace(Code_PendingError(), 0);
   g_ErrorFlag = false;
   return false;
 }

@@ -2,9 +2,11 @@
 #include <cmath>
 
 #include "runner/assets/Background_Main.h"
+#include "runner/assets/Font_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
@@ -17,7 +19,13 @@ using namespace grb;
 
 namespace {
 
-bool NoFontTexture(int32_t, intptr_t*) { return false; }
+// An existing font's handle (-1 when no glyph image was made for it, as for a sprite font).
+bool FontTexture(int32_t font, intptr_t* handle) {
+    if (!Font_Exists(font)) return false;
+    const auto* f = static_cast<const CFontZB*>(Font_Data(font));
+    *handle = f ? f->GetTexture() : -1;
+    return true;
+}
 
 // Sub-image rule and sprite checks shared by sprite_get_texture and sprite_get_uvs.
 CSprite* TextureSprite(CInstance* self, RValue* args, int32_t argc, int32_t* frame) {
@@ -157,7 +165,7 @@ const Entry kTable[] = {
 
 } // namespace
 
-GRFontTextureFn g_GR_FontTexture = NoFontTexture;
+GRFontTextureFn g_GR_FontTexture = FontTexture;
 
 void Function_Texture_Init() {
     for (const Entry& e : kTable) Function_Add(e.name, e.fn, e.argc, 1);

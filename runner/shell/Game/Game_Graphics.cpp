@@ -15,10 +15,13 @@
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Text.h"
 #include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/RenderStateManager.h"
 #include "runner/shell/DebugOverlay.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/GraphicsWindow.h"
+#include "runner/shell/IO_Main.h"
 #include "platform/sys/LoadSave.h"
 #include "runner/shell/MainWindow.h"
 #include "runner/shell/WindowInput.h"
@@ -96,6 +99,11 @@ void GameGfx_TakeDisplayChange() {
 
 void GameGfx_EndGame() { GR_Text_Reset(); }
 
+void GameGfx_ResetRenderStates() {
+  BatchFlush();
+  g_States.Reset();
+}
+
 void GameGfx_RegisterBuiltins() {
   Function_Graphics_Init();
   Function_DisplayBuiltins_Init();
@@ -111,6 +119,37 @@ void GameGfx_EndFrame(bool present) {
   GameGfx_TakeDisplayChange();
 }
 void GameGfx_DrawFrame() { GR_Draw_Frame(); }
+
+namespace {
+// Window pixels to back-buffer pixels (the window shows the back buffer scaled to its client area).
+float s_KeyScaleX = 1, s_KeyScaleY = 1;
+
+void VirtualKeyQuad(float x1, float y1, float x2, float y2) {
+  auto* v = static_cast<BatchVertex24*>(BatchAllocVerts(4, nullptr, 24, 6));
+  if (!v) return;
+  x1 *= s_KeyScaleX, x2 *= s_KeyScaleX, y1 *= s_KeyScaleY, y2 *= s_KeyScaleY;
+  const uint32_t white = 0xFFFFFFFFu;
+  v[0] = {x1, y1, 0.5f, white, 0, 0};
+  v[1] = {x2, y1, 0.5f, white, 0, 0};
+  v[2] = {x2, y2, 0.5f, white, 0, 0};
+  v[3] = {x2, y2, 0.5f, white, 0, 0};
+  v[4] = {x1, y2, 0.5f, white, 0, 0};
+  v[5] = {x1, y1, 0.5f, white, 0, 0};
+}
+}  // namespace
+
+void GameGfx_DrawVirtualKeys() {
+  if (!IO_VirtualKeysShown()) return;
+  int clientW = 0, clientH = 0, left = 0, top = 0, right = 0, bottom = 0;
+  Window_GetClientSize(clientW, clientH);
+  Window_GetDisplayRect(left, top, right, bottom);
+  if (clientW <= 0 || clientH <= 0) return;
+  s_KeyScaleX = g_Display.backW > 0 ? float(g_Display.backW) / float(clientW) : 1.0f;
+  s_KeyScaleY = g_Display.backH > 0 ? float(g_Display.backH) / float(clientH) : 1.0f;
+  DebugOverlay_BeginScreenSpace();
+  IO_DrawVirtualKeys(int(g_Gui.width), int(g_Gui.height), clientW, clientH, left, top, VirtualKeyQuad);
+  DebugOverlay_EndScreenSpace();
+}
 void GameGfx_RestoreStates() { GR_D3D_RestoreStates(); }
 void GameGfx_SizeWindowForRoom(CRoom* room) { GR_SetWindowSizeForRoom(room); }
 void GameGfx_Shutdown() {
@@ -146,6 +185,7 @@ bool GameGfx_WriteShot(const std::string& file) {
 #else
 void GameGfx_Start() {}
 void GameGfx_EndGame() {}
+void GameGfx_ResetRenderStates() {}
 void GameGfx_DisplayUpdate() {}
 void GameGfx_DisplayReset() {}
 void GameGfx_TakeDisplayChange() {}
@@ -158,6 +198,7 @@ void GameGfx_RegisterBuiltins() {}
 void GameGfx_BeginFrame() {}
 void GameGfx_EndFrame(bool) {}
 void GameGfx_DrawFrame() {}
+void GameGfx_DrawVirtualKeys() {}
 void GameGfx_RestoreStates() {}
 void GameGfx_SizeWindowForRoom(CRoom*) {}
 void GameGfx_Shutdown() {}

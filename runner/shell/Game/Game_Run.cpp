@@ -108,14 +108,14 @@ void SetFolders(const std::string& gamePath) {
   if (!game.empty()) LoadSave_SetWorkingDirectory(WithSeparator(game));
 }
 
-// "options.ini" beside the game file: virtual keys, the "DEFAULT" keys and the "Windows" section.
+// "options.ini" beside the game file: the "DEFAULT" keys and the "Windows" section (its virtual keys are read once
+// the input module and the constants are up, Game_LoadGameData).
 void ReadOptionsIni() {
   s_OptionsIni.reset();
   IniLookupFn lookup = nullptr;
   if (LoadSave_BundleFileExists("options.ini")) {
     DebugConsole("INIFile %s Exists, loading....\n", LoadSave_BundleFileName("options.ini").c_str());
     s_OptionsIni = std::make_unique<IniFile>("options.ini", true);
-    IO_VirtualKey_LoadIni(*s_OptionsIni);
     lookup = [](const char* section, const char* key) -> const char* {
       const IniKey* k = s_OptionsIni ? s_OptionsIni->FindKey(section, key) : nullptr;
       return k ? k->value.c_str() : nullptr;
@@ -256,6 +256,7 @@ bool Game_GraphicsUp() { return s_GraphicsUp; }
 // The game data is read whole; the id counters start from its header, the shaders come from its records.
 bool Game_LoadGameData() {
   if (!LoadGameData()) return false;
+  if (s_OptionsIni) IO_VirtualKey_LoadIni(*s_OptionsIni);
   GameIds_Start();
   GameGfx_LoadShaders();
   return true;
@@ -379,5 +380,4 @@ void Game_EndTheGame() {
   Function_Ini_Shutdown();
   Function_File_Shutdown();
 #endif
-  if (s_GraphicsUp) GameGfx_EndGame();
 }

@@ -43,11 +43,15 @@ void GameGfx_RegisterBuiltins();
 void GameGfx_BeginFrame();
 void GameGfx_EndFrame(bool present);
 void GameGfx_DrawFrame();
+// The shown virtual keys over the finished frame, in window pixels (nothing when none is shown).
+void GameGfx_DrawVirtualKeys();
 void GameGfx_RestoreStates();
 void GameGfx_SizeWindowForRoom(CRoom* room);
 void GameGfx_Shutdown();
-// The end of the game: the drawing layer forgets the text state.
+// The end of the game: the drawing layer forgets the text state and the draw colour and alpha.
 void GameGfx_EndGame();
+// The end of the game: every render and sampler state back to its default.
+void GameGfx_ResetRenderStates();
 // The view being drawn and the application surface, for the built-in variables.
 int32_t GameGfx_ViewCurrent();
 int32_t GameGfx_ApplicationSurface();

@@ -39,6 +39,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/core/Code/Value_Convert.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/graphics_api/Adapter_Info.h"
@@ -290,20 +291,29 @@ int CreateAudioMap(const AudioMap& entries) {
 }
 
 // An audio result that becomes an asynchronous event in the next step; its map is made then, on the main thread.
+// A data buffer (recorded audio) travels with the event: it lives until the event has run, then it is deleted.
 struct AudioAsyncRequest : HTTP_REQ_CONTEXT {
   int32_t subtype = 0;
   AudioMap entries;
+  int32_t buffer = -1;
+  const Buffer_Standard* bufferObject = nullptr;  // so a buffer the event replaced in that slot is left alone
 };
 
-void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int /*bufferIndex*/) {
+void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int bufferIndex) {
   auto* r = new AudioAsyncRequest;
   r->subtype = subtype;
   r->entries = entries;
+  r->buffer = bufferIndex;
+  r->bufferObject = bufferIndex >= 0 ? Buffer_Get(bufferIndex) : nullptr;
   r->status = 7;
   r->process = [](HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
     auto* a = static_cast<AudioAsyncRequest*>(request);
     *mapId = CreateAudioMap(a->entries);
     return a->subtype;
+  };
+  r->cleanup = [](HTTP_REQ_CONTEXT* request) {
+    auto* a = static_cast<AudioAsyncRequest*>(request);
+    if (a->bufferObject && Buffer_Get(a->buffer) == a->bufferObject) Buffer_Delete(a->buffer);
   };
   Async_LinkRequest(r, true);
 }
@@ -515,8 +525,19 @@ void WireLoader() {
     else DebugConsole("%s", text);
   };
   g_AssetServices.stageRoom = [] { return g_CurrentRoom; };
+  // A failed step of the game's preparation ends the start-up: the player sees why in an error box (headless:
+  // on the console, as every box).
+  g_AssetServices.prepare.messageBox = [](const char* text) {
+    if (Cl().sw.headless || !zb::window::HasWindow()) {
+      ReleaseConsole("%s\n", text ? text : "");
+      return;
+    }
+    zb::window::ShowMessageBox(zb::window::MessageBoxKind::Error, g_Header.gameName, text ? text : "", {"OK"});
+  };
   g_CoreServices.gameData = Assets_GameDataServices();
   g_CoreServices.extensionFind = Extension_FindFunction;
+  // A failed script's report text is the execution core's pending error text.
+  g_AssetServices.scriptErrorText = {Code_PendingError, Code_SetPendingError};
 #ifdef ZB_SHELL_HAS_FUNCTION
   // Extension packages call their native functions through the external-call layer.
   g_AssetServices.nativeCalls.define = External_NativeDefine;
@@ -576,6 +597,13 @@ void WireLoader() {
   };
   g_CoreServices.gameData.constantCount = Code_Constant_Count;
   g_CoreServices.gameData.constantAt = Code_Constant_At;
+  // Virtual keys of the game's ini name their keys and buttons by constant ("VK_LEFT", "MB_RIGHT").
+  g_ShellServices.io.findConstant = [](const char* name, double& value) {
+    const RValue* v = Code_Constant_Find(name);
+    if (!v) return false;
+    value = RValue_ToReal(v);
+    return true;
+  };
 }
 
 void WireRooms() {
@@ -609,10 +637,8 @@ void WireRooms() {
     if (Game_GraphicsUp()) GameGfx_SizeWindowForRoom(room);
   };
   r.extensionsInit = Extension_RunInitFunctions;
-  r.extensionsFinal = [] {
-    Extension_RunFinalFunctions();
-    return true;
-  };
+  // A final function that fails or is missing stops the rest of the game's clean-up.
+  r.extensionsFinal = Extension_RunFinalFunctions;
   r.defaultCursor = [] { Window_SetCursor(g_Options.showCursor ? 0 : -1); };
   r.resetTextureInterpolation = [] {
 #ifdef ZB_SHELL_HAS_GRAPHICS
@@ -640,6 +666,13 @@ void WireRooms() {
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
   r.clearEffects = Effect_Clear;
+  // The end of a game: no font, left and top alignment, black, opaque; every render state at its default.
+  r.resetDrawState = [] {
+    if (Game_GraphicsUp()) GameGfx_EndGame();
+  };
+  r.resetRenderStates = [] {
+    if (Game_GraphicsUp()) GameGfx_ResetRenderStates();
+  };
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   // The layer manager keeps instances on their layers, and deactivated ones at their layer's end.
@@ -835,6 +868,9 @@ void WireGraphics() {
     *y = Window_RawMouseY();
   };
   g_AssetServices.prepare.deviceInit = [](int32_t w, int32_t h, uint32_t flags) { return GR_D3D_Init(nullptr, w, h, flags); };
+  // Left empty on purpose: prepare.changeDisplayMode (display modes are not switched here; the display built-ins
+  // succeed only for the current mode) and g_GRWindow.adapterMemory (SDL reports no video memory and the frame is
+  // drawn in system memory: the adapter queries read 0, "unknown").
 
   // The window and display built-ins act on the shell's window.
   GRWindowServices& w = g_GRServices.window;
@@ -883,6 +919,12 @@ void WireGraphics() {
   w.displayRect = Window_GetDisplayRect;
   w.getSleepMargin = [] { return int(g_SleepMargin); };
   w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
+  // Virtual keys are hit in GUI coordinates: the window pointer through the GUI layer's inverse transform.
+  g_ShellServices.io.windowToGui = [](int x, int y, int& gx, int& gy) {
+    const float* m = g_Gui.inverse;
+    gx = int(m[0] * float(x) + m[4] * float(y) + m[12]);
+    gy = int(m[1] * float(x) + m[5] * float(y) + m[13]);
+  };
   // Particle systems are drawn by depth among the instances, or as layer elements.
   g_GR_Particles = Particle_GraphicsServices();
   g_GR_Layers.drawParticleSystem = ParticleSystem_DrawElement;
@@ -1017,6 +1059,11 @@ void WireShell() {
   h.partCreateTextures = [] {
     if (Game_GraphicsUp()) ParticleShapes_CreateTextures();
   };
+  // After the step: the shown virtual keys over the frame; the frame is presented only while draw events are on.
+  f.drawVirtualKeys = [] {
+    if (Game_GraphicsUp()) GameGfx_DrawVirtualKeys();
+  };
+  f.drawEventEnabled = [] { return g_DrawEventsEnabled; };
   h.shutDown = [] {
     Game_ShutDownAll();
     ParticleShapes_FreeTextures();

@@ -1,5 +1,7 @@
 // A game whose code is bytecode, run headless through the whole program: its events reach scripts and built-ins.
+
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "runner/core/Code/Code_Error.h"
 
 namespace {
 
@@ -32,6 +34,42 @@ TEST_F(GameBytecodeTest, EventCodeRunsAsBytecodeAndReachesScriptsAndBuiltins) {
   AddCreateRoom(game, "obj_speaker", create);
   std::string out = RunForOutput(game);
   EXPECT_NE(out.find("answer 42"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// scr_bad asks for the square root of -4; obj_caller's Create event runs it through script_execute.
+const char* kBad = "push.d -4\nconv.d.v\ncall.i sqrt 1\nret.v";
+const char* kCallBad = "push.d 0\nconv.d.v\ncall.i script_execute 1\npopz.v";
+
+class GameBytecodeErrorTest : public BytecodeGameFixture {
+ protected:
+  void TearDown() override {
+    g_CoreServices.runtimeErrorHook = nullptr;
+    BytecodeGameFixture::TearDown();
+  }
+};
+
+// With errors set to continue, script_execute reports the error text that the script's code left pending.
+TEST_F(GameBytecodeErrorTest, ScriptExecuteReportsTheErrorTextTheScriptLeftPending) {
+  zbb::Game game;
+  std::string err;
+  int32_t bad = zbb::AssembleCode(game, "scr_bad", kBad, err, 0);
+  ASSERT_GE(bad, 0) << err;
+  int32_t create = zbb::AssembleCode(game, "obj_caller_Create_0", kCallBad, err);
+  ASSERT_GE(create, 0) << err;
+  game.scripts.push_back({"scr_bad", bad});
+  AddCreateRoom(game, "obj_caller", create);
+  static std::vector<std::string> raised;
+  raised.clear();
+  g_CoreServices.runtimeErrorHook = [](const char* text) { raised.push_back(text); };
+  g_ErrorReport.lastError.clear();
+  RunForOutput(game);
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_NE(g_ErrorReport.lastError.find(raised[0]), std::string::npos)
+      << "raised: " << raised[0] << "\nreported: " << g_ErrorReport.lastError;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runner/core/Code/Code_Function.h"
 #include "tests/runner/shell/game/GameFixture.h"
@@ -150,6 +151,73 @@ TEST_F(GameFontTest, AFontRecordOfTheGameDataDrawsItsGlyphsFromItsPage) {
   std::string lit;
   for (int x = 8; x < 22; ++x) lit += row[x] == 0xFFFFFF ? '#' : '.';
   EXPECT_EQ(lit, "..###.##.###..");
+}
+
+// The reals of a one-row array, empty when the value is no array.
+std::vector<double> Reals(const RValue& v) {
+  std::vector<double> out;
+  if (v.Kind() != VALUE_ARRAY || !v.arr || v.arr->rowCount < 1) return out;
+  const RefArrayRow& row = v.arr->rows[0];
+  for (int32_t i = 0; i < row.length; ++i) out.push_back(row.items[i].Kind() == VALUE_REAL ? row.items[i].real : -12345);
+  return out;
+}
+
+TEST_F(GameFontTest, FontTexturesAndUVsOfExistingFontsAndTheReportForAMissingOne) {
+  // The builder packs the sprites' frames first, a pixel apart: the 8 x 8 box at 0, the glyph frames (3 and, trimmed,
+  // 2 wide) at 9 and 13, then the font's 6 x 4 image at 16, on one 22 x 8 page.
+  game.sprites.push_back(SquareSprite("spr_box", 8));
+  AddDataFont(game);
+  AddGlyphSprite(game);
+  Write();
+  struct Seen {
+    int kind = -1;
+    intptr_t handle = -2;
+    std::vector<double> uvs, textureUVs;
+    std::string error;
+  };
+  Seen data, sprite, missing;
+  auto look = [](CInstance* self, double font, Seen& out) {
+    g_ErrorReport.lastError.clear();
+    RValue t = CallBuiltin(self, "font_get_texture", {RValue_Real(font)});
+    out.kind = t.Kind();
+    if (t.Kind() == VALUE_PTR) out.handle = reinterpret_cast<intptr_t>(t.ptr);
+    RValue uv = CallBuiltin(self, "font_get_uvs", {RValue_Real(font)});
+    out.uvs = Reals(uv);
+    RValue_Clear(&uv);
+    if (t.Kind() == VALUE_PTR) {
+      RValue all = CallBuiltin(self, "texture_get_uvs", {t});
+      out.textureUVs = Reals(all);
+      RValue_Clear(&all);
+    }
+    out.error = g_ErrorReport.lastError;
+  };
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Draw" || g_Frame != 2) return;
+    look(self, 0, data);
+    double made = Real(self, "font_add_sprite_ext", {RValue_Real(1), Text("AB"), RValue_Real(0), RValue_Real(1)});
+    look(self, made, sprite);
+    look(self, made + 1, missing);
+  };
+  ASSERT_EQ(Run({"-testframes", "3", "-testshot", (dir / "shot.png").string()}), 0);
+
+  EXPECT_EQ(data.error, "");
+  ASSERT_EQ(data.kind, VALUE_PTR);
+  EXPECT_GT(data.handle, 0) << "a page item, not a plain texture id";
+  const std::vector<double> dataUVs = {16 * (1.0f / 22), 0, 22 * (1.0f / 22), 4 * (1.0f / 8)};
+  EXPECT_EQ(data.uvs, dataUVs);
+  ASSERT_EQ(data.textureUVs.size(), 8u);
+  EXPECT_EQ(std::vector<double>(data.textureUVs.begin(), data.textureUVs.begin() + 4), dataUVs)
+      << "the handle names the font's page item";
+
+  // A sprite font has no glyph image of its own: the plain handle and the whole texture.
+  EXPECT_EQ(sprite.error, "");
+  ASSERT_EQ(sprite.kind, VALUE_PTR);
+  EXPECT_EQ(sprite.handle, -1);
+  EXPECT_EQ(sprite.uvs, (std::vector<double>{0, 0, 1, 1}));
+
+  EXPECT_NE(missing.error.find("trying to get texture from non-existing font"), std::string::npos) << missing.error;
+  EXPECT_EQ(missing.kind, VALUE_UNDEFINED);
+  EXPECT_TRUE(missing.uvs.empty());
 }
 
 // The legacy sound queries and the secure map forms reach game code through the program's own registration.

@@ -20,6 +20,7 @@
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Value_Convert.h"
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/AudioSystem.h"
 #include "tests/runner/shell/game/GameFixture.h"
@@ -335,6 +336,48 @@ TEST_F(GameJoinsTest, AudioResultsReachTheGameAsAsynchronousEventsWithAMap) {
   EXPECT_EQ(type, "audiogroup_load");
   EXPECT_EQ(group, 3);
   EXPECT_EQ(mapAfter, -1);
+}
+
+// A built-in's numeric result of any kind (booleans and integers included); -12345 for none.
+double Number(CInstance* self, const char* name, std::vector<double> args) {
+  std::vector<RValue> values;
+  for (double d : args) values.push_back(RValue_Real(d));
+  RValue r = CallBuiltin(self, name, std::move(values));
+  double d = r.Kind() == VALUE_UNDEFINED ? -12345 : RValue_ToReal(&r);
+  RValue_Clear(&r);
+  return d;
+}
+
+TEST_F(GameJoinsTest, RecordedAudioReachesTheGameInADataBufferThatLivesUntilTheEventHasRun) {
+  game.objects[0].events.push_back({7, 73, game.CodeIndex("zbl_Object_obj_logger_7_73")});
+  Write();
+  int buffer = -1;
+  double idInMap = -1, existsDuring = -1, firstByte = -1, existsAfter = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      buffer = Audio_Host().createBuffer(4);
+      AudioDataBuffer* b = Audio_Host().getBuffer(buffer);
+      ASSERT_TRUE(b);
+      b->data[0] = 7;
+      Audio_Host().postAsyncEvent(73, {{"buffer_id", double(buffer)}, {"channel_index", 0.0}, {"data_len", 4.0}},
+                                  buffer);
+    }
+    if (e == "BeginStep" && g_Frame == 3) existsAfter = Number(self, "buffer_exists", {double(buffer)});
+    if (e != "Other" || g_CurrentEvent.subtype != 73) return;
+    RValue key;
+    RValue::InitString(&key, "buffer_id");
+    RValue id = CallBuiltin(self, "ds_map_find_value", {RValue_Real(ReadReal(self, "async_load")), key});
+    idInMap = id.Kind() == VALUE_REAL ? id.real : -1;
+    existsDuring = Number(self, "buffer_exists", {idInMap});
+    firstByte = Number(self, "buffer_peek", {idInMap, 0, 1});  // buffer_u8
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  ASSERT_GE(buffer, 0);
+  EXPECT_EQ(idInMap, buffer);
+  EXPECT_EQ(existsDuring, 1);
+  EXPECT_EQ(firstByte, 7);
+  EXPECT_EQ(existsAfter, 0) << "the buffer goes with the event";
 }
 
 }  // namespace

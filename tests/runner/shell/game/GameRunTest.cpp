@@ -192,6 +192,32 @@ TEST_F(GameRunTest, ALinkErrorEndsTheStartWithTheLoadersMessage) {
   EXPECT_EQ(errors.find("Shader"), std::string::npos) << errors;
 }
 
+// A step of the game's preparation that fails shows its text in the program's message box (on the console when
+// headless) once, and the start ends there.
+TEST_F(GameRunTest, AFailedPreparationStepIsShownInTheMessageBoxAndEndsTheStart) {
+  game.scripts.push_back({"scr_one", game.CodeIndex("zbl_Script_scr_one")});
+  Write();
+  fixture::LinkedCode::Remove();  // no code for the script: it cannot be prepared
+  static std::vector<std::string> reported;
+  reported.clear();
+  g_CoreServices.runtimeErrorHook = [](const char* text) { reported.push_back(text); };
+  g_Lines.clear();
+  g_ConsoleTap = [](ConsoleKind k, const std::string& t) { g_Lines.emplace_back(k, t); };
+  EXPECT_NE(Run({"-testframes", "1"}), 0);
+  g_ConsoleTap = nullptr;
+  g_CoreServices.runtimeErrorHook = nullptr;
+  EXPECT_TRUE(g_Log.empty()) << "no event ran";
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported[0].rfind("COMPILATION ERROR in Script: scr_one\n", 0), 0u) << reported[0];
+  int shown = 0, logged = 0;
+  for (const auto& [kind, text] : g_Lines) {
+    if (text.find("Failed to compile the scripts.") == std::string::npos) continue;
+    ++(kind == ConsoleKind::Release ? shown : logged);
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(logged, 0);
+}
+
 // SIGTERM ends a headless run as a closed window does: the frame loop stops and the program exits 0.
 TEST_F(GameRunTest, HeadlessRunEndsOnSigterm) {
   std::string started = (dir / "started").string();

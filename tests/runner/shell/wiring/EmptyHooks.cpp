@@ -23,6 +23,7 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_GR_Layers.roomLayers", Until::Never, "drawing seam: keeps its default, the room's own layer list"},
       {"g_GR_Layers.elementById", Until::Never, "drawing seam: keeps its default, the room's own element look-up"},
       {"g_GR_Layers.performScript", Until::Never, "drawing seam: keeps its default, the plain script call"},
+      {"g_GR_FontTexture", Until::Never, "drawing seam: keeps its default, the font table's fonts (FontTexture)"},
       {"g_DebugOverlayHooks.now", Until::Never, "test seam: empty reads the real clock (TimeNowMicros)"},
       {"g_AssetServices.eventCodeRunner", Until::Never, "test seam: empty runs handlers through the code table"},
       {"g_AssetServices.scriptRunner", Until::Never, "test seam: empty runs time-line scripts with Script_RunSimple"},
@@ -48,6 +49,10 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_ShellServices.startUp.frame.gameSwitchRequested", Until::Never,
        "runGame, the only way to ask for a game switch, sets the abort code itself"},
       {"g_ShellServices.startUp.createErrorForm", Until::Never, "the error dialog is made when it is shown"},
+      {"g_AssetServices.prepare.changeDisplayMode", Until::Never,
+       "display modes are not switched here: the display built-ins succeed only for the current mode"},
+      {"g_GRWindow.adapterMemory", Until::Never,
+       "SDL reports no video memory and frames are drawn in system memory: the adapter queries read 0, unknown"},
       {"g_ShellServices.startUp.debuggerWantsWait", Until::Never,
        "nothing asks to wait for a debugger (DebugLinkState::waitForDebugger is never set)"},
       {"g_ShellServices.rooms.debuggerWantsWait", Until::Never,
@@ -69,24 +74,6 @@ const std::vector<EmptyHook>& EmptyHooks() {
       // ---- Extension packages only (this game's data has none).
       {"g_AssetServices.async.pollExtensionCallbacks", Until::Never, "extension packages only: their callbacks"},
       {"g_AssetServices.nativeCalls.callScriptFunction", Until::Never, "extension packages only: kind-2 functions"},
-
-      // ==== BEING FILLED: work in progress on other branches. The guard accepts these filled, empty or gone
-      // ==== and names those already filled or gone; delete this whole block once that work is merged.
-      // Drawing, input and start-up (with the camera reset's caller, which is not a field).
-      {"g_GR_FontTexture", Until::BeingFilled, "being filled: keeps its stub NoFontTexture until then"},
-      {"g_ShellServices.startUp.frame.drawVirtualKeys", Until::BeingFilled, "being filled"},
-      {"g_ShellServices.startUp.frame.drawEventEnabled", Until::BeingFilled, "being filled"},
-      {"g_ShellServices.rooms.resetDrawState", Until::BeingFilled, "being filled"},
-      {"g_ShellServices.rooms.resetRenderStates", Until::BeingFilled, "being filled"},
-      {"g_ShellServices.io.windowToGui", Until::BeingFilled, "being filled"},
-      {"g_ShellServices.io.findConstant", Until::BeingFilled, "being filled"},
-      {"g_GRWindow.adapterMemory", Until::BeingFilled, "being filled"},
-      {"g_AssetServices.prepare.messageBox", Until::BeingFilled, "being filled"},
-      {"g_AssetServices.prepare.changeDisplayMode", Until::BeingFilled, "being filled"},
-      {"g_AssetServices.scriptErrorText.get", Until::BeingFilled, "being filled"},
-      {"g_AssetServices.scriptErrorText.set", Until::BeingFilled, "being filled"},
-      {"g_ShellServices.rooms.extensionsFinal", Until::BeingFilled, "being reworked (filled today)"},
-      // ==== END OF BEING FILLED.
   };
   return list;
 }

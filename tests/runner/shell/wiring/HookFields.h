@@ -53,7 +53,6 @@ std::vector<RecordInfo> AllRecords();
 enum class Until {
   Never,        // stays empty in the running game
   StartUp,      // filled during start-up: checked once the game runs
-  BeingFilled,  // work in progress elsewhere: may be filled, empty or gone
 };
 struct EmptyHook {
   const char* field;  // its path, as FieldInfo::path

@@ -102,18 +102,13 @@ TEST(WiringGuardTest, NoHookIsEmptyAfterTheProgramsWiringUnlessListed) {
 TEST(WiringGuardTest, TheListNamesOnlyHooksThatAreStillEmpty) {
   auto hooks = Hooks(g_Wired);
   std::set<std::string> data = DataFields(g_Wired), seen;
-  std::vector<std::string> problems, notes;
+  std::vector<std::string> problems;
   for (const EmptyHook& e : EmptyHooks()) {
     std::string path = e.field;
     if (!seen.insert(path).second) problems.push_back(path + " is listed twice");
     if (std::string(e.reason).empty()) problems.push_back(path + " is listed without a reason");
     auto it = hooks.find(path);
     bool filled = it != hooks.end() && it->second.state == State::Filled;
-    if (e.until == Until::BeingFilled) {
-      if (it == hooks.end() && !data.count(path)) notes.push_back(path + " is gone");
-      else if (filled) notes.push_back(path + " is filled now");
-      continue;
-    }
     if (it == hooks.end())
       problems.push_back(path + (data.count(path) ? " is a data field: data fields are not hooks and are never listed"
                                                   : " names no hook of any record (renamed or removed?): delete or "
@@ -122,8 +117,6 @@ TEST(WiringGuardTest, TheListNamesOnlyHooksThatAreStillEmpty) {
       problems.push_back(path + " is filled by the program's wiring now: delete its entry");
   }
   EXPECT_TRUE(problems.empty()) << kListFile << ":" << Joined(problems);
-  if (!notes.empty())
-    std::printf("Entries of the BEING FILLED block of %s that can go:%s\n", kListFile, Joined(notes).c_str());
 }
 
 // The generated names cover each record whole: its named fields, in offset order with only alignment
