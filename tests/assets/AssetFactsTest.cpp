@@ -215,7 +215,11 @@ std::string PointsText(const CPath& p) {
   };
   for (int32_t i = 0; i < p.GetNumber(); ++i) {
     PathPoint pt = p.GetPoint(i);
+    // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     out += (i ? "," : "") + num(pt.x) + ":" + num(pt.y) + ":" + num(pt.speed);
+#pragma GCC diagnostic pop
   }
   return out;
 }

@@ -150,7 +150,7 @@ TEST_F(BytecodeFuzz, DamagedScriptModelBytecodeIsRefusedOrRunsSafely) {
 }
 
 void BytecodeFuzz::DamageAndRun(const Programs& programs) {
-  LeaksIgnored leaksIgnored;
+  [[maybe_unused]] LeaksIgnored leaksIgnored;  // empty without the leak checker
   for (const auto& p : programs) Script(p.first, p.second);
   ASSERT_TRUE(Load()) << "the programs as written load";
   UnloadGameData();

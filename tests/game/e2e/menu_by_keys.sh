@@ -6,14 +6,20 @@ set -euo pipefail
 program=$1 shot=$2 frames=$3
 "$program" -testframes "$frames" -testshot "$shot" &
 pid=$!
+# Up to 60 s for the window, as the main road waits: a loaded machine can take long to show it.
 window=""
-for _ in $(seq 200); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done
 if [ -z "$window" ]; then
-  echo "no window appeared" >&2
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "no window appeared in 60 s" >&2
+  else
+    echo "the program ended before its window showed" >&2
+  fi
   kill "$pid" 2>/dev/null || true
   exit 1
 fi

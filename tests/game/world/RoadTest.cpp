@@ -28,9 +28,14 @@ const char* const kLevel = R"({"Main":{"HEIGHT":14,"WIDTH":40,"MUSIC":"Sick","BA
 // The tiles of a floor of solid cells, rows 12 and 13, `columns` wide.
 std::string Floor(int columns) {
   std::string out;
+  // GCC 12 at -O2 sees sizes near 2^63 in std::string's inlined copy here: a false -Wrestrict and -Wstringop-overflow.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
   for (int row = 12; row < 14; ++row)
     for (int col = 0; col < columns; ++col)
       out += "\"" + std::to_string(col) + "," + std::to_string(row) + "\":\"8,1\",";
+#pragma GCC diagnostic pop
   return out;
 }
 

@@ -287,7 +287,11 @@ class FakeUGC : public UGC {
     std::string text;
     for (int32_t i = 0; i < tags->count; ++i) {
       S().lastTags.push_back(tags->strings[i]);
+      // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
       text += (i ? "," : "") + Str(tags->strings[i]);
+#pragma GCC diagnostic pop
     }
     return Setter("SetItemTags", h, text);
   }

@@ -138,7 +138,11 @@ TEST(Code, HandlersRunAsCodeExecuteRunsThem) {
   LinkCodeTable savedTable = g_LinkCodeTable;
   ProfilerHooks savedHooks = g_CoreServices.profiler;
   g_LinkCodeTable = LinkCodeTable{codes, 2, -1};
+  // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   g_CoreServices.profiler.push = [](int32_t kind, int32_t id) { g_Marks += "+" + std::to_string(kind) + ":" + std::to_string(id) + " "; };
+#pragma GCC diagnostic pop
   g_CoreServices.profiler.pop = [] { g_Marks += "-"; };
   for (const Case& c : cases) {
     g_HandlerRuns = 0;

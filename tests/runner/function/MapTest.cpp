@@ -130,7 +130,11 @@ TEST_F(MapTest, ManyKeysAgreeWithAModel) {
   Random_SetSeed(3);
   for (int step = 0; step < 6000; ++step) {
     int key = int(Random_UInt(700));
+    // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     std::string text = "k" + std::to_string(key);
+#pragma GCC diagnostic pop
     if (Random_UInt(3) == 0) {
       Call("ds_map_delete", {Num(0), Str(text.c_str())});
       model.erase(key);
@@ -141,7 +145,11 @@ TEST_F(MapTest, ManyKeysAgreeWithAModel) {
   }
   ASSERT_EQ(Size(), double(model.size()));
   for (int key = 0; key < 700; ++key) {
+    // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     std::string text = "k" + std::to_string(key);
+#pragma GCC diagnostic pop
     RValue v = Call("ds_map_find_value", {Num(0), Str(text.c_str())});
     auto it = model.find(key);
     if (it == model.end())

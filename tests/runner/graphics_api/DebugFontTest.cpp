@@ -71,7 +71,11 @@ TEST(DebugFontTest, GlyphsDifferFromEachOther) {
     std::vector<uint8_t> shape;
     for (int y = g->v; y < g->v + g->height; ++y)
       for (int x = g->u; x < g->u + g->advance; ++x) shape.push_back(p.Alpha(x, y));
+    // GCC 12 at -O2 reports an impossible memcmp bound in the vectors' inlined compare here: a false -Wstringop-overread.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
     EXPECT_TRUE(shapes.insert(shape).second) << "character " << c << " looks like another";
+#pragma GCC diagnostic pop
   }
 }
 

@@ -175,7 +175,11 @@ TEST_F(NetworkRely, AnAcknowledgementFromAnotherPeerDoesNotCount) {
 
 TEST_F(NetworkRely, ManyDatagramsAreAcknowledgedInBatches) {
   for (int i = 0; i < 300; ++i) {
+    // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     SendAB("n" + std::to_string(i));
+#pragma GCC diagnostic pop
     if (i % 50 == 49) Pump(3);
   }
   ASSERT_TRUE(PumpUntil([] { return EventCount(300); }));

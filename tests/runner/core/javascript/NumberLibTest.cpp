@@ -29,7 +29,11 @@ class NumberLibTest : public JSFixture {
   std::string Text(const char* method, double value, std::vector<RValue> args) {
     JS_ResetException();
     RValue r = CallPath(std::string("Number.prototype.") + method, Boxed(value), args);
+    // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     if (!PendingName().empty()) return "<" + PendingName() + "> " + PendingMessage();
+#pragma GCC diagnostic pop
     return r.Kind() == VALUE_STRING ? RValue_GetText(&r) : "<not a string>";
   }
 };

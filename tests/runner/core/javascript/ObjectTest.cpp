@@ -113,7 +113,11 @@ TEST_F(ObjectTest, DefinitionRules) {
   };
   int n = 0;
   for (const Case& c : cases) {
+    // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     std::string name = "p" + std::to_string(n++);
+#pragma GCC diagnostic pop
     if (c.first.Kind() != VALUE_UNSET) Define(obj, name.c_str(), c.first);
     EXPECT_EQ(Define(obj, name.c_str(), c.second, c.throwFlag), c.expected) << c.what;
     RValue after = Own(obj, name.c_str());

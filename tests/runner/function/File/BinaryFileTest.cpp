@@ -158,7 +158,11 @@ TEST_F(BinaryFileTest, BadHandlesReport) {
 }
 
 TEST_F(BinaryFileTest, ThirtyOneHandlesAtOnce) {
+  // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   for (int i = 1; i <= 31; ++i) EXPECT_EQ(Open(("f" + std::to_string(i)).c_str(), 1), i);
+#pragma GCC diagnostic pop
   EXPECT_EQ(Open("f32", 1), -1);
   EXPECT_EQ(dstest::Errors(), "Cannot open another file (maximum exceeded).");
   Close(7);

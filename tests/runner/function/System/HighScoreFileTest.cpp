@@ -20,7 +20,12 @@ void PutU32(Bytes& out, uint32_t v) {
 Bytes Place(const std::string& name, int32_t score) {
   Bytes out;
   PutU32(out, uint32_t(name.size()));
+  // GCC 12 at -O2 sees a zero-size buffer in the vector's inlined insert: a false -Wstringop-overflow and -overread.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
   out.insert(out.end(), name.begin(), name.end());
+#pragma GCC diagnostic pop
   out.insert(out.end(), (4 - name.size() % 4) % 4, uint8_t(0xF0));
   PutU32(out, uint32_t(score));
   return out;

@@ -16,7 +16,11 @@ class HighScoreTest : public SystemTest {
     HighScore_SetChanged(false);
   }
   void FillWith(int32_t score) {
+    // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int32_t p = 1; p <= 10; ++p) HighScore_Set(p, ("p" + std::to_string(p)).c_str(), score);
+#pragma GCC diagnostic pop
   }
 };
 

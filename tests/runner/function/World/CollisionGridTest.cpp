@@ -86,8 +86,12 @@ class CollisionGridTest : public WorldFixture {
       args.push_back(R(0));
     }
     std::string out = std::to_string(Call(name, args, self).real);
+    // GCC 12 at -O2 reports an impossible overlap in std::string's inlined copy here: a false -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int32_t k = 0; listForm && k < DsList_FromIndex(list)->Size(); ++k)
       out += " " + std::to_string(DsList_FromIndex(list)->GetEntry(k)->real);
+#pragma GCC diagnostic pop
     return out;
   }
 
