@@ -12,6 +12,7 @@
 #   -t   time limit of one run of a program (3600 s)
 #   -R   only the programs whose file name matches REGEX (and no other tests)
 #   --no-others  skip the tests that are no GoogleTest program
+#   --list       print what would run, and run nothing
 # Each run has a temporary folder of its own (TMPDIR). Logs go to BUILD/shuffle-logs/, one a run (a later
 # run of the script writes over them); the last line reads "N passed, N failed".
 set -euo pipefail
@@ -28,6 +29,7 @@ ap.add_argument("-j", dest="jobs", type=int, default=os.cpu_count() or 2)
 ap.add_argument("-t", dest="timeout", type=int, default=3600)
 ap.add_argument("-R", dest="regex", default=None)
 ap.add_argument("--no-others", action="store_true")
+ap.add_argument("--list", action="store_true")
 ap.add_argument("seeds", nargs="*", type=int)
 opt = ap.parse_args()
 build = os.path.abspath(opt.build)
@@ -38,16 +40,18 @@ plan = json.loads(subprocess.run(["ctest", "--test-dir", build, "--show-only=jso
                                  capture_output=True, text=True).stdout)
 
 def program_of(argv):
-    """The GoogleTest program a command runs (past a wrapper such as xvfb-run), or None."""
-    for a in argv:
-        if not a.startswith(build + os.sep) or not os.path.isfile(a):
-            continue
-        with open(a, "rb") as f:
-            if f.read(4) != b"\x7fELF":
-                return None
-        found = subprocess.run(["grep", "-q", "-a", "-m1", "gtest_random_seed", a]).returncode == 0
-        return a if found else None
-    return None
+    """The GoogleTest program a command runs (itself or under xvfb-run), or None: a script that runs one
+    (the memory check, the e2e runs) runs as CTest runs it."""
+    args = list(argv)
+    if args and os.path.basename(args[0]) == "xvfb-run":
+        args = [a for a in args[1:] if not a.startswith("-")]
+    if not args or not args[0].startswith(build + os.sep) or not os.path.isfile(args[0]):
+        return None
+    with open(args[0], "rb") as f:
+        if f.read(4) != b"\x7fELF":
+            return None
+    found = subprocess.run(["grep", "-q", "-a", "-m1", "gtest_random_seed", args[0]]).returncode == 0
+    return args[0] if found else None
 
 # Costs of earlier runs, so that the longest programs start first.
 cost = {}
@@ -95,6 +99,13 @@ for (argv, env), g in sorted(groups.items(), key=lambda kv: -kv[1]["cost"]):
         runs.append({"tag": tag, "how": "whole" if seed is None else f"seed {seed}", "argv": list(argv) + extra,
                      "env": env, "cwd": g["dirs"].most_common(1)[0][0], "skip": g["skip"],
                      "log": os.path.join(logs, f"{tag}.{'whole' if seed is None else f'seed{seed}'}.log")})
+
+if opt.list:
+    for r in runs:
+        print(f"{r['tag']} ({r['how']}): {' '.join(r['argv'])}  [in {r['cwd']}; {' '.join(r['env'])}]")
+    if not opt.no_others:
+        print("through ctest: " + " ".join(others))
+    sys.exit(0)
 
 def run(r):
     env = dict(os.environ)
