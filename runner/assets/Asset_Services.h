@@ -108,6 +108,8 @@ struct AssetServices {
   // Runs a handler's code for (self, other); null: through the code table. False on failure.
   EventCodeRunner eventCodeRunner = nullptr;
   LoaderLogFn loaderLog = nullptr;          // console lines of the loader: 0 debug, 1 error, 2 release
+  // Version-2 data, before its chunks are read: the camera table cleared, then the default camera made (id 0).
+  void (*resetCameras)() = nullptr;
   TextureCreateFn textureCreate = nullptr;  // a texture from an encoded page; null: none is made (-1)
   ConstantMessageFn constantMessage = nullptr;  // the shell's message box (null: the error console)
   ScriptRunnerFn scriptRunner = nullptr;        // runs a time line's script (null: the plain call)

@@ -25,6 +25,7 @@
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Code/Random.h"
 #include "runner/core/javascript/JS_Init.h"
 #include "runner/core/javascript/JS_Library.h"
 #include "runner/core/javascript/JS_Object.h"
@@ -317,6 +318,7 @@ bool ReadHeaderChunk(FormView& f, uint64_t c, uint32_t len) {
     uint32_t n = f.U32(orderAt);
     uint64_t speedAt = orderAt + 4 + uint64_t(n) * 4 + 40;
     h.gameSpeed = f.F32(speedAt);
+    g_TimingSource.SetFixedRate(h.gameSpeed);
     constexpr uint64_t kUsageBlockSize = 24;
     if (speedAt + 4 + kUsageBlockSize <= c + len) h.usageBlock = f.base + speedAt + 4;
   }
@@ -365,6 +367,7 @@ TPageEntry* TPage_Entry(int32_t i) { return i >= 0 && i < int32_t(s_TPages.size(
 bool ProcessChunks(uint8_t* data, uint64_t size) {
   Loader_Log(0, "initialise everything!\n");
   ResetTables();
+  if (g_Header.version2 && g_AssetServices.resetCameras) g_AssetServices.resetCameras();
   Link_BindBeforeWalk();
   if (!data) {
     s_LastError = s_Name + ": no game data";

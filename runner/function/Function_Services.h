@@ -53,10 +53,6 @@ struct FunctionServices {
   void (*gameLoadFromFile)(const char* name);
   void (*gameSaveToBuffer)(int32_t buffer);
   void (*gameQueueLoadBuffer)(int32_t buffer);
-  // The frame timing source: its fixed frame rate (0 or less: real time), setting it, and its frames per second.
-  double (*fixedFrameRate)();
-  void (*setFixedFrameRate)(double rate);
-  double (*timingFps)();
   // The output console (null: standard output); the text carries its own line end.
   void (*outputConsole)(const char* text);
   // Bit 1 of the debug overlay flags.

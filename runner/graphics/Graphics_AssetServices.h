@@ -10,6 +10,7 @@
 #include "runner/assets/Sprite_Main.h"
 #include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics/Skeleton/Skeleton_Class.h"
 #include "runner/graphics/Vector/Vector_Sprite.h"
@@ -63,4 +64,8 @@ inline void Asset_UseGraphicsServices() {
   g_AssetServices.prepare.backgroundTextures = Background_InitTextures;
   g_AssetServices.prepare.spriteTextures = Sprite_InitTextures;
   g_AssetServices.prepare.fontTextures = Font_InitTextures;
+  s.resetCameras = [] {
+    g_CameraManager.Clear();
+    Camera_CreateDefault();
+  };
 }

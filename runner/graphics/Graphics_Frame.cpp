@@ -192,7 +192,7 @@ void GR_UpdateViews(CRoom* room) {
         if (g_GRServices.frame.clearViewPort) g_GRServices.frame.clearViewPort(v);
         if (g_GRServices.frame.setViewPort)
             g_GRServices.frame.setViewPort(v, view->portX, view->portY, view->portW, view->portH, view->viewX, view->viewY,
-                                       view->viewW, view->viewH, view->angle);
+                                       view->viewW, view->viewH, view->angle, view->cameraId);
         minL = std::min(minL, float(view->portX));
         minT = std::min(minT, float(view->portY));
         maxR = std::max(maxR, float(view->portX + view->portW));

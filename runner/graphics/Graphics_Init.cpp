@@ -23,6 +23,7 @@ void GR_Graphics_Shutdown() {
     CLayerManager::ResetGlobals();
     Shader_Clear();
     g_CameraManager.Free();
+    g_DefaultCameraId = -1;  // the next game has no default camera until its data makes one
     GR_Surface_UnwindStack();
     GR_Surface_FreeAll();
     GR_Texture_FreeAll();

@@ -14,7 +14,7 @@ struct GRFrameHooks {
     int64_t (*stepCount)() = nullptr;
     void (*clearViewPort)(int view) = nullptr;
     void (*setViewPort)(int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
-                        float angle) = nullptr;
+                        float angle, int camera) = nullptr;  // camera: the view's camera id, -1 none
     double (*measuredFps)() = nullptr;  // frames counted in the last wall-clock second
 };
 

@@ -340,6 +340,7 @@ void CCameraManager::RoomEnd() {
 void CCameraManager::Clear() {
     for (CCamera* c : cameras) delete c;
     cameras.clear();
+    g_IdCounters.nextCamera = 0;
     active = nullptr;
     placeholder = nullptr;
     lastIndex = 0;

@@ -572,23 +572,30 @@ bool GR_Texture_DrawGeneralTPE(TPageEntry* e, float left, float top, float w, fl
     TexturePage* p = PageOf(e);
     if (!p) return false;
     FixTarget(e);
-    // The part asked for (frame pixels) cut to the picture the item holds.
+    // The part asked for (frame pixels) cut to the picture the item holds. A negative width or height reaches
+    // back from left or top: the quad still runs from the part's own corners, so its texture coordinates run
+    // backwards, and the cut keeps each end on its own corner.
     const float xo = float(e->xOffset), yo = float(e->yOffset);
-    const float l = std::max(left, xo), t = std::max(top, yo);
-    const float r = std::min(left + w, xo + float(e->cropWidth)), b = std::min(top + h, yo + float(e->cropHeight));
+    const float right = left + w, bottom = top + h;
+    const float l = std::max(std::min(left, right), xo);
+    const float r = std::min(std::max(left, right), xo + float(e->cropWidth));
+    const float t = std::max(std::min(top, bottom), yo);
+    const float b = std::min(std::max(top, bottom), yo + float(e->cropHeight));
     if (!(l < r && t < b)) return true;
+    // The cut's ends at the part's left and top corner (x0, y0) and at its far corner (x1, y1).
+    const float x0 = w < 0 ? r : l, x1 = w < 0 ? l : r, y0 = h < 0 ? b : t, y1 = h < 0 ? t : b;
     // Source pixels count one for one, whatever the item's source-to-target ratio (the tile drawer relies on it).
-    const float u0 = (float(e->x) + (l - xo)) * p->texelW, u1 = (float(e->x) + (r - xo)) * p->texelW;
-    const float v0 = (float(e->y) + (t - yo)) * p->texelH, v1 = (float(e->y) + (b - yo)) * p->texelH;
+    const float u0 = (float(e->x) + (x0 - xo)) * p->texelW, u1 = (float(e->x) + (x1 - xo)) * p->texelW;
+    const float v0 = (float(e->y) + (y0 - yo)) * p->texelH, v1 = (float(e->y) + (y1 - yo)) * p->texelH;
     const uint32_t a = AlphaRounded(alpha);
     const uint32_t col[4] = {Pack(c1, a), Pack(c2, a), Pack(c3, a), Pack(c4, a)};
     const Rot rot = MakeRot(angle, 0.0001f);
-    const bool whole = l == left && t == top && r == left + w && b == top + h;
+    const bool whole = x0 == left && y0 == top && x1 == right && y1 == bottom;
     float pts[8];
     if (whole || (col[0] == col[1] && col[1] == col[2] && col[2] == col[3])) {
         // One colour, or the whole part: the drawn rectangle is the part's own, placed as the part places it.
-        const float ql = l == left ? 0 : (l - left) * xs, qt = t == top ? 0 : (t - top) * ys;
-        const float qr = r == left + w ? w * xs : (r - left) * xs, qb = b == top + h ? h * ys : (b - top) * ys;
+        const float ql = x0 == left ? 0 : (x0 - left) * xs, qt = y0 == top ? 0 : (y0 - top) * ys;
+        const float qr = x1 == right ? w * xs : (x1 - left) * xs, qb = y1 == bottom ? h * ys : (y1 - top) * ys;
         rot.Apply(x, y, ql, qt, &pts[0], &pts[1]);
         rot.Apply(x, y, qr, qt, &pts[2], &pts[3]);
         rot.Apply(x, y, qr, qb, &pts[4], &pts[5]);
@@ -601,7 +608,8 @@ bool GR_Texture_DrawGeneralTPE(TPageEntry* e, float left, float top, float w, fl
     rot.Apply(x, y, w * xs, 0, &pts[2], &pts[3]);
     rot.Apply(x, y, w * xs, h * ys, &pts[4], &pts[5]);
     rot.Apply(x, y, 0, h * ys, &pts[6], &pts[7]);
-    DrawQuadPart(p, QuadMap(pts, col), (l - left) / w, (t - top) / h, (r - left) / w, (b - top) / h, u0, v0, u1, v1);
+    DrawQuadPart(p, QuadMap(pts, col), (x0 - left) / w, (y0 - top) / h, (x1 - left) / w, (y1 - top) / h, u0, v0, u1,
+                 v1);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
 #include "runner/physics/Physics_Contacts.h"
 #include "runner/physics/Physics_Fixture.h"
 #include "runner/physics/Physics_Object.h"
@@ -135,10 +136,7 @@ void Wake(void* body) {
 }  // namespace
 
 int32_t Physics_RoomSpeed(const CRoom* room) {
-  if (g_Header.version2) {
-    double s = g_BuiltinState.gameSpeed;
-    return std::isfinite(s) && std::fabs(s) < 2e9 ? int32_t(s) : 0;
-  }
+  if (g_Header.version2) return g_TimingSource.GetWholeFPS();
   return room ? room->speed : 0;
 }
 

@@ -18,7 +18,6 @@ enum class InputValue : int32_t { MouseButton, MouseLastButton, KeyboardKey, Key
 struct BuiltinHooks {
   void (*setRoomChange)(int32_t code);   // the frame loop's room-change code
   void (*invalidateCullArea)();          // drawing: the visible area is stale
-  void (*setGameSpeed)(double speed);    // timing source (version-2 runtime)
   void (*performEventAll)(int32_t type, int32_t subtype);
   // Input module: mouse position of device 0 in room coordinates, the values above, the typed text.
   int32_t (*mouseRoomX)();

@@ -30,7 +30,6 @@ struct BuiltinState {
   int32_t eventAction = 0;
   bool captionDisplaySet = false;
   int32_t osVersion = 0, browserWidth = 0, browserHeight = 0;
-  double gameSpeed = 60;         // the timing source's game speed (version-2 runtime)
   int32_t pendingRoomChange = -1;  // used when no room-change hook is set
 };
 extern BuiltinState g_BuiltinState;

@@ -169,7 +169,8 @@ bool RoomCaptionSet(CInstance*, int32_t, RValue* v) {
   return true;
 }
 
-double RoomSpeed() { return g_Header.version2 ? g_BuiltinState.gameSpeed : double(Room()->speed); }
+// The version-2 runtime keeps the speed in the game's timing source, not in the room.
+double RoomSpeed() { return g_Header.version2 ? g_TimingSource.GetFPS() : double(Room()->speed); }
 
 bool RoomSpeedSet(CInstance*, int32_t, RValue* v) {
   if (!Room()) return false;
@@ -179,8 +180,7 @@ bool RoomSpeedSet(CInstance*, int32_t, RValue* v) {
     return false;
   }
   if (g_Header.version2) {
-    g_BuiltinState.gameSpeed = d;
-    if (g_RoomModuleServices.builtins.setGameSpeed) g_RoomModuleServices.builtins.setGameSpeed(d);
+    g_TimingSource.SetFixedRate(d);
   } else {
     Room()->speed = int32_t(Real_TruncateToInt64(d));
   }

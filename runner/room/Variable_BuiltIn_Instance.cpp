@@ -76,7 +76,7 @@ int32_t BoxSide(CInstance* s, int which) {
 bool WorldExists() { return g_CoreServices.physics.roomHasWorld && g_CoreServices.physics.roomHasWorld(); }
 double PixelsToMetres() { return g_CoreServices.physics.pixelToMetre ? double(g_CoreServices.physics.pixelToMetre()) : 1.0; }
 double SpeedOfRoom() {
-  if (g_Header.version2) return g_BuiltinState.gameSpeed;
+  if (g_Header.version2) return g_TimingSource.GetFPS();
   return g_CurrentRoom ? double(g_CurrentRoom->speed) : 0.0;
 }
 double Body(const CInstance* s, int32_t p) {

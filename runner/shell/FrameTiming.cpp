@@ -15,7 +15,7 @@ void Timing_EnterMainLoop(FrameTiming& t) {
 }
 
 int32_t Timing_Target(int32_t* roomSpeed, bool version2, double fixedRate) {
-  if (version2 && fixedRate > 0) return int32_t(fixedRate);
+  if (version2 && fixedRate > 0) return fixedRate >= 2147483647.0 ? INT32_MAX : int32_t(fixedRate);
   if (roomSpeed) {
     if (*roomSpeed < 1) *roomSpeed = 1;
     return *roomSpeed;
@@ -24,7 +24,8 @@ int32_t Timing_Target(int32_t* roomSpeed, bool version2, double fixedRate) {
 }
 
 int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2WithoutFixedRate) {
-  if (version2WithoutFixedRate || target <= 0) return 0;
+  if (version2WithoutFixedRate) return 0;
+  if (target <= 0) return 1000000;  // a fixed rate below one frame a second
   int64_t w = int64_t(1000000.0 / double(target) - double(elapsed));
   if (w < 0) w = 0;
   if (w > 1000000) w = 1000000;

@@ -24,8 +24,8 @@ void Timing_EnterMainLoop(FrameTiming& t);
 // Frame-rate target: the room speed (raised to 1 in place when below 1), 60 without
 // a room (null); a fixed rate above 0 of the version-2 timing source wins.
 int32_t Timing_Target(int32_t* roomSpeed, bool version2, double fixedRate);
-// Microseconds to wait: max(0, 1e6 / target - elapsed) capped at one second;
-// 0 in the version-2 runtime without a fixed rate.
+// Microseconds to wait: max(0, 1e6 / target - elapsed) capped at one second (a target of 0 waits the
+// second); 0 in the version-2 runtime without a fixed rate.
 int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2WithoutFixedRate);
 // Steps 2 to 6 of a frame: take the frame start, choose the target, wait (through the
 // runner's wait routine, Timing_Wait, with its SleepMargin and message pump).

@@ -4,6 +4,7 @@
 #include "platform/sys/Process.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/WindowInput.h"
 
@@ -101,7 +102,7 @@ bool Window_ToViewRoom(int slot, int wx, int wy, int& outX, int& outY) {
   if (!SurfaceRatios(l, t, rx, ry)) return false;
   int sx = int(std::trunc(rx * float(wx - l))) - int(std::trunc(s.portX));
   int sy = int(std::trunc(ry * float(wy - t))) - int(std::trunc(s.portY));
-  if (g_WindowEnv.version2) {
+  if (g_Header.version2) {
     float nx = (float(sx) / s.portW) * 2 - 1, ny = (float(sy) / s.portH) * 2 - 1, x, y;
     if (g_WindowEnv.cameraUnproject && g_WindowEnv.cameraUnproject(s.camera, nx, ny, x, y)) {
       outX = int(std::trunc(x));
@@ -132,7 +133,7 @@ void Window_FromViewRoom(int slot, float rx, float ry, int& outX, int& outY) {
   const ViewSlot& s = g_ViewSlots[slot];
   if (!s.active || s.viewW == 0 || s.viewH == 0) return;
   float cx, cy, cw;
-  if (g_WindowEnv.version2 && g_WindowEnv.cameraProject && g_WindowEnv.cameraProject(s.camera, rx, ry, cx, cy, cw)) {
+  if (g_Header.version2 && g_WindowEnv.cameraProject && g_WindowEnv.cameraProject(s.camera, rx, ry, cx, cy, cw)) {
     if (cw == 0) return;
     outX = Round(((cx / cw) * 0.5f + 0.5f) * s.portW + s.portX);
     outY = Round(((cy / cw) * 0.5f + 0.5f) * s.portH + s.portY);
@@ -165,7 +166,7 @@ static int SearchViews(int wx, int wy, int& x, int& y, bool& tried) {
     x = mx;
     y = my;
     const ViewSlot& s = g_ViewSlots[slot];
-    if (g_WindowEnv.version2) {
+    if (g_Header.version2) {
       float rx, ry;
       if (!SurfaceRatios(l, t, rx, ry)) continue;
       int px = int(std::trunc(rx * float(wx))), py = int(std::trunc(ry * float(wy)));

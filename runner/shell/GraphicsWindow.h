@@ -22,8 +22,7 @@ struct WindowMappingEnv {
   bool hasRoom = false;
   int roomWidth = 0, roomHeight = 0;
   bool (*viewEligible)(int view) = nullptr;  // the room's view is visible and draws to the screen
-  bool version2 = false;
-  // Version-2 cameras: false when the camera does not exist.
+  // Version-2 cameras (used while the game header's version-2 flag is set): false when the camera does not exist.
   bool (*cameraUnproject)(int camera, float nx, float ny, float& x, float& y) = nullptr;
   bool (*cameraProject)(int camera, float rx, float ry, float& cx, float& cy, float& cw) = nullptr;
   int backBufferW = 640, backBufferH = 480;

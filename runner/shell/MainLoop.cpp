@@ -2,7 +2,9 @@
 #include "runner/shell/MainLoop.h"
 
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Profiler.h"
+#include "runner/core/Code/Random.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/IO_Main.h"
@@ -14,8 +16,11 @@
 int32_t MainLoop(const FrameHooks& h) {
   int64_t overhead = h.profilerBegin ? h.profilerBegin() : 0;
   int32_t* speed = h.roomSpeed ? h.roomSpeed() : nullptr;
-  double fixedRate = (h.version2 && h.timingFixedRate) ? h.timingFixedRate() : 0;
-  Timing_BeginFrame(g_FrameTiming, speed, h.version2, fixedRate, overhead);
+  // The version-2 runtime paces by the game's timing source, advanced once a frame.
+  bool version2 = g_Header.version2;
+  if (version2) g_TimingSource.Update();
+  double fixedRate = version2 ? g_TimingSource.fixedRate : 0;
+  Timing_BeginFrame(g_FrameTiming, speed, version2, fixedRate, overhead);
   if (g_RunningFlag == 0) {
     if (h.profilerEnd) h.profilerEnd();
     return 60;
@@ -57,7 +62,7 @@ int32_t MainLoop(const FrameHooks& h) {
   }
   if (h.profilerEnd) h.profilerEnd();
   if (h.debuggerFrame) h.debuggerFrame();
-  if (h.version2) return fixedRate > 0 ? int32_t(fixedRate) : 30;
+  if (version2) return g_TimingSource.GetWholeFPS();
   speed = h.roomSpeed ? h.roomSpeed() : nullptr;
   if (!speed) return 60;
   return *speed < 1 ? 1 : *speed;

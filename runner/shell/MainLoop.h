@@ -6,8 +6,6 @@
 // The neighbours a frame calls; null entries are skipped.
 struct FrameHooks {
   int32_t* (*roomSpeed)() = nullptr;          // the current room's speed, null without a room
-  bool version2 = false;
-  double (*timingFixedRate)() = nullptr;      // version-2 timing source
   int64_t (*profilerBegin)() = nullptr;  // gives the profiler's bookkeeping time of the last frame
   void (*profilerEnd)() = nullptr;
   void (*audioUpdate)() = nullptr;            // skipped with -noaudio

@@ -30,6 +30,12 @@ void Turn(Code& c, double direction) {
 
 void StartBlock(Code& c) { c.set(V_image_speed, 0); }
 
+// The tail's speed, unless the tail no longer exists.
+void SetBackSpeed(Code& c, const Value& speed) {
+  Value back = c.get(V_myback);
+  if (game::Found(back) && game::Exists(c, back)) c.setOf(back, V_speed, speed);
+}
+
 }  // namespace
 
 // A player on the bar, or less than 3 pixels above it, starts the train.
@@ -101,7 +107,7 @@ void zbl_Object_obj_blocktrain_front_Collision_428(CInstance* self, CInstance* o
   Code c("zbl_Object_obj_blocktrain_front_Collision_428", self, other);
   c.set(V_speed, 0);
   Snap(c);
-  c.setOf(c.get(V_myback), V_speed, 0);
+  SetBackSpeed(c, 0);
 }
 
 // A new speed for front and tail at once, and the block timer for it.
@@ -110,7 +116,7 @@ void zbl_Object_obj_blocktrain_front_Collision_429(CInstance* self, CInstance* o
   Value speed = c.of(game::kOther, V_setspeed);
   if (c.get(V_speed) == speed) return;
   c.set(V_speed, speed);
-  c.setOf(c.get(V_myback), V_speed, speed);
+  SetBackSpeed(c, speed);
   Snap(c);
   SetTimer(c);
 }

@@ -23,7 +23,7 @@ enum class Axis { kAcross, kUpright };
 enum class Move { kOut, kOpen, kBack, kClosed };
 
 // One phase along the axis: the blocks' speeds (out, stopped, back) and, when a slide ends, their
-// exact places; then the alarm of the next phase.
+// exact places; then the alarm of the next phase. A block that no longer exists is skipped.
 void Phase(Code& c, Axis axis, Move move, int32_t next) {
   int32_t speedVar = axis == Axis::kAcross ? V_hspeed : V_vspeed;
   int32_t placeVar = axis == Axis::kAcross ? V_x : V_y;
@@ -31,6 +31,7 @@ void Phase(Code& c, Axis axis, Move move, int32_t next) {
   const int32_t blocks[] = {V_myblock1, V_myblock2, V_myblock3, V_myblock4};
   for (int i = 0; i < 4; ++i) {
     Value block = c.get(blocks[i]);
+    if (!game::Found(block) || !game::Exists(c, block)) continue;
     double speed = move == Move::kOut ? kOutSpeed[i] : move == Move::kBack ? -kOutSpeed[i] : 0;
     c.setOf(block, speedVar, speed);
     if (move == Move::kOpen) c.setOf(block, placeVar, home + 16 * kOpenAt[i]);

@@ -7,6 +7,7 @@
 
 #include "game/common/Actions.h"
 #include "game/common/Carry.h"
+#include "game/common/Circling.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
@@ -17,7 +18,6 @@ using game::Code;
 using game::NumberIs;
 using game::Value;
 
-inline constexpr double kCircleTurn = 0.89625;  // degrees per step of a circling rider
 inline constexpr double kOnTrack = 0, kClockwise = 1, kCounterclockwise = 2;  // accelerating riders' `type`
 inline constexpr double kStopped = 4;  // a touch rider that reached an end marker
 
@@ -60,8 +60,8 @@ inline void StartCircling(Code& c) {
 // A circling rider's turn of this step.
 inline void TurnOnCircle(Code& c) {
   Value type = c.get(V_type);
-  if (NumberIs(type, kClockwise)) c.add(V_direction, -kCircleTurn);
-  else if (NumberIs(type, kCounterclockwise)) c.add(V_direction, kCircleTurn);
+  if (NumberIs(type, kClockwise)) c.add(V_direction, -game::kCircleTurn);
+  else if (NumberIs(type, kCounterclockwise)) c.add(V_direction, game::kCircleTurn);
 }
 
 // A touch rider's start direction, from the arrow under it: 1 up, else 2 down, else 3 left, else 0.
@@ -86,7 +86,7 @@ inline void TakeSpeed(Code& c) { c.set(V_speed, c.of(game::kOther, V_setspeed));
 
 // The engine sound, restarted so that one copy plays.
 inline void Hum(Code& c) {
-  c.call(F_audio_stop_sound, {snd_engine});
+  game::StopSound(c, snd_engine);
   game::Play(c, snd_engine);
 }
 

@@ -1,6 +1,7 @@
 // Moving ropes: a motor block with a climbable rope under it, pushed by arrows or circling, and its
 // touch-start kind that runs the track once the player climbs on.
 #include "game/common/Actions.h"
+#include "game/common/Data.h"
 #include "game/common/Rope.h"
 #include "game/common/Script.h"
 #include "game/world/platforms/Riding.h"
@@ -28,8 +29,15 @@ void HumUnlessAllOutOfView(Code& c) {
   if (!out) riding::Hum(c);
 }
 
+// Whether the block's rope still exists.
+bool HasRope(Code& c) {
+  Value rope = c.get(V_rope);
+  return game::Found(rope) && game::Exists(c, rope);
+}
+
 // The rope hangs under the block and keeps the block's velocity for a climbing player.
 void RopeFollows(Code& c) {
+  if (!HasRope(c)) return;
   Value rope = c.get(V_rope);
   c.setOf(rope, V_x, c.get(V_x));
   c.setOf(rope, V_y, c.get(V_y).real() + kCell);
@@ -54,7 +62,7 @@ void zbl_Object_obj_movingrope_rope_Create_0(CInstance* self, CInstance* other) 
 // The rope as long as the block says, and circling from a circle marker.
 void zbl_Object_obj_movingrope_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_movingrope_Other_4", self, other);
-  c.setOf(c.get(V_rope), V_image_yscale, c.get(V_ropelength));
+  if (HasRope(c)) c.setOf(c.get(V_rope), V_image_yscale, c.get(V_ropelength));
   riding::StartCircling(c);
 }
 

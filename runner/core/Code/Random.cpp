@@ -62,6 +62,8 @@ uint32_t Random_UInt(int32_t n) {
 
 // ---------------------------------------------------------------- timing
 
+TimingSource g_TimingSource;
+
 void TimingSource::Reset() {
   elapsed = 0;
   lastDelta = 0;
@@ -85,6 +87,11 @@ double TimingSource::GetFPS() const {
   if (fixedRate > 0) return fixedRate;
   if (lastDelta > 0) return 1000000.0 / double(lastDelta);
   return 30;
+}
+
+int32_t TimingSource::GetWholeFPS() const {
+  double fps = GetFPS();
+  return fps >= 2147483647.0 ? INT32_MAX : int32_t(fps);
 }
 
 // ---------------------------------------------------------------- runner state

@@ -16,6 +16,7 @@ double Random_Real(double n);
 uint32_t Random_UInt(int32_t n);
 const uint32_t* Random_State();
 
+// A game clock: a fixed rate in frames per second (0 or less: real time) or the runner's clock.
 struct TimingSource {
   uint64_t elapsed = 0;
   uint64_t last = 0;
@@ -26,8 +27,14 @@ struct TimingSource {
   void Reset();
   void SetFixedRate(double rate);
   void Update();
+  // The fixed rate when above 0, else 1e6 / the last frame time, else 30.
   double GetFPS() const;
+  // GetFPS truncated to a whole number (a rate past the 32-bit range gives the largest one).
+  int32_t GetWholeFPS() const;
 };
+// The game's one timing source: game_set_speed, the header's game speed and the version-2 room_speed
+// set its rate; the version-2 frame loop advances it; every version-2 rate reader asks it.
+extern TimingSource g_TimingSource;
 
 // Runner state words the start-up and end-of-run resets set.
 struct RunnerState {

@@ -14,7 +14,6 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
-#include "runner/function/Function_Services.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/graphics/Graphics_Tilemap.h"
 #include "runner/graphics/Particles/Particle_System.h"
@@ -254,7 +253,7 @@ void RoomEnd(CRoom* room) {
 
 void UpdateLayers(CRoom* room) {
     if (!room) return;
-    double fps = g_FunctionServices.timingFps ? g_FunctionServices.timingFps() : 0.0;
+    double fps = g_TimingSource.GetFPS();
     for (CLayer* l = room->layerSet.list.first; l; l = l->next) {
         l->x += l->hspeed;
         l->y += l->vspeed;

@@ -9,6 +9,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
 #include "runner/core/Code/Value_Text.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/function/Function_Services.h"
@@ -167,17 +168,15 @@ void F_GameSetSpeed(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) 
     ShowRuntimeError("game_set_speed() - game time can't run backwards");
     return;
   }
-  if (!g_FunctionServices.setFixedFrameRate) return;
-  if (value == 0) g_FunctionServices.setFixedFrameRate(0);
-  else if (type == 0) g_FunctionServices.setFixedFrameRate(value);
-  else if (type == 1) g_FunctionServices.setFixedFrameRate(1000000.0 / value);
+  if (value == 0) g_TimingSource.SetFixedRate(0);
+  else if (type == 0) g_TimingSource.SetFixedRate(value);
+  else if (type == 1) g_TimingSource.SetFixedRate(1000000.0 / value);
 }
 
 void F_GameGetSpeed(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   int32_t type = Arg_GetInt32(a, argc, 0);
-  double rate = g_FunctionServices.fixedFrameRate ? g_FunctionServices.fixedFrameRate() : 0;
-  double fps = g_FunctionServices.timingFps ? g_FunctionServices.timingFps() : rate;
-  if (!(rate > 0)) return SetReal(r, 0);
+  if (!(g_TimingSource.fixedRate > 0)) return SetReal(r, 0);
+  double fps = g_TimingSource.GetFPS();
   SetReal(r, type == 0 ? fps : 1000000.0 / fps);
 }
 

@@ -173,16 +173,13 @@ int32_t MakeSystem(float depth) {
 
 double MeasuredFps() { return g_GRServices.frame.measuredFps ? g_GRServices.frame.measuredFps() : 0; }
 
-// The rate the game aims at: the room's speed, or with layers the timing source's (its fixed game speed, else
-// the measured rate, else 30), truncated.
+// The rate the game aims at: the room's speed, or with layers the timing source's, truncated.
 double TargetFps() {
     if (!g_Header.version2) {
         CRoom* room = g_GR_CurrentRoom ? g_GR_CurrentRoom() : nullptr;
         return room ? room->GetSpeed() : 0;
     }
-    double rate = g_BuiltinState.gameSpeed > 0 ? g_BuiltinState.gameSpeed : MeasuredFps();
-    if (!(rate > 0)) rate = 30;
-    return std::trunc(std::min(rate, 1e9));
+    return double(g_TimingSource.GetWholeFPS());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Services.h"
 #include "runner/graphics/Graphics_Texture.h"
@@ -42,7 +43,7 @@ int32_t Skeleton_Fps() {
     CRoom* room = g_GR_CurrentRoom ? g_GR_CurrentRoom() : nullptr;
     return room ? room->GetSpeed() : 30;
   }
-  return g_GRServices.frame.measuredFps ? int32_t(g_GRServices.frame.measuredFps()) : 30;
+  return g_TimingSource.GetWholeFPS();
 }
 
 void Skeleton_CreatePageTexture(spAtlasPage* page, const char* path) {

@@ -346,8 +346,9 @@ void Game_ShutDownAll() {
 #ifdef ZB_SHELL_HAS_FUNCTION
   Gesture_Shutdown();
 #endif
-  // The next game reads its own header: until then no runtime version is chosen.
+  // The next game reads its own header: until then no runtime version is chosen, and its clock runs in real time.
   g_Header = GameHeader{};
+  g_TimingSource = TimingSource{};
 }
 
 // The execution core takes its switches after each parse; -testseed fixes the seeds.

@@ -8,10 +8,9 @@
 struct CommandLine;
 class CRoom;
 
-// Fills every services table and hook of the runner (Wiring.cpp); call once before Shell_Main.
+// Fills every services table and hook of the runner (Wiring.cpp); call once before Shell_Main. The wiring
+// guard (tests/runner/shell/wiring) checks that it leaves no hook empty but those it lists.
 void Game_InstallRunner();
-// The names of the required entries that the wiring left empty (none when the program is whole).
-std::vector<std::string> Wiring_MissingEntries();
 
 // Start-up, frame and shutdown steps (Game_Run.cpp).
 void Game_SetEmbeddedData(const uint8_t* data, uint64_t size);

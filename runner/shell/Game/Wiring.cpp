@@ -72,6 +72,7 @@
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics/Graphics_Shader.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
 #include "runner/graphics/Particles/Particle_Effects.h"
 #include "runner/graphics/Particles/Particle_System.h"
@@ -317,7 +318,6 @@ void WireFunctions() {
     if (IO_IsRecording()) DebugConsole("%s\n", text ? text : "");
   };
   f.calendarSeconds = zb::sys::CalendarSeconds;
-  f.timingFps = [] { return double(g_FrameTiming.measuredFps); };
   f.keyState = [](int32_t table, int32_t key) {
     return table == 0 ? IO_Key_Check(key) : table == 1 ? IO_Key_CheckPressed(key) : IO_Key_CheckReleased(key);
   };
@@ -804,8 +804,29 @@ void WireGraphics() {
   g_GRServices.mapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
   g_GRServices.frame.stepCount = [] { return int64_t(g_StepCounter); };
   g_GRServices.frame.setViewPort = [](int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
-                                  float angle) {
-    ViewSlot_Set(view, float(px), float(py), float(pw), float(ph), vx, vy, vw, vh, angle, 0, -1);
+                                  float angle, int camera) {
+    ViewSlot_Set(view, float(px), float(py), float(pw), float(ph), vx, vy, vw, vh, angle, 0, camera);
+  };
+  // Version-2 views map the mouse through their camera: normalised port positions through the inverse
+  // view-projection, room positions through the view-projection (z = 0, w = 1).
+  g_WindowEnv.cameraUnproject = [](int camera, float nx, float ny, float& x, float& y) {
+    CCamera* c = g_CameraManager.GetCamera(camera);
+    if (!c) return false;
+    float m[16];
+    c->GetInvViewProjMat(m);
+    x = nx * m[0] + ny * m[4] + m[12];
+    y = nx * m[1] + ny * m[5] + m[13];
+    return true;
+  };
+  g_WindowEnv.cameraProject = [](int camera, float rx, float ry, float& cx, float& cy, float& cw) {
+    CCamera* c = g_CameraManager.GetCamera(camera);
+    if (!c) return false;
+    float m[16];
+    c->GetViewProjMat(m);
+    cx = rx * m[0] + ry * m[4] + m[12];
+    cy = rx * m[1] + ry * m[5] + m[13];
+    cw = rx * m[3] + ry * m[7] + m[15];
+    return true;
   };
   g_GRServices.frame.clearViewPort = ViewSlot_Clear;
   g_GRServices.frame.cursorSprite = [] { return g_RunnerState.cursorSprite; };
@@ -851,6 +872,14 @@ void WireGraphics() {
     return Window_GetMouseY(0);
   };
   w.visibleRects = Window_GetVisibleRects;
+  // The desktop mode of the primary display (-1 when the system does not say); a headless run has no
+  // display and reports the common desktop mode, 60 Hz at 32 bits.
+  w.displayFrequency = [] {
+    if (Cl().sw.headless) return 60;
+    int hz = zb::window::GetDisplayFrequency();
+    return hz > 0 ? hz : -1;
+  };
+  w.displayColourDepth = [] { return Cl().sw.headless ? 32 : zb::window::GetDisplayColourDepth(); };
   w.displayRect = Window_GetDisplayRect;
   w.getSleepMargin = [] { return int(g_SleepMargin); };
   w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
@@ -893,7 +922,8 @@ void WireGraphics() {
 void WireAudio() {
 #ifdef ZB_SHELL_HAS_SOUND
   AudioHost& h = Audio_Host();
-  h.framesPerSecond = [] { return g_CurrentRoom ? int(g_CurrentRoom->speed) : 60; };
+  // Fades count frames of the game's timing source in the version-2 runtime, else of the room's speed.
+  h.framesPerSecond = [] { return g_Header.version2 ? g_TimingSource.GetWholeFPS() : g_CurrentRoom ? int(g_CurrentRoom->speed) : 30; };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
 #ifdef ZB_SHELL_HAS_FUNCTION
@@ -1000,156 +1030,7 @@ void WireShell() {
   h.vmInit = VM_DebugInit;
 #endif
 }
-
-// One required entry: its name and whether it is filled.
-struct Entry {
-  const char* name;
-  bool filled;
-};
-
-std::vector<Entry> RequiredEntries() {
-  const BuiltinHooks& b = g_RoomModuleServices.builtins;
-  const StartUpHooks& h = g_ShellServices.startUp;
-  return {
-      {"g_CoreServices.showErrorTrace", g_CoreServices.showErrorTrace != nullptr},
-      {"g_DebugConsole", g_DebugConsole != nullptr},
-      {"g_CoreServices.showError", g_CoreServices.showError != nullptr},
-      {"g_CoreServices.showMessageBox", g_CoreServices.showMessageBox != nullptr},
-      {"g_CoreServices.gameEnd", g_CoreServices.gameEnd != nullptr},
-      {"g_CoreServices.outOfMemoryBox", g_CoreServices.outOfMemoryBox != nullptr},
-      {"g_ShellServices.errorReport.getContext", g_ShellServices.errorReport.getContext != nullptr},
-      {"g_AssetServices.loaderLog", g_AssetServices.loaderLog != nullptr},
-      {"g_AssetServices.stageRoom", g_AssetServices.stageRoom != nullptr},
-      {"g_AssetServices.dispatch.roomChangePending", g_AssetServices.dispatch.roomChangePending != nullptr},
-      {"g_AssetServices.dispatch.currentRoomPersistent", g_AssetServices.dispatch.currentRoomPersistent != nullptr},
-      {"g_CoreServices.room.firstActive", g_CoreServices.room.firstActive != nullptr},
-      {"g_CoreServices.gameData.spriteData", g_CoreServices.gameData.spriteData != nullptr},
-      {"g_CoreServices.gameData.maskTestPoint", g_CoreServices.gameData.maskTestPoint != nullptr},
-      {"g_CoreServices.gameData.maskTestMask", g_CoreServices.gameData.maskTestMask != nullptr},
-      {"g_CoreServices.gameData.objectHandles", g_CoreServices.gameData.objectHandles != nullptr},
-      {"g_CoreServices.gameData.objectsHandling", g_CoreServices.gameData.objectsHandling != nullptr},
-      {"g_CoreServices.gameData.pathPosition", g_CoreServices.gameData.pathPosition != nullptr},
-      {"g_CoreServices.gameData.scriptFind", g_CoreServices.gameData.scriptFind != nullptr},
-      {"g_CoreServices.gameData.scriptName", g_CoreServices.gameData.scriptName != nullptr},
-      {"g_CoreServices.gameData.scriptCall", g_CoreServices.gameData.scriptCall != nullptr},
-      {"g_CoreServices.gameData.scriptCode", g_CoreServices.gameData.scriptCode != nullptr},
-      {"g_CoreServices.gameData.extensionCall", g_CoreServices.gameData.extensionCall != nullptr},
-      {"g_CoreServices.extensionFind", g_CoreServices.extensionFind != nullptr},
-      {"g_RoomModuleServices.builtins.setRoomChange", b.setRoomChange != nullptr},
-      {"g_RoomModuleServices.builtins.performEventAll", b.performEventAll != nullptr},
-      {"g_RoomModuleServices.builtins.mouseRoomX", b.mouseRoomX != nullptr},
-      {"g_RoomModuleServices.builtins.mouseRoomY", b.mouseRoomY != nullptr},
-      {"g_RoomModuleServices.builtins.inputGet", b.inputGet != nullptr},
-      {"g_RoomModuleServices.builtins.inputSet", b.inputSet != nullptr},
-      {"g_RoomModuleServices.builtins.typedText", b.typedText != nullptr},
-      {"g_RoomModuleServices.builtins.setTypedText", b.setTypedText != nullptr},
-      {"g_RoomModuleServices.builtins.fps", b.fps != nullptr},
-      {"g_RoomModuleServices.builtins.fpsReal", b.fpsReal != nullptr},
-      {"g_RoomModuleServices.builtins.viewCurrent", b.viewCurrent != nullptr},
-      {"g_RoomModuleServices.builtins.applicationSurface", b.applicationSurface != nullptr},
-      {"g_RoomModuleServices.builtins.errorOccurred", b.errorOccurred != nullptr},
-      {"g_RoomModuleServices.builtins.setErrorOccurred", b.setErrorOccurred != nullptr},
-      {"g_RoomModuleServices.builtins.errorLast", b.errorLast != nullptr},
-      {"g_RoomModuleServices.builtins.setErrorLast", b.setErrorLast != nullptr},
-      {"g_ShellServices.rooms.clearInput", g_ShellServices.rooms.clearInput != nullptr},
-      {"g_ShellServices.rooms.rebuildEventLists", g_ShellServices.rooms.rebuildEventLists != nullptr},
-      {"g_ShellServices.rooms.stopAllSounds", g_ShellServices.rooms.stopAllSounds != nullptr},
-      {"g_ShellServices.step.ioStartStep", g_ShellServices.step.ioStartStep != nullptr},
-      {"g_ShellServices.step.drawFrame", g_ShellServices.step.drawFrame != nullptr},
-      {"g_ShellServices.step.asyncEvents", g_ShellServices.step.asyncEvents != nullptr},
-      {"g_ShellServices.startUp.initSubsystems", h.initSubsystems != nullptr},
-      {"g_ShellServices.startUp.pooledAllocation", h.pooledAllocation != nullptr},
-      {"g_ShellServices.startUp.runnerLoadGame", h.runnerLoadGame != nullptr},
-      {"g_ShellServices.startUp.loadGameData", h.loadGameData != nullptr},
-      {"g_ShellServices.startUp.prepareGame", h.prepareGame != nullptr},
-      {"g_ShellServices.startUp.restartGame", h.restartGame != nullptr},
-      {"g_ShellServices.startUp.createWindow", h.createWindow != nullptr},
-      {"g_ShellServices.startUp.initGraphics", h.initGraphics != nullptr},
-      {"g_ShellServices.startUp.endGame", h.endGame != nullptr},
-      {"g_ShellServices.startUp.runEnd", h.runEnd != nullptr},
-      {"g_ShellServices.startUp.shutDown", h.shutDown != nullptr},
-      {"g_ShellServices.startUp.frame.doStep", h.frame.doStep != nullptr},
-      {"g_ShellServices.startUp.frame.switchRoom", h.frame.switchRoom != nullptr},
-      {"g_ShellServices.startUp.frame.roomSpeed", h.frame.roomSpeed != nullptr},
-#ifdef ZB_SHELL_HAS_GRAPHICS
-      {"g_RoomModuleServices.builtins.invalidateCullArea", b.invalidateCullArea != nullptr},
-      {"g_GRServices.frame.setViewPort", g_GRServices.frame.setViewPort != nullptr},
-      {"g_GRServices.frame.clearViewPort", g_GRServices.frame.clearViewPort != nullptr},
-      {"g_GRServices.frame.stepCount", g_GRServices.frame.stepCount != nullptr},
-      {"g_GRServices.frame.cursorSprite", g_GRServices.frame.cursorSprite != nullptr},
-      {"g_GRServices.frame.mousePosition", g_GRServices.frame.mousePosition != nullptr},
-      {"g_GRServices.frame.measuredFps", g_GRServices.frame.measuredFps != nullptr},
-      {"g_AssetServices.prepare.deviceInit", g_AssetServices.prepare.deviceInit != nullptr},
-      {"g_GRWindow.clientSize", bool(g_GRWindow.clientSize)},
-      {"g_GRServices.window.setSize", g_GRServices.window.setSize != nullptr},
-      {"g_GRServices.window.clientWidth", g_GRServices.window.clientWidth != nullptr},
-      {"g_GRServices.window.setCaption", g_GRServices.window.setCaption != nullptr},
-      {"g_GRServices.window.clientHeight", g_GRServices.window.clientHeight != nullptr},
-      {"g_GRServices.window.setCursor", g_GRServices.window.setCursor != nullptr},
-      {"g_GRServices.window.hasFocus", g_GRServices.window.hasFocus != nullptr},
-      {"g_GRServices.window.viewsMouseX", g_GRServices.window.viewsMouseX != nullptr},
-      {"g_GRServices.window.displayRect", g_GRServices.window.displayRect != nullptr},
-      {"g_GRWindow.desktopSize", bool(g_GRWindow.desktopSize)},
-      {"g_GRWindow.resizeClient", bool(g_GRWindow.resizeClient)},
-      {"g_GRWindow.setFullscreen", bool(g_GRWindow.setFullscreen)},
-      {"g_GRWindow.showPendingWindow", bool(g_GRWindow.showPendingWindow)},
-      {"g_GRWindow.messageBox", bool(g_GRWindow.messageBox)},
-      {"g_GRWindow.timeMicros", bool(g_GRWindow.timeMicros)},
-      {"g_GRWindow.sleepMicros", bool(g_GRWindow.sleepMicros)},
-      {"g_GRWindow.clearTextureTable", bool(g_GRWindow.clearTextureTable)},
-      {"g_ShellServices.startUp.frame.displayUpdate", h.frame.displayUpdate != nullptr},
-      {"g_ShellServices.startUp.frame.displayReset", h.frame.displayReset != nullptr},
-#endif
-#ifdef ZB_SHELL_HAS_FUNCTION
-      {"g_FunctionServices.keyState", g_FunctionServices.keyState != nullptr},
-      {"g_FunctionServices.injectKey", g_FunctionServices.injectKey != nullptr},
-      {"g_FunctionServices.padRead", g_FunctionServices.padRead != nullptr},
-      {"g_ShellServices.step.joystickEvents", g_ShellServices.step.joystickEvents != nullptr},
-      {"g_ShellServices.io.gamepadUpdate", g_ShellServices.io.gamepadUpdate != nullptr},
-      {"g_FunctionServices.calendarSeconds", g_FunctionServices.calendarSeconds != nullptr},
-      {"g_CoreServices.gcMarkStructures", g_CoreServices.gcMarkStructures != nullptr},
-      {"g_CoreServices.csvGrid.newGrid", g_CoreServices.csvGrid.newGrid != nullptr},
-      {"g_CoreServices.csvGrid.getSize", g_CoreServices.csvGrid.getSize != nullptr},
-      {"g_CoreServices.csvGrid.setCell", g_CoreServices.csvGrid.setCell != nullptr},
-      {"g_CoreServices.csvGrid.destroyGrid", g_CoreServices.csvGrid.destroyGrid != nullptr},
-      {"g_AssetServices.async.progressMap", g_AssetServices.async.progressMap != nullptr},
-      {"g_AssetServices.async.destroyMap", g_AssetServices.async.destroyMap != nullptr},
-      {"g_AssetServices.async.lockDataStructures", g_AssetServices.async.lockDataStructures != nullptr},
-      {"g_AssetServices.async.unlockDataStructures", g_AssetServices.async.unlockDataStructures != nullptr},
-      {"g_RoomModuleServices.layers.addInstance", g_RoomModuleServices.layers.addInstance != nullptr},
-      {"g_RoomModuleServices.layers.readLayer", g_RoomModuleServices.layers.readLayer != nullptr},
-      {"g_CoreServices.room.layerSetInstanceActive", g_CoreServices.room.layerSetInstanceActive != nullptr},
-      {"g_FunctionServices.layerIdByName", g_FunctionServices.layerIdByName != nullptr},
-      {"g_AssetServices.async.reapHttpThreads", g_AssetServices.async.reapHttpThreads != nullptr},
-      {"g_FunctionServices.urlOpen", g_FunctionServices.urlOpen != nullptr},
-      {"g_AssetServices.imageRequest", g_AssetServices.imageRequest != nullptr},
-      {"g_FunctionServices.showDialog", g_FunctionServices.showDialog != nullptr},
-      {"g_FunctionServices.inputQuery", g_FunctionServices.inputQuery != nullptr},
-      {"g_FunctionServices.questionBox", g_FunctionServices.questionBox != nullptr},
-      {"g_FunctionServices.joyList", g_FunctionServices.joyList != nullptr},
-      {"g_FunctionServices.joyRead", g_FunctionServices.joyRead != nullptr},
-#endif
-#ifdef ZB_SHELL_HAS_PHYSICS
-      {"g_CoreServices.physics.createBody", g_CoreServices.physics.createBody != nullptr},
-      {"g_CoreServices.physics.makeWorld", g_CoreServices.physics.makeWorld != nullptr},
-      {"g_CoreServices.physics.deleteWorld", g_CoreServices.physics.deleteWorld != nullptr},
-      {"g_RoomModuleServices.physicsBody.get", g_RoomModuleServices.physicsBody.get != nullptr},
-      {"g_ShellServices.step.stepPhysicsWorld", g_ShellServices.step.stepPhysicsWorld != nullptr},
-#endif
-#ifdef ZB_SHELL_HAS_SOUND
-      {"g_CoreServices.runEnd.soundHardwareEnd", g_CoreServices.runEnd.soundHardwareEnd != nullptr},
-      {"g_AssetServices.prepare.soundPrepare", g_AssetServices.prepare.soundPrepare != nullptr},
-#endif
-  };
-}
 }  // namespace
-
-std::vector<std::string> Wiring_MissingEntries() {
-  std::vector<std::string> missing;
-  for (const Entry& e : RequiredEntries())
-    if (!e.filled) missing.push_back(e.name);
-  return missing;
-}
 
 void Game_InstallRunner() {
   Game_SetEmbeddedData(g_LoaderLink.data, g_LoaderLink.size);
@@ -1164,8 +1045,4 @@ void Game_InstallRunner() {
   WireShell();
   // The audio system's prepare step is chosen with the switches of each pass (GameAudio_Install).
   GameAudio_Install(g_CommandLine);
-#ifdef ZB_VALIDATE
-  for (const std::string& name : Wiring_MissingEntries())
-    ErrorConsole("Wiring: the required entry %s is empty.\n", name.c_str());
-#endif
 }

@@ -1,8 +1,10 @@
 // Game data built by the builder, loaded, given device textures and drawn with the sprite and path drawers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +138,20 @@ struct AssetDrawTest : ::testing::Test {
       EXPECT_EQ(Px(x0 - 1, y0), kBlack);
     }
   }
+  // Every pixel of the target.
+  std::vector<uint32_t> Frame() {
+    BatchFlush();
+    zb::gfx::Texture* t = g_GfxDevice->GetRenderTarget();
+    return std::vector<uint32_t>(t->Pixels(), t->Pixels() + size_t(t->Width()) * size_t(t->Height()));
+  }
+  // An item of the whole framed picture, untrimmed, on a page of its own.
+  TPageEntry WholeFramedItem() {
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(zbb::EncodePng(Framed(), png));
+    const int32_t page = GR_Texture_Create(kFramedW, kFramedH, png.data(), png.size());
+    EXPECT_GE(page, 0);
+    return TPageEntry{0, 0, kFramedW, kFramedH, 0, 0, kFramedW, kFramedH, kFramedW, kFramedH, int16_t(page)};
+  }
   std::string WritePng(const zbb::Image& img, const char* name) {
     std::vector<uint8_t> png;
     EXPECT_TRUE(zbb::EncodePng(img, png));
@@ -170,8 +186,8 @@ TEST_F(AssetDrawTest, TrimmedFrameKeepsItsPlaceInTheFrame) {
   EXPECT_EQ(std::vector<int>({bg->w, bg->h, bg->xOffset, bg->yOffset}), std::vector<int>({6, 3, 0, 0}));
 }
 
-// Every sprite drawer the game uses draws a trimmed frame exactly as its whole picture: each target
-// pixel shows the frame pixel its centre maps to, or stays black.
+// Every sprite drawer the game uses draws a trimmed frame exactly as its whole picture, and so does a page that
+// holds the whole frame: each target pixel shows the frame pixel its centre maps to, or stays black.
 TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeTheWholePicture) {
   constexpr int32_t kW = 0xFFFFFF;
   struct Case {
@@ -179,7 +195,7 @@ TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeTheWholePicture) {
     std::function<void(CSprite*)> draw;
     float x, y, xs, ys;      // where frame point (fx0, fy0) lands, and the scales
     int fx0, fy0;
-    int left, top, w, h;     // the part of the frame shown
+    int left, top, w, h;     // the part of the frame shown; a negative size reaches back from left or top
   };
   const Case cases[] = {
       {"draw_sprite_ext", [](CSprite* s) { Sprite_Draw(s, 0, 12, 13, 1, 1, 0, 0xFFFFFF, 1); },
@@ -211,29 +227,49 @@ TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeTheWholePicture) {
       {"draw_sprite_general of the picture's first column",
        [](CSprite* s) { Sprite_DrawGeneral(s, 0, 0, 0, 4, 10, 2, 4, 1, 1, 0, kW, kW, kW, kW, 1); },
        2, 4, 1, 1, 0, 0, 0, 0, 4, 10},
+      {"draw_sprite_general reaching back from its left and top",
+       [](CSprite* s) { Sprite_DrawGeneral(s, 0, 11, 9, -10, -8, 26, 27, 2, 3, 0, kW, kW, kW, kW, 1); },
+       26, 27, 2, 3, 11, 9, 11, 9, -10, -8},
+      {"draw_sprite_general reaching back, mirrored",
+       [](CSprite* s) { Sprite_DrawGeneral(s, 0, 9, 7, -6, -5, 4, 6, -3, -2, 0, kW, kW, kW, kW, 1); },
+       4, 6, -3, -2, 9, 7, 9, 7, -6, -5},
+      {"draw_sprite_general reaching back past the frame on every side",
+       [](CSprite* s) { Sprite_DrawGeneral(s, 0, 13, 11, -15, -13, 20, 22, 1, 1, 0, kW, kW, kW, kW, 1); },
+       20, 22, 1, 1, 13, 11, 13, 11, -15, -13},
   };
   CSprite* s = Sprite_Data(Sprite_Find("spr_framed"));
   ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->entries.size(), 1u);
+  TPageEntry whole = WholeFramedItem();
+  struct Restore {
+    CSprite* s;
+    TPageEntry* e;
+    ~Restore() { s->entries[0] = e; }
+  } restore{s, s->entries[0]};
   const zbb::Image frame = Framed();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    GR_D3D_Clear(kBlack, 1.0f, 0, 1);
-    c.draw(s);
-    int wrong = 0, shown = 0;
-    for (int py = 0; py < 32; ++py)
-      for (int px = 0; px < 32; ++px) {
-        int fx = int(std::floor((float(px) + 0.5f - c.x) / c.xs)) + c.fx0;
-        int fy = int(std::floor((float(py) + 0.5f - c.y) / c.ys)) + c.fy0;
-        bool in = fx >= c.left && fx < c.left + c.w && fy >= c.top && fy < c.top + c.h;
-        uint32_t src = in ? frame.At(fx, fy) : 0;
-        uint32_t want = src >> 24 ? (src & 0xFF00FF00u) | (src & 0xFF) << 16 | (src >> 16 & 0xFF) : kBlack;
-        shown += want != kBlack;
-        if (Px(px, py) != want && ++wrong <= 3)
-          ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << std::hex << Px(px, py) << ", want " << want;
-      }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(shown, 0);
-  }
+  for (const Case& c : cases)
+    for (TPageEntry* item : {restore.e, &whole}) {
+      SCOPED_TRACE(std::string(c.name) + (item == &whole ? ", whole page" : ", trimmed page"));
+      s->entries[0] = item;
+      GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+      c.draw(s);
+      const int left = std::min(c.left, c.left + c.w), top = std::min(c.top, c.top + c.h);
+      int wrong = 0, shown = 0;
+      for (int py = 0; py < 32; ++py)
+        for (int px = 0; px < 32; ++px) {
+          int fx = int(std::floor((float(px) + 0.5f - c.x) / c.xs)) + c.fx0;
+          int fy = int(std::floor((float(py) + 0.5f - c.y) / c.ys)) + c.fy0;
+          bool in = fx >= left && fx < left + std::abs(c.w) && fy >= top && fy < top + std::abs(c.h) &&
+                    fx >= 0 && fx < kFramedW && fy >= 0 && fy < kFramedH;
+          uint32_t src = in ? frame.At(fx, fy) : 0;
+          uint32_t want = src >> 24 ? (src & 0xFF00FF00u) | (src & 0xFF) << 16 | (src >> 16 & 0xFF) : kBlack;
+          shown += want != kBlack;
+          if (Px(px, py) != want && ++wrong <= 3)
+            ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << std::hex << Px(px, py) << ", want " << want;
+        }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_GT(shown, 0);
+    }
 }
 
 // draw_sprite_pos and the turned and shaded forms of draw_sprite_general draw the trimmed frame as they draw it
@@ -242,11 +278,7 @@ TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeAnUntrimmedPage) {
   CSprite* s = Sprite_Data(Sprite_Find("spr_framed"));
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->entries.size(), 1u);
-  std::vector<uint8_t> png;
-  ASSERT_TRUE(zbb::EncodePng(Framed(), png));
-  const int32_t page = GR_Texture_Create(kFramedW, kFramedH, png.data(), png.size());
-  ASSERT_GE(page, 0);
-  TPageEntry whole{0, 0, kFramedW, kFramedH, 0, 0, kFramedW, kFramedH, kFramedW, kFramedH, int16_t(page)};
+  TPageEntry whole = WholeFramedItem();
   struct Restore {
     CSprite* s;
     TPageEntry* e;
@@ -278,21 +310,16 @@ TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeAnUntrimmedPage) {
       {"draw_sprite_general turned, in four colours",
        [&] { Sprite_DrawGeneral(s, 0, 1, 1, 10, 8, 4.25f, 29.25f, 2, 3, 90, kC1, kC2, kC3, kC4, 1); }},
   };
-  auto frame = [&] {
-    BatchFlush();
-    zb::gfx::Texture* t = g_GfxDevice->GetRenderTarget();
-    return std::vector<uint32_t>(t->Pixels(), t->Pixels() + size_t(t->Width()) * size_t(t->Height()));
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s->entries[0] = &whole;
     GR_D3D_Clear(kBlack, 1.0f, 0, 1);
     c.draw();
-    const std::vector<uint32_t> want = frame();
+    const std::vector<uint32_t> want = Frame();
     s->entries[0] = restore.e;
     GR_D3D_Clear(kBlack, 1.0f, 0, 1);
     c.draw();
-    const std::vector<uint32_t> got = frame();
+    const std::vector<uint32_t> got = Frame();
     ASSERT_EQ(got.size(), want.size());
     int wrong = 0, shown = 0;
     for (size_t i = 0; i < want.size(); ++i) {
@@ -302,6 +329,97 @@ TEST_F(AssetDrawTest, TrimmedFrameDrawsLikeAnUntrimmedPage) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(shown, 20);
+  }
+}
+
+// A general part of negative width or height reaches back from its left or top: its quad runs from the part's
+// corners as given, with texture coordinates from left and top to left + width and top + height. Drawn by
+// draw_sprite_general or draw_background_general from a page of the whole frame or from the trimmed page, it shows
+// what that quad shows on the whole frame, pixel for pixel.
+TEST_F(AssetDrawTest, NegativeGeneralPartsDrawThePartsQuad) {
+  CSprite* s = Sprite_Data(Sprite_Find("spr_framed"));
+  CBackground* b = Background_Data(Background_Find("bg_two"));
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(s->entries.size(), 1u);
+  TPageEntry whole = WholeFramedItem();
+  const TexturePage* page = GR_Texture_Page(whole.tp);
+  ASSERT_NE(page, nullptr);
+  struct Restore {
+    CSprite* s;
+    CBackground* b;
+    TPageEntry *trimmed, *background;
+    ~Restore() {
+      s->entries[0] = trimmed;
+      b->entry = background;
+    }
+  } restore{s, b, s->entries[0], b->entry};
+
+  // Corner colours as in TrimmedFrameDrawsLikeAnUntrimmedPage; parts of width 10 and height 8 put the picture's
+  // corners on whole colour bytes.
+  constexpr int32_t kW = 0xFFFFFF, kC1 = 0xA0C8F0, kC2 = 0xC8F0A0, kC3 = 0xF078C8, kC4 = 0x78F0F0;
+  struct Case {
+    const char* name;
+    bool background;  // draw_background_general rather than draw_sprite_general
+    float left, top, w, h, x, y, xs, ys, angle;
+    int32_t colours[4];
+    bool blank;  // the part holds only the frame's empty border
+  };
+  const Case cases[] = {
+      {"negative width", false, 11, 1, -10, 8, 25, 4, 2, 3, 0, {kW, kW, kW, kW}, false},
+      {"negative height", false, 1, 9, 10, -8, 4, 28, 2, 3, 0, {kW, kW, kW, kW}, false},
+      {"negative width and height", false, 11, 9, -10, -8, 26, 29, 2, 3, 0, {kW, kW, kW, kW}, false},
+      {"draw_background_general, negative sizes and scales", true, 11, 9, -10, -8, 4, 3, -2, -3, 0,
+       {kW, kW, kW, kW}, false},
+      {"negative width in four colours", false, 11, 1, -10, 8, 25.25f, 3.25f, 2, 3, 0, {kC1, kC2, kC3, kC4}, false},
+      {"negative height turned, in four colours", false, 1, 9, 10, -8, 28.25f, 25.25f, 2, 3, 90,
+       {kC1, kC2, kC3, kC4}, false},
+      {"negative width and height turned", false, 11, 9, -10, -8, 16, 26, 1.5f, 2, -30, {kW, kW, kW, kW}, false},
+      {"draw_background_general, negative width and height in four colours", true, 11, 9, -10, -8, 26.25f, 29.25f,
+       2, 3, 0, {kC1, kC2, kC3, kC4}, false},
+      {"reaching back from the picture's left into the border", false, 2, 9, -2, -8, 20, 20, 2, 2, 0,
+       {kW, kW, kW, kW}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The part's quad on the whole frame's page.
+    const float rad = c.angle * (3.1415927f / 180.0f), sn = std::sin(rad), cs = std::cos(rad);
+    const float local[4][2] = {{0, 0}, {c.w * c.xs, 0}, {c.w * c.xs, c.h * c.ys}, {0, c.h * c.ys}};
+    float pts[8];
+    uint32_t argb[4];
+    for (int k = 0; k < 4; ++k) {
+      const float px = local[k][0], py = local[k][1];
+      pts[2 * k] = c.angle == 0 ? c.x + px : c.x + cs * px + sn * py;
+      pts[2 * k + 1] = c.angle == 0 ? c.y + py : c.y - sn * px + cs * py;
+      const uint32_t bgr = uint32_t(c.colours[k]);
+      argb[k] = 0xFF000000u | (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    }
+    GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+    GR_Texture_DrawQuad(page->texture, pts, c.left * page->texelW, c.top * page->texelH,
+                        (c.left + c.w) * page->texelW, (c.top + c.h) * page->texelH, argb);
+    const std::vector<uint32_t> want = Frame();
+    int shown = 0;
+    for (uint32_t px : want) shown += px != kBlack;
+    EXPECT_EQ(shown == 0, c.blank) << shown << " pixels shown";
+
+    for (TPageEntry* item : {&whole, restore.trimmed}) {
+      SCOPED_TRACE(item == &whole ? "whole page" : "trimmed page");
+      s->entries[0] = b->entry = item;
+      GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+      const int32_t* k = c.colours;
+      if (c.background)
+        Background_DrawGeneral(b, c.left, c.top, c.w, c.h, c.x, c.y, c.xs, c.ys, c.angle, k[0], k[1], k[2], k[3], 1);
+      else
+        Sprite_DrawGeneral(s, 0, c.left, c.top, c.w, c.h, c.x, c.y, c.xs, c.ys, c.angle, k[0], k[1], k[2], k[3], 1);
+      const std::vector<uint32_t> got = Frame();
+      ASSERT_EQ(got.size(), want.size());
+      int wrong = 0;
+      for (size_t i = 0; i < want.size(); ++i)
+        if (got[i] != want[i] && ++wrong <= 3)
+          ADD_FAILURE() << "pixel (" << i % 32 << ", " << i / 32 << ") is " << std::hex << got[i] << ", want "
+                        << want[i];
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 

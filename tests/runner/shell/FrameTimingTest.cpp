@@ -15,7 +15,7 @@ TEST_F(TimingFixture, WaitTable) {
   struct Case { int32_t target; int64_t elapsed; bool v2; int64_t wait; };
   const Case cases[] = {
       {30, 5000, false, 28333}, {60, 0, false, 16666}, {60, 20000, false, 0},
-      {1, 0, false, 1000000},   {60, 1000, true, 0},
+      {1, 0, false, 1000000},   {60, 1000, true, 0},     {0, 0, false, 1000000},
   };
   for (const auto& c : cases) EXPECT_EQ(Timing_ComputeWait(c.target, c.elapsed, c.v2), c.wait) << c.target;
   int32_t speed = 0;
@@ -24,6 +24,8 @@ TEST_F(TimingFixture, WaitTable) {
   EXPECT_EQ(Timing_Target(nullptr, false, 0), 60);
   speed = 30;
   EXPECT_EQ(Timing_Target(&speed, true, 50.7), 50);
+  EXPECT_EQ(Timing_Target(&speed, true, 0.5), 0);  // waits the whole second
+  EXPECT_EQ(Timing_Target(&speed, true, 1e12), INT32_MAX);
 }
 
 TEST_F(TimingFixture, FramesArePacedAtTheRoomSpeed) {

@@ -1,6 +1,8 @@
 // Tests of the frame procedure, the room-change codes and game switches.
 #include "platform/sys/Clock.h"
 #include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Game_Header.h"
+#include "runner/core/Code/Random.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/GameSwitch.h"
@@ -76,6 +78,29 @@ TEST_F(LoopFixture, FrameOrderAndPacing) {
   g_calls.clear();
   MainLoop(h);
   EXPECT_EQ(g_calls, "BSVPD");
+}
+
+// Version-2 data paces by the game's timing source: its fixed rate, else no wait at all; the next
+// target is the source's rate (its fixed rate, else one over the last frame time).
+TEST_F(LoopFixture, Version2PacesByTheTimingSource) {
+  FrameHooks h = Hooks();
+  g_Header.version2 = true;
+  g_TimingSource.SetFixedRate(25);
+  EXPECT_EQ(MainLoop(h), 25);  // the room's speed of 30 is not read
+  int64_t t0 = zb::sys::ClockNowUs();
+  MainLoop(h);
+  EXPECT_EQ(g_FrameTiming.target, 25);
+  EXPECT_EQ(g_FrameTiming.wait, 35000);  // 40,000 less the 5 ms step
+  EXPECT_EQ(zb::sys::ClockNowUs() - t0, 40000);
+  EXPECT_EQ(g_TimingSource.elapsed, 80000u);  // two frames of 40,000 on the fixed clock
+
+  g_TimingSource.SetFixedRate(0);
+  MainLoop(h);
+  EXPECT_EQ(g_FrameTiming.wait, 0);
+  EXPECT_EQ(MainLoop(h), 200);  // one frame of 5 ms since the last update
+  EXPECT_EQ(g_FrameTiming.wait, 0);
+  g_Header.version2 = false;
+  g_TimingSource = TimingSource{};
 }
 
 TEST_F(LoopFixture, RoomChangeCodes) {

@@ -17,6 +17,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/Room_Table.h"
+#include "runner/core/Code/Random.h"
 #include "tools/builder/FormWriter.h"
 #include "tools/builder/LinkSource.h"
 #include "tools/builder/SourceReader.h"
@@ -363,6 +364,7 @@ TEST(BuilderOutput, VersionTwoDataLoadsWithTheSameAssetsAndItsGameSpeed) {
     ASSERT_TRUE(LoadGameData()) << "major " << major << ": " << GameData_LastError();
     EXPECT_EQ(g_Header.version2, major == 2);
     EXPECT_EQ(g_Header.gameSpeed, major == 2 ? 50.0f : 0.0f);
+    if (major == 2) { EXPECT_EQ(g_TimingSource.fixedRate, 50.0) << "the header's speed is the timing source's"; }
     EXPECT_EQ(Sprite_Data(0)->frameCount, 2) << major;
     EXPECT_NE(Sprite_Data(0)->entries[1], nullptr) << major;
     EXPECT_EQ(Sprite_Data(2)->kind, 1) << major;
@@ -371,6 +373,7 @@ TEST(BuilderOutput, VersionTwoDataLoadsWithTheSameAssetsAndItsGameSpeed) {
     EXPECT_EQ(Background_Data(0)->tileData, nullptr) << "no tile-set data, major " << major;
     UnloadGameData();
   }
+  g_TimingSource = TimingSource{};
 }
 
 TEST(BuilderOutput, TheProgramWritesBothFiles) {

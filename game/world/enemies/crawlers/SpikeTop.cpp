@@ -2,7 +2,7 @@
 // turning back at walls and at other enemies.
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
-#include "game/world/enemies/crawlers/Crawlers.h"
+#include "game/common/Script.h"
 
 using game::Box;
 using game::BoxOf;
@@ -15,6 +15,8 @@ using game::Value;
 namespace {
 
 constexpr double kCrawl = 0.5;
+
+double Rounded(Code& c, int32_t var) { return c.call(F_round, {c.get(var)}).real(); }
 
 void Flip(Code& c, int32_t speed) {
   c.set(speed, -c.get(speed).real());
@@ -141,8 +143,8 @@ void zbl_Object_obj_spiketop_Draw_0(CInstance* self, CInstance* other) {
   for (int d = 0; d < 4; ++d) {
     if (!NumberIs(dir, d)) continue;
     const Pose& p = poses[d];
-    double y = p.roundY ? crawlers::Rounded(c, V_y) + p.dy : c.get(V_y).real();
-    c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), crawlers::Rounded(c, V_x) + p.dx, y,
+    double y = p.roundY ? Rounded(c, V_y) + p.dy : c.get(V_y).real();
+    c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), Rounded(c, V_x) + p.dx, y,
                                c.get(V_direct), 1, p.angle, 16777215, 1});
   }
 }

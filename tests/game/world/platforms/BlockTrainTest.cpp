@@ -149,6 +149,32 @@ TEST_F(BlockTrainTest, AnEndMarkerStopsBothEndsAndOneMoreBlockIsLaid) {
   EXPECT_EQ(Num(Front(), "x"), kX + 144);
 }
 
+// A train whose tail is gone (nothing in play destroys one today): the markers still stop the front
+// or change its speed, and nothing is written to the missing tail.
+TEST_F(BlockTrainTest, AFrontWithoutItsTailStillTakesTheMarkers) {
+  struct Row {
+    const char* name;
+    int32_t marker;
+    double speed;
+  };
+  const Row rows[] = {{"end marker", obj_endmarker, 0}, {"speed marker", obj_speedmarker, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CInstance* marker = game.Create(r.marker, kX + 160, kY);
+    if (r.marker == obj_speedmarker) game.SetVar(marker, "setspeed", r.speed);
+    Form();
+    game.Builtin("instance_destroy", {}, Back());
+    int steps = StepsUntil([&] { return Num(Front(), "speed") == r.speed; }, 100);
+    EXPECT_GT(steps, 0);
+    game.Step(20);
+    EXPECT_TRUE(game.Errors().empty());
+    EXPECT_EQ(game.Room(), rm_template);
+    EXPECT_EQ(Num(Front(), "speed"), r.speed);
+    for (int32_t o : {r.marker, obj_blocktrain_front, obj_blocktrain_middle, obj_blocktrain_killer}) Remove(o);
+    game.Step();
+  }
+}
+
 // The front shoves a player in its way, even into a wall; a player on the middles stays.
 TEST_F(BlockTrainTest, TheFrontPushesAPlayerInItsWayButNotOneOnTheTrain) {
   Form();

@@ -82,6 +82,26 @@ TEST_F(ExpandingPlatformsTest, OpenAndClosedTheBlocksStandExactlyOnTheirCells) {
   }
 }
 
+// A platform one of whose blocks is gone (nothing in play destroys one today) moves the others
+// through both axes' cycles as before, and writes nothing to the missing one.
+TEST_F(ExpandingPlatformsTest, APlatformMissingABlockMovesTheOthers) {
+  CInstance* platform = game.Create(obj_expandplatform_hv, kPX, kPY);
+  game.Builtin("instance_destroy", {}, Block(platform, 3));
+  game.Step(91);  // open sideways
+  const double open[] = {16, -16, 32, -32};
+  for (int n : {1, 2, 4}) EXPECT_EQ(Num(Block(platform, n), "x"), kPX + open[n - 1]) << n;
+  game.Step(180);  // open upright
+  for (int n : {1, 2, 4}) EXPECT_EQ(Num(Block(platform, n), "y"), kPY + open[n - 1]) << n;
+  game.Step(90);  // closed
+  for (int n : {1, 2, 4}) {
+    EXPECT_EQ(Num(Block(platform, n), "x"), kPX) << n;
+    EXPECT_EQ(Num(Block(platform, n), "y"), kPY) << n;
+  }
+  EXPECT_TRUE(game.Errors().empty());
+  EXPECT_EQ(game.Room(), rm_template);
+  EXPECT_EQ(game.Count(obj_expandplatblock), 3u);
+}
+
 // Standing on a closed HV platform: not moved while it opens sideways, then up 32 with myblock4
 // and down again.
 TEST_F(ExpandingPlatformsTest, APlayerOnTopRidesTheOuterBlockUpAndDown) {

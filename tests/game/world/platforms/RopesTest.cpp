@@ -113,6 +113,32 @@ TEST_F(RopesTest, AnArrowPushesTheBlockAndACircleMarkerAtRoomStartMakesItCircle)
   EXPECT_NEAR(Num(RopeOf(circling), "y"), Num(circling, "y") + 16, 1e-3);
 }
 
+// A block whose rope is gone (nothing in play destroys one today) runs on without it: neither the
+// room start nor the End Step writes to the missing rope.
+TEST_F(RopesTest, ABlockWhoseRopeIsGoneRunsOnWithoutIt) {
+  struct Row {
+    const char* name;
+    int32_t object;
+    bool roomStart;
+  };
+  const Row rows[] = {{"moving rope", obj_movingrope, false},
+                      {"moving rope at room start", obj_movingrope, true},
+                      {"touch rope", obj_movingrope_touch, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CInstance* block = game.Create(r.object, kX, 48);
+    game.SetVar(block, "hspeed", 1);
+    game.Builtin("instance_destroy", {}, RopeOf(block));
+    if (r.roomStart) game.Builtin("event_perform", {7, 4}, block);
+    game.Step(5);
+    EXPECT_TRUE(game.Errors().empty());
+    EXPECT_EQ(game.Room(), rm_template);
+    EXPECT_EQ(Num(block, "x"), kX + 5);
+    EXPECT_EQ(game.Count(obj_movingrope_rope), 0u);
+    Remove(r.object);
+  }
+}
+
 // The engine every 15 steps unless the block and its whole rope are out of view.
 TEST_F(RopesTest, TheEngineIsHeardWhileBlockOrRopeIsInView) {
   struct Row {

@@ -4,7 +4,7 @@
 #include "runner/assets/Id_Counters.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
-#include "runner/function/Function_Services.h"
+#include "runner/core/Code/Random.h"
 #include "tests/runner/function/Layer/LayerFixture.h"
 
 using namespace layertest;
@@ -196,16 +196,16 @@ TEST_F(LayerModel, RoomStartAttachesRecordedInstancesAndRoomEndLetsThemGo) {
 class LayerUpdate : public LayerFixture {
  protected:
     int32_t sprite = -1;
-    FunctionServices saved{};
+    TimingSource saved{};
     void SetUp() override {
         LayerFixture::SetUp();
         sprite = Sprite_New();
         Sprite_Data(sprite)->frameCount = 4;
-        saved = g_FunctionServices;
-        g_FunctionServices.timingFps = [] { return 50.0; };
+        saved = g_TimingSource;
+        g_TimingSource.SetFixedRate(50);
     }
     void TearDown() override {
-        g_FunctionServices = saved;
+        g_TimingSource = saved;
         Sprite_FreeAll();
         LayerFixture::TearDown();
     }

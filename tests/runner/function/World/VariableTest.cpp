@@ -5,6 +5,7 @@
 #include "WorldFixture.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Random.h"
 #include "runner/function/Function_Services.h"
 #include "runner/room/Variable_BuiltIn.h"
 
@@ -17,7 +18,6 @@ std::vector<std::string>& Lines() {
   static std::vector<std::string> l;
   return l;
 }
-double g_Rate = 0;
 
 // Strings made for arguments, released after each test.
 std::vector<RValue>& Made() {
@@ -45,16 +45,15 @@ class VariableTest : public WorldFixture {
     Variable_Global_Create(4, 2);
     Variable_Global_Init();
     Lines().clear();
-    g_Rate = 0;
+    g_TimingSource = TimingSource{};
     g_FunctionServices.outputConsole = [](const char* t) { Lines().push_back(t); };
-    g_FunctionServices.fixedFrameRate = [] { return g_Rate; };
-    g_FunctionServices.setFixedFrameRate = [](double r) { g_Rate = r; };
     obj = AddObject();
     a = Place(obj->index, 5, 6);
     b = Place(obj->index, 7, 8);
   }
   void TearDown() override {
     g_FunctionServices = FunctionServices{};
+    g_TimingSource = TimingSource{};
     for (RValue& v : Made()) RValue_Clear(&v);
     Made().clear();
     Variable_Global_Destroy();
@@ -132,12 +131,12 @@ TEST_F(VariableTest, GameSpeed) {
   EXPECT_NEAR(Num("game_get_speed", {R(1)}), 1000000.0 / 30, 1e-6);
   EXPECT_EQ(Num("game_get_speed", {R(0)}), 30);
   Call("game_set_speed", {R(20000), R(1)});
-  EXPECT_EQ(g_Rate, 50);
+  EXPECT_EQ(g_TimingSource.fixedRate, 50);
   Call("game_set_speed", {R(-1), R(0)});
-  EXPECT_EQ(g_Rate, 50);
+  EXPECT_EQ(g_TimingSource.fixedRate, 50);
   EXPECT_EQ(Errors(), std::vector<std::string>{"game_set_speed() - game time can't run backwards"});
   Call("game_set_speed", {R(10), R(7)});
-  EXPECT_EQ(g_Rate, 50);
+  EXPECT_EQ(g_TimingSource.fixedRate, 50);
   Call("game_set_speed", {R(0), R(7)});
   EXPECT_EQ(Num("game_get_speed", {R(0)}), 0);
 }

@@ -6,6 +6,7 @@
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Particles/Particle_Effects.h"
 #include "runner/core/Code/Game_Header.h"
+#include "runner/core/Code/Random.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "tests/runner/graphics/Particles/ParticleFixture.h"
 
@@ -67,19 +68,24 @@ TEST_F(Effects, TheFirstEffectMakesBothSystemsAndAllTypes) {
     EXPECT_EQ(Below().particles.size(), 0u);
 }
 
-// With layers the target rate is the timing source's game speed, not the room's, and the systems sit at
+// With layers the target rate is the timing source's rate, not the room's, and the systems sit at
 // depths 50 and -15,000.
 TEST_F(Effects, LayeredRoomsUseTheGameSpeedAndTheirOwnDepths) {
     bool savedMode = g_Header.version2;
-    double savedSpeed = g_BuiltinState.gameSpeed;
+    TimingSource savedSource = g_TimingSource;
     g_Header.version2 = true;
     struct Case {
-        double gameSpeed, fps, factor;
+        double gameSpeed;
+        int64_t lastFrame;  // microseconds; the source's rate in real time
+        double fps, factor;
     };
-    const Case cases[] = {{60, 60, 0.5}, {60.9, 60, 0.5}, {60, 45, 30.0 / 45}, {30, 60, 1}, {0, 60, 0.5}};
+    const Case cases[] = {{60, 0, 60, 0.5},      {60.9, 0, 60, 0.5}, {60, 0, 45, 30.0 / 45}, {30, 0, 60, 1},
+                          {0, 0, 60, 1},          // real time before any frame: 30
+                          {0, 20000, 45, 0.6}};  // real time at 50 frames a second
     s_Room->speed = 30;  // ignored with layers
     for (const Case& c : cases) {
-        g_BuiltinState.gameSpeed = c.gameSpeed;
+        g_TimingSource.SetFixedRate(c.gameSpeed);
+        g_TimingSource.lastDelta = c.lastFrame;
         s_Fps = c.fps;
         EXPECT_DOUBLE_EQ(Effect_SpeedFactor(), c.factor) << c.gameSpeed << " / " << c.fps;
     }
@@ -87,7 +93,7 @@ TEST_F(Effects, LayeredRoomsUseTheGameSpeedAndTheirOwnDepths) {
     EXPECT_EQ(Below().depth, 50.0f);
     EXPECT_EQ(Above().depth, -15000.0f);
     g_Header.version2 = savedMode;
-    g_BuiltinState.gameSpeed = savedSpeed;
+    g_TimingSource = savedSource;
 }
 
 TEST_F(Effects, ASmallExplosionAtSixtyFramesIsSlowedAndLengthened) {

@@ -71,6 +71,7 @@ constexpr int32_t kClock = 100001, kPad = 100002;
 zbb::Game GestureGame() {
   zbb::Game g;
   g.header.width = 384, g.header.height = 216;
+  g.header.gameSpeed = 30;  // version-2 frames are paced by the game speed: 33,333 us each
   g.sprites.push_back(SquareSprite("spr_pad", 64));  // obj_pad's instance covers window pixels 64..127
   zbb::Object clock;
   clock.name = "obj_clock";

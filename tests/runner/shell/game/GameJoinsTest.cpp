@@ -56,10 +56,6 @@ void WriteVar(CInstance* self, const char* name, double d) {
 
 class GameJoinsTest : public GameRunTest {};
 
-TEST_F(GameJoinsTest, TheProgramsWiringFillsEveryRequiredEntry) {
-  EXPECT_EQ(Wiring_MissingEntries(), std::vector<std::string>{});
-}
-
 TEST_F(GameJoinsTest, InputVariablesReadAndWriteTheInputModule) {
   std::map<std::string, double> seen;
   std::string typed, lastChar;

@@ -171,7 +171,7 @@ TEST_F(GameSecondRunTest, ASecondGameHandsOutTheIdsOfAFreshProcess) {
   MadeIds fresh = runs[0];
   fresh.type = 0, fresh.system = 0, fresh.fixtureA = 1, fresh.fixtureB = 2, fresh.joint = 1;
   fresh.instance = game.header.lastInstanceId + 1, fresh.tile = game.header.lastTileId + 1;
-  fresh.camera = 0, fresh.surface = 0, fresh.request = 0;
+  fresh.camera = 1, fresh.surface = 0, fresh.request = 0;  // the loader made the default camera, id 0
   EXPECT_EQ(runs[0], fresh);
   EXPECT_EQ(runs[1], runs[0]);
 }

@@ -3,7 +3,7 @@
 #include "game/common/Bobbing.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
-#include "game/world/enemies/crawlers/Crawlers.h"
+#include "game/world/enemies/swimmers/Swimmers.h"
 
 using game::Code;
 
@@ -22,7 +22,7 @@ void zbl_Object_obj_fishbone_Alarm_0(CInstance* self, CInstance* other) {
 // In place of falling: turns where a slope meets the bottom corner ahead.
 void zbl_Object_obj_fishbone_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_fishbone_Other_14", self, other);
-  crawlers::TurnAtSlope(c, 0);
+  swimmers::TurnAtSlope(c, 0);
 }
 
 void zbl_Object_obj_fishbone_Other_11(CInstance* self, CInstance* other) {

@@ -7,7 +7,7 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
-#include "game/world/enemies/crawlers/Crawlers.h"
+#include "game/world/enemies/swimmers/Swimmers.h"
 
 using game::Code;
 using game::Value;
@@ -50,7 +50,7 @@ void zbl_Object_obj_porchupuffer_Step_0(CInstance* self, CInstance* other) {
 // In place of falling: turns where a slope meets the bottom corner ahead.
 void zbl_Object_obj_porchupuffer_Other_14(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_porchupuffer_Other_14", self, other);
-  crawlers::TurnAtSlope(c, 0);
+  swimmers::TurnAtSlope(c, 0);
 }
 
 void zbl_Object_obj_porchupuffer_Other_11(CInstance* self, CInstance* other) {

@@ -4,7 +4,7 @@
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
-#include "game/world/enemies/crawlers/Crawlers.h"
+#include "game/world/enemies/swimmers/Swimmers.h"
 
 using game::Code;
 using game::NumberIs;
@@ -33,7 +33,7 @@ void Swim(Code& c) {
     c.set(V_y, line);
   else if (y < line)
     c.set(V_vspeed, 1);
-  crawlers::TurnAtSlope(c, 2);
+  swimmers::TurnAtSlope(c, 2);
   if (!LeapWanted(c)) return;
   c.set(V_vspeed, -5);
   c.set(V_hspeed, c.of(obj_zazev, V_x) < c.get(V_x) ? -0.5 : 0.5);

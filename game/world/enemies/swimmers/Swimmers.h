@@ -1,17 +1,13 @@
-// Helpers the crawling, lurking and swimming enemies share (the rest is in game/common/Enemy.h).
+// Helpers the swimming enemies share (the rest is in game/common/Enemy.h).
 #pragma once
-
-#include <algorithm>
 
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
-namespace crawlers {
+namespace swimmers {
 
 using game::Code;
 using game::Value;
-
-inline double Rounded(Code& c, int32_t var) { return c.call(F_round, {c.get(var)}).real(); }
 
 // Turns back where a slope meets the bottom corner ahead, looked for `lead` steps of the motion
 // beyond the box.
@@ -26,4 +22,4 @@ inline void TurnAtSlope(Code& c, double lead) {
   if (ahead) c.set(V_hspeed, -hspeed.real());
 }
 
-}  // namespace crawlers
+}  // namespace swimmers

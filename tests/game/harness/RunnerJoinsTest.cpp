@@ -1,0 +1,48 @@
+// What the game's code sees of the runner's timing source and display in the real program on its own data.
+#include <gtest/gtest.h>
+
+#include "tests/game/harness/GameHarness.h"
+
+namespace {
+
+double Speed(harness::Game& game, int type) { return game.Builtin("game_get_speed", {type}).real(); }
+
+// game_set_speed keeps the game speed in the timing source: frames per second (type 0) or microseconds per
+// frame (type 1), and 0 is real time whatever the type; the game's own room keeps its room speed.
+TEST(RunnerJoins, GameSpeedIsKeptInTheTimingSource) {
+  harness::Game game;
+  double roomSpeed = game.Global("room_speed").real();
+  EXPECT_EQ(Speed(game, 0), 0) << "real time until the game sets a speed";
+  struct Case {
+    double value;
+    int type;
+    double fps, micros;
+  } cases[] = {{30, 0, 30, 1000000.0 / 30}, {40000, 1, 25, 40000}, {0, 1, 0, 0}, {50, 0, 50, 20000}, {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    game.Builtin("game_set_speed", {c.value, c.type});
+    EXPECT_DOUBLE_EQ(Speed(game, 0), c.fps) << c.value << " type " << c.type;
+    EXPECT_DOUBLE_EQ(Speed(game, 1), c.micros) << c.value << " type " << c.type;
+  }
+  game.Builtin("game_set_speed", {30, 0});
+  game.Builtin("game_set_speed", {10, 7});  // an unknown type changes nothing
+  game.ExpectError("game_set_speed() - game time can't run backwards");
+  game.Builtin("game_set_speed", {-5, 0});
+  ASSERT_EQ(game.Errors().size(), 1u);
+  EXPECT_NE(game.Errors()[0].find("game_set_speed() - game time can't run backwards"), std::string::npos);
+  EXPECT_EQ(Speed(game, 0), 30) << "nothing changed";
+  game.Step(2);
+  EXPECT_EQ(game.Global("room_speed").real(), roomSpeed) << "the game's data is version 1: rooms keep their speed";
+}
+
+// Without a display (the harness runs headless) the display reports the common desktop mode, 60 Hz at
+// 32 bits, and a mode test accepts exactly that.
+TEST(RunnerJoins, AHeadlessDisplayReportsSixtyHertzAtThirtyTwoBits) {
+  harness::Game game;
+  EXPECT_EQ(game.Builtin("display_get_frequency").real(), 60);
+  EXPECT_EQ(game.Builtin("display_get_colordepth").real(), 32);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 60, 32}).real(), 1);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 75, 0}).real(), 0);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 0, 16}).real(), 0);
+}
+
+}  // namespace
