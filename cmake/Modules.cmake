@@ -110,11 +110,14 @@ function(zb_add_suite_tests target)
   foreach(suite ${suites})
     # A parameterised suite's tests are named Prefix/Suite.Test/N.
     set(filter "${suite}.*:*/${suite}.*")
-    # A suite name another program of this folder already gave takes its program's name first.
+    # A suite name another program already gave takes its program's name first. if(TEST) sees only
+    # this folder's tests, and CTest gives every test of one name the properties of the last one set.
     set(test ${suite})
-    if(TEST ${suite})
+    get_property(taken GLOBAL PROPERTY ZB_SUITE_TEST_NAMES)
+    if(TEST ${suite} OR suite IN_LIST taken)
       set(test ${target}.${suite})
     endif()
+    set_property(GLOBAL APPEND PROPERTY ZB_SUITE_TEST_NAMES ${test})
     add_test(NAME ${test} COMMAND ${target} --gtest_filter=${filter}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     list(APPEND seen "${filter}")

@@ -393,7 +393,11 @@ void CInstance_DeleteAll() {
     InstanceIdMap_Remove(inst->id);
     delete inst;
   }
-  map.Clear(HASH_KEEP_VALUE);
+  InstanceIdMap_Clear();
+}
+
+void InstanceIdMap_Clear() {
+  IdMap().Clear(HASH_KEEP_VALUE);
   IdIndex().Clear();
 }
 

@@ -210,6 +210,8 @@ CInstance* CInstance_FindByIdFast(int32_t id);
 int32_t InstanceIdMap_Count();
 // Calls fn on every instance of the id map, bucket by bucket, each chain from its first node.
 void InstanceIdMap_Walk(void (*fn)(CInstance* inst, void* context), void* context);
+// Empties the id map; the instances it held are left as they are.
+void InstanceIdMap_Clear();
 // Deletes every instance of the id map and empties it.
 void CInstance_DeleteAll();
 

@@ -34,6 +34,11 @@ class TileCatalogueTest : public ::testing::Test {
     ASSERT_TRUE(game_->started());
     ASSERT_EQ(game_->Room(), rm_template);
   }
+  // The tests share the room: the tiles one adds (at these depths) go, so that the next finds only its own.
+  void TearDown() override {
+    if (!game_->started()) return;
+    for (double depth : {9.0, 9.000001, 9.0001, 12.0}) game().Builtin("tile_layer_delete", {depth});
+  }
 
   harness::Game& game() { return *game_; }
 

@@ -113,6 +113,8 @@ class NetTest : public ::testing::Test, public BuiltinCalls {
     g_NetworkSendTo = zb::net::SendTo;
     Release();
     Buffer_FreeAll();
+    // The networking event's result map stays between events; it and every other structure go here.
+    DataStructures_FreeAll();
     delete listener;
     g_AssetServices.eventCodeRunner = Event_RunCode;
     g_CoreServices.runtimeErrorHook = nullptr;

@@ -172,7 +172,11 @@ TEST_F(RoomLiveTest, RemovalPassFindsAMarkMadeInEachWay) {
     CInstance* b = CRoom_AddInstance(room, 3, 4, o->index);
     CRoom_RemoveMarkedInstances(room);
     const std::vector<int32_t> kept{a->id};
+    // A copy or a read gives b the source's id: b is filed again under the id it then has, as the runner
+    // files an instance it copied or read, so that its removal takes its entry out of the id map.
+    InstanceIdMap_RemoveInstance(b);
     c.mark(b, source, saved);
+    InstanceIdMap_Add(b);
     // Another room's pass in between takes nothing from this room's.
     CRoom* elsewhere = new CRoom();
     CRoom_RemoveMarkedInstances(elsewhere);

@@ -84,6 +84,10 @@ class RoomFixture : public ::testing::Test {
   void TearDown() override {
     CRoom_Destroy(room);
     SetRunRoom(nullptr);
+    // Whatever the test filed in the id map went with the room: an entry left behind points at an instance
+    // that is freed or lost, and a later test that reuses its id finds that.
+    EXPECT_EQ(InstanceIdMap_Count(), 0) << "instances left in the instance id map";
+    InstanceIdMap_Clear();
     CollisionDropTree();
     g_SpatialTreeMode = false;
     g_ObjectChangeList.Clear();
@@ -92,6 +96,7 @@ class RoomFixture : public ::testing::Test {
     Object_Free();
     g_AssetServices.eventCodeRunner = nullptr;
     g_CoreServices.runtimeErrorHook = nullptr;
+    g_ErrorFlag = false;  // left set by a runtime error the hook took; it holds back the clean-up event
     g_CoreServices.gameData = GameDataServices{};
   }
 

@@ -283,9 +283,13 @@ TEST_F(AudioTest, SyncGroups) {
     float p = Audio_SyncGroupGetTrackPos(g);
     EXPECT_GT(p, 0.0f);
     Audio_StartSyncGroup(g);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    Audio_Tick();
-    EXPECT_NE(TakeLog().find("(0): OggSyncThread already playing, ignoring new play request\n"), std::string::npos);
+    // The group's thread refuses the request on its next turn; the tick passes its message on.
+    std::string refused;
+    EXPECT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        refused += TakeLog();
+        return refused.find("(0): OggSyncThread already playing, ignoring new play request\n") != std::string::npos;
+    })) << refused;
     for (int i = 0; i < 3; ++i) Audio_PlayInSyncGroup(g, 0);  // the fifth add is one too many
     EXPECT_EQ(TakeLog(), "Too many sounds added to sync group, not adding this one.\n");
     Audio_PlayInSyncGroup(g, 1);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "tools/builder/ContactSheet.h"
 #include "tools/builder/SourceReader.h"
 
@@ -33,7 +35,7 @@ fs::path MakeSources() {
   std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   for (char& ch : name)
     if (ch == '/') ch = '_';
-  fs::path dir = fs::temp_directory_path() / ("zb_sheet_" + name);
+  fs::path dir = fs::temp_directory_path() / ("zb_sheet_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir / "art");
   WriteText(dir / "art/red.txt", Solid('R', "FF0000FF", 64, 20));
