@@ -256,7 +256,10 @@ void IO_Clear() {
 }
 
 void IO_Init(const IORecordOptions& opts) {
+  // A new game starts with no pointer down and no virtual key touched, as in a fresh process.
+  std::memset(g_PointerBlock, 0, sizeof g_PointerBlock);
   std::memset(g_PointerBlockCopy, 0, sizeof g_PointerBlockCopy);
+  g_IOState.virtualHitMask = 0;
   IO_Clear();
   IO_ResetKeyMap();
   g_recording = opts.record;

@@ -8,6 +8,7 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/graphics/Graphics_Surface.h"
+#include "runner/shell/IO_Main.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -60,6 +61,25 @@ TEST_F(GameSecondRunTest, ResizedSurfaceAndGuiOfTheFirstGameDoNotCarryOver) {
   };
   ASSERT_EQ(Run({"-testframes", "2"}), 0);
   EXPECT_EQ(second, first);
+}
+
+TEST_F(GameSecondRunTest, APointerTheFirstGameLeftDownDoesNotTouchTheSecondGamesVirtualKeys) {
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id == 100001 && e == "BeginStep" && g_Frame == 1) IO_OnMouseDown(1, 4, 4);
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+
+  // The second game's key under that spot is pressed by its own touch, on the step after it.
+  double pressed = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "Step" && g_Frame == 1)
+      Real(self, "virtual_key_add", {RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8), RValue_Real(37)});
+    if (e == "BeginStep" && g_Frame == 2) IO_OnMouseDown(1, 4, 4);
+    if (e == "Step" && g_Frame == 3) pressed = Real(self, "keyboard_check_pressed", {RValue_Real(37)});
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace
