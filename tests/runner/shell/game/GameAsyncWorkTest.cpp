@@ -76,6 +76,8 @@ TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
       seen.push_back("image " + std::to_string(id.real == sprite) + " " +
                      std::to_string(int(calls.Real("sprite_get_width", {RValue_Real(sprite)}))));
     } else if (sub == 62) {
+      // A slow download may first report progress (status 1), a map without the reply's fields.
+      if (field("status").real == 1) return;
       RValue headers = field("response_headers");
       std::string type = BuiltinCalls::Text(calls.Call("ds_map_find_value", {headers, calls.Str("Content-Type")}));
       seen.push_back("http " + std::to_string(id.real == httpId) + " " + BuiltinCalls::Text(field("result")) + " " +
