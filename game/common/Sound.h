@@ -16,4 +16,10 @@ inline void PlayLooping(Code& c, const Value& sound, double priority) {
 // audio_stop_sound.
 inline void StopSound(Code& c, const Value& sound) { c.call(F_audio_stop_sound, {sound}); }
 
+// A refused entry: the wrong sound, and the message a text box shows while it plays.
+inline void Refuse(Code& c, const char* message) {
+  Play(c, snd_wrong);
+  c.set(V_error, message);
+}
+
 }  // namespace game

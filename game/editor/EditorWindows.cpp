@@ -111,11 +111,10 @@ std::string Typed(Code& c) {
 
 void ClearTyped(Code& c) { c.setOf(c.get(V_readkeys), V_words, ""); }
 
-// A refused action: the wrong sound, and the message the text box shows while it plays.
+// A refused action, the typed name cleared first when it is of no use.
 void Refuse(Code& c, const char* message, bool clearField) {
   if (clearField) ClearTyped(c);
-  game::Play(c, snd_wrong);
-  c.set(V_error, message);
+  game::Refuse(c, message);
 }
 
 // The section buttons again, after the document changed.

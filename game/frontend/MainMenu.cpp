@@ -126,16 +126,10 @@ void zbl_Object_obj_mainmenu_Other_10(CInstance* self, CInstance* other) {
   }
   // Create.
   std::string name = Words(c).text();
-  if (name.empty()) {
-    game::Play(c, snd_wrong);
-    c.set(V_error, "Level must have a name!");
-    return;
-  }
+  if (name.empty()) return game::Refuse(c, "Level must have a name!");
   if (c.script(zbl_Script_FS_file_exists, {"Level/" + name + ".json"}) > Value(0.5)) {
-    game::Play(c, snd_wrong);
     ClearWords(c);
-    c.set(V_error, "Level already exists!");
-    return;
+    return game::Refuse(c, "Level already exists!");
   }
   game::StopSound(c, Beat);
   game::Play(c, snd_pistolplus);
@@ -222,7 +216,7 @@ void zbl_Object_obj_mainmenu_level_Destroy_0(CInstance* self, CInstance* other) 
   Value me = c.get(V_id);
   c.with(obj_button, [&] {
     Value owner = c.get(V_notifyto);
-    if (owner.isNumber() && owner == me) c.call(F_instance_destroy);
+    if (game::NumberIs(owner, me.real())) c.call(F_instance_destroy);
   });
 }
 

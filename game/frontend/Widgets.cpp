@@ -184,7 +184,7 @@ void zbl_Object_obj_editor_window_Destroy_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_editor_window_Destroy_0", self, other);
   Value me = c.get(V_id);
   c.with(obj_button, [&] {
-    if (c.get(V_notifyto).isNumber() && c.get(V_notifyto) == me) c.call(F_instance_destroy);
+    if (game::NumberIs(c.get(V_notifyto), me.real())) c.call(F_instance_destroy);
   });
 }
 

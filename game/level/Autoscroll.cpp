@@ -14,8 +14,7 @@ constexpr double kEdge = 6;
 
 // A solid on the vertical line at x, from two pixels below the player's top to 30 below its origin.
 bool SolidOnLine(Code& c, double x, double top, double y) {
-  Value found = game::RectFind(c, x, top + 2, x, y + 30, obj_solid, true);
-  return found.isNumber() && found.real() > 0;
+  return game::InRect(c, x, top + 2, x, y + 30, obj_solid, true);
 }
 
 void Turn(CInstance* self, CInstance* other, const char* name, double direction) {

@@ -52,11 +52,10 @@ void zbl_Object_obj_checkpoint_Collision_0(CInstance* self, CInstance* other) {
 // Shows as taken again when the saved point lies on this pole in this section.
 void zbl_Object_obj_checkpoint_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_checkpoint_Other_4", self, other);
-  Value mine = c.call(F_collision_point,
-                      {Code::global(V_checkpoint_x), Code::global(V_checkpoint_y), c.get(V_id), false, false});
+  bool mine = game::AtPoint(c, Code::global(V_checkpoint_x), Code::global(V_checkpoint_y), c.get(V_id));
   Value saved = Code::global(V_checkpoint_section), section = Code::global(V_section);
   bool here = saved.isText() && section.isText() && saved.text() == section.text();
-  if (mine.isNumber() && mine.real() > 0 && here) c.set(V_sprite_index, spr_flag_zazev);
+  if (mine && here) c.set(V_sprite_index, spr_flag_zazev);
 }
 
 void zbl_Object_obj_checkpoint_Draw_0(CInstance* self, CInstance* other) {

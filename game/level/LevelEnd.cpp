@@ -41,8 +41,7 @@ void zbl_Object_obj_suspense_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_suspense_Step_2", self, other);
   double x = c.getAt(V_view_xview, 0).real(), y = c.getAt(V_view_yview, 0).real();
   double w = c.getAt(V_view_wview, 0).real(), h = c.getAt(V_view_hview, 0).real();
-  Value found = game::RectFind(c, x, y, x + w, y + h, c.get(V_obj));
-  bool seen = found.isNumber() && found.real() > 0;
+  bool seen = game::InRect(c, x, y, x + w, y + h, c.get(V_obj));
   if (NumberIs(c.get(V_suspense), 0)) {
     if (!seen) return;
     game::PlayLooping(c, snd_horror2, 1);

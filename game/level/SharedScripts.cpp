@@ -152,7 +152,7 @@ void zbl_Script_scr_emit_light(CInstance* self, CInstance* other, RValue* result
   Script s("zbl_Script_scr_emit_light", self, other, result, argc, args);
   Value inst = s.arg(0);
   double cx, cy;
-  if (inst.isNumber() && inst == s.get(V_id)) {  // the usual caller, lighting itself: its box in one read
+  if (game::NumberIs(inst, s.get(V_id).real())) {  // the usual caller, lighting itself: its box in one read
     game::Box b = game::BoxOf(s);
     cx = (b.left + b.right) / 2;
     cy = (b.top + b.bottom) / 2;

@@ -18,8 +18,8 @@ Value SpriteOf(Code& c, SpriteScript script) { return c.script(script); }
 
 void Show(Code& c, SpriteScript script) { c.set(V_sprite_index, SpriteOf(c, script)); }
 
-// The run meter of the level manager; 0 where there is none.
-bool Running(Code& c) {
+// The level manager's run meter is charged (6 or more); false where there is none.
+bool MeterCharged(Code& c) {
   if (!c.call(F_instance_exists, {obj_levelmanager}).truth()) return false;
   return Ge(c.of(obj_levelmanager, V_pmeter), 6);
 }
@@ -50,7 +50,7 @@ void EmptyHanded(Code& c) {
       Show(c, zbl_Script_scr_zazevskid);
       StartSkid(c);
     } else {
-      Show(c, Running(c) ? zbl_Script_scr_zazevrun : zbl_Script_scr_zazevwalk);
+      Show(c, MeterCharged(c) ? zbl_Script_scr_zazevrun : zbl_Script_scr_zazevwalk);
     }
   } else if (NumberIs(state, 2)) {
     if (NumberIs(c.get(V_isswim), 1)) {
@@ -58,7 +58,7 @@ void EmptyHanded(Code& c) {
       c.set(V_image_speed, 0);
       c.set(V_image_index, Below(c.get(V_vspeed), 0) ? 1 : 0);
     } else {
-      Show(c, Running(c) ? zbl_Script_scr_zazevrunjump : zbl_Script_scr_zazevjump);
+      Show(c, MeterCharged(c) ? zbl_Script_scr_zazevrunjump : zbl_Script_scr_zazevjump);
     }
   }
 }

@@ -31,8 +31,7 @@ constexpr Pipe kRight{1, false, 16, {16, 0, 96, 32}};
 
 // The level manager's `switchon` is a number equal to 0 (no P-switch running).
 bool Blowing(Code& c) {
-  Value on = c.of(obj_levelmanager, V_switchon);
-  return on.isNumber() && NumberIs(on, 0);
+  return NumberIs(c.of(obj_levelmanager, V_switchon), 0);
 }
 
 // A bubble `across` pixels across the mouth, leaving along the wind.

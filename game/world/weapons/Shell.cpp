@@ -222,9 +222,7 @@ void zbl_Object_obj_shell_held_Other_12(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_shell_held_Other_12", self, other);
   for (int i = 0; i < kMaxLift; ++i) {
     Value bottom = c.get(V_bbox_bottom);
-    Value slope = c.call(F_collision_rectangle,
-                         {c.get(V_bbox_left), bottom, c.get(V_bbox_right), bottom, obj_slopeparent, true, false});
-    if (!Found(slope)) break;
+    if (!game::InRect(c, c.get(V_bbox_left), bottom, c.get(V_bbox_right), bottom, obj_slopeparent, true)) break;
     c.add(V_y, -1);
   }
   // Without a player to take the facing from, the shell is let go where it is.

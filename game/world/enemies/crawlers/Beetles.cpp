@@ -7,7 +7,6 @@
 using game::Box;
 using game::BoxOf;
 using game::Code;
-using game::Found;
 using game::Value;
 
 namespace {
@@ -18,7 +17,7 @@ bool BrickAhead(Code& c) {
   if (hspeed == 0) return false;
   Box b = BoxOf(c);
   double x = (hspeed > 0 ? b.right : b.left) + 2 * hspeed;
-  return Found(game::RectFind(c, x, b.top, x, b.bottom - 1, obj_bluebrick, false));
+  return game::InRect(c, x, b.top, x, b.bottom - 1, obj_bluebrick);
 }
 
 // Stops and sends a lift for the brick into the cell directly ahead.

@@ -56,14 +56,14 @@ void CatchCeiling(Code& c) {
 
 bool Hanging(Code& c) {
   Box b = BoxOf(c);
-  return NumberIs(c.get(V_gravity), 0) && Found(game::RectFind(c, b.left, b.top - 1, b.right, b.top, obj_solid, false));
+  return NumberIs(c.get(V_gravity), 0) && game::InRect(c, b.left, b.top - 1, b.right, b.top, obj_solid);
 }
 
 bool FloorWithinReach(Code& c) {
   Box b = BoxOf(c);
   double reach = b.bottom + c.get(V_vspeed).real();
-  return Found(game::RectFind(c, b.left, b.bottom, b.right, reach, obj_solidtop, false)) ||
-         Found(game::RectFind(c, b.left, b.bottom, b.right, reach, obj_slopeparent, true));
+  return game::InRect(c, b.left, b.bottom, b.right, reach, obj_solidtop) ||
+         game::InRect(c, b.left, b.bottom, b.right, reach, obj_slopeparent, true);
 }
 
 }  // namespace
