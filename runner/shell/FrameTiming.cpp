@@ -2,6 +2,7 @@
 #include "runner/shell/FrameTiming.h"
 
 #include "platform/sys/Clock.h"
+#include "runner/core/Code/Random.h"
 #include "runner/core/Platform/Timer.h"
 
 FrameTiming g_FrameTiming;
@@ -15,7 +16,7 @@ void Timing_EnterMainLoop(FrameTiming& t) {
 }
 
 int32_t Timing_Target(int32_t* roomSpeed, bool version2, double fixedRate) {
-  if (version2 && fixedRate > 0) return fixedRate >= 2147483647.0 ? INT32_MAX : int32_t(fixedRate);
+  if (version2 && fixedRate > 0) return TimingSource::Whole(fixedRate);
   if (roomSpeed) {
     if (*roomSpeed < 1) *roomSpeed = 1;
     return *roomSpeed;

@@ -89,10 +89,9 @@ double TimingSource::GetFPS() const {
   return 30;
 }
 
-int32_t TimingSource::GetWholeFPS() const {
-  double fps = GetFPS();
-  return fps >= 2147483647.0 ? INT32_MAX : int32_t(fps);
-}
+int32_t TimingSource::Whole(double rate) { return rate >= 2147483647.0 ? INT32_MAX : int32_t(rate); }
+
+int32_t TimingSource::GetWholeFPS() const { return Whole(GetFPS()); }
 
 // ---------------------------------------------------------------- runner state
 

@@ -31,6 +31,8 @@ struct TimingSource {
   double GetFPS() const;
   // GetFPS truncated to a whole number (a rate past the 32-bit range gives the largest one).
   int32_t GetWholeFPS() const;
+  // A rate truncated to a whole number the same way.
+  static int32_t Whole(double rate);
 };
 // The game's one timing source: game_set_speed, the header's game speed and the version-2 room_speed
 // set its rate; the version-2 frame loop advances it; every version-2 rate reader asks it.

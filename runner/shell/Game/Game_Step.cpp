@@ -85,17 +85,17 @@ void FlushInstanceChanges() {
 }
 
 void AdvanceAnimation(CInstance* inst) {
-  double index = double(inst->imageIndex) + double(inst->imageSpeed);
+  double step = inst->imageSpeed;
   // The version-2 runtime plays a sprite at its own speed: frames per game frame, or frames per second of
   // the game's timing source.
   CSprite* sprite = g_Header.version2 && Sprite_Exists(inst->spriteIndex) ? Sprite_Data(inst->spriteIndex) : nullptr;
   if (sprite && sprite->playbackSpeedType == 1) {
-    index = double(inst->imageIndex) + double(inst->imageSpeed) * double(sprite->playbackSpeed);
+    step *= double(sprite->playbackSpeed);
   } else if (sprite) {
     double fps = g_TimingSource.GetFPS();
-    index = fps != 0 ? double(inst->imageIndex) + double(inst->imageSpeed) * double(sprite->playbackSpeed) / fps
-                     : double(inst->imageIndex);
+    step = fps != 0 ? step * double(sprite->playbackSpeed) / fps : 0;
   }
+  double index = double(inst->imageIndex) + step;
   inst->imageIndex = float(index);
   int32_t n = Sprite_Exists(inst->spriteIndex) ? inst->GetImageNumber() : 0;
   // Truncated in double: a huge or non-finite image_index must not overflow an integer conversion.

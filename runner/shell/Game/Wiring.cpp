@@ -159,13 +159,16 @@ bool FillErrorContext(ErrorContext& ctx) {
   return true;
 }
 
-void ShowMessageBox(const char* text) {
+// A box of the given kind titled with the game's name; headless, a line on the release console.
+void ShowBox(zb::window::MessageBoxKind kind, const char* text) {
   if (Cl().sw.headless) {
     ReleaseConsole("%s\n", text ? text : "");
     return;
   }
-  zb::window::ShowMessageBox(zb::window::MessageBoxKind::Info, g_Header.gameName, text ? text : "", {"OK"});
+  zb::window::ShowMessageBox(kind, g_Header.gameName, text ? text : "", {"OK"});
 }
+
+void ShowMessageBox(const char* text) { ShowBox(zb::window::MessageBoxKind::Info, text); }
 
 void OutOfMemoryBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
@@ -527,13 +530,7 @@ void WireLoader() {
   g_AssetServices.stageRoom = [] { return g_CurrentRoom; };
   // A failed step of the game's preparation ends the start-up: the player sees why in an error box (headless:
   // on the console, as every box).
-  g_AssetServices.prepare.messageBox = [](const char* text) {
-    if (Cl().sw.headless || !zb::window::HasWindow()) {
-      ReleaseConsole("%s\n", text ? text : "");
-      return;
-    }
-    zb::window::ShowMessageBox(zb::window::MessageBoxKind::Error, g_Header.gameName, text ? text : "", {"OK"});
-  };
+  g_AssetServices.prepare.messageBox = [](const char* text) { ShowBox(zb::window::MessageBoxKind::Error, text); };
   g_CoreServices.gameData = Assets_GameDataServices();
   g_CoreServices.extensionFind = Extension_FindFunction;
   // A failed script's report text is the execution core's pending error text.
@@ -965,7 +962,10 @@ void WireAudio() {
 #ifdef ZB_SHELL_HAS_SOUND
   AudioHost& h = Audio_Host();
   // Fades count frames of the game's timing source in the version-2 runtime, else of the room's speed.
-  h.framesPerSecond = [] { return g_Header.version2 ? g_TimingSource.GetWholeFPS() : g_CurrentRoom ? int(g_CurrentRoom->speed) : 30; };
+  h.framesPerSecond = [] {
+    if (g_Header.version2) return int(g_TimingSource.GetWholeFPS());
+    return g_CurrentRoom ? int(g_CurrentRoom->speed) : 30;
+  };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
 #ifdef ZB_SHELL_HAS_FUNCTION
