@@ -1,8 +1,5 @@
 # Batched translation units for the sanitizer build (ZB_UNITY): see zb_unity_build.
 
-# Targets compiled file by file: the game's code, where many files keep local helpers of one name.
-set(ZB_UNITY_SKIP_TARGETS zb_game)
-
 # Sources compiled alone, each named from the source root: their file-local names (helpers in an
 # anonymous namespace, statics) clash with those of a file before them in the same batch, or the
 # headers of a file before them break them. A new clash shows as a redefinition error in a
@@ -16,6 +13,46 @@ set(ZB_UNITY_ALONE
   # Clashes with a file before them.
   bench/function/ActionBench.cpp
   bench/function/WorldBench.cpp
+  game/editor/EditorDraw.cpp
+  game/editor/EditorWindows.cpp
+  game/editor/ModifierWindow.cpp
+  game/editor/Previews.cpp
+  game/editor/Resize.cpp
+  game/editor/TilePalette.cpp
+  game/frontend/MainMenu.cpp
+  game/frontend/MessageBox.cpp
+  game/frontend/Persistent.cpp
+  game/frontend/Title.cpp
+  game/level/Environment.cpp
+  game/level/Hud.cpp
+  game/level/LevelCatalogue.cpp
+  game/level/LevelEnd.cpp
+  game/level/Modifiers.cpp
+  game/level/SharedScripts.cpp
+  game/level/TileCatalogue.cpp
+  game/world/blocks/Blocks.cpp
+  game/world/blocks/Bricks.cpp
+  game/world/characters/SideQuests.cpp
+  game/world/enemies/castle/FireSnake.cpp
+  game/world/enemies/crawlers/Nipper.cpp
+  game/world/enemies/crawlers/Urchin.cpp
+  game/world/enemies/walkers/Pokey.cpp
+  game/world/enemies/walkers/Walkers.cpp
+  game/world/enemies/warbros/SecurityNodes.cpp
+  game/world/enemies/warbros/WarBros.cpp
+  game/world/items/TextModifiers.cpp
+  game/world/platforms/FallingSpike.cpp
+  game/world/platforms/Ropes.cpp
+  game/world/platforms/SkullRafts.cpp
+  game/world/platforms/Tracks.cpp
+  game/world/player/PlayerControl.cpp
+  game/world/player/Slide.cpp
+  game/world/player/Transitions.cpp
+  game/world/scenery/Lava.cpp
+  game/world/scenery/WallTriangles.cpp
+  game/world/scenery/WaterSurface.cpp
+  game/world/weapons/Rockets.cpp
+  game/world/weapons/Weapons.cpp
   platform/gfx/SoftTriangles.cpp
   platform/window/DialogWindow.cpp
   platform/window/Gamepads.cpp
@@ -189,8 +226,7 @@ set(ZB_UNITY_ALONE
 # taken out, so taking one out puts no other files together.
 function(zb_unity_build target)
   get_target_property(type ${target} TYPE)
-  if(target IN_LIST ZB_UNITY_SKIP_TARGETS
-     OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
+  if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
     return()
   endif()
   get_target_property(srcdir ${target} SOURCE_DIR)
