@@ -1,9 +1,5 @@
 # Batched translation units for the sanitizer build (ZB_UNITY): see zb_unity_build.
 
-# Targets compiled file by file: the game's code and its tests, where new files come often and
-# their local helpers share names.
-set(ZB_UNITY_SKIP_TARGETS zb_game game_tests)
-
 # Sources compiled alone, each named from the source root: their file-local names (helpers in an
 # anonymous namespace, statics) clash with those of a file before them in the same batch, or the
 # headers of a file before them break them. A new clash shows as a redefinition error in a
@@ -17,29 +13,78 @@ set(ZB_UNITY_ALONE
   # Clashes with a file before them.
   bench/function/ActionBench.cpp
   bench/function/WorldBench.cpp
+  game/editor/EditorDraw.cpp
+  game/editor/EditorWindows.cpp
+  game/editor/ModifierWindow.cpp
+  game/editor/Previews.cpp
+  game/editor/Resize.cpp
+  game/editor/TilePalette.cpp
+  game/frontend/MainMenu.cpp
+  game/frontend/MessageBox.cpp
+  game/frontend/Persistent.cpp
+  game/frontend/Title.cpp
+  game/level/Environment.cpp
+  game/level/Hud.cpp
+  game/level/LevelCatalogue.cpp
+  game/level/LevelEnd.cpp
+  game/level/Modifiers.cpp
+  game/level/SharedScripts.cpp
+  game/level/TileCatalogue.cpp
+  game/world/blocks/Blocks.cpp
+  game/world/blocks/Bricks.cpp
+  game/world/characters/SideQuests.cpp
+  game/world/enemies/castle/FireSnake.cpp
+  game/world/enemies/crawlers/Nipper.cpp
+  game/world/enemies/crawlers/Urchin.cpp
+  game/world/enemies/walkers/Pokey.cpp
+  game/world/enemies/walkers/Walkers.cpp
+  game/world/enemies/warbros/SecurityNodes.cpp
+  game/world/enemies/warbros/WarBros.cpp
+  game/world/items/TextModifiers.cpp
+  game/world/platforms/FallingSpike.cpp
+  game/world/platforms/Ropes.cpp
+  game/world/platforms/SkullRafts.cpp
+  game/world/platforms/Tracks.cpp
+  game/world/player/PlayerControl.cpp
+  game/world/player/Slide.cpp
+  game/world/player/Transitions.cpp
+  game/world/scenery/Lava.cpp
+  game/world/scenery/WallTriangles.cpp
+  game/world/scenery/WaterSurface.cpp
+  game/world/weapons/Rockets.cpp
+  game/world/weapons/Weapons.cpp
   platform/gfx/SoftTriangles.cpp
   platform/window/DialogWindow.cpp
   platform/window/Gamepads.cpp
   platform/window/Window.cpp
   runner/assets/Code_Constant.cpp
+  runner/assets/Object_Main.cpp
   runner/assets/Room_Table.cpp
   runner/assets/Script_Main.cpp
+  runner/assets/Sprite_Main.cpp
   runner/assets/TimeLine_Main.cpp
   runner/core/Code/Code_Function.cpp
   runner/core/Code/Code_Main.cpp
   runner/core/Code/RValue.cpp
   runner/core/Code/VM_CodeDepth.cpp
   runner/core/javascript/JS_ArrayPrototype.cpp
+  runner/core/javascript/JS_JSON.cpp
   runner/core/javascript/JS_NumberLib.cpp
+  runner/core/javascript/JS_Object.cpp
   runner/core/javascript/JS_ObjectLib.cpp
+  runner/core/javascript/JS_Operators.cpp
   runner/core/javascript/JS_Startup.cpp
   runner/core/javascript/JS_String.cpp
   runner/core/javascript/JS_StringRegExp.cpp
   runner/function/Action/Action_Instance.cpp
   runner/function/Buffer/Buffer_Async.cpp
   runner/function/Buffer/Function_Buffer_Graphics.cpp
+  runner/function/DS/DS_Grid.cpp
   runner/function/File/Function_File_Binary.cpp
+  runner/function/File/Function_File_Program.cpp
+  runner/function/File/Function_File_System.cpp
   runner/function/File/Function_File_Text.cpp
+  runner/function/Function_GPUState.cpp
   runner/function/General/Function_Maths.cpp
   runner/function/General/Function_Strings.cpp
   runner/function/General/Function_Types.cpp
@@ -49,15 +94,19 @@ set(ZB_UNITY_ALONE
   runner/function/Input/Function_Joystick.cpp
   runner/function/Input/Gamepad_DInput.cpp
   runner/function/Input/Gamepad_Devices.cpp
+  runner/function/Resource/Function_Sprite.cpp
   runner/function/System/System_HighScore.cpp
   runner/function/System/System_Maker.cpp
   runner/function/System/System_Queries.cpp
+  runner/function/World/Function_Grid.cpp
   runner/function/World/Function_Input.cpp
+  runner/function/World/Function_Instance.cpp
   runner/function/World/Function_Motion.cpp
   runner/function/World/Function_Planning.cpp
   runner/graphics/Function/Function_D3D.cpp
   runner/graphics/Function/Function_Display.cpp
   runner/graphics/Function/Function_Font.cpp
+  runner/graphics/Function/Function_GPU.cpp
   runner/graphics/Function/Function_Matrix.cpp
   runner/graphics/Function/Function_Model.cpp
   runner/graphics/Function/Function_Particle.cpp
@@ -72,13 +121,18 @@ set(ZB_UNITY_ALONE
   runner/graphics/Particles/Particle_Types.cpp
   runner/graphics/Skeleton/Skeleton_Bounds.cpp
   runner/graphics/Vector/Vector_Load.cpp
+  runner/graphics_api/TBitmap.cpp
+  runner/graphics_api/TexturesM.cpp
   runner/graphics_api/Transforms.cpp
+  runner/networking/Steam/Function_Steam.cpp
+  runner/networking/Steam/Steam_Leaderboards.cpp
   runner/networking/Steam/Steam_RemoteStorage.cpp
   runner/networking/Steam/Steam_UGC.cpp
   runner/networking/Steam/Steam_User.cpp
   runner/physics/Function_Physics.cpp
   runner/physics/Function_Physics_Joint.cpp
   runner/physics/Function_Physics_Particle.cpp
+  runner/physics/Physics_Joint.cpp
   runner/room/Room_Main.cpp
   runner/room/Variable_BuiltIn_Global.cpp
   runner/shell/Game/Game_GestureKinds.cpp
@@ -86,13 +140,32 @@ set(ZB_UNITY_ALONE
   runner/shell/Game/Wiring.cpp
   runner/sound/Audio_Emitter.cpp
   runner/sound/Audio_Group.cpp
+  runner/sound/Audio_Sync.cpp
   runner/sound/Audio_Voice.cpp
   runner/sound/Builtins/Sound_Builtins.cpp
   runner/sound/Builtins/Sound_Resource_Builtins.cpp
+  tests/game/editor/EditorWindowsTest.cpp
+  tests/game/editor/ModifierWindowTest.cpp
+  tests/game/editor/ResizeTest.cpp
+  tests/game/frontend/PauseAndBannerTest.cpp
+  tests/game/level/HudTest.cpp
+  tests/game/level/ModifiersTest.cpp
+  tests/game/world/blocks/BlocksTest.cpp
+  tests/game/world/blocks/BricksTest.cpp
+  tests/game/world/blocks/SpringsTest.cpp
+  tests/game/world/enemies/warbros/WarBroBossTest.cpp
+  tests/game/world/items/GunModifiersTest.cpp
+  tests/game/world/platforms/FlippersTest.cpp
+  tests/game/world/player/ShoeTest.cpp
+  tests/game/world/player/SlideTest.cpp
+  tests/game/world/scenery/BlowPipesTest.cpp
+  tests/game/world/scenery/LavaTest.cpp
+  tests/game/world/weapons/WeaponsTest.cpp
   tests/platform/gfx/SoftDeviceTest.cpp
   tests/platform/gfx/SoftProgramTest.cpp
   tests/platform/gfx/SoftTrianglesTest.cpp
   tests/runner/assets/ObjectEventTest.cpp
+  tests/runner/assets/PrepareTest.cpp
   tests/runner/core/ArgGetterTest.cpp
   tests/runner/core/ArithTest.cpp
   tests/runner/core/ArrayTest.cpp
@@ -123,6 +196,8 @@ set(ZB_UNITY_ALONE
   tests/runner/physics/ParticleDrawTest.cpp
   tests/runner/physics/ParticleTest.cpp
   tests/runner/physics/RegistrationTest.cpp
+  tests/runner/physics/WorldTest.cpp
+  tests/runner/shell/StartUpTest.cpp
   tests/runner/shell/game/GameExternalTest.cpp
   tests/runner/shell/game/GameFilesTest.cpp
   tests/runner/shell/game/GameFontTest.cpp
@@ -138,6 +213,7 @@ set(ZB_UNITY_ALONE
   tests/tools/builder/TuneScoreTest.cpp
   tools/builder/Assembler.cpp
   tools/builder/SourceReader.cpp
+  tools/builder/synth/TuneScore.cpp
 )
 
 # zb_unity_build(target)
@@ -150,8 +226,7 @@ set(ZB_UNITY_ALONE
 # taken out, so taking one out puts no other files together.
 function(zb_unity_build target)
   get_target_property(type ${target} TYPE)
-  if(target IN_LIST ZB_UNITY_SKIP_TARGETS
-     OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
+  if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
     return()
   endif()
   get_target_property(srcdir ${target} SOURCE_DIR)
