@@ -63,7 +63,7 @@ endfunction()
 # (see zb_add_suite_tests). PER_TEST: one CTest test per test instead, named Suite.Test. Tests find
 # their fixtures through ZB_SOURCE_DIR_PATH and ZB_BINARY_DIR_PATH (and ZB_SOURCE_DIR in the
 # environment); PATHS adds more such paths (see zb_test_paths). PCH: headers most of the program's
-# files include, compiled once for all of them (with GoogleTest's), for a program compiled file by file.
+# files include, compiled once for all of its translation units (with GoogleTest's).
 function(zb_add_gtest name)
   cmake_parse_arguments(T "PER_TEST" "" "SOURCES;LIBS;PATHS;PCH" ${ARGN})
   add_executable(${name} ${T_SOURCES})

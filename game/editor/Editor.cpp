@@ -79,7 +79,7 @@ void Drag(Code& c) {
 }
 
 // The arrows and the cursor in a band along each view edge scroll; each direction is one test.
-void Scroll(Code& c) {
+void ScrollView(Code& c) {
   double speed = Held(c, kControl) ? kScrollFast : kScrollSlow;
   c.set(V_mvmnt, speed);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
@@ -98,7 +98,7 @@ void KeysAndScrolling(Code& c) {
   }
   if (Held(c, kShift)) ResizeKeys(c);
   else if (c.call(F_mouse_check_button, {kMouseMiddle}).truth()) Drag(c);
-  else Scroll(c);
+  else ScrollView(c);
 }
 
 // One axis of the clamp: the lower bound first, and it wins.

@@ -112,7 +112,7 @@ std::string Typed(Code& c) {
 void ClearTyped(Code& c) { c.setOf(c.get(V_readkeys), V_words, ""); }
 
 // A refused action, the typed name cleared first when it is of no use.
-void Refuse(Code& c, const char* message, bool clearField) {
+void RefuseTyped(Code& c, const char* message, bool clearField) {
   if (clearField) ClearTyped(c);
   game::Refuse(c, message);
 }
@@ -130,9 +130,9 @@ bool HasSection(Code& c, const std::string& name) {
 
 // Returns false when refused.
 bool DeleteSection(Code& c, const std::string& name) {
-  if (name.empty()) return Refuse(c, "Type something first!", false), false;
-  if (name == "Main") return Refuse(c, "Cannot delete Main!", true), false;
-  if (!HasSection(c, name)) return Refuse(c, "Section does not exist!", true), false;
+  if (name.empty()) return RefuseTyped(c, "Type something first!", false), false;
+  if (name == "Main") return RefuseTyped(c, "Cannot delete Main!", true), false;
+  if (!HasSection(c, name)) return RefuseTyped(c, "Section does not exist!", true), false;
   Value doc = Code::global(V_leveldata);
   c.call(F_ds_map_destroy, {game::Entry(c, doc, name)});
   c.call(F_ds_map_delete, {doc, name});
@@ -147,10 +147,10 @@ bool DeleteSection(Code& c, const std::string& name) {
 }
 
 bool CreateSection(Code& c, const std::string& name) {
-  if (name.empty()) return Refuse(c, "Type something first!", false), false;
-  if (HasSection(c, name)) return Refuse(c, "Section already exists!", true), false;
+  if (name.empty()) return RefuseTyped(c, "Type something first!", false), false;
+  if (HasSection(c, name)) return RefuseTyped(c, "Section already exists!", true), false;
   if (c.call(F_ds_map_size, {Code::global(V_leveldata)}) >= Value(kMaxSections))
-    return Refuse(c, "Too many sections!", true), false;
+    return RefuseTyped(c, "Too many sections!", true), false;
   c.script(zbl_Script_scr_level_add_section, {name});
   Relist(c);
   return true;

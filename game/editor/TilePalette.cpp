@@ -37,7 +37,7 @@ Cursor ReadCursor(Code& c) {
 bool On(const Value& v) { return NumberIs(v, 1); }
 
 // Arrow keys always scroll; the window's edges scroll once the cursor has been on the palette.
-void Scroll(Code& c, const Cursor& k) {
+void ScrollPalette(Code& c, const Cursor& k) {
   double step = c.call(F_keyboard_check, {kControl}).truth() ? 15 : 5;
   c.set(V_mvmnt, step);
   bool edges = On(c.get(V_ontile));
@@ -122,7 +122,7 @@ void zbl_Object_obj_ewindow_tile_Step_2(CInstance* self, CInstance* other) {
   Cursor k = ReadCursor(c);
   bool inside = InPalette(k.cx, k.cy);
   if (NumberIs(c.get(V_ontile), 0) && inside) c.set(V_ontile, 1);
-  Scroll(c, k);
+  ScrollPalette(c, k);
   Track(c, k);
   if (!inside) {
     c.set(V_mtt_mode, 0);

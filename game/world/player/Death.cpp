@@ -13,13 +13,11 @@ constexpr int32_t kSplashGap = 7;
 constexpr int32_t kRestartDelay = 200;
 constexpr double kFullHealth = 25;
 
-void Set(int32_t global, const Value& v) { Code::setGlobal(global, v); }
-
 }  // namespace
 
 void zbl_Object_obj_deadzazev_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_deadzazev_Create_0", self, other);
-  Set(V_died, 1);
+  Code::setGlobal(V_died, 1);
   c.set(V_health, 0);
   c.setAlarm(0, 1);
   c.setAlarm(1, kRestartDelay);
@@ -38,18 +36,18 @@ void zbl_Object_obj_deadzazev_Alarm_0(CInstance* self, CInstance* other) {
 // The restart: nothing of the play survives but the checkpoint.
 void zbl_Object_obj_deadzazev_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_deadzazev_Alarm_1", self, other);
-  Set(V_zazevstart, 0);
-  Set(V_carrieditem, kNone);
-  Set(V_carriedsprite, kNone);
-  Set(V_shallihold, 0);
-  Set(V_pswitch, 0);
-  Set(V_star, 0);
-  Set(V_onoffblock, Code::global(V_onoffblockprev));
-  Set(V_vuruz, 0);
-  Set(V_postchange, -1);
+  Code::setGlobal(V_zazevstart, 0);
+  Code::setGlobal(V_carrieditem, kNone);
+  Code::setGlobal(V_carriedsprite, kNone);
+  Code::setGlobal(V_shallihold, 0);
+  Code::setGlobal(V_pswitch, 0);
+  Code::setGlobal(V_star, 0);
+  Code::setGlobal(V_onoffblock, Code::global(V_onoffblockprev));
+  Code::setGlobal(V_vuruz, 0);
+  Code::setGlobal(V_postchange, -1);
   c.set(V_health, kFullHealth);
-  Set(V_ammo, 0);
-  Set(V_clear, 0);
-  Set(V_section, Code::global(V_checkpoint_section));
+  Code::setGlobal(V_ammo, 0);
+  Code::setGlobal(V_clear, 0);
+  Code::setGlobal(V_section, Code::global(V_checkpoint_section));
   c.call(F_room_restart);
 }
