@@ -55,6 +55,7 @@
 #include "runner/shell/Game/Game_Save.h"
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
+#include "runner/shell/GameSwitch.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
 #include "platform/sys/LoadSave.h"
@@ -95,7 +96,6 @@
 #include "runner/function/Input/Gamepad_Devices.h"
 #include "platform/window/Gamepads.h"
 #include "platform/window/KeyLocks.h"
-#include "runner/shell/GameSwitch.h"
 #include "runner/shell/Url.h"
 #include "runner/function/System/Function_System.h"
 #include "runner/function/Http/Function_Http.h"
@@ -458,7 +458,8 @@ void WireFunctions() {
   f.displayDpi = zb::window::GetDisplayDpi;
   f.launchArgs = [] { return Cl().sw.launchArgs; };
   f.restarted = [] { return g_FirstRunFlag == 0; };
-  // A game switch: the frame loop ends this game and the restart loop starts the other one.
+  // A game switch is only recorded here: the frame loop ends this game after the frame is presented and the
+  // restart loop starts the other one.
   f.runGame = [](const char* game, const char* saveFolder) {
     std::string name = game ? game : "";
     g_GameSwitch.otherGame = LoadSave_SaveFileExists(name)     ? LoadSave_SaveFileName(name)
@@ -469,10 +470,12 @@ void WireFunctions() {
     g_GameSwitch.returnPath = Cl().gamePath;
     g_GameSwitch.requested = true;
     DebugConsole("Launching game from qbt_player_run..\n");
-    g_NewRoom = kRoomChangeAbort;
   };
   g_AssetServices.refreshInstanceBBoxes = Sprite_RefreshInstanceBBoxes;
-  f.gameQuitting = [] { return g_RunningFlag == 0 || g_NewRoom == kRoomChangeEndGame || g_NewRoom == kRoomChangeAbort; };
+  f.gameQuitting = [] {
+    return g_RunningFlag == 0 || g_NewRoom == kRoomChangeEndGame || g_NewRoom == kRoomChangeAbort ||
+           g_GameSwitch.requested;
+  };
   f.urlOpen = [](const char* text) { return int32_t(Url_Open(text ? text : "")); };
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
@@ -1050,6 +1053,8 @@ void WireShell() {
   f.endGame = Game_EndTheGame;
   f.restartGame = RestartGame;
   f.switchRoom = SwitchRoom;
+  // A requested game switch ends this game at the end of the frame, whatever room change the step asked for.
+  f.gameSwitchRequested = [] { return g_GameSwitch.requested; };
 #ifdef ZB_SHELL_HAS_FUNCTION
   f.announceGamepads = Gamepad_AnnounceConnected;
 #endif

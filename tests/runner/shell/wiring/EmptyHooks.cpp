@@ -46,8 +46,6 @@ const std::vector<EmptyHook>& EmptyHooks() {
        "font objects make and own their textures; the game data has no font records for this pass"},
       {"g_AssetServices.fontFreeTexture", Until::Never, "font objects free their own textures when deleted"},
       {"g_GRWindow.freeFrozenBuffers", Until::Never, "GR_D3D_Shutdown releases the frozen vertex buffers itself"},
-      {"g_ShellServices.startUp.frame.gameSwitchRequested", Until::Never,
-       "runGame, the only way to ask for a game switch, sets the abort code itself"},
       {"g_ShellServices.startUp.createErrorForm", Until::Never, "the error dialog is made when it is shown"},
       {"g_AssetServices.prepare.changeDisplayMode", Until::Never,
        "display modes are not switched here: the display built-ins succeed only for the current mode"},
