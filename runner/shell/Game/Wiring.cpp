@@ -830,6 +830,17 @@ void WireGraphics() {
   g_GRWindow.sleepMicros = [](int64_t us) { zb::sys::SleepUs(us); };
   g_GRWindow.clearTextureTable = GR_Texture_ClearTable;
   g_GRWindow.freeAllSurfaces = GR_Surface_FreeAll;
+  // The renderer's console lines (its output console is the release console), its non-fatal error reports,
+  // the frames it presents and the bounds of the loaded game data.
+  g_GRWindow.log = [](GRConsole console, const char* text) {
+    if (console == GRConsole::Debug) DebugConsole("%s", text);
+    else ReleaseConsole("%s", text);
+  };
+  g_GRWindow.errorTrace = [](const char* text) { ShowErrorTrace(text, false); };
+  g_GRWindow.present = [](const zb::gfx::FrameView& f) {
+    if (zb::window::HasWindow()) Window_PresentBackBuffer(f.pixels, f.pitch, f.width, f.height);
+  };
+  g_GRWindow.wadContains = Wad_ContainsPointer;
   g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
@@ -971,6 +982,7 @@ void WireAudio() {
   };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
+  h.log = [](const std::string& text) { DebugConsole("%s", text.c_str()); };
 #ifdef ZB_SHELL_HAS_FUNCTION
   h.createDsMap = CreateAudioMap;
   h.postAsyncEvent = PostAudioAsyncEvent;

@@ -18,6 +18,11 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_CoreServices.runtimeErrorHook", Until::Never, "test seam only: errors go through showErrorTrace"},
       {"zb::sys::g_ConsoleTap", Until::Never, "test seam only: tests read the console lines through it"},
       {"g_NetworkSendTo", Until::Never, "test seam: keeps its default, the platform's datagram send"},
+      {"zb::sys::g_UrlOpener", Until::Never, "test seam: empty starts xdg-open, so tests launch no browser"},
+      {"g_MCIInterpreter", Until::Never, "test seam: empty runs the built-in media-command interpreter"},
+      {"Audio_Host().clock", Until::Never,
+       "empty reads the monotonic clock, the runner's own outside the test switches; the mixer thread keeps real "
+       "time under -testnowait, whose virtual clock moves only at frame waits"},
       {"g_GR_CurrentRoom", Until::Never, "drawing seam: keeps its default, the running room"},
       {"g_GR_TilesetLookup", Until::Never, "drawing seam: keeps its default, the loaded backgrounds"},
       {"g_GR_Layers.roomLayers", Until::Never, "drawing seam: keeps its default, the room's own layer list"},
@@ -49,6 +54,9 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_ShellServices.startUp.createErrorForm", Until::Never, "the error dialog is made when it is shown"},
       {"g_AssetServices.prepare.changeDisplayMode", Until::Never,
        "display modes are not switched here: the display built-ins succeed only for the current mode"},
+      {"g_GRWindow.shaderMatrices", Until::Never,
+       "no shader here has a zb_Matrices constant: HLSL is not compiled, and the native effects read the device's "
+       "transforms themselves"},
       {"g_GRWindow.adapterMemory", Until::Never,
        "SDL reports no video memory and frames are drawn in system memory: the adapter queries read 0, unknown"},
       {"g_ShellServices.startUp.debuggerWantsWait", Until::Never,
