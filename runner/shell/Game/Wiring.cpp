@@ -919,14 +919,13 @@ void WireGraphics() {
     return Window_GetMouseY(0);
   };
   w.visibleRects = Window_GetVisibleRects;
-  // The desktop mode of the primary display (-1 when the system does not say); a headless run has no
-  // display and reports the common desktop mode, 60 Hz at 32 bits.
+  // The desktop mode of the primary display; -1 for what cannot be read, as in a headless run, which has no
+  // display.
   w.displayFrequency = [] {
-    if (Cl().sw.headless) return 60;
     int hz = zb::window::GetDisplayFrequency();
     return hz > 0 ? hz : -1;
   };
-  w.displayColourDepth = [] { return Cl().sw.headless ? 32 : zb::window::GetDisplayColourDepth(); };
+  w.displayColourDepth = zb::window::GetDisplayColourDepth;
   w.displayRect = Window_GetDisplayRect;
   w.getSleepMargin = [] { return int(g_SleepMargin); };
   w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
