@@ -48,7 +48,8 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_AssetServices.prepare.legacySoundStart", Until::Never, "soundPrepare (PrepareSounds) starts the legacy sound itself"},
       {"g_AssetServices.prepare.audioGroupsLoad", Until::Never, "soundPrepare (PrepareSounds) loads the audio groups itself"},
       {"g_AssetServices.fontTexture", Until::Never,
-       "font objects make and own their textures; the game data has no font records for this pass"},
+       "InitTexture makes a font texture only from an alpha map, and no font source fills one: data fonts draw "
+       "from their texture page, file fonts from their glyph cache, sprite fonts from their sprite"},
       {"g_AssetServices.fontFreeTexture", Until::Never, "font objects free their own textures when deleted"},
       {"g_GRWindow.freeFrozenBuffers", Until::Never, "GR_D3D_Shutdown releases the frozen vertex buffers itself"},
       {"g_ShellServices.startUp.createErrorForm", Until::Never, "the error dialog is made when it is shown"},
