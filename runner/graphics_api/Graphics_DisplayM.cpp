@@ -459,4 +459,3 @@ void GR_D3D_MessageBox(const char* text) {
 }
 
 FrameView GR_D3D_PresentedFrame() { return g_GfxDevice ? g_GfxDevice->PresentedFrame() : FrameView{}; }
-

@@ -203,7 +203,6 @@ void KeepSource(DeviceTexture* t, const uint8_t* data, size_t size) {
 
 } // namespace
 
-
 DeviceTexture* DeviceTexture_FromHandle(uintptr_t handle) {
     for (DeviceTexture* t = g_DeviceTextures; t; t = t->next)
         if (reinterpret_cast<uintptr_t>(t) == handle) return t;
@@ -318,7 +317,8 @@ DeviceTexture* DeviceTexture_CreateFromImage(const uint8_t* data, size_t size, D
         // A PNG page of the loaded game data is decoded when first used (a run may never draw it):
         // the game data outlives its textures, so the record only points at it.
         int w = 0, h = 0;
-        if (data && g_GRWindow.wadContains && g_GRWindow.wadContains(data) && ReadPNG_GetSize(data, size, &w, &h, false)) {
+        bool inGameData = data && g_GRWindow.wadContains && g_GRWindow.wadContains(data);
+        if (inGameData && ReadPNG_GetSize(data, size, &w, &h, false)) {
             ApplyGlobalScale(&w, &h, nullptr);
             t->width = w;
             t->height = h;
