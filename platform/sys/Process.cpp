@@ -87,16 +87,14 @@ bool IsOpenableUrl(const std::string& url) {
   return url.compare(colon, 3, "://") == 0 && colon + 3 < url.size();
 }
 
-namespace {
-UrlOpener g_urlOpener = nullptr;
+UrlOpener g_UrlOpener = nullptr;
 
+namespace {
 bool StartOpener(const std::string& argument) {
-  if (g_urlOpener) return g_urlOpener(argument);
+  if (g_UrlOpener) return g_UrlOpener(argument);
   return SpawnProcess("xdg-open", {argument}, std::string(), false).started;
 }
 }  // namespace
-
-void SetUrlOpener(UrlOpener opener) { g_urlOpener = opener; }
 
 bool OpenUrl(const std::string& url) {
   if (!IsOpenableUrl(url)) return false;

@@ -25,10 +25,10 @@ bool IsOpenableUrl(const std::string& url);
 bool OpenUrl(const std::string& url);
 // Starts xdg-open on an existing file given by its absolute path (one argument).
 bool OpenLocalFile(const std::string& absolutePath);
-// Replaces what OpenUrl and OpenLocalFile start (null: xdg-open); it gets the one argument and says whether
-// it started. Tests use it so that no browser is launched.
+// Test seam: what OpenUrl and OpenLocalFile start in place of xdg-open (null: xdg-open); it gets the one
+// argument and says whether it started, so that no browser is launched.
 using UrlOpener = bool (*)(const std::string& argument);
-void SetUrlOpener(UrlOpener opener);
+extern UrlOpener g_UrlOpener;
 
 // Scheduling priority of this process (-20 highest .. 19 lowest); false when refused.
 bool SetProcessNice(int nice);

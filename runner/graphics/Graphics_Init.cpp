@@ -1,7 +1,6 @@
 // Start-up and shutdown of the drawing layer.
 #include "runner/graphics/Graphics_Init.h"
 
-#include "runner/assets/Runner_Form.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Layers.h"
@@ -10,12 +9,10 @@
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
-#include "runner/graphics_api/TexturesM.h"
 
 void GR_Graphics_Start() {
     GR_Texture_ClearTable();
     GR_Frame_Reset();
-    DeviceTexture_SetWadContains(Wad_ContainsPointer);
     Graphics_InitDefaults();
 }
 

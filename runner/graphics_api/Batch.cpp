@@ -5,6 +5,7 @@
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/TexturesM.h"
+#include "runner/graphics_api/VertexFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +35,6 @@ int s_Method = 0;
 int s_BaseStage = 0;
 DeviceVertexBuffer* s_Head = nullptr;
 DeviceVertexBuffer* s_Tail = nullptr;
-VertexFormatLookupFn s_FormatLookup = nullptr;
 
 void Link(DeviceVertexBuffer* b) {
     b->prev = s_Tail;
@@ -53,7 +53,7 @@ void Unlink(DeviceVertexBuffer* b) {
 }
 
 bool LayoutOf(uint32_t code, VertexLayout* out) {
-    if (code & 0x1000000u) return s_FormatLookup != nullptr && s_FormatLookup(code, out);
+    if (code & kVertexFormatIdBit) return VertexFormat_DeviceLayout(code, out);
     *out = VertexLayout::FromCode(code);
     return out->stride > 0;
 }
@@ -72,8 +72,6 @@ void Submit(int type, int n, uint32_t code, const uint8_t* data) {
 }
 
 } // namespace
-
-void Batch_SetVertexFormatLookup(VertexFormatLookupFn fn) { s_FormatLookup = fn; }
 
 uint32_t Batch_FormatFromSize(uint32_t layout) {
     switch (layout) {

@@ -31,10 +31,6 @@ struct DeviceVertexBuffer {
 
 enum : uint32_t { kVBLocked = 1, kVBDynamic = 2, kVBUsed = 4, kVBBytes = 8 };
 
-// Custom vertex formats (ids with bit 24) are described by their owner.
-using VertexFormatLookupFn = bool (*)(uint32_t id, zb::gfx::VertexLayout* layout);
-void Batch_SetVertexFormatLookup(VertexFormatLookupFn fn);
-
 uint32_t Batch_FormatFromSize(uint32_t layout);
 int Batch_FormatStride(uint32_t code);
 

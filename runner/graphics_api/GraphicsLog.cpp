@@ -1,18 +1,12 @@
-// Console and error-trace sinks of the renderer.
+// Console lines and error reports of the renderer.
 #include "runner/graphics_api/GraphicsLog.h"
+
+#include "runner/graphics_api/Graphics_DisplayM.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
-
-void DefaultLog(GRConsole console, const char* text) {
-    if (console == GRConsole::Output) std::fputs(text, stderr);
-}
-void DefaultTrace(const char* text) { std::fprintf(stderr, "%s\n", text); }
-
-GRLogFn g_Log = DefaultLog;
-GRErrorTraceFn g_Trace = DefaultTrace;
 
 void Emit(GRConsole console, const char* format, va_list args) {
     va_list copy;
@@ -23,13 +17,11 @@ void Emit(GRConsole console, const char* format, va_list args) {
     std::string text(size_t(n) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(size_t(n));
-    g_Log(console, text.c_str());
+    if (g_GRWindow.log) g_GRWindow.log(console, text.c_str());
+    else if (console == GRConsole::Output) std::fputs(text.c_str(), stderr);
 }
 
 } // namespace
-
-void GR_SetLogHandler(GRLogFn fn) { g_Log = fn ? fn : DefaultLog; }
-void GR_SetErrorTraceHandler(GRErrorTraceFn fn) { g_Trace = fn ? fn : DefaultTrace; }
 
 void GR_LogDebug(const char* format, ...) {
     va_list args;
@@ -45,4 +37,7 @@ void GR_LogOutput(const char* format, ...) {
     va_end(args);
 }
 
-void GR_ShowErrorTrace(const char* text) { g_Trace(text); }
+void GR_ShowErrorTrace(const char* text) {
+    if (g_GRWindow.errorTrace) g_GRWindow.errorTrace(text);
+    else std::fprintf(stderr, "%s\n", text);
+}

@@ -29,7 +29,6 @@ DeviceTexture* g_WhiteTexture = nullptr;
 namespace {
 
 std::unique_ptr<Device> s_Device;
-std::function<void(const FrameView&)> s_PresentHook;
 
 void ClientSize(int* w, int* h) {
     if (g_GRWindow.clientSize) {
@@ -141,7 +140,9 @@ bool GR_D3D_CreateDevice(void*, int width, int height, uint32_t flags) {
     }
     g_GfxDevice = s_Device.get();
     g_GfxDevice->SetThreadCount(g_GROptions.drawThreads);
-    if (s_PresentHook) g_GfxDevice->SetPresentHook(s_PresentHook);
+    g_GfxDevice->SetPresentHook([](const FrameView& f) {
+        if (g_GRWindow.present) g_GRWindow.present(f);
+    });
     GR_LogDebug("Creating screen render target\n");
     d.backW = width;
     d.backH = height;
@@ -458,8 +459,3 @@ void GR_D3D_MessageBox(const char* text) {
 }
 
 FrameView GR_D3D_PresentedFrame() { return g_GfxDevice ? g_GfxDevice->PresentedFrame() : FrameView{}; }
-
-void GR_D3D_SetPresentHook(std::function<void(const FrameView&)> hook) {
-    s_PresentHook = std::move(hook);
-    if (g_GfxDevice) g_GfxDevice->SetPresentHook(s_PresentHook);
-}

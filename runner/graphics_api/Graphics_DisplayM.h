@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
+#include "runner/graphics_api/GraphicsLog.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,7 @@ struct GROptions {
 };
 extern GROptions g_GROptions;
 
-// What the device layer asks of the window and the shell; every member may be left empty.
+// What the device layer asks of the window, the shell and the layers above; every member may be left empty.
 struct GRWindowHooks {
     std::function<void(int* w, int* h)> clientSize;
     std::function<void(int* w, int* h)> desktopSize;
@@ -45,6 +46,13 @@ struct GRWindowHooks {
     std::function<void()> freeFrozenBuffers;     // frozen script vertex buffers
     std::function<void()> clearTextureTable;     // the texture table, cleared at start-up
     std::function<uint32_t(int display)> adapterMemory;  // video memory in bytes; 0 or unset: unknown
+    std::function<void(const zb::gfx::FrameView& frame)> present;  // shows a presented frame in the window
+    // The debug and output consoles (unset: output lines to stderr, debug lines dropped).
+    std::function<void(GRConsole console, const char* text)> log;
+    std::function<void(const char* text)> errorTrace;  // the non-fatal error report (unset: stderr)
+    std::function<bool(const void* address)> wadContains;  // the address lies in the loaded game data
+    // The current shader's matrix constant, after every transform change (the five slots).
+    std::function<void(const float slots[5][16])> shaderMatrices;
 };
 extern GRWindowHooks g_GRWindow;
 
@@ -112,4 +120,3 @@ void GR_D3D_MessageBox(const char* text);
 
 // The last presented frame, for the window layer.
 zb::gfx::FrameView GR_D3D_PresentedFrame();
-void GR_D3D_SetPresentHook(std::function<void(const zb::gfx::FrameView&)> hook);

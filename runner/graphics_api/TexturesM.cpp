@@ -28,7 +28,6 @@ TargetLevel s_Stack[kTargetLevels];
 int s_Depth = 0;
 DeviceTexture* s_Current[kTargetIndices] = {};
 Texture* s_LastBound = nullptr;
-WadContainsFn s_WadContains = nullptr;
 
 int PowerOfTwo(int v, int largest) {
     int p = 1;
@@ -190,7 +189,7 @@ void FreeSource(DeviceTexture* t) {
 
 // Keeps the source bytes: game data and built-in images by reference, anything else as a copy.
 void KeepSource(DeviceTexture* t, const uint8_t* data, size_t size) {
-    bool shared = InternalImages_Contains(data) || (s_WadContains && s_WadContains(data));
+    bool shared = InternalImages_Contains(data) || (g_GRWindow.wadContains && g_GRWindow.wadContains(data));
     if (shared) {
         t->source = const_cast<uint8_t*>(data);
         t->ownsSource = false;
@@ -203,8 +202,6 @@ void KeepSource(DeviceTexture* t, const uint8_t* data, size_t size) {
 }
 
 } // namespace
-
-void DeviceTexture_SetWadContains(WadContainsFn fn) { s_WadContains = fn; }
 
 DeviceTexture* DeviceTexture_FromHandle(uintptr_t handle) {
     for (DeviceTexture* t = g_DeviceTextures; t; t = t->next)
@@ -320,7 +317,8 @@ DeviceTexture* DeviceTexture_CreateFromImage(const uint8_t* data, size_t size, D
         // A PNG page of the loaded game data is decoded when first used (a run may never draw it):
         // the game data outlives its textures, so the record only points at it.
         int w = 0, h = 0;
-        if (data && s_WadContains && s_WadContains(data) && ReadPNG_GetSize(data, size, &w, &h, false)) {
+        bool inGameData = data && g_GRWindow.wadContains && g_GRWindow.wadContains(data);
+        if (inGameData && ReadPNG_GetSize(data, size, &w, &h, false)) {
             ApplyGlobalScale(&w, &h, nullptr);
             t->width = w;
             t->height = h;

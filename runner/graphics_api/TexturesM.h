@@ -48,10 +48,6 @@ struct DeviceTextureInfo {
 extern DeviceTexture* g_DeviceTextures;  // head of the list of all device textures
 extern int g_TextureGlobalScale;         // power of two; 1 by default
 
-// Where loaded game data lies (bytes there are never freed here).
-using WadContainsFn = bool (*)(const void* address);
-void DeviceTexture_SetWadContains(WadContainsFn fn);
-
 DeviceTexture* DeviceTexture_Create(int width, int height, uint32_t flags, uint32_t format);
 DeviceTexture* DeviceTexture_CreateFromPixels(const uint32_t* pixels, int width, int height, DeviceTextureInfo* info);
 DeviceTexture* DeviceTexture_CreateFromImage(const uint8_t* data, size_t size, DeviceTextureInfo* info, uint32_t format);

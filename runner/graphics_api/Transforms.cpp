@@ -13,7 +13,6 @@ GRTransformState g_Transform;
 
 namespace {
 
-ShaderMatrixHook s_ShaderHook = nullptr;
 const double kViewDeg = 0.0174532924;
 
 uint32_t FloatBits(float f) {
@@ -60,8 +59,6 @@ void BuildView(float x, float y, float w, float h, double angleRad, bool perspec
 
 } // namespace
 
-void GR_SetShaderMatrixHook(ShaderMatrixHook hook) { s_ShaderHook = hook; }
-
 void GR_Transform_Reset() {
     g_Transform = GRTransformState{};
     for (auto& s : g_Transform.slots) Matrix_Identity(s);
@@ -90,7 +87,7 @@ void GR_D3D_SetTransform(int slot, const float m[16]) {
     g_GfxDevice->SetTransform(ds, t.slots[slot]);
     GR_InvalidateCullArea();
     if (slot == kSlotProjection) GR_ApplyFogRange();
-    if (s_ShaderHook) s_ShaderHook(t.slots);
+    if (g_GRWindow.shaderMatrices) g_GRWindow.shaderMatrices(t.slots);
 }
 
 void GR_D3D_SetViewport(int x, int y, int w, int h) {

@@ -29,10 +29,6 @@ struct GRTransformState {
 };
 extern GRTransformState g_Transform;
 
-// Called with the five slots after every transform change (the current shader's matrices).
-using ShaderMatrixHook = void (*)(const float slots[5][16]);
-void GR_SetShaderMatrixHook(ShaderMatrixHook hook);
-
 void GR_Transform_Reset();
 void GR_D3D_GetTransform(int slot, float out[16]);
 void GR_D3D_SetTransform(int slot, const float m[16]);

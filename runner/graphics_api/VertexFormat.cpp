@@ -12,15 +12,14 @@ std::unordered_map<uint32_t, VertexFormat*> s_Formats;
 VertexFormat* s_Cache = nullptr;
 uint32_t s_Counter = 0;
 
-// The batcher's view of a script format: its device layout.
-bool LookupLayout(uint32_t id, zb::gfx::VertexLayout* layout) {
+} // namespace
+
+bool VertexFormat_DeviceLayout(uint32_t id, zb::gfx::VertexLayout* layout) {
     VertexFormat* f = VertexFormat_Get(id);
     if (!f || !f->hasNative || !f->drawable) return false;
     *layout = f->native;
     return true;
 }
-
-} // namespace
 
 uint32_t VertexFormat_TypeSize(int32_t type) {
     switch (type) {
@@ -56,7 +55,6 @@ void VertexFormat_AddElement(VertexFormat* format, int32_t type, int32_t usage, 
 // The device reads the first position (2 or 3 floats), colour, normal and texture coordinate; other
 // elements ride along in the stride for shaders.
 bool VertexFormat_CreateNative(VertexFormat* format) {
-    Batch_SetVertexFormatLookup(LookupLayout);
     zb::gfx::VertexLayout l;
     l.stride = int(format->stride);
     l.position = -1;

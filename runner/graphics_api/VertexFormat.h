@@ -31,6 +31,8 @@ struct VertexFormat {
 uint32_t VertexFormat_TypeSize(int32_t type);
 // The format of an id, or null.
 VertexFormat* VertexFormat_Get(uint32_t id);
+// The batcher's view of a script format: its device layout; false when it has none the device can draw.
+bool VertexFormat_DeviceLayout(uint32_t id, zb::gfx::VertexLayout* layout);
 void VertexFormat_AddElement(VertexFormat* format, int32_t type, int32_t usage, uint32_t bit);
 // Builds the device layout (and hooks the batcher's lookup); false when the device refuses it.
 bool VertexFormat_CreateNative(VertexFormat* format);

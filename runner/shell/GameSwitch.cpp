@@ -2,6 +2,7 @@
 #include "runner/shell/GameSwitch.h"
 
 #include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Code_Error.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/RunState.h"
 
@@ -19,7 +20,7 @@ void PrepareGameSwitch(std::string& commandLine, std::string& exitPath) {
       std::fflush(stdout);
     }
     commandLine = text;
-    g_GameSwitch.childGame = true;
+    g_GameSwitchFlag = true;
     g_RestartFlag = 1;
     g_GameSwitch.requested = false;
     g_GameSwitch.otherGame.clear();
@@ -31,7 +32,7 @@ void PrepareGameSwitch(std::string& commandLine, std::string& exitPath) {
     g_ErrorReport.abortFlag = false;
     commandLine = "-game \"" + exitPath + "\"";
     if (commandLine.size() > 4095) commandLine.resize(4095);
-    g_GameSwitch.childGame = false;
+    g_GameSwitchFlag = false;
     g_GameSwitch.parentWriteAllowed = false;
     g_RestartFlag = 1;
     exitPath.clear();

@@ -8,12 +8,12 @@ struct GameSwitchState {
   std::string otherGame;          // the game to start
   std::string returnPath;         // the game to come back to (may be empty)
   std::string launcherSaveFolder; // the launching game's save folder
-  bool childGame = false;         // this pass runs a game started by another
   bool parentWriteAllowed = false;
 };
 extern GameSwitchState g_GameSwitch;
 
 // After ShutDown: builds the next pass's command line into `commandLine` and
-// sets the restart flag when another pass must run. `exitPath` is the -exit of this
+// sets the restart flag when another pass must run. A pass that runs a game started by another is marked
+// by g_GameSwitchFlag, which the loader reads. `exitPath` is the -exit of this
 // pass; it is used once and cleared, so the game returned to ends the process.
 void PrepareGameSwitch(std::string& commandLine, std::string& exitPath);

@@ -152,6 +152,8 @@ int64_t Shell_RunFrames(int32_t frames) { return RunMainLoop(g_ShellServices.sta
 
 int Shell_Close() {
   int code = ClosePass();
+  // No pass follows here: a game switch the game asked for is dropped.
+  g_GameSwitch = GameSwitchState();
   zb::window::Shutdown();
   LoadSave_ResetGlobals();
   if (g_ShellServices.startUp.resetGlobals) g_ShellServices.startUp.resetGlobals();

@@ -42,7 +42,12 @@ struct AudioHost {
     std::function<int(const AudioMap& map)> createDsMap;
     // The runtime-error reporter with a call-stack trace.
     std::function<void(const std::string& text)> showErrorTrace;
+    // The debug console (empty: stderr); called from the audio threads too, one line at a time.
+    std::function<void(const std::string& text)> log;
+    // The microsecond clock of the audio threads (empty: the monotonic clock); set before audio starts.
+    std::function<int64_t()> clock;
 };
 
-// The host in use; every member has a working default (30 frames per second, no events, no buffers).
+// The host in use; every member has a working default (30 frames per second, no events, no buffers; an empty
+// log or clock has its fallback).
 AudioHost& Audio_Host();

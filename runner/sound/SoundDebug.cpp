@@ -7,11 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#include "runner/sound/AudioHost.h"
+
 namespace {
-std::mutex g_logLock;
-std::function<void(const std::string&)> g_sink;
-std::mutex g_clockLock;
-std::function<int64_t()> g_clock;
+std::mutex g_logLock;  // the mixer and streaming threads log too
 }  // namespace
 
 void Sound_Log(const char* fmt, ...) {
@@ -28,29 +27,18 @@ void Sound_Log(const char* fmt, ...) {
         text.assign(buf.data(), static_cast<size_t>(n));
     }
     va_end(ap);
+    const AudioHost& host = Audio_Host();
     std::lock_guard<std::mutex> g(g_logLock);
-    if (g_sink) {
-        g_sink(text);
+    if (host.log) {
+        host.log(text);
     } else {
         fputs(text.c_str(), stderr);
     }
 }
 
-void Sound_SetLogSink(std::function<void(const std::string&)> sink) {
-    std::lock_guard<std::mutex> g(g_logLock);
-    g_sink = std::move(sink);
-}
-
 int64_t Sound_TimeNowMicros() {
-    {
-        std::lock_guard<std::mutex> g(g_clockLock);
-        if (g_clock) return g_clock();
-    }
+    const AudioHost& host = Audio_Host();
+    if (host.clock) return host.clock();
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void Sound_SetClock(std::function<int64_t()> clock) {
-    std::lock_guard<std::mutex> g(g_clockLock);
-    g_clock = std::move(clock);
 }

@@ -5,11 +5,8 @@
 #include <functional>
 #include <string>
 
-// Writes one formatted message to the debug console (or the sink a test installed).
+// Writes one formatted message to the debug console (the audio host's log).
 void Sound_Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Replaces the console sink; an empty function restores stderr.
-void Sound_SetLogSink(std::function<void(const std::string&)> sink);
 
-// Monotonic time in microseconds; tests may put a controlled clock in its place.
+// Time in microseconds: the audio host's clock, else the monotonic clock.
 int64_t Sound_TimeNowMicros();
-void Sound_SetClock(std::function<int64_t()> clock);

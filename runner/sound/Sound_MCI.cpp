@@ -35,7 +35,6 @@ struct MediaFile {
 };
 
 std::map<std::string, std::unique_ptr<MediaFile>> g_open;
-std::function<uint32_t(const std::string&, std::string*)> g_interpreter;
 int g_alias = 0;
 float g_musicVolume = 1.0f;
 
@@ -226,8 +225,10 @@ std::string StatusReply(const char* cmd) {
 
 }  // namespace
 
+std::function<uint32_t(const std::string& command, std::string* reply)> g_MCIInterpreter;
+
 uint32_t MCI_SendString(const std::string& command, std::string* reply) {
-    if (g_interpreter) return g_interpreter(command, reply);
+    if (g_MCIInterpreter) return g_MCIInterpreter(command, reply);
     return Interpret(command, reply);
 }
 
@@ -245,7 +246,6 @@ std::string MCI_GetErrorString(uint32_t e) {
     }
 }
 
-void MCI_SetInterpreter(std::function<uint32_t(const std::string&, std::string*)> fn) { g_interpreter = std::move(fn); }
 
 void MCI_CloseAll() {
     for (auto& [name, f] : g_open) CloseFile(f.get());
@@ -254,7 +254,7 @@ void MCI_CloseAll() {
 
 void MCI_Reset() {
     MCI_CloseAll();
-    g_interpreter = nullptr;
+    g_MCIInterpreter = nullptr;
     g_alias = 0;
     g_musicVolume = 1.0f;
 }

@@ -9,8 +9,8 @@
 // Commands it does not know are errors; nothing is ever handed to a shell.
 uint32_t MCI_SendString(const std::string& command, std::string* reply);
 std::string MCI_GetErrorString(uint32_t error);
-// Tests may put another interpreter in its place (an empty function restores the built-in one).
-void MCI_SetInterpreter(std::function<uint32_t(const std::string&, std::string*)> fn);
+// Test seam: an interpreter in place of the built-in one (empty: the built-in one).
+extern std::function<uint32_t(const std::string& command, std::string* reply)> g_MCIInterpreter;
 // Closes every open media file (sound shutdown).
 void MCI_CloseAll();
 // Closes every open media file and starts the music afresh: no alias in use, music volume 1.0,

@@ -36,7 +36,7 @@ TEST(GameShaders, ShaderSetByIndexFindsTheFourShaders) {
   ASSERT_TRUE(GameData_LoadFile(ZB_GAME_DATA_FILE) && LoadGameData()) << GameData_LastError();
   g_CoreServices.showErrorTrace = KeepTrace;
   g_CoreServices.runtimeErrorHook = KeepRuntime;
-  GR_SetErrorTraceHandler(KeepGfx);
+  g_GRWindow.errorTrace = KeepGfx;
   g_GROptions = GROptions{};
   g_Display = GRDisplay{};
   ASSERT_TRUE(GR_D3D_Init(nullptr, 16, 16, 0));
@@ -81,7 +81,7 @@ TEST(GameShaders, ShaderSetByIndexFindsTheFourShaders) {
   UnloadGameData();
   g_CoreServices.showErrorTrace = nullptr;
   g_CoreServices.runtimeErrorHook = nullptr;
-  GR_SetErrorTraceHandler(nullptr);
+  g_GRWindow.errorTrace = nullptr;
 }
 
 }  // namespace

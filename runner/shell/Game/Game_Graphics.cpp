@@ -36,12 +36,7 @@ bool GameGfx_Init(const CommandLine& cl) {
   // A test shot or a test reading pixels needs them: the software device then, even without a window.
   bool wantPixels = !cl.sw.headless || !cl.sw.testShot.empty() || cl.sw.testPixels;
   g_GROptions.device = wantPixels ? GRDeviceKind::Software : GRDeviceKind::Null;
-  bool ok = InitGraphicsAndTextures();
-  if (ok && !cl.sw.headless)
-    GR_D3D_SetPresentHook([](const zb::gfx::FrameView& f) {
-      Window_PresentBackBuffer(f.pixels, f.pitch, f.width, f.height);
-    });
-  return ok;
+  return InitGraphicsAndTextures();
 }
 
 void GameGfx_LoadShaders() { Shader_Load(); }
@@ -153,7 +148,6 @@ void GameGfx_DrawVirtualKeys() {
 void GameGfx_RestoreStates() { GR_D3D_RestoreStates(); }
 void GameGfx_SizeWindowForRoom(CRoom* room) { GR_SetWindowSizeForRoom(room); }
 void GameGfx_Shutdown() {
-  GR_D3D_SetPresentHook(nullptr);
   GR_Text_Shutdown();
   Model_FreeAll();
   Sprite_Shutdown();

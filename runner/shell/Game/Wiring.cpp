@@ -55,6 +55,7 @@
 #include "runner/shell/Game/Game_Save.h"
 #include "runner/shell/Game/Game_Splash.h"
 #include "runner/shell/Game/Game_Step.h"
+#include "runner/shell/GameSwitch.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
 #include "platform/sys/LoadSave.h"
@@ -95,7 +96,6 @@
 #include "runner/function/Input/Gamepad_Devices.h"
 #include "platform/window/Gamepads.h"
 #include "platform/window/KeyLocks.h"
-#include "runner/shell/GameSwitch.h"
 #include "runner/shell/Url.h"
 #include "runner/function/System/Function_System.h"
 #include "runner/function/Http/Function_Http.h"
@@ -458,7 +458,8 @@ void WireFunctions() {
   f.displayDpi = zb::window::GetDisplayDpi;
   f.launchArgs = [] { return Cl().sw.launchArgs; };
   f.restarted = [] { return g_FirstRunFlag == 0; };
-  // A game switch: the frame loop ends this game and the restart loop starts the other one.
+  // A game switch is only recorded here: the frame loop ends this game after the frame is presented and the
+  // restart loop starts the other one.
   f.runGame = [](const char* game, const char* saveFolder) {
     std::string name = game ? game : "";
     g_GameSwitch.otherGame = LoadSave_SaveFileExists(name)     ? LoadSave_SaveFileName(name)
@@ -469,10 +470,12 @@ void WireFunctions() {
     g_GameSwitch.returnPath = Cl().gamePath;
     g_GameSwitch.requested = true;
     DebugConsole("Launching game from qbt_player_run..\n");
-    g_NewRoom = kRoomChangeAbort;
   };
   g_AssetServices.refreshInstanceBBoxes = Sprite_RefreshInstanceBBoxes;
-  f.gameQuitting = [] { return g_RunningFlag == 0 || g_NewRoom == kRoomChangeEndGame || g_NewRoom == kRoomChangeAbort; };
+  f.gameQuitting = [] {
+    return g_RunningFlag == 0 || g_NewRoom == kRoomChangeEndGame || g_NewRoom == kRoomChangeAbort ||
+           g_GameSwitch.requested;
+  };
   f.urlOpen = [](const char* text) { return int32_t(Url_Open(text ? text : "")); };
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
@@ -827,6 +830,17 @@ void WireGraphics() {
   g_GRWindow.sleepMicros = [](int64_t us) { zb::sys::SleepUs(us); };
   g_GRWindow.clearTextureTable = GR_Texture_ClearTable;
   g_GRWindow.freeAllSurfaces = GR_Surface_FreeAll;
+  // The renderer's console lines (its output console is the release console), its non-fatal error reports,
+  // the frames it presents and the bounds of the loaded game data.
+  g_GRWindow.log = [](GRConsole console, const char* text) {
+    if (console == GRConsole::Debug) DebugConsole("%s", text);
+    else ReleaseConsole("%s", text);
+  };
+  g_GRWindow.errorTrace = [](const char* text) { ShowErrorTrace(text, false); };
+  g_GRWindow.present = [](const zb::gfx::FrameView& f) {
+    if (zb::window::HasWindow()) Window_PresentBackBuffer(f.pixels, f.pitch, f.width, f.height);
+  };
+  g_GRWindow.wadContains = Wad_ContainsPointer;
   g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
@@ -905,14 +919,13 @@ void WireGraphics() {
     return Window_GetMouseY(0);
   };
   w.visibleRects = Window_GetVisibleRects;
-  // The desktop mode of the primary display (-1 when the system does not say); a headless run has no
-  // display and reports the common desktop mode, 60 Hz at 32 bits.
+  // The desktop mode of the primary display; -1 for what cannot be read, as in a headless run, which has no
+  // display.
   w.displayFrequency = [] {
-    if (Cl().sw.headless) return 60;
     int hz = zb::window::GetDisplayFrequency();
     return hz > 0 ? hz : -1;
   };
-  w.displayColourDepth = [] { return Cl().sw.headless ? 32 : zb::window::GetDisplayColourDepth(); };
+  w.displayColourDepth = zb::window::GetDisplayColourDepth;
   w.displayRect = Window_GetDisplayRect;
   w.getSleepMargin = [] { return int(g_SleepMargin); };
   w.setSleepMargin = [](int ms) { g_SleepMargin = ms; };
@@ -968,6 +981,7 @@ void WireAudio() {
   };
   h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
   h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
+  h.log = [](const std::string& text) { DebugConsole("%s", text.c_str()); };
 #ifdef ZB_SHELL_HAS_FUNCTION
   h.createDsMap = CreateAudioMap;
   h.postAsyncEvent = PostAudioAsyncEvent;
@@ -1050,6 +1064,8 @@ void WireShell() {
   f.endGame = Game_EndTheGame;
   f.restartGame = RestartGame;
   f.switchRoom = SwitchRoom;
+  // A requested game switch ends this game at the end of the frame, whatever room change the step asked for.
+  f.gameSwitchRequested = [] { return g_GameSwitch.requested; };
 #ifdef ZB_SHELL_HAS_FUNCTION
   f.announceGamepads = Gamepad_AnnounceConnected;
 #endif

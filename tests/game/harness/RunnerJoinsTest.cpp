@@ -34,15 +34,16 @@ TEST(RunnerJoins, GameSpeedIsKeptInTheTimingSource) {
   EXPECT_EQ(game.Global("room_speed").real(), roomSpeed) << "the game's data is version 1: rooms keep their speed";
 }
 
-// Without a display (the harness runs headless) the display reports the common desktop mode, 60 Hz at
-// 32 bits, and a mode test accepts exactly that.
-TEST(RunnerJoins, AHeadlessDisplayReportsSixtyHertzAtThirtyTwoBits) {
+// Without a display (the harness runs headless) the frequency and colour depth cannot be read and read -1;
+// a mode test that names either matches nothing, one that names neither is the current mode.
+TEST(RunnerJoins, AHeadlessDisplayReadsNoFrequencyAndNoColourDepth) {
   harness::Game game;
-  EXPECT_EQ(game.Builtin("display_get_frequency").real(), 60);
-  EXPECT_EQ(game.Builtin("display_get_colordepth").real(), 32);
-  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 60, 32}).real(), 1);
-  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 75, 0}).real(), 0);
-  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 0, 16}).real(), 0);
+  EXPECT_EQ(game.Builtin("display_get_frequency").real(), -1);
+  EXPECT_EQ(game.Builtin("display_get_colordepth").real(), -1);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 60, 32}).real(), 0);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 60, 0}).real(), 0);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 0, 32}).real(), 0);
+  EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 0, 0}).real(), 1);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ struct DrawTest : ::testing::Test {
         savedTrace = g_CoreServices.showErrorTrace;
         g_CoreServices.showErrorTrace = Reports::Trace;
         g_CoreServices.runtimeErrorHook = Reports::Runtime;
-        GR_SetErrorTraceHandler(Reports::GfxTrace);
-        GR_SetLogHandler(Reports::Log);
+        g_GRWindow.errorTrace = Reports::GfxTrace;
+        g_GRWindow.log = Reports::Log;
         g_GROptions = GROptions{};
         g_Display = GRDisplay{};
         ASSERT_TRUE(GR_D3D_Init(nullptr, kSize, kSize, 0));
@@ -74,8 +74,8 @@ struct DrawTest : ::testing::Test {
         g_CornerIdMode = false;
         g_CoreServices.showErrorTrace = savedTrace;
         g_CoreServices.runtimeErrorHook = nullptr;
-        GR_SetErrorTraceHandler(nullptr);
-        GR_SetLogHandler(nullptr);
+        g_GRWindow.errorTrace = nullptr;
+        g_GRWindow.log = nullptr;
     }
     // A pixel of the current device target after the pending batch is drawn.
     uint32_t Px(int x, int y) {

@@ -280,10 +280,10 @@ TEST_F(Decoders, EncodedImagesBecomeTextures) {
 // the texture holds what the PNG reader gives for the image at the global texture scale.
 TEST_F(Decoders, GameDataPagesAreDecodedWhenFirstUsedToTheSamePixels) {
     static std::vector<uint8_t> s_Wad;
-    DeviceTexture_SetWadContains([](const void* p) {
+    g_GRWindow.wadContains = [](const void* p) {
         auto* b = static_cast<const uint8_t*>(p);
         return !s_Wad.empty() && b >= s_Wad.data() && b < s_Wad.data() + s_Wad.size();
-    });
+    };
     std::vector<uint8_t> gradient(5 * 3 * 4);
     for (size_t i = 0; i < gradient.size(); ++i) gradient[i] = uint8_t(i * 37 + 11);
     const std::vector<png_color> pal = {{0xFF, 0, 0}, {0, 0x80, 0xFF}};
@@ -335,7 +335,7 @@ TEST_F(Decoders, GameDataPagesAreDecodedWhenFirstUsedToTheSamePixels) {
     EXPECT_EQ(bad->texture, nullptr);
     DeviceTexture_Free(bad);
     s_Wad.clear();
-    DeviceTexture_SetWadContains(nullptr);
+    g_GRWindow.wadContains = nullptr;
 }
 
 TEST_F(Decoders, BuiltInImagesAreFoundByIndex) {

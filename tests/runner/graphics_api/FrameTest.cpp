@@ -35,10 +35,10 @@ TEST_F(Frame, ClearsOnlyInsideAFrameAndPresentShowsTheFrame) {
     GR_D3D_Clear(0x0000FF, 1.0f, 0, 1);
     EXPECT_EQ(Px(0, 0), 0u);  // outside a frame: nothing
     int shown = 0;
-    GR_D3D_SetPresentHook([&](const FrameView& f) {
+    g_GRWindow.present = [&](const FrameView& f) {
         ++shown;
         EXPECT_EQ(f.width, 16);
-    });
+    };
     ASSERT_TRUE(GR_D3D_StartFrame());
     GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, 1);  // script red, opaque
     DrawQuad(g_WhiteTexture, 4, 4, 8, 8, 0xFF00FF00u);
@@ -49,7 +49,7 @@ TEST_F(Frame, ClearsOnlyInsideAFrameAndPresentShowsTheFrame) {
     EXPECT_EQ(f.pixels[0], 0xFFFF0000u);
     EXPECT_EQ(f.pixels[5 * 16 + 5], 0xFF00FF00u);
     EXPECT_EQ(g_GRFrameStats.drawCalls, 1u);
-    GR_D3D_SetPresentHook(nullptr);
+    g_GRWindow.present = nullptr;
 }
 
 TEST_F(Frame, ScreenReadsAreLimitedToTheViewArea) {

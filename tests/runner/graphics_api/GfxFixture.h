@@ -32,8 +32,8 @@ struct GfxTest : ::testing::Test {
     void SetUp() override { Start(GRDeviceKind::Software); }
     void Start(GRDeviceKind kind, bool onDemand = false) {
         GfxLog::Lines().clear();
-        GR_SetLogHandler(GfxLog::Capture);
-        GR_SetErrorTraceHandler(GfxLog::Trace);
+        g_GRWindow.log = GfxLog::Capture;
+        g_GRWindow.errorTrace = GfxLog::Trace;
         g_GROptions = GROptions{};
         g_GROptions.device = kind;
         g_GROptions.texturesOnDemand = onDemand;
@@ -44,8 +44,8 @@ struct GfxTest : ::testing::Test {
         GR_D3D_Shutdown();
         Batch_SetMethod(0);
         g_TextureGlobalScale = 1;
-        GR_SetLogHandler(nullptr);
-        GR_SetErrorTraceHandler(nullptr);
+        g_GRWindow.log = nullptr;
+        g_GRWindow.errorTrace = nullptr;
     }
     uint32_t Px(int x, int y) {
         zb::gfx::Texture* t = g_GfxDevice->GetRenderTarget();

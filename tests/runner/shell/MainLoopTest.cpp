@@ -1,6 +1,7 @@
 // Tests of the frame procedure, the room-change codes and game switches.
 #include "platform/sys/Clock.h"
 #include "platform/sys/LoadSave.h"
+#include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Random.h"
 #include "runner/shell/ErrorReport.h"
@@ -172,7 +173,7 @@ TEST(GameSwitch, SwitchAndReturnCommandLines) {
   PrepareGameSwitch(cl, noExit);
   EXPECT_EQ(cl, "-game \"/games/other.win\" -exit \"/games/main.win\"");
   EXPECT_EQ(g_RestartFlag, 1);
-  EXPECT_TRUE(g_GameSwitch.childGame);
+  EXPECT_TRUE(g_GameSwitchFlag);
   EXPECT_EQ(GetSavePrePend(), "/data/Main/");
 
   g_RestartFlag = 0;
@@ -182,7 +183,7 @@ TEST(GameSwitch, SwitchAndReturnCommandLines) {
   EXPECT_EQ(exitPath, "");  // used once
   EXPECT_EQ(g_RestartFlag, 1);
   EXPECT_FALSE(g_ErrorReport.abortFlag);
-  EXPECT_FALSE(g_GameSwitch.childGame);
+  EXPECT_FALSE(g_GameSwitchFlag);
   EXPECT_EQ(GetSavePrePend(), "");
 
   g_RestartFlag = 0;

@@ -64,10 +64,10 @@ class UrlOpenTest : public ::testing::Test {
   void SetUp() override {
     Opened().clear();
     OpenerWorks() = true;
-    zb::sys::SetUrlOpener([](const std::string& a) {
+    zb::sys::g_UrlOpener = [](const std::string& a) {
       Opened().push_back(a);
       return OpenerWorks();
-    });
+    };
     g_ErrorReport = ErrorReportState();
     g_ErrorReport.noDialog = true;
     LoadSave_Reset();
@@ -75,7 +75,7 @@ class UrlOpenTest : public ::testing::Test {
     LoadSave_SetGameName("UrlGame");
   }
   void TearDown() override {
-    zb::sys::SetUrlOpener(nullptr);
+    zb::sys::g_UrlOpener = nullptr;
     g_ErrorReport = ErrorReportState();
     LoadSave_Reset();
   }

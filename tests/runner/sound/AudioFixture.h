@@ -17,6 +17,7 @@
 #include "tests/platform/sys/TempDir.h"
 #include "runner/sound/Audio_Ogg.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
+#include "runner/sound/AudioHost.h"
 #include "runner/sound/SoundDebug.h"
 
 struct PostedEvent {
@@ -55,11 +56,11 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Sound_SetClock([] { return int64_t{1000000}; });
-        Sound_SetLogSink([this](const std::string& s) {
+        Audio_Host().clock = [] { return int64_t{1000000}; };
+        Audio_Host().log = [this](const std::string& s) {
             std::lock_guard<std::mutex> g(logLock);
             log += s;
-        });
+        };
         alcSetDeviceKind(ALCDeviceKind::Manual);
         ASSERT_TRUE(alutInit(nullptr, nullptr));
         device = static_cast<ALCdevice_manual*>(alutGetDevice());
@@ -107,8 +108,8 @@ protected:
         Audio_Host() = saved;
         cwd.reset();
         LoadSave_Reset();
-        Sound_SetClock(nullptr);
-        Sound_SetLogSink(nullptr);
+        Audio_Host().clock = nullptr;
+        Audio_Host().log = nullptr;
     }
 
     // Loads the given sounds ("SOND" entries) and points them at blobs, then starts the system.

@@ -40,7 +40,7 @@ void PlayLoopingTone() {
 }  // namespace
 
 TEST(AudioDevice, FileDeviceWritesTheMixedSamples) {
-    Sound_SetClock([] { return int64_t{1}; });
+    Audio_Host().clock = [] { return int64_t{1}; };
     std::string path = ::testing::TempDir() + "zb_mix_out.wav";
     alcSetDeviceKind(ALCDeviceKind::File, path);
     ASSERT_TRUE(alutInit(nullptr, nullptr));
@@ -71,7 +71,7 @@ TEST(AudioDevice, FileDeviceWritesTheMixedSamples) {
     dev->RenderBlocks(2, nullptr);
     alutExit();
     alcSetDeviceKind(ALCDeviceKind::Auto);
-    Sound_SetClock(nullptr);
+    Audio_Host().clock = nullptr;
 
     auto wav = ReadAll(path);
     ASSERT_EQ(wav.size(), 44u + 3200u * 4u);
@@ -90,10 +90,10 @@ TEST(AudioDevice, FileDeviceWritesTheMixedSamples) {
 TEST(AudioDevice, NullDeviceKeepsRealTimePace) {
     std::atomic<int64_t> clock{5000000};
     std::atomic<int> reads{0};
-    Sound_SetClock([&] {
+    Audio_Host().clock = [&] {
         reads++;
         return clock.load();
-    });
+    };
     alcSetDeviceKind(ALCDeviceKind::Null);
     ASSERT_TRUE(alutInit(nullptr, nullptr));
     EXPECT_STREQ(alutGetDevice()->KindName(), "null");
@@ -118,7 +118,7 @@ TEST(AudioDevice, NullDeviceKeepsRealTimePace) {
     EXPECT_EQ(pos, 48000);
     alutExit();
     alcSetDeviceKind(ALCDeviceKind::Auto);
-    Sound_SetClock(nullptr);
+    Audio_Host().clock = nullptr;
 }
 
 // A program that exits with the null device still mixing: the device thread must be stopped before the
@@ -128,7 +128,7 @@ TEST(AudioDevice, ExitWhileTheNullDeviceMixesStopsItsThreadFirst) {
     auto exitWhileMixing = [] {
         // A clock a second further on at every read keeps the thread mixing without a pause.
         static std::atomic<int64_t> fast{0};
-        Sound_SetClock([] { return fast += 1000000; });
+        Audio_Host().clock = [] { return fast += 1000000; };
         alcSetDeviceKind(ALCDeviceKind::Null);
         if (!alutInit(nullptr, nullptr)) std::_Exit(3);
         PlayLoopingTone();
@@ -147,7 +147,7 @@ TEST(AudioDevice, ExitWhileTheNullDeviceMixesStopsItsThreadFirst) {
 // Stopping the null device stops its mixing at once; starting it again resumes it, however often.
 TEST(AudioDevice, NullDeviceStartsAndStopsRepeatedly) {
     static std::atomic<int64_t> fast{0};
-    Sound_SetClock([] { return fast += 20000; });  // a block is due at almost every read
+    Audio_Host().clock = [] { return fast += 20000; };  // a block is due at almost every read
     alcSetDeviceKind(ALCDeviceKind::Null);
     for (int round = 0; round < 10; ++round) {
         ASSERT_TRUE(alutInit(nullptr, nullptr)) << round;
@@ -168,13 +168,13 @@ TEST(AudioDevice, NullDeviceStartsAndStopsRepeatedly) {
         ASSERT_TRUE(alutExit()) << round;
     }
     alcSetDeviceKind(ALCDeviceKind::Auto);
-    Sound_SetClock(nullptr);
+    Audio_Host().clock = nullptr;
 }
 
 TEST(AudioDevice, SoundHardwareStartStopAndQueries) {
     alcSetDeviceKind(ALCDeviceKind::Manual);
     std::string log;
-    Sound_SetLogSink([&](const std::string& s) { log += s; });
+    Audio_Host().log = [&](const std::string& s) { log += s; };
     EXPECT_FALSE(alutExit());
     int argc = 0;
     EXPECT_FALSE(alutInit(&argc, nullptr));
@@ -197,5 +197,5 @@ TEST(AudioDevice, SoundHardwareStartStopAndQueries) {
     EXPECT_TRUE(alutExit());
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
     alcSetDeviceKind(ALCDeviceKind::Auto);
-    Sound_SetLogSink(nullptr);
+    Audio_Host().log = nullptr;
 }

@@ -32,7 +32,7 @@ protected:
         fclose(f);
     }
     void TearDown() override {
-        MCI_SetInterpreter(nullptr);
+        g_MCIInterpreter = nullptr;
         SoundHardware_Quit();
         MCI_Reset();  // the alias number and music volume outlive the sound hardware
         Sound_Shutdown();
@@ -147,11 +147,11 @@ TEST_F(LegacyTest, CommandsAreInterpretedNeverRun) {
 TEST_F(LegacyTest, MusicPathsVolumeAndMidiNames) {
     Prepare({Legacy("theme", 0, ".mid", 0)}, {std::vector<uint8_t>{1}});
     std::vector<std::string> sent;
-    MCI_SetInterpreter([&](const std::string& c, std::string* r) {
+    g_MCIInterpreter = [&](const std::string& c, std::string* r) {
         sent.push_back(c);
         if (r) *r = "playing";
         return 0u;
-    });
+    };
     MP3_SetMusicVolume(0.5f);
     MP3_Play("music/song.mp3", false);
     ASSERT_EQ(sent.size(), 5u);
@@ -171,7 +171,7 @@ TEST_F(LegacyTest, CdFunctionsWithADrive) {
     Prepare({}, {});
     std::vector<std::string> sent;
     std::string mode = "stopped";
-    MCI_SetInterpreter([&](const std::string& c, std::string* r) {
+    g_MCIInterpreter = [&](const std::string& c, std::string* r) {
         sent.push_back(c);
         if (!r) return 0u;
         if (c == "status cdaudio media present") *r = "true";
@@ -180,7 +180,7 @@ TEST_F(LegacyTest, CdFunctionsWithADrive) {
         else if (c == "status cdaudio position") *r = "02:03:15:40";
         else *r = "";
         return 0u;
-    });
+    };
     EXPECT_EQ(CD_TrackPosition(), 195000);
     EXPECT_EQ(CD_Track(), 2);
     EXPECT_EQ(CD_Paused(), 1);

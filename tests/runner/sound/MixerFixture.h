@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "runner/sound/QbOpenAL/alcDevice.h"
+#include "runner/sound/AudioHost.h"
 #include "runner/sound/SoundDebug.h"
 
 class MixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         now = 1000000;
-        Sound_SetClock([this] { return now; });
-        Sound_SetLogSink([this](const std::string& s) { log += s; });
+        Audio_Host().clock = [this] { return now; };
+        Audio_Host().log = [this](const std::string& s) { log += s; };
         alcSetDeviceKind(ALCDeviceKind::Manual);
         ASSERT_TRUE(alutInit(nullptr, nullptr));
         device = static_cast<ALCdevice_manual*>(alutGetDevice());
@@ -26,8 +27,8 @@ protected:
     void TearDown() override {
         alutExit();
         alcSetDeviceKind(ALCDeviceKind::Auto);
-        Sound_SetClock(nullptr);
-        Sound_SetLogSink(nullptr);
+        Audio_Host().clock = nullptr;
+        Audio_Host().log = nullptr;
     }
 
     // A buffer over `data` (kept alive by the test) in the given format.

@@ -26,7 +26,7 @@ std::vector<std::string>& Opened() {
 class GameAsyncWorkTest : public GameRunTest {
  protected:
   void TearDown() override {
-    zb::sys::SetUrlOpener(nullptr);
+    zb::sys::g_UrlOpener = nullptr;
     GameRunTest::TearDown();
   }
 };
@@ -37,10 +37,10 @@ TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
   Write();
   TempDir data;
   ScopedEnv xdg("XDG_DATA_HOME", data.path);
-  zb::sys::SetUrlOpener([](const std::string& a) {
+  zb::sys::g_UrlOpener = [](const std::string& a) {
     Opened().push_back(a);
     return true;
-  });
+  };
   Opened().clear();
   zbb::Image image;
   image.w = 5;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/GfxDevice.h"
+#include "platform/sys/ConsoleOut.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/IO_Main.h"
 #include "tests/runner/shell/game/GameFixture.h"
@@ -148,6 +149,46 @@ TEST_F(GameFrameJoinsTest, WithDrawEventsOffNoNewFrameIsPresented) {
   EXPECT_EQ(presents[2], presents[1]);
   EXPECT_EQ(presents[3], presents[2] + 1) << "frame 4 switched it on again";
   EXPECT_EQ(presents[4], presents[3] + 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string& ReleaseLines() {
+  static std::string text;
+  return text;
+}
+
+// The renderer refuses to free a surface that a later surface_set_target saved, and says so through the error
+// report the game's other errors go through (the "ERROR!!!" line under -headless); the game goes on.
+TEST_F(GameFrameJoinsTest, FreeingASurfaceThatIsASavedTargetIsReportedAsAnError) {
+  ReleaseLines().clear();
+  zb::sys::ConsoleTapFn savedTap = zb::sys::g_ConsoleTap;
+  zb::sys::g_ConsoleTap = [](zb::sys::ConsoleKind kind, const std::string& text) {
+    if (kind == zb::sys::ConsoleKind::Release) ReleaseLines() += text;
+  };
+  std::string atFree;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Draw" || g_Frame != 1) return;
+    double a = CallBuiltinReal(self, "surface_create", {8, 8});
+    double b = CallBuiltinReal(self, "surface_create", {8, 8});
+    CallBuiltinReal(self, "surface_set_target", {a});
+    CallBuiltinReal(self, "surface_set_target", {b});
+    CallBuiltinReal(self, "surface_free", {a});
+    atFree = ReleaseLines();
+    CallBuiltinReal(self, "surface_reset_target", {});
+    CallBuiltinReal(self, "surface_reset_target", {});
+    CallBuiltinReal(self, "surface_free", {b});
+  };
+  int code = Run({"-testframes", "3"});
+  zb::sys::g_ConsoleTap = savedTap;
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(g_Frame, 3) << "the error is not fatal";
+  EXPECT_NE(atFree.find("ERROR!!! :: "), std::string::npos) << atFree;
+  EXPECT_NE(atFree.find("Cannot free this surface - call surface_reset_target before calling surface_free"),
+            std::string::npos)
+      << atFree;
 }
 
 }  // namespace

@@ -218,6 +218,44 @@ TEST_F(GameRunTest, AFailedPreparationStepIsShownInTheMessageBoxAndEndsTheStart)
   EXPECT_EQ(logged, 0);
 }
 
+// A windowed run that cannot open its window stops at "Create Window" with its error line: a failing
+// preparation step is never reached there, so its box never meets a run without a window. The run is made in
+// a child process: a windowed pass changes process-wide SDL settings that a later headless run relies on.
+TEST_F(GameRunTest, AWindowedRunWithoutADisplayStopsBeforeThePreparation) {
+  game.scripts.push_back({"scr_one", game.CodeIndex("zbl_Script_scr_one")});
+  Write();
+  fixture::LinkedCode::Remove();  // the script's preparation would fail
+  enum Outcome { kAsExpected, kWrongExitCode, kNoWindowLine, kPrepared, kEventsRan };
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No video driver can start and no system box can open.
+    ::setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    g_Lines.clear();
+    g_ConsoleTap = [](ConsoleKind k, const std::string& t) { g_Lines.emplace_back(k, t); };
+    int code = RunWholeProgram({"MorvelEditor", "-noaudio", "-testnowait", "-game", gameFile, "-testframes", "1"});
+    bool windowLine = false, prepared = false;
+    for (const auto& [kind, text] : g_Lines) {
+      windowLine |= kind == ConsoleKind::Error && text.find("Cannot open the game's window") != std::string::npos;
+      prepared |= text.find("Failed to compile the scripts.") != std::string::npos;
+    }
+    ::_exit(code != 1      ? kWrongExitCode
+            : !windowLine  ? kNoWindowLine
+            : prepared     ? kPrepared
+            : !g_Log.empty() ? kEventsRan
+                           : kAsExpected);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  const char* what[] = {"", "the exit code is not 1", "no line says the window could not open",
+                        "the preparation ran", "events ran"};
+  int outcome = WEXITSTATUS(status);
+  EXPECT_EQ(outcome, kAsExpected) << (outcome < 5 ? what[outcome] : "the child failed");
+}
+
 // SIGTERM ends a headless run as a closed window does: the frame loop stops and the program exits 0.
 TEST_F(GameRunTest, HeadlessRunEndsOnSigterm) {
   std::string started = (dir / "started").string();

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "runner/sound/QbOpenAL/alcDevice.h"
+#include "runner/sound/AudioHost.h"
 #include "runner/sound/SoundDebug.h"
 
 TEST(OpenDevice, ChoosesDeviceOrFallsBack) {
     const char* expect = std::getenv("ZB_EXPECT_DEVICE");
     ASSERT_NE(expect, nullptr);
     std::string log;
-    Sound_SetLogSink([&](const std::string& s) { log += s; });
+    Audio_Host().log = [&](const std::string& s) { log += s; };
     ASSERT_TRUE(alutInit(nullptr, nullptr));
     ALCdevice_struct* dev = alutGetDevice();
     EXPECT_STREQ(dev->KindName(), expect);
@@ -42,5 +43,5 @@ TEST(OpenDevice, ChoosesDeviceOrFallsBack) {
     }
     EXPECT_EQ(state, AL_STOPPED);
     EXPECT_TRUE(alutExit());
-    Sound_SetLogSink(nullptr);
+    Audio_Host().log = nullptr;
 }
