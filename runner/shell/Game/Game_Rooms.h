@@ -20,6 +20,7 @@ struct RoomTransitionHooks {
   void (*resetTextureInterpolation)() = nullptr;  // back to the game's option
   void (*stopAllSounds)() = nullptr;
   void (*resetDrawState)() = nullptr;
+  void (*resetDrawColour)() = nullptr;    // back to the game's default, at a version-2 restart
   void (*resetRenderStates)() = nullptr;
   void (*collectGarbage)() = nullptr;
   void (*rebuildEventLists)() = nullptr;

@@ -670,6 +670,7 @@ void WireRooms() {
   r.resetRenderStates = [] {
     if (Game_GraphicsUp()) GameGfx_ResetRenderStates();
   };
+  r.resetDrawColour = GameGfx_ResetDrawColour;
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   // The layer manager keeps instances on their layers, and deactivated ones at their layer's end.
