@@ -123,6 +123,7 @@ void EndRoom(bool gameEnd) {
     FreeMarked();
   }
   g_NewRoom = remembered;
+  if (g_Header.version2 && g_ShellServices.rooms.particlesRoomEnd) g_ShellServices.rooms.particlesRoomEnd();
   if (g_ShellServices.rooms.clearVirtualKeys) g_ShellServices.rooms.clearVirtualKeys();
   DeleteCarried();
   s_Carried.reserve(10);

@@ -663,6 +663,7 @@ void WireRooms() {
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
   r.clearEffects = Effect_Clear;
+  r.particlesRoomEnd = ParticleSystem_RoomEnd;
   // The end of a game: no font, left and top alignment, black, opaque; every render state at its default.
   r.resetDrawState = [] {
     if (Game_GraphicsUp()) GameGfx_EndGame();
