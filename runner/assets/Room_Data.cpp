@@ -9,6 +9,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Random.h"
 
 uint64_t g_ActiveListEdits = 0;
 
@@ -45,6 +46,7 @@ CRoom::~CRoom() {
   FreeOwnedRecords();
   for (auto& b : backgrounds) delete b;
   for (auto& v : views) delete v;
+  if (physicsWorld && g_CoreServices.physics.deleteWorld) g_CoreServices.physics.deleteWorld(physicsWorld);
 }
 
 void CRoom::ResetFields() {
@@ -127,6 +129,11 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
     gravityX = int32_t(std::trunc(f.F32(r + 76)));
     gravityY = int32_t(std::trunc(f.F32(r + 80)));
     pixelsToMetres = f.F32(r + 84);
+    // The world is made with the stored room, at the rate of this moment; entering the room copies it.
+    if (physics && g_CoreServices.physics.makeWorld) {
+      int32_t rate = g_Header.version2 ? g_TimingSource.GetWholeFPS() : speed;
+      physicsWorld = g_CoreServices.physics.makeWorld(pixelsToMetres, rate, float(gravityX), float(gravityY));
+    }
   }
   // Backgrounds and views: at most eight entries fill the slots in order.
   uint32_t bl = f.U32(r + 40);

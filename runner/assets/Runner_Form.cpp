@@ -24,6 +24,7 @@
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/javascript/JS_Init.h"
@@ -426,6 +427,9 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
     JS_InitPrototypes();
     JS_ResourceNameObject();
   }
+  // The collision switches of this game, set here only: its option bits, or the version-2 runtime.
+  g_SpatialTreeMode = g_Options.fastCollision || g_Header.version2;
+  g_RoundingOption = g_Options.collisionVariant || g_Header.version2;
   return result;
 }
 
@@ -453,6 +457,8 @@ void UnloadGameData() {
   ResetTables();
   JS_ResetModel();
   g_ScriptModelMode = false;
+  g_SpatialTreeMode = false;
+  g_RoundingOption = false;
   g_Form = FormView{};
   s_Copy.clear();
   s_Copy.shrink_to_fit();

@@ -22,6 +22,9 @@ namespace {
 using V16 = BatchVertex16;
 using V24 = BatchVertex24;
 
+// The game's default draw colour (script colour), black until the game data names one.
+int32_t s_GameDefaultColour = 0;
+
 std::vector<float> s_Cos, s_Sin;
 
 void BuildTables() {
@@ -81,6 +84,13 @@ void Graphics_InitDefaults() {
 }
 
 void GR_Draw_SetColour(int32_t colour) { g_DrawColour = GR_Colour_ToARGB_Byte(colour, g_DrawAlphaByte); }
+
+void GR_Draw_SetDefaultColour(int32_t colour) {
+    s_GameDefaultColour = colour;
+    GR_Draw_SetColour(colour);
+}
+
+void GR_Draw_ResetToDefaultColour() { GR_Draw_SetColour(s_GameDefaultColour); }
 
 void GR_Draw_SetAlpha(float alpha) {
     g_DrawAlphaByte = GR_AlphaToByte(alpha);

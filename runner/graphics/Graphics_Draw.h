@@ -12,6 +12,9 @@ void Graphics_InitDefaults();
 void GR_Draw_SetColour(int32_t colour);
 void GR_Draw_SetAlpha(float alpha);
 uint32_t GR_Draw_GetColour();
+// The game's default colour (its data's "@@DrawColour"): set as the draw colour too; reset restores it.
+void GR_Draw_SetDefaultColour(int32_t colour);
+void GR_Draw_ResetToDefaultColour();
 float GR_Draw_GetAlpha();
 int32_t GR_MakeColour(int32_t r, int32_t g, int32_t b);
 // Colour words are script colours with the alpha byte on top (0xAABBGGRR).

@@ -506,6 +506,7 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
   if (src->physicsWorld && g_RoomModuleServices.physicsWorldCopy) {
     room->physicsWorld = g_RoomModuleServices.physicsWorldCopy(src->physicsWorld);
   } else if (src->physics && !room->physicsWorld && g_CoreServices.physics.makeWorld) {
+    // A source without a world of its own (one not read from the game data) gets one made now.
     int32_t speed = g_Header.version2 ? g_TimingSource.GetWholeFPS() : src->speed;
     room->physicsWorld = g_CoreServices.physics.makeWorld(src->pixelsToMetres, speed, float(src->gravityX), float(src->gravityY));
   }

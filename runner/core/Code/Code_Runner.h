@@ -14,7 +14,8 @@ extern bool g_HeadlessFlag;
 extern bool g_TraceSwitch;
 // The game data's bytecode version (16 in this game).
 extern int32_t g_BytecodeVersion;
-// Game-data option bits read by the box rounding rule and deactivation.
+// The game data's collision switches (fast collision: the collision tree; collision variant: box
+// rounding), set by the loader after a load and cleared when the data is unloaded.
 extern bool g_SpatialTreeMode;
 extern bool g_RoundingOption;
 // Set while a compiled (not bytecode) program runs.

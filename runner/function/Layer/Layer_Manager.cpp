@@ -234,7 +234,6 @@ void RoomStart(CRoom* room) {
 }
 
 void RoomEnd(CRoom* room) {
-    ParticleSystem_RoomEnd();
     for (CLayer* l = room ? room->layerSet.list.first : nullptr; l; l = l->next) {
         for (CLayerElement* e = l->first; e; e = e->next) {
             if (e->kind == kLayerInstance) {

@@ -4,6 +4,7 @@
 
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_D3D.h"
+#include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics_api/Lights.h"
 #include "runner/graphics_api/Transforms.h"
 
@@ -246,6 +247,8 @@ void Function_Light_Init(bool version2) {
 }
 
 void Function_D3D_Init(bool version2) {
+    // The version-2 runtime starts drawing in white.
+    if (version2) GR_Draw_SetColour(int32_t(0xFFFFFFFFu));
     if (!version2) {
         Add(kLegacy3D, std::size(kLegacy3D));
         Function_Model_Init();

@@ -8,6 +8,7 @@
 #include "runner/assets/Game_Prepare.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Colour.h"
+#include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Init.h"
 #include "runner/graphics/Graphics_Model.h"
@@ -94,6 +95,11 @@ void GameGfx_TakeDisplayChange() {
 
 void GameGfx_EndGame() { GR_Text_Reset(); }
 
+void GameGfx_ApplyDrawColour(bool given, uint32_t colour) {
+  GR_Draw_SetDefaultColour(given ? int32_t(colour) : int32_t(GR_Draw_GetColour() & 0xFFFFFFu));
+}
+void GameGfx_ResetDrawColour() { GR_Draw_ResetToDefaultColour(); }
+
 void GameGfx_ResetRenderStates() {
   BatchFlush();
   g_States.Reset();
@@ -179,6 +185,8 @@ bool GameGfx_WriteShot(const std::string& file) {
 #else
 void GameGfx_Start() {}
 void GameGfx_EndGame() {}
+void GameGfx_ApplyDrawColour(bool, uint32_t) {}
+void GameGfx_ResetDrawColour() {}
 void GameGfx_ResetRenderStates() {}
 void GameGfx_DisplayUpdate() {}
 void GameGfx_DisplayReset() {}

@@ -15,9 +15,9 @@
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/Shell_Services.h"
+#include "runner/core/Code/Game_Header.h"
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/core/Code/Code_Runner.h"
-#include "runner/core/Code/Game_Header.h"
 #include "runner/function/Layer/Layer_Manager.h"
 #endif
 
@@ -123,6 +123,7 @@ void EndRoom(bool gameEnd) {
     FreeMarked();
   }
   g_NewRoom = remembered;
+  if (g_Header.version2 && g_ShellServices.rooms.particlesRoomEnd) g_ShellServices.rooms.particlesRoomEnd();
   if (g_ShellServices.rooms.clearVirtualKeys) g_ShellServices.rooms.clearVirtualKeys();
   DeleteCarried();
   s_Carried.reserve(10);
@@ -231,6 +232,7 @@ void SwitchRoom(int32_t index) {
 }
 
 void RestartGame() {
+  if (g_Header.version2 && g_ShellServices.rooms.resetDrawColour) g_ShellServices.rooms.resetDrawColour();
   if (g_ShellServices.rooms.rebuildEventLists) g_ShellServices.rooms.rebuildEventLists();
   g_RunnerState.score = 0;
   g_RunnerState.lives = -1;

@@ -15,11 +15,14 @@ struct RoomTransitionHooks {
   void (*clearInput)() = nullptr;         // all input, at game start
   void (*clearVirtualKeys)() = nullptr;
   void (*clearEffects)() = nullptr;       // the built-in effect particle systems
+  // Version-2 room end: particle systems leave the room's layers, those made for the room go.
+  void (*particlesRoomEnd)() = nullptr;
   void (*sizeWindowForRoom)(CRoom* room) = nullptr;
   void (*defaultCursor)() = nullptr;
   void (*resetTextureInterpolation)() = nullptr;  // back to the game's option
   void (*stopAllSounds)() = nullptr;
   void (*resetDrawState)() = nullptr;
+  void (*resetDrawColour)() = nullptr;    // back to the game's default, at a version-2 restart
   void (*resetRenderStates)() = nullptr;
   void (*collectGarbage)() = nullptr;
   void (*rebuildEventLists)() = nullptr;

@@ -265,6 +265,7 @@ bool Game_LoadGameData() {
 void Game_ApplyOptions() {
   // A sleep margin in the game data's options replaces the command line's and the ini's.
   if (g_Options.sleepMargin >= 0) g_SleepMargin = g_Options.sleepMargin;
+  GameGfx_ApplyDrawColour(g_Options.drawColourSet, g_Options.drawColour);
 }
 
 int64_t Game_Now() { return TimeNowMicros(); }

@@ -50,6 +50,11 @@ void GameGfx_SizeWindowForRoom(CRoom* room);
 void GameGfx_Shutdown();
 // The end of the game: the drawing layer forgets the text state and the draw colour and alpha.
 void GameGfx_EndGame();
+// The game data's draw colour, when it names one, becomes the draw colour and the game's default;
+// otherwise the colour the runner starts with (white in the version-2 runtime) is the default.
+void GameGfx_ApplyDrawColour(bool given, uint32_t colour);
+// Back to the game's default draw colour (a version-2 restart).
+void GameGfx_ResetDrawColour();
 // The end of the game: every render and sampler state back to its default.
 void GameGfx_ResetRenderStates();
 // The view being drawn and the application surface, for the built-in variables.

@@ -338,7 +338,10 @@ void CommitGlobals(SavedGame& g) {
 // The running rooms go without events, except Clean Up in the kept states of the version-2 runtime.
 void DropRunningRooms() {
   if (CRoom* current = g_CurrentRoom) {
-    if (g_Header.version2) CLayerManager::RoomEnd(current);
+    if (g_Header.version2) {
+      if (g_ShellServices.rooms.particlesRoomEnd) g_ShellServices.rooms.particlesRoomEnd();
+      CLayerManager::RoomEnd(current);
+    }
     CRoom_DeleteAllInstances(current);
     CRoom_DeleteAllDeactivated(current);
   }

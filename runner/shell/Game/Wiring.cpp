@@ -666,6 +666,7 @@ void WireRooms() {
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
   r.clearEffects = Effect_Clear;
+  r.particlesRoomEnd = ParticleSystem_RoomEnd;
   // The end of a game: no font, left and top alignment, black, opaque; every render state at its default.
   r.resetDrawState = [] {
     if (Game_GraphicsUp()) GameGfx_EndGame();
@@ -673,6 +674,7 @@ void WireRooms() {
   r.resetRenderStates = [] {
     if (Game_GraphicsUp()) GameGfx_ResetRenderStates();
   };
+  r.resetDrawColour = GameGfx_ResetDrawColour;
 #endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   // The layer manager keeps instances on their layers, and deactivated ones at their layer's end.

@@ -70,6 +70,7 @@ TEST_F(LayerParticles, RoomEndDetachesAndDropsRoomSystemsRoomStartAttachesTheRes
     double kept = Num("part_system_create_layer", {R(l->id), R(1)});
     double once = Num("part_system_create_layer", {R(l->id), R(0)});
     double plain = Num("part_system_create", {});  // at depth 0 on a layer made for it
+    ParticleSystem_RoomEnd();  // the room end runs it before the layers' own
     RoomEnd(room);
     EXPECT_TRUE(ParticleSystem_Exists(int32_t(kept)));
     EXPECT_FALSE(ParticleSystem_Exists(int32_t(once)));

@@ -2,6 +2,9 @@
 // the game step updates the systems and a room change clears the effects.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "runner/core/Code/Code_Function.h"
 #include "runner/graphics/Graphics_Layers.h"
 #include "tests/runner/shell/game/GameFixture.h"
@@ -54,6 +57,35 @@ TEST_F(GameParticlesTest, TheStepAgesParticlesAndARoomChangeClearsTheEffects) {
   EXPECT_EQ(effectsAfter, 0);
   EXPECT_NE(g_GR_Particles.maxDepth, nullptr);
   EXPECT_NE(g_GR_Layers.drawParticleSystem, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Version 2: the room end lets go of the systems made for the room after its Room End events and before the
+// room is deleted (whose Clean Up events no longer find them); a persistent system lives on into the next room.
+TEST_F(GameParticlesTest, AVersionTwoRoomEndDropsTheRoomsSystemsBetweenRoomEndAndCleanUp) {
+  GiveFirstRoomTwoLayers(game);
+  Write();
+  double once = -1, kept = -1;
+  std::map<std::string, double> seen;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id == 100001 && e == "Step" && g_Frame == 1) {
+      once = Call(self, "part_system_create_layer", {4, 0});
+      kept = Call(self, "part_system_create_layer", {4, 1});
+      Call(self, "room_goto_next", {});
+    }
+    if (self->id == 100001 && (e == "RoomEnd" || e == "CleanUp")) seen[e] = Call(self, "part_system_exists", {once});
+    if (self->id == 100003 && e == "Create") {
+      seen["next room: room's"] = Call(self, "part_system_exists", {once});
+      seen["next room: persistent"] = Call(self, "part_system_exists", {kept});
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  ASSERT_GE(once, 0);
+  EXPECT_EQ(seen, (std::map<std::string, double>{
+                      {"RoomEnd", 1}, {"CleanUp", 0}, {"next room: room's", 0}, {"next room: persistent", 1}}));
 }
 
 }  // namespace

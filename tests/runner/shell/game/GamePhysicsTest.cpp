@@ -6,6 +6,9 @@
 
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/physics/Physics_World.h"
+#include "runner/core/Code/Random.h"
+#include "runner/assets/Room_Data.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -82,6 +85,30 @@ TEST_F(GamePhysicsTest, GameCodeBindsFixturesAndGetsCollisionEventsFromTheWorld)
   EXPECT_GT(collisions[3], 0);
   EXPECT_EQ(collisions.size(), 1u);
   EXPECT_EQ(points, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The world is made when the room data is read: in version 2 its rate is the game speed of that moment, and a
+// later game_set_speed does not change the world the room is entered with.
+TEST_F(GamePhysicsTest, AVersionTwoRoomsWorldRunsAtTheGameSpeedTheDataWasReadAt) {
+  game.header.major = 2;
+  game.header.gameSpeed = 40;
+  game.rooms[1].physics = true;
+  Write();
+  int32_t rate = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id == 100001 && e == "Step" && g_Frame == 1) {
+      CallByName(self, "game_set_speed", {20, 0});
+      CallByName(self, "room_goto_next", {});
+    }
+    if (self->id == 100003 && e == "Create" && g_CurrentRoom && g_CurrentRoom->physicsWorld)
+      rate = static_cast<CPhysicsWorld*>(g_CurrentRoom->physicsWorld)->UpdateSpeed();
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(rate, 40);
 }
 
 }  // namespace
