@@ -15,6 +15,9 @@
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/Shell_Services.h"
+#ifdef ZB_SHELL_HAS_GRAPHICS
+#include "runner/graphics/Graphics_Support.h"
+#endif
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Game_Header.h"
@@ -106,6 +109,10 @@ CRoom* Game_RoomState(int32_t index) {
 void FreeCarriedInstances() { DeleteCarried(); }
 
 void EndRoom(bool gameEnd) {
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  // The instance camera scripts run on goes with the room.
+  if (g_Header.version2) g_CameraManager.RoomEnd();
+#endif
   CRoom* room = g_CurrentRoom;
   if (!room) return;
   FreeMarked();
@@ -179,6 +186,9 @@ void StartRoom(int32_t index, bool gameStart) {
     CollisionRebuildTree();
   }
   if (!Collision_Tree()) CollisionResetTree();
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  if (g_Header.version2) g_CameraManager.RoomStart();
+#endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   if (g_Header.version2) CLayerManager::RoomStart(room);
 #endif
