@@ -60,13 +60,13 @@ void PlaceCarried(CRoom* room, CInstance* copy) {
   for (CInstance* i = room->activeHead; i; i = i->nextActive)
     if (i->id == copy->id) existing = i;
   if (existing) {
+    // Off its own layer before it takes the copy's state, whose layer fields name a layer of another room.
+    if (existing->onLayer && g_RoomModuleServices.layers.removeInstance)
+      g_RoomModuleServices.layers.removeInstance(room, existing);
     existing->Assign(copy, true);
     ++g_ActiveListEdits;  // it may now be of another object
     existing->RecreatePhysicsBody();
     existing->carriedOver = 1;
-    // Off its old layer first, so that it joins the layer of its depth.
-    if (existing->onLayer && g_RoomModuleServices.layers.removeInstance)
-      g_RoomModuleServices.layers.removeInstance(room, existing);
     existing->layerId = -1;
     existing->onLayer = 0;
     if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, existing);

@@ -182,7 +182,6 @@ TEST_F(GameCameraTest, CameraScriptsRunOncePerViewPerFrameWithTheCameraAsEventOb
 // Leaving a room and coming back leaves as many cameras as before: a room's cameras go with it.
 TEST_F(GameCameraTest, LeavingARoomAndComingBackKeepsTheNumberOfCameras) {
   game.header.major = 2;
-  game.objects[1].persistent = false;
   Write();
   std::map<int, int32_t> counts;
   g_React = [&](const std::string& e, CInstance* self) {
