@@ -12,6 +12,7 @@ class CRoom;
 class CSprite;
 class FormView;
 struct CInstance;
+struct RoomView;
 struct RValue;
 
 // The asynchronous request list's needs: extension callbacks, HTTP threads, the data-structure lock
@@ -62,6 +63,18 @@ struct ScriptErrorText {
   void (*set)(const char* text);
 };
 
+// The version-2 runtime's cameras of room views (the drawing layer's camera table); null: views get none.
+struct RoomCameraServices {
+  // A new camera from a view entry's rectangle, speeds, borders and followed object; its id.
+  int32_t (*fromView)(const RoomView& view);
+  // A copy of a camera under a new id; -1 when no camera has the id.
+  int32_t (*clone)(int32_t id);
+  void (*destroy)(int32_t id);
+  // The camera's four corners in the room (x, y pairs, in order around it), brought up to date first when
+  // it is dirty; false when no camera has the id.
+  bool (*corners)(int32_t id, float xy[8]);
+};
+
 using CurrentRoomFn = CRoom* (*)();
 using EventCodeRunner = bool (*)(const CEvent& event, CInstance* self, CInstance* other);
 using LoaderLogFn = void (*)(int console, const char* text);
@@ -104,6 +117,7 @@ struct AssetServices {
   NativeCallLayer nativeCalls{};
   PrepareServices prepare{};
   ScriptErrorText scriptErrorText{};
+  RoomCameraServices roomCameras{};
   CurrentRoomFn stageRoom = nullptr;  // the room the stages walk (the running room); null: none
   // Runs a handler's code for (self, other); null: through the code table. False on failure.
   EventCodeRunner eventCodeRunner = nullptr;

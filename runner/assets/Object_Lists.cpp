@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/assets/Asset_Services.h"
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Script_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/TimeLine_Main.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/assets/Room_Data.h"
 
@@ -45,33 +47,59 @@ void RefreshBox(CInstance* i) {
   if (i->bboxDirty) i->Compute_BoundingBox(true);
 }
 
-// A view's box and, when rotated, its corners.
+// A view's box and, when rotated, the rectangle: its centre, its two unit axes and half sizes.
 struct ViewArea {
   float left, top, right, bottom;
   bool rotated;
-  float cx, cy, halfW, halfH, angle;  // rotated rectangle
+  float cx, cy, ux, uy, vx, vy, halfW, halfH;
 };
 
+// The rotated rectangle of four corners in order around it, and their box in whole numbers.
+ViewArea AreaFromCorners(const float xs[4], const float ys[4]) {
+  ViewArea a{};
+  a.rotated = true;
+  a.cx = (xs[0] + xs[1] + xs[2] + xs[3]) / 4;
+  a.cy = (ys[0] + ys[1] + ys[2] + ys[3]) / 4;
+  float ex = xs[1] - xs[0], ey = ys[1] - ys[0], fx = xs[3] - xs[0], fy = ys[3] - ys[0];
+  float le = std::sqrt(ex * ex + ey * ey), lf = std::sqrt(fx * fx + fy * fy);
+  a.ux = le > 0 ? ex / le : 1.0f;
+  a.uy = le > 0 ? ey / le : 0.0f;
+  a.vx = lf > 0 ? fx / lf : 0.0f;
+  a.vy = lf > 0 ? fy / lf : 1.0f;
+  a.halfW = le / 2;
+  a.halfH = lf / 2;
+  a.left = std::floor(*std::min_element(xs, xs + 4));
+  a.right = std::ceil(*std::max_element(xs, xs + 4));
+  a.top = std::floor(*std::min_element(ys, ys + 4));
+  a.bottom = std::ceil(*std::max_element(ys, ys + 4));
+  return a;
+}
+
+// The version-2 runtime's view: the rectangle its camera shows; a view without a camera shows nothing.
+ViewArea CameraArea(const RoomView& v) {
+  float xy[8] = {};
+  const RoomCameraServices& cams = g_AssetServices.roomCameras;
+  if (!cams.corners || !cams.corners(v.cameraId, xy)) std::fill(xy, xy + 8, 0.0f);
+  const float xs[4] = {xy[0], xy[2], xy[4], xy[6]}, ys[4] = {xy[1], xy[3], xy[5], xy[7]};
+  return AreaFromCorners(xs, ys);
+}
+
 ViewArea MakeArea(const RoomView& v) {
+  if (g_Header.version2) return CameraArea(v);
   ViewArea a{};
   if (v.angle > 0.0001f) {
-    a.rotated = true;
-    a.cx = v.viewX + v.viewW / 2;
-    a.cy = v.viewY + v.viewH / 2;
-    a.halfW = v.viewW / 2;
-    a.halfH = v.viewH / 2;
-    a.angle = v.angle * 3.1415927f / 180.0f;
-    float c = std::cos(a.angle), s = std::sin(a.angle);
+    float cx = v.viewX + v.viewW / 2, cy = v.viewY + v.viewH / 2, hw = v.viewW / 2, hh = v.viewH / 2;
+    float angle = v.angle * 3.1415927f / 180.0f;
+    float c = std::cos(angle), s = std::sin(angle);
     float xs[4], ys[4];
-    const float dx[4] = {-a.halfW, a.halfW, a.halfW, -a.halfW}, dy[4] = {-a.halfH, -a.halfH, a.halfH, a.halfH};
+    const float dx[4] = {-hw, hw, hw, -hw}, dy[4] = {-hh, -hh, hh, hh};
     for (int k = 0; k < 4; ++k) {
-      xs[k] = a.cx + dx[k] * c - dy[k] * s;
-      ys[k] = a.cy + dx[k] * s + dy[k] * c;
+      xs[k] = cx + dx[k] * c - dy[k] * s;
+      ys[k] = cy + dx[k] * s + dy[k] * c;
     }
-    a.left = std::floor(*std::min_element(xs, xs + 4));
-    a.right = std::ceil(*std::max_element(xs, xs + 4));
-    a.top = std::floor(*std::min_element(ys, ys + 4));
-    a.bottom = std::ceil(*std::max_element(ys, ys + 4));
+    a = AreaFromCorners(xs, ys);
+    a.cx = cx, a.cy = cy, a.halfW = hw, a.halfH = hh;
+    a.ux = c, a.uy = s, a.vx = -s, a.vy = c;
   } else {
     a.left = std::round(v.viewX);
     a.top = std::round(v.viewY);
@@ -83,9 +111,8 @@ ViewArea MakeArea(const RoomView& v) {
 
 // Whether a point lies inside the rotated rectangle.
 bool InsideRotated(const ViewArea& a, float x, float y) {
-  float c = std::cos(-a.angle), s = std::sin(-a.angle);
   float dx = x - a.cx, dy = y - a.cy;
-  float lx = dx * c - dy * s, ly = dx * s + dy * c;
+  float lx = dx * a.ux + dy * a.uy, ly = dx * a.vx + dy * a.vy;
   return std::fabs(lx) <= a.halfW && std::fabs(ly) <= a.halfH;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "runner/assets/Asset_Services.h"
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Id_Counters.h"
 #include "runner/assets/Runner_Form.h"
@@ -25,6 +26,15 @@ void DeleteLeftOver(CInstance*& head, CInstance*& tail, int32_t& count) {
   tail = nullptr;
   count = 0;
 }
+
+// In the version-2 runtime a view owns its camera: it goes when the view is reset or the room destroyed.
+void DestroyViewCameras(RoomView* const (&views)[8]) {
+  if (!g_Header.version2) return;
+  for (RoomView* v : views) {
+    if (v->cameraId != -1 && g_AssetServices.roomCameras.destroy) g_AssetServices.roomCameras.destroy(v->cameraId);
+    v->cameraId = -1;
+  }
+}
 }  // namespace
 
 CCode* RoomCode_Get(int32_t handle) { return Code_Get(handle); }
@@ -40,6 +50,7 @@ CRoom::CRoom() {
 }
 
 CRoom::~CRoom() {
+  DestroyViewCameras(views);
   DeleteLeftOver(activeHead, activeTail, activeCount);
   DeleteLeftOver(deactivatedHead, deactivatedTail, deactivatedCount);
   CLayerManager::FreeRoomLayers(this);
@@ -68,6 +79,7 @@ void CRoom::ResetFields() {
   showColour = true;
   physics = false;
   for (auto* b : backgrounds) *b = RoomBackground{};
+  DestroyViewCameras(views);
   for (auto* v : views) {
     int32_t surface = v->surfaceId;
     *v = RoomView{};
@@ -186,6 +198,9 @@ bool CRoom::LoadFromChunk(FormView& f, uint64_t r) {
       v.hspeed = f.I32(e + 44);
       v.vspeed = f.I32(e + 48);
       v.followObject = f.I32(e + 52);
+      // Every entry, enabled or not, gets its camera in the version-2 runtime.
+      if (g_Header.version2 && g_AssetServices.roomCameras.fromView)
+        v.cameraId = g_AssetServices.roomCameras.fromView(v);
     }
   }
   // Instances: the records stay in the file; their code words become handles.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runner/assets/Object_Main.h"
+#include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
@@ -13,6 +14,7 @@
 #include "runner/graphics/Graphics_DrawEvents.h"
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/graphics/Graphics_Sprite.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Batch.h"
@@ -71,6 +73,8 @@ void PrepareApplicationSurface() {
 
 bool AppSurfaceOn() { return g_AppSurface.enabled && GR_Surface_Exists(g_ApplicationSurfaceId); }
 
+bool CameraSystem() { return g_Header.version2; }
+
 void WholeWindow() {
     GR_D3D_SetViewport(0, 0, WindowW(), WindowH());
     GR_D3D_SetView(0, 0, float(WindowW()), float(WindowH()), 0);
@@ -92,11 +96,21 @@ void DrawViews(CRoom* room) {
             GR_D3D_SetViewport(int(float(view->portX) * g_PortScaleX), int(float(view->portY) * g_PortScaleY),
                                int(float(view->portW) * g_PortScaleX), int(float(view->portH) * g_PortScaleY));
         }
-        GR_D3D_SetView(view->viewX, view->viewY, view->viewW, view->viewH, view->angle);
+        CCamera* camera = CameraSystem() ? g_CameraManager.SetActiveCamera(view->cameraId) : nullptr;
+        if (camera) {
+            camera->BeginScript();
+            // The begin script may have destroyed it.
+            if ((camera = g_CameraManager.GetActiveCamera())) camera->Apply();
+        }
+        if (!camera) GR_D3D_SetView(view->viewX, view->viewY, view->viewW, view->viewH, view->angle);
         GR_Draw_RoomContent(room, ViewRectFromArea());
         if (ownSurface) GR_Surface_ResetTarget();
         g_PortScaleX = savedX;
         g_PortScaleY = savedY;
+        if (CameraSystem()) {
+            if (CCamera* active = g_CameraManager.GetActiveCamera()) active->EndScript();
+            g_CameraManager.SetActiveCamera(-1);
+        }
     }
     BatchFlush();
 }
@@ -168,7 +182,13 @@ void GR_UpdateViews(CRoom* room) {
             if (g_GRServices.frame.clearViewPort) g_GRServices.frame.clearViewPort(v);
             continue;
         }
-        if (view->followObject >= 0) {
+        if (CameraSystem()) {
+            if (CCamera* camera = g_CameraManager.GetCamera(view->cameraId)) {
+                g_CurrentView = v;
+                camera->Update();
+                g_CurrentView = 0;
+            }
+        } else if (view->followObject >= 0) {
             if (CInstance* target = Followed(room, view->followObject)) {
                 float ix = std::floor(target->x), iy = std::floor(target->y);
                 auto follow = [](float pos, float size, float border, float at) {
@@ -304,6 +324,79 @@ void GR_GUI_Begin() {
     GR_GUI_SetView();
 }
 
+namespace {
+// Recently built 2D views of the default camera, matched on their rectangle and angle.
+struct CachedView {
+    CCamera camera;
+    int64_t stamp = -1;
+};
+CachedView s_ViewCache[16];
+
+bool SameView(const CCamera& c, float x, float y, float w, float h, float angle) {
+    auto near = [](float a, float b) { return std::fabs(double(a) - double(b)) <= 1e-10; };
+    return near(c.viewX, x) && near(c.viewY, y) && near(c.viewW, w) && near(c.viewH, h) && near(c.angle, angle);
+}
+} // namespace
+
+void GR_Frame_SetView(float x, float y, float w, float h, float angle) {
+    if (CameraSystem()) GR_View_SetRect(x, y, w, h, angle);
+    else GR_D3D_SetView(x, y, w, h, angle);
+}
+
+void GR_View_SetRect(float x, float y, float w, float h, float angle) {
+    CCamera* camera = g_CameraManager.GetCamera(g_DefaultCameraId);
+    if (!camera) {  // the default camera was destroyed: the plain view
+        GR_D3D_SetView(x, y, w, h, angle);
+        return;
+    }
+    int64_t now = g_GRServices.frame.stepCount ? g_GRServices.frame.stepCount() : 0;
+    if (camera->Is2D()) {
+        CachedView* hit = nullptr;
+        for (CachedView& c : s_ViewCache)
+            if (c.stamp >= 0 && SameView(c.camera, x, y, w, h, angle)) {
+                hit = &c;
+                break;
+            }
+        if (hit) {
+            camera->CopyFrom(hit->camera);
+        } else {
+            camera->viewX = x;
+            camera->viewY = y;
+            camera->viewW = w;
+            camera->viewH = h;
+            camera->angle = angle;
+            camera->Build2DView(x + w / 2, y + h / 2);
+            hit = &s_ViewCache[0];
+            for (CachedView& c : s_ViewCache) {
+                if (c.stamp < 0) {
+                    hit = &c;
+                    break;
+                }
+                if (c.stamp < hit->stamp) hit = &c;
+            }
+            hit->camera.CopyFrom(*camera);
+        }
+        hit->stamp = now;
+        camera->Apply();
+        return;
+    }
+    float a = -angle * 0.017453292f, cx = x + w / 2, cy = y + h / 2;
+    const float from[3] = {cx, cy, -w}, to[3] = {cx, cy, 0.0f}, up[3] = {std::sin(a), std::cos(a), 0.0f};
+    float view[16], projection[16];
+    Matrix_BuildLookAt(view, from, to, up);
+    Matrix_BuildPerspective(projection, 1.0f, w != 0 ? -h / w : 0.0f, 1.0f, 32000.0f);
+    camera->SetViewMat(view);
+    camera->SetProjMat(projection);
+    camera->Apply();
+    // The rectangle asked for, not the room that a perspective camera reports, is the current view.
+    g_Transform.viewX = x;
+    g_Transform.viewY = y;
+    g_Transform.viewW = w;
+    g_Transform.viewH = h;
+    g_Transform.viewAngle = angle;
+    GR_SetViewArea(x, y, w, h, angle);
+}
+
 void GR_Frame_Reset() {
     g_AppSurface = GRApplicationSurface{};
     g_ApplicationSurfaceId = kNoApplicationSurface;
@@ -319,12 +412,17 @@ void GR_Draw_Frame() {
     GRDrawEventFrame handlerLists;
     CRoom* room = g_GR_CurrentRoom();
     PrepareApplicationSurface();
-    WholeWindow();
+    // Under the camera system Pre-Draw runs in 2D, through the default camera.
+    bool preDraw3D = g_Transform.mode3D;
+    if (CameraSystem()) g_Transform.mode3D = false;
+    GR_D3D_SetViewport(0, 0, WindowW(), WindowH());
+    GR_Frame_SetView(0, 0, float(WindowW()), float(WindowH()), 0);
     g_PortScaleX = g_PortScaleY = 1.0f;
     GRViewRect window{0, 0, WindowW(), WindowH()};
     bool clearFlag = room && room->clearDisplay && g_AppSurface.enabled;
     bool cleared = GR_PerformPreDrawEvent(room, window, 8, 76, clearFlag);
     bool clearDue = clearFlag && !cleared;
+    if (CameraSystem()) g_Transform.mode3D = preDraw3D;
     bool app = AppSurfaceOn();
     if (app) GR_Surface_SetTarget(0, g_ApplicationSurfaceId);
     if (room) {
@@ -337,7 +435,7 @@ void GR_Draw_Frame() {
             BatchFlush();
             GR_D3D_SetViewport(0, 0, app ? g_ApplicationSurfaceWidth : WindowW(),
                                app ? g_ApplicationSurfaceHeight : WindowH());
-            GR_D3D_SetView(0, 0, float(room->width), float(room->height), 0);
+            GR_Frame_SetView(0, 0, float(room->width), float(room->height), 0);
             GR_Draw_RoomContent(room, ViewRectFromArea());
         }
     }
@@ -356,11 +454,12 @@ void GR_Draw_Frame() {
     }
     g_PortScaleX = savedPX;
     g_PortScaleY = savedPY;
+    if (CameraSystem()) F_D3DSetDepth(0);
     if (app && g_AppSurface.drawAutomatically)
         GR_DrawApplicationSurface(g_ApplicationSurfaceId, 0, 0, WindowW(), WindowH(), g_Display.keepAspect, true);
     bool perspective = g_Remembered.perspectiveWanted;
     GR_D3D_Set3DMode(false);
-    F_D3DSetDepth(0);
+    if (!CameraSystem()) F_D3DSetDepth(0);
     g_GUIPassRunning = true;
     GR_GUI_Begin();
     GRViewRect gui = ViewRectFromArea();

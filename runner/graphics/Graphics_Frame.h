@@ -42,3 +42,8 @@ void GR_DrawApplicationSurface(int32_t id, int x, int y, int w, int h, bool keep
 void GR_GUI_ComputeMatrices(float view[16], float inverse[16], float* xs, float* ys, float* xo, float* yo);
 void GR_GUI_SetView();
 void GR_GUI_Begin();
+// Under the camera system: the view becomes a rectangle through the default camera (2D builds are cached); the
+// active camera stays as it is (none outside a view's drawing). Without a default camera the plain view.
+void GR_View_SetRect(float x, float y, float w, float h, float angle);
+// A view rectangle: by GR_View_SetRect under the camera system, else straight to the device.
+void GR_Frame_SetView(float x, float y, float w, float h, float angle);

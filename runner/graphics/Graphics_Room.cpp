@@ -372,7 +372,7 @@ void GR_Draw_InstancesOnly(CRoom* room) {
 void GR_Draw_RoomContent(CRoom* room, const GRViewRect& view) {
     if (!room) return;
     SetViewArea(view);
-    uint32_t flags = g_Transform.mode3D ? 2u : 0u;
+    uint32_t flags = g_Transform.mode3D || g_Header.version2 ? 2u : 0u;
     if (room->showColour) flags |= 1u;
     if (flags) GR_D3D_Clear((room->colour & 0xFFFFFFu) | 0xFF000000u, 1.0f, 0, flags | 2u | 4u);
     GR_PerformDrawEvent(room, view, 8, 72);

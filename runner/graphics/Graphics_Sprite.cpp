@@ -8,6 +8,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics/Skeleton/Skeleton_Class.h"
@@ -45,8 +46,10 @@ const GRArea& Visible() {
     return g_Transform.cullArea;
 }
 
+// Whether a frame lies outside the visible area and is skipped; never while a camera that is not 2D is drawn.
 bool Outside(float cx, float cy, float r) {
     if (g_SpriteCullingOff) return false;
+    if (Camera_ActiveNot2D()) return false;
     const GRArea& a = Visible();
     return cy + r < float(a.top) || cy - r > float(a.bottom) || cx + r < float(a.left) || cx - r > float(a.right);
 }

@@ -379,3 +379,46 @@ CCamera* Camera_CreateDefault() {
     g_DefaultCameraId = c->id;
     return c;
 }
+
+int32_t Camera_FromRoomView(const RoomView& v) {
+    CCamera* c = g_CameraManager.CreateCameraFromView(v.viewX, v.viewY, v.viewW, v.viewH, float(v.hspeed),
+                                                      float(v.vspeed), float(v.hborder), float(v.vborder),
+                                                      v.followObject);
+    return c->GetID();
+}
+
+int32_t Camera_CloneId(int32_t id) {
+    CCamera* c = g_CameraManager.CloneCamera(id);
+    return c ? c->GetID() : -1;
+}
+
+bool Camera_Corners(int32_t id, float xy[8]) {
+    CCamera* c = g_CameraManager.GetCamera(id);
+    if (!c) return false;
+    if (c->IsDirty()) c->Update();
+    float m[16];
+    c->GetInvViewProjMat(m);
+    // Each corner of the clip square, unprojected at the near and far planes; where that line meets the
+    // room's plane z = 0 is the corner in the room.
+    const float cx[4] = {-1, 1, 1, -1}, cy[4] = {1, 1, -1, -1};
+    for (int k = 0; k < 4; ++k) {
+        float p[2][3];
+        for (int z = 0; z < 2; ++z) {
+            float o[4];
+            for (int j = 0; j < 4; ++j) o[j] = cx[k] * m[j] + cy[k] * m[4 + j] + float(z) * m[8 + j] + m[12 + j];
+            float w = o[3] != 0 ? o[3] : 1.0f;
+            for (int j = 0; j < 3; ++j) p[z][j] = o[j] / w;
+        }
+        float dz = p[1][2] - p[0][2];
+        float t = dz != 0 ? -p[0][2] / dz : 0.0f;
+        xy[2 * k] = p[0][0] + t * (p[1][0] - p[0][0]);
+        xy[2 * k + 1] = p[0][1] + t * (p[1][1] - p[0][1]);
+    }
+    return true;
+}
+
+bool Camera_ActiveNot2D() {
+    if (!g_Header.version2) return false;
+    const CCamera* c = g_CameraManager.GetActiveCamera();
+    return c && !c->Is2D();
+}

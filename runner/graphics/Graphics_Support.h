@@ -7,6 +7,7 @@
 
 struct CInstance;
 struct IBuffer;
+struct RoomView;
 
 class CCamera {
 public:
@@ -74,3 +75,12 @@ private:
 extern CCameraManager g_CameraManager;
 extern int32_t g_DefaultCameraId;
 CCamera* Camera_CreateDefault();
+
+// The cameras of room views: a new camera from a view (its id), a clone (-1 when the id names none), and the
+// camera's corners in the room (updated first when dirty; false when the id names none).
+int32_t Camera_FromRoomView(const RoomView& view);
+int32_t Camera_CloneId(int32_t id);
+bool Camera_Corners(int32_t id, float xy[8]);
+// Under the version-2 runtime, whether the camera being drawn is not a plain 2D one: sprites are then not
+// culled against the view area and tiled images are drawn once.
+bool Camera_ActiveNot2D();

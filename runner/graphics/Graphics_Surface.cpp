@@ -46,8 +46,6 @@ float BitsFloat(int32_t i) {
 
 DeviceTexture* SurfaceDeviceTexture(const SurfaceRecord* r) { return r ? GR_Texture_GetDeviceTexture(r->textureId) : nullptr; }
 
-void SetViewRect(float x, float y, float w, float h, float angle) { GR_D3D_SetView(x, y, w, h, angle); }
-
 int32_t CreateImpl(int width, int height, int32_t id, bool second, int formatKind) {
     SurfaceRecord* r;
     if (id < 0) {
@@ -178,7 +176,7 @@ bool GR_Surface_SetTarget(int slot, int32_t id) {
         return false;
     }
     GR_D3D_SetViewport(0, 0, r->width, r->height);
-    SetViewRect(0, 0, float(r->width), float(r->height), 0);
+    GR_Frame_SetView(0, 0, float(r->width), float(r->height), 0);
     s_Targets[0] = id;
     GR_InvalidateCullArea();
     return true;
@@ -207,7 +205,7 @@ bool GR_Surface_ResetTarget() {
         GR_GUI_Begin();
     } else if (changed) {
         GR_D3D_SetViewport(frame[0], frame[1], frame[2], frame[3]);
-        SetViewRect(BitsFloat(frame[4]), BitsFloat(frame[5]), BitsFloat(frame[6]), BitsFloat(frame[7]),
+        GR_Frame_SetView(BitsFloat(frame[4]), BitsFloat(frame[5]), BitsFloat(frame[6]), BitsFloat(frame[7]),
                     BitsFloat(frame[8]));
     }
     if (changed) GR_InvalidateCullArea();

@@ -10,6 +10,7 @@
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/TexturesM.h"
@@ -675,7 +676,9 @@ bool GR_Texture_DrawTiledTPE(TPageEntry* e, float xo, float yo, float x, float y
     if (!p) return false;
     if (xs < 0.0001f || ys < 0.0001f) return false;
     FixTarget(e);
-    if (!htiled && !vtiled) return GR_Texture_DrawExtTPE(e, xo, yo, x, y, xs, ys, 0, colour, alpha);
+    // Untiled, or seen through a camera that is not 2D: one image.
+    if ((!htiled && !vtiled) || Camera_ActiveNot2D())
+        return GR_Texture_DrawExtTPE(e, xo, yo, x, y, xs, ys, 0, colour, alpha);
     GR_UpdateCullArea();
     const GRArea& a = g_Transform.viewArea;
     float tw = float(e->oWidth) * xs, th = float(e->oHeight) * ys;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runner/assets/Asset_Services.h"
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Id_Counters.h"
 #include "runner/assets/Room_Table.h"
@@ -470,6 +471,14 @@ void CRoom_Clear(CRoom* room) {
 
 // ---------------------------------------------------------------- copying
 
+namespace {
+// A copied view's camera in the version-2 runtime: a clone of the source's, -1 when that one is gone.
+int32_t CloneViewCamera(int32_t id) {
+  if (!g_Header.version2 || id == -1 || !g_AssetServices.roomCameras.clone) return -1;
+  return g_AssetServices.roomCameras.clone(id);
+}
+}  // namespace
+
 void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
   if (clearFirst) CRoom_Clear(room);
   if (!src) return;
@@ -498,10 +507,13 @@ void CRoom_Assign(CRoom* room, CRoom* src, bool clearFirst, bool fromRecord) {
   room->clearViewFrame = src->clearViewFrame;
   room->clearDisplay = src->clearDisplay;
   for (int i = 0; i < 8; ++i) {
-    int32_t surface = room->views[i]->surfaceId;
+    int32_t surface = room->views[i]->surfaceId, old = room->views[i]->cameraId;
+    int32_t camera = CloneViewCamera(src->views[i]->cameraId);
     *room->views[i] = *src->views[i];
     room->views[i]->surfaceId = surface;
-    room->views[i]->cameraId = -1;  // cameras belong to the version-2 runtime
+    room->views[i]->cameraId = camera;
+    // The camera the view held before is its own: it goes rather than stay behind unreachable.
+    if (g_Header.version2 && old != -1 && g_AssetServices.roomCameras.destroy) g_AssetServices.roomCameras.destroy(old);
   }
   if (src->physicsWorld && g_RoomModuleServices.physicsWorldCopy) {
     room->physicsWorld = g_RoomModuleServices.physicsWorldCopy(src->physicsWorld);

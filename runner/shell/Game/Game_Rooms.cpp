@@ -16,6 +16,9 @@
 #include "runner/shell/RunState.h"
 #include "runner/shell/Shell_Services.h"
 #include "runner/core/Code/Game_Header.h"
+#ifdef ZB_SHELL_HAS_GRAPHICS
+#include "runner/graphics/Graphics_Support.h"
+#endif
 #ifdef ZB_SHELL_HAS_FUNCTION
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/function/Layer/Layer_Manager.h"
@@ -57,13 +60,13 @@ void PlaceCarried(CRoom* room, CInstance* copy) {
   for (CInstance* i = room->activeHead; i; i = i->nextActive)
     if (i->id == copy->id) existing = i;
   if (existing) {
+    // Off its own layer before it takes the copy's state, whose layer fields name a layer of another room.
+    if (existing->onLayer && g_RoomModuleServices.layers.removeInstance)
+      g_RoomModuleServices.layers.removeInstance(room, existing);
     existing->Assign(copy, true);
     ++g_ActiveListEdits;  // it may now be of another object
     existing->RecreatePhysicsBody();
     existing->carriedOver = 1;
-    // Off its old layer first, so that it joins the layer of its depth.
-    if (existing->onLayer && g_RoomModuleServices.layers.removeInstance)
-      g_RoomModuleServices.layers.removeInstance(room, existing);
     existing->layerId = -1;
     existing->onLayer = 0;
     if (g_RoomModuleServices.layers.addInstance) g_RoomModuleServices.layers.addInstance(room, existing);
@@ -106,6 +109,10 @@ CRoom* Game_RoomState(int32_t index) {
 void FreeCarriedInstances() { DeleteCarried(); }
 
 void EndRoom(bool gameEnd) {
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  // The instance camera scripts run on goes with the room.
+  if (g_Header.version2) g_CameraManager.RoomEnd();
+#endif
   CRoom* room = g_CurrentRoom;
   if (!room) return;
   FreeMarked();
@@ -180,6 +187,9 @@ void StartRoom(int32_t index, bool gameStart) {
     CollisionRebuildTree();
   }
   if (!Collision_Tree()) CollisionResetTree();
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  if (g_Header.version2) g_CameraManager.RoomStart();
+#endif
 #ifdef ZB_SHELL_HAS_FUNCTION
   if (g_Header.version2) CLayerManager::RoomStart(room);
 #endif

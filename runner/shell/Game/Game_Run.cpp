@@ -224,6 +224,8 @@ bool Game_LoadGame(const std::string& path) {
 
 void Game_HeaderPass() {
   if (!GetHeaderInformation()) return;
+  // The renderer's switch follows the header: device resets and the kept 2D depth of the version-2 runtime.
+  g_GROptions.versionTwoRuntime = g_Header.version2;
   // The save area is named after the game.
   LoadSave_SetGameName(g_Header.gameName);
   g_BuiltinState.gameSaveId = GetSavePrePend();
@@ -350,6 +352,7 @@ void Game_ShutDownAll() {
 #endif
   // The next game reads its own header: until then no runtime version is chosen, and its clock runs in real time.
   g_Header = GameHeader{};
+  g_GROptions.versionTwoRuntime = false;
   g_TimingSource = TimingSource{};
 }
 

@@ -2,6 +2,8 @@
 // of record version 2 puts its instances on their recorded layers and the step scrolls the layers.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "tests/runner/shell/game/GameFixture.h"
@@ -74,6 +76,23 @@ TEST_F(GameLayersTest, AVersionTwoRoomPlacesItsInstancesAndTheStepScrollsItsLaye
   EXPECT_EQ(x[0], 2);
   EXPECT_EQ(x[1], 4);
   EXPECT_GE(made, 10);  // after the largest stored id
+}
+
+// A persistent instance that comes back into the room that placed it leaves its recorded layer before it takes
+// its travelling state (whose layer fields name a layer of the other room): it is then put on a layer again,
+// and when it goes at the game's end no layer element is left pointing at it.
+TEST_F(GameLayersTest, APersistentInstanceBackInItsRoomIsPutOnALayerAgain) {
+  GiveFirstRoomTwoLayers(game);
+  Write();
+  std::map<int, int> onLayer;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (e != "BeginStep") return;
+    if (self->id == 100002) onLayer[g_Frame] = self->onLayer;
+    if (self->objectIndex == 0 && (g_Frame == 2 || g_Frame == 3)) Call(self, "room_goto", {g_Frame == 2 ? 1.0 : 0.0});
+  };
+  ASSERT_EQ(Run({"-testframes", "5"}), 0);
+  EXPECT_EQ(onLayer[1], 1);
+  EXPECT_EQ(onLayer[5], 1) << "back in the first room";
 }
 
 }  // namespace

@@ -191,7 +191,9 @@ TEST_F(GameSecondRunTest, ASecondGameHandsOutTheIdsOfAFreshProcess) {
   MadeIds fresh = runs[0];
   fresh.type = 0, fresh.system = 0, fresh.fixtureA = 1, fresh.fixtureB = 2, fresh.joint = 1;
   fresh.instance = game.header.lastInstanceId + 1, fresh.tile = game.header.lastTileId + 1;
-  fresh.camera = 1, fresh.surface = 0, fresh.request = 0;  // the loader made the default camera, id 0
+  // The loader made the default camera, id 0, and a camera for each view of each stored room; the running room
+  // has a camera for each of its views.
+  fresh.camera = 1 + 8 * double(game.rooms.size()) + 8, fresh.surface = 0, fresh.request = 0;
   EXPECT_EQ(runs[0], fresh);
   EXPECT_EQ(runs[1], runs[0]);
 }

@@ -144,15 +144,17 @@ TEST_F(GameTimingTest, VersionTwoDataStartsWithTheDefaultCamera) {
     g_React = [&](const std::string& e, CInstance* self) {
       if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
       seen["default"] = CallBuiltinReal(self, "camera_get_default", {});
-      seen["camera 2"] = CallBuiltinReal(self, "camera_get_view_x", {2});
+      seen["cameras"] = g_CameraManager.Count();
       seen["new"] = CallBuiltinReal(self, "camera_create", {});
     };
     ASSERT_EQ(Run({"-testframes", "2"}), 0);
     SCOPED_TRACE("major " + std::to_string(major));
     if (major == 2) {
+      // The default camera, one for each view of each stored room and one for each view of the running room.
+      const double made = 1 + 8 * double(game.rooms.size()) + 8;
       EXPECT_EQ(seen["default"], 0);
-      EXPECT_EQ(seen["camera 2"], -1) << "cleared before the default camera was made";
-      EXPECT_EQ(seen["new"], 1);
+      EXPECT_EQ(seen["cameras"], made) << "cleared before the default camera was made";
+      EXPECT_EQ(seen["new"], made);
     } else {
       EXPECT_EQ(seen["default"], -1);
     }
@@ -178,10 +180,8 @@ TEST_F(GameTimingTest, TheMouseGoesThroughTheViewsCameraInVersionTwo) {
     g_React = [&](const std::string& e, CInstance* self) {
       if (self->id != 100001) return;
       if (e == "BeginStep" && g_Frame == 1) {
-        if (camera) {
-          double id = CallBuiltinReal(self, "camera_create_view", {double(w), 0, double(w), double(h)});
-          CallBuiltinReal(self, "view_set_camera", {0, id});
-        }
+        double id = camera ? CallBuiltinReal(self, "camera_create_view", {double(w), 0, double(w), double(h)}) : -1;
+        CallBuiltinReal(self, "view_set_camera", {0, id});
         IO_OnMouseMove(96, 54);
       }
       if (e == "Step" && g_Frame == 3) {
