@@ -34,7 +34,7 @@ set(ZB_UNITY_ALONE
   game/world/blocks/Bricks.cpp
   game/world/characters/SideQuests.cpp
   game/world/enemies/castle/FireSnake.cpp
-  game/world/enemies/crawlers/Nipper.cpp
+  game/world/enemies/plants/Nipper.cpp
   game/world/enemies/crawlers/Urchin.cpp
   game/world/enemies/walkers/Pokey.cpp
   game/world/enemies/walkers/Walkers.cpp
