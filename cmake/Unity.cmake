@@ -13,46 +13,6 @@ set(ZB_UNITY_ALONE
   # Clashes with a file before them.
   bench/function/ActionBench.cpp
   bench/function/WorldBench.cpp
-  game/editor/EditorDraw.cpp
-  game/editor/EditorWindows.cpp
-  game/editor/ModifierWindow.cpp
-  game/editor/Previews.cpp
-  game/editor/Resize.cpp
-  game/editor/TilePalette.cpp
-  game/frontend/MainMenu.cpp
-  game/frontend/MessageBox.cpp
-  game/frontend/Persistent.cpp
-  game/frontend/Title.cpp
-  game/level/Environment.cpp
-  game/level/Hud.cpp
-  game/level/LevelCatalogue.cpp
-  game/level/LevelEnd.cpp
-  game/level/Modifiers.cpp
-  game/level/SharedScripts.cpp
-  game/level/TileCatalogue.cpp
-  game/world/blocks/Blocks.cpp
-  game/world/blocks/Bricks.cpp
-  game/world/characters/SideQuests.cpp
-  game/world/enemies/castle/FireSnake.cpp
-  game/world/enemies/crawlers/Nipper.cpp
-  game/world/enemies/crawlers/Urchin.cpp
-  game/world/enemies/walkers/Pokey.cpp
-  game/world/enemies/walkers/Walkers.cpp
-  game/world/enemies/warbros/SecurityNodes.cpp
-  game/world/enemies/warbros/WarBros.cpp
-  game/world/items/TextModifiers.cpp
-  game/world/platforms/FallingSpike.cpp
-  game/world/platforms/Ropes.cpp
-  game/world/platforms/SkullRafts.cpp
-  game/world/platforms/Tracks.cpp
-  game/world/player/PlayerControl.cpp
-  game/world/player/Slide.cpp
-  game/world/player/Transitions.cpp
-  game/world/scenery/Lava.cpp
-  game/world/scenery/WallTriangles.cpp
-  game/world/scenery/WaterSurface.cpp
-  game/world/weapons/Rockets.cpp
-  game/world/weapons/Weapons.cpp
   platform/gfx/SoftTriangles.cpp
   platform/window/DialogWindow.cpp
   platform/window/Gamepads.cpp
@@ -144,23 +104,6 @@ set(ZB_UNITY_ALONE
   runner/sound/Audio_Voice.cpp
   runner/sound/Builtins/Sound_Builtins.cpp
   runner/sound/Builtins/Sound_Resource_Builtins.cpp
-  tests/game/editor/EditorWindowsTest.cpp
-  tests/game/editor/ModifierWindowTest.cpp
-  tests/game/editor/ResizeTest.cpp
-  tests/game/frontend/PauseAndBannerTest.cpp
-  tests/game/level/HudTest.cpp
-  tests/game/level/ModifiersTest.cpp
-  tests/game/world/blocks/BlocksTest.cpp
-  tests/game/world/blocks/BricksTest.cpp
-  tests/game/world/blocks/SpringsTest.cpp
-  tests/game/world/enemies/warbros/WarBroBossTest.cpp
-  tests/game/world/items/GunModifiersTest.cpp
-  tests/game/world/platforms/FlippersTest.cpp
-  tests/game/world/player/ShoeTest.cpp
-  tests/game/world/player/SlideTest.cpp
-  tests/game/world/scenery/BlowPipesTest.cpp
-  tests/game/world/scenery/LavaTest.cpp
-  tests/game/world/weapons/WeaponsTest.cpp
   tests/platform/gfx/SoftDeviceTest.cpp
   tests/platform/gfx/SoftProgramTest.cpp
   tests/platform/gfx/SoftTrianglesTest.cpp
@@ -198,13 +141,6 @@ set(ZB_UNITY_ALONE
   tests/runner/physics/RegistrationTest.cpp
   tests/runner/physics/WorldTest.cpp
   tests/runner/shell/StartUpTest.cpp
-  tests/runner/shell/game/GameExternalTest.cpp
-  tests/runner/shell/game/GameFilesTest.cpp
-  tests/runner/shell/game/GameFontTest.cpp
-  tests/runner/shell/game/GameParticlesTest.cpp
-  tests/runner/shell/game/GameSecondRunTest.cpp
-  tests/runner/shell/game/GameSkeletonTest.cpp
-  tests/runner/shell/game/GameVectorTest.cpp
   tests/runner/sound/BufferSoundTest.cpp
   tests/runner/sound/OggTest.cpp
   tests/runner/sound/builtins/ResourceBuiltinsTest.cpp

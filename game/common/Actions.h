@@ -33,6 +33,10 @@ inline void EmitLight(Code& c, int32_t sprite, const Value& colour) {
 // instance_destroy of self.
 inline void Destroy(Code& c) { c.call(F_instance_destroy); }
 
+// View 0's left and top edges in the room.
+inline double ViewX(Code& c) { return c.getAt(V_view_xview, 0).real(); }
+inline double ViewY(Code& c) { return c.getAt(V_view_yview, 0).real(); }
+
 // Wholly outside the view grown by 16 pixels (outside_view).
 inline bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 

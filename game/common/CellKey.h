@@ -7,13 +7,16 @@
 
 namespace game {
 
+// The side of a cell in pixels.
+inline constexpr double kCell = 16;
+
 struct CellPosition {
   double x;
   double y;
 };
 
 // The column is everything before the first comma, the row everything after it with further
-// commas dropped; each is read by `real` (empty or non-numeric text gives 0) and times 16.
+// commas dropped; each is read by `real` (empty or non-numeric text gives 0) and times kCell.
 inline CellPosition CellKeyPosition(Code& c, const Value& key) {
   std::string text = key.text(), column, row;
   bool pastComma = false;
@@ -21,7 +24,7 @@ inline CellPosition CellKeyPosition(Code& c, const Value& key) {
     if (ch == ',') pastComma = true;
     else (pastComma ? row : column) += ch;
   }
-  return {c.call(F_real, {column}).real() * 16, c.call(F_real, {row}).real() * 16};
+  return {c.call(F_real, {column}).real() * kCell, c.call(F_real, {row}).real() * kCell};
 }
 
 }  // namespace game

@@ -42,6 +42,9 @@ inline void BodyParts(Code& c, int32_t sprite, const std::vector<int>& frames) {
   c.script(zbl_Script_scr_make_bodyparts, args);
 }
 
+// On the ground: its gravity is off.
+inline bool Standing(Code& c) { return NumberIs(c.get(V_gravity), 0); }
+
 // With a player in the room: it is higher than this instance and strictly within `reach` to either side.
 inline bool PlayerHigherWithin(Code& c, double reach) {
   double x = c.get(V_x).real();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -16,18 +18,20 @@ using game::NumberIs;
 using game::Value;
 using game::editor::CellKey;
 using game::editor::NumberText;
+using game::kLeftButton;
+using game::kRightButton;
+using game::kShift;
+using game::kWhite;
 
 namespace {
 
-constexpr int32_t kLeftButton = 1, kRightButton = 2;
-constexpr int32_t kShift = 16, kLetterC = 67;
-constexpr double kWhite = 16777215;
+constexpr int32_t kLetterC = 67;
 
 // Placing and erasing act only once the brush has waited out its arming press and while the
 // editor has no window open and the cursor is off the toolbar.
 bool MayAct(Code& c) { return NumberIs(c.get(V_ready), 0) && NumberIs(c.of(obj_editor, V_ready), 0); }
 
-struct Section {
+struct SectionSize {
   double width;   // in pixels
   double height;  // in pixels
   bool Holds(double px, double py) const {
@@ -35,7 +39,7 @@ struct Section {
   }
 };
 
-Section EditedSection(Code& c) {
+SectionSize EditedSection(Code& c) {
   return {c.of(obj_editor, V_width).real() * 16, c.of(obj_editor, V_height).real() * 16};
 }
 
@@ -67,7 +71,7 @@ void LayTile(Code& c, const TileBrush& b, double left, double top, double px, do
 
 // The held region, laid from the brush's cell to the right and down; taken cells and cells past
 // the section's right or bottom edge are skipped one by one.
-void Stamp(Code& c, const TileBrush& b, double x, double y, const Section& s) {
+void Stamp(Code& c, const TileBrush& b, double x, double y, const SectionSize& s) {
   for (int i = 0; Value(i) < Value(b.cellsX); ++i) {
     for (int j = 0; Value(j) < Value(b.cellsY); ++j) {
       double px = x + 16 * i, py = y + 16 * j;
@@ -121,7 +125,7 @@ void RunProbes(double x, double y, Spread spread, Visit visit) {
 // those cells hold an entry now. Only whole cells inside the section are kept.
 class LaidCells {
  public:
-  explicit LaidCells(const Section& s)
+  explicit LaidCells(const SectionSize& s)
       : columns_(Cells(s.width)), rows_(Cells(s.height)), laid_(size_t(columns_) * size_t(rows_)) {}
   bool Has(double x, double y) const {
     size_t i;
@@ -146,7 +150,7 @@ class LaidCells {
 };
 
 // Lays the region's top-left tile on every free cell of the section reachable from the brush.
-void Fill(Code& c, const TileBrush& b, double x, double y, const Section& s, Spread spread) {
+void Fill(Code& c, const TileBrush& b, double x, double y, const SectionSize& s, Spread spread) {
   Play(c, snd_magic);
   LaidCells laid(s);
   RunProbes(x, y, spread, [&](double wx, double wy) {
@@ -225,7 +229,7 @@ void zbl_Object_obj_editor_sticky_Mouse_50(CInstance* self, CInstance* other) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   std::string key = CellKey(x, y);
   if (MapHas(c, c.get(V_current_map), key)) return;
-  Section section = EditedSection(c);
+  SectionSize section = EditedSection(c);
   if (!section.Holds(x, y)) return;
   Play(c, snd_rapidfire);
   Value mode = c.get(V_mode);

@@ -2,6 +2,7 @@
 // that turns the mouse into the cursor and the cell under it and moves and clamps the view.
 #include <cmath>
 
+#include "game/common/Actions.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
@@ -9,6 +10,8 @@
 
 using game::Code;
 using game::Value;
+using game::ViewX;
+using game::ViewY;
 using namespace editor;
 
 namespace {
@@ -21,8 +24,6 @@ const char* const kToolbar[] = {"Control",  "Tiles",      "Item",     "Block",  
 constexpr double kScrollSlow = 5, kScrollFast = 15, kEdgeBand = 8;
 constexpr double kMarginX = 160, kMarginY = 120;
 
-double ViewX(Code& c) { return c.getAt(V_view_xview, 0).real(); }
-double ViewY(Code& c) { return c.getAt(V_view_yview, 0).real(); }
 void MoveView(Code& c, double dx, double dy) {
   if (dx != 0) c.setAt(V_view_xview, 0, ViewX(c) + dx);
   if (dy != 0) c.setAt(V_view_yview, 0, ViewY(c) + dy);
@@ -97,7 +98,7 @@ void KeysAndScrolling(Code& c) {
     game::Play(c, snd_chest);
   }
   if (Held(c, kShift)) ResizeKeys(c);
-  else if (c.call(F_mouse_check_button, {kMouseMiddle}).truth()) Drag(c);
+  else if (c.call(F_mouse_check_button, {kMiddleButton}).truth()) Drag(c);
   else ScrollView(c);
 }
 

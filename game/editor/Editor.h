@@ -1,16 +1,26 @@
 // What the editor controller's sources share: its constants and the resize steps its End Step runs.
 #pragma once
 
+#include "game/common/CellKey.h"
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 
 namespace editor {
 
-constexpr int32_t kShift = 16, kControl = 17, kSpace = 32;
-constexpr int32_t kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-constexpr int32_t kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 3;
-constexpr double kCell = 16;
-constexpr double kWhite = 16777215;
+using game::kCell;
+using game::kControl;
+using game::kDown;
+using game::kLeft;
+using game::kLeftButton;
+using game::kMiddleButton;
+using game::kRight;
+using game::kRightButton;
+using game::kShift;
+using game::kSpace;
+using game::kUp;
+using game::kWhite;
 
 // The toolbar strip in screen pixels: the cursor over it means `ready` 1.
 constexpr double kBarLeft = 10, kBarTop = 4, kBarRight = 374, kBarBottom = 32;

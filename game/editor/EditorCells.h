@@ -55,4 +55,7 @@ inline std::string NoteText(const Code& c) {
   return note.isText() ? note.text() : std::string();
 }
 
+// The map of the section the editor shows.
+inline Value SectionData(Code& c) { return c.of(obj_editor, V_section_data); }
+
 }  // namespace game::editor

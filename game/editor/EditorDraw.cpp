@@ -23,7 +23,7 @@ void Rectangle(Code& c, double x1, double y1, double x2, double y2) {
 // Red while the right button erases, else green.
 void Highlight(Code& c) {
   if (!game::NumberIs(c.get(V_ready), 0)) return;
-  if (c.call(F_mouse_check_button, {kMouseRight}).truth()) game::DrawColour(c, 255, 0, 0);
+  if (c.call(F_mouse_check_button, {kRightButton}).truth()) game::DrawColour(c, 255, 0, 0);
   else game::DrawColour(c, 0, 128, 0);
   c.call(F_draw_set_alpha, {0.4});
   double xx = c.get(V_xx).real(), yy = c.get(V_yy).real();

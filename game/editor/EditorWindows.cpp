@@ -6,6 +6,7 @@
 
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 #include "game/editor/EditorCells.h"
@@ -13,16 +14,18 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kAlignCentre;
+using game::kAlignLeft;
+using game::kWhite;
 using game::editor::DestroyButtonsBelow;
 using game::editor::GridX;
 using game::editor::GridY;
 using game::editor::MakeButton;
 using game::editor::NoteText;
+using game::editor::SectionData;
 
 namespace {
 
-constexpr double kWhite = 16777215;
-constexpr int32_t kCentre = 1, kLeftAlign = 0;  // fa_center, fa_left
 constexpr double kMaxSections = 75;
 
 const std::vector<const char*>& Tunes() {
@@ -47,8 +50,6 @@ void CreateChoices(Code& c, const std::vector<const char*>& names, int32_t icons
   c.set(V_image_index, 1);
   for (int i = 0; i < int(names.size()); ++i) MakeButton(c, GridX(i), GridY(i), names[i], names[i], icons, i);
 }
-
-Value SectionData(Code& c) { return c.of(obj_editor, V_section_data); }
 
 }  // namespace
 
@@ -104,7 +105,7 @@ void zbl_Object_obj_ewindow_background_Other_10(CInstance* self, CInstance* othe
 namespace {
 
 // The name typed into the window's text field.
-std::string Typed(Code& c) {
+std::string TypedName(Code& c) {
   Value words = c.of(c.get(V_readkeys), V_words);
   return words.isText() ? words.text() : std::string();
 }
@@ -191,9 +192,9 @@ void zbl_Object_obj_ewindow_section_Other_10(CInstance* self, CInstance* other) 
   Code c("zbl_Object_obj_ewindow_section_Other_10", self, other);
   std::string note = NoteText(c);
   if (note == "?DELETE SECTION") {
-    if (!DeleteSection(c, Typed(c))) return;
+    if (!DeleteSection(c, TypedName(c))) return;
   } else if (note == "?CREATE SECTION") {
-    if (!CreateSection(c, Typed(c))) return;
+    if (!CreateSection(c, TypedName(c))) return;
   } else if (note == "?CLOSE") {
     c.call(F_instance_destroy);
   } else {
@@ -215,7 +216,7 @@ void zbl_Object_obj_ewindow_section_Draw_64(CInstance* self, CInstance* other) {
   c.call(F_event_inherited);
   c.call(F_draw_sprite_ext, {spr_box_level_filter, 0, 98, 63, 1, 1, 0, kWhite, 0.7});
   c.call(F_draw_set_font, {Code::global(V_font)});
-  c.call(F_draw_set_halign, {kCentre});
+  c.call(F_draw_set_halign, {kAlignCentre});
   Value words = c.of(c.get(V_readkeys), V_words);
   if (c.call(F_string_length, {words}) > Value(0)) {
     c.call(F_draw_text, {192, 70, words});
@@ -225,5 +226,5 @@ void zbl_Object_obj_ewindow_section_Draw_64(CInstance* self, CInstance* other) {
     c.call(F_draw_text, {192, 70, refused ? c.get(V_error) : Value("Type a section name!")});
     c.call(F_draw_set_colour, {kWhite});
   }
-  c.call(F_draw_set_halign, {kLeftAlign});
+  c.call(F_draw_set_halign, {kAlignLeft});
 }

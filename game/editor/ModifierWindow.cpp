@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/common/Actions.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 #include "game/editor/Catalogue.h"
@@ -13,12 +14,12 @@ using editor::Kind;
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kWhite;
 using game::editor::MakeButton;
 using game::editor::NoteText;
 
 namespace {
 
-constexpr double kWhite = 16777215;
 constexpr double kTextTab = 3;
 constexpr double kWrap = 292;  // the preview's width, as the text entry measures it
 constexpr double kTextX = 57, kTextY = 66;
@@ -55,7 +56,7 @@ bool IsTextButton(const std::string& note) {
   return false;
 }
 
-Value Typed(Code& c) { return c.of(c.get(V_readmessage), V_words); }
+Value TypedMessage(Code& c) { return c.of(c.get(V_readmessage), V_words); }
 
 // A fresh text entry in message mode, reporting to the window, and the two buttons.
 void LayOutTextPage(Code& c) {
@@ -84,7 +85,7 @@ void DrawMessageBox(Code& c) {
     c.call(F_draw_set_colour, {kWhite});
   };
   if (c.call(F_audio_is_playing, {snd_wrong}).truth()) return warn("Type something first!");
-  if (c.call(F_string_length, {Typed(c)}) > Value(0)) {
+  if (c.call(F_string_length, {TypedMessage(c)}) > Value(0)) {
     c.call(F_draw_text, {kTextX, kTextY, c.get(V_message_preview)});
     return;
   }
@@ -115,7 +116,7 @@ void zbl_Object_obj_ewindow_modifier_Other_10(CInstance* self, CInstance* other)
   std::string note = NoteText(c);
   if (editor::SwitchTab(c, w, note)) return game::Play(c, snd_pistolplus);
   if (IsTextButton(note)) {
-    Value typed = Typed(c);
+    Value typed = TypedMessage(c);
     if (typed.isText() && typed.text().empty()) return game::Play(c, snd_wrong);
     editor::Arm(c, Kind::kModifier, note + typed.text());
   } else if (const editor::Page* p = w.PageOf(note)) {
@@ -127,7 +128,7 @@ void zbl_Object_obj_ewindow_modifier_Other_10(CInstance* self, CInstance* other)
 // The typed text changed: its preview wrapped to the message box.
 void zbl_Object_obj_ewindow_modifier_Other_18(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_ewindow_modifier_Other_18", self, other);
-  c.set(V_message_preview, c.script(zbl_Script_string_make_width, {Typed(c), kWrap}));
+  c.set(V_message_preview, c.script(zbl_Script_string_make_width, {TypedMessage(c), kWrap}));
 }
 
 void zbl_Object_obj_ewindow_modifier_Draw_64(CInstance* self, CInstance* other) {

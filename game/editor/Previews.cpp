@@ -5,19 +5,20 @@
 #include <unordered_map>
 
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Water.h"
 #include "game/editor/Editor.h"
 
 using game::Code;
 using game::Value;
+using game::kBlendMax;
+using game::kBlendNormal;
 using namespace editor;
 
 namespace {
 
-constexpr double kMax = 2, kNormal = 0;  // bm_max, bm_normal
-
-double Width(Code& c) { return c.of(obj_editor, V_width).real(); }
+double EditorWidth(Code& c) { return c.of(obj_editor, V_width).real(); }
 
 }  // namespace
 
@@ -221,15 +222,15 @@ void zbl_Object_obj_watershader_editor_Create_0(CInstance* self, CInstance* othe
 // section's bottom.
 void zbl_Object_obj_watershader_editor_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_watershader_editor_Draw_0", self, other);
-  c.call(F_draw_set_blend_mode, {kMax});
-  double y = c.get(V_y).real(), width = Width(c);
+  c.call(F_draw_set_blend_mode, {kBlendMax});
+  double y = c.get(V_y).real(), width = EditorWidth(c);
   Value sprite = c.get(V_sprite_index), frame = c.get(V_image_index);
   double left = c.getAt(V_view_xview, 0).real(), right = left + c.getAt(V_view_wview, 0).real();
   double first = std::max(0.0, std::floor(left / kCell)), last = std::min(width, std::ceil(right / kCell));
   for (double i = first; Value(i) < Value(last); ++i) c.call(F_draw_sprite, {sprite, frame, kCell * i, y});
   c.call(F_draw_sprite_part_ext,
          {sprite, 0, 0, 14, 1, 1, 0, y + kCell, width * kCell, c.get(V_height).real() * kCell, kWhite, 1});
-  c.call(F_draw_set_blend_mode, {kNormal});
+  c.call(F_draw_set_blend_mode, {kBlendNormal});
 }
 
 // The screen below the water line redrawn through the ripple shader onto the overlay.

@@ -40,18 +40,18 @@ bool LastRowFree(Code& c, double width, double height) {
   return !c.script(zbl_Script_scr_check_tiles_down, {width, height}).truth();
 }
 
-double Width(Code& c) { return c.get(V_width).real(); }
-double Height(Code& c) { return c.get(V_height).real(); }
+double SectionWidth(Code& c) { return c.get(V_width).real(); }
+double SectionHeight(Code& c) { return c.get(V_height).real(); }
 
 void ShrinkWidth(Code& c) {
-  if (!LastColumnFree(c, Width(c), Height(c))) return;
-  c.set(V_width, Width(c) - 1);
+  if (!LastColumnFree(c, SectionWidth(c), SectionHeight(c))) return;
+  c.set(V_width, SectionWidth(c) - 1);
   c.userEvent(1);
 }
 
 void ShrinkHeight(Code& c) {
-  if (!LastRowFree(c, Width(c), Height(c))) return;
-  c.set(V_height, Height(c) - 1);
+  if (!LastRowFree(c, SectionWidth(c), SectionHeight(c))) return;
+  c.set(V_height, SectionHeight(c) - 1);
   Value section = c.get(V_section_data);
   Value level = Entry(c, section, "WATER_LEVEL");
   if (level.isNumber() && level > c.get(V_height))
@@ -67,12 +67,12 @@ namespace editor {
 void ResizeKeys(Code& c) {
   if (Triggered(c, kLeft)) ShrinkWidth(c);
   if (Triggered(c, kRight)) {
-    c.set(V_width, Width(c) + 1);
+    c.set(V_width, SectionWidth(c) + 1);
     c.userEvent(1);
   }
   if (Triggered(c, kUp)) ShrinkHeight(c);
   if (Triggered(c, kDown)) {
-    c.set(V_height, Height(c) + 1);
+    c.set(V_height, SectionHeight(c) + 1);
     c.userEvent(3);
     c.userEvent(1);
   }
@@ -117,7 +117,7 @@ void zbl_Object_obj_editor_Other_13(CInstance* self, CInstance* other) {
   if (!IsMap(c, section)) return;
   Value level = Entry(c, section, "WATER_LEVEL");
   if (!level.isNumber() || !(level > Value(0))) return;
-  Value water = c.call(F_instance_create, {0, (Height(c) - level.real()) * kCell, obj_watershader_editor});
+  Value water = c.call(F_instance_create, {0, (SectionHeight(c) - level.real()) * kCell, obj_watershader_editor});
   c.setOf(water, V_height, level.real() - 1);
   Value colour = Entry(c, section, "WATER_COLOR");
   int32_t sprite = IsText(colour, "Red") ? spr_watertop_r : IsText(colour, "Green") ? spr_watertop_g : spr_watertop;

@@ -3,30 +3,31 @@
 #include <string>
 
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 #include "game/editor/Editor.h"
+#include "game/editor/EditorCells.h"
 
 using game::Code;
 using game::Value;
+using game::kAlignCentre;
+using game::kAlignLeft;
+using game::editor::SectionData;
 using namespace editor;
 
 namespace {
 
-constexpr double kCentre = 1, kLeftAlign = 0;  // fa_center, fa_left
-
 // The four options in the order the window keeps them, with their section keys.
 const char* const kKeys[] = {"DARKNESS", "RAIN", "WATER_LEVEL", "WATER_COLOR"};
 enum Option { kDark = 0, kRain = 1, kLevel = 2, kColour = 3 };
-
-Value Section(Code& c) { return c.of(obj_editor, V_section_data); }
 
 Value GetOption(Code& c, int32_t i) { return c.getAt(V_option, i); }
 
 // Stores an option in the window and in the section.
 void Store(Code& c, int32_t i, const Value& v) {
   c.setAt(V_option, i, v);
-  c.call(F_ds_map_replace, {Section(c), kKeys[i], v});
+  c.call(F_ds_map_replace, {SectionData(c), kKeys[i], v});
 }
 
 Value MakeButton(Code& c, int32_t object, double x, double y, const char* notify) {
@@ -88,7 +89,7 @@ void zbl_Object_obj_ewindow_settings_Create_0(CInstance* self, CInstance* other)
   Code c("zbl_Object_obj_ewindow_settings_Create_0", self, other);
   c.call(F_event_inherited);
   c.set(V_image_index, 3);
-  Value section = Section(c);
+  Value section = SectionData(c);
   for (int32_t i = 0; i < 4; ++i) c.setAt(V_option, i, Entry(c, section, kKeys[i]));
   c.setOf(MakeButton(c, obj_button_toggle, 329, 63, "DARK"), V_toggle, GetOption(c, kDark));
   c.setOf(MakeButton(c, obj_button_toggle, 329, 87, "RAIN"), V_toggle, GetOption(c, kRain));
@@ -120,10 +121,10 @@ void zbl_Object_obj_ewindow_settings_Draw_64(CInstance* self, CInstance* other) 
   Row(c, 135, 1, spr_watertop_r, "Water Color");
   DrawSprite(c, spr_button_m, 0, 305, 111, 0.7);
   DrawSprite(c, spr_button_m, 0, 305, 135, 0.7);
-  c.call(F_draw_set_halign, {kCentre});
+  c.call(F_draw_set_halign, {kAlignCentre});
   c.call(F_draw_text, {326, 118, GetOption(c, kLevel)});
   c.call(F_draw_text, {326, 142, GetOption(c, kColour)});
-  c.call(F_draw_set_halign, {kLeftAlign});
+  c.call(F_draw_set_halign, {kAlignLeft});
 }
 
 // ---------------------------------------------------------------- quit

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 #include "game/editor/EditorCells.h"
@@ -10,14 +12,16 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kControl;
+using game::kGreen;
+using game::kLeftButton;
+using game::kWhite;
 using game::editor::MakeButton;
 using game::editor::NoteText;
 
 namespace {
 
-constexpr int32_t kLeftButton = 1, kControl = 17;
 constexpr int32_t kLeftArrow = 37, kUpArrow = 38, kRightArrow = 39, kDownArrow = 40;
-constexpr double kWhite = 16777215, kGreen = 32768;
 constexpr double kMaxX = 640 - 352, kMaxY = 640 - 136;  // the view's scroll limits in bg_tiles
 
 // The picking area of the window, in screen pixels, all bounds exclusive.

@@ -4,17 +4,23 @@
 
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
+using game::ViewX;
+using game::ViewY;
+using game::kControl;
+using game::kDown;
+using game::kUp;
+using game::kWhite;
 
 namespace {
 
-constexpr double kWhite = 16777215;
 constexpr int32_t kListMode = 0, kDialogMode = 1;
-constexpr int32_t kUp = 38, kDown = 40, kControl = 17;
 
 bool IsNote(const Value& note, const char* text) { return note.isText() && note.text() == text; }
 
@@ -29,9 +35,6 @@ Value FixedButton(Code& c, double x, double y, int32_t sprite, const char* notif
 
 Value Words(Code& c) { return c.of(c.get(V_readkeys), V_words); }
 void ClearWords(Code& c) { c.setOf(c.get(V_readkeys), V_words, ""); }
-
-double ViewX(Code& c) { return c.getAt(V_view_xview, 0).real(); }
-double ViewY(Code& c) { return c.getAt(V_view_yview, 0).real(); }
 
 using game::DrawSprite;
 

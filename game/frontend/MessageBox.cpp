@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <string>
 
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kRed;
+using game::kShift;
+using game::kWhite;
 
 namespace {
 
-constexpr int32_t kShift = 16;
-constexpr double kWhite = 16777215, kRed = 255;
 constexpr double kPageHeight = 54, kPageWidth = 292;
 
 const char* const kNames[] = {"Durian", "Blackberry", "Cashew", "Raspberry",

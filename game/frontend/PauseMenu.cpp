@@ -1,14 +1,17 @@
 // The pause menu: the frozen, blurred picture and Continue, Restart Level and the way back.
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
+using game::kAlt;
+using game::kEnter;
+using game::kShift;
+using game::kWhite;
 
 namespace {
-
-constexpr int32_t kEnter = 13, kShift = 16, kAlt = 18;
-constexpr double kWhite = 16777215;
 
 void DeleteFrozenPicture(Code& c) {
   if (c.call(F_background_exists, {c.get(V_back)}).truth()) c.call(F_background_delete, {c.get(V_back)});

@@ -4,16 +4,20 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
+using game::kAlt;
+using game::kBlack;
+using game::kEnter;
+using game::kWhite;
 
 namespace {
 
-constexpr int32_t kEnter = 13, kAlt = 18;
-constexpr double kWhite = 16777215, kBlack = 0;
 constexpr double kFadeStep = 0.0666666666666667;  // a hair above 1/15: 15 frames from 0 to 1
 constexpr int32_t kBack = -1;  // depth -1 marks an abort: no settings are written
 

@@ -1,13 +1,13 @@
 // The title screen: one of four scenes, the blinking prompt, the menu music and the bloom shader.
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
+using game::kAlt;
 
 namespace {
-
-constexpr int32_t kAlt = 18;
 
 struct Scene {
   double viewX;

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "game/common/Data.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
+using game::kLeftButton;
 
 namespace {
-
-constexpr int32_t kLeftButton = 1;  // mb_left
 
 using game::DrawSprite;
 

@@ -63,7 +63,7 @@ const std::vector<Tune>& Tunes() {
 
 // The first row of the table whose name is the text exactly; none for a value that is no text.
 template <class Row>
-const Row* Find(const std::vector<Row>& rows, const Value& name) {
+const Row* FindRow(const std::vector<Row>& rows, const Value& name) {
   if (!name.isText()) return nullptr;
   std::string text = name.text();
   for (const Row& row : rows)
@@ -77,7 +77,7 @@ const Row* Find(const std::vector<Row>& rows, const Value& name) {
 // light managers' ambient light.
 void zbl_Script_scr_gen_background(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_gen_background", self, other, result, argc, args);
-  const Backdrop* row = Find(Backdrops(), s.arg(0));
+  const Backdrop* row = FindRow(Backdrops(), s.arg(0));
   if (!row) return;
   Value ambient = s.call(F_make_colour_rgb, {row->r, row->g, row->b});
   s.with(obj_lightmanager, [&] { s.set(V_ambientlight, ambient); });
@@ -87,6 +87,6 @@ void zbl_Script_scr_gen_background(CInstance* self, CInstance* other, RValue* re
 // (name): the sound of the music, "Sick" when the name is unknown.
 void zbl_Script_scr_gen_music(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_gen_music", self, other, result, argc, args);
-  const Tune* row = Find(Tunes(), s.arg(0));
+  const Tune* row = FindRow(Tunes(), s.arg(0));
   s.ret(row ? row->sound : Sick);
 }

@@ -373,7 +373,7 @@ const std::vector<Look>& Looks() {
   return looks;
 }
 
-const Look* Find(const Value& name) {
+const Look* FindLook(const Value& name) {
   if (!name.isText()) return nullptr;
   std::string text = name.text();
   for (const Look& look : Looks())
@@ -425,7 +425,7 @@ void Apply(Code& c, const Look& look) {
 // (target, name): gives every instance the target names the editor's look of the named thing.
 void zbl_Script_scr_gen_object_editor(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_gen_object_editor", self, other, result, argc, args);
-  const Look* look = Find(s.arg(1));
+  const Look* look = FindLook(s.arg(1));
   Value target = s.arg(0).integer();
   s.with(target, [&] {
     if (look) Apply(s, *look);

@@ -1,16 +1,18 @@
 // The light manager (darkness and lights), the storm maker (rain and lightning) and the background animator.
 #include <vector>
 
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
+using game::kWhite;
 
 namespace {
 
 constexpr double kSurfaceW = 384, kSurfaceH = 216;
-constexpr double kHalfLight = 0x808080, kWhite = 0xFFFFFF;
+constexpr double kHalfLight = 0x808080;
 constexpr int32_t kBlendNormal = 0, kBlendSubtract = 3;
 constexpr int32_t kLightEvent = 14;
 

@@ -1,12 +1,13 @@
 // The game-wide state: its start values, the reset before a play, and leaving a played level.
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 
 using game::Script;
+using game::kControl;
+using game::kNoone;
 
 namespace {
 
-constexpr double kNone = -4;
-constexpr int32_t kControlKey = 17;  // vk_control
 constexpr double kSideQuests = 6;
 
 }  // namespace
@@ -20,8 +21,8 @@ void zbl_Script_scr_init_globals(CInstance* self, CInstance* other, RValue* resu
   Script::setGlobal(V_zazevstart, 0);
   Script::setGlobal(V_clear, 0);
   Script::setGlobal(V_powerup, 1);
-  Script::setGlobal(V_checkpoint_x, kNone);
-  Script::setGlobal(V_checkpoint_y, kNone);
+  Script::setGlobal(V_checkpoint_x, kNoone);
+  Script::setGlobal(V_checkpoint_y, kNoone);
   Script::setGlobal(V_checkpoint_section, "Main");
   Script::setGlobal(V_post_section, "");
   Script::setGlobal(V_postchange, -1);
@@ -34,8 +35,8 @@ void zbl_Script_scr_init_globals(CInstance* self, CInstance* other, RValue* resu
   Script::setGlobal(V_onoffblock, 0);
   Script::setGlobal(V_onoffblockprev, 0);
   Script::setGlobal(V_waterlevelprev, -1);
-  Script::setGlobal(V_leveldata, kNone);
-  Script::setGlobal(V_level_list, kNone);
+  Script::setGlobal(V_leveldata, kNoone);
+  Script::setGlobal(V_level_list, kNoone);
   Script::setGlobal(V_levelname, "");
   // Never looked up under this name: the main menu sets "Main" before any section is read.
   Script::setGlobal(V_section, "MAIN");
@@ -53,8 +54,8 @@ void zbl_Script_scr_init_globals(CInstance* self, CInstance* other, RValue* resu
 void zbl_Script_scr_clearvars(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_clearvars", self, other, result, argc, args);
   Script::setGlobal(V_zazevstart, 0);
-  Script::setGlobal(V_carrieditem, kNone);
-  Script::setGlobal(V_carriedsprite, kNone);
+  Script::setGlobal(V_carrieditem, kNoone);
+  Script::setGlobal(V_carriedsprite, kNoone);
   Script::setGlobal(V_shallihold, 0);
   Script::setGlobal(V_star, 0);
   // The on/off state of the last checkpoint.
@@ -68,8 +69,8 @@ void zbl_Script_scr_clearvars(CInstance* self, CInstance* other, RValue* result,
   Script::setGlobal(V_clear, 0);
   s.set(V_score, 0);
   Script::setGlobal(V_coins, 0);
-  Script::setGlobal(V_checkpoint_x, kNone);
-  Script::setGlobal(V_checkpoint_y, kNone);
+  Script::setGlobal(V_checkpoint_x, kNoone);
+  Script::setGlobal(V_checkpoint_y, kNoone);
   Script::setGlobal(V_checkpoint_section, "Main");
   Script::setGlobal(V_post_section, "");
 }
@@ -77,7 +78,7 @@ void zbl_Script_scr_clearvars(CInstance* self, CInstance* other, RValue* result,
 // Leaves a played level: for the editor when the play started there, else for the main menu.
 void zbl_Script_scr_return(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_return", self, other, result, argc, args);
-  if (s.call(F_keyboard_check, {kControlKey}).truth()) s.call(F_keyboard_key_release, {kControlKey});
+  if (s.call(F_keyboard_check, {kControl}).truth()) s.call(F_keyboard_key_release, {kControl});
   s.call(F_io_clear);
   s.call(F_keyboard_unset_map);
   Script::setGlobal(V_powerup, 1);

@@ -2,21 +2,26 @@
 // key, which opens the pause menu.
 #include <string>
 
+#include "game/common/Drawing.h"
+#include "game/common/Health.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kAlignLeft;
+using game::kAlignRight;
+using game::kAlt;
+using game::kEnter;
+using game::kFullHealth;
+using game::kWhite;
 
 namespace {
 
-constexpr double kWhite = 16777215;
 constexpr double kBarWidth = 182, kBarHeight = 7;
-constexpr double kFullHealth = 25;
-constexpr int32_t kEnter = 13, kAlt = 18;
-constexpr int32_t kLeft = 0, kRight = 2;
 
-void Sprite(Code& c, int32_t sprite, const Value& frame, double x, double y, const Value& alpha) {
+void DrawHudSprite(Code& c, int32_t sprite, const Value& frame, double x, double y, const Value& alpha) {
   c.call(F_draw_sprite_ext, {sprite, frame, x, y, 1, 1, 0, kWhite, alpha});
 }
 
@@ -31,10 +36,10 @@ std::string Text(Code& c, const Value& v) { return c.call(F_string, {v}).text();
 void DrawBars(Code& c) {
   Value ammo = Code::global(V_ammo);
   if (NumberIs(ammo, 0)) {
-    Sprite(c, spr_healthbar, 0, 2, 4, 1);
+    DrawHudSprite(c, spr_healthbar, 0, 2, 4, 1);
   } else {
     Value maxammo = c.get(V_maxammo);
-    Sprite(c, spr_healthbar, 1, 2, 4, 1);
+    DrawHudSprite(c, spr_healthbar, 1, 2, 4, 1);
     // A gun without a full load to divide by shows an empty gauge.
     double share = maxammo.isNumber() && maxammo.real() != 0 ? ammo.real() / maxammo.real() : 0;
     BarPart(c, spr_healthbar_gray, share * kBarWidth, 6, 19, 0.7);
@@ -47,11 +52,11 @@ void DrawBars(Code& c) {
 
 // Score and coins right-aligned on x = 380, the coin icon just left of the coin count.
 void DrawCounts(Code& c) {
-  c.call(F_draw_set_halign, {kRight});
+  c.call(F_draw_set_halign, {kAlignRight});
   c.call(F_draw_text, {380, 4, c.script(zbl_Script_string_add_zeros, {c.get(V_score), 8})});
   std::string coins = Text(c, Code::global(V_coins));
   double width = c.call(F_string_width, {coins}).real();
-  Sprite(c, spr_coinhud, 0, 366 - width, 16, 1);
+  DrawHudSprite(c, spr_coinhud, 0, 366 - width, 16, 1);
   c.call(F_draw_text, {380, 16, coins});
 }
 
@@ -59,12 +64,12 @@ void DrawCounts(Code& c) {
 
 void zbl_Object_obj_levelmanager_Draw_64(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_levelmanager_Draw_64", self, other);
-  if (NumberIs(c.get(V_heart), 1)) Sprite(c, spr_bloodoverlay, 0, 0, 0, c.get(V_beat));
+  if (NumberIs(c.get(V_heart), 1)) DrawHudSprite(c, spr_bloodoverlay, 0, 0, 0, c.get(V_beat));
   c.call(F_draw_set_font, {Code::global(V_font)});
   DrawBars(c);
   DrawCounts(c);
-  Sprite(c, spr_pmeter, c.get(V_pmeter), 303, 203, 1);
-  c.call(F_draw_set_halign, {kLeft});
+  DrawHudSprite(c, spr_pmeter, c.get(V_pmeter), 303, 203, 1);
+  c.call(F_draw_set_halign, {kAlignLeft});
 }
 
 // Pauses, unless Alt is held (Alt+Enter is the window's) or the level is being finished.

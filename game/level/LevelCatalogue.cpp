@@ -296,7 +296,7 @@ const std::vector<Placement>& Placements() {
   return placements;
 }
 
-const Placement* Find(const Value& name) {
+const Placement* FindPlacement(const Value& name) {
   if (!name.isText()) return nullptr;
   std::string text = name.text();
   for (const Placement& p : Placements())
@@ -324,7 +324,7 @@ void ApplyExtra(Code& c, const Value& id, const Extra& e) {
 void zbl_Script_scr_gen_object_level(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_gen_object_level", self, other, result, argc, args);
   game::CellPosition cell = game::CellKeyPosition(s, s.arg(0));
-  const Placement* p = Find(s.arg(1));
+  const Placement* p = FindPlacement(s.arg(1));
   if (!p) return;
   double x = cell.x + p->dx;
   double y = cell.y + p->dy;

@@ -1,15 +1,16 @@
 // The tense music layer under ghosts, the level-cleared sequence, the hurting strips and the room-wide water.
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kWhite;
 
 namespace {
 
-constexpr double kWhite = 0xFFFFFF;
 constexpr double kGuiCentre = 192;
 constexpr int32_t kCountStart = 540;  // nine silent seconds before the coin count
 constexpr int32_t kTick = 4;

@@ -5,6 +5,7 @@
 #include "game/common/Actions.h"
 #include "game/common/BlockBump.h"
 #include "game/common/Enemy.h"
+#include "game/common/Keys.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -13,10 +14,10 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kControl;
 
 namespace {
 
-constexpr int32_t kControlKey = 17;  // vk_control
 constexpr double kGravity = 0.25;
 constexpr double kFallCap = 4;
 constexpr double kDamageReset = 10;
@@ -424,7 +425,7 @@ void HeldByPlayer(Code& c) {
   Value direct = c.of(player, V_direct);
   c.set(V_x, c.of(player, V_x).real() - 8 + direct.real() * 10);
   c.set(V_y, c.of(player, V_y).real() + 15);
-  if (c.call(F_keyboard_check, {kControlKey}).truth()) {
+  if (c.call(F_keyboard_check, {kControl}).truth()) {
     c.setOf(player, V_holding, 2);
     c.set(V_direct, direct);
   } else if (NumberIs(c.of(player, V_disablecontrols), 0)) {

@@ -3,20 +3,25 @@
 #include <algorithm>
 #include <string>
 
+#include "game/common/CellKey.h"
 #include "game/common/Data.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kCell;
+using game::kControl;
+using game::kNoone;
+using game::kOtherEvent;
+using game::kShift;
 
 namespace {
 
-constexpr double kNone = -4;
-constexpr double kCell = 16;
-constexpr int32_t kOtherEvent = 7, kRoomStart = 4;
-constexpr int32_t kKeyX = 88, kKeyZ = 90, kShift = 16, kControl = 17;
+constexpr int32_t kRoomStart = 4;
+constexpr int32_t kKeyX = 88, kKeyZ = 90;
 constexpr double kForegroundDepth = 9, kBackgroundDepth = 12;
 
 // The player and the forms it enters a section in.
@@ -148,9 +153,9 @@ void MapKeys(Code& c) {
 void FirstEntry(Code& c) {
   if (!NumberIs(Code::global(V_zazevstart), 0)) return;
   Code::setGlobal(V_zazevstart, 1);
-  Code::setGlobal(V_carrieditem, kNone);
+  Code::setGlobal(V_carrieditem, kNoone);
   Code::setGlobal(V_star, 0);
-  if (!NumberIs(Code::global(V_checkpoint_x), kNone)) {
+  if (!NumberIs(Code::global(V_checkpoint_x), kNoone)) {
     c.userEvent(0);
     c.call(F_instance_create, {Code::global(V_checkpoint_x), Code::global(V_checkpoint_y), obj_zazev});
   }
@@ -203,9 +208,9 @@ void RestoreCarriedItem(Code& c) {
       Code::setGlobal(V_shallihold, 2);
       c.set(V_held, 1);
       Value sprite = Code::global(V_carriedsprite);
-      if (!NumberIs(sprite, kNone)) {
+      if (!NumberIs(sprite, kNoone)) {
         c.set(V_sprite_index, sprite);
-        Code::setGlobal(V_carriedsprite, kNone);
+        Code::setGlobal(V_carriedsprite, kNoone);
       }
       Value ammo = Code::global(V_ammo);
       if (game::Above(ammo, 0)) {
@@ -220,13 +225,13 @@ void RestoreCarriedItem(Code& c) {
       Code::setGlobal(V_shallihold, 0);
     }
   }
-  Code::setGlobal(V_carrieditem, kNone);
+  Code::setGlobal(V_carrieditem, kNoone);
 }
 
 void RestoreCarryOver(Code& c) {
   if (NumberIs(Code::global(V_vuruz), 2)) {
     c.call(F_instance_create, {0, 0, obj_raroreshoe});
-  } else if (!NumberIs(Code::global(V_carrieditem), kNone)) {
+  } else if (!NumberIs(Code::global(V_carrieditem), kNoone)) {
     RestoreCarriedItem(c);
   }
   Value star = Code::global(V_star);

@@ -5,27 +5,28 @@
 
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::Script;
 using game::NumberIs;
 using game::Value;
+using game::kControl;
 
 namespace {
 
-constexpr int32_t kControlKey = 17;  // vk_control
 constexpr double kNoTile = -1;
 
 // Item constants and the sprites of the items they name; `object` is what the sprite becomes
 // (-1: nothing), with `showSprite` for the shoes that show their own sprite.
-struct Item {
+struct CarriedItem {
   double constant;
   int32_t sprite;
   int32_t object;
   bool showSprite;
 };
-const Item kItems[] = {
+const CarriedItem kItems[] = {
     {3, spr_mushroom, obj_mushroom, false},
     {-14, spr_raroreshoe, obj_getshoe, false},
     {-15, spr_zavodashoe, obj_getshoe, true},
@@ -42,8 +43,8 @@ const Item kItems[] = {
     {-28, spr_beanstalk, -1, false},
 };
 
-const Item* ItemOfSprite(double sprite) {
-  for (const Item& item : kItems)
+const CarriedItem* ItemOfSprite(double sprite) {
+  for (const CarriedItem& item : kItems)
     if (item.sprite == sprite) return &item;
   return nullptr;
 }
@@ -76,7 +77,7 @@ bool TileAt(Code& c, double x, double y) {
 void zbl_Script_scr_canhold(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_canhold", self, other, result, argc, args);
   if (!Exists(s, obj_zazev)) return;
-  if (!s.call(F_keyboard_check, {kControlKey}).truth()) return;
+  if (!s.call(F_keyboard_check, {kControl}).truth()) return;
   Value player = obj_zazev;
   bool free = NumberIs(s.of(player, V_holding), 0) && NumberIs(s.of(player, V_isduck), 0);
   Value state = s.of(player, V_state);
@@ -89,7 +90,7 @@ void zbl_Script_scr_constant_get_sprite(CInstance* self, CInstance* other, RValu
                                         RValue** args) {
   Script s("zbl_Script_scr_constant_get_sprite", self, other, result, argc, args);
   Value constant = Whole(s.arg(0));
-  for (const Item& item : kItems)
+  for (const CarriedItem& item : kItems)
     if (constant.isNumber() && constant.real() == item.constant) return s.ret(item.sprite);
   s.ret(-1);
 }
@@ -98,7 +99,7 @@ void zbl_Script_scr_sprite_get_constant(CInstance* self, CInstance* other, RValu
                                         RValue** args) {
   Script s("zbl_Script_scr_sprite_get_constant", self, other, result, argc, args);
   Value sprite = Whole(s.arg(0));
-  const Item* item = sprite.isNumber() ? ItemOfSprite(sprite.real()) : nullptr;
+  const CarriedItem* item = sprite.isNumber() ? ItemOfSprite(sprite.real()) : nullptr;
   s.ret(item ? item->constant : -1);
 }
 
@@ -107,7 +108,7 @@ void zbl_Script_scr_sprite_make_object(CInstance* self, CInstance* other, RValue
                                        RValue** args) {
   Script s("zbl_Script_scr_sprite_make_object", self, other, result, argc, args);
   Value sprite = s.arg(2);
-  const Item* item = sprite.isNumber() ? ItemOfSprite(sprite.real()) : nullptr;
+  const CarriedItem* item = sprite.isNumber() ? ItemOfSprite(sprite.real()) : nullptr;
   if (!item || item->object < 0) return;
   Value made = s.call(F_instance_create, {s.arg(0), s.arg(1), item->object});
   if (item->showSprite) s.setOf(made, V_sprite_index, item->sprite);

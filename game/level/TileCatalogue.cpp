@@ -8,10 +8,10 @@
 using game::Code;
 using game::Script;
 using game::Value;
+using game::kCell;
 
 namespace {
 
-constexpr double kCell = 16;
 constexpr double kSolidTileDepth = 9;  // "TILES"; "TILES_BG" tiles are drawn at 12 and never collide
 constexpr int32_t kTilesetColumns = 40;
 constexpr int32_t kClimbNetFirstRow = 27;  // tileset rows from here hold nets, not ladders

@@ -128,11 +128,14 @@ void Sprite_DrawGeneral(CSprite* s, int32_t frame, float left, float top, float 
     if (!PickFrame(s, frame) || s->kind != 0) return;
     float rad = angle * kDegToRad;
     if (!Perspective()) {
+        // The circle round the part drawn at the larger scale's size on both axes, each axis keeping its own
+        // sign so that a mirrored part's circle lies where the part does; it holds the part at any scales.
         float sn = std::sin(rad), cs = std::cos(rad);
-        float m = std::max(xs, ys);
+        float m = std::max(std::fabs(xs), std::fabs(ys));
+        float hw = std::copysign(m, xs) * w * 0.5f, hh = std::copysign(m, ys) * h * 0.5f;
         float r = std::sqrt(w * w + h * h) * m * 0.5f;
-        float cx = x + (cs * w * 0.5f + sn * h * 0.5f) * m;
-        float cy = y - (sn * w * 0.5f - cs * h * 0.5f) * m;
+        float cx = x + cs * hw + sn * hh;
+        float cy = y - sn * hw + cs * hh;
         if (Outside(cx, cy, r)) return;
     }
     bool ok = HasEntries(s) ? GR_Texture_DrawGeneralTPE(Entry(s, frame), left, top, w, h, x, y, xs, ys, rad, c1, c2,

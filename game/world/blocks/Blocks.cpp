@@ -2,6 +2,7 @@
 // them and the running coin chain; the winged block and the spiked block that turn into them.
 #include <cmath>
 
+#include "game/common/CellKey.h"
 #include "game/common/Data.h"
 #include "game/common/Actions.h"
 #include "game/common/Carry.h"
@@ -9,13 +10,14 @@
 #include "game/world/blocks/Blocks.h"
 
 using blocks::Play;
+using blocks::kNothing;
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kCell;
 
 namespace {
 
-constexpr double kNothing = -1;  // a `sprout` holding a coin, not an item
 constexpr int kTripleCells = 3;
 constexpr double kCoinTime = 200;
 
@@ -23,7 +25,7 @@ constexpr double kCoinTime = 200;
 void Coin(Code& c, double dx = 0) { game::Make(c, c.get(V_x).real() + dx, c.get(V_y).real(), obj_blockcoin); }
 
 // The item rising out of the block's cell at dx, shown with its sprite.
-void Item(Code& c, const Value& sprout, double dx = 0) {
+void SproutItem(Code& c, const Value& sprout, double dx = 0) {
   Value sprite = c.script(zbl_Script_scr_constant_get_sprite, {sprout});
   c.setOf(game::Make(c, c.get(V_x).real() + dx, c.get(V_y).real(), obj_powerupsprout), V_sprite_index, sprite);
 }
@@ -55,7 +57,7 @@ void zbl_Object_obj_block_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_Alarm_1", self, other);
   blocks::PutBack(c);
   Value sprout = c.get(V_sprout);
-  if (!NumberIs(sprout, kNothing)) Item(c, sprout);
+  if (!NumberIs(sprout, kNothing)) SproutItem(c, sprout);
   Used(c);
 }
 
@@ -167,7 +169,7 @@ void zbl_Object_obj_block_triple_Alarm_1(CInstance* self, CInstance* other) {
   blocks::PutBack(c);
   for (int i = 0; i < kTripleCells; ++i) {
     Value sprout = c.getAt(V_sprout, i);
-    if (!NumberIs(sprout, kNothing)) Item(c, sprout, 16.0 * i);
+    if (!NumberIs(sprout, kNothing)) SproutItem(c, sprout, 16.0 * i);
   }
   c.set(V_image_index, 1);
 }
@@ -226,7 +228,6 @@ void zbl_Object_obj_blockcoin_Step_0(CInstance* self, CInstance* other) {
 
 namespace {
 
-constexpr double kCell = 16;
 constexpr int32_t kLeftKey = 37, kUpKey = 38, kRightKey = 39, kDownKey = 40;
 
 double Snapped(Code& c, int32_t var) { return c.call(F_round, {c.get(var).real() / kCell}).real() * kCell; }

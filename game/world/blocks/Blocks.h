@@ -17,6 +17,9 @@ using game::Play;
 
 using game::PlayerIn;
 
+// A `sprout` that names no item: a question block gives a coin, a note block nothing.
+inline constexpr double kNothing = -1;
+
 // The player strikes the strip along the underside (the block's bottom row and the one below) in a jump.
 inline bool JumpedAtUnderside(Code& c) {
   game::Box b = game::BoxOf(c);

@@ -1,16 +1,16 @@
 // Blocks that break or give way: the gray blocks and what breaks each, the plain brick, the
 // coloured bricks the player pulls out, and the flip block.
 #include "game/common/Data.h"
+#include "game/common/Keys.h"
 #include "game/world/blocks/Blocks.h"
 
 using blocks::Play;
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kControl;
 
 namespace {
-
-constexpr int32_t kControlKey = 17;  // vk_control
 
 // A gray block breaking with the bump sound first.
 void BumpAndBreak(Code& c) {
@@ -132,7 +132,7 @@ void zbl_Object_obj_mblock_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_bluebrick_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bluebrick_Step_0", self, other);
-  if (!c.call(F_keyboard_check_pressed, {kControlKey}).truth()) return;
+  if (!c.call(F_keyboard_check_pressed, {kControl}).truth()) return;
   game::Box b = game::BoxOf(c);
   if (!blocks::PlayerIn(c, b.left - 2, b.top - 1, b.right + 2, b.bottom - 2)) return;
   if (!c.script(zbl_Script_scr_canhold).truth()) return;

@@ -4,13 +4,13 @@
 #include "game/world/blocks/Blocks.h"
 
 using blocks::Play;
+using blocks::kNothing;
 using game::Code;
 using game::NumberIs;
 using game::Value;
 
 namespace {
 
-constexpr double kNothing = -1;
 constexpr double kLaunch = -5.2;
 constexpr double kHighLaunch = -6.7;
 constexpr double kSproutSpeed = 0.5;

@@ -1,18 +1,19 @@
 // Non-player characters: the lines they read from the text modifiers beside them, the "!" while
 // the player could talk, and the talk itself page by page through the message box.
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/world/characters/Dialogue.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kWhite;
 
 namespace {
 
 constexpr double kNarrator = 9;  // "NPC Noone": its own lines are narration
 constexpr int32_t kTalkKey = 17;
-constexpr double kWhite = 16777215;
 
 // The speaker code of a line found in the NPC's row (row 0) or the row below (the player's answers).
 double Speaker(Code& c, int row) {

@@ -2,17 +2,21 @@
 // and when the remembered NPC's talk is over the quest is cleared with a banner.
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kAlignCentre;
+using game::kAlignLeft;
+using game::kWhite;
 
 namespace {
 
 // The item's progress (`ready`).
-constexpr double kWaiting = 0, kFound = 1, kBringing = 2, kCleared = 3, kDone = 4;
+constexpr double kQuestWaiting = 0, kQuestFound = 1, kQuestBringing = 2, kQuestCleared = 3, kQuestDone = 4;
 // The quest's entry in global.sidequests.
 constexpr double kFaded = 1, kClearedEntry = 2;
 
@@ -22,8 +26,6 @@ constexpr int kBobPhases = 8;
 const char* const kQuestNames[] = {"Tsundere Moon", "Ztar Turmoil", "Hyper Musical",
                                    "Save Mr. Bunny", "Ego Instrument", "Watch It Burn"};
 constexpr int kQuests = 6;
-constexpr double kWhite = 16777215;
-constexpr double kLeft = 0, kCentre = 1;  // fa_left, fa_center
 
 bool ReadyIs(Code& c, double state) { return NumberIs(c.get(V_ready), state); }
 
@@ -48,7 +50,7 @@ void zbl_Object_obj_item_sidequest_Create_0(CInstance* self, CInstance* other) {
   c.set(V_offsetnext, 0);
   c.set(V_text, "");
   c.set(V_npc, game::kNoone);
-  c.set(V_ready, kWaiting);
+  c.set(V_ready, kQuestWaiting);
   c.setAlarm(0, kSparkleEvery);
   c.setAlarm(1, kBobEvery);
 }
@@ -70,7 +72,7 @@ void zbl_Object_obj_item_sidequest_Other_4(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_item_sidequest_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_item_sidequest_Alarm_0", self, other);
-  if (!ReadyIs(c, kWaiting)) return;
+  if (!ReadyIs(c, kQuestWaiting)) return;
   c.call(F_instance_create, {c.get(V_x).real() + 8, c.get(V_y).real() - 8, obj_sparkletrail});
   c.setAlarm(0, kSparkleEvery);
 }
@@ -80,19 +82,19 @@ void zbl_Object_obj_item_sidequest_Alarm_1(CInstance* self, CInstance* other) {
   int phase = c.get(V_offsetnext).integer();
   c.set(V_offset, kBob[((phase % kBobPhases) + kBobPhases) % kBobPhases]);
   c.set(V_offsetnext, (phase + 1) % kBobPhases);
-  if (ReadyIs(c, kWaiting)) c.setAlarm(1, kBobEvery);
+  if (ReadyIs(c, kQuestWaiting)) c.setAlarm(1, kBobEvery);
 }
 
 void zbl_Object_obj_item_sidequest_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_item_sidequest_Alarm_2", self, other);
-  c.set(V_ready, kDone);
+  c.set(V_ready, kQuestDone);
 }
 
 // Found: one puff, 4000 points, and the NPCs take over the item's dialogue.
 void zbl_Object_obj_item_sidequest_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_item_sidequest_Collision_0", self, other);
-  if (!ReadyIs(c, kWaiting)) return;
-  c.set(V_ready, kFound);
+  if (!ReadyIs(c, kQuestWaiting)) return;
+  c.set(V_ready, kQuestFound);
   Value x = c.get(V_x), y = c.get(V_y);
   c.call(F_instance_create, {x, y, obj_smoke});
   c.userEvent(0);
@@ -114,12 +116,12 @@ void zbl_Object_obj_item_sidequest_Other_10(CInstance* self, CInstance* other) {
 void zbl_Object_obj_item_sidequest_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_item_sidequest_Step_0", self, other);
   Value npc = c.get(V_npc);
-  if (ReadyIs(c, kFound) && !NumberIs(npc, game::kNoone) && !NumberIs(c.of(npc, V_ready), 0)) {
-    c.set(V_ready, kBringing);
+  if (ReadyIs(c, kQuestFound) && !NumberIs(npc, game::kNoone) && !NumberIs(c.of(npc, V_ready), 0)) {
+    c.set(V_ready, kQuestBringing);
     return;
   }
-  if (ReadyIs(c, kBringing) && NumberIs(c.of(npc, V_ready), 0) && !game::Exists(c, obj_messagebox)) {
-    c.set(V_ready, kCleared);
+  if (ReadyIs(c, kQuestBringing) && NumberIs(c.of(npc, V_ready), 0) && !game::Exists(c, obj_messagebox)) {
+    c.set(V_ready, kQuestCleared);
     game::Play(c, snd_powershot);
     int quest = Quest(c);
     if (quest >= 0) Code::setGlobalAt(V_sidequests, quest, kClearedEntry);
@@ -129,19 +131,19 @@ void zbl_Object_obj_item_sidequest_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_item_sidequest_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_item_sidequest_Draw_0", self, other);
-  if (!ReadyIs(c, kWaiting)) return;
+  if (!ReadyIs(c, kQuestWaiting)) return;
   c.call(F_draw_sprite_ext, {c.get(V_sprite_index), c.get(V_image_index), c.get(V_x),
                              c.get(V_y).real() + c.get(V_offset).real(), 1, 1, 0, kWhite, c.get(V_image_alpha)});
 }
 
 void zbl_Object_obj_item_sidequest_Draw_64(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_item_sidequest_Draw_64", self, other);
-  if (!ReadyIs(c, kCleared)) return;
-  c.call(F_draw_set_halign, {kCentre});
+  if (!ReadyIs(c, kQuestCleared)) return;
+  c.call(F_draw_set_halign, {kAlignCentre});
   c.call(F_draw_set_font, {Code::global(V_font)});
   c.call(F_draw_set_colour, {c.call(F_make_colour_rgb, {248, 192, 40})});
   c.call(F_draw_text_transformed, {192, 24, "Sidequest Cleared!", 2, 2, 0});
   c.call(F_draw_set_colour, {kWhite});
   c.call(F_draw_text, {192, 48, c.get(V_text)});
-  c.call(F_draw_set_halign, {kLeft});
+  c.call(F_draw_set_halign, {kAlignLeft});
 }

@@ -8,7 +8,7 @@ using game::Value;
 
 namespace {
 
-constexpr double kLifetime = 3;
+constexpr double kGunModifierLifetime = 3;
 
 // The touched enemy's gun is the carrier's.
 void GiveGun(Code& c) {
@@ -27,7 +27,7 @@ int32_t BossSlot(const Value& bossStart, const Value& modifierY) {
 
 void zbl_Object_obj_cc_gun_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_gun_Create_0", self, other);
-  c.setAlarm(0, kLifetime);
+  c.setAlarm(0, kGunModifierLifetime);
 }
 
 void zbl_Object_obj_cc_gun_Alarm_0(CInstance* self, CInstance* other) {
@@ -55,7 +55,7 @@ void zbl_Object_obj_cc_gun_Collision_168(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_cc_message_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_message_Create_0", self, other);
-  c.setAlarm(0, kLifetime);
+  c.setAlarm(0, kGunModifierLifetime);
 }
 
 void zbl_Object_obj_cc_message_Alarm_0(CInstance* self, CInstance* other) {

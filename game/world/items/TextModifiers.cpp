@@ -12,7 +12,7 @@ using game::Value;
 
 namespace {
 
-constexpr double kLifetime = 3;
+constexpr double kTextModifierLifetime = 3;
 
 void Remove(Code& c) { c.call(F_instance_destroy); }
 
@@ -42,7 +42,7 @@ void PlaceDestination(Code& c, bool modifierRow) {
 
 void zbl_Object_obj_cc_text_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_cc_text_Create_0", self, other);
-  c.setAlarm(0, kLifetime);
+  c.setAlarm(0, kTextModifierLifetime);
 }
 
 void zbl_Object_obj_cc_text_Alarm_0(CInstance* self, CInstance* other) {

@@ -18,10 +18,10 @@ struct Pipe {
   double direction;
 };
 
-constexpr Pipe kTop{0, -2, 16, -32, 270};
-constexpr Pipe kBottom{0, 2, 16, 16, 90};
-constexpr Pipe kLeft{-2, 0, -16, 0, 0};
-constexpr Pipe kRight{2, 0, 32, 0, 180};
+constexpr Pipe kTopPipe{0, -2, 16, -32, 270};
+constexpr Pipe kBottomPipe{0, 2, 16, 16, 90};
+constexpr Pipe kLeftPipe{-2, 0, -16, 0, 0};
+constexpr Pipe kRightPipe{2, 0, 32, 0, 180};
 
 void EnterPipe(Code& c, const Pipe& pipe) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
@@ -47,22 +47,22 @@ void StartSectionChange(Code& c, double arrival) {
 
 void zbl_Object_obj_warptop_Keyboard_40(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warptop_Keyboard_40", self, other);
-  EnterPipe(c, kTop);
+  EnterPipe(c, kTopPipe);
 }
 
 void zbl_Object_obj_warpbottom_Keyboard_38(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpbottom_Keyboard_38", self, other);
-  EnterPipe(c, kBottom);
+  EnterPipe(c, kBottomPipe);
 }
 
 void zbl_Object_obj_warpleft_Keyboard_39(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpleft_Keyboard_39", self, other);
-  EnterPipe(c, kLeft);
+  EnterPipe(c, kLeftPipe);
 }
 
 void zbl_Object_obj_warpright_Keyboard_37(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warpright_Keyboard_37", self, other);
-  EnterPipe(c, kRight);
+  EnterPipe(c, kRightPipe);
 }
 
 void zbl_Object_obj_postchange_Create_0(CInstance* self, CInstance* other) {

@@ -21,10 +21,10 @@ constexpr double kTurnDelay = 4;
 constexpr double kLandedFrame = 1;
 
 // The turn cycle by `dir` 1 to 4: direction and frame.
-struct Turn {
+struct ArrowTurn {
   double direction, frame;
 };
-constexpr Turn kTurns[] = {{90, 2}, {180, 3}, {90, 2}, {0, 4}};
+constexpr ArrowTurn kTurns[] = {{90, 2}, {180, 3}, {90, 2}, {0, 4}};
 
 // Breaks with a bump and a puff of smoke.
 void BreakWithBump(Code& c) {

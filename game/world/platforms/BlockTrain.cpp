@@ -1,6 +1,7 @@
 // The block train: a still bar of eight blocks that, touched from above, becomes a front and a tail
 // running along the markers, the front laying a block each cell and the tail taking one away.
 #include "game/common/Actions.h"
+#include "game/common/CellKey.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
@@ -9,10 +10,10 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kCell;
 
 namespace {
 
-constexpr double kCell = 16;
 constexpr double kCellSteps = 15;  // steps per cell at speed 1
 constexpr double kKillerLife = 2;
 
@@ -23,7 +24,7 @@ void Snap(Code& c) { c.call(F_move_snap, {kCell, kCell}); }
 void SetTimer(Code& c) { c.setAlarm(0, kCellSteps / c.get(V_speed).real()); }
 
 // An arrow turns a part of the train and puts it on the grid.
-void Turn(Code& c, double direction) {
+void TurnPart(Code& c, double direction) {
   c.set(V_direction, direction);
   Snap(c);
 }
@@ -84,22 +85,22 @@ void zbl_Object_obj_blocktrain_front_Alarm_0(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_blocktrain_front_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_front_Collision_424", self, other);
-  Turn(c, 90);
+  TurnPart(c, 90);
 }
 
 void zbl_Object_obj_blocktrain_front_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_front_Collision_425", self, other);
-  Turn(c, 270);
+  TurnPart(c, 270);
 }
 
 void zbl_Object_obj_blocktrain_front_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_front_Collision_426", self, other);
-  Turn(c, 180);
+  TurnPart(c, 180);
 }
 
 void zbl_Object_obj_blocktrain_front_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_front_Collision_427", self, other);
-  Turn(c, 0);
+  TurnPart(c, 0);
 }
 
 // The front stops itself and the tail, on the grid; the block timer fires once more.
@@ -134,22 +135,22 @@ void zbl_Object_obj_blocktrain_back_Step_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_blocktrain_back_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_back_Collision_424", self, other);
-  Turn(c, 90);
+  TurnPart(c, 90);
 }
 
 void zbl_Object_obj_blocktrain_back_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_back_Collision_425", self, other);
-  Turn(c, 270);
+  TurnPart(c, 270);
 }
 
 void zbl_Object_obj_blocktrain_back_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_back_Collision_426", self, other);
-  Turn(c, 180);
+  TurnPart(c, 180);
 }
 
 void zbl_Object_obj_blocktrain_back_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blocktrain_back_Collision_427", self, other);
-  Turn(c, 0);
+  TurnPart(c, 0);
 }
 
 void zbl_Object_obj_blocktrain_killer_Create_0(CInstance* self, CInstance* other) {

@@ -11,7 +11,7 @@ using game::Value;
 
 namespace {
 
-constexpr double kFallLimit = 1.5;
+constexpr double kPlatformFallLimit = 1.5;
 
 // vspeed held at `limit` at most.
 void CapFall(Code& c, double limit) {
@@ -20,7 +20,7 @@ void CapFall(Code& c, double limit) {
 
 // Falling platform: `ready` phases.
 constexpr double kResting = 0, kTouched = 1, kBelowRoom = 2;
-constexpr double kFallGravity = 0.05;
+constexpr double kPlatformFallGravity = 0.05;
 
 // Donuts.
 constexpr double kDonutCount = 30;  // steps stood on before the drop
@@ -61,7 +61,7 @@ void zbl_Object_obj_platform_falling_Create_0(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_platform_falling_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_falling_Alarm_0", self, other);
-  c.set(V_gravity, kFallGravity);
+  c.set(V_gravity, kPlatformFallGravity);
 }
 
 // Back at its place only while that place is out of sight; else parked below the room, tried
@@ -85,7 +85,7 @@ void zbl_Object_obj_platform_falling_Step_2(CInstance* self, CInstance* other) {
     c.set(V_ready, kTouched);
     c.setAlarm(0, 15);
   }
-  CapFall(c, kFallLimit);
+  CapFall(c, kPlatformFallLimit);
   if (NumberIs(c.get(V_ready), kTouched) && c.get(V_bbox_top) > c.get(V_room_height)) {
     c.set(V_ready, kBelowRoom);
     c.setAlarm(1, 10);
@@ -172,7 +172,7 @@ void zbl_Object_obj_platformtimed_Step_2(CInstance* self, CInstance* other) {
     c.set(V_hspeed, 1);
     c.setAlarm(0, kSecond);
   }
-  CapFall(c, kFallLimit);
+  CapFall(c, kPlatformFallLimit);
   if (!game::Carries(c)) return;
   game::Lift(c);
   Value hspeed = c.get(V_hspeed);

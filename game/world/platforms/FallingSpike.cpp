@@ -10,8 +10,8 @@ using game::Value;
 namespace {
 
 constexpr double kWobbleSteps = 80;
-constexpr double kGravity = 0.25;
-constexpr double kFallLimit = 4;
+constexpr double kSpikeGravity = 0.25;
+constexpr double kSpikeFallLimit = 4;
 constexpr double kBandLeft = 72, kBandRight = 88;  // the trigger band around x
 
 void RemoveSolid(Code& c) {
@@ -36,7 +36,7 @@ void zbl_Object_obj_fallingspike_Step_0(CInstance* self, CInstance* other) {
     c.setAlarm(0, kWobbleSteps);
     return;
   }
-  if (c.get(V_vspeed) > Value(kFallLimit)) c.set(V_vspeed, kFallLimit);
+  if (c.get(V_vspeed) > Value(kSpikeFallLimit)) c.set(V_vspeed, kSpikeFallLimit);
   game::GoneOutsideView(c);
 }
 
@@ -44,7 +44,7 @@ void zbl_Object_obj_fallingspike_Step_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_fallingspike_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_fallingspike_Alarm_0", self, other);
   RemoveSolid(c);
-  c.set(V_gravity, kGravity);
+  c.set(V_gravity, kSpikeGravity);
   c.set(V_image_speed, 0);
   c.set(V_image_index, 0);
 }

@@ -29,10 +29,10 @@ struct Gate {
   bool bumps;      // snd_bump on the first step of a press
 };
 
-constexpr Gate kTop{{0, 15, 63, 17}, {0, -6, 63, 3}, {0, 16, 63, -4}, {0, 0, 63, 15}, true, false};
-constexpr Gate kBottom{{0, 0, 63, -4}, {0, 12, 63, 21}, {0, -1, 63, 19}, {0, 0, 63, 15}, true, true};
-constexpr Gate kLeft{{15, 0, 19, 63}, {-6, 0, 3, 63}, {-4, 0, 16, 63}, {0, 0, 15, 63}, false, true};
-constexpr Gate kRight{{0, 0, -4, 63}, {12, 0, 21, 63}, {-1, 0, 19, 63}, {0, 0, 15, 63}, false, true};
+constexpr Gate kTopGate{{0, 15, 63, 17}, {0, -6, 63, 3}, {0, 16, 63, -4}, {0, 0, 63, 15}, true, false};
+constexpr Gate kBottomGate{{0, 0, 63, -4}, {0, 12, 63, 21}, {0, -1, 63, 19}, {0, 0, 63, 15}, true, true};
+constexpr Gate kLeftGate{{15, 0, 19, 63}, {-6, 0, 3, 63}, {-4, 0, 16, 63}, {0, 0, 15, 63}, false, true};
+constexpr Gate kRightGate{{0, 0, -4, 63}, {12, 0, 21, 63}, {-1, 0, 19, 63}, {0, 0, 15, 63}, false, true};
 
 // The player meets the rectangle, placed at the gate's origin.
 bool PlayerInZone(Code& c, const Rect& r) {
@@ -120,12 +120,12 @@ void Shut(Code& c) {
 
 void zbl_Object_obj_flippers_top_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flippers_top_Create_0", self, other);
-  StartGate(c, kTop);
+  StartGate(c, kTopGate);
 }
 
 void zbl_Object_obj_flippers_top_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flippers_top_Step_0", self, other);
-  Step(c, kTop);
+  Step(c, kTopGate);
 }
 
 void zbl_Object_obj_flippers_top_Alarm_0(CInstance* self, CInstance* other) {
@@ -145,12 +145,12 @@ void zbl_Object_obj_flippers_top_Alarm_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_flippers_bottom_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flippers_bottom_Create_0", self, other);
-  StartGate(c, kBottom);
+  StartGate(c, kBottomGate);
 }
 
 void zbl_Object_obj_flippers_bottom_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flippers_bottom_Step_0", self, other);
-  Step(c, kBottom);
+  Step(c, kBottomGate);
 }
 
 void zbl_Object_obj_flippers_bottom_Alarm_0(CInstance* self, CInstance* other) {
@@ -170,12 +170,12 @@ void zbl_Object_obj_flippers_bottom_Alarm_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_flippers_left_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flippers_left_Create_0", self, other);
-  StartGate(c, kLeft);
+  StartGate(c, kLeftGate);
 }
 
 void zbl_Object_obj_flippers_left_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flippers_left_Step_0", self, other);
-  Step(c, kLeft);
+  Step(c, kLeftGate);
 }
 
 void zbl_Object_obj_flippers_left_Alarm_0(CInstance* self, CInstance* other) {
@@ -195,12 +195,12 @@ void zbl_Object_obj_flippers_left_Alarm_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_flippers_right_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flippers_right_Create_0", self, other);
-  StartGate(c, kRight);
+  StartGate(c, kRightGate);
 }
 
 void zbl_Object_obj_flippers_right_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_flippers_right_Step_0", self, other);
-  Step(c, kRight);
+  Step(c, kRightGate);
 }
 
 void zbl_Object_obj_flippers_right_Alarm_0(CInstance* self, CInstance* other) {

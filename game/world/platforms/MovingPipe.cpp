@@ -1,16 +1,17 @@
 // The moving pipe: a pipe reaching below the room, pushed by arrows under its top or circling,
 // which carries a player on its top and shoves one in its way.
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/world/platforms/Riding.h"
 
 using game::Code;
 using game::NumberIs;
+using game::kWhite;
 
 namespace {
 
 constexpr double kTopRows = 15;  // the top band's rows below y
-constexpr double kWhite = 16777215;
 
 // Arrows under the top band push a pipe on the track.
 void PushByArrowsUnderTop(Code& c) {

@@ -9,10 +9,10 @@
 #include "game/world/platforms/Riding.h"
 
 using game::Code;
+using riding::kHumSteps;
 
 namespace {
 
-constexpr double kHumSteps = 15;
 constexpr double kBlade = 28;  // rows of blade above the block
 
 }  // namespace

@@ -84,6 +84,9 @@ inline void SetOff(Code& c) {
 // A touch rider takes the speed marker's speed.
 inline void TakeSpeed(Code& c) { c.set(V_speed, c.of(game::kOther, V_setspeed)); }
 
+// Steps between the hums of a saw or rope on its track.
+inline constexpr double kHumSteps = 15;
+
 // The engine sound, restarted so that one copy plays.
 inline void Hum(Code& c) {
   game::StopSound(c, snd_engine);

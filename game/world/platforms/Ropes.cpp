@@ -1,6 +1,7 @@
 // Moving ropes: a motor block with a climbable rope under it, pushed by arrows or circling, and its
 // touch-start kind that runs the track once the player climbs on.
 #include "game/common/Actions.h"
+#include "game/common/CellKey.h"
 #include "game/common/Data.h"
 #include "game/common/Rope.h"
 #include "game/common/Script.h"
@@ -9,12 +10,12 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kCell;
+using riding::kHumSteps;
 using riding::kStopped;
 
 namespace {
 
-constexpr double kCell = 16;
-constexpr double kHumSteps = 15;
 constexpr double kClimbing = 3;  // the player's state on a rope
 
 void MakeRope(Code& c) {

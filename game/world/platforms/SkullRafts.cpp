@@ -1,6 +1,7 @@
 // Skull rafts: blocks floating on lava, falling without it, which link into rows at room start; a
 // row stood on drifts right until its front raft meets a wall, then closes up and stays.
 #include "game/common/Actions.h"
+#include "game/common/CellKey.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/world/platforms/Riding.h"
@@ -8,13 +9,13 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kCell;
 
 namespace {
 
-constexpr double kCell = 16;
 constexpr double kSink = 4;  // pixels under its cell's top, and rows held in lava
-constexpr double kFallGravity = 0.25;
-constexpr double kFallLimit = 4;
+constexpr double kRaftFallGravity = 0.25;
+constexpr double kRaftFallLimit = 4;
 constexpr double kDrift = 1;
 
 // The raft whose box holds the point, other than this one.
@@ -33,7 +34,7 @@ bool InLava(Code& c, double rows) {
 // Lifted until only its lowest rows are in lava, and held there; else it falls.
 void Float(Code& c) {
   if (!InLava(c, kSink - 1)) {
-    c.set(V_gravity, kFallGravity);
+    c.set(V_gravity, kRaftFallGravity);
     return;
   }
   while (InLava(c, kSink)) c.add(V_y, -1);
@@ -89,7 +90,7 @@ void zbl_Object_obj_skullraft_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_skullraft_Step_0", self, other);
   if (IsFront(c)) Lead(c);
   Float(c);
-  if (c.get(V_vspeed) > Value(kFallLimit)) c.set(V_vspeed, kFallLimit);
+  if (c.get(V_vspeed) > Value(kRaftFallLimit)) c.set(V_vspeed, kRaftFallLimit);
 }
 
 void zbl_Object_obj_skullraft_Step_2(CInstance* self, CInstance* other) {

@@ -10,8 +10,8 @@ using riding::kStopped;
 
 namespace {
 
-constexpr double kFallGravity = 0.05;
-constexpr double kFallLimit = 1.5;
+constexpr double kTrackFallGravity = 0.05;
+constexpr double kTrackFallLimit = 1.5;
 constexpr double kStopSteps = 60;
 
 }  // namespace
@@ -62,7 +62,7 @@ void zbl_Object_obj_platform_touch_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_platform_touch_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_touch_Alarm_0", self, other);
-  c.set(V_gravity, kFallGravity);
+  c.set(V_gravity, kTrackFallGravity);
 }
 
 // Starts when the player stands on it, falls no faster than 1.5, and carries the player.
@@ -70,7 +70,7 @@ void zbl_Object_obj_platform_touch_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_platform_touch_Step_2", self, other);
   Value type = c.get(V_type);
   if (type < Value(kStopped) && NumberIs(c.get(V_speed), 0) && riding::StandsOn(c)) riding::SetOff(c);
-  if (NumberIs(type, kStopped) && c.get(V_vspeed) > Value(kFallLimit)) c.set(V_vspeed, kFallLimit);
+  if (NumberIs(type, kStopped) && c.get(V_vspeed) > Value(kTrackFallLimit)) c.set(V_vspeed, kTrackFallLimit);
   riding::CarryPlayer(c, true);
 }
 

@@ -1,17 +1,18 @@
 // The dead player: blood splashes, then the play's state cleared and the section restarted at the checkpoint.
+#include "game/common/Health.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::Value;
+using game::kFullHealth;
+using game::kNoone;
 
 namespace {
 
-constexpr double kNone = -4;
 constexpr int32_t kSplashes = 8;
 constexpr int32_t kSplashGap = 7;
 constexpr int32_t kRestartDelay = 200;
-constexpr double kFullHealth = 25;
 
 }  // namespace
 
@@ -37,8 +38,8 @@ void zbl_Object_obj_deadzazev_Alarm_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_deadzazev_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_deadzazev_Alarm_1", self, other);
   Code::setGlobal(V_zazevstart, 0);
-  Code::setGlobal(V_carrieditem, kNone);
-  Code::setGlobal(V_carriedsprite, kNone);
+  Code::setGlobal(V_carrieditem, kNoone);
+  Code::setGlobal(V_carriedsprite, kNoone);
   Code::setGlobal(V_shallihold, 0);
   Code::setGlobal(V_pswitch, 0);
   Code::setGlobal(V_star, 0);

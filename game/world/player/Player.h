@@ -7,6 +7,7 @@
 #include "game/common/Actions.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 
 namespace player {
@@ -14,7 +15,12 @@ namespace player {
 using game::Code;
 using game::Value;
 
-constexpr int32_t kShift = 16, kControl = 17, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+using game::kControl;
+using game::kDown;
+using game::kLeft;
+using game::kRight;
+using game::kShift;
+using game::kUp;
 
 // Comparisons of numbers with the game's tolerance; a value that is no number is never equal.
 using game::Found;

@@ -74,7 +74,7 @@ void Carrying(Code& c) {
   Show(c, zbl_Script_scr_zazevhold);
 }
 
-void Standing(Code& c) {
+void StandingLook(Code& c) {
   c.set(V_mask_index, spr_bigmask);
   if (NumberIs(c.get(V_holding), 0)) {
     EmptyHanded(c);
@@ -99,7 +99,7 @@ void zbl_Object_obj_zazev_Step_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_zazev_Step_2", self, other);
   Value duck = c.get(V_isduck);
   if (NumberIs(duck, 0)) {
-    Standing(c);
+    StandingLook(c);
   } else if (NumberIs(duck, 1)) {
     c.set(V_mask_index, spr_smallmask);
     Show(c, zbl_Script_scr_zazevduck);

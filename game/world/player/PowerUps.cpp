@@ -2,6 +2,7 @@
 // block, and star power.
 #include "game/common/Actions.h"
 #include "game/common/Enemy.h"
+#include "game/common/Health.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -9,10 +10,10 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kFullHealth;
 
 namespace {
 
-constexpr double kFullHealth = 25;
 constexpr double kMushroomHeal = 15;
 constexpr double kPoisonDamage = 15;
 constexpr int32_t kStarTime = 1000;

@@ -1,4 +1,6 @@
 // The shoe: lying in the level (a carriable item the player mounts from above) and ridden.
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "game/common/Sound.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -6,11 +8,12 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kShift;
+using game::kSpace;
+using game::kWhite;
 
 namespace {
 
-constexpr double kWhite = 16777215;
-constexpr int32_t kShift = 16, kSpace = 32;
 constexpr double kRiding = 2;
 constexpr double kRiderHolding = 3;
 constexpr int32_t kBobGap = 2;

@@ -1,23 +1,28 @@
 // The player's two driven runs: the slide down slopes and the run along walls and ceilings.
 #include "game/common/Actions.h"
+#include "game/common/Drawing.h"
 #include "game/common/Enemy.h"
 #include "game/common/Data.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kDown;
+using game::kLeft;
+using game::kRight;
+using game::kShift;
+using game::kWhite;
 
 namespace {
 
-constexpr double kWhite = 16777215;
-constexpr int32_t kShift = 16, kLeft = 37, kRight = 39, kDown = 40;
 constexpr double kSlopePush = 0.1;
 constexpr double kTopSpeed = 3;
 constexpr double kBrake = 0.1;
 constexpr double kStopped = 0.05;
-constexpr double kRunSpeed = 3;
+constexpr double kWallRunSpeed = 3;
 constexpr double kRunMinimum = 1.6;
 
 
@@ -41,7 +46,7 @@ void DrivePlayer(Code& c) {
 }
 
 // Ahead within the next step's travel, between 4 pixels below the box top and 1 above its bottom.
-bool WallAhead(Code& c) {
+bool WallAheadOfRun(Code& c) {
   double hspeed = c.real(V_hspeed), top = c.real(V_bbox_top) + 4, bottom = c.real(V_bbox_bottom) - 1;
   double left = c.real(V_bbox_left), right = c.real(V_bbox_right);
   if (c.get(V_hspeed) > Value(0)) return SolidIn(c, right, top, right + 1 + hspeed, bottom);
@@ -92,7 +97,7 @@ void zbl_Object_obj_slider_Step_0(CInstance* self, CInstance* other) {
   } else {
     c.set(V_friction, 0);
   }
-  if (WallAhead(c)) c.call(F_instance_destroy);
+  if (WallAheadOfRun(c)) c.call(F_instance_destroy);
 }
 
 // Dust where a slope lies under either corner.
@@ -134,8 +139,8 @@ void zbl_Object_obj_slider_Destroy_0(CInstance* self, CInstance* other) {
 
 namespace {
 
-// The wall run. `Run` keeps the destroy to one call while the step goes on after it.
-struct Run {
+// The wall run. `WallRun` keeps the destroy to one call while the step goes on after it.
+struct WallRun {
   Code& c;
   bool ended = false;
 
@@ -208,7 +213,7 @@ struct Run {
   void CheckPace() {
     bool free = !SolidAt(c.get(V_x).real(), c.get(V_y).real());
     if (c.get(V_speed) >= Value(kRunMinimum) && free) {
-      if (c.get(V_speed) > Value(kRunSpeed)) c.set(V_speed, kRunSpeed);
+      if (c.get(V_speed) > Value(kWallRunSpeed)) c.set(V_speed, kWallRunSpeed);
       return;
     }
     SetPlayer(V_speed, c.get(V_speed));
@@ -262,7 +267,7 @@ void zbl_Object_obj_wallrunner_Create_0(CInstance* self, CInstance* other) {
   });
   c.set(V_image_speed, 0.3);
   c.set(V_direction, 90);
-  c.set(V_speed, kRunSpeed);
+  c.set(V_speed, kWallRunSpeed);
   c.set(V_direct, 1);
 }
 
@@ -272,7 +277,7 @@ void zbl_Object_obj_wallrunner_Step_0(CInstance* self, CInstance* other) {
     c.call(F_instance_destroy);
     return;
   }
-  Run run{c};
+  WallRun run{c};
   c.set(V_sprite_index, c.script(zbl_Script_scr_zazevrun));
   run.SetPlayer(V_x, c.get(V_x));
   run.SetPlayer(V_y, c.get(V_y).real() - 2);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Sound.h"
 #include "game/common/Actions.h"
 #include "game/common/Script.h"
@@ -10,11 +11,11 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kNoone;
+using game::kWhite;
 
 namespace {
 
-constexpr double kWhite = 16777215;
-constexpr double kNone = -4;
 constexpr double kHiddenSpeed = 3;
 constexpr double kRiseSpeed = 6;
 constexpr double kLaunchTop = -33;
@@ -65,7 +66,7 @@ void zbl_Object_obj_warpzazev_Create_0(CInstance* self, CInstance* other) {
   c.set(V_ready, 0);
   c.set(V_cannon, 0);
   c.set(V_holding, 0);
-  c.set(V_myitem, kNone);
+  c.set(V_myitem, kNoone);
   c.set(V_isflashing, 0);
   c.set(V_direct, 1);
   c.set(V_depth, 11);
@@ -322,7 +323,7 @@ void zbl_Object_obj_doorzazev_Create_0(CInstance* self, CInstance* other) {
   c.set(V_sprite_index, c.script(zbl_Script_scr_zazevwarp));
   c.setAlarm(0, 27);
   c.set(V_holding, 0);
-  c.set(V_myitem, kNone);
+  c.set(V_myitem, kNoone);
 }
 
 void zbl_Object_obj_doorzazev_Alarm_0(CInstance* self, CInstance* other) {

@@ -26,8 +26,8 @@ struct Pipe {
 
 constexpr Pipe kTop{-1, true, 0, {0, -80, 32, 0}};
 constexpr Pipe kBottom{1, true, 16, {0, 16, 32, 96}};
-constexpr Pipe kLeft{-1, false, 0, {-80, 0, 0, 32}};
-constexpr Pipe kRight{1, false, 16, {16, 0, 96, 32}};
+constexpr Pipe kLeftPipe{-1, false, 0, {-80, 0, 0, 32}};
+constexpr Pipe kRightPipe{1, false, 16, {16, 0, 96, 32}};
 
 // The level manager's `switchon` is a number equal to 0 (no P-switch running).
 bool Blowing(Code& c) {
@@ -57,7 +57,7 @@ void Stream(Code& c, const Pipe& p, int32_t alarm, int32_t offset, int32_t delta
 }
 
 // A wall on the line just ahead of the player stops the side pipes' push.
-bool WallAhead(Code& c, const Pipe& p) {
+bool WallAheadOfPipe(Code& c, const Pipe& p) {
   Value player = obj_zazev;
   double x = c.of(player, V_x).real() + p.way * kWallProbe;
   return game::InRect(c, x, c.of(player, V_bbox_top).real(), x, c.of(player, V_y).real() + 31, obj_solid);
@@ -67,7 +67,7 @@ bool WallAhead(Code& c, const Pipe& p) {
 void PushPlayer(Code& c, const Pipe& p) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   if (!game::PlayerIn(c, x + p.zone[0], y + p.zone[1], x + p.zone[2], y + p.zone[3])) return;
-  if (!p.across && WallAhead(c, p)) return;
+  if (!p.across && WallAheadOfPipe(c, p)) return;
   Value speed = c.of(obj_zazev, p.Speed());
   bool short_of_limit = p.way < 0 ? speed > Value(-kLimit) : speed < Value(kLimit);
   if (!short_of_limit || !Blowing(c)) return;
@@ -132,17 +132,17 @@ void zbl_Object_obj_blowpipe_left_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_blowpipe_left_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blowpipe_left_Alarm_0", self, other);
-  Stream(c, kLeft, 0, V_offset, V_delta, true);
+  Stream(c, kLeftPipe, 0, V_offset, V_delta, true);
 }
 
 void zbl_Object_obj_blowpipe_left_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blowpipe_left_Alarm_1", self, other);
-  Stream(c, kLeft, 1, V_offset2, V_delta2, false);
+  Stream(c, kLeftPipe, 1, V_offset2, V_delta2, false);
 }
 
 void zbl_Object_obj_blowpipe_left_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blowpipe_left_Step_0", self, other);
-  PushPlayer(c, kLeft);
+  PushPlayer(c, kLeftPipe);
 }
 
 void zbl_Object_obj_blowpipe_right_Create_0(CInstance* self, CInstance* other) {
@@ -152,17 +152,17 @@ void zbl_Object_obj_blowpipe_right_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_blowpipe_right_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blowpipe_right_Alarm_0", self, other);
-  Stream(c, kRight, 0, V_offset, V_delta, true);
+  Stream(c, kRightPipe, 0, V_offset, V_delta, true);
 }
 
 void zbl_Object_obj_blowpipe_right_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blowpipe_right_Alarm_1", self, other);
-  Stream(c, kRight, 1, V_offset2, V_delta2, false);
+  Stream(c, kRightPipe, 1, V_offset2, V_delta2, false);
 }
 
 void zbl_Object_obj_blowpipe_right_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_blowpipe_right_Step_0", self, other);
-  PushPlayer(c, kRight);
+  PushPlayer(c, kRightPipe);
 }
 
 void zbl_Object_obj_blownbubble_Create_0(CInstance* self, CInstance* other) {

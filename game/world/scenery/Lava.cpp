@@ -1,18 +1,19 @@
 // Lava and quicksand: lava hits the player for its whole health in every step of contact and
 // lights the dark; quicksand slows a fall to half a pixel a step and lets a fresh jump hop out.
 #include "game/common/Actions.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kShift;
 
 namespace {
 
 constexpr double kLavaDamage = 25;
-constexpr double kAnimation = 0.15;
-constexpr double kShift = 16;
+constexpr double kLavaAnimation = 0.15;
 constexpr double kHop = -3.85;
 constexpr double kSinkLimit = 0.5;
 
@@ -22,7 +23,7 @@ Value LavaLight(Code& c) { return c.call(F_make_colour_rgb, {64, 40, 16}); }
 
 void zbl_Object_obj_lava_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lava_Create_0", self, other);
-  c.set(V_image_speed, kAnimation);
+  c.set(V_image_speed, kLavaAnimation);
 }
 
 // The hit clears the player's invincibility first, so it always lands.
@@ -60,7 +61,7 @@ void zbl_Object_obj_lava_stretch_Draw_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_quicksand_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_quicksand_Create_0", self, other);
-  c.set(V_image_speed, kAnimation);
+  c.set(V_image_speed, kLavaAnimation);
 }
 
 // Sand under sand shows no surface.

@@ -8,11 +8,11 @@ using game::Code;
 
 namespace {
 
-constexpr double kAnimation = 0.15;
+constexpr double kSceneryAnimation = 0.15;
 
 // Animates, and adds a hurting part at the own place moved by dy.
 void HurtingBlock(Code& c, int32_t hurt, double dy) {
-  c.set(V_image_speed, kAnimation);
+  c.set(V_image_speed, kSceneryAnimation);
   c.call(F_instance_create, {c.get(V_x), c.get(V_y).real() + dy, hurt});
 }
 
@@ -33,7 +33,7 @@ void zbl_Object_obj_zodacorpse_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_vine_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_vine_Create_0", self, other);
-  c.set(V_image_speed, kAnimation);
+  c.set(V_image_speed, kSceneryAnimation);
 }
 
 // The hurting line lies on the row just above the muncher's top.

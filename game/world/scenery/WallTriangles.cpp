@@ -8,7 +8,7 @@ using game::Value;
 
 namespace {
 
-constexpr double kRunSpeed = 2.9;
+constexpr double kRampRunSpeed = 2.9;
 
 void Lay(Code& c, int32_t piece) { c.call(F_instance_create, {c.get(V_x), c.get(V_y), piece}); }
 
@@ -27,15 +27,15 @@ bool PointMeets(Code& c, double dx, double dy, int32_t object) {
 
 // One triangle's mirror: `way` 1 for the right triangle, -1 for the left one; the probes and the
 // runner's place are measured from the cell's left edge.
-struct Run {
+struct Ramp {
   double way;
   double wallX;      // the cell diagonally above, into which the ramp leads
   double upX;        // the up-run runner's x
   double dropX;      // the cell diagonally below on the low side
   double downX;      // the down-run runner's x
 };
-constexpr Run kRight{1, 24, 0, -8, -16};
-constexpr Run kLeft{-1, -8, 16, 24, 32};
+constexpr Ramp kRightRamp{1, 24, 0, -8, -16};
+constexpr Ramp kLeftRamp{-1, -8, 16, 24, 32};
 
 // The runner and what it is given: `direct` (0 keeps its own) and `direction` (0 keeps its own).
 void MakeRunner(Code& c, double dx, double dy, double direct, double direction) {
@@ -48,11 +48,11 @@ void MakeRunner(Code& c, double dx, double dy, double direct, double direction) 
 
 // Up the wall when running into it towards the high side; down the face when running off the
 // low side over a drop.
-void StartRun(Code& c, const Run& r) {
+void StartRun(Code& c, const Ramp& r) {
   if (!CanRun(c)) return;
   Value hspeed = c.of(game::kOther, V_hspeed);
-  bool uphill = r.way > 0 ? hspeed > Value(kRunSpeed) : hspeed < Value(-kRunSpeed);
-  bool downhill = r.way > 0 ? hspeed < Value(-kRunSpeed) : hspeed > Value(kRunSpeed);
+  bool uphill = r.way > 0 ? hspeed > Value(kRampRunSpeed) : hspeed < Value(-kRampRunSpeed);
+  bool downhill = r.way > 0 ? hspeed < Value(-kRampRunSpeed) : hspeed > Value(kRampRunSpeed);
   if (uphill && PointMeets(c, r.wallX, -8, obj_solid)) {
     MakeRunner(c, r.upX, -32, r.way > 0 ? 0 : -1, 0);
     return;
@@ -70,7 +70,7 @@ void zbl_Object_obj_walltriangle_r_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_walltriangle_r_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_walltriangle_r_Collision_0", self, other);
-  StartRun(c, kRight);
+  StartRun(c, kRightRamp);
 }
 
 void zbl_Object_obj_walltriangle_ir_Create_0(CInstance* self, CInstance* other) {
@@ -85,7 +85,7 @@ void zbl_Object_obj_walltriangle_l_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_walltriangle_l_Collision_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_walltriangle_l_Collision_0", self, other);
-  StartRun(c, kLeft);
+  StartRun(c, kLeftRamp);
 }
 
 void zbl_Object_obj_walltriangle_il_Create_0(CInstance* self, CInstance* other) {

@@ -2,18 +2,21 @@
 // ripple below the line; and the waterfalls, tile by tile or as a whole column.
 #include <cmath>
 
+#include "game/common/CellKey.h"
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Water.h"
 
 using game::Code;
 using game::Value;
+using game::kBlendMax;
+using game::kBlendNormal;
+using game::kCell;
+using game::kWhite;
 
 namespace {
 
-constexpr double kCell = 16;
-constexpr double kMax = 2, kNormal = 0;  // bm_max, bm_normal
-constexpr double kWhite = 16777215;
 constexpr double kWave = 0.15;
 constexpr double kBelowRoom = 48;
 
@@ -34,9 +37,9 @@ void Glide(Code& c) {
 
 // Draws the current frame in bm_max.
 void DrawAdding(Code& c, double x, double y) {
-  c.call(F_draw_set_blend_mode, {kMax});
+  c.call(F_draw_set_blend_mode, {kBlendMax});
   c.call(F_draw_sprite, {c.get(V_sprite_index), c.get(V_image_index), x, y});
-  c.call(F_draw_set_blend_mode, {kNormal});
+  c.call(F_draw_set_blend_mode, {kBlendNormal});
 }
 
 }  // namespace
@@ -71,12 +74,12 @@ void zbl_Object_obj_watershader_Alarm_0(CInstance* self, CInstance* other) {
 // The strip across the room and one tile past it, the body below it.
 void zbl_Object_obj_watershader_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_watershader_Draw_0", self, other);
-  c.call(F_draw_set_blend_mode, {kMax});
+  c.call(F_draw_set_blend_mode, {kBlendMax});
   double y = c.get(V_y).real(), width = c.get(V_room_width).real();
   Value sprite = c.get(V_sprite_index), frame = c.get(V_image_index);
   for (double i = 0; i < std::floor(width / kCell) + 1; ++i) c.call(F_draw_sprite, {sprite, frame, kCell * i, y - 1});
   c.call(F_draw_sprite_part_ext, {sprite, 0, 0, 14, 1, 1, 0, y + 15, width, c.get(V_room_height), kWhite, 1});
-  c.call(F_draw_set_blend_mode, {kNormal});
+  c.call(F_draw_set_blend_mode, {kBlendNormal});
 }
 
 void zbl_Object_obj_watershader_Draw_73(CInstance* self, CInstance* other) {
@@ -119,9 +122,9 @@ void zbl_Object_obj_bloodfall_Draw_0(CInstance* self, CInstance* other) {
   double left = c.getAt(V_view_xview, 0).real();
   if (!(x > Value(left - kCell) && x < Value(left + c.getAt(V_view_wview, 0).real() + kCell))) return;
   double y = c.get(V_y).real();
-  c.call(F_draw_set_blend_mode, {kMax});
+  c.call(F_draw_set_blend_mode, {kBlendMax});
   for (double i = 0; i < std::floor(y / kCell) + 1; ++i)
     c.call(F_draw_sprite, {c.get(V_sprite_index), c.get(V_image_index), x, y - kCell * i});
-  c.call(F_draw_set_blend_mode, {kNormal});
+  c.call(F_draw_set_blend_mode, {kBlendNormal});
   c.call(F_draw_sprite, {spr_splash, c.get(V_image_index), x, y});
 }

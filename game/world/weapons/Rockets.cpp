@@ -1,6 +1,7 @@
 // The rockets (straight, arc and homing) and the grenade: what the rocket launchers, the grenade
 // launcher and the war bros fire. Both end in one obj_explosion at (x - 8, y - 8).
 #include "game/common/Actions.h"
+#include "game/common/Drawing.h"
 #include "game/common/Enemy.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
@@ -9,10 +10,11 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kRed;
+using game::kWhite;
 
 namespace {
 
-constexpr double kWhite = 16777215, kRed = 255;
 constexpr double kStraightGravity = 0.008, kArcGravity = 0.15;
 constexpr double kHomingTurn = 4, kStallSpeed = 0.5;
 

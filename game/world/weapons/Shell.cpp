@@ -11,10 +11,10 @@
 
 using game::Code;
 using game::Value;
+using game::kNoone;
 
 namespace {
 
-constexpr int32_t kNoone = game::kNoone;
 constexpr int kMaxLift = 4096;  // a lift out of slopes never runs past the tallest room
 
 // A shell kind by its sprites: upright, upside down (-1: keeps its sprite), debris sprite and frames.

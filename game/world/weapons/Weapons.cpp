@@ -4,20 +4,25 @@
 #include <functional>
 
 #include "game/common/Actions.h"
+#include "game/common/Drawing.h"
 #include "game/common/Enemy.h"
 #include "game/common/Data.h"
+#include "game/common/Keys.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kControl;
+using game::kGrey;
+using game::kNoone;
+using game::kRed;
+using game::kSpace;
+using game::kWhite;
+using game::kYellow;
 
 namespace {
-
-constexpr int32_t kControl = 17, kSpace = 32;
-constexpr double kGrey = 8421504, kWhite = 16777215, kRed = 255, kYellow = 65535;
-constexpr int32_t kNoone = game::kNoone;
 
 // Ready to fire again: the weapon shows grey from 10 steps after a shot until then.
 bool Reloading(Code& c) {

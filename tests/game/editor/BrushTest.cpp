@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 #include "tests/game/editor/BrushWindowsFixture.h"
@@ -12,8 +13,9 @@
 namespace {
 
 using harness::Value;
+using game::kShift;
 
-constexpr int kShift = 16, kLetterC = 67;
+constexpr int kLetterC = 67;
 
 class BrushTest : public brushwindows::BrushWindowsFixture {
  protected:

@@ -14,7 +14,7 @@ namespace {
 
 using harness::Value;
 
-struct Button {
+struct ShownButton {
   double id, x, y;
   std::string notify;
   double image, frame, sprite;
@@ -28,8 +28,8 @@ class ChoiceWindowTest : public brushwindows::BrushWindowsFixture {
     game.SetVar(Editor(), "ready", 2);
     return w;
   }
-  std::vector<Button> Buttons(CInstance* w) {
-    std::vector<Button> out;
+  std::vector<ShownButton> Buttons(CInstance* w) {
+    std::vector<ShownButton> out;
     double id = game.Var(w, "id").real();
     for (CInstance* b : game.Instances(obj_button)) {
       Value owner = game.Var(b, "notifyto");
@@ -38,7 +38,7 @@ class ChoiceWindowTest : public brushwindows::BrushWindowsFixture {
                      game.Var(b, "notify").text(), game.Var(b, "image").real(), game.Var(b, "frame").real(),
                      game.Var(b, "sprite_index").real()});
     }
-    std::sort(out.begin(), out.end(), [](const Button& a, const Button& b) { return a.id < b.id; });
+    std::sort(out.begin(), out.end(), [](const ShownButton& a, const ShownButton& b) { return a.id < b.id; });
     return out;
   }
   void Press(CInstance* w, const std::string& key) {
@@ -67,8 +67,8 @@ TEST_F(ChoiceWindowTest, TheChoiceGrids) {
     CInstance* w = Open(k.object, "Window");
     EXPECT_EQ(game.Var(w, "image_index").real(), 1);
     EXPECT_EQ(game.Var(w, "num_options").real(), 0);
-    std::vector<Button> icons;
-    for (const Button& b : Buttons(w))
+    std::vector<ShownButton> icons;
+    for (const ShownButton& b : Buttons(w))
       if (b.notify != "CLOSE") icons.push_back(b);
     ASSERT_EQ(icons.size(), k.count);
     for (size_t i = 0; i < k.count; ++i) {
@@ -147,9 +147,9 @@ class SectionWindowTest : public ChoiceWindowTest {
     for (int i = 0; i < n; ++i) game.Script("scr_level_add_section", {"Extra" + std::to_string(i)});
   }
   double Sections() { return game.Builtin("ds_map_size", {game.Global("leveldata")}).real(); }
-  std::vector<Button> SectionButtons() {
-    std::vector<Button> out;
-    for (const Button& b : Buttons(Window()))
+  std::vector<ShownButton> SectionButtons() {
+    std::vector<ShownButton> out;
+    for (const ShownButton& b : Buttons(Window()))
       if (b.y > 80) out.push_back(b);
     return out;
   }
@@ -243,7 +243,7 @@ TEST_F(SectionWindowTest, CreatingAddsAButtonAndStaysOnTheSection) {
   EXPECT_EQ(Count("audio_play_sound", snd_pistolplus), 1);
   // Only "Main" shows the main icon, and only the exact name "Main" is kept from deletion.
   int mains = 0;
-  for (const Button& b : buttons) mains += b.frame == 13;
+  for (const ShownButton& b : buttons) mains += b.frame == 13;
   EXPECT_EQ(mains, 1);
   TypeName("main");
   Press(Window(), "?DELETE SECTION");
@@ -271,7 +271,7 @@ TEST_F(SectionWindowTest, AClickOnASectionSwitchesToIt) {
   AddSections(1);
   OpenSections();
   game.Create(obj_editor_fill_tool, 0, 0);
-  Button extra = SectionButtons()[1];
+  ShownButton extra = SectionButtons()[1];
   SetScreen(int(extra.x) + 4, int(extra.y) + 4);
   game.Step();
   game.MouseDown(1);

@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "game/common/Drawing.h"
 #include "tests/game/editor/EditorFixture.h"
 #include "tests/game/editor/TextLines.h"
 
 namespace {
 
 using harness::Value;
+using game::kWhite;
 
-constexpr double kWhite = 16777215;
 constexpr double kDestinationBlue = 88 + 200 * 256 + 248 * 65536;  // 16304216
 constexpr int kRow = 6;
 

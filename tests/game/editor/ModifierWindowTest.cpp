@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Drawing.h"
+#include "game/common/Keys.h"
 #include "tests/game/editor/TextLines.h"
 #include "tests/game/editor/ToolbarWindowsFixture.h"
 
@@ -14,10 +16,11 @@ using harness::Value;
 using toolbarwindows::Button;
 using toolbarwindows::kItem;
 using toolbarwindows::kModifier;
+using game::kControl;
+using game::kWhite;
 
 constexpr double kPromptColour = 248 + 192 * 256 + 40 * 65536;  // (248, 192, 40)
-constexpr double kWhite = 16777215;
-constexpr int kBackspace = 8, kControl = 17;
+constexpr int kBackspace = 8;
 
 // The wrapped preview without the space the wrap leaves after its last word.
 std::string Trimmed(std::string s) {

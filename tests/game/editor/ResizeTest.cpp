@@ -5,14 +5,18 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/Keys.h"
 #include "tests/game/editor/EditorFixture.h"
 
 namespace {
 
 using editor_test::EditorFixture;
 using harness::Value;
-
-constexpr int kShift = 16, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+using game::kDown;
+using game::kLeft;
+using game::kRight;
+using game::kShift;
+using game::kUp;
 
 class ResizeTest : public EditorFixture {
  protected:

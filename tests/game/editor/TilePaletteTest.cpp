@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/editor/BrushWindowsFixture.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
 
 using harness::Value;
-
-constexpr int kControl = 17, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+using game::kControl;
+using game::kDown;
+using game::kLeft;
+using game::kRight;
+using game::kUp;
 
 class TilePaletteTest : public brushwindows::BrushWindowsFixture {
  protected:

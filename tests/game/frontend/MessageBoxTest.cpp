@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
 
 using harness::Value;
-
-constexpr int kShift = 16;
+using game::kShift;
 
 class MessageBoxTest : public ::testing::Test {
  protected:

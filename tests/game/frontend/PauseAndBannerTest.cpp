@@ -4,13 +4,17 @@
 #include <set>
 #include <string>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
 
 using harness::Value;
-
-constexpr int kEnter = 13, kShift = 16, kUp = 38, kDown = 40, kAlt = 18;
+using game::kAlt;
+using game::kDown;
+using game::kEnter;
+using game::kShift;
+using game::kUp;
 
 class PauseTest : public ::testing::Test {
  protected:

@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
 
 using harness::Value;
-
-constexpr int kEnter = 13, kAlt = 18;
+using game::kAlt;
+using game::kEnter;
 
 CInstance* Keeper(harness::Game& game) { return game.First(obj_persistent); }
 

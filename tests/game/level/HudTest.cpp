@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/GameHarness.h"
 #include "tests/game/level/PlayRoom.h"
 
 namespace {
 
 using harness::Value;
-
-constexpr int kEnter = 13, kAlt = 18;
+using game::kAlt;
+using game::kEnter;
 
 class HudTest : public ::testing::Test {
  protected:

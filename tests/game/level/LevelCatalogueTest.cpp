@@ -14,7 +14,7 @@ using harness::Value;
 
 constexpr double kKeep = -100;  // the variable keeps what the object's Create event gave it
 
-struct Row {
+struct PlacementRow {
   const char* name;
   int32_t object;
   double dx, dy;  // from the cell's corner
@@ -24,7 +24,7 @@ struct Row {
 };
 
 // Every display name with the object it places, where, and what it sets on it.
-const std::vector<Row> kRows = {
+const std::vector<PlacementRow> kPlacementRows = {
     {"Durian", obj_zazev, 8, 0, kKeep, 0, kKeep},
     {"Blackberry", obj_zazev, 8, 0, kKeep, 0, kKeep},
     {"Cashew", obj_zazev, 8, 0, kKeep, 0, kKeep},
@@ -326,8 +326,8 @@ class LevelCatalogueTest : public ::testing::Test {
 harness::Game* LevelCatalogueTest::game_ = nullptr;
 
 TEST_F(LevelCatalogueTest, EveryNamePlacesItsObject) {
-  ASSERT_EQ(kRows.size(), 258u);
-  for (const Row& row : kRows) {
+  ASSERT_EQ(kPlacementRows.size(), 258u);
+  for (const PlacementRow& row : kPlacementRows) {
     SCOPED_TRACE(row.name);
     // No player, and no solid left by an earlier row beside the cell: a spark moves to a block it is made next to.
     for (int32_t leftover : {obj_zazev, obj_solid})

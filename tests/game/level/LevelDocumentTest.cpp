@@ -105,7 +105,7 @@ TEST_F(LevelDocumentTest, LoadingReplacesTheWholeDocument) {
 }
 
 // A level file of one section "Main" with the given WIDTH, HEIGHT, OBJECTS and MARKERS.
-std::string LevelText(const char* width, const char* height, const char* objects, const char* markers) {
+std::string SizedLevelText(const char* width, const char* height, const char* objects, const char* markers) {
   return std::string("{ \"Main\": { \"MUSIC\": \"Sick\", \"WATER_LEVEL\": 0, \"MODIFIERS\": { }, \"DARKNESS\": 0, ") +
          "\"TILES\": { }, \"WIDTH\": " + width + ", \"TILES_BG\": { }, \"WATER_COLOR\": \"Red\", \"HEIGHT\": " + height +
          ", \"BACKGROUND\": \"Wall\", \"OBJECTS\": " + objects + ", \"RAIN\": 0, \"MARKERS\": " + markers + " } }\n";
@@ -139,10 +139,10 @@ TEST_F(LevelDocumentTest, MalformedLevelsAreRefusedAndNothingIsLost) {
        "\"WIDTH\": 250, \"TILES_BG\": { }, \"WATER_COLOR\": \"Red\", \"HEIGHT\": 32, \"BACKGROUND\": \"Wall\", "
        "\"OBJECTS\": { }, \"RAIN\": 0, \"MARKERS\": { } } }\n"},
       {"sectionnumber", "{ \"Main\": 2.5 }\n"},
-      {"widthhuge", LevelText("1e12", "32", "{ }", "{ }")},
-      {"heightzero", LevelText("250", "0", "{ }", "{ }")},
-      {"objectnumber", LevelText("250", "32", "{ \"1,1\": 5 }", "{ }")},
-      {"markerarray", LevelText("250", "32", "{ }", "{ \"1,1\": [1] }")},
+      {"widthhuge", SizedLevelText("1e12", "32", "{ }", "{ }")},
+      {"heightzero", SizedLevelText("250", "0", "{ }", "{ }")},
+      {"objectnumber", SizedLevelText("250", "32", "{ \"1,1\": 5 }", "{ }")},
+      {"markerarray", SizedLevelText("250", "32", "{ }", "{ \"1,1\": [1] }")},
       {"deep", deep + "\n"},
       {"huge", huge},
   };

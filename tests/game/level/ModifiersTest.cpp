@@ -9,7 +9,7 @@ namespace {
 
 using harness::Value;
 
-struct Row {
+struct ModifierRow {
   const char* name;
   int32_t sprite;
   double frame;  // of a fresh preview (frame 0 when the row leaves it)
@@ -19,7 +19,7 @@ struct Row {
 };
 
 // Written from the catalogue table.
-const Row kRows[] = {
+const ModifierRow kModifierRows[] = {
     {"Morvel", spr_mushroom, 1, 0, obj_cc_modifier, 3},
     {"Rarore Shoe", spr_raroreshoe, 0, 0, obj_cc_modifier, -14},
     {"Zudazo Shoe", spr_zudazoshoe, 1, 0, obj_cc_modifier, -17},
@@ -73,7 +73,7 @@ class ModifiersTest : public ::testing::Test {
 };
 
 TEST_F(ModifiersTest, EveryNameMakesItsObjectWithItsConstant) {
-  for (const Row& row : kRows) {
+  for (const ModifierRow& row : kModifierRows) {
     CInstance* made = Place("12,5", row.name, row.object);
     ASSERT_NE(made, nullptr) << row.name;
     EXPECT_EQ(game.Var(made, "x").real(), 192) << row.name;
@@ -120,7 +120,7 @@ TEST_F(ModifiersTest, OtherValuesMakeNothing) {
 }
 
 TEST_F(ModifiersTest, EditorPreviewsOfEveryName) {
-  for (const Row& row : kRows) {
+  for (const ModifierRow& row : kModifierRows) {
     CInstance* p = NewPreview();
     game.Script("scr_gen_modifier_editor", {game.Var(p, "id"), row.name});
     EXPECT_EQ(game.Var(p, "sprite_index").real(), row.sprite) << row.name;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 #include "tests/game/level/PlayRoom.h"
@@ -15,8 +16,7 @@
 namespace {
 
 using harness::Value;
-
-constexpr int kControl = 17;
+using game::kControl;
 
 class ParentsTest : public ::testing::Test {
  protected:

@@ -9,6 +9,9 @@
 
 namespace arena {
 
+// A bump's bounce ends 7 steps after it (a stage per alarm number would give 8).
+constexpr int kBounce = 7;
+
 class BlocksArena : public PlayArena {
  protected:
   void SetUp() override {

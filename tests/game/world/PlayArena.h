@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
@@ -15,7 +16,8 @@ namespace arena {
 
 using harness::Value;
 
-constexpr int kControl = 17, kSpace = 32;
+using game::kControl;
+using game::kSpace;
 
 class PlayArena : public ::testing::Test {
  protected:

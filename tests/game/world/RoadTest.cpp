@@ -5,13 +5,17 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/GameHarness.h"
 
 namespace {
 
 using harness::Value;
-
-constexpr int kEnter = 13, kShift = 16, kLeft = 37, kRight = 39, kDown = 40;
+using game::kDown;
+using game::kEnter;
+using game::kLeft;
+using game::kRight;
+using game::kShift;
 
 // Cells are "column,row" of 16 pixels. Main: a floor two cells deep, three coins, a goomba and a
 // two-cell pipe whose warp leads down to a warp marker that names the arrival in "Second". Second: a
@@ -39,7 +43,7 @@ std::string Floor(int columns) {
   return out;
 }
 
-std::string LevelText() {
+std::string RoadLevelText() {
   std::string text = kLevel;
   text.replace(text.find("FLOOR_MAIN"), 10, Floor(40));
   std::string second = Floor(24);
@@ -87,7 +91,7 @@ class RoadTest : public ::testing::Test {
 
 TEST_F(RoadTest, ALevelWrittenAsTextIsPlayedByKeysToTheGoal) {
   ASSERT_TRUE(game.started());
-  game.WriteSave("Level/Road.json", LevelText());
+  game.WriteSave("Level/Road.json", RoadLevelText());
   for (int i = 0; i < 600 && game.Room() != rm_title; ++i) game.Step();
   ASSERT_EQ(game.Room(), rm_title);
   game.Settle();

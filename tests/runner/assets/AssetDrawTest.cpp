@@ -379,6 +379,19 @@ TEST_F(AssetDrawTest, NegativeGeneralPartsDrawThePartsQuad) {
        2, 3, 0, {kC1, kC2, kC3, kC4}, false},
       {"reaching back from the picture's left into the border", false, 2, 9, -2, -8, 20, 20, 2, 2, 0,
        {kW, kW, kW, kW}, true},
+      // Mirrored parts across each edge of the view: the cull keeps whatever shows.
+      {"both scales negative, across the left edge", false, 1, 1, 10, 8, 10, 20, -2, -2, 0, {kW, kW, kW, kW}, false},
+      {"both scales negative, across the right edge", false, 1, 1, 10, 8, 40, 20, -2, -2, 0, {kW, kW, kW, kW}, false},
+      {"both scales negative, across the top edge", false, 1, 1, 10, 8, 24, 10, -2, -2, 0, {kW, kW, kW, kW}, false},
+      {"both scales negative, across the bottom edge", false, 1, 1, 10, 8, 24, 38, -2, -2, 0, {kW, kW, kW, kW},
+       false},
+      {"both scales negative and unequal, across the bottom edge", false, 1, 1, 10, 8, 20, 46, -1, -3, 0,
+       {kW, kW, kW, kW}, false},
+      {"both scales negative turned, across the left edge", false, 1, 1, 10, 8, 6, 22, -2, -2, -30,
+       {kW, kW, kW, kW}, false},
+      {"mirrored left to right, across the right edge", false, 1, 1, 10, 8, 40, 10, -2, 2, 0, {kW, kW, kW, kW},
+       false},
+      {"upside down, across the bottom edge", false, 1, 1, 10, 8, 10, 40, 2, -2, 0, {kW, kW, kW, kW}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,7 +8,7 @@ using game::Value;
 
 namespace {
 
-constexpr double kRestSteps = 200, kBreathSteps = 100;
+constexpr double kTorchRestSteps = 200, kBreathSteps = 100;
 constexpr double kNear = 32;  // a player within this much to either side holds the breath
 
 // The emitter's place: 2 pixels above the top-left corner.
@@ -43,7 +43,7 @@ void zbl_Object_obj_dinotorch_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_dinotorch_Create_0", self, other);
   game::StrollerContract(c, 0, 60);
   c.set(V_myflames, game::kNoone);
-  c.setAlarm(0, kRestSteps);
+  c.setAlarm(0, kTorchRestSteps);
 }
 
 void zbl_Object_obj_dinotorch_Destroy_0(CInstance* self, CInstance* other) {
@@ -71,7 +71,7 @@ void zbl_Object_obj_dinotorch_Alarm_1(CInstance* self, CInstance* other) {
   c.set(V_sprite_index, spr_dinotorch);
   c.set(V_image_speed, 0.15);
   DestroyFlames(c);
-  c.setAlarm(0, kRestSteps);
+  c.setAlarm(0, kTorchRestSteps);
 }
 
 // The emitter stays on its head.

@@ -10,7 +10,7 @@ using game::Value;
 namespace {
 
 constexpr int kPieces = 4;
-constexpr double kRestSteps = 100;
+constexpr double kSnakeRestSteps = 100;
 constexpr double kPieceDelay = 5;  // steps between the pieces' jumps
 constexpr double kLeap = -3.85, kAirGravity = 0.15;
 
@@ -45,7 +45,7 @@ void zbl_Object_obj_firesnake_Create_0(CInstance* self, CInstance* other) {
   game::Contract(c, 1, 2, 50);
   c.set(V_direct, -1);
   c.set(V_image_speed, 0.15);
-  c.setAlarm(0, kRestSteps);
+  c.setAlarm(0, kSnakeRestSteps);
   for (int i = 0; i < kPieces; ++i)
     c.setAt(V_mypart, i, c.call(F_instance_create, {c.get(V_x), c.get(V_y), obj_firesnake_part}));
 }
@@ -80,7 +80,7 @@ void zbl_Object_obj_firesnake_Step_0(CInstance* self, CInstance* other) {
   if (!game::NumberIs(c.get(V_gravity), 0)) return c.set(V_gravity, kAirGravity);
   if (game::NumberIs(c.get(V_hspeed), 0)) return Face(c);
   c.set(V_hspeed, 0);
-  c.setAlarm(0, kRestSteps);
+  c.setAlarm(0, kSnakeRestSteps);
 }
 
 void zbl_Object_obj_firesnake_Other_24(CInstance* self, CInstance* other) {

@@ -11,6 +11,7 @@
 using game::Code;
 using game::NumberIs;
 using game::Play;
+using game::Standing;
 using game::Throw;
 using game::Value;
 
@@ -98,8 +99,6 @@ struct Bro {
 };
 const Bro kHammerBro = {spr_hammerbro, spr_hammerbro_throw, obj_brohammer, 8, 0, 1.5, snd_hammer, false, {0, 1, 2, 2}};
 const Bro kBombBro = {spr_bombbro, spr_bombbro_throw, obj_brobomb, 0, -1, 2, snd_bombthrow, true, {3, 4, 5, 5}};
-
-bool Standing(Code& c) { return NumberIs(c.get(V_gravity), 0); }
 
 // An obj_blockparent on the row `dy` pixels from the box's edge (negative: above its top, else
 // below its bottom).

@@ -3,17 +3,18 @@
 #include <cmath>
 
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kNoone;
+using game::kWhite;
 
 namespace {
 
-constexpr int32_t kNoone = game::kNoone;
-constexpr double kWhite = 16777215;
 constexpr int kLongestColumn = 4096;  // a chain of links never runs longer than the room is tall
 
 // Whether a segment covers the point (x, y + dy) of this one.

@@ -1,17 +1,13 @@
 // The rex that is squashed once, the spike that throws spike balls, the hoopster that climbs, and
 // the ninji that hops where it stands.
+#include "game/common/Drawing.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
-
-namespace {
-
-constexpr double kWhite = 16777215;
-
-}  // namespace
+using game::kWhite;
 
 // ---------------------------------------------------------------------------------------------
 // obj_rex

@@ -3,16 +3,19 @@
 // each of which sends a patrolling war bro out of its doorway.
 #include "game/common/Actions.h"
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kGreen;
+using game::kRed;
+using game::kWhite;
 
 namespace {
 
-constexpr double kGreen = 32768, kRed = 255, kWhite = 16777215;
 constexpr double kAlarmed = 240, kWakeSpawners = 60, kRest = 60;
 constexpr double kHomingLauncher = spr_rocketlauncher_homing;
 

@@ -12,6 +12,7 @@
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using warbros::kHoming;
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr int kSlots = 3;
 constexpr double kRing = 48;          // the ring's radius
 constexpr double kRingTurn = 0.02;    // radians a step
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kHoming = 418;
 
 struct Point {
   double x, y;

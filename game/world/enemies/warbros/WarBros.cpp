@@ -127,10 +127,11 @@ Value AfterImage(Code& c, double direct) {
 using game::Pace;
 using game::SeesPlayer;
 using warbros::IsGun;
+using warbros::kHoming;
 
 namespace {
 
-constexpr int kHoming = 418, kArc = 417, kGrenades = 420;
+constexpr int kArc = 417, kGrenades = 420;
 
 // The muzzle of a war bro: beside its hands on the side it faces.
 double MuzzleX(Code& c) { return c.get(V_x).real() + 2 * c.get(V_direct).real(); }

@@ -12,6 +12,9 @@ namespace warbros {
 // The weapon a `gun` value names: its whole number, truncated toward zero.
 inline double WholeGun(double gun) { return std::trunc(gun); }
 
+// The homing gun's weapon number.
+inline constexpr int kHoming = 418;
+
 // The gun value is a number that names weapon `n`.
 inline bool IsGun(const game::Value& gun, int n) { return gun.isNumber() && WholeGun(gun.real()) == n; }
 

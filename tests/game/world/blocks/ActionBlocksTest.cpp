@@ -6,10 +6,8 @@
 namespace {
 
 using arena::BlocksArena;
+using arena::kBounce;
 using harness::Value;
-
-// A bump's bounce ends 7 steps after it (a stage per alarm number would give 8).
-constexpr int kBounce = 7;
 
 class ActionBlocksTest : public BlocksArena {
  protected:

@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/Keys.h"
 #include "tests/game/world/BlocksArena.h"
 #include "tests/game/world/SectionArena.h"
 
 namespace {
 
 using arena::BlocksArena;
+using arena::kBounce;
 using harness::Value;
-
-constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-// A bump's bounce ends 7 steps after it (a stage per alarm number would give 8).
-constexpr int kBounce = 7;
+using game::kDown;
+using game::kLeft;
+using game::kRight;
+using game::kUp;
 
 class BlocksTest : public BlocksArena {
  protected:

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
+#include "game/common/Keys.h"
 #include "tests/game/world/BlocksArena.h"
 
 namespace {
 
 using arena::BlocksArena;
 using harness::Value;
-
-constexpr int kShift = 16;
+using game::kShift;
 
 class NoteBlocksTest : public BlocksArena {
  protected:

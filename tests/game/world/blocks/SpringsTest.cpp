@@ -3,6 +3,7 @@
 // propeller block's slowed fall.
 #include <gtest/gtest.h>
 
+#include "game/common/Keys.h"
 #include "tests/game/world/PlayArena.h"
 
 namespace {
@@ -10,8 +11,7 @@ namespace {
 using arena::PlayArena;
 using arena::kControl;
 using harness::Value;
-
-constexpr int kShift = 16;
+using game::kShift;
 
 class SpringsTest : public PlayArena {
  protected:

@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace {
 
-constexpr int kUp = 38;
+using game::kUp;
+
 constexpr double kDoorX = 96, kDoorY = 112;  // the door covers x 96..111, y 96..127
 constexpr double kInDoorX = 104, kInDoorY = 96;
 constexpr int kFreeze = 16;  // the screen freeze of the exit, and a step to spare

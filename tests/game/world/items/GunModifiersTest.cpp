@@ -13,7 +13,7 @@ using arena::PlayArena;
 using harness::Value;
 
 constexpr double kPistol = spr_pistol, kLaser = spr_laser, kFlamethrower = spr_flamethrower;
-constexpr double kCellX = 160, kCellY = 96;
+constexpr double kModifierX = 160, kModifierY = 96;
 
 class GunModifiersTest : public PlayArena {
  protected:
@@ -24,7 +24,7 @@ class GunModifiersTest : public PlayArena {
   }
   // The boss placed on the modifier cell's column with its three pistols.
   CInstance* Boss(double y) {
-    CInstance* boss = game.Create(obj_warbro_pentagram, kCellX + 8, y);
+    CInstance* boss = game.Create(obj_warbro_pentagram, kModifierX + 8, y);
     game.SetVar(boss, "gun", game.Builtin("array_create", {3, kPistol}));
     return boss;
   }
@@ -53,9 +53,9 @@ TEST_F(GunModifiersTest, TheCarrierArmsAGunEnemyOnItsCellOrTheCellBelow) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    CInstance* enemy = game.Create(r.object, kCellX + r.x, kCellY + r.y);
+    CInstance* enemy = game.Create(r.object, kModifierX + r.x, kModifierY + r.y);
     game.SetVar(enemy, "gun", kPistol);
-    Value carrier = Id(Gun(kCellX, kCellY, r.modify));
+    Value carrier = Id(Gun(kModifierX, kModifierY, r.modify));
     game.Step();
     EXPECT_EQ(Num(enemy, "gun"), r.armed ? r.modify : kPistol);
     EXPECT_EQ(Exists(carrier), !r.armed);
@@ -79,8 +79,8 @@ TEST_F(GunModifiersTest, TheBossSlotFollowsTheCarriersRowAgainstItsStart) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    CInstance* boss = Boss(kCellY);
-    Gun(kCellX, kCellY + r.dy, kLaser);
+    CInstance* boss = Boss(kModifierY);
+    Gun(kModifierX, kModifierY + r.dy, kLaser);
     game.Step();
     EXPECT_EQ(BossGuns(boss), r.guns);
     EXPECT_EQ(game.Count(obj_cc_gun), 0u);
@@ -89,15 +89,15 @@ TEST_F(GunModifiersTest, TheBossSlotFollowsTheCarriersRowAgainstItsStart) {
 }
 
 TEST_F(GunModifiersTest, TheMessageCarrierGivesAMessageBlockItsText) {
-  CInstance* block = game.Create(obj_messageblock, kCellX, kCellY);
-  CInstance* message = game.Create(obj_cc_message, kCellX, kCellY);
+  CInstance* block = game.Create(obj_messageblock, kModifierX, kModifierY);
+  CInstance* message = game.Create(obj_cc_message, kModifierX, kModifierY);
   game.SetVar(message, "cc_text", "Behind you!");
   game.Step();
   EXPECT_EQ(game.Var(block, "varmsg").text(), "Behind you!");
   EXPECT_EQ(game.Count(obj_cc_message), 0u);
 
   // Alone it only waits out its three steps.
-  game.Create(obj_cc_message, kCellX + 64, kCellY);
+  game.Create(obj_cc_message, kModifierX + 64, kModifierY);
   game.Step(2);
   EXPECT_EQ(game.Count(obj_cc_message), 1u);
   game.Step();

@@ -1,11 +1,15 @@
 // Pipe warps: the held arrow key at the pipe's mouth sends the player in; warp destinations.
 #include <gtest/gtest.h>
 
+#include "game/common/Keys.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace {
 
-constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+using game::kDown;
+using game::kLeft;
+using game::kRight;
+using game::kUp;
 
 class WarpsTest : public world_test::WorldTest {
  protected:

@@ -9,7 +9,7 @@ namespace {
 
 using arena::PlayArena;
 
-constexpr double kX = 120, kY = 128;
+constexpr double kBouncerX = 120, kBouncerY = 128;
 
 class BouncerTest : public PlayArena {
  protected:
@@ -21,13 +21,13 @@ TEST_F(BouncerTest, OnlyAPlayerComingDownIntoTheWindowIsThrownUp) {
     double y, vspeed;
     bool bounces;
   };
-  const Row rows[] = {{kY - 22, 2, true},  {kY - 24.9, 0.1, true}, {kY - 25, 2, false}, {kY - 20, 2, false},
-                      {kY - 22, 0, false}, {kY - 22, -2, false},   {kY - 10, 2, false}};
+  const Row rows[] = {{kBouncerY - 22, 2, true},  {kBouncerY - 24.9, 0.1, true}, {kBouncerY - 25, 2, false}, {kBouncerY - 20, 2, false},
+                      {kBouncerY - 22, 0, false}, {kBouncerY - 22, -2, false},   {kBouncerY - 10, 2, false}};
   game.Record({"audio_play_sound", "event_user"});
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.y << " at " << r.vspeed);
-    CInstance* bouncer = game.Create(obj_bouncer, kX, kY);
-    CInstance* player = Player(kX, r.y);
+    CInstance* bouncer = game.Create(obj_bouncer, kBouncerX, kBouncerY);
+    CInstance* player = Player(kBouncerX, r.y);
     game.SetVar(player, "vspeed", r.vspeed);
     game.ClearCalls();
     game.Perform(bouncer, harness::ev::kCollision, obj_zazev, player);
@@ -41,8 +41,8 @@ TEST_F(BouncerTest, OnlyAPlayerComingDownIntoTheWindowIsThrownUp) {
 }
 
 TEST_F(BouncerTest, TheAnimationRunsItsEightFramesOnce) {
-  CInstance* bouncer = game.Create(obj_bouncer, kX, kY);
-  CInstance* player = Player(kX, kY - 22);
+  CInstance* bouncer = game.Create(obj_bouncer, kBouncerX, kBouncerY);
+  CInstance* player = Player(kBouncerX, kBouncerY - 22);
   game.SetVar(player, "vspeed", 2);
   game.Perform(bouncer, harness::ev::kCollision, obj_zazev, player);
   Remove(obj_zazev);
@@ -60,11 +60,11 @@ TEST_F(BouncerTest, ASolidJustLeftOfItWhenMadeMirrorsIt) {
     bool before;    // made before the bouncer
     double xscale;
   };
-  for (const Row& r : {Row{kX - 40, true, -1}, Row{kX + 16, true, 1}, Row{0, true, 1}, Row{kX - 40, false, 1}}) {
+  for (const Row& r : {Row{kBouncerX - 40, true, -1}, Row{kBouncerX + 16, true, 1}, Row{0, true, 1}, Row{kBouncerX - 40, false, 1}}) {
     SCOPED_TRACE(testing::Message() << r.solidX << (r.before ? " before" : " after"));
-    if (r.solidX != 0 && r.before) game.Create(obj_solid, r.solidX, kY);
-    CInstance* bouncer = game.Create(obj_bouncer, kX, kY);
-    if (r.solidX != 0 && !r.before) game.Create(obj_solid, r.solidX, kY);
+    if (r.solidX != 0 && r.before) game.Create(obj_solid, r.solidX, kBouncerY);
+    CInstance* bouncer = game.Create(obj_bouncer, kBouncerX, kBouncerY);
+    if (r.solidX != 0 && !r.before) game.Create(obj_solid, r.solidX, kBouncerY);
     EXPECT_EQ(Num(bouncer, "image_xscale"), r.xscale);
     Remove(obj_bouncer);
     Remove(obj_solid);

@@ -9,9 +9,9 @@ namespace {
 using arena::PlayArena;
 using harness::Value;
 
-constexpr double kX = 96, kY = 96;
+constexpr double kFlipperX = 96, kFlipperY = 96;
 
-// Where the player stands (its x, y) against a flipper at (kX, kY); its box spans (x - 5, y + 5)
+// Where the player stands (its x, y) against a flipper at (kFlipperX, kFlipperY); its box spans (x - 5, y + 5)
 // to (x + 4, y + 31).
 struct Place {
   double x, y;
@@ -23,10 +23,10 @@ struct Flipper {
 };
 
 const Flipper kFlippers[] = {
-    {obj_flippers_top, {kX + 32, kY - 32}, {kX + 32, kY + 12}, {kX + 32, kY - 80}, {kX + 32, kY - 1}, 0},
-    {obj_flippers_bottom, {kX + 32, kY + 11}, {kX + 32, kY - 32}, {kX + 32, kY + 60}, {kX + 32, kY - 25}, 1},
-    {obj_flippers_left, {kX - 5, kY + 16}, {kX + 24, kY + 16}, {kX - 60, kY + 16}, {kX + 9, kY + 16}, 1},
-    {obj_flippers_right, {kX + 21, kY + 16}, {kX - 5, kY + 16}, {kX + 80, kY + 16}, {kX + 7, kY + 16}, 1},
+    {obj_flippers_top, {kFlipperX + 32, kFlipperY - 32}, {kFlipperX + 32, kFlipperY + 12}, {kFlipperX + 32, kFlipperY - 80}, {kFlipperX + 32, kFlipperY - 1}, 0},
+    {obj_flippers_bottom, {kFlipperX + 32, kFlipperY + 11}, {kFlipperX + 32, kFlipperY - 32}, {kFlipperX + 32, kFlipperY + 60}, {kFlipperX + 32, kFlipperY - 25}, 1},
+    {obj_flippers_left, {kFlipperX - 5, kFlipperY + 16}, {kFlipperX + 24, kFlipperY + 16}, {kFlipperX - 60, kFlipperY + 16}, {kFlipperX + 9, kFlipperY + 16}, 1},
+    {obj_flippers_right, {kFlipperX + 21, kFlipperY + 16}, {kFlipperX - 5, kFlipperY + 16}, {kFlipperX + 80, kFlipperY + 16}, {kFlipperX + 7, kFlipperY + 16}, 1},
 };
 
 class FlippersTest : public PlayArena {
@@ -45,7 +45,7 @@ class FlippersTest : public PlayArena {
     }
   }
   CInstance* Make(const Flipper& f) {
-    CInstance* gate = game.Create(f.object, kX, kY);
+    CInstance* gate = game.Create(f.object, kFlipperX, kFlipperY);
     player = Player(f.clear.x, f.clear.y);
     game.SetVar(player, "disablecontrols", 1);
     StepAt(f.clear);
@@ -147,7 +147,7 @@ TEST_F(FlippersTest, ReEnteredWhileShuttingItOpensAgain) {
 TEST_F(FlippersTest, AGoombaNeverOperatesIt) {
   for (const Flipper& f : kFlippers) {
     SCOPED_TRACE(f.object);
-    CInstance* gate = game.Create(f.object, kX, kY);
+    CInstance* gate = game.Create(f.object, kFlipperX, kFlipperY);
     for (Place p : {f.trigger, f.press}) {
       CInstance* goomba = game.Create(obj_goomba, p.x - 8, p.y + 16);
       game.Step(3);

@@ -9,14 +9,14 @@ namespace {
 using arena::PlayArena;
 using harness::Value;
 
-constexpr double kX = 96, kY = 128;
+constexpr double kPlatformX = 96, kPlatformY = 128;
 
 class SpinningPlatformTest : public PlayArena {
  protected:
   // The standing surface at the platform's place, or null.
   CInstance* Surface() {
     for (CInstance* s : game.Instances(obj_solidtop))
-      if (Num(s, "object_index") == obj_solidtop && Num(s, "x") == kX && Num(s, "y") == kY) return s;
+      if (Num(s, "object_index") == obj_solidtop && Num(s, "x") == kPlatformX && Num(s, "y") == kPlatformY) return s;
     return nullptr;
   }
   void ExpectStill(CInstance* platform) {
@@ -33,7 +33,7 @@ class SpinningPlatformTest : public PlayArena {
 };
 
 TEST_F(SpinningPlatformTest, StillForAHundredStepsThenSpinsTenTurns) {
-  CInstance* platform = game.Create(obj_platformspin, kX, kY);
+  CInstance* platform = game.Create(obj_platformspin, kPlatformX, kPlatformY);
   game.Step(99);
   ExpectStill(platform);
   game.Step();
@@ -60,10 +60,10 @@ TEST_F(SpinningPlatformTest, ASpinningPlatformFlingsThePlayerAwayFromItsCentre) 
     double hspeed, vspeed;
   };
   const Row rows[] = {{24, 0, -3, -3}, {30, 10, 3, 3}, {10, 10, -3, 3}, {30, -10, 3, -3}, {24.5, 0.5, 3, 3}};
-  CInstance* platform = game.Create(obj_platformspin, kX, kY);
+  CInstance* platform = game.Create(obj_platformspin, kPlatformX, kPlatformY);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.dx << "," << r.dy);
-    CInstance* player = Player(kX + r.dx, kY + r.dy);
+    CInstance* player = Player(kPlatformX + r.dx, kPlatformY + r.dy);
     game.Perform(platform, harness::ev::kCollision, obj_zazev, player);  // still: nothing
     EXPECT_EQ(Num(player, "hspeed"), 0);
     EXPECT_EQ(Num(player, "vspeed"), 0);
@@ -78,15 +78,15 @@ TEST_F(SpinningPlatformTest, ASpinningPlatformFlingsThePlayerAwayFromItsCentre) 
 }
 
 TEST_F(SpinningPlatformTest, SwitchedOffItResumesWithTheTurnsItHadLeft) {
-  CInstance* platform = game.Create(obj_platformspin, kX, kY);
+  CInstance* platform = game.Create(obj_platformspin, kPlatformX, kPlatformY);
   Value id = Id(platform);
   game.Step(130);
   double turns = Num(platform, "spintimes"), frame = Num(platform, "image_index");
   EXPECT_LT(turns, 9);
-  game.SetVar(platform, "x", kX + 1000);  // out of view: the level manager switches it off
+  game.SetVar(platform, "x", kPlatformX + 1000);  // out of view: the level manager switches it off
   game.Step(200);
   EXPECT_FALSE(Exists(id));  // not active
-  game.SetVar(platform, "x", kX);
+  game.SetVar(platform, "x", kPlatformX);
   game.Step();  // switched on again at the end of this step
   EXPECT_EQ(Num(platform, "spintimes"), turns);
   EXPECT_EQ(Num(platform, "image_index"), frame + 0.5);  // the step it left the view still ran it

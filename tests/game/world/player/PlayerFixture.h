@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
@@ -16,7 +17,12 @@ using harness::Value;
 // Speeds and positions are kept in single precision.
 constexpr double kTol = 1e-5;
 
-constexpr int kShift = 16, kControl = 17, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+using game::kControl;
+using game::kDown;
+using game::kLeft;
+using game::kRight;
+using game::kShift;
+using game::kUp;
 
 class PlayerFixture : public ::testing::Test {
  protected:

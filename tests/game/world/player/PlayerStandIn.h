@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/CallCount.h"
 #include "tests/game/harness/GameHarness.h"
 
@@ -15,7 +16,11 @@ namespace standin {
 
 using harness::Value;
 
-constexpr int kShift = 16, kSpace = 32, kLeft = 37, kRight = 39, kDown = 40;
+using game::kDown;
+using game::kLeft;
+using game::kRight;
+using game::kShift;
+using game::kSpace;
 
 // The runner's event kinds for event_perform.
 constexpr int kEvAlarm = harness::ev::kAlarm, kEvStep = harness::ev::kStep, kEvOther = harness::ev::kOther,

@@ -12,7 +12,7 @@ namespace {
 using arena::PlayArena;
 using harness::Value;
 
-constexpr double kX = 96, kY = 128;
+constexpr double kPipeX = 96, kPipeY = 128;
 
 struct Pipe {
   int32_t object;
@@ -23,10 +23,10 @@ struct Pipe {
 };
 
 const Pipe kPipes[] = {
-    {obj_blowpipe_top, "vspeed", -1, kX + 16, kY - 40, {kX + 2, kY, kX + 23, kY}},
-    {obj_blowpipe_bottom, "vspeed", 1, kX + 16, kY + 40, {kX + 2, kY + 16, kX + 23, kY + 16}},
-    {obj_blowpipe_left, "hspeed", -1, kX - 40, kY, {kX, kY + 2, kX, kY + 23}},
-    {obj_blowpipe_right, "hspeed", 1, kX + 56, kY, {kX + 16, kY + 2, kX + 16, kY + 23}},
+    {obj_blowpipe_top, "vspeed", -1, kPipeX + 16, kPipeY - 40, {kPipeX + 2, kPipeY, kPipeX + 23, kPipeY}},
+    {obj_blowpipe_bottom, "vspeed", 1, kPipeX + 16, kPipeY + 40, {kPipeX + 2, kPipeY + 16, kPipeX + 23, kPipeY + 16}},
+    {obj_blowpipe_left, "hspeed", -1, kPipeX - 40, kPipeY, {kPipeX, kPipeY + 2, kPipeX, kPipeY + 23}},
+    {obj_blowpipe_right, "hspeed", 1, kPipeX + 56, kPipeY, {kPipeX + 16, kPipeY + 2, kPipeX + 16, kPipeY + 23}},
 };
 
 class BlowPipesTest : public PlayArena {
@@ -43,7 +43,7 @@ class BlowPipesTest : public PlayArena {
 TEST_F(BlowPipesTest, EachPipeBlowsTwoStreamsOfBubblesAtSixAlongItsWind) {
   for (const Pipe& p : kPipes) {
     SCOPED_TRACE(p.object);
-    CInstance* pipe = game.Create(p.object, kX, kY);
+    CInstance* pipe = game.Create(p.object, kPipeX, kPipeY);
     game.Step(4);
     EXPECT_EQ(game.Count(obj_blownbubble), 0u);
     game.Step();
@@ -71,7 +71,7 @@ TEST_F(BlowPipesTest, EachPipeBlowsTwoStreamsOfBubblesAtSixAlongItsWind) {
 }
 
 TEST_F(BlowPipesTest, TheStreamsSwayOverThirteenPlaces) {
-  CInstance* pipe = game.Create(obj_blowpipe_top, kX, kY);
+  CInstance* pipe = game.Create(obj_blowpipe_top, kPipeX, kPipeY);
   std::vector<double> offsets;
   for (int i = 0; i < 15; ++i) {
     offsets.push_back(Num(pipe, "offset"));
@@ -85,7 +85,7 @@ TEST_F(BlowPipesTest, TheStreamsSwayOverThirteenPlaces) {
 }
 
 TEST_F(BlowPipesTest, ABubbleIsGoneOnceItsSpeedIsBelowATenth) {
-  CInstance* bubble = game.Create(obj_blownbubble, kX, kY);
+  CInstance* bubble = game.Create(obj_blownbubble, kPipeX, kPipeY);
   Value id = Id(bubble);
   EXPECT_NEAR(Num(bubble, "image_alpha"), 0.8, 1e-6);
   EXPECT_NEAR(Num(bubble, "friction"), 0.2, 1e-6);
@@ -99,7 +99,7 @@ TEST_F(BlowPipesTest, ABubbleIsGoneOnceItsSpeedIsBelowATenth) {
 TEST_F(BlowPipesTest, InTheZoneThePlayerIsPushedAlongTheWindUntilFour) {
   for (const Pipe& p : kPipes) {
     SCOPED_TRACE(p.object);
-    CInstance* pipe = game.Create(p.object, kX, kY);
+    CInstance* pipe = game.Create(p.object, kPipeX, kPipeY);
     CInstance* player = Player(p.px, p.py);
     EXPECT_NEAR(Pushed(pipe, player, p, 0), p.way * 0.25, 1e-5);
     EXPECT_NEAR(Pushed(pipe, player, p, p.way * 3.9), p.way * 4.15, 1e-5);
@@ -122,7 +122,7 @@ TEST_F(BlowPipesTest, SidePipesDoNotPushIntoAWall) {
                       {kPipes[0], kPipes[0].px + 1, true},   {kPipes[1], kPipes[1].px - 17, true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.pipe.object);
-    CInstance* pipe = game.Create(r.pipe.object, kX, kY);
+    CInstance* pipe = game.Create(r.pipe.object, kPipeX, kPipeY);
     CInstance* player = Player(r.pipe.px, r.pipe.py);
     game.Create(obj_solid, r.wallX, r.pipe.py);
     EXPECT_NEAR(Pushed(pipe, player, r.pipe, 0), r.pushed ? r.pipe.way * 0.25 : 0, 1e-5);
@@ -145,7 +145,7 @@ TEST_F(BlowPipesTest, WithoutAQuietSwitchNothingIsBlownOrPushedButTheSwayGoesOn)
       game.SetVar(game.First(obj_levelmanager), "switchon", r.switchon);
     else
       Remove(obj_levelmanager);
-    CInstance* pipe = game.Create(obj_blowpipe_top, kX, kY);
+    CInstance* pipe = game.Create(obj_blowpipe_top, kPipeX, kPipeY);
     CInstance* player = Player(kPipes[0].px, kPipes[0].py);
     EXPECT_NEAR(Pushed(pipe, player, kPipes[0], -1), -1, 1e-5);
     for (int i = 0; i < 3; ++i) {

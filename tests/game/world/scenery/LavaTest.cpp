@@ -6,16 +6,17 @@
 #include <cmath>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/harness/CallCount.h"
 #include "tests/game/world/PlayArena.h"
 
 namespace {
 
 using arena::PlayArena;
+using game::kShift;
 
-constexpr double kX = 96, kY = 128;
+constexpr double kLavaX = 96, kLavaY = 128;
 constexpr double kLavaLight = 64 + 40 * 256 + 16 * 65536;
-constexpr int kShift = 16;
 
 class LavaTest : public PlayArena {
  protected:
@@ -45,15 +46,15 @@ TEST_F(LavaTest, EveryLavaPieceHitsThePlayerForTwentyFiveInEveryStepOfContactWit
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.piece << " at " << r.px << "," << r.py);
     // The player's box spans (x - 5, y + 5) to (x + 4, y + 31) once it has stepped.
-    CInstance* player = Player(kX + r.px - 4, kY + r.py - 31);
+    CInstance* player = Player(kLavaX + r.px - 4, kLavaY + r.py - 31);
     game.SetVar(player, "disablecontrols", 1);
     game.Step();
-    game.SetVar(player, "x", kX + r.px - 4);
-    game.SetVar(player, "y", kY + r.py - 31);
+    game.SetVar(player, "x", kLavaX + r.px - 4);
+    game.SetVar(player, "y", kLavaY + r.py - 31);
     game.SetVar(player, "vspeed", 0);
     game.SetVar(player, "invincible", 1);  // protected from an earlier hit: the lava hits all the same
     game.SetVar(player, "health", 1000);    // survives, so that the next step hits again
-    CInstance* lava = game.Create(r.piece, kX, kY);
+    CInstance* lava = game.Create(r.piece, kLavaX, kLavaY);
     EXPECT_NEAR(Num(lava, "image_speed"), 0.15, 1e-6);
     game.ClearCalls();
     EXPECT_EQ(game.Count(obj_zazev), 1u);
@@ -76,14 +77,14 @@ TEST_F(LavaTest, EveryLavaPieceHitsThePlayerForTwentyFiveInEveryStepOfContactWit
 }
 
 TEST_F(LavaTest, LavaLightsTheDarkAroundItsBox) {
-  CInstance* lava = game.Create(obj_lava, kX, kY);
+  CInstance* lava = game.Create(obj_lava, kLavaX, kLavaY);
   game.Record({"draw_sprite_ext"});
   UserEvent(lava, 14);
   std::vector<harness::Call> lights = Drawn("draw_sprite_ext", spr_megadark);
   ASSERT_EQ(lights.size(), 1u);
   // At the middle of its box (x to x + 15), in view coordinates.
-  EXPECT_EQ(lights[0].args[2].real(), kX + 7.5 - game.GlobalAt("view_xview", 0).real());
-  EXPECT_EQ(lights[0].args[3].real(), kY + 7.5 - game.GlobalAt("view_yview", 0).real());
+  EXPECT_EQ(lights[0].args[2].real(), kLavaX + 7.5 - game.GlobalAt("view_xview", 0).real());
+  EXPECT_EQ(lights[0].args[3].real(), kLavaY + 7.5 - game.GlobalAt("view_yview", 0).real());
   EXPECT_EQ(lights[0].args[7].real(), kLavaLight);
 }
 
@@ -94,15 +95,15 @@ TEST_F(LavaTest, ALavaStretchLightsEverySecondCellOfItsTopRow) {
   };
   game.Record({"draw_sprite_ext"});
   for (const Row& r : {Row{5, {1, 3, 5}}, Row{4, {1, 3}}, Row{1, {1}}}) {
-    CInstance* stretch = game.Create(obj_lava_stretch, kX, kY);
+    CInstance* stretch = game.Create(obj_lava_stretch, kLavaX, kLavaY);
     game.SetVar(stretch, "image_xscale", r.width);
     game.SetVar(stretch, "image_yscale", 2);
     game.ClearCalls();
     UserEvent(stretch, 14);
     std::vector<double> lit;
     for (const harness::Call& c : Drawn("draw_sprite_ext", spr_megadark)) {
-      lit.push_back((c.args[2].real() + game.GlobalAt("view_xview", 0).real() - kX - 8) / 16 + 1);
-      EXPECT_EQ(c.args[3].real(), kY + 8 - game.GlobalAt("view_yview", 0).real());
+      lit.push_back((c.args[2].real() + game.GlobalAt("view_xview", 0).real() - kLavaX - 8) / 16 + 1);
+      EXPECT_EQ(c.args[3].real(), kLavaY + 8 - game.GlobalAt("view_yview", 0).real());
       EXPECT_EQ(c.args[7].real(), kLavaLight);
     }
     EXPECT_EQ(lit, r.cells) << r.width;
@@ -121,7 +122,7 @@ TEST_F(LavaTest, StretchesDrawTheirCells) {
   game.Record({"draw_sprite"});
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.object << " " << r.width << " by " << r.depth);
-    CInstance* stretch = game.Create(r.object, kX, kY);
+    CInstance* stretch = game.Create(r.object, kLavaX, kLavaY);
     game.SetVar(stretch, "image_xscale", r.width);
     game.SetVar(stretch, "image_yscale", r.depth);
     game.ClearCalls();
@@ -131,8 +132,8 @@ TEST_F(LavaTest, StretchesDrawTheirCells) {
     EXPECT_EQ(surface.size(), r.top);
     EXPECT_EQ(Drawn("draw_sprite", spr_quicksand2).size(), r.lower);
     for (size_t i = 0; i < surface.size(); ++i) {
-      EXPECT_EQ(surface[i].args[2].real(), kX + 16 * i);
-      EXPECT_EQ(surface[i].args[3].real(), kY);
+      EXPECT_EQ(surface[i].args[2].real(), kLavaX + 16 * i);
+      EXPECT_EQ(surface[i].args[3].real(), kLavaY);
     }
     Remove(r.object);
   }
@@ -149,10 +150,10 @@ TEST_F(LavaTest, TheTitleRoomsQuicksandStretchIsEighteenByTwo) {
 }
 
 TEST_F(LavaTest, QuicksandUnderQuicksandShowsNoSurface) {
-  CInstance* top = game.Create(obj_quicksand, kX, kY);
-  CInstance* below = game.Create(obj_quicksand, kX, kY + 16);
-  CInstance* aside = game.Create(obj_quicksand, kX + 16, kY + 16);
-  game.Create(obj_solid, kX + 16, kY);
+  CInstance* top = game.Create(obj_quicksand, kLavaX, kLavaY);
+  CInstance* below = game.Create(obj_quicksand, kLavaX, kLavaY + 16);
+  CInstance* aside = game.Create(obj_quicksand, kLavaX + 16, kLavaY + 16);
+  game.Create(obj_solid, kLavaX + 16, kLavaY);
   for (CInstance* q : {top, below, aside}) game.Perform(q, harness::ev::kOther, 4);
   EXPECT_EQ(Num(top, "sprite_index"), spr_quicksand);
   EXPECT_EQ(Num(below, "sprite_index"), spr_quicksand2);
@@ -164,8 +165,8 @@ TEST_F(LavaTest, QuicksandCapsAFallAtHalfAPixelAStep) {
     double vspeed, after;
   };
   for (const Row& r : {Row{6, 0.5}, Row{0.6, 0.5}, Row{0.5, 0.5}, Row{0.3, 0.3}, Row{-2, -2}}) {
-    CInstance* sand = game.Create(obj_quicksand, kX, kY);
-    CInstance* player = Player(kX + 8, kY - 16);
+    CInstance* sand = game.Create(obj_quicksand, kLavaX, kLavaY);
+    CInstance* player = Player(kLavaX + 8, kLavaY - 16);
     game.SetVar(player, "stompstyle", 1);
     game.SetVar(player, "vspeed", r.vspeed);
     game.Perform(sand, harness::ev::kCollision, obj_zazev, player);
@@ -186,15 +187,15 @@ TEST_F(LavaTest, OnlyAFreshJumpPressInTheSandHopsOut) {
   game.Record({"audio_play_sound"});
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    game.Create(obj_quicksand, kX, kY);
-    CInstance* player = Player(kX + 200, kY - 16);
+    game.Create(obj_quicksand, kLavaX, kLavaY);
+    CInstance* player = Player(kLavaX + 200, kLavaY - 16);
     game.SetVar(player, "disablecontrols", 1);  // the player's own jump stays out of it
     if (r.heldBefore) {
       game.KeyDown(kShift);
       game.Step();
     }
-    game.SetVar(player, "x", kX + 8);
-    game.SetVar(player, "y", kY - 16);
+    game.SetVar(player, "x", kLavaX + 8);
+    game.SetVar(player, "y", kLavaY - 16);
     game.SetVar(player, "vspeed", 2);
     game.SetVar(player, "jumpnow", 0);
     game.KeyDown(kShift);

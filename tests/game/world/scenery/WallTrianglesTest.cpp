@@ -11,7 +11,7 @@ namespace {
 
 using arena::PlayArena;
 
-constexpr double kX = 96, kY = 128;
+constexpr double kRampX = 96, kRampY = 128;
 
 class WallTrianglesTest : public PlayArena {
  protected:
@@ -20,8 +20,8 @@ class WallTrianglesTest : public PlayArena {
     return game.First(obj_wallrunner);
   }
   CInstance* Crossing(int32_t triangle, double hspeed) {
-    CInstance* t = game.Create(triangle, kX, kY);
-    CInstance* p = Player(kX + 8, kY - 16);
+    CInstance* t = game.Create(triangle, kRampX, kRampY);
+    CInstance* p = Player(kRampX + 8, kRampY - 16);
     game.SetVar(p, "state", 1);
     game.SetVar(p, "hspeed", hspeed);
     return Runner(t, p);
@@ -34,12 +34,12 @@ TEST_F(WallTrianglesTest, EachTriangleLaysItsSlopePiece) {
   };
   for (const Row& r : {Row{obj_walltriangle_r, obj_slope_sr}, Row{obj_walltriangle_ir, obj_islope_sr},
                        Row{obj_walltriangle_l, obj_slope_sl}, Row{obj_walltriangle_il, obj_islope_sl}}) {
-    game.Create(r.triangle, kX, kY);
+    game.Create(r.triangle, kRampX, kRampY);
     ASSERT_EQ(game.Count(r.piece), 1u) << r.triangle;
     CInstance* piece = game.First(r.piece);
     EXPECT_EQ(Num(piece, "object_index"), r.piece);
-    EXPECT_EQ(Num(piece, "x"), kX);
-    EXPECT_EQ(Num(piece, "y"), kY);
+    EXPECT_EQ(Num(piece, "x"), kRampX);
+    EXPECT_EQ(Num(piece, "y"), kRampY);
     Remove(r.triangle);
     Remove(r.piece);
   }
@@ -56,21 +56,21 @@ TEST_F(WallTrianglesTest, AFastPlayerRunsUpTheWallOrDownTheLedge) {
     double rx, ry, direct, direction;
   };
   const Row rows[] = {
-      {"right, up the wall", obj_walltriangle_r, 3, {{kX + 16, kY - 16}}, true, true, kX, kY - 32, 1, 90},
-      {"right at 2.9", obj_walltriangle_r, 2.9, {{kX + 16, kY - 16}}, true, false, 0, 0, 0, 0},
+      {"right, up the wall", obj_walltriangle_r, 3, {{kRampX + 16, kRampY - 16}}, true, true, kRampX, kRampY - 32, 1, 90},
+      {"right at 2.9", obj_walltriangle_r, 2.9, {{kRampX + 16, kRampY - 16}}, true, false, 0, 0, 0, 0},
       {"right, no wall", obj_walltriangle_r, 3, {}, true, false, 0, 0, 0, 0},
-      {"right, off the ledge", obj_walltriangle_r, -3, {}, true, true, kX - 16, kY + 16, -1, 270},
+      {"right, off the ledge", obj_walltriangle_r, -3, {}, true, true, kRampX - 16, kRampY + 16, -1, 270},
       {"right, ledge at -2.9", obj_walltriangle_r, -2.9, {}, true, false, 0, 0, 0, 0},
-      {"right, floor beyond the ledge", obj_walltriangle_r, -3, {{kX - 16, kY + 16}}, true, false, 0, 0, 0, 0},
+      {"right, floor beyond the ledge", obj_walltriangle_r, -3, {{kRampX - 16, kRampY + 16}}, true, false, 0, 0, 0, 0},
       {"right, no floor under", obj_walltriangle_r, -3, {}, false, false, 0, 0, 0, 0},
-      {"left, up the wall", obj_walltriangle_l, -3, {{kX - 16, kY - 16}}, true, true, kX + 16, kY - 32, -1, 90},
-      {"left, wall on the wrong side", obj_walltriangle_l, -3, {{kX + 16, kY - 16}}, true, false, 0, 0, 0, 0},
-      {"left, off the ledge", obj_walltriangle_l, 3, {}, true, true, kX + 32, kY + 16, 1, 270},
-      {"left, floor beyond the ledge", obj_walltriangle_l, 3, {{kX + 16, kY + 16}}, true, false, 0, 0, 0, 0},
+      {"left, up the wall", obj_walltriangle_l, -3, {{kRampX - 16, kRampY - 16}}, true, true, kRampX + 16, kRampY - 32, -1, 90},
+      {"left, wall on the wrong side", obj_walltriangle_l, -3, {{kRampX + 16, kRampY - 16}}, true, false, 0, 0, 0, 0},
+      {"left, off the ledge", obj_walltriangle_l, 3, {}, true, true, kRampX + 32, kRampY + 16, 1, 270},
+      {"left, floor beyond the ledge", obj_walltriangle_l, 3, {{kRampX + 16, kRampY + 16}}, true, false, 0, 0, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    if (r.floorUnder) game.Create(obj_solid, kX, kY + 16);
+    if (r.floorUnder) game.Create(obj_solid, kRampX, kRampY + 16);
     for (auto [x, y] : r.solids) game.Create(obj_solid, x, y);
     CInstance* runner = Crossing(r.triangle, r.hspeed);
     EXPECT_EQ(game.Count(obj_wallrunner), r.runs ? 1u : 0u);
@@ -92,9 +92,9 @@ TEST_F(WallTrianglesTest, OnlyARunningPlayerInControlStartsARun) {
   const Row rows[] = {{"state", 0}, {"state", 2}, {"holding", 1}, {"isduck", 1}, {"isswim", 1}, {"disablecontrols", 1}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.var << " " << r.value);
-    game.Create(obj_solid, kX + 16, kY - 16);
-    CInstance* t = game.Create(obj_walltriangle_r, kX, kY);
-    CInstance* p = Player(kX + 8, kY - 16);
+    game.Create(obj_solid, kRampX + 16, kRampY - 16);
+    CInstance* t = game.Create(obj_walltriangle_r, kRampX, kRampY);
+    CInstance* p = Player(kRampX + 8, kRampY - 16);
     game.SetVar(p, "state", 1);
     game.SetVar(p, "hspeed", 3);
     game.SetVar(p, r.var, r.value);
@@ -104,9 +104,9 @@ TEST_F(WallTrianglesTest, OnlyARunningPlayerInControlStartsARun) {
 }
 
 TEST_F(WallTrianglesTest, OneContactStartsOneRunAndInvertedTrianglesNone) {
-  game.Create(obj_solid, kX + 16, kY - 16);
-  CInstance* t = game.Create(obj_walltriangle_r, kX, kY);
-  CInstance* p = Player(kX + 8, kY - 16);
+  game.Create(obj_solid, kRampX + 16, kRampY - 16);
+  CInstance* t = game.Create(obj_walltriangle_r, kRampX, kRampY);
+  CInstance* p = Player(kRampX + 8, kRampY - 16);
   game.SetVar(p, "state", 1);
   game.SetVar(p, "hspeed", 3);
   Runner(t, p);
@@ -116,7 +116,7 @@ TEST_F(WallTrianglesTest, OneContactStartsOneRunAndInvertedTrianglesNone) {
   Remove(obj_wallrunner);
   game.SetVar(p, "disablecontrols", 0);
   for (int32_t inverted : {obj_walltriangle_ir, obj_walltriangle_il}) {
-    CInstance* i = game.Create(inverted, kX, kY);
+    CInstance* i = game.Create(inverted, kRampX, kRampY);
     EXPECT_EQ(Runner(i, p), nullptr) << inverted;
   }
 }

@@ -5,14 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include "game/common/Drawing.h"
 #include "tests/game/world/PlayArena.h"
 
 namespace {
 
 using arena::PlayArena;
 using harness::Value;
-
-constexpr double kWhite = 16777215, kRed = 255;
+using game::kRed;
+using game::kWhite;
 
 class RocketsTest : public PlayArena {
  protected:

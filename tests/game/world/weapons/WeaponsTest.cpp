@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Drawing.h"
 #include "tests/game/world/PlayArena.h"
 
 namespace {
@@ -13,8 +14,8 @@ using arena::kControl;
 using arena::kSpace;
 using arena::PlayArena;
 using harness::Value;
-
-constexpr double kGrey = 8421504, kWhite = 16777215;
+using game::kGrey;
+using game::kWhite;
 
 // The player stands on a floor at y 160 at x 100 (box 84-115 × 128-159); a weapon lying at
 // (100, 144) touches it.

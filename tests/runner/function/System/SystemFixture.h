@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/function/Function_Services.h"
+#include "runner/function/System/Dialog_Requests.h"
 #include "runner/function/System/Function_System.h"
 #include "runner/graphics/Graphics_Services.h"
 #include "tests/runner/function/DsFixture.h"
@@ -44,6 +45,7 @@ class SystemTest : public dstest::DsTest {
     g_FunctionServices.clearAll = [] { ++Fake().clears; };
   }
   void TearDown() override {
+    Dialog_ForgetAll();  // requests a test opened and left unanswered or unposted go with it
     g_FunctionServices = savedServices;
     g_GRServices.window = savedWindow;
     g_ReleaseConsole = savedRelease;

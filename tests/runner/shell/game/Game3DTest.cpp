@@ -12,7 +12,7 @@ using namespace gametest;
 
 namespace {
 
-double Real(CInstance* self, const char* name, std::vector<double> args) {
+double RealOfNumbers(CInstance* self, const char* name, std::vector<double> args) {
   int32_t index = -1;
   EXPECT_TRUE(Function_Find(name, &index)) << name;
   std::vector<RValue> values;
@@ -32,46 +32,46 @@ TEST_F(Game3DTest, GameCodeDrawsBlocksVertexBuffersAndModels) {
   std::map<std::string, double> seen;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "Draw" || g_Frame != 2) return;
-    seen["start"] = Real(self, "d3d_start", {});
-    Real(self, "draw_set_colour", {255});
-    Real(self, "d3d_draw_block", {10, 10, 0, 20, 20, 5, -1, 1, 1});
+    seen["start"] = RealOfNumbers(self, "d3d_start", {});
+    RealOfNumbers(self, "draw_set_colour", {255});
+    RealOfNumbers(self, "d3d_draw_block", {10, 10, 0, 20, 20, 5, -1, 1, 1});
 
     // Three position-colour vertices written into a script byte buffer, then drawn as a vertex buffer.
-    Real(self, "vertex_format_begin", {});
-    Real(self, "vertex_format_add_position", {});
-    Real(self, "vertex_format_add_colour", {});
-    double format = Real(self, "vertex_format_end", {});
-    double bytes = Real(self, "buffer_create", {36, 0, 1});
+    RealOfNumbers(self, "vertex_format_begin", {});
+    RealOfNumbers(self, "vertex_format_add_position", {});
+    RealOfNumbers(self, "vertex_format_add_colour", {});
+    double format = RealOfNumbers(self, "vertex_format_end", {});
+    double bytes = RealOfNumbers(self, "buffer_create", {36, 0, 1});
     for (auto [x, y] : {std::pair{30.0, 30.0}, {40.0, 30.0}, {30.0, 40.0}}) {
-      Real(self, "buffer_write", {bytes, 8, x});
-      Real(self, "buffer_write", {bytes, 8, y});
-      Real(self, "buffer_write", {bytes, 5, double(0xFF00FF00u)});
+      RealOfNumbers(self, "buffer_write", {bytes, 8, x});
+      RealOfNumbers(self, "buffer_write", {bytes, 8, y});
+      RealOfNumbers(self, "buffer_write", {bytes, 5, double(0xFF00FF00u)});
     }
-    double vb = Real(self, "vertex_create_buffer_from_buffer", {bytes, format});
-    seen["vertices"] = Real(self, "vertex_get_number", {vb});
-    Real(self, "vertex_submit", {vb, 4, -1});
+    double vb = RealOfNumbers(self, "vertex_create_buffer_from_buffer", {bytes, format});
+    seen["vertices"] = RealOfNumbers(self, "vertex_get_number", {vb});
+    RealOfNumbers(self, "vertex_submit", {vb, 4, -1});
 
     // A model saved into a byte buffer and read back into another, drawn 40 pixels lower.
-    double m = Real(self, "d3d_model_create", {});
-    Real(self, "d3d_model_block", {m, 10, 10, 0, 20, 20, 5, 1, 1});
-    double text = Real(self, "buffer_create", {16, 1, 1});
-    Real(self, "d3d_model_save_buffer", {m, text});
-    seen["position"] = Real(self, "buffer_tell", {text});
-    double copy = Real(self, "d3d_model_create", {});
-    Real(self, "d3d_model_load_buffer", {copy, text});
-    Real(self, "draw_set_colour", {0xFF0000});
-    Real(self, "d3d_model_draw", {copy, 0, 40, 0, -1});
-    Real(self, "d3d_end", {});
+    double m = RealOfNumbers(self, "d3d_model_create", {});
+    RealOfNumbers(self, "d3d_model_block", {m, 10, 10, 0, 20, 20, 5, 1, 1});
+    double text = RealOfNumbers(self, "buffer_create", {16, 1, 1});
+    RealOfNumbers(self, "d3d_model_save_buffer", {m, text});
+    seen["position"] = RealOfNumbers(self, "buffer_tell", {text});
+    double copy = RealOfNumbers(self, "d3d_model_create", {});
+    RealOfNumbers(self, "d3d_model_load_buffer", {copy, text});
+    RealOfNumbers(self, "draw_set_colour", {0xFF0000});
+    RealOfNumbers(self, "d3d_model_draw", {copy, 0, 40, 0, -1});
+    RealOfNumbers(self, "d3d_end", {});
 
-    seen["block"] = Real(self, "draw_getpixel", {15, 15});
-    seen["buffer"] = Real(self, "draw_getpixel", {32, 32});
-    seen["model"] = Real(self, "draw_getpixel", {15, 55});
-    seen["outside"] = Real(self, "draw_getpixel", {25, 25});
-    Real(self, "d3d_model_destroy", {m});
-    Real(self, "d3d_model_destroy", {copy});
-    Real(self, "vertex_delete_buffer", {vb});
-    Real(self, "buffer_delete", {bytes});
-    Real(self, "buffer_delete", {text});
+    seen["block"] = RealOfNumbers(self, "draw_getpixel", {15, 15});
+    seen["buffer"] = RealOfNumbers(self, "draw_getpixel", {32, 32});
+    seen["model"] = RealOfNumbers(self, "draw_getpixel", {15, 55});
+    seen["outside"] = RealOfNumbers(self, "draw_getpixel", {25, 25});
+    RealOfNumbers(self, "d3d_model_destroy", {m});
+    RealOfNumbers(self, "d3d_model_destroy", {copy});
+    RealOfNumbers(self, "vertex_delete_buffer", {vb});
+    RealOfNumbers(self, "buffer_delete", {bytes});
+    RealOfNumbers(self, "buffer_delete", {text});
   };
   // A test shot asks for the software device, so the frame has pixels to read.
   ASSERT_EQ(Run({"-testframes", "3", "-testshot", (dir / "shot.png").string()}), 0);

@@ -18,12 +18,6 @@ namespace zw = zb::window;
 
 namespace {
 
-RValue Text(const char* text) {
-  RValue v;
-  RValue::InitString(&v, text);
-  return v;
-}
-
 // One posted dialog event: the frame it ran in and its map's entries (reals as whole numbers).
 struct Posted {
   int frame = 0;

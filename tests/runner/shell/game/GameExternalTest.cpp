@@ -27,12 +27,6 @@ RValue Builtin(CInstance* self, const char* name, std::vector<RValue> args) {
   return result;
 }
 
-RValue Text(const std::string& s) {
-  RValue v;
-  RValue::InitString(&v, s.c_str());
-  return v;
-}
-
 std::string TextOf(RValue v) {
   std::string s = v.Kind() == VALUE_STRING && v.str && v.str->text ? v.str->text : "<not a text>";
   RValue_Clear(&v);

@@ -16,17 +16,7 @@ namespace {
 
 class GameFilesTest : public GameRunTest {};
 
-RValue Call(CInstance* self, const char* name, std::vector<RValue> args) {
-  return CallBuiltin(self, name, std::move(args));
-}
-
-RValue Text(const std::string& s) {
-  RValue v;
-  RValue::InitString(&v, s.c_str());
-  return v;
-}
-
-std::string TextOf(RValue v) {
+std::string StringOf(RValue v) {
   std::string s = v.Kind() == VALUE_STRING && v.str ? v.str->text : "<not a string>";
   RValue_Clear(&v);
   return s;
@@ -48,18 +38,18 @@ TEST_F(GameFilesTest, GameCodeWritesFindsAndReadsFilesInTheSaveArea) {
   std::string gameFolder = dir.string();
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
-    double h = Call(self, "file_text_open_write", {Text("Level/one.json")}).real;
-    Call(self, "file_text_write_string", {RValue_Real(h), Text("{ \"a\": 1 }")});
-    Call(self, "file_text_close", {RValue_Real(h)});
-    h = Call(self, "file_text_open_write", {Text(gameFolder + "/aimed.txt")}).real;
-    Call(self, "file_text_close", {RValue_Real(h)});
-    exists = std::to_string(int(Call(self, "file_exists", {Text("Level/one.json")}).real));
-    found = TextOf(Call(self, "file_find_first", {Text("Level/*.json"), RValue_Real(0)}));
-    h = Call(self, "file_text_open_read", {Text("Level/one.json")}).real;
-    line = TextOf(Call(self, "file_text_read_string", {RValue_Real(h)}));
-    Call(self, "file_text_close", {RValue_Real(h)});
-    count = Call(self, "parameter_count", {}).real;
-    parameter = TextOf(Call(self, "parameter_string", {RValue_Real(1)}));
+    double h = CallBuiltin(self, "file_text_open_write", {Text("Level/one.json")}).real;
+    CallBuiltin(self, "file_text_write_string", {RValue_Real(h), Text("{ \"a\": 1 }")});
+    CallBuiltin(self, "file_text_close", {RValue_Real(h)});
+    h = CallBuiltin(self, "file_text_open_write", {Text(gameFolder + "/aimed.txt")}).real;
+    CallBuiltin(self, "file_text_close", {RValue_Real(h)});
+    exists = std::to_string(int(CallBuiltin(self, "file_exists", {Text("Level/one.json")}).real));
+    found = StringOf(CallBuiltin(self, "file_find_first", {Text("Level/*.json"), RValue_Real(0)}));
+    h = CallBuiltin(self, "file_text_open_read", {Text("Level/one.json")}).real;
+    line = StringOf(CallBuiltin(self, "file_text_read_string", {RValue_Real(h)}));
+    CallBuiltin(self, "file_text_close", {RValue_Real(h)});
+    count = CallBuiltin(self, "parameter_count", {}).real;
+    parameter = StringOf(CallBuiltin(self, "parameter_string", {RValue_Real(1)}));
   };
   ASSERT_EQ(Run({"-testframes", "1"}), 0);
   EXPECT_EQ(exists, "1");

@@ -194,6 +194,24 @@ inline RValue CallBuiltin(CInstance* self, const char* name, std::vector<RValue>
   return result;
 }
 
+// Calls a built-in; its real result, or -12345 when it gives no real.
+inline double CallReal(CInstance* self, const char* name, std::vector<RValue> args) {
+  RValue r = CallBuiltin(self, name, std::move(args));
+  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
+  RValue_Clear(&r);
+  return d;
+}
+
+// A string value of `text`.
+inline RValue Text(const std::string& text) {
+  RValue v = RValue_Undefined();
+  RValue::InitString(&v, text.c_str());
+  return v;
+}
+
+// A real value.
+inline RValue R(double d) { return RValue_Real(d); }
+
 // Calls a built-in with numeric arguments; its real result, or -12345 when it gives no real.
 inline double CallBuiltinReal(CInstance* self, const char* name, std::vector<double> args) {
   std::vector<RValue> values;

@@ -13,19 +13,6 @@ using namespace gametest;
 
 namespace {
 
-RValue Text(const char* text) {
-  RValue v = RValue_Undefined();
-  RValue::InitString(&v, text);
-  return v;
-}
-
-double Real(CInstance* self, const char* name, std::vector<RValue> args) {
-  RValue r = CallBuiltin(self, name, std::move(args));
-  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
-  RValue_Clear(&r);
-  return d;
-}
-
 // A two-frame glyph sprite, 3 x 4: frame 0 ("A") is solid white, frame 1 ("B") white in its left two columns only.
 void AddGlyphSprite(zbb::Game& game) {
   zbb::Sprite spr;
@@ -66,15 +53,15 @@ TEST_F(GameFontTest, AFontMadeFromASpriteDrawsTextWhereTheLayoutSays) {
   };
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "Draw" || g_Frame != 2) return;
-    font = Real(self, "font_add_sprite_ext", {RValue_Real(0), Text("AB"), RValue_Real(0), RValue_Real(1)});
-    exists = Real(self, "font_exists", {RValue_Real(font)});
+    font = CallReal(self, "font_add_sprite_ext", {RValue_Real(0), Text("AB"), RValue_Real(0), RValue_Real(1)});
+    exists = CallReal(self, "font_exists", {RValue_Real(font)});
     RValue n = CallBuiltin(self, "font_get_name", {RValue_Real(font)});
     name = n.Kind() == VALUE_STRING && n.str ? n.str->text : "<not a string>";
     RValue_Clear(&n);
-    Real(self, "draw_set_font", {RValue_Real(font)});
-    Real(self, "draw_set_colour", {RValue_Real(0xFFFFFF)});
-    Real(self, "draw_text", {RValue_Real(10), RValue_Real(20), Text("AB#A")});
-    for (auto [x, y] : probes) seen[{x, y}] = Real(self, "draw_getpixel", {RValue_Real(x), RValue_Real(y)});
+    CallReal(self, "draw_set_font", {RValue_Real(font)});
+    CallReal(self, "draw_set_colour", {RValue_Real(0xFFFFFF)});
+    CallReal(self, "draw_text", {RValue_Real(10), RValue_Real(20), Text("AB#A")});
+    for (auto [x, y] : probes) seen[{x, y}] = CallReal(self, "draw_getpixel", {RValue_Real(x), RValue_Real(y)});
   };
   // A test shot asks for the software device, so the frame has pixels to read.
   ASSERT_EQ(Run({"-testframes", "3", "-testshot", (dir / "shot.png").string()}), 0);
@@ -131,14 +118,14 @@ TEST_F(GameFontTest, AFontRecordOfTheGameDataDrawsItsGlyphsFromItsPage) {
     RValue fn = CallBuiltin(self, "font_get_fontname", {RValue_Real(0)});
     face = fn.Kind() == VALUE_STRING && fn.str ? fn.str->text : "<not a string>";
     RValue_Clear(&fn);
-    size = Real(self, "font_get_size", {RValue_Real(0)});
-    bold = Real(self, "font_get_bold", {RValue_Real(0)});
-    first = Real(self, "font_get_first", {RValue_Real(0)});
-    last = Real(self, "font_get_last", {RValue_Real(0)});
-    Real(self, "draw_set_font", {RValue_Real(0)});
-    Real(self, "draw_set_colour", {RValue_Real(0xFFFFFF)});
-    Real(self, "draw_text", {RValue_Real(10), RValue_Real(20), Text("XYX")});
-    for (int x = 8; x < 22; ++x) row[x] = Real(self, "draw_getpixel", {RValue_Real(x), RValue_Real(21)});
+    size = CallReal(self, "font_get_size", {RValue_Real(0)});
+    bold = CallReal(self, "font_get_bold", {RValue_Real(0)});
+    first = CallReal(self, "font_get_first", {RValue_Real(0)});
+    last = CallReal(self, "font_get_last", {RValue_Real(0)});
+    CallReal(self, "draw_set_font", {RValue_Real(0)});
+    CallReal(self, "draw_set_colour", {RValue_Real(0xFFFFFF)});
+    CallReal(self, "draw_text", {RValue_Real(10), RValue_Real(20), Text("XYX")});
+    for (int x = 8; x < 22; ++x) row[x] = CallReal(self, "draw_getpixel", {RValue_Real(x), RValue_Real(21)});
   };
   ASSERT_EQ(Run({"-testframes", "3", "-testshot", (dir / "shot.png").string()}), 0);
   EXPECT_EQ(name, "fnt_data");
@@ -194,7 +181,7 @@ TEST_F(GameFontTest, FontTexturesAndUVsOfExistingFontsAndTheReportForAMissingOne
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "Draw" || g_Frame != 2) return;
     look(self, 0, data);
-    double made = Real(self, "font_add_sprite_ext", {RValue_Real(1), Text("AB"), RValue_Real(0), RValue_Real(1)});
+    double made = CallReal(self, "font_add_sprite_ext", {RValue_Real(1), Text("AB"), RValue_Real(0), RValue_Real(1)});
     look(self, made, sprite);
     look(self, made + 1, missing);
   };
@@ -225,15 +212,15 @@ TEST_F(GameFontTest, LegacySoundQueriesAndSecureMapsAreReachable) {
   double exists = -2, kind = -2, loaded = -2, lives = -2;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "Step" || g_Frame != 1) return;
-    exists = Real(self, "sound_exists", {RValue_Real(0)});
-    kind = Real(self, "sound_get_kind", {RValue_Real(0)});
-    double map = Real(self, "ds_map_create", {});
-    Real(self, "ds_map_add", {RValue_Real(map), Text("lives"), RValue_Real(4)});
-    double buffer = Real(self, "buffer_create", {RValue_Real(64), RValue_Real(1), RValue_Real(1)});
-    Real(self, "ds_map_secure_save_buffer", {RValue_Real(map), RValue_Real(buffer)});
-    Real(self, "buffer_seek", {RValue_Real(buffer), RValue_Real(0), RValue_Real(0)});
-    loaded = Real(self, "ds_map_secure_load_buffer", {RValue_Real(buffer)});
-    lives = Real(self, "ds_map_find_value", {RValue_Real(loaded), Text("lives")});
+    exists = CallReal(self, "sound_exists", {RValue_Real(0)});
+    kind = CallReal(self, "sound_get_kind", {RValue_Real(0)});
+    double map = CallReal(self, "ds_map_create", {});
+    CallReal(self, "ds_map_add", {RValue_Real(map), Text("lives"), RValue_Real(4)});
+    double buffer = CallReal(self, "buffer_create", {RValue_Real(64), RValue_Real(1), RValue_Real(1)});
+    CallReal(self, "ds_map_secure_save_buffer", {RValue_Real(map), RValue_Real(buffer)});
+    CallReal(self, "buffer_seek", {RValue_Real(buffer), RValue_Real(0), RValue_Real(0)});
+    loaded = CallReal(self, "ds_map_secure_load_buffer", {RValue_Real(buffer)});
+    lives = CallReal(self, "ds_map_find_value", {RValue_Real(loaded), Text("lives")});
   };
   ASSERT_EQ(Run({"-testframes", "2"}), 0);
   EXPECT_EQ(exists, 0) << "the test game has no sounds";

@@ -13,7 +13,7 @@ using namespace gametest;
 
 namespace {
 
-double Call(CInstance* self, const char* name, std::vector<double> args) {
+double CallWithNumbers(CInstance* self, const char* name, std::vector<double> args) {
   int32_t index = -1;
   EXPECT_TRUE(Function_Find(name, &index)) << name;
   std::vector<RValue> values;
@@ -33,21 +33,21 @@ TEST_F(GameParticlesTest, TheStepAgesParticlesAndARoomChangeClearsTheEffects) {
   double effectsBefore = -1, effectsAfter = -1;
   g_React = [&](const std::string& e, CInstance* self) {
     if (e == "Create" && self->id == 100001) {
-      double t = Call(self, "part_type_create", {});
-      Call(self, "part_type_life", {t, 5, 5});
-      system = Call(self, "part_system_create", {});
-      Call(self, "part_particles_create", {system, 10, 10, t, 3});
-      Call(self, "effect_create_above", {0, 20, 20, 1, 0xFF});
+      double t = CallWithNumbers(self, "part_type_create", {});
+      CallWithNumbers(self, "part_type_life", {t, 5, 5});
+      system = CallWithNumbers(self, "part_system_create", {});
+      CallWithNumbers(self, "part_particles_create", {system, 10, 10, t, 3});
+      CallWithNumbers(self, "effect_create_above", {0, 20, 20, 1, 0xFF});
       effects = system + 2;  // the below system, then the above one
     }
     if (e == "BeginStep" && self->id == 100001) {
-      counts.push_back(Call(self, "part_particles_count", {system}));
+      counts.push_back(CallWithNumbers(self, "part_particles_count", {system}));
       if (g_Frame == 7) {
-        effectsBefore = Call(self, "part_particles_count", {effects});
-        Call(self, "room_goto_next", {});
+        effectsBefore = CallWithNumbers(self, "part_particles_count", {effects});
+        CallWithNumbers(self, "room_goto_next", {});
       }
     }
-    if (e == "Create" && self->id == 100003) effectsAfter = Call(self, "part_particles_count", {effects});
+    if (e == "Create" && self->id == 100003) effectsAfter = CallWithNumbers(self, "part_particles_count", {effects});
   };
   ASSERT_EQ(Run({"-testframes", "10"}), 0);
   ASSERT_GE(counts.size(), 7u);

@@ -12,19 +12,6 @@ using namespace gametest;
 
 namespace {
 
-double Num(CInstance* self, const char* name, std::vector<RValue> args) {
-  RValue r = CallBuiltin(self, name, std::move(args));
-  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
-  RValue_Clear(&r);
-  return d;
-}
-
-RValue Text(const char* t) {
-  RValue v;
-  RValue::InitString(&v, t);
-  return v;
-}
-
 // The game's script: the sum of its arguments.
 void ScrSum(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args) {
   double sum = 0;
@@ -45,23 +32,23 @@ TEST_F(GameResourcesTest, GameCodeMakesAndQueriesResources) {
   std::map<std::string, double> seen;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
-    double surface = Num(self, "surface_create", {RValue_Real(8), RValue_Real(4)});
-    seen["background"] = Num(self, "background_create_from_surface",
+    double surface = CallReal(self, "surface_create", {RValue_Real(8), RValue_Real(4)});
+    seen["background"] = CallReal(self, "background_create_from_surface",
                              {RValue_Real(surface), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(4),
                               RValue_Real(0), RValue_Real(0)});
-    seen["background width"] = Num(self, "background_get_width", {RValue_Real(seen["background"])});
-    seen["background exists"] = Num(self, "background_exists", {RValue_Real(seen["background"])});
-    seen["background deleted"] = Num(self, "background_delete", {RValue_Real(seen["background"])});
-    seen["background after"] = Num(self, "background_exists", {RValue_Real(seen["background"])});
-    double spr = Num(self, "sprite_create_from_surface",
+    seen["background width"] = CallReal(self, "background_get_width", {RValue_Real(seen["background"])});
+    seen["background exists"] = CallReal(self, "background_exists", {RValue_Real(seen["background"])});
+    seen["background deleted"] = CallReal(self, "background_delete", {RValue_Real(seen["background"])});
+    seen["background after"] = CallReal(self, "background_exists", {RValue_Real(seen["background"])});
+    double spr = CallReal(self, "sprite_create_from_surface",
                      {RValue_Real(surface), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(4),
                       RValue_Real(0), RValue_Real(0), RValue_Real(2), RValue_Real(1)});
-    seen["new sprite height"] = Num(self, "sprite_get_height", {RValue_Real(spr)});
-    double box = Num(self, "asset_get_index", {Text("spr_box")});
+    seen["new sprite height"] = CallReal(self, "sprite_get_height", {RValue_Real(spr)});
+    double box = CallReal(self, "asset_get_index", {Text("spr_box")});
     seen["box"] = box;
-    seen["box yoffset"] = Num(self, "sprite_get_yoffset", {RValue_Real(box)});
-    seen["box type"] = Num(self, "asset_get_type", {Text("obj_box")});
-    seen["sum"] = Num(self, "script_execute", {RValue_Real(Num(self, "asset_get_index", {Text("scr_sum")})),
+    seen["box yoffset"] = CallReal(self, "sprite_get_yoffset", {RValue_Real(box)});
+    seen["box type"] = CallReal(self, "asset_get_type", {Text("obj_box")});
+    seen["sum"] = CallReal(self, "script_execute", {RValue_Real(CallReal(self, "asset_get_index", {Text("scr_sum")})),
                                                RValue_Real(2), RValue_Real(5)});
   };
   ASSERT_EQ(Run({"-testframes", "2"}), 0);

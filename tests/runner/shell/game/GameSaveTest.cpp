@@ -53,13 +53,6 @@ RValue FileName(const std::string& s) {
   return v;
 }
 
-double Real(CInstance* self, const char* name, std::vector<RValue> args) {
-  RValue r = CallBuiltin(self, name, std::move(args));
-  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
-  RValue_Clear(&r);
-  return d;
-}
-
 void Instances(std::ostringstream& s, CInstance* head) {
   for (CInstance* i = head; i; i = i->nextActive)
     s << " [" << i << " " << i->id << " o" << i->objectIndex << " " << i->x << "," << i->y << " d" << i->depth
@@ -112,7 +105,7 @@ TEST_F(GameSaveTest, FileAndBufferHoldTheSameSaveOpeningWith851) {
     if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
     CallBuiltin(self, "game_save", {FileName("slot.sav")});
     ASSERT_TRUE(LoadSave_ReadSaveFile("slot.sav", file));
-    double b = Real(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
+    double b = CallReal(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
     CallBuiltin(self, "game_save_buffer", {RValue_Real(b)});
     uint8_t* bytes = nullptr;
     size_t size = 0, used = 0;
@@ -219,7 +212,7 @@ TEST_F(GameSaveTest, WhatARestoreBringsBack) {
     ++step;
     if (step == 1) {
       CInstance_FindByIdFast(100001)->x = 42;
-      added = int32_t(Real(self, "room_add", {}));
+      added = int32_t(CallReal(self, "room_add", {}));
       CallBuiltin(self, "room_goto", {RValue_Real(added)});
     } else if (step == 2) {
       g_CurrentRoom->views[0]->viewX = 10.75f;
@@ -361,7 +354,7 @@ TEST_F(GameSaveTest, ASaveWhoseInstanceIdsCouldBeHandedOutAgainIsRefused) {
       else if (GameState() != before) faults += std::string(c.what) + " changed the game\n";
     }
     // The instance made next takes an id no instance holds.
-    double made = Real(self, "instance_create", {RValue_Real(0), RValue_Real(0), RValue_Real(0)});
+    double made = CallReal(self, "instance_create", {RValue_Real(0), RValue_Real(0), RValue_Real(0)});
     if (made <= 100003) faults += "a used id handed out\n";
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
@@ -380,14 +373,14 @@ TEST_F(GameSaveTest, AVersionTwoRoomComesBackWithItsLayersAndInstancesOnThem) {
     if (++step == 1) {
       CallBuiltin(self, "game_save", {FileName("layers.sav")});
       CallBuiltin(self, "layer_x", {RValue_Real(9), RValue_Real(100)});
-      made = Real(self, "layer_create", {RValue_Real(0)});
+      made = CallReal(self, "layer_create", {RValue_Real(0)});
       CallBuiltin(self, "layer_add_instance", {RValue_Real(made), RValue_Real(100001)});
       CallBuiltin(self, "game_load", {FileName("layers.sav")});
     } else if (step == 2) {
-      onLayer = {Real(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100001)}),
-                 Real(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100002)})};
-      x = Real(self, "layer_get_x", {RValue_Real(9)});
-      madeAfter = Real(self, "layer_exists", {RValue_Real(made)});
+      onLayer = {CallReal(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100001)}),
+                 CallReal(self, "layer_has_instance", {RValue_Real(4), RValue_Real(100002)})};
+      x = CallReal(self, "layer_get_x", {RValue_Real(9)});
+      madeAfter = CallReal(self, "layer_exists", {RValue_Real(made)});
     }
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
@@ -414,14 +407,14 @@ TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
     double tile = -1, camera = -1, layer = -1;
   } saved, made;
   auto make = [](CInstance* self) {
-    return Ids{Real(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
+    return Ids{CallReal(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
                                        RValue_Real(0), RValue_Real(0), RValue_Real(100)}),
-               Real(self, "camera_create", {}), Real(self, "layer_create", {RValue_Real(0)})};
+               CallReal(self, "camera_create", {}), CallReal(self, "layer_create", {RValue_Real(0)})};
   };
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
     saved = make(self);
-    Real(self, "camera_create", {});  // the last camera is not the last made
+    CallReal(self, "camera_create", {});  // the last camera is not the last made
     int32_t lastTile = g_IdCounters.lastTile;
     g_IdCounters.lastTile = 0;
     CallBuiltin(self, "game_save", {FileName("ids.sav")});
@@ -433,7 +426,7 @@ TEST_F(GameSaveTest, ARestoreRaisesEachCounterAboveTheIdsItRead) {
     if (self->id != 100001 || e != "BeginStep") return;
     if (g_Frame == 1) CallBuiltin(self, "game_load", {FileName("ids.sav")});
     if (g_Frame != 2) return;
-    tileBack = Real(self, "tile_exists", {RValue_Real(saved.tile)});
+    tileBack = CallReal(self, "tile_exists", {RValue_Real(saved.tile)});
     made = make(self);
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
@@ -453,10 +446,10 @@ TEST_F(GameSaveTest, TheIdCountersRoundTripThroughASave) {
     double instance = -1, tile = -1, camera = -1, layer = -1;
   } afterSave, afterLoad;
   auto make = [](CInstance* self) {
-    return Ids{Real(self, "instance_create_depth", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(1)}),
-               Real(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
+    return Ids{CallReal(self, "instance_create_depth", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(1)}),
+               CallReal(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
                                        RValue_Real(0), RValue_Real(0), RValue_Real(100)}),
-               Real(self, "camera_create", {}), Real(self, "layer_create", {RValue_Real(0)})};
+               CallReal(self, "camera_create", {}), CallReal(self, "layer_create", {RValue_Real(0)})};
   };
   std::vector<uint8_t> saved;
   bool madeAfterSaveGone = false;
@@ -466,17 +459,17 @@ TEST_F(GameSaveTest, TheIdCountersRoundTripThroughASave) {
     if (g_Frame == 2) {
       make(self);  // ids handed out before the save
       roomsBlock[0] = 2, roomsBlock[1] = g_IdCounters.lastInstance, roomsBlock[2] = g_IdCounters.lastTile;
-      double buffer = Real(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
+      double buffer = CallReal(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
       CallBuiltin(self, "game_save_buffer", {RValue_Real(buffer)});
       uint8_t* bytes = nullptr;
       size_t size = 0, used = 0;
       ASSERT_TRUE(Buffer_GetBlock(int32_t(buffer), &bytes, &size, &used));
       saved.assign(bytes, bytes + used);
       afterSave = make(self);
-      Real(self, "buffer_seek", {RValue_Real(buffer), RValue_Real(0), RValue_Real(0)});
+      CallReal(self, "buffer_seek", {RValue_Real(buffer), RValue_Real(0), RValue_Real(0)});
       CallBuiltin(self, "game_load_buffer", {RValue_Real(buffer)});
     } else if (g_Frame == 3) {
-      madeAfterSaveGone = Real(self, "instance_exists", {RValue_Real(afterSave.instance)}) == 0;
+      madeAfterSaveGone = CallReal(self, "instance_exists", {RValue_Real(afterSave.instance)}) == 0;
       afterLoad = make(self);
     }
   };

@@ -15,24 +15,17 @@ using namespace gametest;
 
 namespace {
 
-double Real(CInstance* self, const char* name, std::vector<RValue> args) {
-  RValue r = CallBuiltin(self, name, std::move(args));
-  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
-  RValue_Clear(&r);
-  return d;
-}
-
 // The application surface's size and the GUI layer's size, as game code reads them.
 struct FrameSizes {
   double surfaceW = -1, surfaceH = -1, guiW = -1, guiH = -1;
   bool operator==(const FrameSizes&) const = default;
 };
 
-FrameSizes Read(CInstance* self) {
+FrameSizes ReadFrameSizes(CInstance* self) {
   double surface = g_ApplicationSurfaceId;
-  return {Real(self, "surface_get_width", {RValue_Real(surface)}),
-          Real(self, "surface_get_height", {RValue_Real(surface)}), Real(self, "display_get_gui_width", {}),
-          Real(self, "display_get_gui_height", {})};
+  return {CallReal(self, "surface_get_width", {RValue_Real(surface)}),
+          CallReal(self, "surface_get_height", {RValue_Real(surface)}), CallReal(self, "display_get_gui_width", {}),
+          CallReal(self, "display_get_gui_height", {})};
 }
 
 void PrintTo(const FrameSizes& s, std::ostream* os) {
@@ -46,18 +39,18 @@ TEST_F(GameSecondRunTest, ResizedSurfaceAndGuiOfTheFirstGameDoNotCarryOver) {
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "Draw") return;
     if (g_Frame == 1) {
-      first = Read(self);
-      Real(self, "surface_resize", {RValue_Real(g_ApplicationSurfaceId), RValue_Real(100), RValue_Real(60)});
-      Real(self, "display_set_gui_size", {RValue_Real(50), RValue_Real(40)});
+      first = ReadFrameSizes(self);
+      CallReal(self, "surface_resize", {RValue_Real(g_ApplicationSurfaceId), RValue_Real(100), RValue_Real(60)});
+      CallReal(self, "display_set_gui_size", {RValue_Real(50), RValue_Real(40)});
     }
-    if (g_Frame == 2) changed = Read(self);
+    if (g_Frame == 2) changed = ReadFrameSizes(self);
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   ASSERT_EQ(changed, (FrameSizes{100, 60, 50, 40})) << "the first game resized both";
   ASSERT_GT(first.surfaceW, 0);
 
   g_React = [&](const std::string& e, CInstance* self) {
-    if (self->id == 100001 && e == "Draw" && g_Frame == 1) second = Read(self);
+    if (self->id == 100001 && e == "Draw" && g_Frame == 1) second = ReadFrameSizes(self);
   };
   ASSERT_EQ(Run({"-testframes", "2"}), 0);
   EXPECT_EQ(second, first);
@@ -74,9 +67,9 @@ TEST_F(GameSecondRunTest, APointerTheFirstGameLeftDownDoesNotTouchTheSecondGames
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
     if (e == "Step" && g_Frame == 1)
-      Real(self, "virtual_key_add", {RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8), RValue_Real(37)});
+      CallReal(self, "virtual_key_add", {RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8), RValue_Real(37)});
     if (e == "BeginStep" && g_Frame == 2) IO_OnMouseDown(1, 4, 4);
-    if (e == "Step" && g_Frame == 3) pressed = Real(self, "keyboard_check_pressed", {RValue_Real(37)});
+    if (e == "Step" && g_Frame == 3) pressed = CallReal(self, "keyboard_check_pressed", {RValue_Real(37)});
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   EXPECT_EQ(pressed, 1);
@@ -101,8 +94,8 @@ TEST_F(GameSecondRunTest, ASecondVersionTwoGameHandsOutLayerAndElementIdsFromThe
   for (FirstIds& run : ids) {
     g_React = [&](const std::string& e, CInstance* self) {
       if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
-      run.layer = Real(self, "layer_create", {RValue_Real(0)});
-      run.element = Real(self, "layer_sprite_create", {RValue_Real(run.layer), RValue_Real(0), RValue_Real(0), RValue_Real(-1)});
+      run.layer = CallReal(self, "layer_create", {RValue_Real(0)});
+      run.element = CallReal(self, "layer_sprite_create", {RValue_Real(run.layer), RValue_Real(0), RValue_Real(0), RValue_Real(-1)});
     };
     ASSERT_EQ(Run({"-testframes", "2"}), 0);
   }
@@ -129,10 +122,10 @@ void PrintTo(const MadeIds& m, std::ostream* os) {
 
 // Binds a new box fixture to the instance; the fixture's id.
 double BoxFixtureOn(CInstance* self, double instance) {
-  double f = Real(self, "physics_fixture_create", {});
-  Real(self, "physics_fixture_set_box_shape", {RValue_Real(f), RValue_Real(4), RValue_Real(4)});
-  Real(self, "physics_fixture_set_density", {RValue_Real(f), RValue_Real(1)});
-  Real(self, "physics_fixture_bind", {RValue_Real(f), RValue_Real(instance)});
+  double f = CallReal(self, "physics_fixture_create", {});
+  CallReal(self, "physics_fixture_set_box_shape", {RValue_Real(f), RValue_Real(4), RValue_Real(4)});
+  CallReal(self, "physics_fixture_set_density", {RValue_Real(f), RValue_Real(1)});
+  CallReal(self, "physics_fixture_bind", {RValue_Real(f), RValue_Real(instance)});
   return f;
 }
 
@@ -165,24 +158,24 @@ TEST_F(GameSecondRunTest, ASecondGameHandsOutTheIdsOfAFreshProcess) {
   for (MadeIds& run : runs) {
     g_React = [&](const std::string& e, CInstance* self) {
       if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
-      run.type = Real(self, "part_type_create", {});
-      run.system = Real(self, "part_system_create", {});
+      run.type = CallReal(self, "part_type_create", {});
+      run.system = CallReal(self, "part_system_create", {});
       run.fixtureA = BoxFixtureOn(self, 100001);
       run.fixtureB = BoxFixtureOn(self, 100002);
-      run.joint = Real(self, "physics_joint_distance_create",
+      run.joint = CallReal(self, "physics_joint_distance_create",
                        {RValue_Real(100001), RValue_Real(100002), RValue_Real(0), RValue_Real(0), RValue_Real(10),
                         RValue_Real(10), RValue_Real(0)});
-      run.layer = Real(self, "layer_create", {RValue_Real(0)});
-      run.element = Real(self, "layer_sprite_create", {RValue_Real(run.layer), RValue_Real(0), RValue_Real(0), RValue_Real(-1)});
+      run.layer = CallReal(self, "layer_create", {RValue_Real(0)});
+      run.element = CallReal(self, "layer_sprite_create", {RValue_Real(run.layer), RValue_Real(0), RValue_Real(0), RValue_Real(-1)});
       run.instance =
-          Real(self, "instance_create_depth", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(1)});
-      run.tile = Real(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
+          CallReal(self, "instance_create_depth", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(1)});
+      run.tile = CallReal(self, "tile_add", {RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(8), RValue_Real(8),
                                          RValue_Real(0), RValue_Real(0), RValue_Real(100)});
-      run.camera = Real(self, "camera_create", {});
-      run.surface = Real(self, "surface_create", {RValue_Real(8), RValue_Real(8)});
-      double buffer = Real(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
+      run.camera = CallReal(self, "camera_create", {});
+      run.surface = CallReal(self, "surface_create", {RValue_Real(8), RValue_Real(8)});
+      double buffer = CallReal(self, "buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)});
       run.request =
-          Real(self, "buffer_load_async", {RValue_Real(buffer), Str("absent.bin"), RValue_Real(0), RValue_Real(-1)});
+          CallReal(self, "buffer_load_async", {RValue_Real(buffer), Str("absent.bin"), RValue_Real(0), RValue_Real(-1)});
     };
     ASSERT_EQ(Run({"-testframes", "2"}), 0);
     EXPECT_EQ(g_IdCounters, IdCounters{}) << "once the game has ended";

@@ -14,26 +14,12 @@ using namespace gametest;
 
 namespace {
 
-double Num(CInstance* self, const char* name, std::vector<RValue> args) {
-  RValue r = CallBuiltin(self, name, std::move(args));
-  double d = r.Kind() == VALUE_REAL ? r.real : -12345;
-  RValue_Clear(&r);
-  return d;
-}
-
 std::string Str(CInstance* self, const char* name, std::vector<RValue> args) {
   RValue r = CallBuiltin(self, name, std::move(args));
   std::string s = r.Kind() == VALUE_STRING && RValue_GetText(&r) ? RValue_GetText(&r) : "<not a string>";
   RValue_Clear(&r);
   return s;
 }
-
-RValue Text(const char* t) {
-  RValue v;
-  RValue::InitString(&v, t);
-  return v;
-}
-RValue R(double d) { return RValue_Real(d); }
 
 std::vector<std::string>& Errors() {
   static std::vector<std::string> e;
@@ -68,33 +54,33 @@ TEST_F(GameSkeletonTest, GameCodeReachesTheSkeletonBuiltins) {
     if (e != "BeginStep" || self->id != 100001 || g_Frame != 1) return;
     CInstance* plain = CInstance_FindByIdFast(100002);
     plain->imageIndex = 0.5f;
-    n["set on bitmap"] = Num(plain, "skeleton_animation_set", {Text("walk")});
+    n["set on bitmap"] = CallReal(plain, "skeleton_animation_set", {Text("walk")});
     n["bitmap image_index"] = plain->imageIndex;
     self->imageIndex = 3;
-    n["set_ext track 1"] = Num(self, "skeleton_animation_set_ext", {Text("idle"), R(1)});
+    n["set_ext track 1"] = CallReal(self, "skeleton_animation_set_ext", {Text("idle"), R(1)});
     n["image_index after track 1"] = self->imageIndex;
-    Num(self, "skeleton_animation_set_ext", {Text("walk"), R(0)});
+    CallReal(self, "skeleton_animation_set_ext", {Text("walk"), R(0)});
     n["image_index after track 0"] = self->imageIndex;
     s["get_ext two arguments"] = Str(self, "skeleton_animation_get_ext", {R(1), R(5)});
     s["get_ext track 1"] = Str(self, "skeleton_animation_get_ext", {R(1)});
-    n["frames"] = Num(self, "skeleton_animation_get_frames", {Text("walk")});
-    double list = Num(self, "ds_list_create", {});
+    n["frames"] = CallReal(self, "skeleton_animation_get_frames", {Text("walk")});
+    double list = CallReal(self, "ds_list_create", {});
     auto saved = g_CoreServices.showErrorTrace;
     g_CoreServices.showErrorTrace = [](const char* text, int) { Errors().push_back(text); };
-    n["list of bitmap"] = Num(self, "skeleton_animation_list", {R(box), R(list)});
+    n["list of bitmap"] = CallReal(self, "skeleton_animation_list", {R(box), R(list)});
     g_CoreServices.showErrorTrace = saved;
-    n["list of hero"] = Num(self, "skeleton_animation_list", {R(heroIndex), R(list)});
+    n["list of hero"] = CallReal(self, "skeleton_animation_list", {R(heroIndex), R(list)});
     s["list 0"] = Str(self, "ds_list_find_value", {R(list), R(0)});
     s["list 1"] = Str(self, "ds_list_find_value", {R(list), R(1)});
     RValue bounds = CallBuiltin(self, "skeleton_get_bounds", {R(0)});
     n["bounds values"] = bounds.Kind() == VALUE_ARRAY ? bounds.arr->rows[0].length : -1;
     RValue_Clear(&bounds);
-    double map = Num(self, "ds_map_create", {});
-    n["root data"] = Num(self, "skeleton_bone_data_get", {Text("root"), R(map)});
-    n["root has parent"] = Num(self, "ds_map_exists", {R(map), Text("parent")});
-    n["body data"] = Num(self, "skeleton_bone_data_get", {Text("body"), R(map)});
+    double map = CallReal(self, "ds_map_create", {});
+    n["root data"] = CallReal(self, "skeleton_bone_data_get", {Text("root"), R(map)});
+    n["root has parent"] = CallReal(self, "ds_map_exists", {R(map), Text("parent")});
+    n["body data"] = CallReal(self, "skeleton_bone_data_get", {Text("body"), R(map)});
     s["body parent"] = Str(self, "ds_map_find_value", {R(map), Text("parent")});
-    n["unknown bone"] = Num(self, "skeleton_bone_data_get", {Text("tail"), R(map)});
+    n["unknown bone"] = CallReal(self, "skeleton_bone_data_get", {Text("tail"), R(map)});
   };
   Errors().clear();
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
@@ -132,7 +118,7 @@ TEST_F(GameSkeletonTest, DrawingTheInstanceRunsItsAnimationEvents) {
   g_React = [&](const std::string& e, CInstance* self) {
     if (e == "Create" && self->id == 100001) self->SetSpriteIndex(heroIndex);
     if (self->id != 100001) return;
-    if (e == "Draw") Num(self, "draw_self", {});
+    if (e == "Draw") CallReal(self, "draw_self", {});
     if (e == "BeginStep") eventDataOutside.push_back(g_BuiltinState.eventData);
     if (e != "Other") return;
     if (g_CurrentEvent.subtype == 58) ++updates;
@@ -140,8 +126,8 @@ TEST_F(GameSkeletonTest, DrawingTheInstanceRunsItsAnimationEvents) {
     double map = g_BuiltinState.eventData;
     events.push_back({g_Frame, Str(self, "ds_map_find_value", {R(map), Text("name")}),
                       Str(self, "ds_map_find_value", {R(map), Text("string")}),
-                      Num(self, "ds_map_find_value", {R(map), Text("integer")}),
-                      Num(self, "ds_map_find_value", {R(map), Text("float")})});
+                      CallReal(self, "ds_map_find_value", {R(map), Text("integer")}),
+                      CallReal(self, "ds_map_find_value", {R(map), Text("float")})});
   };
   ASSERT_EQ(Run({"-testframes", "41"}), 0);
   // Keys at 0.5 s, 1.0 s and 1.25 s of the walk: frames 15, 30 and 37.5 at 30 frames a second.

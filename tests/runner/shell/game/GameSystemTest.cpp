@@ -20,16 +20,6 @@ std::string& ReleaseText() {
   return text;
 }
 
-RValue Call(CInstance* self, const char* name, std::vector<RValue> args) {
-  return CallBuiltin(self, name, std::move(args));
-}
-
-RValue Text(const char* text) {
-  RValue v;
-  RValue::InitString(&v, text);
-  return v;
-}
-
 class GameSystemTest : public GameRunTest {
  protected:
   void SetUp() override {
@@ -55,10 +45,10 @@ TEST_F(GameSystemTest, ShowMessageUnderHeadlessLogsItsTextAndDoesNotBlock) {
     IO_OnKeyDown(65, false);
     IO_StartStep();
     EXPECT_TRUE(IO_Key_Check(65));
-    RValue none = Call(self, "show_message", {Text("Please extract#all files")});
+    RValue none = CallBuiltin(self, "show_message", {Text("Please extract#all files")});
     EXPECT_EQ(none.Kind(), VALUE_UNDEFINED);
     keyHeldAfter = IO_Key_Check(65);
-    question = Call(self, "show_question", {Text("Quit?")}).real;
+    question = CallBuiltin(self, "show_question", {Text("Quit?")}).real;
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   EXPECT_NE(ReleaseText().find("Please extract\rall files\n"), std::string::npos) << ReleaseText();
@@ -74,12 +64,12 @@ TEST_F(GameSystemTest, TheGamesDisplaySetUpReachesTheDrawingLayer) {
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
     if (e == "Create") {
-      Call(self, "application_surface_draw_enable", {RValue_Real(0)});
-      Call(self, "display_set_gui_size", {RValue_Real(384), RValue_Real(216)});
+      CallBuiltin(self, "application_surface_draw_enable", {RValue_Real(0)});
+      CallBuiltin(self, "display_set_gui_size", {RValue_Real(384), RValue_Real(216)});
     }
     if (e == "BeginStep" && g_Frame == 2) {
-      guiWidth = Call(self, "display_get_gui_width", {}).real;
-      guiHeight = Call(self, "display_get_gui_height", {}).real;
+      guiWidth = CallBuiltin(self, "display_get_gui_width", {}).real;
+      guiHeight = CallBuiltin(self, "display_get_gui_height", {}).real;
       drawAutomatically = g_AppSurface.drawAutomatically;
     }
   };
@@ -98,7 +88,7 @@ TEST_F(GameSystemTest, AnAsyncDialogUnderHeadlessIsLoggedAndWaitsForItsAnswer) {
   int eventFrame = -1;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
-    if (e == "BeginStep" && g_Frame == 1) id = Call(self, "get_string_async", {Text("Name?"), Text("Mira")}).real;
+    if (e == "BeginStep" && g_Frame == 1) id = CallBuiltin(self, "get_string_async", {Text("Name?"), Text("Mira")}).real;
     if (e == "BeginStep" && g_Frame == 3) open = GameDialogs_HandleOf(int32_t(id)) != 0;
     if (e == "Other" && g_CurrentEvent.subtype == 63) eventFrame = g_Frame;
   };

@@ -23,13 +23,6 @@ double Num(CInstance* self, const char* name, std::vector<RValue> args) {
   return d;
 }
 
-RValue Text(const char* t) {
-  RValue v;
-  RValue::InitString(&v, t);
-  return v;
-}
-RValue R(double d) { return RValue_Real(d); }
-
 class GameVectorTest : public GameRunTest {};
 
 TEST_F(GameVectorTest, GameCodeReachesTheVectorShapes) {

@@ -1,4 +1,4 @@
-// What every crawler and lurker sets at creation, and the pieces of its death.
+// What every crawler sets at creation, and the pieces of its death.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,18 +20,6 @@ TEST_F(CrawlersTest, CreateSetsEachEnemysContract) {
     std::vector<std::pair<int, double>> alarms;
   };
   const Row rows[] = {
-      {obj_swooper,
-       {{"hardness", 0}, {"stomp", 0}, {"direct", -1}, {"hp", 40}, {"maxhp", 40}, {"damage", 10}, {"inv", 0},
-        {"image_speed", 0.15}, {"gravity_direction", 90}, {"gravity", 0}, {"hspeed", 0}, {"vspeed", 0}},
-       {{0, 200}}},
-      {obj_busterbeetle,
-       {{"hardness", 1}, {"stomp", 0}, {"direct", -1}, {"hp", 60}, {"maxhp", 60}, {"damage", 10}, {"inv", 0},
-        {"image_speed", 0.15}},
-       {{10, 2}}},
-      {obj_nokobon,
-       {{"hardness", 1}, {"stomp", 0}, {"direct", -1}, {"hp", 60}, {"maxhp", 60}, {"damage", 10}, {"inv", 0},
-        {"image_speed", 0.15}},
-       {{10, 2}}},
       {obj_spiketop,
        {{"hardness", 1}, {"stomp", 1}, {"direct", -1}, {"hp", 40}, {"maxhp", 40}, {"damage", 10}, {"inv", 0},
         {"image_speed", 0.15}, {"ready", 0}, {"dir", 0}},
@@ -54,10 +42,7 @@ TEST_F(CrawlersTest, EachDeathThrowsItsOwnPieces) {
     int32_t object, sprite;
     std::vector<double> frames;
   };
-  const Row rows[] = {{obj_swooper, spr_swooper_parts, {0, 1, 1}},
-                      {obj_busterbeetle, spr_bombbeetle_parts, {0, 1, 2, 2}},
-                      {obj_nokobon, spr_nokobon_parts, {0, 1, 1}},
-                      {obj_spiketop, spr_spiketop_parts, {0, 1, 2, 2}},
+  const Row rows[] = {{obj_spiketop, spr_spiketop_parts, {0, 1, 2, 2}},
                       {obj_urchin, spr_urchin_parts, {0, 1}}};
   for (const Row& r : rows) {
     CInstance* e = game.Create(r.object, 104, 100);

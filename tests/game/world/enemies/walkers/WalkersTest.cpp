@@ -1,4 +1,5 @@
-// The contract of every walker and plant, their death pieces, and the rex, spike, hoopster and ninji.
+// The contract of every goomba, koopa, rex, spike, hoopster, ninji, spiny and beetle, their death pieces,
+// and the rex, spike, hoopster and ninji.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +17,6 @@ using harness::Value;
 using WalkersTest = WalkersArena;
 
 using arena::Contract;
-using arena::kUnset;
 
 const std::vector<Contract>& Contracts() {
   static const std::vector<Contract> rows = {
@@ -36,32 +36,14 @@ const std::vector<Contract>& Contracts() {
       {obj_ninji_red, 0, 0, -1, 30, {{10, -1}, {0, 50}}, 0, 0, {{"hopcount", 0}}, spr_ninji_parts, {0, 1, 1, 2, 2}},
       {obj_spiney, 0, 1, -1, 40, {{10, 2}}, 0.15, 0, {}, spr_spiney_parts, {0, 1, 1, 1}},
       {obj_spiney_ceiling, 0, 1, -1, 40, {{10, 2}}, 0.15, 0, {{"ready", 0}}, spr_spiney_parts, {0, 1, 1, 1}},
-      {obj_piranhaplant, 100, -1, kUnset, 50, {{1, 100}, {10, -1}}, 0.15, 10, {}, spr_piranha_parts, {0, 3, 3}},
-      {obj_piranhaplant_down, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 3, 3}},
-      {obj_piranhaplant_right, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 3, 3}},
-      {obj_piranhaplant_left, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 3, 3}},
-      {obj_piranhaplant_red, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 4, 4}},
-      {obj_piranhaplant_down_red, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 4, 4}},
-      {obj_piranhaplant_right_red, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 4, 4}},
-      {obj_piranhaplant_left_red, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 4, 4}},
-      {obj_piranhaplant_short, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {1, 3}},
-      {obj_piranhaplant_down_short, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {1, 3}},
-      {obj_jumppiranha, 100, -1, kUnset, 50, {{2, 80}, {10, -1}}, 0, 10, {}, spr_piranha_parts, {0, 5}},
-      {obj_jumppiranha_red, 100, -1, kUnset, 50, {{2, 80}}, 0, 10, {}, spr_piranha_parts, {0, 6}},
-      {obj_firepiranha, 100, -1, 135, 70, {{1, 140}, {10, -1}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 3, 3}},
-      {obj_firepiranha_down, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 3, 3}},
-      {obj_firepiranha_right, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 3, 3}},
-      {obj_firepiranha_left, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 3, 3}},
-      {obj_firepiranha_red, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 4, 4}},
-      {obj_firepiranha_down_red, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 4, 4}},
-      {obj_firepiranha_right_red, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 4, 4}},
-      {obj_firepiranha_left_red, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 4, 4}},
+      {obj_busterbeetle, 1, 0, -1, 60, {{10, 2}}, 0.15, 0, {}, spr_bombbeetle_parts, {0, 1, 2, 2}},
+      {obj_nokobon, 1, 0, -1, 60, {{10, 2}}, 0.15, 0, {}, spr_nokobon_parts, {0, 1, 1}},
   };
   return rows;
 }
 
 TEST_F(WalkersTest, EachCreateSetsItsContract) {
-  ASSERT_EQ(Contracts().size(), 35u);
+  ASSERT_EQ(Contracts().size(), 17u);
   for (const Contract& r : Contracts()) {
     SCOPED_TRACE(r.object);
     ExpectContract(r);

@@ -13,7 +13,7 @@ using arena::Contract;
 using arena::WalkersArena;
 using harness::Value;
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kFlyingBroPi = 3.14159265358979;
 
 class FlyingBroTest : public WalkersArena {
  protected:
@@ -63,7 +63,7 @@ TEST_F(FlyingBroTest, ThePlatformSwingsAlongItsArcWithTheRiderOnIt) {
     double x = Num(f, "x"), was = Num(f, "xprevious");
     low = std::min(low, x);
     high = std::max(high, x);
-    EXPECT_NEAR(Num(f, "y"), 60 + 64 * std::sin((was - 100) / 128 * kPi), 1e-3) << step;
+    EXPECT_NEAR(Num(f, "y"), 60 + 64 * std::sin((was - 100) / 128 * kFlyingBroPi), 1e-3) << step;
     EXPECT_EQ(std::fabs(x - was), 1) << step;
     EXPECT_EQ(Num(r, "x"), x + 16) << step;
     EXPECT_EQ(Num(r, "y"), Num(f, "y") - 32) << step;

@@ -4,20 +4,22 @@
 
 #include <vector>
 
+#include "game/common/Drawing.h"
 #include "tests/game/world/PlayArena.h"
 
 namespace {
 
 using arena::PlayArena;
 using harness::Value;
+using game::kGreen;
+using game::kRed;
 
-constexpr double kCellX = 160, kCellY = 96;
-constexpr double kGreen = 32768, kRed = 255;
+constexpr double kNodeX = 160, kNodeY = 96;
 
 class SecurityNodesTest : public PlayArena {
  protected:
-  CInstance* Node() { return game.Create(obj_security_node, kCellX, kCellY); }
-  CInstance* Spawner(double x) { return game.Create(obj_security_spawner, x, kCellY + 16); }
+  CInstance* Node() { return game.Create(obj_security_node, kNodeX, kNodeY); }
+  CInstance* Spawner(double x) { return game.Create(obj_security_spawner, x, kNodeY + 16); }
 };
 
 TEST_F(SecurityNodesTest, TheNodeLooksAwayFromTheSolidBesideItTheLastMatchWinning) {
@@ -42,12 +44,12 @@ TEST_F(SecurityNodesTest, TheNodeLooksAwayFromTheSolidBesideItTheLastMatchWinnin
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    for (const Cell& n : r.neighbours) game.Create(n.object, kCellX + 16 * n.dx, kCellY + 16 * n.dy);
+    for (const Cell& n : r.neighbours) game.Create(n.object, kNodeX + 16 * n.dx, kNodeY + 16 * n.dy);
     CInstance* node = Node();
     EXPECT_EQ(Num(node, "weird"), r.weird);
     EXPECT_EQ(Num(node, "image_angle"), r.angle);
-    EXPECT_EQ(Num(node, "x"), kCellX + 8);
-    EXPECT_EQ(Num(node, "y"), kCellY + 8);
+    EXPECT_EQ(Num(node, "x"), kNodeX + 8);
+    EXPECT_EQ(Num(node, "y"), kNodeY + 8);
     EXPECT_EQ(Num(node, "image_blend"), kGreen);
     for (int32_t o : {obj_security_node, obj_solid, obj_solidtop}) Remove(o);
   }
@@ -61,7 +63,7 @@ TEST_F(SecurityNodesTest, ArrowMarkersUnderTheNodePushItEveryStep) {
   const Row rows[] = {{obj_up, 0, -0.0972}, {obj_down, 0, 0.0972}, {obj_left, -0.0972, 0}, {obj_right, 0.0972, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.marker);
-    game.Create(r.marker, kCellX, kCellY);
+    game.Create(r.marker, kNodeX, kNodeY);
     CInstance* node = Node();
     game.Step(3);
     EXPECT_NEAR(Num(node, "hspeed"), r.hspeed, 1e-6);
@@ -84,7 +86,7 @@ TEST_F(SecurityNodesTest, TwoAnglesSweepBetweenThemWithRestsAndOneAngleHolds) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
     CInstance* node = Node();
-    CInstance* text = game.Create(obj_cc_text, kCellX, kCellY);
+    CInstance* text = game.Create(obj_cc_text, kNodeX, kNodeY);
     game.SetVar(text, "cc_text", r.text);
     game.Step();
     int at = 0;
@@ -113,7 +115,7 @@ TEST_F(SecurityNodesTest, TheNodeSeesOnlyIntoItsTurnedCone) {
     SCOPED_TRACE(testing::Message() << r.angle << " " << r.dx << "," << r.dy);
     CInstance* node = Node();
     game.SetVar(node, "image_angle", r.angle);
-    Player(kCellX + 8 + r.dx, kCellY + 8 + r.dy - 16);
+    Player(kNodeX + 8 + r.dx, kNodeY + 8 + r.dy - 16);
     game.Perform(node, harness::ev::kStep, 0);
     EXPECT_EQ(Num(node, "image_blend"), r.seen ? kRed : kGreen);
     Remove(obj_security_node);
@@ -127,8 +129,8 @@ TEST_F(SecurityNodesTest, ASightingStopsTheNodeSoundsTheAlarmAndWakesEverySpawne
   game.SetVar(node, "hspeed", 0.5);
   std::vector<CInstance*> spawners = {Spawner(224), Spawner(256)};
   // Below the node, inside the cone that points down.
-  CInstance* p = Player(kCellX + 8, kCellY + 48, 1);
-  Floor(kCellX - 16, kCellX + 32, kCellY + 80);
+  CInstance* p = Player(kNodeX + 8, kNodeY + 48, 1);
+  Floor(kNodeX - 16, kNodeX + 32, kNodeY + 80);
   game.Step();
   EXPECT_EQ(Num(node, "image_blend"), kRed);
   EXPECT_EQ(Num(node, "speed"), 0);
@@ -158,14 +160,14 @@ TEST_F(SecurityNodesTest, ASightingStopsTheNodeSoundsTheAlarmAndWakesEverySpawne
 
 TEST_F(SecurityNodesTest, ASpawnerSendsAPatrolWithItsGunUnlessOneStandsInItsDoorway) {
   game.Record({"audio_play_sound"});
-  CInstance* spawner = Spawner(kCellX);
+  CInstance* spawner = Spawner(kNodeX);
   EXPECT_EQ(Num(spawner, "gun"), spr_rocketlauncher_homing);
   game.SetVar(spawner, "gun", spr_laser);
   Alarm(spawner, 0);
   ASSERT_EQ(game.Count(obj_warbro_patrol), 1u);
   CInstance* patrol = game.First(obj_warbro_patrol);
-  EXPECT_EQ(Num(patrol, "x"), kCellX + 8);
-  EXPECT_EQ(Num(patrol, "y"), kCellY);
+  EXPECT_EQ(Num(patrol, "x"), kNodeX + 8);
+  EXPECT_EQ(Num(patrol, "y"), kNodeY);
   EXPECT_EQ(Num(patrol, "gun"), spr_laser);
   double sprite = Num(patrol, "sprite_index");
   EXPECT_TRUE(sprite == spr_warbro_m || sprite == spr_warbro_l) << sprite;
@@ -175,7 +177,7 @@ TEST_F(SecurityNodesTest, ASpawnerSendsAPatrolWithItsGunUnlessOneStandsInItsDoor
   EXPECT_EQ(game.Count(obj_warbro_patrol), 1u);
   EXPECT_EQ(Plays(snd_door), 1);
 
-  game.SetVar(patrol, "x", kCellX + 200);
+  game.SetVar(patrol, "x", kNodeX + 200);
   Alarm(spawner, 0);
   EXPECT_EQ(game.Count(obj_warbro_patrol), 2u);
   EXPECT_EQ(Plays(snd_door), 2);

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Keys.h"
 #include "tests/game/world/enemies/warbros/WarBrosArena.h"
 
 namespace {
 
 using harness::Value;
+using game::kShift;
 
-constexpr int kShift = 16;
 const char* const kFirst = "Here he is! The Original! I'm going to kill him! It's payback time!";
 const char* const kSecond = "Oh no! Ha ha, just what I needed! Alright then! Let's go!";
 

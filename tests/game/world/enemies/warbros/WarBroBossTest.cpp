@@ -13,7 +13,7 @@ namespace {
 
 using harness::Value;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kBossPi = 3.14159265358979323846;
 
 class WarBroBossTest : public arena::WarBrosArena {
  protected:
@@ -33,7 +33,7 @@ class WarBroBossTest : public arena::WarBrosArena {
 
   // Slot k's ring point of the boss as it stands.
   std::pair<double, double> Ring(CInstance* b, int k) {
-    double a = Num(b, "trig") + k * 2 * kPi / 3;
+    double a = Num(b, "trig") + k * 2 * kBossPi / 3;
     return {Num(b, "x") + std::cos(a) * 48 + 2 * Num(b, "direct"), Num(b, "y") + std::sin(a) * 48 + 15};
   }
 

@@ -1,6 +1,10 @@
-// The swooper: waiting for a player below, the dive and climb back under a ceiling, floors that
-// turn a dive, and the flight out of a room with no ceiling.
+// The swooper: its contract and death pieces, waiting for a player below, the dive and climb back
+// under a ceiling, floors that turn a dive, and the flight out of a room with no ceiling.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "tests/game/world/PlayArena.h"
 
@@ -17,6 +21,24 @@ class SwooperTest : public PlayArena {
     return game.Create(obj_swooper, 104, 48);
   }
 };
+
+TEST_F(SwooperTest, CreateSetsItsContractAndItsDeathThrowsItsPieces) {
+  CInstance* e = game.Create(obj_swooper, 104, 100);
+  const std::pair<const char*, double> want[] = {
+      {"hardness", 0}, {"stomp", 0},          {"direct", -1},           {"hp", 40},      {"maxhp", 40},
+      {"damage", 10},  {"image_speed", 0.15}, {"gravity_direction", 90}, {"gravity", 0}, {"inv", 0},
+      {"hspeed", 0},   {"vspeed", 0}};
+  for (const auto& [name, value] : want) EXPECT_FLOAT_EQ(Num(e, name), value) << name;
+  EXPECT_EQ(game.VarAt(e, "alarm", 0).real(), 200);
+  UserEvent(e, 1);
+  std::vector<double> frames;
+  for (CInstance* p : game.Instances(obj_bodypart)) {
+    EXPECT_EQ(Num(p, "sprite_index"), spr_swooper_parts);
+    frames.push_back(Num(p, "image_index"));
+  }
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(frames, (std::vector<double>{0, 1, 1}));
+}
 
 TEST_F(SwooperTest, NoPlayerBelowMeansNoDiveAndAnotherLookSixtyStepsLater) {
   struct Row {

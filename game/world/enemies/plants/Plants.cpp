@@ -1,16 +1,17 @@
 // The piranha plants: the plain, red and short plants that come out of their pipes in four
 // directions, the jumping piranha, and the fire piranhas that spit two fireballs while out.
 #include "game/common/Data.h"
+#include "game/common/Drawing.h"
 #include "game/common/Enemy.h"
 #include "game/common/Script.h"
 
 using game::Code;
 using game::NumberIs;
 using game::Value;
+using game::kWhite;
 
 namespace {
 
-constexpr double kWhite = 16777215;
 constexpr double kCreep = 0.75;  // pixels a step coming out and going back
 constexpr double kCreepSteps = 43;
 
@@ -22,10 +23,10 @@ struct Way {
   double shotX, shotY;    // where a fire piranha's fireball starts
   int frames[4];          // a fire piranha's frame for the angles 45, 135, 225 and 315
 };
-constexpr Way kUp = {true, -kCreep, -32, -64, 32, 32, 0, -1, {0, 2, 4, 6}};
-constexpr Way kDown = {true, kCreep, -32, 0, 32, 96, 0, 17, {6, 4, 2, 0}};
-constexpr Way kRight = {false, kCreep, 0, -32, 96, 32, 25, -8, {2, 4, 6, 0}};
-constexpr Way kLeft = {false, -kCreep, -64, -32, 32, 32, 7, -8, {4, 2, 0, 6}};
+constexpr Way kUpWay = {true, -kCreep, -32, -64, 32, 32, 0, -1, {0, 2, 4, 6}};
+constexpr Way kDownWay = {true, kCreep, -32, 0, 32, 96, 0, 17, {6, 4, 2, 0}};
+constexpr Way kRightWay = {false, kCreep, 0, -32, 96, 32, 25, -8, {2, 4, 6, 0}};
+constexpr Way kLeftWay = {false, -kCreep, -64, -32, 32, 32, 7, -8, {4, 2, 0, 6}};
 
 // The axis speed, the coordinate along the axis and its start value.
 int32_t Axis(const Way& w) { return w.vertical ? V_vspeed : V_hspeed; }
@@ -83,7 +84,7 @@ void Home(Code& c, const Way& w, double restSteps) {
 // The down plants are drawn upside down, the left ones mirrored, over the boxes of their masks.
 void DrawMirrored(Code& c, const Way& w) {
   Value sprite = c.get(V_sprite_index), frame = c.get(V_image_index);
-  if (&w == &kDown) {
+  if (&w == &kDownWay) {
     double y = c.call(F_round, {c.get(V_y)}).real() + 32;
     c.call(F_draw_sprite_ext, {sprite, frame, c.get(V_x), y, 1, -1, 0, kWhite, 1});
   } else {
@@ -150,7 +151,7 @@ void AimAtPlayersQuarter(Code& c, const Way& w) {
 // The jumping piranha.
 
 void Leap(Code& c, bool red) {
-  if (!Clear(c, kUp, red)) {
+  if (!Clear(c, kUpWay, red)) {
     c.setAlarm(1, 1);
     return;
   }
@@ -176,22 +177,22 @@ void zbl_Object_obj_piranhaplant_Step_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_piranhaplant_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_Alarm_1", self, other);
-  Emerge(c, kUp, false);
+  Emerge(c, kUpWay, false);
 }
 
 void zbl_Object_obj_piranhaplant_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_Alarm_2", self, other);
-  PlantOut(c, kUp);
+  PlantOut(c, kUpWay);
 }
 
 void zbl_Object_obj_piranhaplant_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_Alarm_3", self, other);
-  GoBack(c, kUp);
+  GoBack(c, kUpWay);
 }
 
 void zbl_Object_obj_piranhaplant_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_Alarm_0", self, other);
-  Home(c, kUp, 100);
+  Home(c, kUpWay, 100);
 }
 
 void zbl_Object_obj_piranhaplant_Other_11(CInstance* self, CInstance* other) {
@@ -210,22 +211,22 @@ void zbl_Object_obj_piranhaplant_down_Step_0(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_piranhaplant_down_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_down_Alarm_1", self, other);
-  Emerge(c, kDown, false);
+  Emerge(c, kDownWay, false);
 }
 
 void zbl_Object_obj_piranhaplant_down_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_down_Alarm_2", self, other);
-  PlantOut(c, kDown);
+  PlantOut(c, kDownWay);
 }
 
 void zbl_Object_obj_piranhaplant_down_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_down_Alarm_3", self, other);
-  GoBack(c, kDown);
+  GoBack(c, kDownWay);
 }
 
 void zbl_Object_obj_piranhaplant_down_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_down_Alarm_0", self, other);
-  Home(c, kDown, 100);
+  Home(c, kDownWay, 100);
 }
 
 void zbl_Object_obj_piranhaplant_down_Other_11(CInstance* self, CInstance* other) {
@@ -235,7 +236,7 @@ void zbl_Object_obj_piranhaplant_down_Other_11(CInstance* self, CInstance* other
 
 void zbl_Object_obj_piranhaplant_down_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_down_Draw_0", self, other);
-  DrawMirrored(c, kDown);
+  DrawMirrored(c, kDownWay);
 }
 
 void zbl_Object_obj_piranhaplant_right_Create_0(CInstance* self, CInstance* other) {
@@ -249,22 +250,22 @@ void zbl_Object_obj_piranhaplant_right_Step_0(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_piranhaplant_right_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_right_Alarm_1", self, other);
-  Emerge(c, kRight, false);
+  Emerge(c, kRightWay, false);
 }
 
 void zbl_Object_obj_piranhaplant_right_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_right_Alarm_2", self, other);
-  PlantOut(c, kRight);
+  PlantOut(c, kRightWay);
 }
 
 void zbl_Object_obj_piranhaplant_right_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_right_Alarm_3", self, other);
-  GoBack(c, kRight);
+  GoBack(c, kRightWay);
 }
 
 void zbl_Object_obj_piranhaplant_right_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_right_Alarm_0", self, other);
-  Home(c, kRight, 100);
+  Home(c, kRightWay, 100);
 }
 
 void zbl_Object_obj_piranhaplant_right_Other_11(CInstance* self, CInstance* other) {
@@ -283,22 +284,22 @@ void zbl_Object_obj_piranhaplant_left_Step_0(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_piranhaplant_left_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_left_Alarm_1", self, other);
-  Emerge(c, kLeft, false);
+  Emerge(c, kLeftWay, false);
 }
 
 void zbl_Object_obj_piranhaplant_left_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_left_Alarm_2", self, other);
-  PlantOut(c, kLeft);
+  PlantOut(c, kLeftWay);
 }
 
 void zbl_Object_obj_piranhaplant_left_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_left_Alarm_3", self, other);
-  GoBack(c, kLeft);
+  GoBack(c, kLeftWay);
 }
 
 void zbl_Object_obj_piranhaplant_left_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_left_Alarm_0", self, other);
-  Home(c, kLeft, 100);
+  Home(c, kLeftWay, 100);
 }
 
 void zbl_Object_obj_piranhaplant_left_Other_11(CInstance* self, CInstance* other) {
@@ -308,14 +309,14 @@ void zbl_Object_obj_piranhaplant_left_Other_11(CInstance* self, CInstance* other
 
 void zbl_Object_obj_piranhaplant_left_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_left_Draw_0", self, other);
-  DrawMirrored(c, kLeft);
+  DrawMirrored(c, kLeftWay);
 }
 
 // Red plants come out with the player in front of them too; the rest is their parents'.
 
 void zbl_Object_obj_piranhaplant_red_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_red_Alarm_1", self, other);
-  Emerge(c, kUp, true);
+  Emerge(c, kUpWay, true);
 }
 
 void zbl_Object_obj_piranhaplant_red_Other_11(CInstance* self, CInstance* other) {
@@ -325,7 +326,7 @@ void zbl_Object_obj_piranhaplant_red_Other_11(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_piranhaplant_down_red_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_down_red_Alarm_1", self, other);
-  Emerge(c, kDown, true);
+  Emerge(c, kDownWay, true);
 }
 
 void zbl_Object_obj_piranhaplant_down_red_Other_11(CInstance* self, CInstance* other) {
@@ -335,7 +336,7 @@ void zbl_Object_obj_piranhaplant_down_red_Other_11(CInstance* self, CInstance* o
 
 void zbl_Object_obj_piranhaplant_right_red_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_right_red_Alarm_1", self, other);
-  Emerge(c, kRight, true);
+  Emerge(c, kRightWay, true);
 }
 
 void zbl_Object_obj_piranhaplant_right_red_Other_11(CInstance* self, CInstance* other) {
@@ -345,7 +346,7 @@ void zbl_Object_obj_piranhaplant_right_red_Other_11(CInstance* self, CInstance* 
 
 void zbl_Object_obj_piranhaplant_left_red_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_piranhaplant_left_red_Alarm_1", self, other);
-  Emerge(c, kLeft, true);
+  Emerge(c, kLeftWay, true);
 }
 
 void zbl_Object_obj_piranhaplant_left_red_Other_11(CInstance* self, CInstance* other) {
@@ -426,38 +427,38 @@ void zbl_Object_obj_firepiranha_Create_0(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_firepiranha_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Step_0", self, other);
-  AimAtPlayersQuarter(c, kUp);
+  AimAtPlayersQuarter(c, kUpWay);
 }
 
 void zbl_Object_obj_firepiranha_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Alarm_1", self, other);
-  Emerge(c, kUp, false);
+  Emerge(c, kUpWay, false);
 }
 
 void zbl_Object_obj_firepiranha_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Alarm_2", self, other);
-  FireOut(c, kUp);
+  FireOut(c, kUpWay);
 }
 
 void zbl_Object_obj_firepiranha_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Alarm_4", self, other);
-  Shoot(c, kUp);
+  Shoot(c, kUpWay);
   c.setAlarm(5, 60);
 }
 
 void zbl_Object_obj_firepiranha_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Alarm_5", self, other);
-  Shoot(c, kUp);
+  Shoot(c, kUpWay);
 }
 
 void zbl_Object_obj_firepiranha_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Alarm_3", self, other);
-  GoBack(c, kUp);
+  GoBack(c, kUpWay);
 }
 
 void zbl_Object_obj_firepiranha_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Alarm_0", self, other);
-  Home(c, kUp, 140);
+  Home(c, kUpWay, 140);
 }
 
 void zbl_Object_obj_firepiranha_Other_11(CInstance* self, CInstance* other) {
@@ -472,38 +473,38 @@ void zbl_Object_obj_firepiranha_down_Create_0(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_firepiranha_down_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Step_0", self, other);
-  AimAtPlayersQuarter(c, kDown);
+  AimAtPlayersQuarter(c, kDownWay);
 }
 
 void zbl_Object_obj_firepiranha_down_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Alarm_1", self, other);
-  Emerge(c, kDown, false);
+  Emerge(c, kDownWay, false);
 }
 
 void zbl_Object_obj_firepiranha_down_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Alarm_2", self, other);
-  FireOut(c, kDown);
+  FireOut(c, kDownWay);
 }
 
 void zbl_Object_obj_firepiranha_down_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Alarm_4", self, other);
-  Shoot(c, kDown);
+  Shoot(c, kDownWay);
   c.setAlarm(5, 60);
 }
 
 void zbl_Object_obj_firepiranha_down_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Alarm_5", self, other);
-  Shoot(c, kDown);
+  Shoot(c, kDownWay);
 }
 
 void zbl_Object_obj_firepiranha_down_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Alarm_3", self, other);
-  GoBack(c, kDown);
+  GoBack(c, kDownWay);
 }
 
 void zbl_Object_obj_firepiranha_down_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Alarm_0", self, other);
-  Home(c, kDown, 140);
+  Home(c, kDownWay, 140);
 }
 
 void zbl_Object_obj_firepiranha_down_Other_11(CInstance* self, CInstance* other) {
@@ -513,7 +514,7 @@ void zbl_Object_obj_firepiranha_down_Other_11(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_firepiranha_down_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Draw_0", self, other);
-  DrawMirrored(c, kDown);
+  DrawMirrored(c, kDownWay);
 }
 
 void zbl_Object_obj_firepiranha_right_Create_0(CInstance* self, CInstance* other) {
@@ -523,38 +524,38 @@ void zbl_Object_obj_firepiranha_right_Create_0(CInstance* self, CInstance* other
 
 void zbl_Object_obj_firepiranha_right_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Step_0", self, other);
-  AimAtPlayersQuarter(c, kRight);
+  AimAtPlayersQuarter(c, kRightWay);
 }
 
 void zbl_Object_obj_firepiranha_right_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Alarm_1", self, other);
-  Emerge(c, kRight, false);
+  Emerge(c, kRightWay, false);
 }
 
 void zbl_Object_obj_firepiranha_right_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Alarm_2", self, other);
-  FireOut(c, kRight);
+  FireOut(c, kRightWay);
 }
 
 void zbl_Object_obj_firepiranha_right_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Alarm_4", self, other);
-  Shoot(c, kRight);
+  Shoot(c, kRightWay);
   c.setAlarm(5, 60);
 }
 
 void zbl_Object_obj_firepiranha_right_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Alarm_5", self, other);
-  Shoot(c, kRight);
+  Shoot(c, kRightWay);
 }
 
 void zbl_Object_obj_firepiranha_right_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Alarm_3", self, other);
-  GoBack(c, kRight);
+  GoBack(c, kRightWay);
 }
 
 void zbl_Object_obj_firepiranha_right_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Alarm_0", self, other);
-  Home(c, kRight, 140);
+  Home(c, kRightWay, 140);
 }
 
 void zbl_Object_obj_firepiranha_right_Other_11(CInstance* self, CInstance* other) {
@@ -569,38 +570,38 @@ void zbl_Object_obj_firepiranha_left_Create_0(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_firepiranha_left_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Step_0", self, other);
-  AimAtPlayersQuarter(c, kLeft);
+  AimAtPlayersQuarter(c, kLeftWay);
 }
 
 void zbl_Object_obj_firepiranha_left_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Alarm_1", self, other);
-  Emerge(c, kLeft, false);
+  Emerge(c, kLeftWay, false);
 }
 
 void zbl_Object_obj_firepiranha_left_Alarm_2(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Alarm_2", self, other);
-  FireOut(c, kLeft);
+  FireOut(c, kLeftWay);
 }
 
 void zbl_Object_obj_firepiranha_left_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Alarm_4", self, other);
-  Shoot(c, kLeft);
+  Shoot(c, kLeftWay);
   c.setAlarm(5, 60);
 }
 
 void zbl_Object_obj_firepiranha_left_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Alarm_5", self, other);
-  Shoot(c, kLeft);
+  Shoot(c, kLeftWay);
 }
 
 void zbl_Object_obj_firepiranha_left_Alarm_3(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Alarm_3", self, other);
-  GoBack(c, kLeft);
+  GoBack(c, kLeftWay);
 }
 
 void zbl_Object_obj_firepiranha_left_Alarm_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Alarm_0", self, other);
-  Home(c, kLeft, 140);
+  Home(c, kLeftWay, 140);
 }
 
 void zbl_Object_obj_firepiranha_left_Other_11(CInstance* self, CInstance* other) {
@@ -610,14 +611,14 @@ void zbl_Object_obj_firepiranha_left_Other_11(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_firepiranha_left_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Draw_0", self, other);
-  DrawMirrored(c, kLeft);
+  DrawMirrored(c, kLeftWay);
 }
 
 // Red fire piranhas come out with the player in front of them too.
 
 void zbl_Object_obj_firepiranha_red_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_red_Alarm_1", self, other);
-  Emerge(c, kUp, true);
+  Emerge(c, kUpWay, true);
 }
 
 void zbl_Object_obj_firepiranha_red_Other_11(CInstance* self, CInstance* other) {
@@ -627,7 +628,7 @@ void zbl_Object_obj_firepiranha_red_Other_11(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_firepiranha_down_red_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_red_Alarm_1", self, other);
-  Emerge(c, kDown, true);
+  Emerge(c, kDownWay, true);
 }
 
 void zbl_Object_obj_firepiranha_down_red_Other_11(CInstance* self, CInstance* other) {
@@ -637,7 +638,7 @@ void zbl_Object_obj_firepiranha_down_red_Other_11(CInstance* self, CInstance* ot
 
 void zbl_Object_obj_firepiranha_right_red_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_red_Alarm_1", self, other);
-  Emerge(c, kRight, true);
+  Emerge(c, kRightWay, true);
 }
 
 void zbl_Object_obj_firepiranha_right_red_Other_11(CInstance* self, CInstance* other) {
@@ -647,7 +648,7 @@ void zbl_Object_obj_firepiranha_right_red_Other_11(CInstance* self, CInstance* o
 
 void zbl_Object_obj_firepiranha_left_red_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_red_Alarm_1", self, other);
-  Emerge(c, kLeft, true);
+  Emerge(c, kLeftWay, true);
 }
 
 void zbl_Object_obj_firepiranha_left_red_Other_11(CInstance* self, CInstance* other) {

@@ -1,6 +1,6 @@
-// The piranha plants: the emerge check and its player-clear rectangle, the cycle, what a resting and
-// an exposed plant take, the mirrored drawing, the jumping piranha's leap and the fire piranhas'
-// aim, frames and shots.
+// The piranha plants: their contracts and death pieces, the emerge check and its player-clear
+// rectangle, the cycle, what a resting and an exposed plant take, the mirrored drawing, the jumping
+// piranha's leap and the fire piranhas' aim, frames and shots.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +22,50 @@ class PlantsTest : public WalkersArena {
  protected:
   bool Out(CInstance* plant) { return Num(plant, "hardness") == 0 && Num(plant, "stomp") == 1; }
 };
+
+using arena::Contract;
+using arena::kUnset;
+
+const std::vector<Contract>& PlantContracts() {
+  static const std::vector<Contract> rows = {
+      {obj_piranhaplant, 100, -1, kUnset, 50, {{1, 100}, {10, -1}}, 0.15, 10, {}, spr_piranha_parts, {0, 3, 3}},
+      {obj_piranhaplant_down, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 3, 3}},
+      {obj_piranhaplant_right, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 3, 3}},
+      {obj_piranhaplant_left, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 3, 3}},
+      {obj_piranhaplant_red, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 4, 4}},
+      {obj_piranhaplant_down_red, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 4, 4}},
+      {obj_piranhaplant_right_red, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 4, 4}},
+      {obj_piranhaplant_left_red, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {0, 4, 4}},
+      {obj_piranhaplant_short, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {1, 3}},
+      {obj_piranhaplant_down_short, 100, -1, kUnset, 50, {{1, 100}}, 0.15, 10, {}, spr_piranha_parts, {1, 3}},
+      {obj_jumppiranha, 100, -1, kUnset, 50, {{2, 80}, {10, -1}}, 0, 10, {}, spr_piranha_parts, {0, 5}},
+      {obj_jumppiranha_red, 100, -1, kUnset, 50, {{2, 80}}, 0, 10, {}, spr_piranha_parts, {0, 6}},
+      {obj_firepiranha, 100, -1, 135, 70, {{1, 140}, {10, -1}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 3, 3}},
+      {obj_firepiranha_down, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 3, 3}},
+      {obj_firepiranha_right, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 3, 3}},
+      {obj_firepiranha_left, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 3, 3}},
+      {obj_firepiranha_red, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 4, 4}},
+      {obj_firepiranha_down_red, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 4, 4}},
+      {obj_firepiranha_right_red, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 4, 4}},
+      {obj_firepiranha_left_red, 100, -1, 135, 70, {{1, 140}}, 0, 10, {{"fire", -4}}, spr_piranha_parts, {2, 4, 4}},
+  };
+  return rows;
+}
+
+TEST_F(PlantsTest, EachCreateSetsItsContract) {
+  ASSERT_EQ(PlantContracts().size(), 20u);
+  for (const Contract& r : PlantContracts()) {
+    SCOPED_TRACE(r.object);
+    ExpectContract(r);
+  }
+}
+
+TEST_F(PlantsTest, EachDeathThrowsItsOwnPieces) {
+  for (const Contract& r : PlantContracts()) {
+    SCOPED_TRACE(r.object);
+    ExpectPieces(r);
+  }
+}
 
 // Each plant at (100, 200) meets the player's box, (x - 5, y + 5) to (x + 4, y + 31), just inside each
 // edge of its rectangle and one pixel beyond it.

@@ -4,18 +4,17 @@
 #include "game/common/Script.h"
 
 using game::Code;
+using game::Standing;
 using game::Value;
 
 namespace {
 
 constexpr double kAirGravity = 0.35;
-constexpr double kReach = 20;  // the player strictly within this much to either side sets off a hop
+constexpr double kNipperReach = 20;  // the player strictly within this much to either side sets off a hop
 constexpr double kHop = -6;
 
-bool Standing(Code& c) { return game::NumberIs(c.get(V_gravity), 0); }
-
 // Standing with the player above it within reach.
-bool Hops(Code& c) { return Standing(c) && game::PlayerHigherWithin(c, kReach); }
+bool Hops(Code& c) { return Standing(c) && game::PlayerHigherWithin(c, kNipperReach); }
 
 }  // namespace
 

@@ -10,7 +10,7 @@ using game::Value;
 
 namespace {
 
-constexpr double kReach = 80;  // the player strictly within this much to either side shows it
+constexpr double kMoleReach = 80;  // the player strictly within this much to either side shows it
 constexpr double kEmergeSteps = 80;
 
 struct Shard {
@@ -18,7 +18,7 @@ struct Shard {
 };
 constexpr Shard kShards[] = {{8, 45}, {0, 135}, {0, 225}, {8, 315}};
 
-bool PlayerNearAndHigher(Code& c) { return game::Exists(c, obj_zazev) && game::PlayerHigherWithin(c, kReach); }
+bool PlayerNearAndHigher(Code& c) { return game::Exists(c, obj_zazev) && game::PlayerHigherWithin(c, kMoleReach); }
 
 void Burst(Code& c) {
   game::Play(c, snd_break);
