@@ -111,12 +111,12 @@ def outside_templates(name):
     return "".join(out)
 
 # Functions our objects define (T, t) and inline or template copies (weak) of our own headers; copies of
-# the standard library's templates that only dropped code used are left out.
+# the standard library's templates and the compiler's helpers (__name) that only dropped code used are left out.
 candidates = {(source_of[o], s) for o, s in dropped if source_of.get(o, "").startswith(ours)}
 twice = sorted((n, sorted(f)) for n, f in defined_in.items() if len(f) > 1)
 names = sorted({s for _, s in candidates} | {n for n, _ in twice})
 full, bare = demangle(names), demangle(names, "-p")
-library = re.compile(r"(^|[ *&(])(std|__gnu_cxx|__cxxabiv1)::")
+library = re.compile(r"(^|[ *&(])(std|__gnu_cxx|__cxxabiv1)::|^__")
 funcs = sorted((f, s) for f, s in candidates if not library.search(outside_templates(bare[s])))
 
 # The kept list: "PATTERN # reason" a line; '*' in a pattern matches any text.
