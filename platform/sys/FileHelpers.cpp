@@ -1,11 +1,35 @@
-// The runner's file helpers on the system calls.
+// The runner's file and shell helpers on the system calls.
 #include "platform/sys/FileHelpers.h"
 
 #include "platform/sys/Files.h"
+#include "platform/sys/Process.h"
 #include "platform/sys/SaveRoot.h"
 
 namespace {
 std::string g_tempDirectory;
+constexpr size_t kShellTextMax = 1024;
+
+// Arguments text split into words at blanks; double quotes group a word and are dropped.
+std::vector<std::string> SplitArguments(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+      if (inWord) out.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) out.push_back(word);
+  return out;
+}
 
 // Finds the last '/' or '\' as a byte position; UTF-8 continuation bytes never match.
 size_t LastSeparator(const std::string& name) {
@@ -77,4 +101,27 @@ std::string File_GetDrive(const std::string& name) {
 
 void File_StripTrailingBackslash(std::string& name) {
   if (name.size() > 1 && name.back() == '\\') name.pop_back();
+}
+
+bool ExecuteShell(const std::string& file, const std::string& parameters, const std::string& folder) {
+  if (file.empty() || file.size() > kShellTextMax || parameters.size() > kShellTextMax ||
+      folder.size() > kShellTextMax)
+    return false;
+  if (zb::sys::IsOpenableUrl(file)) return zb::sys::OpenUrl(file);
+  if (!parameters.empty()) return Process_Execute(file, parameters, folder, false, nullptr);
+  std::string path = file;
+  if (!folder.empty() && file[0] != '/') path = folder + "/" + file;
+  if (!zb::sys::FileExists(path) && !zb::sys::DirectoryExists(path)) return false;
+  return zb::sys::OpenLocalFile(zb::sys::AbsolutePath(path));
+}
+
+bool Process_Execute(const std::string& program, const std::string& arguments, const std::string& folder,
+                     bool wait, void (*pump)()) {
+  if (program.empty() || program.size() > kShellTextMax || arguments.size() > kShellTextMax ||
+      folder.size() > kShellTextMax)
+    return false;
+  std::function<void()> whileWaiting;
+  if (pump) whileWaiting = pump;
+  const std::string& in = folder.empty() ? zb::sys::CurrentDirectory() : folder;
+  return zb::sys::SpawnProcess(program, SplitArguments(arguments), in, wait, whileWaiting).started;
 }

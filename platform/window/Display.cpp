@@ -123,34 +123,6 @@ const DisplayModeEntry* FindDisplayMode(const std::vector<DisplayModeEntry>& mod
   return best;
 }
 
-static bool MatchMode(int width, int height, int frequency, int depth, SDL_DisplayMode& out) {
-  if (!IsVideoUp()) return false;
-  int m = SDL_GetNumDisplayModes(0);
-  for (int k = 0; k < m; ++k) {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDisplayMode(0, k, &mode) != 0) continue;
-    int d = SDL_BYTESPERPIXEL(mode.format) * 8;
-    if (d == 24) d = 32;
-    if ((width > 0 && mode.w != width) || (height > 0 && mode.h != height) ||
-        (frequency > 0 && mode.refresh_rate != frequency) || (depth > 0 && d != depth))
-      continue;
-    out = mode;
-    return true;
-  }
-  return false;
-}
-
-bool TestDisplayMode(int width, int height, int frequency, int depth) {
-  SDL_DisplayMode mode{};
-  return MatchMode(width, height, frequency, depth, mode);
-}
-
-bool SetDisplayMode(int width, int height, int frequency, int depth) {
-  SDL_DisplayMode mode{};
-  if (!MatchMode(width, height, frequency, depth, mode)) return false;
-  return true;
-}
-
 FittedSize FitWindowSize(int w, int h, int screenW, int screenH, int captionH, int frameH,
                          bool keepAspect, bool borderless) {
   double cw = w, ch = h;

@@ -35,9 +35,6 @@ int GetDisplayColourDepth(); // -1 when unknown
 // (and width excess) among modes at least as large; else the closest area ratio.
 // Null when the list is empty.
 const DisplayModeEntry* FindDisplayMode(const std::vector<DisplayModeEntry>& modes, int w, int h);
-// Full-screen mode of the window (the desktop itself is never changed here).
-bool TestDisplayMode(int width, int height, int frequency, int depth);
-bool SetDisplayMode(int width, int height, int frequency, int depth);
 
 struct FittedSize {
   int clientW, clientH;

@@ -73,13 +73,11 @@ void Room_CheckOrder() {
       FormView::Fail("the room order names room " + std::to_string(room) + ", which the game data does not hold");
 }
 
-void Room_FreeTable() {
+void Room_Free() {
   s_Rooms.clear();
   s_Names.clear();
   s_Order.clear();
 }
-
-void Room_Free() { Room_FreeTable(); }
 
 int32_t Room_Number() { return int32_t(s_Rooms.size()); }
 CRoom* Room_Data(int32_t i) { return i >= 0 && i < int32_t(s_Rooms.size()) ? s_Rooms[size_t(i)].get() : nullptr; }

@@ -11,7 +11,8 @@ bool Room_Load(FormView& form, uint64_t chunk, uint32_t length);
 bool Room_LoadOrder(FormView& form, uint64_t gen8, uint32_t length);
 // After the chunk walk: fails the load when the order is empty or names a room the table lacks.
 void Room_CheckOrder();
-void Room_FreeTable();
+// Destroys every stored room and forgets the names and the order (a new load, and shutdown).
+void Room_Free();
 int32_t Room_Number();
 CRoom* Room_Data(int32_t index);
 bool Room_Exists(int32_t index);
@@ -30,4 +31,3 @@ int32_t Room_Append(CRoom* room);
 // Takes the room into a slot that holds one (room_assign); the old room is destroyed. False, and the
 // room destroyed, when the slot holds none.
 bool Room_Replace(int32_t index, CRoom* room);
-void Room_Free();

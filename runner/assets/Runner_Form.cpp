@@ -151,7 +151,7 @@ void KeepTPag(FormView& f, uint64_t c, uint32_t len) {
 
 void ResetTables() {
   // Rooms first: a stored room may hold instances, which leave their objects' lists.
-  Room_FreeTable();
+  Room_Free();
   Bytecode_Reset();
   SoundChunk_Reset();
   Sprite_FreeTable();

@@ -55,8 +55,5 @@ CScript* Script_FindSameCode(const char* name);
 // Code indices of the global initialisation code, in order.
 const std::vector<int32_t>& Script_GlobalInitCode();
 
-uint32_t HashBytes(const void* data, uint64_t length, uint32_t seed);
-uint32_t HashString(const char* text);
-
 // Runs a script with no arguments and drops its result (a time line's moment).
 void Script_RunSimple(int32_t index, CInstance* self, CInstance* other);

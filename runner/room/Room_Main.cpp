@@ -439,7 +439,7 @@ void CRoom_SyncActivation(CRoom* room) {
 void CRoom_CleanUpPersistent(CRoom* room) {
   for (CInstance* i = room->activeHead; i;) {
     CInstance* next = i->nextActive;
-    if (i->persistent) EventPerformOnInstance(i, i, 12, 0);
+    if (i->persistent && !i->marked && !i->deactivated) EventPerformOnInstance(i, i, 12, 0);
     i = next;
   }
 }

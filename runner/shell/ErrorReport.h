@@ -60,5 +60,5 @@ void Shell_ErrorTraceHook(const char* text, int kind);
 // What a headless crash prints before the exception line: the script call stack and
 // the failing code's source.
 void Shell_PrintCrashContext();
-// Crash-handler report of headless runs for a C runtime error.
+// The fatal-error report of headless runs (the terminate handler): prints the error and exits with code 1.
 [[noreturn]] void FatalErrorHandler(int errorType, const char* file, int line, const char* module);

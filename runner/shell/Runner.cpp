@@ -20,6 +20,7 @@
 #include "runner/shell/Shell_Services.h"
 
 #include <cstdio>
+#include <exception>
 
 std::string g_CommandLineText;
 CommandLine g_CommandLine;
@@ -33,6 +34,24 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool g_PassStarted = false;
+
+// A C++ exception nobody caught (or another call of std::terminate) in a headless run: its text and
+// exit code 1 through the fatal-error report, where the default would abort.
+[[noreturn]] void OnTerminate() {
+  std::string what = "terminate called without an active exception";
+  int type = 2;
+  if (std::exception_ptr e = std::current_exception()) {
+    type = 1;
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+      what = x.what();
+    } catch (...) {
+      what = "an exception of unknown type";
+    }
+  }
+  FatalErrorHandler(type, what.c_str(), 0, zb::sys::ExecutablePath().c_str());
+}
 
 // A regular file that opens for reading. The kind is checked first: opening a FIFO would block.
 bool ReadableFile(const std::string& path) {
@@ -52,7 +71,10 @@ bool OpenPass(int& code) {
   cl.gamePathSet = !cl.gamePath.empty();
   cl.Parse(g_CommandLineText);
   if (g_ShellApplySwitches) g_ShellApplySwitches(cl);
-  if (cl.sw.headless) zb::sys::InstallCrashHandlers(true, Shell_PrintCrashContext);
+  if (cl.sw.headless) {
+    zb::sys::InstallCrashHandlers(true, Shell_PrintCrashContext);
+    std::set_terminate(OnTerminate);
+  }
   if (cl.sw.testNoWait) zb::sys::SetVirtualClock(true, 0);
   if (cl.gamePathSet && !cl.gamePath.empty()) cl.gamePath = zb::sys::AbsolutePath(cl.gamePath);
   Console_Configure(cl.sw.outputFile, cl.sw.debugOutputFile, cl.sw.headless);

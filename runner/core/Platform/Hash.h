@@ -7,7 +7,9 @@
 
 #include "runner/core/Platform/MemoryManager.h"
 
-// MurmurHash3 (x86, 32-bit, seed 0) of a zero-terminated text.
+// MurmurHash3 (x86, 32-bit) of `len` bytes with a seed, tail bytes little-endian.
+uint32_t HashBytes(const void* data, uint64_t len, uint32_t seed);
+// HashBytes of a zero-terminated text with seed 0; a null text hashes as the empty one.
 uint32_t HashString(const char* text);
 // Integer keys of the open-addressed maps hash to key + 1.
 inline uint32_t Hash_Int(uint32_t key) { return key + 1u; }

@@ -1,10 +1,9 @@
 // Starting programs, the environment and the command-line parameters.
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "platform/sys/FileHelpers.h"
 #include "platform/sys/Files.h"
-#include "platform/sys/Process.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Console.h"
 #include "runner/function/File/File_Internal.h"
@@ -16,58 +15,23 @@ using filefn::SetReal;
 using filefn::SetText;
 using filefn::TextArg;
 
-constexpr size_t kTextMax = 1024;
-
-// Arguments text split into words at blanks; double quotes group a word and are dropped.
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, any = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-      if (any) words.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(word);
-  return words;
-}
-
-void WhileWaiting() {
-  if (g_FunctionServices.processMessages) g_FunctionServices.processMessages();
-}
-
-// Starts the program with its arguments as an argument list (no shell); false when it cannot start.
-bool Start(const std::string& program, const std::string& arguments, bool wait) {
-  if (program.empty() || program.size() > kTextMax || arguments.size() > kTextMax) return false;
-  return zb::sys::SpawnProcess(program, Words(arguments), zb::sys::CurrentDirectory(), wait, WhileWaiting).started;
-}
-
 void F_ExecuteProgram(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
   SetReal(r, 0);
   std::string program = TextArg(args, argc, 0);
-  if (!Start(program, TextArg(args, argc, 1), Arg_GetReal(args, 2) > 0.5)) {
+  if (!Process_Execute(program, TextArg(args, argc, 1), "", Arg_GetReal(args, 2) > 0.5,
+                       g_FunctionServices.processMessages)) {
     DebugConsole("Cannot execute %s\n", program.c_str());
     SetReal(r, -1);
   }
 }
 
-// An address is handed to the desktop; a program file is started with the arguments.
+// The desktop's "open" of the file (an address, a document, or a program with the arguments).
 void F_ExecuteShell(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
   SetReal(r, 0);
   bool given = false;
   std::string file = TextArg(args, argc, 0, &given);
   if (!given) return;
-  bool ok = zb::sys::IsOpenableUrl(file) ? zb::sys::OpenUrl(file)
-                                         : zb::sys::FileExists(file) && Start(file, TextArg(args, argc, 1), false);
-  if (!ok) {
+  if (!ExecuteShell(file, TextArg(args, argc, 1), zb::sys::CurrentDirectory())) {
     DebugConsole("Cannot execute %s\n", file.c_str());
     SetReal(r, -1);
   }

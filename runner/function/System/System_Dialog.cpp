@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/sys/LoadSave.h"
 #include "runner/assets/Async_Events.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Value_Text.h"
@@ -14,6 +15,7 @@
 #include "runner/core/Support/Text.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/Function_Services.h"
+#include "runner/function/Input/Dialog_File.h"
 #include "runner/function/System/Dialog_Requests.h"
 #include "runner/function/System/Function_System.h"
 #include "runner/function/System/System_Internal.h"
@@ -219,7 +221,7 @@ int32_t ModalBox(const std::string& text, bool question) {
   return answer;
 }
 
-// File dialogs have no form on this platform: they log their text and answer as cancelled.
+// A dialog that cannot be shown logs its text and answers as cancelled.
 void LogCancelled(const char* what, const std::string& text) { ReleaseConsole("%s: %s\n", what, text.c_str()); }
 
 // The modal prompt: 1 OK with the entered text, 0 Cancel; one that cannot be shown is logged and cancelled.
@@ -290,18 +292,26 @@ ZB_BUILTIN(F_LoginAsync) {
   SetReal(r, Dialog_Open(kDialogLogin, user.c_str(), password.c_str(), nullptr));
 }
 
-// File dialogs: cancelled here, so nothing joins the read or write lists.
-void FileDialog(RValue& r, RValue* args, int32_t argc, const char* what) {
-  std::string text = std::string(Arg_GetText(args, 0)) + " [" + Arg_GetText(args, 1) + "]";
-  if (argc > 2) text += std::string(" ") + Arg_GetText(args, 2) + " " + Arg_GetText(args, 3);
-  LogCancelled(what, text);
-  SetText(r, "");
+// The file dialogs: filter, default name and, in the _ext forms, folder and title; a chosen path joins the
+// read (open) or write (save) list; a cancelled dialog gives the empty string.
+void FileDialog(RValue& r, RValue* args, int32_t argc, bool save) {
+  std::string filter = Arg_GetText(args, 0), name = Arg_GetText(args, 1);
+  std::string folder = argc > 2 ? Arg_GetText(args, 2) : "", title = argc > 2 ? Arg_GetText(args, 3) : "";
+  const char* dir = argc > 2 ? folder.c_str() : nullptr;
+  const char* caption = argc > 2 ? title.c_str() : nullptr;
+  const char* path = save ? Dialog_GetSaveFileName(filter.c_str(), name.c_str(), dir, caption)
+                          : Dialog_GetOpenFileName(filter.c_str(), name.c_str(), dir, caption);
+  if (path && *path) {
+    if (save) LoadSave_AddWriteListEntry(path);
+    else LoadSave_AddReadListEntry(path);
+  }
+  SetText(r, path ? path : "");
   ClearInput();
 }
-ZB_BUILTIN(F_OpenFilename) { FileDialog(r, args, 2, "get_open_filename"); }
-ZB_BUILTIN(F_SaveFilename) { FileDialog(r, args, 2, "get_save_filename"); }
-ZB_BUILTIN(F_OpenFilenameExt) { FileDialog(r, args, 4, "get_open_filename_ext"); }
-ZB_BUILTIN(F_SaveFilenameExt) { FileDialog(r, args, 4, "get_save_filename_ext"); }
+ZB_BUILTIN(F_OpenFilename) { FileDialog(r, args, 2, false); }
+ZB_BUILTIN(F_SaveFilename) { FileDialog(r, args, 2, true); }
+ZB_BUILTIN(F_OpenFilenameExt) { FileDialog(r, args, 4, false); }
+ZB_BUILTIN(F_SaveFilenameExt) { FileDialog(r, args, 4, true); }
 
 // The legacy built-ins print one line; some return a fixed value and some clear input.
 struct Legacy {

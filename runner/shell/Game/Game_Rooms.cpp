@@ -121,11 +121,7 @@ void EndRoom(bool gameEnd) {
   PerformEventAll(7, 5);
   FreeMarked();
   if (gameEnd) {
-    for (CInstance* i = room->activeHead; i;) {
-      CInstance* next = i->nextActive;
-      if (i->persistent && !i->marked && !i->deactivated) EventPerformOnInstance(i, i, 12, 0);
-      i = next;
-    }
+    CRoom_CleanUpPersistent(room);
     PerformEventAll(7, 3);
     FreeMarked();
   }

@@ -1040,7 +1040,11 @@ void WireShell() {
   };
   h.resetGlobals = Runner_ResetGlobals;
   h.loadGameData = Game_LoadGameData;
-  h.allocateGlobals = Game_ApplyOptions;
+  // The globals' defined-flags are made anew before each game is prepared.
+  h.allocateGlobals = [] {
+    Variable_Global_Init();
+    Game_ApplyOptions();
+  };
   h.prepareGame = PrepareGame;
   h.restartGame = RestartGame;
   h.setLastStepTime = [] { g_LastStepTime = Game_Now(); };
@@ -1072,8 +1076,7 @@ void WireShell() {
   f.announceGamepads = Gamepad_AnnounceConnected;
 #endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
-  // Particle shape textures once the first frame is started, freed at shutdown; the end of a game frees the
-  // types and systems (GameIds_Reset).
+  // Particle shape textures once the first frame is started; shutdown frees them with the types and systems.
   h.partCreateTextures = [] {
     if (Game_GraphicsUp()) ParticleShapes_CreateTextures();
   };
@@ -1084,7 +1087,7 @@ void WireShell() {
   f.drawEventEnabled = [] { return g_DrawEventsEnabled; };
   h.shutDown = [] {
     Game_ShutDownAll();
-    ParticleShapes_FreeTextures();
+    Particle_Shutdown();
   };
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING

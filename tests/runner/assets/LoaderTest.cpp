@@ -187,12 +187,6 @@ TEST(TimeLineTest, MomentSearchAndEditing) {
   EXPECT_TRUE(t.GetEvent(2)->Empty());
 }
 
-TEST(ScriptHashTest, MurmurKnownValues) {
-  EXPECT_EQ(HashBytes("", 0, 0), 0u);
-  EXPECT_EQ(HashString("hello"), 0x248bfa47u);
-  EXPECT_EQ(HashBytes("hello", 5, 1), 0xbb4abcadu);
-}
-
 }  // namespace
 
 namespace {

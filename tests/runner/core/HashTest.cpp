@@ -12,6 +12,11 @@ TEST(HashString, MurmurKnownValues) {
   EXPECT_EQ(HashString("abcd"), 0x43ed676au);
   EXPECT_EQ(HashString("Hello, world!"), 0xc0363e43u);
   EXPECT_EQ(HashString("The quick brown fox jumps over the lazy dog"), 0x2e4ff723u);
+  EXPECT_EQ(HashString("hello"), 0x248bfa47u);
+  EXPECT_EQ(HashString(nullptr), 0u);
+  // With a seed.
+  EXPECT_EQ(HashBytes("hello", 5, 1), 0xbb4abcadu);
+  EXPECT_EQ(HashBytes("hello", 5, 0), HashString("hello"));
 }
 
 TEST(ChainedMap, InsertFindDuplicateAndDelete) {

@@ -484,7 +484,7 @@ TEST_F(BuiltinVarTest, RoomAndSpriteRequests) {
   g_CurrentRoomIndex = index;
   EXPECT_DOUBLE_EQ(GetReal(self, "room"), index);
   g_CurrentRoomIndex = -1;
-  Room_FreeTable();
+  Room_Free();
   EXPECT_TRUE(SetReal(self, "sprite_index", 0));
   EXPECT_DOUBLE_EQ(GetReal(self, "sprite_index"), 0);
   EXPECT_TRUE(self->bboxDirty);

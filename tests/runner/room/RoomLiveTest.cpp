@@ -295,12 +295,17 @@ TEST_F(RoomLiveTest, AssigningALiveRoomCopiesItsInstancesWithTheirIds) {
   CRoom_Destroy(source);
 }
 
-TEST_F(RoomLiveTest, PersistentCleanUpRunsOnPersistentInstancesOnly) {
+// Destroyed (marked) and deactivated persistent instances get no Clean Up.
+TEST_F(RoomLiveTest, PersistentCleanUpRunsOnLivePersistentInstancesOnly) {
   ObjectRecord* o = AddObject();
   AddEvent(o, 12, 0);
   CInstance* a = CRoom_AddInstance(room, 0, 0, o->index);
   CInstance* b = CRoom_AddInstance(room, 0, 0, o->index);
-  b->persistent = 1;
+  CInstance* marked = CRoom_AddInstance(room, 0, 0, o->index);
+  CInstance* off = CRoom_AddInstance(room, 0, 0, o->index);
+  b->persistent = marked->persistent = off->persistent = 1;
+  marked->marked = 1;
+  off->deactivated = 1;
   CRoom_CleanUpPersistent(room);
   EXPECT_EQ(roomtest::Performed(), (std::vector<std::string>{std::to_string(b->id) + ":12:0:" + std::to_string(b->id)}));
   (void)a;
@@ -446,7 +451,7 @@ TEST_F(RoomLiveTest, RoomTableDuplicateCopiesThroughTheLiveRoomCode) {
   ASSERT_EQ(dup->instanceRecords.size(), 1u);
   EXPECT_EQ(dup->instanceRecords[0]->x, 4);
   EXPECT_NE(dup->instanceRecords[0], Room_Data(source)->instanceRecords[0]);
-  Room_FreeTable();  // the rooms go with the record entries they keep
+  Room_Free();  // the rooms go with the record entries they keep
 }
 
 // ---------------------------------------------------------------- save state

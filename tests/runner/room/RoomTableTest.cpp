@@ -40,7 +40,7 @@ TEST_F(RoomTableTest, FreedAndReplacedRoomsDeleteTheirInstances) {
   CInstance* b = CRoom_AddInstance(Room_Data(1), 3, 4, 0);
   ASSERT_NE(b, nullptr);
   int32_t idB = b->id;
-  Room_FreeTable();
+  Room_Free();
   EXPECT_EQ(CInstance_FindByIdFast(idB), nullptr);
 }
 

@@ -193,7 +193,7 @@ TEST_F(LayerCopySave, AddInstanceOnAStoredRoomRecordsItForTheVisit) {
     g_RoomModuleServices.layers.placeFromRecord(room, inst);
     EXPECT_EQ(inst->layerId, target->id);
     EXPECT_EQ(inst->onLayer, 1);
-    Room_FreeTable();
+    Room_Free();
 }
 
 }  // namespace

@@ -114,7 +114,12 @@ TEST_F(DialogTest, TextEntryIsCancelledAndLogged) {
   EXPECT_EQ(released.text, "get_string: Name#? [Mira\rLee]\n");
   EXPECT_EQ(Call("get_integer", {Str("How many?"), Num(5)}).Kind(), VALUE_UNDEFINED);
   EXPECT_EQ(TextOf("get_open_filename", {Str("*.txt"), Str("a.txt")}), "");
-  EXPECT_EQ(TextOf("get_save_filename_ext", {Str("*.txt"), Str("a.txt"), Str("/tmp"), Str("Save")}), "");
+  // The file built-ins open the platform's file dialogs, which answer as cancelled and log what was asked.
+  released.text.clear();
+  EXPECT_EQ(TextOf("get_save_filename_ext", {Str("Text|*.txt"), Str("a.txt"), Str("/tmp"), Str("Keep it")}), "");
+  EXPECT_NE(released.text.find("Save file dialog \"Keep it\" (filter \"Text|*.txt\", file \"a.txt\", folder \"/tmp\")"),
+            std::string::npos)
+      << released.text;
   EXPECT_EQ(Fake().clears, 4);
 }
 

@@ -30,7 +30,7 @@ class RoomControlTest : public WorldFixture {
     g_RunnerState.transitionKind = 5;
   }
   void TearDown() override {
-    Room_FreeTable();
+    Room_Free();
     g_FunctionServices = FunctionServices{};
     WorldFixture::TearDown();
   }

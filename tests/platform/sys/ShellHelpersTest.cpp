@@ -1,0 +1,40 @@
+// Tests of the shell helpers: opening documents and addresses, and starting programs.
+#include "platform/sys/FileHelpers.h"
+#include "platform/sys/Process.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> g_Opened;
+bool RecordOpen(const std::string& argument) {
+  g_Opened.push_back(argument);
+  return true;
+}
+
+}  // namespace
+
+TEST(ShellHelpers, ProcessExecuteSplitsArgumentsWithoutAShell) {
+  TempDir t;
+  WriteText(t / "args.sh", "printf '%s|' \"$@\" > out.txt\n");
+  EXPECT_TRUE(Process_Execute("/bin/sh", "args.sh \"a b;c\" d;rm $(id)", t.path, true, nullptr));
+  EXPECT_EQ(ReadText(t / "out.txt"), "a b;c|d;rm|$(id)|");
+  EXPECT_FALSE(Process_Execute("", "x", "", true, nullptr));
+  EXPECT_FALSE(Process_Execute("/no/such/program", "", "", true, nullptr));
+  EXPECT_FALSE(Process_Execute("/bin/sh", std::string(1025, 'a'), "", true, nullptr));
+}
+
+TEST(ShellHelpers, ExecuteShellOpensAddressesAndExistingDocumentsOnly) {
+  TempDir t;
+  WriteText(t / "notes.txt", "x");
+  zb::sys::SetUrlOpener(RecordOpen);
+  g_Opened.clear();
+  EXPECT_TRUE(ExecuteShell("https://example.org/a b", "", ""));
+  EXPECT_TRUE(ExecuteShell("notes.txt", "", t.path));
+  EXPECT_FALSE(ExecuteShell("file:///etc/passwd", "", ""));
+  EXPECT_FALSE(ExecuteShell("/no/such/document.txt", "", ""));
+  EXPECT_FALSE(ExecuteShell("", "", ""));
+  zb::sys::SetUrlOpener(nullptr);
+  EXPECT_EQ(g_Opened, (std::vector<std::string>{"https://example.org/a b", t / "notes.txt"}));
+}
