@@ -28,13 +28,13 @@ TEST(ShellHelpers, ProcessExecuteSplitsArgumentsWithoutAShell) {
 TEST(ShellHelpers, ExecuteShellOpensAddressesAndExistingDocumentsOnly) {
   TempDir t;
   WriteText(t / "notes.txt", "x");
-  zb::sys::SetUrlOpener(RecordOpen);
+  zb::sys::g_UrlOpener = RecordOpen;
   g_Opened.clear();
   EXPECT_TRUE(ExecuteShell("https://example.org/a b", "", ""));
   EXPECT_TRUE(ExecuteShell("notes.txt", "", t.path));
   EXPECT_FALSE(ExecuteShell("file:///etc/passwd", "", ""));
   EXPECT_FALSE(ExecuteShell("/no/such/document.txt", "", ""));
   EXPECT_FALSE(ExecuteShell("", "", ""));
-  zb::sys::SetUrlOpener(nullptr);
+  zb::sys::g_UrlOpener = nullptr;
   EXPECT_EQ(g_Opened, (std::vector<std::string>{"https://example.org/a b", t / "notes.txt"}));
 }
