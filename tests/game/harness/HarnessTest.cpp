@@ -25,6 +25,9 @@ TEST(HarnessDeathTest, ATerminationSignalEndsTheTestProgram) {
   for (int signal : {SIGTERM, SIGINT}) {
     EXPECT_EXIT(
         {
+          // A background job starts with SIGINT ignored: the signal gets the default action a program
+          // started in the foreground has, before the game is made.
+          std::signal(signal, SIG_DFL);
           harness::Game game;
           game.Step();
           std::raise(signal);
