@@ -828,6 +828,7 @@ void WireGraphics() {
   g_GRWindow.clearTextureTable = GR_Texture_ClearTable;
   g_GRWindow.freeAllSurfaces = GR_Surface_FreeAll;
   g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
+  g_AssetServices.textureKeepWord = GR_Texture_KeepWord;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
   // Pictures that scripts save (surface_save, screen_save) go into the save area only.
