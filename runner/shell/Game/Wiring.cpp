@@ -239,6 +239,10 @@ void WireCore() {
   g_CoreServices.debugWaitWhilePaused = Debug_WaitWhilePaused;
   g_CoreServices.debugEvaluateCondition = Debug_EvaluateCondition;
   g_CoreServices.debugVersion2 = [] { return g_Header.version2; };
+  // What the consoles write reaches a connected debugger through the link's console capture.
+  g_CoreServices.debugConsoleAppend = [](const char* text) {
+    if (g_DebugLink.consoleCapture && Debug_IsConnected()) Debug_ConsoleAppend(text);
+  };
   g_CoreServices.debugWantGlobalName = Debug_MarkNameSent;
   g_CoreServices.debugString = Debug_WatchString;
   // With a debugger connected an error pauses the game with its text instead of showing a dialog.
@@ -946,10 +950,8 @@ void WireGraphics() {
   };
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING
-  // Surface tags reach the debugger while one is connected, on the version-2 runtime, when the data's debug byte is 0.
-  g_GRServices.debugTag = [](int32_t kind, const char* text) {
-    if (Debug_IsConnected() && g_Header.version2 && g_Header.debugFlag == 0) Debug_AddTag(uint32_t(kind), "%s", text);
-  };
+  // Tags of the drawing and built-in layers: kept by the debugger link (version-2 data whose debug byte is 0).
+  g_GRServices.debugTag = [](int32_t kind, const char* text) { Debug_AddGameTag(uint32_t(kind), text); };
 #endif
   Skeleton_FillCoreServices();
 #ifdef ZB_SHELL_HAS_NETWORKING
