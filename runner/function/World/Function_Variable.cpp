@@ -62,7 +62,7 @@ void F_GlobalExists(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) 
   const char* name = Arg_GetString(a, argc, 0);
   RValue v = RValue_Unset();
   int32_t builtin = Variable_BuiltIn_Find(name);
-  int32_t slot = builtin >= 0 ? -1 : Variable_FindGlobal(name);
+  int32_t slot = builtin >= 0 ? -1 : Variable_FindSlot(g_GlobalObject, name);
   if (builtin >= 0) v = ReadBuiltin(nullptr, builtin);
   else if (slot >= 0 && ExistingCell(g_GlobalObject, slot)) Variable_GetGlobal(slot + VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &v);
   bool exists = !IsUnset(v);
@@ -77,7 +77,7 @@ void F_GlobalGet(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   if (builtin >= 0) {
     if (IsGlobalBuiltin(builtin)) v = ReadBuiltin(nullptr, builtin);
   } else {
-    int32_t slot = Variable_FindGlobal(name);
+    int32_t slot = Variable_FindSlot(g_GlobalObject, name);
     if (slot >= 0) Variable_GetGlobal(slot + VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &v);
   }
   Store(r, v);

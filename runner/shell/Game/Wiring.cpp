@@ -21,6 +21,7 @@
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/assets/Room_Layers.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Init.h"
@@ -234,6 +235,12 @@ void WireCore() {
   VM_Install();
   g_CoreServices.toPrimitiveNumber = JS_ToPrimitiveNumber;
   g_CoreServices.objectToText = JS_ObjectToText;
+  // The script object model: "dispose" of freed plain objects, accessor pairs of the global scope chain,
+  // and its prototypes and roots forgotten once every object is gone.
+  g_CoreServices.disposeHook = JS_DisposeObject;
+  g_AccessorGetHook = JS_ScopeAccessorGet;
+  g_AccessorSetHook = JS_ScopeAccessorSet;
+  g_CoreServices.gcClearRoots = JS_ResetModel;
 #ifdef ZB_SHELL_HAS_NETWORKING
   g_CoreServices.debugUpdate = Debug_Update;
   g_CoreServices.debugWaitWhilePaused = Debug_WaitWhilePaused;
@@ -609,6 +616,11 @@ void WireLoader() {
 
 void WireRooms() {
   g_CoreServices.room = Room_Services();
+  // Roots of the script-object collector: the instances that run layer scripts and camera scripts.
+  g_CoreServices.room.layerScriptInstance = [] { return g_LayerScriptInstance; };
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  g_CoreServices.room.scriptInstance = [] { return g_CameraManager.Placeholder(); };
+#endif
   g_CoreServices.roomDelete = CRoom_Destroy;
   g_AssetServices.dispatch.currentRoomPersistent = Room_CurrentPersistent;
   BuiltinHooks& b = g_RoomModuleServices.builtins;
@@ -652,6 +664,9 @@ void WireRooms() {
   r.recordSwitch = Game_RecordSwitch;
   r.headlessAfterRoomCode = Game_HeadlessAfterRoomCode;
   r.collectGarbage = [] { GC_Collect(nullptr); };
+  // With the script object model a room's creation code runs on the global object.
+  r.gcEnabled = [] { return g_ScriptModelMode; };
+  r.globalObject = [] { return reinterpret_cast<CInstance*>(g_GlobalObject); };
   r.stopAllSounds = GameAudio_StopAll;
 #ifdef ZB_SHELL_HAS_FUNCTION
   // Keys the game pressed itself are let go when its room ends.
