@@ -251,6 +251,31 @@ TEST_F(GameScriptObjectsTest, AGlobalSetByNameIsReadByName) {
   EXPECT_NE(out.find("fromset 3 1"), std::string::npos) << out;
 }
 
+// An object whose "dispose" is scr_gone, dropped at once: the collector frees it in the next step.
+const char* kDropDisposable = R"(
+  push.i 100000
+  conv.i.v
+  call.i @@script_ref@@ 1
+  push.s "dispose"
+  conv.s.v
+  call.i @@NewObject@@ 2
+  popz.v
+)";
+
+TEST_F(GameScriptObjectsTest, TheCollectorCallsDisposeOfAnObjectItFrees) {
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t gone = zbb::AssembleCode(game, "scr_gone", "push.s \"disposed\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v", err);
+  ASSERT_GE(gone, 0) << err;
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kDropDisposable, err);
+  ASSERT_GE(create, 0) << err;
+  game.scripts.push_back({"scr_gone", gone});
+  AddCreateRoom(game, "obj_model", create);
+  std::vector<std::string> lines = Lines(RunForOutput(game));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "disposed"), 1) << ::testing::PrintToString(lines);
+}
+
 // An object kept in a global and one left to the collector.
 const char* kKeepObjects = R"(
   push.d 1
