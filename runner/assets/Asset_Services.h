@@ -125,6 +125,8 @@ struct AssetServices {
   // Version-2 data, before its chunks are read: the camera table cleared, then the default camera made (id 0).
   void (*resetCameras)() = nullptr;
   TextureCreateFn textureCreate = nullptr;  // a texture from an encoded page; null: none is made (-1)
+  // Version-2 data: keeps a texture record's second word in the new texture's entry, with flag 16.
+  void (*textureKeepWord)(int32_t id, uint32_t word) = nullptr;
   ConstantMessageFn constantMessage = nullptr;  // the shell's message box (null: the error console)
   ScriptRunnerFn scriptRunner = nullptr;        // runs a time line's script (null: the plain call)
   // Starts the download of a sprite's or background's image (the asynchronous image event follows); null: URLs

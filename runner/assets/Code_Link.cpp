@@ -313,6 +313,8 @@ bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
   if (instances == 0) instances = 2;
   g_VMLocalsSlotCount = locals > 0 ? locals : 0;
   Variable_InitNameTables(globals, instances);
+  // Without a link record the global object was made before these counts were known.
+  if (!g_LoaderLinkPresent) Variable_Global_SetCounts(globals, instances);
   Loader_Log(0, "got %d global variables\n", globals);
   Loader_Log(0, "got %d instance variables\n", instances);
   Loader_Log(0, "got %d local variables\n", locals);
@@ -362,6 +364,17 @@ bool LinkFunctionRefs(FormView& f, uint64_t c, uint32_t length) {
 namespace {
 int32_t FindScript(const char* name) { return Script_Find(name); }
 const char* NameOfScript(int32_t i) { return Script_Exists(i) ? Script_Name(i) : nullptr; }
+// The script whose code entry bears the name (its bytecode's or its generated function's); -1 when none.
+int32_t ScriptOfCode(const char* codeName) {
+  if (!codeName) return -1;
+  for (int32_t i = 0; i < Script_Count(); ++i) {
+    const CScript* s = Script_Data(i);
+    if (!s) continue;
+    const char* name = s->code ? s->code->name : s->entry ? s->entry->name : nullptr;
+    if (name && std::strcmp(name, codeName) == 0) return i;
+  }
+  return -1;
+}
 bool PathExists(int32_t i) { return Path_Data(i) != nullptr; }
 double PathLength(int32_t i) { return Path_Data(i) ? Path_Data(i)->GetLength() : 0; }
 void PathPosition(int32_t i, double t, double* x, double* y, double* s) {
@@ -412,6 +425,7 @@ GameDataServices Assets_GameDataServices() {
   g.maskTestMask = MaskMask;
   g.scriptFind = FindScript;
   g.scriptName = NameOfScript;
+  g.scriptFindByCode = ScriptOfCode;
   g.scriptCall = Script_Call;
   g.scriptCode = [](int32_t i) -> CCode* {
     CScript* s = Script_Data(i);

@@ -349,6 +349,8 @@ bool Texture_Load(FormView& f, uint64_t c, uint32_t len) {
       r.pngSize = chunkEnd - img;
     }
     r.textureId = r.png ? (g_AssetServices.textureCreate ? g_AssetServices.textureCreate : DefaultTextureCreate)(r.png, r.pngSize, r.flags & 1) : -1;
+    if (g_Header.version2 && r.extra != 0 && r.textureId >= 0 && g_AssetServices.textureKeepWord)
+      g_AssetServices.textureKeepWord(r.textureId, r.extra);
     s_Textures.push_back(r);
   }
   for (TPageEntry* e : s_TPages) {

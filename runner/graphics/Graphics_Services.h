@@ -18,9 +18,14 @@ struct GRFrameHooks {
     double (*measuredFps)() = nullptr;  // frames counted in the last wall-clock second
 };
 
-// Debugger tag sink (kind, text); null until a debugger connects. The surface built-ins tag their
-// creations, resizes and frees under the version-2 runtime; the sink drops them when the data's debug byte is set.
+// Debugger tag sink (kind, text): the link keeps a tag on the version-2 runtime when the data's debug byte is 0,
+// while it is open. The surface built-ins tag their creations, resizes and frees; script messages, the game's
+// restart and the texture flush tag themselves too.
 using GRDebugTagFn = void (*)(int32_t kind, const char* text);
+// Kinds of debugger tags.
+constexpr int32_t kDebugTagMessage = 1;   // dialogs and script messages
+constexpr int32_t kDebugTagFlow = 2;      // room switches, restarts, saves and loads
+constexpr int32_t kDebugTagGraphics = 4;  // surfaces and textures
 // Maps a file name into the save area (null keeps the name). An empty result refuses it.
 using GRMapSaveNameFn = std::string (*)(const char* name);
 

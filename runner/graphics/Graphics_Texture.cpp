@@ -378,6 +378,13 @@ int32_t GR_Texture_CreateFromPage(const uint8_t* png, uint64_t size, uint32_t fl
     return DefaultLoader(png, size, flags);
 }
 
+void GR_Texture_KeepWord(int32_t id, uint32_t word) {
+    TexturePage* p = GR_Texture_Page(id);
+    if (!p) return;
+    p->flags |= kTextureFlagWord;
+    p->word = word;
+}
+
 TPageEntry* GR_EmbeddedImage_Find(const char* name, bool ignoreCase) {
     if (!name) return nullptr;
     for (const EmbeddedImage& e : EmbeddedImages()) {

@@ -15,7 +15,10 @@ struct TexturePage {
     uint16_t width = 0, height = 0;
     float texelW = 1.0f, texelH = 1.0f;
     uint8_t loaded = 0;
+    uint32_t flags = 0;       // kTextureFlagWord: `word` came from the game data's texture record
+    uint32_t word = 0;
 };
+constexpr uint32_t kTextureFlagWord = 16;
 
 // The table (index = texture id); freed entries keep their slot.
 extern std::vector<TexturePage*> g_TexturePages;
@@ -44,6 +47,8 @@ void GR_Texture_Flush(bool force);
 void GR_Texture_FreeAll();
 // A texture page made from its encoded image (the loader's texture maker).
 int32_t GR_Texture_CreateFromPage(const uint8_t* png, uint64_t size, uint32_t flags);
+// Keeps a version-2 texture record's second word in the entry and sets kTextureFlagWord.
+void GR_Texture_KeepWord(int32_t id, uint32_t word);
 
 // Embedded images ("EMBI", read by the loader): first match in chunk order, null when none.
 TPageEntry* GR_EmbeddedImage_Find(const char* name, bool ignoreCase);

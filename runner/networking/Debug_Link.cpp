@@ -14,6 +14,7 @@
 #include "platform/window/Window.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Core_Services.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/VM_Debug.h"
@@ -35,6 +36,8 @@ struct ModalThread {
   bool stop = false;
 };
 ModalThread* s_Modal = nullptr;
+// Console text may come from worker threads' consoles while the main thread sends the capture.
+std::mutex s_ConsoleLock;
 
 // Sockets destroyed by a packet's handling are freed only after the pass.
 void ProcessServer() {
@@ -91,6 +94,7 @@ int32_t Debug_Open(int32_t port) {
     return -1;
   }
   g_DebugLink.server = server;
+  g_DebugLink.consoleCapture = true;
   return server->main->port;
 }
 
@@ -270,9 +274,16 @@ void Debug_AddTag(uint32_t kind, const char* format, ...) {
   s.tags.push_back({kind, text});
 }
 
+void Debug_AddGameTag(uint32_t kind, const char* text) {
+  if (!g_DebugLink.server && !g_DebugLink.connected) return;
+  if (!g_Header.version2 || g_Header.debugFlag != 0) return;
+  Debug_AddTag(kind, "%s", text ? text : "");
+}
+
 void Debug_ConsoleAppend(const char* text) {
   DebugLinkState& s = g_DebugLink;
   if (!text) return;
+  std::lock_guard<std::mutex> hold(s_ConsoleLock);
   s.consoleExists = true;
   size_t n = std::strlen(text);
   if (s.console.size() + n < size_t(kDebugConsoleCapacity - 1)) s.console.append(text, n);
@@ -344,6 +355,7 @@ void Debug_WriteBlob(IBuffer* b, const uint8_t* bytes, uint32_t n) {
 
 void Debug_WriteConsoleText(IBuffer* b) {
   DebugLinkState& s = g_DebugLink;
+  std::lock_guard<std::mutex> hold(s_ConsoleLock);
   Debug_WriteString(b, s.consoleExists ? s.console.c_str() : "");
   s.console.clear();
 }

@@ -86,6 +86,10 @@ void Debug_EndModal();
 bool Debug_ModalThreadRunning();
 bool Debug_WaitWhilePaused();
 void Debug_AddTag(uint32_t kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A tag of the game's flow, dialogs or graphics: kept on the version-2 runtime when the data's debug byte
+// is 0, while the link is open (or a debugger is connected), until a status request sends it.
+void Debug_AddGameTag(uint32_t kind, const char* text);
+// Console text for the status and frame-data replies (the capture is on while the link is open).
 void Debug_ConsoleAppend(const char* text);
 void Debug_PickInstanceAtMouse();
 bool Debug_MarkNameSent(int32_t id);

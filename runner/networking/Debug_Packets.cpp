@@ -10,6 +10,7 @@
 #include "runner/core/Code/VM.h"
 #include "runner/core/Code/VM_Debug.h"
 #include "runner/core/Code/VM_DebugWrite.h"
+#include "runner/function/World/Function_World.h"
 #include "runner/networking/Debug_Data.h"
 #include "runner/networking/Debug_Link.h"
 #include "runner/networking/Network_Socket.h"
@@ -57,11 +58,8 @@ void CmdResume() {
   zb::window::BringToFront();
 }
 
-void CmdRestart() {
-  const BuiltinHooks& b = g_RoomModuleServices.builtins;
-  if (b.setRoomChange) b.setRoomChange(-200);
-  if (Debug_Version2()) Debug_AddTag(2, "Game restarted");
-}
+// The game-restart command of game code: the restart code, and its tag where the data wants tags.
+void CmdRestart() { Command_RestartGame(); }
 
 void CmdQuit() {
   g_DebugLink.quitRequested = true;

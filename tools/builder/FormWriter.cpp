@@ -646,7 +646,7 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
       for (size_t i = 0; i < packed.pages.size(); ++i) {
         o.Place(rec[i]);
         o.U32(0);
-        if (v2) o.U32(0);  // no texture-entry word
+        if (v2) o.U32(i < g.textureWords.size() ? g.textureWords[i] : 0);
         o.Ref(img[i]);
       }
       for (size_t i = 0; i < packed.pages.size(); ++i) {

@@ -258,6 +258,8 @@ struct Game {
   std::vector<Shader> shaders;
   std::vector<GameFont> fonts;
   std::vector<Extension> extensions;
+  // Version-2 data: the second word of each texture page's record, by page (missing: 0).
+  std::vector<uint32_t> textureWords;
   // Link record tables made from the same sources.
   std::vector<std::string> codeNames;
   std::vector<LinkVariable> variables;

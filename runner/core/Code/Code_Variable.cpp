@@ -32,8 +32,10 @@ bool IsBuiltinId(int32_t id) { return uint32_t(id) < 10000u; }
 // The cell of one of the game's own variables of an instance; null for an id below them or an
 // instance without variables.
 RValue* OwnCell(CInstance* inst, int32_t id) {
-  if (id < VARIABLE_SLOT_BASE || !inst || inst->slotCount == 0) return nullptr;
-  return inst->Cell(id - VARIABLE_SLOT_BASE);
+  // Script-model code may run on an object that is no instance (the global object): its cells all the same.
+  QbObjectBase* o = reinterpret_cast<QbObjectBase*>(inst);
+  if (id < VARIABLE_SLOT_BASE || !o || o->slotCount == 0) return nullptr;
+  return o->Cell(id - VARIABLE_SLOT_BASE);
 }
 
 // Calls f on each active instance of an object target: recursive list, then the two pending lists.
@@ -276,6 +278,12 @@ void Variable_Global_Create(int32_t globalCount, int32_t instanceCount) {
   g_GlobalObject->gcGeneration = 3;
   g_GlobalObject->tableIndex = ObjectTable_Add(g_GlobalObject);
   g_GlobalScope = g_GlobalObject;
+}
+
+void Variable_Global_SetCounts(int32_t globalCount, int32_t instanceCount) {
+  g_GlobalVariableCount = globalCount;
+  if (g_GlobalObject && !g_GlobalObject->slots)
+    g_GlobalObject->slotCount = globalCount > instanceCount ? globalCount : instanceCount;
 }
 
 void Variable_Global_Destroy() {

@@ -51,6 +51,8 @@ const char* Variable_TargetObjectName(int32_t target);
 // Globals.
 void Variable_Global_Create(int32_t globalCount, int32_t instanceCount);
 void Variable_Global_Destroy();
+// The variable counts of bytecode read after the global object was made (its values live in its property map).
+void Variable_Global_SetCounts(int32_t globalCount, int32_t instanceCount);
 bool Variable_Global_IsDefined(int32_t id);
 void Variable_Global_SetDefined(int32_t id, bool defined);
 void Variable_Global_Init();

@@ -1,6 +1,9 @@
 // Consoles for debug, error and release text, the no-op console and the text-collecting console.
 #include "runner/core/Code/Console.h"
 
+#include "runner/core/Code/Core_Services.h"
+#include "runner/core/Code/Game_Header.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,12 +30,26 @@ tagIConsole* g_DebugConsole = &s_DebugConsole;
 tagIConsole* g_ErrorConsole = &s_ErrorConsole;
 tagIConsole* g_ReleaseConsole = &s_ReleaseConsole;
 
+std::string Console_JoinLineBreakPairs(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool pair = i + 1 < text.size() && ((c == '\r' && text[i + 1] == '\n') || (c == '\n' && text[i + 1] == '\r'));
+    out += pair ? '\n' : c;
+    if (pair) ++i;
+  }
+  return out;
+}
+
 void TConsole::Output(const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::string text = Format(format, args);
   va_end(args);
+  if (g_Header.version2) text = Console_JoinLineBreakPairs(text);
   zb::sys::ConsoleWrite(kind, text);
+  if (g_CoreServices.debugConsoleAppend) g_CoreServices.debugConsoleAppend(text.c_str());
 }
 
 #define ZB_CONSOLE_BODY(console)            \

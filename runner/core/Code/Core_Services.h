@@ -202,6 +202,8 @@ struct CoreServices {
   bool (*debugWantGlobalName)(int32_t id);
   // The text of a string of the debugger's watch code (type 7 operands); null when it has none of that index.
   const char* (*debugString)(int32_t index);
+  // Every text the runner's consoles write, for the debugger's console capture.
+  void (*debugConsoleAppend)(const char* text);
 };
 extern CoreServices g_CoreServices;
 

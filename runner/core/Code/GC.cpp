@@ -2,6 +2,8 @@
 #include "runner/core/Code/GC.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Instance.h"
@@ -40,13 +42,19 @@ bool GC_Collect(QbObjectBase* probe) {
     return unreachable;
   }
   if (n % 32) bitmap[words - 1] |= ~0u << (n % 32);
+  // Instances are never collected; they belong to their room.
+  std::vector<std::pair<int32_t, QbObjectBase*>> dead;
   for (int32_t i = 0; i < n && i < g_ObjectTable.capacity; ++i) {
     if (bitmap[i / 32] & (1u << (i % 32))) continue;
     QbObjectBase* o = g_ObjectTable.storage[i];
-    // Instances are never collected; they belong to their room.
-    if (o && o->objectKind != OBJECT_KIND_INSTANCE) delete o;
+    if (o && o->objectKind != OBJECT_KIND_INSTANCE) dead.push_back({i, o});
   }
   std::free(bitmap);
+  // "dispose" runs first, so that objects it makes are not swept with the dead; deleting one object
+  // may delete others, whose entries are then empty.
+  for (auto& [i, o] : dead) QbObjectBase_Dispose(o);
+  for (auto& [i, o] : dead)
+    if (i < g_ObjectTable.capacity && g_ObjectTable.storage[i] == o) delete o;
   return false;
 }
 

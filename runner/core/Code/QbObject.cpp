@@ -275,6 +275,11 @@ void QbObjectBase::FreeContents() {
   prototype = nullptr;
 }
 
+void QbObjectBase_Dispose(QbObjectBase* object) {
+  if (object->objectKind == OBJECT_KIND_PLAIN && !object->slots && !g_GCNoDispose && g_CoreServices.disposeHook)
+    g_CoreServices.disposeHook(object);
+}
+
 void QbObjectBase::Free(QbObjectBase* object) {
   ObjectTable_Remove(object);
   if (object->objectKind == OBJECT_KIND_FUNCTION) {
@@ -283,8 +288,7 @@ void QbObjectBase::Free(QbObjectBase* object) {
   }
   object->tableIndex = -1;
   object->gcGeneration = 0;
-  if (object->objectKind == OBJECT_KIND_PLAIN && !object->slots && !g_GCNoDispose && g_CoreServices.disposeHook)
-    g_CoreServices.disposeHook(object);
+  QbObjectBase_Dispose(object);
   object->className = nullptr;
   object->prototype = nullptr;
   object->FreeContents();

@@ -55,7 +55,11 @@ RValue* LocalCell(VMExec* f, int32_t id) {
   return l->GetSlot(slot);
 }
 
-int32_t SelfId(VMExec* f) { return f->self ? f->self->id : 0; }
+// Script-model code may run on an object that is no instance (the global object): it has no id.
+int32_t SelfId(VMExec* f) {
+  const QbObjectBase* self = reinterpret_cast<const QbObjectBase*>(f->self);
+  return self && self->objectKind == OBJECT_KIND_INSTANCE ? f->self->id : 0;
+}
 
 // The scope a variable's name is looked up in.
 int32_t NameScope(int32_t instance) {

@@ -87,3 +87,24 @@ void JS_ObjectToText(char** cursor, char** start, int32_t* capacity, QbObjectBas
   if (result.Kind() == VALUE_STRING && RValue_GetText(&result)[0]) TextBuffer_Append(cursor, start, capacity, RValue_GetText(&result));
   RValue_Clear(&result);
 }
+
+void JS_DisposeObject(QbObjectBase* object) {
+  RValue method;
+  JS_GetProperty(object, &method, "dispose");
+  if (!JS_IsCallable(&method)) return;
+  RValue self = JS_ObjectValue(object);
+  RValue result = RValue_Unset();
+  JS_CallIfFunction(&self, &result, &method, 0, nullptr);
+  RValue_Clear(&result);
+}
+
+bool JS_ScopeAccessorGet(QbObjectBase* pair, QbObjectBase* scope, RValue* out) {
+  RValue self = JS_ObjectValue(scope), pairValue = JS_ObjectValue(pair);
+  JS_CallGetter(&self, out, &pairValue);
+  return true;
+}
+
+void JS_ScopeAccessorSet(QbObjectBase* pair, QbObjectBase* scope, RValue* value) {
+  RValue self = JS_ObjectValue(scope), pairValue = JS_ObjectValue(pair);
+  JS_CallSetter(&self, value, &pairValue);
+}

@@ -5,6 +5,7 @@
 
 struct CInstance;
 struct QbObjectBase;
+struct RValue;
 
 // Builds the prototype records this model's operations use (Object, Function, Array, Boolean,
 // Number, String and the error kinds) and gives the global object its prototype and hooks.
@@ -13,5 +14,11 @@ void JS_InitModel();
 void JS_ResetModel();
 // Gives a new instance an accessor property for each built-in variable outside the global table.
 void JS_InstanceInit(CInstance* inst);
+// "dispose" of a plain object that the collector frees: called with the object as this when callable.
+void JS_DisposeObject(QbObjectBase* object);
+// An accessor pair met in the global scope chain: its getter's result into out, or its setter called
+// with the value; the scope where it was found is this.
+bool JS_ScopeAccessorGet(QbObjectBase* pair, QbObjectBase* scope, RValue* out);
+void JS_ScopeAccessorSet(QbObjectBase* pair, QbObjectBase* scope, RValue* value);
 // The text of an object value: its "toString" called, cycles cut (the core's value text).
 void JS_ObjectToText(char** cursor, char** start, int32_t* capacity, QbObjectBase* obj);

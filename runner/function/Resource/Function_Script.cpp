@@ -14,6 +14,8 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/javascript/JS_Function.h"
+#include "runner/core/javascript/JS_Object.h"
 #include "runner/function/Resource/Resource_Internal.h"
 
 namespace resource {
@@ -40,6 +42,13 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int32_t 
   RValue local = RValue_Real(0);
   RValue slots[kArgumentSlots];
   for (RValue& s : slots) s = RValue_Undefined();
+  // The script object model calls a function object itself.
+  if (g_ScriptModelMode && argc > 0 && args[0].Kind() == VALUE_OBJECT && args[0].obj &&
+      args[0].obj->objectKind == OBJECT_KIND_FUNCTION) {
+    RValue selfValue = JS_ObjectValue(self);
+    JS_CallIfFunction(&selfValue, &result, &args[0], argc - 1, args + 1);
+    return;
+  }
   int32_t index = Arg_GetInt32(args, argc, 0);
   if (!Script_Exists(index)) {
     ReportError("Trying to execute non-existing script.");

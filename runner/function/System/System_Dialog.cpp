@@ -202,7 +202,7 @@ template <class Show>
 auto InDebuggerBracket(bool tag, Show show) {
   bool bracket = S().debuggerConnected && S().debuggerConnected() && S().debugModal;
   if (bracket) {
-    if (tag && g_GRServices.debugTag) g_GRServices.debugTag(1, "Show modal dialog");
+    if (tag && g_GRServices.debugTag) g_GRServices.debugTag(kDebugTagMessage, "Show modal dialog");
     S().debugModal(true);
   }
   auto result = show();
@@ -250,6 +250,7 @@ ZB_BUILTIN(F_ShowError) {
   std::string text = Arg_GetText(args, 0);
   bool abort = Arg_GetBool(args, 1);
   if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text.c_str(), abort ? 1 : 0);
+  if (g_GRServices.debugTag) g_GRServices.debugTag(kDebugTagMessage, "Show error");
 }
 
 ZB_BUILTIN(F_GetString) {

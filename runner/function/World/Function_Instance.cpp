@@ -11,6 +11,7 @@
 #include "runner/core/Code/Instance_Mark.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/Value_Convert.h"
+#include "runner/core/javascript/JS_Object.h"
 #include "runner/function/Function_Services.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"
@@ -190,15 +191,23 @@ int32_t Instance_Number_Direct(CInstance* self, CInstance* other, int32_t target
 
 namespace {
 
+// The result of a creating or finding built-in: the instance itself in the script object model (none: an
+// object value that refers to nothing), else its id or `none`.
+void SetInstanceResult(RValue& r, CInstance* inst, int32_t none) {
+  if (!g_ScriptModelMode) return SetReal(r, IdOr(inst, none));
+  RValue_Clear(&r);
+  r = JS_ObjectValue(inst);
+}
+
 void F_InstanceCreate(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   float x = Arg_GetFloat(a, argc, 0), y = Arg_GetFloat(a, argc, 1);
-  SetReal(r, IdOr(Command_Create(Arg_GetInt32(a, argc, 2), x, y), -1));
+  SetInstanceResult(r, Command_Create(Arg_GetInt32(a, argc, 2), x, y), -1);
 }
 
 void F_InstanceCreateDepth(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   float x = Arg_GetFloat(a, argc, 0), y = Arg_GetFloat(a, argc, 1);
   int32_t depth = Arg_GetInt32(a, argc, 2);
-  SetReal(r, IdOr(Command_CreateDepth(Arg_GetInt32(a, argc, 3), x, y, depth), -1));
+  SetInstanceResult(r, Command_CreateDepth(Arg_GetInt32(a, argc, 3), x, y, depth), -1);
 }
 
 void F_InstanceCreateLayer(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
@@ -209,7 +218,7 @@ void F_InstanceCreateLayer(RValue& r, CInstance*, CInstance*, int32_t argc, RVal
     inst = Command_CreateLayerNamed(object, x, y, Arg_GetString(a, argc, 2));
   else
     inst = Command_CreateLayer(object, x, y, Arg_GetInt32(a, argc, 2));
-  SetReal(r, IdOr(inst, kNoone));
+  SetInstanceResult(r, inst, kNoone);
 }
 
 void F_InstanceCopy(RValue& r, CInstance* self, CInstance*, int32_t argc, RValue* a) {
@@ -257,16 +266,11 @@ void F_InstanceNumber(RValue& r, CInstance* self, CInstance* other, int32_t argc
 
 void F_InstanceFind(RValue& r, CInstance* self, CInstance* other, int32_t argc, RValue* a) {
   int32_t target = Arg_GetInt32(a, argc, 0), n = Arg_GetInt32(a, argc, 1);
-  SetReal(r, kNoone);
-  if (n < 0) return;
+  CInstance* found = nullptr;
   int32_t count = 0;
-  for (CInstanceIterator it(target, self, other); it.Current(); it.Next()) {
-    if (!Live(it.Current())) continue;
-    if (count++ == n) {
-      SetReal(r, it.Current()->id);
-      return;
-    }
-  }
+  for (CInstanceIterator it(target, self, other); n >= 0 && !found && it.Current(); it.Next())
+    if (Live(it.Current()) && count++ == n) found = it.Current();
+  SetInstanceResult(r, found, kNoone);
 }
 
 void F_InstanceIdGet(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {

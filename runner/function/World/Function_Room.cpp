@@ -9,6 +9,7 @@
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"
 #include "runner/graphics/Graphics_Colour.h"
+#include "runner/graphics/Graphics_Services.h"
 #include "runner/graphics_api/ColourConvert.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/assets/Room_Table.h"
@@ -57,7 +58,10 @@ void Command_GotoNextRoom(int32_t transition) {
 void Command_RestartRoom(int32_t transition) { Command_GotoRoom(g_CurrentRoomIndex, transition); }
 void RequestGameEnd() { SetRoomChange(kRoomChangeEndGame); }
 void Game_End_Direct() { RequestGameEnd(); }
-void Command_RestartGame() { SetRoomChange(kRoomChangeRestart); }
+void Command_RestartGame() {
+  SetRoomChange(kRoomChangeRestart);
+  if (g_GRServices.debugTag) g_GRServices.debugTag(kDebugTagFlow, "Game restarted");
+}
 
 void Command_SaveScreen(const char* filename) {
   if (!filename || !*filename) {

@@ -15,6 +15,7 @@
 #include "runner/function/Function_Services.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"
+#include "runner/graphics/Graphics_Services.h"
 #include "runner/room/Variable_BuiltIn.h"
 
 using namespace world;
@@ -61,7 +62,7 @@ void F_GlobalExists(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) 
   const char* name = Arg_GetString(a, argc, 0);
   RValue v = RValue_Unset();
   int32_t builtin = Variable_BuiltIn_Find(name);
-  int32_t slot = builtin >= 0 ? -1 : Variable_FindGlobal(name);
+  int32_t slot = builtin >= 0 ? -1 : Variable_FindSlot(g_GlobalObject, name);
   if (builtin >= 0) v = ReadBuiltin(nullptr, builtin);
   else if (slot >= 0 && ExistingCell(g_GlobalObject, slot)) Variable_GetGlobal(slot + VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &v);
   bool exists = !IsUnset(v);
@@ -76,7 +77,7 @@ void F_GlobalGet(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   if (builtin >= 0) {
     if (IsGlobalBuiltin(builtin)) v = ReadBuiltin(nullptr, builtin);
   } else {
-    int32_t slot = Variable_FindGlobal(name);
+    int32_t slot = Variable_FindSlot(g_GlobalObject, name);
     if (slot >= 0) Variable_GetGlobal(slot + VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &v);
   }
   Store(r, v);
@@ -180,6 +181,11 @@ void F_GameGetSpeed(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) 
   SetReal(r, type == 0 ? fps : 1000000.0 / fps);
 }
 
+// A script message for the debugger (kept where the game data wants tags).
+void DebuggerTag(const char* text) {
+  if (g_GRServices.debugTag) g_GRServices.debugTag(kDebugTagMessage, text);
+}
+
 void Output(const char* text) {
   if (g_FunctionServices.outputConsole) g_FunctionServices.outputConsole(text);
   else std::fputs(text, stdout);
@@ -205,7 +211,8 @@ void F_ShowDebugMessage(RValue& r, CInstance*, CInstance*, int32_t argc, RValue*
   RValue_Clear(&r);
   if (argc > 0 && a[0].Kind() == VALUE_STRING) {
     const char* text = Arg_GetString(a, argc, 0);
-    return Debug_WriteMessage(text ? text : "");
+    Debug_WriteMessage(text ? text : "");
+    return DebuggerTag(text ? text : "");
   }
   int32_t capacity = 256;
   char* start = static_cast<char*>(MemoryManager::Alloc(uint32_t(capacity), __FILE__, __LINE__, true));
@@ -213,6 +220,7 @@ void F_ShowDebugMessage(RValue& r, CInstance*, CInstance*, int32_t argc, RValue*
   char* cursor = start;
   if (argc > 0) RValue_AppendText(&cursor, &start, &capacity, &a[0]);
   Debug_WriteMessage(start);
+  DebuggerTag(start);
   MemoryManager::Free(start);
 }
 
@@ -236,6 +244,7 @@ void Debug_Event(const char* text) {
   else if (Starts(text, "VMBadRefsCrash", 14)) g_VMBadRefsIgnore = false;
   else if (Starts(text, "MultithreadGCOn", 15)) g_MultithreadGC = true;
   else if (Starts(text, "MultithreadGCOff", 15)) g_MultithreadGC = false;
+  DebuggerTag(text);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
+#include "runner/graphics/Graphics_Services.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/Matrix.h"
@@ -74,6 +75,7 @@ GR_BUILTIN(F_DrawTextureFlush) {
     GR_UNUSED;
     BatchFlush();
     GR_Texture_Flush(false);
+    if (g_GRServices.debugTag) g_GRServices.debugTag(kDebugTagGraphics, "Flushed all textures");
     SetReal(result, 0);
 }
 

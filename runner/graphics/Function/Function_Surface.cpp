@@ -23,14 +23,13 @@ bool g_ApplicationSurfaceResizePending = false;
 namespace {
 
 constexpr int32_t kWhite = 0xFFFFFF;
-constexpr int32_t kSurfaceTag = 4;
 
 // A debugger tag of a surface event, only under the version-2 runtime.
 void Tag(const char* format, int a, int b = 0, int c = 0) {
     if (!g_GRServices.debugTag || !g_Header.version2) return;
     char text[96];
     std::snprintf(text, sizeof text, format, a, b, c);
-    g_GRServices.debugTag(kSurfaceTag, text);
+    g_GRServices.debugTag(kDebugTagGraphics, text);
 }
 
 void NoSurface() { GR_ReportError("Trying to use non-existing surface."); }

@@ -24,6 +24,10 @@
 #include "runner/function/Layer/Layer_Manager.h"
 #endif
 
+#ifdef ZB_SHELL_HAS_NETWORKING
+#include "runner/networking/Debug_Link.h"
+#endif
+
 #include <string>
 #include <vector>
 
@@ -232,6 +236,10 @@ void SwitchRoom(int32_t index) {
     g_RunningFlag = 0;
     return;
   }
+#ifdef ZB_SHELL_HAS_NETWORKING
+  std::string tag = std::string("Room switch from ") + Room_Name(g_CurrentRoomIndex) + " to " + Room_Name(index);
+  Debug_AddGameTag(2, tag.c_str());
+#endif
   if (g_ShellServices.rooms.recordSwitch) g_ShellServices.rooms.recordSwitch(Room_Name(index));
   EndRoom(false);
   StartRoom(index, false);

@@ -4,6 +4,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Files.h"
 #include "runner/assets/Code_Constant.h"
+#include "runner/core/Code/GC.h"
 #include "runner/core/javascript/JS_Builtins.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Profiler.h"
@@ -340,6 +341,9 @@ void Game_ShutDownAll() {
   // Options load keeps the collision switches; a next game in this process starts as a fresh one.
   g_Options = GameOptions{};
   Function_Free();
+  // Every script object goes before the game data that its code and names come from.
+  VM_FreeObjectPools();
+  VM_FreeAllObjects();
   UnloadGameData();
   Code_FreeAll();
   if (s_GraphicsUp) GameGfx_Shutdown();

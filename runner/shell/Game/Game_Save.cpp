@@ -182,7 +182,7 @@ void SaveVirtualKeys(IBuffer* b) {
 
 void DebuggerTag(const char* text) {
 #ifdef ZB_SHELL_HAS_NETWORKING
-  if (g_Header.version2 && g_Header.debugFlag == 0 && Debug_IsConnected()) Debug_AddTag(2, "%s", text);
+  Debug_AddGameTag(2, text);
 #else
   (void)text;
 #endif

@@ -21,6 +21,7 @@
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/assets/Room_Layers.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Init.h"
@@ -234,11 +235,21 @@ void WireCore() {
   VM_Install();
   g_CoreServices.toPrimitiveNumber = JS_ToPrimitiveNumber;
   g_CoreServices.objectToText = JS_ObjectToText;
+  // The script object model: "dispose" of freed plain objects, accessor pairs of the global scope chain,
+  // and its prototypes and roots forgotten once every object is gone.
+  g_CoreServices.disposeHook = JS_DisposeObject;
+  g_AccessorGetHook = JS_ScopeAccessorGet;
+  g_AccessorSetHook = JS_ScopeAccessorSet;
+  g_CoreServices.gcClearRoots = JS_ResetModel;
 #ifdef ZB_SHELL_HAS_NETWORKING
   g_CoreServices.debugUpdate = Debug_Update;
   g_CoreServices.debugWaitWhilePaused = Debug_WaitWhilePaused;
   g_CoreServices.debugEvaluateCondition = Debug_EvaluateCondition;
   g_CoreServices.debugVersion2 = [] { return g_Header.version2; };
+  // What the consoles write reaches a connected debugger through the link's console capture.
+  g_CoreServices.debugConsoleAppend = [](const char* text) {
+    if (g_DebugLink.consoleCapture && Debug_IsConnected()) Debug_ConsoleAppend(text);
+  };
   g_CoreServices.debugWantGlobalName = Debug_MarkNameSent;
   g_CoreServices.debugString = Debug_WatchString;
   // With a debugger connected an error pauses the game with its text instead of showing a dialog.
@@ -608,6 +619,11 @@ void WireLoader() {
 
 void WireRooms() {
   g_CoreServices.room = Room_Services();
+  // Roots of the script-object collector: the instances that run layer scripts and camera scripts.
+  g_CoreServices.room.layerScriptInstance = [] { return g_LayerScriptInstance; };
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  g_CoreServices.room.scriptInstance = [] { return g_CameraManager.Placeholder(); };
+#endif
   g_CoreServices.roomDelete = CRoom_Destroy;
   g_AssetServices.dispatch.currentRoomPersistent = Room_CurrentPersistent;
   BuiltinHooks& b = g_RoomModuleServices.builtins;
@@ -651,6 +667,9 @@ void WireRooms() {
   r.recordSwitch = Game_RecordSwitch;
   r.headlessAfterRoomCode = Game_HeadlessAfterRoomCode;
   r.collectGarbage = [] { GC_Collect(nullptr); };
+  // With the script object model a room's creation code runs on the global object.
+  r.gcEnabled = [] { return g_ScriptModelMode; };
+  r.globalObject = [] { return reinterpret_cast<CInstance*>(g_GlobalObject); };
   r.stopAllSounds = GameAudio_StopAll;
 #ifdef ZB_SHELL_HAS_FUNCTION
   // Keys the game pressed itself are let go when its room ends.
@@ -844,6 +863,7 @@ void WireGraphics() {
   };
   g_GRWindow.wadContains = Wad_ContainsPointer;
   g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
+  g_AssetServices.textureKeepWord = GR_Texture_KeepWord;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
   // Pictures that scripts save (surface_save, screen_save) go into the save area only.
@@ -960,10 +980,8 @@ void WireGraphics() {
   };
 #endif
 #ifdef ZB_SHELL_HAS_NETWORKING
-  // Surface tags reach the debugger while one is connected, on the version-2 runtime, when the data's debug byte is 0.
-  g_GRServices.debugTag = [](int32_t kind, const char* text) {
-    if (Debug_IsConnected() && g_Header.version2 && g_Header.debugFlag == 0) Debug_AddTag(uint32_t(kind), "%s", text);
-  };
+  // Tags of the drawing and built-in layers: kept by the debugger link (version-2 data whose debug byte is 0).
+  g_GRServices.debugTag = [](int32_t kind, const char* text) { Debug_AddGameTag(uint32_t(kind), text); };
 #endif
   Skeleton_FillCoreServices();
 #ifdef ZB_SHELL_HAS_NETWORKING

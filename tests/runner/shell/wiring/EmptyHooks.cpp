@@ -66,17 +66,8 @@ const std::vector<EmptyHook>& EmptyHooks() {
        "nothing asks to wait for a debugger (DebugLinkState::waitForDebugger is never set)"},
 
       // ---- Script object model only (game data flag 0x8000, which this game's data does not set).
-      {"g_AccessorGetHook", Until::Never, "script object model only: accessor pairs of built-in variables"},
-      {"g_AccessorSetHook", Until::Never, "script object model only: accessor pairs of built-in variables"},
-      {"g_ScriptModelInstanceInit", Until::Never, "script object model only: JS_InitModel sets it when the data uses it"},
-      {"g_CoreServices.disposeHook", Until::Never, "script object model only: \"dispose\" of plain objects"},
-      {"g_CoreServices.gcClearRoots", Until::Never, "script object model only: the collector's roots at shutdown"},
-      {"g_CoreServices.gameData.scriptFindByCode", Until::Never, "script object model only: local names of a script's code"},
-      {"g_CoreServices.room.layerScriptInstance", Until::Never, "script object model only: a collector root"},
-      {"g_CoreServices.room.scriptInstance", Until::Never, "script object model only: a collector root"},
-      {"g_ShellServices.rooms.gcEnabled", Until::Never,
-       "script object model only: empty runs room creation code on a temporary instance"},
-      {"g_ShellServices.rooms.globalObject", Until::Never, "script object model only: read only when gcEnabled says so"},
+      {"g_ScriptModelInstanceInit", Until::Never,
+       "script object model only: set by JS_InitModel when the header is read, cleared with the model"},
 
       // ---- Extension packages only (this game's data has none).
       {"g_AssetServices.async.pollExtensionCallbacks", Until::Never, "extension packages only: their callbacks"},
