@@ -133,8 +133,11 @@ class Road:
         # Sound on: the mixer runs and plays every sound into SDL's null device.
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         self.log = os.path.join(save_area, "program.log")
+        # The mixer's lines go to the debug console, which a windowed run prints only with -debugoutput.
+        debug = os.path.join(save_area, "debug.log")
         with open(self.log, "wb") as out:
-            self.proc = subprocess.Popen([program], stdout=out, stderr=subprocess.STDOUT, env=env)
+            self.proc = subprocess.Popen([program, "-debugoutput", debug], stdout=out, stderr=subprocess.STDOUT,
+                                         env=env)
         self.screen = Screen()
         self.window = self.wait("the program's window", self.find_window, 60)
         self.measure()
