@@ -22,6 +22,12 @@ void AppendToFile(const std::string& file, const std::string& text) {
     std::fclose(f);
   }
 }
+
+// Flushed line by line: a program stopped by a signal still leaves every line it wrote.
+void WriteOut(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
 }  // namespace
 
 void ConsoleConfigure(const std::string& outputFile, const std::string& debugOutputFile, bool headless) {
@@ -37,14 +43,14 @@ void ConsoleWrite(ConsoleKind kind, const std::string& text) {
   switch (kind) {
     case ConsoleKind::Debug:
       if (g_debugOutputFile.empty()) return;
-      if (!g_headless) std::fputs(text.c_str(), stdout);
+      if (!g_headless) WriteOut(text);
       break;
     case ConsoleKind::Error:
       std::fputs(text.c_str(), stderr);
       AppendToFile(g_debugOutputFile, text);
       break;
     case ConsoleKind::Release:
-      if (!g_headless) std::fputs(text.c_str(), stdout);
+      if (!g_headless) WriteOut(text);
       AppendToFile(g_outputFile, text);
       break;
   }
