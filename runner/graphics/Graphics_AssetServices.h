@@ -68,8 +68,4 @@ inline void Asset_UseGraphicsServices() {
     g_CameraManager.Clear();
     Camera_CreateDefault();
   };
-  s.roomCameras.fromView = Camera_FromRoomView;
-  s.roomCameras.clone = Camera_CloneId;
-  s.roomCameras.destroy = [](int32_t id) { g_CameraManager.DestroyCamera(id); };
-  s.roomCameras.corners = Camera_Corners;
 }

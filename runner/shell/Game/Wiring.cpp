@@ -866,6 +866,11 @@ void WireGraphics() {
   g_AssetServices.textureKeepWord = GR_Texture_KeepWord;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
   Asset_UseGraphicsServices();
+  // Rooms give their views cameras, clone and free them, and the outside-view pass reads their corners.
+  g_AssetServices.roomCameras.fromView = Camera_FromRoomView;
+  g_AssetServices.roomCameras.clone = Camera_CloneId;
+  g_AssetServices.roomCameras.destroy = [](int32_t id) { g_CameraManager.DestroyCamera(id); };
+  g_AssetServices.roomCameras.corners = Camera_Corners;
   // Pictures that scripts save (surface_save, screen_save) go into the save area only.
   g_GRServices.mapSaveName = [](const char* name) { return LoadSave_SaveFileName(name ? name : ""); };
   g_GRServices.frame.stepCount = [] { return int64_t(g_StepCounter); };
