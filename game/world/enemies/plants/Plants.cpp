@@ -124,7 +124,7 @@ void FireOut(Code& c, const Way& w) {
   c.setAlarm(4, 60);
 }
 
-void Shoot(Code& c, const Way& w) {
+void SpitFireball(Code& c, const Way& w) {
   double x = c.get(V_x).real() + w.shotX, y = c.get(V_y).real() + w.shotY;
   Value ball = c.call(F_instance_create, {x, y, obj_plantfire});
   c.set(V_fire, ball);
@@ -442,13 +442,13 @@ void zbl_Object_obj_firepiranha_Alarm_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_firepiranha_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Alarm_4", self, other);
-  Shoot(c, kUpWay);
+  SpitFireball(c, kUpWay);
   c.setAlarm(5, 60);
 }
 
 void zbl_Object_obj_firepiranha_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_Alarm_5", self, other);
-  Shoot(c, kUpWay);
+  SpitFireball(c, kUpWay);
 }
 
 void zbl_Object_obj_firepiranha_Alarm_3(CInstance* self, CInstance* other) {
@@ -488,13 +488,13 @@ void zbl_Object_obj_firepiranha_down_Alarm_2(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_firepiranha_down_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Alarm_4", self, other);
-  Shoot(c, kDownWay);
+  SpitFireball(c, kDownWay);
   c.setAlarm(5, 60);
 }
 
 void zbl_Object_obj_firepiranha_down_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_down_Alarm_5", self, other);
-  Shoot(c, kDownWay);
+  SpitFireball(c, kDownWay);
 }
 
 void zbl_Object_obj_firepiranha_down_Alarm_3(CInstance* self, CInstance* other) {
@@ -539,13 +539,13 @@ void zbl_Object_obj_firepiranha_right_Alarm_2(CInstance* self, CInstance* other)
 
 void zbl_Object_obj_firepiranha_right_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Alarm_4", self, other);
-  Shoot(c, kRightWay);
+  SpitFireball(c, kRightWay);
   c.setAlarm(5, 60);
 }
 
 void zbl_Object_obj_firepiranha_right_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_right_Alarm_5", self, other);
-  Shoot(c, kRightWay);
+  SpitFireball(c, kRightWay);
 }
 
 void zbl_Object_obj_firepiranha_right_Alarm_3(CInstance* self, CInstance* other) {
@@ -585,13 +585,13 @@ void zbl_Object_obj_firepiranha_left_Alarm_2(CInstance* self, CInstance* other) 
 
 void zbl_Object_obj_firepiranha_left_Alarm_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Alarm_4", self, other);
-  Shoot(c, kLeftWay);
+  SpitFireball(c, kLeftWay);
   c.setAlarm(5, 60);
 }
 
 void zbl_Object_obj_firepiranha_left_Alarm_5(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_firepiranha_left_Alarm_5", self, other);
-  Shoot(c, kLeftWay);
+  SpitFireball(c, kLeftWay);
 }
 
 void zbl_Object_obj_firepiranha_left_Alarm_3(CInstance* self, CInstance* other) {
