@@ -13,6 +13,7 @@
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Instance.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/javascript/JS_Function.h"
 #include "runner/core/javascript/JS_Object.h"
