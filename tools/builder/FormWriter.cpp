@@ -293,7 +293,7 @@ void WriteFunctions(Out& o, const Game& g, const std::vector<size_t>& start) {
   o.U32(uint32_t(g.bytecode.size()));
   for (const BytecodeBody& b : g.bytecode) {
     o.U32(uint32_t(b.locals.size()));
-    o.Str(b.name);
+    o.Str(b.localsName.empty() ? b.name : b.localsName);
     for (size_t k = 0; k < b.locals.size(); ++k) {
       o.U32(uint32_t(k));
       o.Str(b.locals[k]);

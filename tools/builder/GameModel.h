@@ -234,6 +234,7 @@ struct BytecodeBody {
   int32_t argCount = 0;
   int32_t flags = 0;  // the top 3 bits of the argument word
   std::vector<std::string> locals;
+  std::string localsName;  // name of its code-locals record; empty: the entry's own name
   std::vector<BytecodeVariableRef> variables;
   std::vector<BytecodeFunctionRef> functions;
   std::vector<BytecodeStringRef> strings;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/QbObject.h"
 
@@ -303,6 +304,189 @@ TEST_F(GameScriptObjectsTest, TwoGamesInOneProcessLeaveNoScriptObjectBetweenThem
     RunForOutput(game);
     EXPECT_EQ(g_ObjectTable.count, 0) << "run " << run;
     EXPECT_EQ(g_GlobalObject, nullptr) << "run " << run;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// scr_get gives "get@" + this.tag; scr_set(v) shows "set <v>@" + this.tag.
+const char* kGetTag = R"(
+  push.s "get@"
+  conv.s.v
+  call.i @@This@@ 0
+  push.v -9.tag
+  add.v.v
+  ret.v
+)";
+const char* kSetTag = R"(
+  push.s "set "
+  conv.s.v
+  push.b.v @argument0
+  call.i string 1
+  add.v.v
+  push.s "@"
+  conv.s.v
+  add.v.v
+  call.i @@This@@ 0
+  push.v -9.tag
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+// The global object is tagged "G", the engine namespace (next on the global scope chain) "Z" and given
+// "acc", an accessor pair of scr_get and scr_set; "acc" is then read, written and read again through
+// the global scope chain.
+const char* kScopeAccessor = R"(
+  push.s "G"
+  conv.s.v
+  call.i @@GlobalScope@@ 0
+  pop.v.v -9.tag
+  push.s "Z"
+  conv.s.v
+  call.i @@GlobalScope@@ 0
+  push.v -9.zb
+  pop.v.v -9.tag
+  push.i 100000
+  conv.i.v
+  call.i @@script_ref@@ 1
+  push.i 100001
+  conv.i.v
+  call.i @@script_ref@@ 1
+  call.i @@NewProperty@@ 2
+  call.i @@GlobalScope@@ 0
+  push.v -9.zb
+  pop.v.v -9.acc
+  push.s "read "
+  conv.s.v
+  push.v -11.acc
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.d 9
+  conv.d.v
+  pop.v.v -11.acc
+  push.s "after "
+  conv.s.v
+  push.v -11.acc
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+// Runtime errors are collected instead of ending the process, so that a run that goes wrong still reports.
+class GameScriptModelErrorsTest : public GameScriptObjectsTest {
+ protected:
+  void SetUp() override {
+    GameScriptObjectsTest::SetUp();
+    Errors().clear();
+    g_CoreServices.runtimeErrorHook = [](const char* text) { Errors().push_back(text); };
+  }
+  void TearDown() override {
+    g_CoreServices.runtimeErrorHook = nullptr;
+    GameScriptObjectsTest::TearDown();
+  }
+  static std::vector<std::string>& Errors() {
+    static std::vector<std::string> errors;
+    return errors;
+  }
+};
+
+class GameScopeChainTest : public GameScriptModelErrorsTest {};
+
+TEST_F(GameScopeChainTest, AnAccessorPairRunsItsGetterAndSetterOnTheScopeThatHoldsIt) {
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t get = zbb::AssembleCode(game, "scr_get", kGetTag, err);
+  ASSERT_GE(get, 0) << err;
+  int32_t set = zbb::AssembleCode(game, "scr_set", kSetTag, err, 1);
+  ASSERT_GE(set, 0) << err;
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kScopeAccessor, err);
+  ASSERT_GE(create, 0) << err;
+  game.scripts.push_back({"scr_get", get});
+  game.scripts.push_back({"scr_set", set});
+  AddCreateRoom(game, "obj_model", create);
+  std::vector<std::string> lines = Lines(RunForOutput(game));
+  // The getter runs on the namespace that holds the pair, not on the head of the chain.
+  EXPECT_TRUE(Has(lines, "read get@Z")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "set 9@Z")) << ::testing::PrintToString(lines);
+  // The write went to the setter only: the pair is still there.
+  EXPECT_TRUE(Has(lines, "after get@Z")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+// score set as a built-in and read through the global scope chain, then written through the chain and
+// read as a built-in: the namespace holds it as an accessor pair of the built-in's getter and setter.
+const char* kScopeBuiltin = R"(
+  push.d 7
+  conv.d.v
+  pop.v.v self.@score
+  push.s "chain "
+  conv.s.v
+  push.v -11.score
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.d 42
+  conv.d.v
+  pop.v.v -11.score
+  push.s "builtin "
+  conv.s.v
+  push.v self.@score
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+TEST_F(GameScopeChainTest, AnEngineGlobalIsReadAndWrittenThroughTheChain) {
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kScopeBuiltin, err);
+  ASSERT_GE(create, 0) << err;
+  AddCreateRoom(game, "obj_model", create);
+  std::vector<std::string> lines = Lines(RunForOutput(game));
+  EXPECT_TRUE(Has(lines, "chain 7")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "builtin 42")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+// scr_count reads its local "n" before setting it (typeof takes the unset value without a second error).
+const char* kReadUnsetLocal = "push.l.v n\ncall.i @@typeof@@ 1\npopz.v\n";
+
+class GameScriptModelNamesTest : public GameScriptModelErrorsTest {};
+
+// A script's code entry whose local names are kept under another name: under its script's
+// ("zbl_Script_" + the script's name) the error of an unset local still names the local; under a name
+// of neither, it cannot.
+TEST_F(GameScriptModelNamesTest, AnUnsetLocalOfAScriptIsNamedThroughItsScript) {
+  const struct {
+    const char* localsName;
+    const char* error;
+  } cases[] = {
+      {"zbl_Script_scr_count", "local variable n("},
+      {"zbl_Script_scr_other", "local variable <unknown variable>("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.localsName);
+    zbb::Game game;
+    game.header.infoFlags |= 0x8000;
+    std::string err;
+    int32_t count = zbb::AssembleCode(game, "scr_count_code", kReadUnsetLocal, err);
+    ASSERT_GE(count, 0) << err;
+    game.bytecode[size_t(count)].localsName = c.localsName;
+    int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", "call.i scr_count 0\npopz.v\n", err);
+    ASSERT_GE(create, 0) << err;
+    game.scripts.push_back({"scr_count", count});
+    AddCreateRoom(game, "obj_model", create);
+    Errors().clear();
+    RunForOutput(game);
+    ASSERT_EQ(Errors().size(), 1u) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(Errors()[0].rfind(c.error, 0), 0u) << Errors()[0];
   }
 }
 
