@@ -1,7 +1,6 @@
 // Console streams and their copies in the -output and -debugoutput files.
 #include "platform/sys/ConsoleOut.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
@@ -54,23 +53,6 @@ void ConsoleWrite(ConsoleKind kind, const std::string& text) {
       AppendToFile(g_outputFile, text);
       break;
   }
-}
-
-void ConsolePrintf(ConsoleKind kind, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text;
-  if (n > 0) {
-    text.resize(size_t(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(size_t(n));
-  }
-  va_end(args);
-  ConsoleWrite(kind, text);
 }
 
 }  // namespace zb::sys

@@ -14,7 +14,6 @@ void ConsoleConfigure(const std::string& outputFile, const std::string& debugOut
 // stdout unless headless); error text goes to stderr and is appended to the debug-output file;
 // release text goes to stdout (unless headless) and is appended to the output file.
 void ConsoleWrite(ConsoleKind kind, const std::string& text);
-void ConsolePrintf(ConsoleKind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Test seam: every console text is also handed here.
 using ConsoleTapFn = void (*)(ConsoleKind kind, const std::string& text);

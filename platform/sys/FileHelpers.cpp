@@ -64,11 +64,11 @@ bool Directory_CreatePath(const std::string& nameIn) {
   std::string name = nameIn;
   File_StripTrailingBackslash(name);
   if (name.size() > 1 && name.back() == '/') name.pop_back();
-  if (name.size() < 2 || zb::sys::DirectoryExists(name)) return true;
+  if (name.size() < 2 || Directory_Exists(name)) return true;
   std::string parent = File_GetDirectory(name);
   if (parent == name) return true;
   if (!parent.empty() && !Directory_CreatePath(parent)) return false;
-  return zb::sys::MakeDirectory(name);
+  return Directory_Create(name);
 }
 
 bool Directory_Delete(const std::string& name) {
@@ -122,6 +122,6 @@ bool Process_Execute(const std::string& program, const std::string& arguments, c
     return false;
   std::function<void()> whileWaiting;
   if (pump) whileWaiting = pump;
-  const std::string& in = folder.empty() ? zb::sys::CurrentDirectory() : folder;
+  const std::string in = folder.empty() ? File_GetCurrentDirectory() : folder;
   return zb::sys::SpawnProcess(program, SplitArguments(arguments), in, wait, whileWaiting).started;
 }

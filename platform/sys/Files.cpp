@@ -29,11 +29,6 @@ bool IsSymlink(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool IsWritableFile(const std::string& path) {
-  struct stat st{};
-  return lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
-}
-
 bool IsHiddenName(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
@@ -105,14 +100,6 @@ bool MakeDirectories(const std::string& path) {
 
 bool DeleteFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
 
-bool RemoveDirectory(const std::string& path) { return !path.empty() && rmdir(path.c_str()) == 0; }
-
-bool MakeWritable(const std::string& path) {
-  struct stat st{};
-  if (lstat(path.c_str(), &st) != 0) return false;
-  return chmod(path.c_str(), st.st_mode | S_IWUSR) == 0;
-}
-
 bool DeleteTree(const std::string& path) {
   if (path.empty()) return false;
   struct stat st{};
@@ -135,10 +122,6 @@ bool DeleteTree(const std::string& path) {
   }
   closedir(d);
   return ok && rmdir(path.c_str()) == 0;
-}
-
-bool RenameFile(const std::string& from, const std::string& to) {
-  return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

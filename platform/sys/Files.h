@@ -10,7 +10,6 @@ namespace zb::sys {
 bool FileExists(const std::string& path);       // a regular file (symlinks followed)
 bool DirectoryExists(const std::string& path);  // a folder (symlinks followed)
 bool IsSymlink(const std::string& path);
-bool IsWritableFile(const std::string& path);   // the owner's write bit is set
 bool IsHiddenName(const std::string& name);     // begins with '.'
 
 struct DirEntry {
@@ -32,13 +31,10 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 bool MakeDirectory(const std::string& path);    // one level; true when it exists afterwards
 bool MakeDirectories(const std::string& path);  // with every missing parent
 bool DeleteFile(const std::string& path);
-bool RemoveDirectory(const std::string& path);  // an empty folder
 // Deletes a folder tree without following symlinks; read-only files are deleted too.
 bool DeleteTree(const std::string& path);
-bool RenameFile(const std::string& from, const std::string& to);
 // Moves a file only when the target does not exist yet.
 bool RenameNoReplace(const std::string& from, const std::string& to);
-bool MakeWritable(const std::string& path);
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 // Writes to a new temporary file beside the target (created exclusively, never through a

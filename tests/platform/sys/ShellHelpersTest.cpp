@@ -1,5 +1,6 @@
 // Tests of the shell helpers: opening documents and addresses, and starting programs.
 #include "platform/sys/FileHelpers.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/Process.h"
 #include "TempDir.h"
 
@@ -20,6 +21,12 @@ TEST(ShellHelpers, ProcessExecuteSplitsArgumentsWithoutAShell) {
   WriteText(t / "args.sh", "printf '%s|' \"$@\" > out.txt\n");
   EXPECT_TRUE(Process_Execute("/bin/sh", "args.sh \"a b;c\" d;rm $(id)", t.path, true, nullptr));
   EXPECT_EQ(ReadText(t / "out.txt"), "a b;c|d;rm|$(id)|");
+  // Without a folder it starts in the current one.
+  const std::string was = zb::sys::CurrentDirectory();
+  ASSERT_TRUE(zb::sys::SetCurrentDirectory(t.path));
+  EXPECT_TRUE(Process_Execute("/bin/sh", "args.sh here", "", true, nullptr));
+  ASSERT_TRUE(zb::sys::SetCurrentDirectory(was));
+  EXPECT_EQ(ReadText(t / "out.txt"), "here|");
   EXPECT_FALSE(Process_Execute("", "x", "", true, nullptr));
   EXPECT_FALSE(Process_Execute("/no/such/program", "", "", true, nullptr));
   EXPECT_FALSE(Process_Execute("/bin/sh", std::string(1025, 'a'), "", true, nullptr));
