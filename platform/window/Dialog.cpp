@@ -148,7 +148,6 @@ int EditScroll(const DialogControl& c) {
 }  // namespace
 
 void Dialog_SetFont(DialogFont font) { FontSlot() = std::move(font); }
-const DialogFont& Dialog_Font() { return FontSlot(); }
 
 int Dialog_UnitsToPixelsX(int units) { return (units * FontSlot().cellWidth + 2) / 4; }
 int Dialog_UnitsToPixelsY(int units) { return (units * FontSlot().cellHeight + 4) / 8; }

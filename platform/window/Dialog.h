@@ -21,7 +21,6 @@ struct DialogFont {
 };
 // The font every dialog uses; set once by the program at start-up.
 void Dialog_SetFont(DialogFont font);
-const DialogFont& Dialog_Font();
 
 enum class ControlKind { Button, Static, Edit };
 

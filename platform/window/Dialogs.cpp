@@ -70,10 +70,7 @@ Dialog* Dialogs_Get(DialogHandle handle) {
   return o ? &o->dialog : nullptr;
 }
 
-bool Dialogs_HasWindow(DialogHandle handle) {
-  Open* o = Find(handle);
-  return o && o->windowId;
-}
+bool Dialogs_HasWindow(DialogHandle handle) { return Dialogs_WindowId(handle) != 0; }
 
 uint32_t Dialogs_WindowId(DialogHandle handle) {
   Open* o = Find(handle);

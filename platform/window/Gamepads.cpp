@@ -205,10 +205,6 @@ bool Pads_DevicesChanged() {
   return true;
 }
 
-void Pads_Update() {
-  if (Up()) SDL_JoystickUpdate();
-}
-
 bool Pads_Read(int user, PadReading& out) {
   if (!Up() || user < 0 || user > 3 || !Attached(g.user[user])) return false;
   SDL_GameController* c = g.user[user].controller;

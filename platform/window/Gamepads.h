@@ -26,10 +26,9 @@ enum : uint16_t {
 // false when it cannot start. Every call is matched by one Pads_Stop.
 bool Pads_Start();
 void Pads_Stop();
-// Looks for attached and removed devices; true when the set changed since the last call.
+// Brings the devices' states up to date (once per step, before reading) and looks for attached and
+// removed devices; true when the set changed since the last call.
 bool Pads_DevicesChanged();
-// Brings the devices' states up to date (once per step, before reading).
-void Pads_Update();
 // The pad at an XInput user index, opening newly attached XInput-type controllers into free
 // indexes; false when no pad is there.
 bool Pads_Read(int user, PadReading& out);
@@ -66,7 +65,7 @@ bool Joysticks_IsXInputType(uint16_t vendor, uint16_t product);
 // Opens a listed joystick and gives its counts; false when it is gone. Every open is matched by one close.
 bool Joysticks_Open(int32_t id, JoystickObjects& out);
 void Joysticks_Close(int32_t id);
-// The opened joystick's state as of the last Pads_Update or Pads_DevicesChanged; false once it is detached.
+// The opened joystick's state as of the last Pads_DevicesChanged; false once it is detached.
 bool Joysticks_Read(int32_t id, JoystickReading& out);
 
 // Legacy joysticks 1 and 2: the first and second attached joystick.

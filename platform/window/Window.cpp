@@ -316,14 +316,6 @@ bool HasFocus() {
   return g.focus || (SDL_GetWindowFlags(g.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-void SetInterpolation(bool linear) {
-  if (linear != g.interpolate && g.texture) {
-    SDL_DestroyTexture(g.texture);
-    g.texture = nullptr;
-  }
-  g.interpolate = linear;
-}
-
 bool Present(const uint32_t* pixels, int pitchBytes, int width, int height, int dstX, int dstY,
              int dstW, int dstH) {
   if (!g.renderer || !pixels || width <= 0 || height <= 0) return false;
@@ -369,11 +361,6 @@ bool IsKeyHeld(int vk) { return vk > 0 && vk < 256 && g.held[size_t(vk)]; }
 void SetCursorShape(int index) {
   if (index < 0 || index > 14) return;
   g.cursorIndex = index;
-  ApplyCursor();
-}
-
-void ShowCursor(bool show) {
-  g.cursorShown = show;
   ApplyCursor();
 }
 

@@ -63,7 +63,6 @@ void SetSizeLimits(int minW, int minH, int maxW, int maxH);  // 0 or less: no li
 void SetFullscreen(bool on);
 bool IsFullscreen();
 bool HasFocus();
-void SetInterpolation(bool linear);
 
 // Shows a 32-bit ARGB image (pitch in bytes) scaled to the destination rectangle
 // of the client area (w or h of 0 or less: the whole client area); the rest is black.
@@ -81,7 +80,6 @@ bool IsKeyHeld(int vk);
 // 5 size N-S, 6 size NW-SE, 7 size W-E, 8 up arrow, 9 wait, 10 hand, 11 no,
 // 12 app starting, 13 help, 14 size all).
 void SetCursorShape(int index);
-void ShowCursor(bool show);
 bool GetCursorScreenPosition(int& x, int& y);
 bool WarpCursor(int clientX, int clientY);  // only while the window has the focus
 

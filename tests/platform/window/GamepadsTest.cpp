@@ -24,7 +24,7 @@ class GamepadsTest : public ::testing::Test {
     return pad;
   }
   PadReading ReadUser(int user) {
-    Pads_Update();
+    Pads_DevicesChanged();
     PadReading r;
     EXPECT_TRUE(Pads_Read(user, r));
     return r;
@@ -120,14 +120,14 @@ TEST_F(GamepadsTest, LegacyJoystickReportsCapabilitiesPositionsButtonsAndHat) {
   const Case hats[] = {{SDL_HAT_CENTERED, 65535}, {SDL_HAT_UP, 0}, {SDL_HAT_RIGHT, 9000}, {SDL_HAT_LEFTUP, 31500}};
   for (const Case& c : hats) {
     pad->Hat(c.hat);
-    Pads_Update();
+    Pads_DevicesChanged();
     ASSERT_TRUE(Joystick_Read(1, pos));
     EXPECT_EQ(pos.pov, c.pov) << int(c.hat);
   }
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
   pad->Button(SDL_CONTROLLER_BUTTON_B, true);
-  Pads_Update();
+  Pads_DevicesChanged();
   ASSERT_TRUE(Joystick_Read(1, pos));
   EXPECT_EQ(pos.axis[0], 0u);
   EXPECT_EQ(pos.axis[1], 65535u);
@@ -165,7 +165,7 @@ TEST_F(GamepadsTest, OtherJoysticksAreListedOpenedAndReadInTheDeviceStateLayout)
   stick->RawAxis(8, 32767);  // a ninth axis has no place in the layout
   stick->RawButton(11, true);
   stick->HatAt(1, SDL_HAT_LEFTUP);
-  Pads_Update();
+  Pads_DevicesChanged();
   JoystickReading r;
   ASSERT_TRUE(Joysticks_Read(id, r));
   EXPECT_EQ(r.axis[0], 1000);
