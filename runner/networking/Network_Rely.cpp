@@ -187,8 +187,6 @@ void RelyUpdate() {
   }
 }
 
-int32_t RelyPendingCount() { return int32_t(s_Pending.size()); }
-
 void RelyReset() {
   s_NextId = 1;
   s_Peers.clear();

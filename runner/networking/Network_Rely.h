@@ -11,6 +11,5 @@ bool RelyReceive(int32_t slot, const uint8_t* bytes, int32_t n, const char* addr
                  const uint8_t** payload, int32_t* payloadSize);
 // Acknowledgement batches and resends; once per step.
 void RelyUpdate();
-// Datagrams waiting for their acknowledgement, and the forgetting of all state (shutdown, tests).
-int32_t RelyPendingCount();
+// Forgets all state (shutdown, tests).
 void RelyReset();

@@ -13,8 +13,6 @@ namespace {
 
 using Args = RValue*;
 
-bool On() { return g_bSteamInitialised; }
-
 void SetReal(RValue& r, double v) {
   RValue_Clear(&r);
   r = RValue_Real(v);
@@ -23,19 +21,19 @@ void SetReal(RValue& r, double v) {
 // A real result: the operation's while Steam runs, else the fallback.
 template <class Op>
 void Give(RValue& r, double fallback, Op op) {
-  SetReal(r, On() ? op() : fallback);
+  SetReal(r, Steam_Initialised() ? op() : fallback);
 }
 
 // A text result: empty without Steam.
 template <class Op>
 void GiveText(RValue& r, Op op) {
-  RValue::SetString(&r, On() ? op().c_str() : "");
+  RValue::SetString(&r, Steam_Initialised() ? op().c_str() : "");
 }
 
 // A 64-bit integer result.
 template <class Op>
 void GiveInt64(RValue& r, int64_t fallback, Op op) {
-  int64_t v = On() ? op() : fallback;
+  int64_t v = Steam_Initialised() ? op() : fallback;
   RValue_Clear(&r);
   r = RValue_Int64(v);
 }
@@ -68,7 +66,7 @@ const SteamBuiltin kBuiltins[] = {
     {"steam_is_overlay_enabled", 0, STEAM_FN { Give(r, -1, Overlay_IsEnabled); }},
     {"steam_is_overlay_activated", 0, STEAM_FN { Give(r, -1, Overlay_IsActive); }},
     {"steam_get_persona_name", 0, STEAM_FN { GiveText(r, Friends_GetPersonaName); }},
-    {"steam_initialised", 0, STEAM_FN { SetReal(r, g_bSteamInitialised ? 1 : 0); }},
+    {"steam_initialised", 0, STEAM_FN { SetReal(r, Steam_Initialised() ? 1 : 0); }},
     {"steam_is_cloud_enabled_for_app", 0, STEAM_FN { Give(r, -1, Cloud_IsEnabledForApp); }},
     {"steam_is_cloud_enabled_for_account", 0, STEAM_FN { Give(r, -1, Cloud_IsEnabledForAccount); }},
     {"steam_file_persisted", 1, STEAM_FN { const char* f = S(a, n, 0); Give(r, -1, [&] { return Cloud_FilePersisted(f); }); }},
@@ -146,10 +144,10 @@ const SteamBuiltin kBuiltins[] = {
     {"steam_get_stat_float", 1, STEAM_FN { const char* s = S(a, n, 0); Give(r, -1, [&] { return Stats_GetFloat(s); }); }},
     {"steam_get_stat_avg_rate", 1, STEAM_FN { const char* s = S(a, n, 0); Give(r, -1, [&] { return Stats_GetAvgRate(s); }); }},
     {"steam_reset_all_stats", 0, STEAM_FN {
-       if (On()) Stats_ResetAll();
+       if (Steam_Initialised()) Stats_ResetAll();
      }},
     {"steam_reset_all_stats_achievements", 0, STEAM_FN {
-       if (On()) Stats_ResetAllAndAchievements();
+       if (Steam_Initialised()) Stats_ResetAllAndAchievements();
      }},
     {"steam_stats_ready", 0, STEAM_FN { Give(r, -1, Stats_Ready); }},
     {"steam_create_leaderboard", 3, STEAM_FN {
@@ -207,7 +205,7 @@ const SteamBuiltin kBuiltins[] = {
     {"steam_ugc_start_item_update", 2, STEAM_FN {
        int32_t app = I(a, n, 0);
        uint64_t id = U64(a, n, 1);
-       if (On()) {
+       if (Steam_Initialised()) {
          RValue_Clear(&r);
          r = RValue_Int64(UGC_StartItemUpdate(uint32_t(app), id));
        }
