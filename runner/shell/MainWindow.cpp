@@ -47,8 +47,6 @@ bool Window_Create(int width, int height, const std::string& caption, uint32_t o
 
 void Window_Destroy() { zb::window::DestroyMainWindow(); }
 
-void Window_BringToFront() { zb::window::BringToFront(); }
-
 bool Window_PresentBackBuffer(const uint32_t* pixels, int pitchBytes, int width, int height) {
   int l, t, r, b;
   Window_GetDisplayRect(l, t, r, b);

@@ -14,6 +14,5 @@ constexpr uint32_t kOptionBorderless = 1u << 14;
 // Creates the main window (none when headless: only the sizes are kept).
 bool Window_Create(int width, int height, const std::string& caption, uint32_t optionFlags, bool headless);
 void Window_Destroy();
-void Window_BringToFront();
 // Shows a back buffer (32-bit ARGB) in the display rectangle of the client area.
 bool Window_PresentBackBuffer(const uint32_t* pixels, int pitchBytes, int width, int height);
