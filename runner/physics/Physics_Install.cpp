@@ -111,12 +111,10 @@ void Set(void* body, int32_t p, double a, double bValue) {
   if (!o || !o->body || o->world->World()->IsLocked()) return;
   b2Body* b = o->body;
   switch (p) {
-    case PHY_ANGLE: b->SetTransform(b->GetPosition(), Physics_Finite(a)); break;
+    case PHY_ANGLE: o->SetRotation(float(a)); break;
     case PHY_POSITION_X:
     case PHY_POSITION_Y: o->SetPosition(float(a), float(bValue)); break;
-    case PHY_ANGULAR_VELOCITY:
-      if (b->GetType() != b2_staticBody) b->SetAngularVelocity(Physics_Finite(a));
-      break;
+    case PHY_ANGULAR_VELOCITY: o->SetAngularVelocity(float(a)); break;
     case PHY_VELOCITY_X:
     case PHY_VELOCITY_Y: o->SetLinearVelocity(float(a), float(bValue)); break;
     case PHY_ANGULAR_DAMPING: b->SetAngularDamping(Physics_Finite(a)); break;

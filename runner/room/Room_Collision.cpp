@@ -53,7 +53,6 @@ MarkList s_Check;
 MarkList s_Refresh;
 std::unordered_map<CInstance*, InstanceTree::Rect> s_Filed;
 int32_t s_Pass = 0;
-int32_t s_BoxesTested = 0;
 int32_t s_PairsCollided = 0;
 int32_t s_Rebuilds = 0;
 struct FoundPair {
@@ -257,7 +256,6 @@ void LegacyPass() {
 
 bool QueryCallback(CInstance* h, void* context) {
   CInstance* q = static_cast<CInstance*>(context);
-  ++s_BoxesTested;
   if (h == q) return true;
   if (!HasCollisionEvent(h, q->objectIndex) && !HasCollisionEvent(q, h->objectIndex)) return true;
   if (h->collisionStamp == s_Pass) return true;
@@ -292,7 +290,6 @@ void TreePass() {
     l = next;
   }
   ++s_Pass;
-  s_BoxesTested = 0;
   s_PairsCollided = 0;
   s_Check.Clear();
   while (!aside.Empty()) s_Check.PushHead(aside.head.next);
@@ -426,6 +423,5 @@ bool Collision_OnRefreshList(const CInstance* inst) { return inst->treeDirtyLink
 int32_t Collision_CheckListCount() { return s_Check.Count(); }
 int32_t Collision_RefreshListCount() { return s_Refresh.Count(); }
 int32_t Collision_PassNumber() { return s_Pass; }
-int32_t Collision_BoxesTested() { return s_BoxesTested; }
 int32_t Collision_PairsCollided() { return s_PairsCollided; }
 int32_t Collision_RebuildCount() { return s_Rebuilds; }

@@ -38,7 +38,6 @@ bool Collision_OnRefreshList(const CInstance* inst);
 int32_t Collision_CheckListCount();
 int32_t Collision_RefreshListCount();
 int32_t Collision_PassNumber();
-int32_t Collision_BoxesTested();
 int32_t Collision_PairsCollided();
 // Rebuilds since start (CollisionRebuildTree calls).
 int32_t Collision_RebuildCount();

@@ -696,22 +696,23 @@ bool Room_Assign(int32_t target, int32_t source) {
 
 // ---------------------------------------------------------------- validation
 
-namespace {
-bool ListValid(const CInstance* head, const CInstance* tail, int32_t count, bool active) {
-  int32_t n = 0;
-  const CInstance* prev = nullptr;
-  for (const CInstance* i = head; i; prev = i, i = i->nextActive) {
-    if (i->previousActive != prev || ++n > count) return false;
-    if (active && prev && prev->filedDepth > i->filedDepth) return false;
-    if (!active && !i->deactivated) return false;
-  }
-  return prev == tail && n == count;
-}
-}  // namespace
-
 bool CRoom_Validate(const CRoom* room) {
-  if (!ListValid(room->activeHead, room->activeTail, room->activeCount, true)) return false;
-  if (!ListValid(room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, false)) return false;
+  struct List {
+    const CInstance *head, *tail;
+    int32_t count;
+    bool active;
+  };
+  for (const List& l : {List{room->activeHead, room->activeTail, room->activeCount, true},
+                        List{room->deactivatedHead, room->deactivatedTail, room->deactivatedCount, false}}) {
+    int32_t n = 0;
+    const CInstance* prev = nullptr;
+    for (const CInstance* i = l.head; i; prev = i, i = i->nextActive) {
+      if (i->previousActive != prev || ++n > l.count) return false;
+      if (l.active && prev && prev->filedDepth > i->filedDepth) return false;
+      if (!l.active && !i->deactivated) return false;
+    }
+    if (prev != l.tail || n != l.count) return false;
+  }
   for (const CInstance* i = room->activeHead; i; i = i->nextActive)
     if (CInstance_FindByIdFast(i->id) != i) return false;
   return true;

@@ -38,10 +38,10 @@ extern BuiltinState g_BuiltinState;
 
 // The physics body queries the phy_* variables use (physics subsystem); null: no body data.
 enum PhysicsProperty : int32_t {
-  PHY_ANGLE,            // radians
+  PHY_ANGLE,            // radians; written in degrees
   PHY_POSITION_X,       // metres
   PHY_POSITION_Y,
-  PHY_ANGULAR_VELOCITY, // radians per second
+  PHY_ANGULAR_VELOCITY, // radians per second; written in degrees per second
   PHY_VELOCITY_X,       // metres per second
   PHY_VELOCITY_Y,
   PHY_ANGULAR_DAMPING,

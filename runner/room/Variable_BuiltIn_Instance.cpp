@@ -260,13 +260,13 @@ void Variable_BuiltIn_RegisterInstance() {
   add("event_data", GGET(g_BuiltinState.eventData), nullptr);
 
   add("phy_rotation", PGET(false, Body(s, PHY_ANGLE) * 180.0 / kPi),
-      PSET(false, BodySet(s, PHY_ANGLE, d * kPi / 180.0); BodyWake(s)));
+      PSET(false, BodySet(s, PHY_ANGLE, d)));
   add("phy_position_x", PGET(true, Body(s, PHY_POSITION_X) / PixelsToMetres()),
       PSET(true, BodySet(s, PHY_POSITION_X, d * PixelsToMetres(), Body(s, PHY_POSITION_Y)); BodyWake(s)));
   add("phy_position_y", PGET(true, Body(s, PHY_POSITION_Y) / PixelsToMetres()),
       PSET(true, BodySet(s, PHY_POSITION_X, Body(s, PHY_POSITION_X), d * PixelsToMetres()); BodyWake(s)));
   add("phy_angular_velocity", PGET(false, Body(s, PHY_ANGULAR_VELOCITY) * 180.0 / kPi),
-      PSET(false, if (Body(s, PHY_TYPE) != 0) BodySet(s, PHY_ANGULAR_VELOCITY, d * kPi / 180.0); BodyWake(s)));
+      PSET(false, BodySet(s, PHY_ANGULAR_VELOCITY, d)));
   add("phy_linear_velocity_x", PGET(true, Body(s, PHY_VELOCITY_X) / PixelsToMetres()),
       PSET(true, SetVelocity(s, d * PixelsToMetres(), Body(s, PHY_VELOCITY_Y))));
   add("phy_linear_velocity_y", PGET(true, Body(s, PHY_VELOCITY_Y) / PixelsToMetres()),

@@ -102,6 +102,7 @@ TEST_F(BodyTest, VariablesReadTheBodyInPixelsAndDegrees) {
     double write, read;
   } cases[] = {
       {"phy_position_x", 120, 120}, {"phy_position_y", -30, -30}, {"phy_rotation", 45, 45},
+      {"phy_angular_velocity", 90, 90},
       {"phy_linear_damping", 0.5, 0.5}, {"phy_bullet", 1, 1}, {"phy_fixed_rotation", 1, 1}, {"phy_active", 0, 0},
   };
   for (const Case& c : cases) {

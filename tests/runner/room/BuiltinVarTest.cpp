@@ -375,10 +375,10 @@ TEST_F(BuiltinVarTest, PhysicsVariables) {
     int32_t prop;
     double a, b;
   } cases[] = {
-      {"phy_rotation", 180, PHY_ANGLE, double(3.1415927f), 0},
+      {"phy_rotation", 180, PHY_ANGLE, 180, 0},
       {"phy_position_x", 50, PHY_POSITION_X, 5, 0},
       {"phy_position_y", 70, PHY_POSITION_X, 0, 7},
-      {"phy_angular_velocity", 90, PHY_ANGULAR_VELOCITY, double(3.1415927f) / 2, 0},
+      {"phy_angular_velocity", 90, PHY_ANGULAR_VELOCITY, 90, 0},
       {"phy_linear_velocity_x", 10, PHY_VELOCITY_X, 1, 4},
       {"phy_linear_velocity_y", 10, PHY_VELOCITY_X, 3, 1},
       {"phy_speed_x", 1, PHY_VELOCITY_X, 6, 4},
