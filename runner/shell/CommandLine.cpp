@@ -161,12 +161,3 @@ std::string JoinArguments(int argc, char** argv) {
   }
   return out;
 }
-
-const char* CommandLineTestSwitchesHelp() {
-  return "Test switches:\n"
-         "  -testframes N   stop after N frames\n"
-         "  -testnowait     run on a virtual clock without sleeping\n"
-         "  -testpixels     draw with the software device even without a window\n"
-         "  -testseed N     seed the random generator with N\n"
-         "  -testshot FILE  write the last frame to FILE\n";
-}

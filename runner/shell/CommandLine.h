@@ -72,6 +72,3 @@ struct CommandLine {
 std::string JoinArguments(int argc, char** argv);
 // Decimal integer as the C library's conversion reads it (leading blanks, sign, digits).
 int32_t ParseDecimal(const std::string& s);
-
-// Text of the command-line help for the test switches.
-const char* CommandLineTestSwitchesHelp();
