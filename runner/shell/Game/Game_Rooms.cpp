@@ -103,8 +103,6 @@ void RunRoomCreationCode(CRoom* room) {
 }
 }  // namespace
 
-int32_t Game_CarriedCount() { return int32_t(s_Carried.size()); }
-
 CRoom* Game_RoomState(int32_t index) {
   if (index < 0 || index >= g_RoomList.length || !g_RoomList.storage) return nullptr;
   return g_RoomList.storage[index];

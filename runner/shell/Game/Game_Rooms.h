@@ -41,6 +41,5 @@ void SwitchRoom(int32_t index);
 void RestartGame();
 void EndGame();
 void FreeCarriedInstances();
-int32_t Game_CarriedCount();
 // The live state of a room (null when it has none).
 CRoom* Game_RoomState(int32_t index);

@@ -26,6 +26,7 @@
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/Game/Game_Ids.h"
+#include "runner/shell/Game/Game_Rooms.h"
 #include "runner/shell/Game/Game_Step.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
@@ -164,7 +165,7 @@ void SaveRooms(IBuffer* b) {
   W32(b, g_RoomList.length);
   GameIds_Write(b);
   for (int32_t i = 0; i < g_RoomList.length; ++i) {
-    CRoom* room = g_RoomList.storage ? g_RoomList.storage[i] : nullptr;
+    CRoom* room = Game_RoomState(i);
     W32(b, room ? 1 : 0);
     if (room) CRoom_Serialise(room, b);
   }
