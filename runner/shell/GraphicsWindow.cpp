@@ -4,7 +4,10 @@
 #include "platform/sys/Process.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
+#include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Game_Header.h"
+#include "runner/core/Code/RValue.h"
+#include "runner/core/Code/Value_Args.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/WindowInput.h"
 
@@ -124,31 +127,6 @@ bool Window_ToViewRoom(int slot, int wx, int wy, int& outX, int& outY) {
     outY = Round(s.viewY + s.viewH / 2 - std::sin(a) * ex + std::cos(a) * ey);
   }
   return true;
-}
-
-void Window_FromViewRoom(int slot, float rx, float ry, int& outX, int& outY) {
-  outX = Round(rx);
-  outY = Round(ry);
-  if (slot < 0 || slot >= kViewSlots) return;
-  const ViewSlot& s = g_ViewSlots[slot];
-  if (!s.active || s.viewW == 0 || s.viewH == 0) return;
-  float cx, cy, cw;
-  if (g_Header.version2 && g_WindowEnv.cameraProject && g_WindowEnv.cameraProject(s.camera, rx, ry, cx, cy, cw)) {
-    if (cw == 0) return;
-    outX = Round(((cx / cw) * 0.5f + 0.5f) * s.portW + s.portX);
-    outY = Round(((cy / cw) * 0.5f + 0.5f) * s.portH + s.portY);
-    return;
-  }
-  float dx = (rx - s.viewX) * s.portW / s.viewW, dy = (ry - s.viewY) * s.portH / s.viewH;
-  if (std::fabs(s.angle) < 0.01f) {
-    outX = Round(s.portX + dx);
-    outY = Round(s.portY + dy);
-  } else {
-    float a = s.angle * float(M_PI) / 180.0f;
-    float ex = dx - s.portW / 2, ey = dy - s.portH / 2;
-    outX = Round(s.portX + s.portW / 2 + std::cos(a) * ex + std::sin(a) * ey);
-    outY = Round(s.portY + s.portH / 2 - std::sin(a) * ex + std::cos(a) * ey);
-  }
 }
 
 // Tries the eligible slots from the highest down; returns the matching slot or -1,
@@ -390,4 +368,34 @@ int Program_PriorityNice(int priority) {
 void Program_SetPriority(int priority) {
   // Raising the priority needs privileges; a refusal leaves it as it is.
   zb::sys::SetProcessNice(Program_PriorityNice(priority));
+}
+
+namespace {
+void F_SetProgramPriority(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  Program_SetPriority(Arg_GetInt32(args, argc, 0));
+}
+
+void F_ClipboardHasText(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
+  r = RValue_Real(Clipboard_HasText() ? 1 : 0);
+}
+
+void F_ClipboardGetText(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue::SetString(&r, Clipboard_GetText().c_str());
+}
+
+// Anything but a string changes nothing and gives 0.
+void F_ClipboardSetText(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  const char* text = argc > 0 && args[0].Kind() == VALUE_STRING ? Arg_GetString(args, argc, 0) : nullptr;
+  if (Clipboard_SetText(text)) return;
+  RValue_Clear(&r);
+  r = RValue_Real(0);
+}
+}  // namespace
+
+void Window_RegisterBuiltins() {
+  Function_Add("set_program_priority", F_SetProgramPriority, 1, 1);
+  Function_Add("clipboard_has_text", F_ClipboardHasText, 0, 1);
+  Function_Add("clipboard_set_text", F_ClipboardSetText, 1, 1);
+  Function_Add("clipboard_get_text", F_ClipboardGetText, 0, 1);
 }

@@ -24,7 +24,6 @@ struct WindowMappingEnv {
   bool (*viewEligible)(int view) = nullptr;  // the room's view is visible and draws to the screen
   // Version-2 cameras (used while the game header's version-2 flag is set): false when the camera does not exist.
   bool (*cameraUnproject)(int camera, float nx, float ny, float& x, float& y) = nullptr;
-  bool (*cameraProject)(int camera, float rx, float ry, float& cx, float& cy, float& cw) = nullptr;
   int backBufferW = 640, backBufferH = 480;
   float surfaceW = 640, surfaceH = 480;
   float scaleX = 1, scaleY = 1;
@@ -42,7 +41,6 @@ void ViewSlot_Clear(int slot);
 void Window_GetClientSize(int& w, int& h);
 void Window_GetDisplayRect(int& left, int& top, int& right, int& bottom);
 bool Window_ToViewRoom(int slot, int wx, int wy, int& outX, int& outY);
-void Window_FromViewRoom(int slot, float rx, float ry, int& outX, int& outY);
 int Window_FindView(int wx, int wy);
 void Window_ToRoom(int wx, int wy, int& outX, int& outY);
 void Window_GetMouseRoom(int device, int& x, int& y);
@@ -95,3 +93,5 @@ bool Clipboard_SetText(const char* text);
 // set_program_priority: -3..3 to a scheduling priority (other values: normal).
 int Program_PriorityNice(int priority);
 void Program_SetPriority(int priority);
+// set_program_priority and the clipboard built-ins.
+void Window_RegisterBuiltins();

@@ -22,6 +22,7 @@
 #include "runner/shell/Game/Game_Gesture.h"
 #include "runner/shell/Game/Game_Ids.h"
 #include "runner/shell/Game/Game_Save.h"
+#include "runner/shell/GraphicsWindow.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #ifdef ZB_SHELL_HAS_FUNCTION
@@ -177,6 +178,7 @@ void Game_RegisterBuiltins() {
 #endif
   DebugConsole("Misc..\n");
   StackTrace_RegisterBuiltins();
+  Window_RegisterBuiltins();
 #ifdef ZB_SHELL_HAS_FUNCTION
   Function_External_Init(g_Header.dllCallsOff || Cl().sw.steam, Cl().sw.extCallsOff);
 #endif

@@ -889,16 +889,6 @@ void WireGraphics() {
     y = nx * m[1] + ny * m[5] + m[13];
     return true;
   };
-  g_WindowEnv.cameraProject = [](int camera, float rx, float ry, float& cx, float& cy, float& cw) {
-    CCamera* c = g_CameraManager.GetCamera(camera);
-    if (!c) return false;
-    float m[16];
-    c->GetViewProjMat(m);
-    cx = rx * m[0] + ry * m[4] + m[12];
-    cy = rx * m[1] + ry * m[5] + m[13];
-    cw = rx * m[3] + ry * m[7] + m[15];
-    return true;
-  };
   g_GRServices.frame.clearViewPort = ViewSlot_Clear;
   g_GRServices.frame.cursorSprite = [] { return g_RunnerState.cursorSprite; };
   g_GRServices.frame.mousePosition = [](int* x, int* y) {

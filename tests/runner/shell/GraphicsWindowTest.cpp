@@ -45,7 +45,7 @@ TEST_F(WindowFixture, DisplayRectangle) {
   EXPECT_EQ(b, 450);
 }
 
-TEST_F(WindowFixture, ViewMappingBothWays) {
+TEST_F(WindowFixture, WindowToViewRoom) {
   g_WindowEnv.hasRoom = true;
   g_WindowEnv.roomWidth = 2000;
   g_WindowEnv.roomHeight = 1000;
@@ -55,14 +55,8 @@ TEST_F(WindowFixture, ViewMappingBothWays) {
   ASSERT_TRUE(Window_ToViewRoom(0, 320, 240, x, y));
   EXPECT_EQ(x, 260);
   EXPECT_EQ(y, 170);
-  Window_FromViewRoom(0, 260, 170, x, y);
-  EXPECT_EQ(x, 320);
-  EXPECT_EQ(y, 240);
   EXPECT_FALSE(Window_ToViewRoom(1, 0, 0, x, y));   // inactive slot
   EXPECT_FALSE(Window_ToViewRoom(40, 0, 0, x, y));  // out of range
-  Window_FromViewRoom(40, 2.6f, 3.4f, x, y);
-  EXPECT_EQ(x, 3);
-  EXPECT_EQ(y, 3);
   // A view turned by 180 degrees maps the centre to itself and mirrors the rest.
   ViewSlot_Set(2, 0, 0, 640, 480, 0, 0, 640, 480, 180, 0, -1);
   ASSERT_TRUE(Window_ToViewRoom(2, 320, 240, x, y));

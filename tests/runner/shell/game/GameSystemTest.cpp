@@ -1,5 +1,5 @@
 // The system built-ins in the running program: dialogs under -headless, the GUI size and the application
-// surface switch the game sets at start-up, and an asynchronous dialog that waits for its answer.
+// surface switch the game sets at start-up, an asynchronous dialog that waits for its answer, and the clipboard.
 #include <gtest/gtest.h>
 
 #include "platform/sys/ConsoleOut.h"
@@ -97,6 +97,35 @@ TEST_F(GameSystemTest, AnAsyncDialogUnderHeadlessIsLoggedAndWaitsForItsAnswer) {
   EXPECT_TRUE(open);
   EXPECT_EQ(eventFrame, -1);
   EXPECT_NE(ReleaseText().find(": Name?\n"), std::string::npos) << ReleaseText();
+}
+
+// The clipboard built-ins of a run without a window: nothing is on the clipboard, and only a string is taken.
+TEST_F(GameSystemTest, ClipboardBuiltinsWithoutAWindow) {
+  uint32_t setStringKind = 0, gotKind = 0;
+  double setNumber = -1, has = -1;
+  std::string got = "<unset>";
+  int32_t priorityArguments = -2;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    RValue set = CallBuiltin(self, "clipboard_set_text", {Text("level 3")});
+    setStringKind = set.Kind();
+    RValue_Clear(&set);
+    setNumber = CallReal(self, "clipboard_set_text", {R(7)});
+    has = CallReal(self, "clipboard_has_text", {});
+    RValue text = CallBuiltin(self, "clipboard_get_text", {});
+    gotKind = text.Kind();
+    if (gotKind == VALUE_STRING && text.str) got = text.str->text ? text.str->text : "";
+    RValue_Clear(&text);
+    int32_t index = -1;
+    if (Function_Find("set_program_priority", &index)) priorityArguments = Function_Record(index)->argumentCount;
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(setStringKind, uint32_t(VALUE_UNDEFINED));
+  EXPECT_EQ(setNumber, 0);
+  EXPECT_EQ(has, 0);
+  EXPECT_EQ(gotKind, uint32_t(VALUE_STRING));
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(priorityArguments, 1);
 }
 
 }  // namespace
