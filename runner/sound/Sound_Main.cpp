@@ -398,5 +398,4 @@ bool Sound_Touch(int i) {
     return true;
 }
 
-float SoundHardware_MasterVolume() { return g_master; }
 SoundSample* Sound_SlotSample(int h) { return Slot(h) ? Slot(h)->sample : nullptr; }

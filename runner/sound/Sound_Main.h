@@ -72,5 +72,4 @@ bool Sound_Discard(int i);
 bool Sound_Touch(int i);
 
 // Back end state for tests.
-float SoundHardware_MasterVolume();
 SoundSample* Sound_SlotSample(int handle);

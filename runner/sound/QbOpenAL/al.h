@@ -227,4 +227,3 @@ ALbuffer_struct* AL_FindBuffer(ALCcontext_struct* ctx, ALuint id);
 
 // The audio tick time (microseconds) that alSourcePlay stamps on a source.
 void AL_SetAudioTickTime(int64_t micros);
-int64_t AL_GetAudioTickTime();

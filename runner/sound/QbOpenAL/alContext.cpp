@@ -94,7 +94,6 @@ ALbuffer_struct* AL_FindBuffer(ALCcontext_struct* ctx, ALuint id) {
 
 void AL_SetError(ALenum error) { g_errorWord = error; }
 void AL_SetAudioTickTime(int64_t micros) { g_audioTickTime = micros; }
-int64_t AL_GetAudioTickTime() { return g_audioTickTime; }
 
 #define AL_LOCKED_CONTEXT(ctx)                 \
     ALCcontext_struct* ctx = g_current;        \

@@ -355,7 +355,8 @@ namespace {
 // A program may exit with the device still playing: its thread (or the platform's) is stopped and
 // joined here, before the static state it mixes from is destroyed. Registered after that state, so run first.
 void StopDeviceAtExit() {
-    if (g_alutStarted && g_alutContext && g_alutContext->device) g_alutContext->device->StopPlayback();
+    ALCdevice_struct* device = g_alutStarted ? alutGetDevice() : nullptr;
+    if (device) device->StopPlayback();
 }
 }  // namespace
 
@@ -382,8 +383,7 @@ bool alutInit(int* argc, char** argv) {
 bool alutExit() {
     if (!g_alutStarted) return false;
     alcMakeContextCurrent(nullptr);
-    ALCdevice_struct* device = alcGetContextsDevice(g_alutContext);
-    alcCloseDevice(device);
+    alcCloseDevice(alutGetDevice());
     alcDestroyContext(g_alutContext);
     g_alutContext = nullptr;
     g_alutStarted = false;
