@@ -426,8 +426,12 @@ TBitmap* GR_D3D_GrabScreenRect(int x, int y, int w, int h) {
 }
 
 uint32_t GR_D3D_GetPixel(int x, int y) {
+    // The bounds of what is read: the current render target, else the back buffer.
+    const DeviceTexture* target = GR_D3D_CurrentTarget(0);
+    int bw = target ? target->width : (g_GfxDevice ? g_GfxDevice->BackBufferWidth() : 0);
+    int bh = target ? target->height : (g_GfxDevice ? g_GfxDevice->BackBufferHeight() : 0);
     int w = 1, h = 1;
-    uint32_t* px = GR_D3D_ReadScreenPixels(g_Display.screenW, g_Display.screenH, x, y, &w, &h);
+    uint32_t* px = GR_D3D_ReadScreenPixels(bw, bh, x, y, &w, &h);
     if (!px) return 0;
     uint32_t p = px[0];
     GR_FreePixelBlock(px);
