@@ -170,6 +170,8 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
     GR_D3D_Clear(0, 1.0f, 0, 7);
     if (g_GfxDevice) {
         BatchFlush();
+        // The vertex-feeding method the options chose (command line or options.ini).
+        Batch_SetMethod(g_GROptions.vertexBufferMethod);
         GR_D3D_SetViewport(0, 0, g_Display.backW, g_Display.backH);
         GR_D3D_SetView(0, 0, float(g_Display.backW), float(g_Display.backH), 0);
         g_Display.inFrame = 0;
