@@ -399,11 +399,6 @@ void GR_D3D_SetScreenSize(int width, int height) {
     GR_D3D_SetView(0, 0, float(width), float(height), 0);
 }
 
-void GR_D3D_GetScreenSize(int* width, int* height) {
-    *width = g_Display.screenW;
-    *height = g_Display.screenH;
-}
-
 TBitmap* GR_D3D_GrabScreenRect(int x, int y, int w, int h) {
     const GRArea& a = g_Transform.viewArea;
     x = std::max(x, 0);
