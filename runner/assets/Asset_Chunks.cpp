@@ -1,7 +1,6 @@
 // Readers of the sound, audio-group, audio-data, shader and embedded-image chunks.
 #include "runner/assets/Asset_Chunks.h"
 
-#include "runner/assets/Option_Main.h"
 #include "runner/assets/Runner_Form.h"
 
 namespace {
@@ -10,7 +9,6 @@ std::vector<const char*> s_Groups;
 std::vector<AudioDataRecord> s_Audio;
 std::vector<ShaderChunkRecord> s_Shaders;
 std::vector<EmbeddedImage> s_Embedded;
-bool s_NewAudio = false;
 
 uint32_t ChunkList(FormView& f, uint32_t length, uint64_t c, const char* tag) {
   if (length < 4) FormView::Fail(std::string(tag) + " chunk is shorter than its count");
@@ -22,11 +20,9 @@ void SoundChunk_Reset() {
   s_Sounds.clear();
   s_Groups.clear();
   s_Audio.clear();
-  s_NewAudio = false;
 }
 
 bool SoundChunk_Load(FormView& f, uint64_t c, uint32_t length) {
-  s_NewAudio = g_Options.newAudio;
   uint32_t n = ChunkList(f, length, c, "SOND");
   s_Sounds.assign(n, SoundChunkRecord{});
   for (uint32_t i = 0; i < n; ++i) {
@@ -73,7 +69,6 @@ bool AudioDataChunk_Load(FormView& f, uint64_t c, uint32_t length) {
 const std::vector<SoundChunkRecord>& SoundChunk_Records() { return s_Sounds; }
 const std::vector<const char*>& AudioGroupChunk_Names() { return s_Groups; }
 const std::vector<AudioDataRecord>& AudioDataChunk_Records() { return s_Audio; }
-bool SoundChunk_NewAudio() { return s_NewAudio; }
 
 void ShaderChunk_Reset() { s_Shaders.clear(); }
 

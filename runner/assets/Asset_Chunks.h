@@ -48,8 +48,6 @@ bool AudioDataChunk_Load(FormView& form, uint64_t chunk, uint32_t length);
 const std::vector<SoundChunkRecord>& SoundChunk_Records();
 const std::vector<const char*>& AudioGroupChunk_Names();
 const std::vector<AudioDataRecord>& AudioDataChunk_Records();
-// Whether the audio chunks were read by the new-audio readers.
-bool SoundChunk_NewAudio();
 
 void ShaderChunk_Reset();
 bool ShaderChunk_Load(FormView& form, uint64_t chunk, uint32_t length);

@@ -331,19 +331,6 @@ bool Background_Replace(int32_t i, const char* file, bool removeBack, bool smoot
   return s_Backgrounds[size_t(i)]->LoadFromFile(file, removeBack, smooth, preload, !removeBack);
 }
 
-int32_t Background_AddAlpha(const char* file, bool preload) {
-  if (!file || !Asset_FileExists(file)) return -1;
-  int32_t i = Background_New();
-  s_Backgrounds[size_t(i)]->LoadFromFile(file, true, false, preload, true);
-  return i;
-}
-
-bool Background_ReplaceAlpha(int32_t i, const char* file, bool preload) {
-  if (i < 0 || i >= Background_Number() || !file || !Asset_FileExists(file)) return false;
-  if (!s_Backgrounds[size_t(i)]) s_Backgrounds[size_t(i)] = std::make_unique<CBackground>();
-  return s_Backgrounds[size_t(i)]->LoadFromFile(file, true, false, preload, true);
-}
-
 int32_t Background_Duplicate(int32_t src) {
   if (!Background_Exists(src)) return -1;
   int32_t i = Background_New();

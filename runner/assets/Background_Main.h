@@ -66,8 +66,6 @@ CBackground* Background_Data(int32_t index);
 int32_t Background_Find(const char* name);
 int32_t Background_Add(const char* file, bool removeBack, bool smooth, bool preload);
 bool Background_Replace(int32_t index, const char* file, bool removeBack, bool smooth, bool preload);
-int32_t Background_AddAlpha(const char* file, bool preload);
-bool Background_ReplaceAlpha(int32_t index, const char* file, bool preload);
 int32_t Background_New();
 void Background_AppendSlot();
 int32_t Background_Duplicate(int32_t index);

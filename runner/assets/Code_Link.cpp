@@ -411,7 +411,8 @@ bool MaskLine(const SpriteGeometry* g, const MaskPose& p, int32_t x1, int32_t y1
 }
 bool MaskMask(const SpriteGeometry* g, const MaskPose& p, const SpriteGeometry* other, const MaskPose& q) {
   CSprite* s = SpriteOf(g);
-  return s && s->PreciseCollisionSprite(p, SpriteOf(other), q);
+  return s && s->PreciseCollisionSprite(p.frame, Box(p.box), p.x, p.y, p.xscale, p.yscale, p.angle, SpriteOf(other),
+                                        q.frame, Box(q.box), q.x, q.y, q.xscale, q.yscale, q.angle);
 }
 }  // namespace
 

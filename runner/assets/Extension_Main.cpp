@@ -16,7 +16,6 @@
 namespace {
 std::vector<int32_t> s_Handles;
 std::vector<int32_t> s_Kinds;
-std::vector<const CExtensionFunction*> s_Functions;
 std::vector<bool> s_Ignored;  // per package: the maker's own package
 
 const CExtensionFunction* FindInPackage(const CExtensionPackage& p, const std::string& name) {
@@ -75,13 +74,11 @@ bool Extension_Prepare() {
   size_t slots = size_t(int64_t(highest) + 1);
   s_Handles.assign(slots, -1);
   s_Kinds.assign(slots, -1);
-  s_Functions.assign(slots, nullptr);
   for (size_t p = 0; p < packages.size(); ++p) {
     if (s_Ignored[p]) continue;
     for (const auto& file : packages[p].files)
       for (const auto& fn : file.functions) {
         if (fn.id < 0) continue;
-        s_Functions[size_t(fn.id)] = &fn;
         bool text[16];
         for (int a = 0; a < 16; ++a) text[a] = fn.argumentTypes[a] == 1;
         int32_t handle = g_AssetServices.nativeCalls.define
@@ -114,6 +111,3 @@ bool Extension_CallFunction(int32_t id, int32_t argc, RValue* args, RValue* resu
 }
 
 int32_t Extension_TableSize() { return int32_t(s_Kinds.size()); }
-const CExtensionFunction* Extension_Function(int32_t id) {
-  return id >= 0 && id < int32_t(s_Functions.size()) ? s_Functions[size_t(id)] : nullptr;
-}

@@ -16,4 +16,3 @@ bool Extension_RunFinalFunctions();
 bool Extension_CallFunction(int32_t id, int32_t argc, RValue* args, RValue* result);
 // Highest function id + 1 (the size of the id-indexed tables).
 int32_t Extension_TableSize();
-const CExtensionFunction* Extension_Function(int32_t id);

@@ -9,7 +9,6 @@
 
 namespace {
 struct FontSlot {
-  FontRecord record{nullptr, 0};
   std::string name;
   void* object = nullptr;
   bool used = false;
@@ -31,7 +30,6 @@ int32_t Append(void* object) {
   f.name = name;
   f.object = object;
   f.used = true;
-  f.record = {nullptr, 0};
   return i;
 }
 
@@ -80,7 +78,6 @@ bool Font_Load(FormView& f, uint64_t c, uint32_t length) {
     f.Claim(r, 44 + 4 * uint64_t(glyphs), "a font record");
     for (uint32_t g = 0; g < glyphs; ++g) f.Ptr(f.ListItem(r + 40, g), 16, "a glyph");
     const char* name = f.StrAt(r);
-    s_Fonts[i].record = {name, r};
     s_Fonts[i].name = name ? name : "";
     s_Fonts[i].used = true;
     if (g_AssetServices.fontFromRecord) s_Fonts[i].object = g_AssetServices.fontFromRecord(f, r);
@@ -92,7 +89,6 @@ int32_t Font_Number() { return s_Count; }
 int32_t Font_Capacity() { return int32_t(s_Fonts.size()); }
 bool Font_Exists(int32_t i) { return i >= 0 && i < s_Count && s_Fonts[size_t(i)].used; }
 const char* Font_Name(int32_t i) { return Font_Exists(i) ? s_Fonts[size_t(i)].name.c_str() : "<undefined>"; }
-const FontRecord* Font_Record(int32_t i) { return Font_Exists(i) ? &s_Fonts[size_t(i)].record : nullptr; }
 void* Font_Data(int32_t i) { return Font_Exists(i) ? s_Fonts[size_t(i)].object : nullptr; }
 int32_t Font_Find(const char* name) {
   if (!name) return -1;

@@ -1,16 +1,10 @@
-// The font table: the records of the "FONT" chunk and fonts added at run time, kept for the font objects of the renderer.
+// The font table: the fonts of the "FONT" chunk and fonts added at run time, kept for the font objects of the renderer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "runner/assets/Form_Reader.h"
-
-// A "FONT" record as read: the name and the record's address in the game data (0 for fonts made at run time).
-struct FontRecord {
-  const char* name;
-  uint64_t record;
-};
 
 // Empties the table (before the chunk walk).
 void Font_Init();
@@ -19,7 +13,6 @@ int32_t Font_Number();
 int32_t Font_Capacity();
 bool Font_Exists(int32_t index);
 const char* Font_Name(int32_t index);
-const FontRecord* Font_Record(int32_t index);
 // The font object the drawing layer made for a run-time font, or null.
 void* Font_Data(int32_t index);
 int32_t Font_Find(const char* name);

@@ -44,8 +44,6 @@ void CEvent::LoadActions(FormView& f, uint64_t list) {
 
 CEvent::~CEvent() { delete code; }
 
-bool Event_RunCode(const CEvent& e, CInstance* self, CInstance* other) { return Code_RunHandler(self, other, e.code); }
-
 bool CEvent::Execute(CInstance* self, CInstance* other) {
   // The action library's relative flag is cleared while the handler runs.
   bool relative = g_ActionRelative;
@@ -81,13 +79,6 @@ CEvent* ObjectRecord::GetEvent(int32_t type, int32_t subtype) const {
   CEvent* e = list[size_t(subtype)];
   return e && e->Loaded() ? e : nullptr;
 }
-
-CEvent* ObjectRecord::GetEventRecursive(int32_t type, int32_t subtype) const {
-  int32_t ownerIndex;
-  return FindEventWithParents(index, type, subtype, &ownerIndex);
-}
-
-bool ObjectRecord::HasEvent(int32_t type, int32_t subtype) const { return GetEventRecursive(type, subtype) != nullptr; }
 
 bool ObjectRecord::HasAncestor(int32_t objectIndex) const {
   int32_t guard = 0;
@@ -253,14 +244,6 @@ void Object_Delete(int32_t index) {
   for (auto& r : s_Objects)
     if (r) Object_Register(r.get());
   Object_LinkParents();
-}
-
-void Object_ClearInstanceLists() {
-  for (auto& o : s_Objects)
-    if (o) {
-      o->instances.Clear();
-      o->recursive.Clear();
-    }
 }
 
 bool Object_Prepare() {

@@ -10,9 +10,6 @@
 
 struct CInstance;
 struct CCode;
-class CEvent;
-
-bool Event_RunCode(const CEvent& event, CInstance* self, CInstance* other);
 
 // One handler: the code entry of its first action.
 class CEvent {
@@ -45,8 +42,6 @@ struct ObjectRecord : CObject {
   ~ObjectRecord();
   // Handler of this object alone (null when none); reports bad arguments.
   CEvent* GetEvent(int32_t type, int32_t subtype) const;
-  CEvent* GetEventRecursive(int32_t type, int32_t subtype) const;
-  bool HasEvent(int32_t type, int32_t subtype) const;
   bool HasAncestor(int32_t objectIndex) const;
 };
 
@@ -60,7 +55,6 @@ int32_t Object_Number();
 int32_t Object_Add();
 void Object_Delete(int32_t index);
 // Empties both instance lists of every object.
-void Object_ClearInstanceLists();
 bool Object_Prepare();
 
 // Objects that handle (type, subtype), directly or through an ancestor.

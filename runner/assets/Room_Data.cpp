@@ -38,10 +38,6 @@ void DestroyViewCameras(RoomView* const (&views)[8]) {
 }  // namespace
 
 CCode* RoomCode_Get(int32_t handle) { return Code_Get(handle); }
-int32_t RoomCode_Index(int32_t handle) {
-  CCode* c = Code_Get(handle);
-  return c ? c->index : -1;
-}
 
 CRoom::CRoom() {
   for (auto& b : backgrounds) b = new RoomBackground;

@@ -70,8 +70,6 @@ static_assert(sizeof(RoomTileRecord) == 48, "RoomTileRecord is 48 bytes");
 // The code entry of a handle written over an instance record's code word
 // (a position in the code table, Code_Add); null for an empty entry.
 CCode* RoomCode_Get(int32_t handle);
-// Its code index, -1 for an empty entry.
-int32_t RoomCode_Index(int32_t handle);
 
 class CRoom {
  public:

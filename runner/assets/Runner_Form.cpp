@@ -244,7 +244,6 @@ bool GameData_LoadFile(const char* path) {
 }
 
 const std::string& GameData_LastError() { return s_LastError; }
-const char* GameData_Name() { return s_Name.c_str(); }
 
 bool RunnerLoadGame(const char* gamePath) {
   std::string path = gamePath ? gamePath : "";

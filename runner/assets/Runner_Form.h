@@ -59,7 +59,6 @@ void GameData_SetSource(const uint8_t* data, uint64_t size, const char* name);
 // Reads a file as the source; false (and GameData_LastError) when it cannot be read.
 bool GameData_LoadFile(const char* path);
 const std::string& GameData_LastError();
-const char* GameData_Name();
 
 // Finds the game data: the embedded data of the link record, else the file at gamePath
 // (already mapped by the shell); reads the ".qbdebug" companion beside it. False without data.

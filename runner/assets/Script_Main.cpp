@@ -66,17 +66,6 @@ int32_t Script_Find(const char* name) {
     if (s_Scripts[size_t(i)] && s_Names[size_t(i)] == name) return i;
   return -1;
 }
-const std::vector<int32_t>& Script_GlobalInitCode() { return s_GlobalInit; }
-
-CScript* Script_FindSameCode(const char* name) {
-  CScript* named = Script_Data(Script_Find(name));
-  if (!named || !named->entry || !LinkCode_Bound(*named->entry)) return nullptr;
-  const LinkCodeEntry& e = *named->entry;
-  for (auto& s : s_Scripts)
-    if (s && s->entry && s->entry->kind == e.kind && s->entry->event == e.event && s->entry->script == e.script)
-      return s.get();
-  return nullptr;
-}
 
 CScript::~CScript() { delete code; }
 

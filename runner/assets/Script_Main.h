@@ -50,10 +50,6 @@ const char* Script_Name(int32_t index);
 CScript* Script_Data(int32_t index);
 // Highest index with that name, -1 when none.
 int32_t Script_Find(const char* name);
-// The first script whose code is the same native function as the named script's; null when none.
-CScript* Script_FindSameCode(const char* name);
-// Code indices of the global initialisation code, in order.
-const std::vector<int32_t>& Script_GlobalInitCode();
 
 // Runs a script with no arguments and drops its result (a time line's moment).
 void Script_RunSimple(int32_t index, CInstance* self, CInstance* other);

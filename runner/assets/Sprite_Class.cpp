@@ -534,22 +534,14 @@ const uint8_t* CSprite::MaskOf(int32_t frame) const {
 bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
                                      float angle, CSprite* o, int32_t oframe, const SpriteBox& obox, int32_t ox,
                                      int32_t oy, float oxs, float oys, float oangle) {
-  const MaskPose p{frame, {box.left, box.top, box.right, box.bottom}, x, y, xs, ys, angle};
-  const MaskPose q{oframe, {obox.left, obox.top, obox.right, obox.bottom}, ox, oy, oxs, oys, oangle};
-  return PreciseCollisionSprite(p, o, q);
-}
-
-bool CSprite::PreciseCollisionSprite(const MaskPose& p, CSprite* o, const MaskPose& q) {
   if (!o || frameCount <= 0 || o->frameCount <= 0) return false;
   UnpackMasks();
   o->UnpackMasks();
-  int32_t l = std::max(p.box.left, q.box.left), r = std::min(p.box.right, q.box.right);
-  int32_t t = std::max(p.box.top, q.box.top), b = std::min(p.box.bottom, q.box.bottom);
+  int32_t l = std::max(box.left, obox.left), r = std::min(box.right, obox.right);
+  int32_t t = std::max(box.top, obox.top), b = std::min(box.bottom, obox.bottom);
   if (l > r || t > b) return false;
-  const int32_t x = p.x, y = p.y, ox = q.x, oy = q.y;
-  const float xs = p.xscale, ys = p.yscale, angle = p.angle, oxs = q.xscale, oys = q.yscale, oangle = q.angle;
-  const uint8_t* maskA = MaskOf(p.frame);  // null: every pixel of the frame is solid
-  const uint8_t* maskB = o->MaskOf(q.frame);
+  const uint8_t* maskA = MaskOf(frame);  // null: every pixel of the frame is solid
+  const uint8_t* maskB = o->MaskOf(oframe);
   bool unturned = angle == 0 && oangle == 0;
   bool plain = unturned && xs == 1 && ys == 1 && oxs == 1 && oys == 1;
   // Row by row over the pixels both frames cover: the answer of the pixel walk below, found sooner.

@@ -95,8 +95,6 @@ class CSprite : public SpriteGeometry {
   bool PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
                               float angle, CSprite* other, int32_t otherFrame, const SpriteBox& otherBox, int32_t ox,
                               int32_t oy, float oxs, float oys, float oangle);
-  // The same test of two posed masks, as the execution core asks it.
-  bool PreciseCollisionSprite(const MaskPose& pose, CSprite* other, const MaskPose& otherPose);
 
   int32_t bboxMode = 0;
   int32_t width = 1, height = 1;

@@ -40,13 +40,6 @@ int32_t GR_Colour_Merge(int32_t c1, int32_t c2, float amount) {
     return out;
 }
 
-void Vec3_Normalise(float v[3]) {
-    float k = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    v[0] *= k;
-    v[1] *= k;
-    v[2] *= k;
-}
-
 bool Matrix_Invert(float m[16]) {
     double a[16], inv[16];
     for (int i = 0; i < 16; ++i) a[i] = m[i];
@@ -70,13 +63,6 @@ bool Matrix_Invert(float m[16]) {
     if (det == 0.0) return false;
     for (int i = 0; i < 16; ++i) m[i] = float(inv[i] / det);
     return true;
-}
-
-int32_t UTF16_Length(const uint16_t* s) {
-    int32_t n = 0;
-    if (s)
-        while (s[n]) ++n;
-    return n;
 }
 
 namespace {

@@ -315,7 +315,7 @@ int32_t GR_Texture_CreateFromAlphaMap(int width, int height, const uint8_t* alph
         if (dt) DeviceTexture_Free(dt);
         return -1;
     }
-    return Fill(dt, width, height);
+    return GR_Texture_AddDeviceTexture(dt, width, height);
 }
 
 void GR_Texture_ClearTable() {

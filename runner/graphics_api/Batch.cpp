@@ -30,7 +30,6 @@ int s_MinVerts = 16384;
 uint64_t s_FrameCount = 10;
 int s_BuffersCreated = 0;
 int64_t s_TotalBytes = 0;
-uint64_t s_DrawCalls = 0;
 int s_Method = 0;
 int s_BaseStage = 0;
 DeviceVertexBuffer* s_Head = nullptr;
@@ -67,7 +66,6 @@ void Submit(int type, int n, uint32_t code, const uint8_t* data) {
     VertexLayout layout;
     if (!LayoutOf(code, &layout)) return;
     g_GfxDevice->Draw(p, layout, data, prims);
-    ++s_DrawCalls;
     ++g_GRFrameStats.drawCalls;
 }
 
@@ -311,10 +309,8 @@ void Batch_SetMethod(int method) {
     s_PendingType = -1;
     s_NoAppend = true;
 }
-int Batch_GetMethod() { return s_Method; }
 void Batch_SetBaseTextureStage(int stage) { s_BaseStage = stage; }
 
-DeviceTexture* Batch_PendingTexture() { return s_PendingTex; }
 const uint8_t* Batch_PendingVertices(int* count) {
     *count = 0;
     if (s_PendingType == -1) return nullptr;
@@ -334,7 +330,6 @@ const uint8_t* Batch_PendingVertices(int* count) {
 void Batch_ForgetTexture(DeviceTexture* texture) {
     if (s_PendingTex == texture) s_PendingTex = nullptr;
 }
-uint64_t Batch_DrawCalls() { return s_DrawCalls; }
 int Batch_RingCapacity() { return s_RingCap; }
 int Batch_SystemCapacity() { return s_SysCap; }
 uint64_t Batch_FrameCount() { return s_FrameCount; }

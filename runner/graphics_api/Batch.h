@@ -57,16 +57,13 @@ void BatchEndFrame();
 void BatchFreeAll();
 // The vertex-feeding method: 0 ring buffer, 1 many buffers, 2 system memory.
 void Batch_SetMethod(int method);
-int Batch_GetMethod();
 // The base-texture stage (that of the current shader's base sampler; 0 without a shader).
 void Batch_SetBaseTextureStage(int stage);
 
-// Inspection for the frame statistics and tests.
-DeviceTexture* Batch_PendingTexture();
+// Inspection for tests.
 // The vertices of the pending request and their count (null and 0 when none is pending).
 const uint8_t* Batch_PendingVertices(int* count);
 void Batch_ForgetTexture(DeviceTexture* texture);
-uint64_t Batch_DrawCalls();
 int Batch_RingCapacity();
 int Batch_SystemCapacity();
 uint64_t Batch_FrameCount();

@@ -55,9 +55,8 @@ ColourTriple RGBToHSV(const ColourTriple& rgb) {
         }
     }
     ColourTriple out;
-    out.b[0] = ToByte(double(h) * 255.0 / 360.0 + 0.5);
-    out.b[1] = ToByte(double(s) * 255.0 + 0.5);
-    out.b[2] = ToByte(double(mx) * 255.0 + 0.5);
+    MakeRGB(&out, ToByte(double(h) * 255.0 / 360.0 + 0.5), ToByte(double(s) * 255.0 + 0.5),
+            ToByte(double(mx) * 255.0 + 0.5));
     return out;
 }
 
@@ -83,23 +82,18 @@ ColourTriple HSVToRGB(const ColourTriple& hsv) {
         }
     }
     ColourTriple out;
-    out.b[2] = ToByte(r * 255.0 + 0.5);
-    out.b[1] = ToByte(g * 255.0 + 0.5);
-    out.b[0] = ToByte(b * 255.0 + 0.5);
+    MakeRGBReversed(&out, ToByte(r * 255.0 + 0.5), ToByte(g * 255.0 + 0.5), ToByte(b * 255.0 + 0.5));
     return out;
 }
 
 ColourTriple ColourToHSV(uint32_t colour) {
     ColourTriple rgb;
-    rgb.b[2] = uint8_t(colour & 0xFF);
-    rgb.b[1] = uint8_t(colour >> 8 & 0xFF);
-    rgb.b[0] = uint8_t(colour >> 16 & 0xFF);
+    MakeRGBReversed(&rgb, uint8_t(colour & 0xFF), uint8_t(colour >> 8 & 0xFF), uint8_t(colour >> 16 & 0xFF));
     return RGBToHSV(rgb);
 }
 
 uint32_t HSVToColour(const ColourTriple& hsv) {
-    ColourTriple rgb = HSVToRGB(hsv);
-    return uint32_t(rgb.b[0]) << 16 | uint32_t(rgb.b[1]) << 8 | rgb.b[2];
+    return PackRGB(HSVToRGB(hsv));
 }
 
 uint32_t MergeColour(uint32_t c1, uint32_t c2, float amount) {

@@ -170,6 +170,8 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
     GR_D3D_Clear(0, 1.0f, 0, 7);
     if (g_GfxDevice) {
         BatchFlush();
+        // The vertex-feeding method the options chose (command line or options.ini).
+        Batch_SetMethod(g_GROptions.vertexBufferMethod);
         GR_D3D_SetViewport(0, 0, g_Display.backW, g_Display.backH);
         GR_D3D_SetView(0, 0, float(g_Display.backW), float(g_Display.backH), 0);
         g_Display.inFrame = 0;
@@ -397,11 +399,6 @@ void GR_D3D_SetScreenSize(int width, int height) {
     GR_D3D_SetView(0, 0, float(width), float(height), 0);
 }
 
-void GR_D3D_GetScreenSize(int* width, int* height) {
-    *width = g_Display.screenW;
-    *height = g_Display.screenH;
-}
-
 TBitmap* GR_D3D_GrabScreenRect(int x, int y, int w, int h) {
     const GRArea& a = g_Transform.viewArea;
     x = std::max(x, 0);
@@ -426,8 +423,12 @@ TBitmap* GR_D3D_GrabScreenRect(int x, int y, int w, int h) {
 }
 
 uint32_t GR_D3D_GetPixel(int x, int y) {
+    // The bounds of what is read: the current render target, else the back buffer.
+    const DeviceTexture* target = GR_D3D_CurrentTarget(0);
+    int bw = target ? target->width : (g_GfxDevice ? g_GfxDevice->BackBufferWidth() : 0);
+    int bh = target ? target->height : (g_GfxDevice ? g_GfxDevice->BackBufferHeight() : 0);
     int w = 1, h = 1;
-    uint32_t* px = GR_D3D_ReadScreenPixels(g_Display.screenW, g_Display.screenH, x, y, &w, &h);
+    uint32_t* px = GR_D3D_ReadScreenPixels(bw, bh, x, y, &w, &h);
     if (!px) return 0;
     uint32_t p = px[0];
     GR_FreePixelBlock(px);

@@ -111,7 +111,6 @@ void GR_D3D_SetMultisample(int level);
 void GR_D3D_SetVsync(bool on);
 void GR_D3D_ApplyPendingWindowSize();
 void GR_D3D_SetScreenSize(int width, int height);
-void GR_D3D_GetScreenSize(int* width, int* height);
 TBitmap* GR_D3D_GrabScreenRect(int x, int y, int w, int h);
 uint32_t GR_D3D_GetPixel(int x, int y);
 bool GR_D3D_ShadersSupported();

@@ -8,13 +8,6 @@ namespace {
 
 const double kDegToRad = 0.01745329238474369;
 
-void Normalise(float v[3]) {
-    float len = float(std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]));
-    if (len == 0.0f) return;
-    float inv = 1.0f / len;
-    for (int i = 0; i < 3; ++i) v[i] *= inv;
-}
-
 void Cross(float out[3], const float a[3], const float b[3]) {
     float r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
     std::memcpy(out, r, sizeof(r));
@@ -25,6 +18,13 @@ float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 void Zero(float* out) { std::memset(out, 0, sizeof(float) * 16); }
 
 } // namespace
+
+void Vec3_Normalise(float v[3]) {
+    float len = float(std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]));
+    if (len == 0.0f) return;
+    float inv = 1.0f / len;
+    for (int i = 0; i < 3; ++i) v[i] *= inv;
+}
 
 void Matrix_Identity(float* out) {
     Zero(out);
@@ -44,14 +44,14 @@ void Matrix_Multiply(float* out, const float* a, const float* b) {
 
 void Matrix_BuildLookAt(float* out, const float from[3], const float to[3], const float up[3]) {
     float z[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-    Normalise(z);
+    Vec3_Normalise(z);
     float u[3] = {up[0], up[1], up[2]};
-    Normalise(u);
+    Vec3_Normalise(u);
     float x[3], y[3];
     Cross(x, u, z);
-    Normalise(x);
+    Vec3_Normalise(x);
     Cross(y, z, x);
-    Normalise(y);
+    Vec3_Normalise(y);
     float r[16] = {x[0], y[0], z[0], 0, x[1], y[1], z[1], 0, x[2], y[2], z[2], 0,
                    -Dot(x, from), -Dot(y, from), -Dot(z, from), 1};
     std::memcpy(out, r, sizeof(r));
@@ -95,7 +95,7 @@ void Matrix_BuildRotationZ(float* out, float degrees) {
 
 void Matrix_BuildRotationAxis(float* out, const float axis[3], float degrees) {
     float v[3] = {axis[0], axis[1], axis[2]};
-    Normalise(v);
+    Vec3_Normalise(v);
     double a = double(float(degrees * kDegToRad));
     float c = float(std::cos(a)), s = float(std::sin(a)), t = 1.0f - c;
     float x = v[0], y = v[1], z = v[2];

@@ -1,6 +1,8 @@
 // 4 x 4 matrix builders: row-major floats, row vectors on the left, left-handed projections.
 #pragma once
 
+// Each component times 1 / length (the length rounded to a float); a zero vector stays as it is.
+void Vec3_Normalise(float v[3]);
 void Matrix_Identity(float* out);
 void Matrix_Multiply(float* out, const float* a, const float* b);
 void Matrix_BuildLookAt(float* out, const float from[3], const float to[3], const float up[3]);

@@ -118,11 +118,6 @@ void CRenderStateManager::PopStates() {
         SetSamplerState(i / kSamplerStateCount, i % kSamplerStateCount, e[kRenderStateCount + i]);
 }
 
-void CRenderStateManager::Serialize(std::vector<uint8_t>& buffer) const {
-    for (int i = 1; i < kRenderStateCount; ++i)
-        for (int b = 0; b < 4; ++b) buffer.push_back(uint8_t(wanted_[i] >> (8 * b)));
-}
-
 void GR_D3D_ApplyRenderState(int index, uint32_t value) {
     Device* d = g_GfxDevice;
     if (!d) return;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 constexpr int kRenderStateCount = 36;
 constexpr int kSamplerCount = 8;
@@ -22,8 +21,6 @@ public:
     void ForceAll();
     void PushStates();
     void PopStates();
-    // Wanted values of render states 1 to 35, 4 bytes each, little-endian.
-    void Serialize(std::vector<uint8_t>& buffer) const;
 
     // True while any render or sampler state waits to be sent.
     bool Pending() const { return (renderChanged_ | samplerPending_) != 0; }

@@ -227,20 +227,6 @@ CBitmap32::CBitmap32(const CBitmap32& other) {
     }
 }
 
-void CBitmap32::Assign(const CBitmap32& other) {
-    if (&other == this) return;
-    valid_ = other.valid_;
-    width_ = other.width_;
-    height_ = other.height_;
-    delete[] pixels_;
-    pixels_ = nullptr;
-    dataSize_ = other.dataSize_;
-    if (other.pixels_) {
-        pixels_ = new uint32_t[size_t(dataSize_) / 4];
-        std::memcpy(pixels_, other.pixels_, size_t(dataSize_));
-    }
-}
-
 CBitmap32* CBitmap32::CBitmap32Part(const CBitmap32& src, int x, int y, int w, int h) {
     auto* b = new CBitmap32;
     // Negative positions and empty sizes give an invalid bitmap.

@@ -83,10 +83,7 @@ class CBitmap32 {
 public:
     CBitmap32() = default;
     CBitmap32(const CBitmap32& other);
-    CBitmap32& operator=(const CBitmap32& other) {
-        Assign(other);
-        return *this;
-    }
+    CBitmap32& operator=(const CBitmap32& other) = delete;
     virtual ~CBitmap32() { delete[] pixels_; }
 
     static CBitmap32* CBitmap32Part(const CBitmap32& source, int x, int y, int w, int h);
@@ -99,7 +96,6 @@ public:
     // A bitmap over a copy of width x height ARGB pixels.
     static CBitmap32* FromARGB(const uint32_t* pixels, int w, int h);
 
-    void Assign(const CBitmap32& other);
     bool IsValid() const { return valid_ != 0; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }

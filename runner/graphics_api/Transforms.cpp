@@ -303,11 +303,6 @@ void GR_World_SetRotationAxis(float x, float y, float z, float d) {
     Matrix_BuildRotationAxis(m, axis, -d);
     SetWorld(m);
 }
-void GR_World_AddIdentity() {
-    float m[16];
-    Matrix_Identity(m);
-    AddWorld(m);
-}
 void GR_World_AddTranslation(float x, float y, float z) {
     float m[16];
     Matrix_BuildTranslation(m, x, y, z);

@@ -62,7 +62,6 @@ void GR_World_SetRotationX(float degrees);
 void GR_World_SetRotationY(float degrees);
 void GR_World_SetRotationZ(float degrees);
 void GR_World_SetRotationAxis(float x, float y, float z, float degrees);
-void GR_World_AddIdentity();
 void GR_World_AddTranslation(float x, float y, float z);
 void GR_World_AddScaling(float x, float y, float z);
 void GR_World_AddRotationX(float degrees);

@@ -41,8 +41,6 @@ VertexBuffer* VertexBuffer_Get(int32_t index) {
     return s_Buffers[size_t(index)];
 }
 
-int32_t VertexBuffer_SlotCount() { return int32_t(s_Buffers.size()); }
-
 int32_t VertexBuffer_Create(uint32_t capacity) {
     size_t slot = 0;
     while (slot < s_Buffers.size() && s_Buffers[slot]) ++slot;

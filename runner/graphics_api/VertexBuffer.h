@@ -27,8 +27,6 @@ VertexBuffer* VertexBuffer_Get(int32_t index);
 // A new zero-filled buffer of `capacity` bytes in the first free slot; its index.
 int32_t VertexBuffer_Create(uint32_t capacity);
 void VertexBuffer_Delete(int32_t index);
-// Slots in the table (used and empty).
-int32_t VertexBuffer_SlotCount();
 // Makes room for one more vertex of `stride` bytes: grows by half plus a stride when short.
 void VertexBuffer_EnsureRoom(VertexBuffer* b, uint32_t stride);
 // Draws the buffer: frozen ones from their device buffer, others copied into the batch (lists split

@@ -111,7 +111,9 @@ GR_BUILTIN(F_DisplaySetVertexBufferMethod) {
     SetReal(result, 0);
     static const int kOption[3] = {2, 0, 1};
     int method = I(args, argc, 0);
-    if (method >= 0 && method <= 2) g_GROptions.vertexBufferMethod = kOption[method];
+    if (method < 0 || method > 2) return;
+    g_GROptions.vertexBufferMethod = kOption[method];
+    Batch_SetMethod(g_GROptions.vertexBufferMethod);
 }
 GR_BUILTIN(F_DisplayGetAlternateSync) { GR_UNUSED; SetReal(result, g_GROptions.manualVsync ? 1 : 0); }
 GR_BUILTIN(F_DisplaySetAlternateSync) {

@@ -292,7 +292,10 @@ GR_BUILTIN(F_TransformAddRotationAxis) {
 }
 GR_BUILTIN(F_TransformVertex) {
     GR_UNUSED;
-    ReturnVertex(result, g_Transform.slots[kSlotWorld], F(args, argc, 0), F(args, argc, 1), F(args, argc, 2));
+    float x = F(args, argc, 0), y = F(args, argc, 1), z = F(args, argc, 2);
+    GR_D3D_TransformVertex(&x, &y, &z);
+    double d[3] = {x, y, z};
+    CreateArrayOfReals(result, 3, d);
 }
 
 // World transform stack.

@@ -30,9 +30,7 @@ GR_BUILTIN(F_MakeColour) {
 GR_BUILTIN(F_MakeColourHSV) {
     GR_UNUSED;
     ColourTriple hsv;
-    hsv.b[0] = uint8_t(I(args, argc, 0));
-    hsv.b[1] = uint8_t(I(args, argc, 1));
-    hsv.b[2] = uint8_t(I(args, argc, 2));
+    MakeRGB(&hsv, uint8_t(I(args, argc, 0)), uint8_t(I(args, argc, 1)), uint8_t(I(args, argc, 2)));
     SetReal(result, double(HSVToColour(hsv)));
 }
 
@@ -217,15 +215,7 @@ uint32_t ReadPixelAt(float x, float y) {
     // The view's port may sit anywhere in the target (views other than the first).
     int px = t.vpX + int(std::floor((x - t.viewX) * sx)), py = t.vpY + int(std::floor((y - t.viewY) * sy));
     if (px < 0 || py < 0) return 0;
-    DeviceTexture* target = GR_D3D_CurrentTarget(0);
-    int bw = target ? target->width : (g_GfxDevice ? g_GfxDevice->BackBufferWidth() : 0);
-    int bh = target ? target->height : (g_GfxDevice ? g_GfxDevice->BackBufferHeight() : 0);
-    int w = 1, h = 1;
-    uint32_t* block = GR_D3D_ReadScreenPixels(bw, bh, px, py, &w, &h);
-    if (!block) return 0;
-    uint32_t p = block[0];
-    GR_FreePixelBlock(block);
-    return (p & 0xFF00FF00u) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
+    return GR_D3D_GetPixel(px, py);
 }
 
 GR_BUILTIN(F_DrawGetPixelExt) { GR_UNUSED; SetReal(result, double(ReadPixelAt(F(args, argc, 0), F(args, argc, 1)))); }

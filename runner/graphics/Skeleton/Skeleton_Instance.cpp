@@ -129,10 +129,7 @@ void CSkeletonInstance::PoseFor(const CInstance* inst) {
 
 // ---------------------------------------------------------------- tracks and frames
 
-spTrackEntry* CSkeletonInstance::Track(int32_t track) const {
-  if (!state || track < 0 || track >= state->tracksCount) return nullptr;
-  return state->tracks[size_t(track)].get();
-}
+spTrackEntry* CSkeletonInstance::Track(int32_t track) const { return spAnimationState_getCurrent(state, track); }
 
 void CSkeletonInstance::SetAnimation(const char* name, int32_t track) {
   if (!data || !state) return;

@@ -847,6 +847,8 @@ void WireGraphics() {
     return zb::window::HasWindow();
   };
   g_GRWindow.messageBox = ShowMessageBox;
+  // Message boxes and dialogs leave full screen through the device first.
+  g_ShellServices.errorReport.leaveFullscreen = [] { GR_D3D_LeaveFullscreen(); };
   g_GRWindow.timeMicros = Game_Now;
   g_GRWindow.sleepMicros = [](int64_t us) { zb::sys::SleepUs(us); };
   g_GRWindow.clearTextureTable = GR_Texture_ClearTable;

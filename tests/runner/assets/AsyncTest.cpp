@@ -58,7 +58,7 @@ TEST(AsyncStage, ProgressAndFinishedRequests) {
 
   delete i;
   g_AssetServices.async = {};
-  g_AssetServices.eventCodeRunner = Event_RunCode;
+  g_AssetServices.eventCodeRunner = nullptr;
   UnloadGameData();
 }
 
@@ -105,7 +105,7 @@ TEST(AsyncStage, AnEventMayStartARequest) {
 
   delete i;
   g_AssetServices.async = {};
-  g_AssetServices.eventCodeRunner = Event_RunCode;
+  g_AssetServices.eventCodeRunner = nullptr;
   UnloadGameData();
 }
 

@@ -154,7 +154,6 @@ TEST(RunnerLoadGameTest, FileEmbeddedAndMissing) {
   }
   g_LoaderLink = LinkRecord{};
   ASSERT_TRUE(RunnerLoadGame(path.c_str()));
-  EXPECT_STREQ(GameData_Name(), path.c_str());
   EXPECT_TRUE(GetHeaderInformation());
   EXPECT_TRUE(LoadGameData()) << GameData_LastError();
   UnloadGameData();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "runner/assets/Extension_Main.h"
 #include "runner/assets/Object_Main.h"
@@ -304,14 +305,27 @@ TEST(CraftedDataControl, UndamagedGamesLoad) {
   }
 }
 
+// The handle a call by id reached: each function's handle is its number in its external name.
+int32_t g_CalledHandle = -1;
+
 TEST(CraftedDataControl, ExtensionIdsUpToTheCountAreBound) {
   Bytes b = fixture::Build(fixture::MiniGame());
   AppendExtension(b, {1, 0});
   ASSERT_TRUE(fixture::Load(b)) << GameData_LastError();
+  NativeCallLayer saved = g_AssetServices.nativeCalls;
+  g_AssetServices.nativeCalls.define = [](const char*, const char* function, int32_t, bool, int32_t, const bool*) {
+    return int32_t(std::string(function) == "ext_fn0" ? 10 : 11);
+  };
+  g_AssetServices.nativeCalls.call = [](int32_t handle, int32_t, RValue*, RValue*) { g_CalledHandle = handle; };
   ASSERT_TRUE(Extension_Prepare());
   EXPECT_EQ(Extension_TableSize(), 2);
-  ASSERT_NE(Extension_Function(1), nullptr);
-  EXPECT_EQ(Extension_Function(1)->name, "ext_fn0");
+  RValue result = RValue_Real(0);
+  EXPECT_TRUE(Extension_CallFunction(1, 0, nullptr, &result));
+  EXPECT_EQ(g_CalledHandle, 10);  // id 1 is ext_fn0
+  EXPECT_TRUE(Extension_CallFunction(0, 0, nullptr, &result));
+  EXPECT_EQ(g_CalledHandle, 11);
+  EXPECT_FALSE(Extension_CallFunction(2, 0, nullptr, &result));
+  g_AssetServices.nativeCalls = saved;
   UnloadGameData();
 }
 

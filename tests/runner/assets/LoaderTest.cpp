@@ -46,7 +46,6 @@ TEST_F(LoaderTest, HeaderFieldsOfThisGame) {
 
 TEST_F(LoaderTest, OptionsAndTheirRunnerConstants) {
   EXPECT_TRUE(g_Options.newAudio);
-  EXPECT_TRUE(SoundChunk_NewAudio());
   EXPECT_EQ(g_Options.sleepMargin, 0);
   EXPECT_TRUE(g_Options.drawColourSet);
   EXPECT_EQ(g_Options.drawColour, 4294967295u);

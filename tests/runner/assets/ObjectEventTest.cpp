@@ -41,7 +41,7 @@ class ObjectEventTest : public ::testing::Test {
   }
   void TearDown() override {
     for (CInstance* i : made) delete i;
-    g_AssetServices.eventCodeRunner = Event_RunCode;
+    g_AssetServices.eventCodeRunner = nullptr;
     g_CoreServices.runtimeErrorHook = nullptr;
     g_ErrorFlag = false;
     g_AssetServices.dispatch = {[] { return false; }, [] { return false; }};
@@ -76,8 +76,8 @@ TEST_F(ObjectEventTest, RecordsAndFlags) {
 TEST_F(ObjectEventTest, InheritedAndOverriddenHandlers) {
   ObjectRecord* grand = Object_Data(2);
   EXPECT_EQ(grand->GetEvent(0, 0), nullptr);
-  EXPECT_NE(grand->GetEventRecursive(0, 0), nullptr);  // create from the grandparent
   int32_t owner = -1;
+  EXPECT_NE(FindEventWithParents(2, 0, 0, &owner), nullptr);  // create from the grandparent
   EXPECT_EQ(FindEventWithParents(2, 0, 0, &owner), Object_Data(0)->GetEvent(0, 0));
   EXPECT_EQ(owner, 0);
   EXPECT_EQ(FindEventWithParents(2, 3, 0, &owner), grand->GetEvent(3, 0));

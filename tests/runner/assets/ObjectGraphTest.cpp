@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Object_Graph.h"
 #include "runner/assets/Object_Main.h"
 #include "tests/runner/assets/GameDataFixture.h"
@@ -33,7 +34,7 @@ zbb::Game Families() {
 std::vector<int32_t> WalkedList(int32_t type, int32_t subtype) {
   std::vector<int32_t> l;
   for (int32_t i = 0; i < Object_Number(); ++i)
-    if (Object_Data(i) && Object_Data(i)->GetEventRecursive(type, subtype)) l.push_back(i);
+    if (int32_t owner; Object_Data(i) && FindEventWithParents(i, type, subtype, &owner)) l.push_back(i);
   return l;
 }
 
@@ -42,7 +43,8 @@ std::vector<std::pair<int32_t, int32_t>> WalkedPairs() {
   std::vector<std::pair<int32_t, int32_t>> pairs;
   for (int32_t a = 0; a < Object_Number(); ++a)
     for (int32_t b = 0; b < Object_Number(); ++b) {
-      if (!Object_Data(a) || !Object_Data(b) || !Object_Data(a)->GetEventRecursive(4, b)) continue;
+      int32_t owner;
+      if (!Object_Data(a) || !Object_Data(b) || !FindEventWithParents(a, 4, b, &owner)) continue;
       if (std::find(pairs.begin(), pairs.end(), std::make_pair(b, a)) != pairs.end()) continue;
       if (std::find(pairs.begin(), pairs.end(), std::make_pair(a, b)) != pairs.end()) continue;
       pairs.push_back({a, b});

@@ -106,9 +106,6 @@ TEST_F(PrepareTest, ScriptPerformTakesTheArgumentsAndGivesTheResult) {
   EXPECT_EQ(args[1].kind, VALUE_UNDEFINED);  // the call owns and releases its arguments
   EXPECT_EQ(g_CurrentArgumentCount, 0);
   EXPECT_FALSE(Script_Perform(7, nullptr, nullptr, 0, &result, nullptr));
-  // Scripts bound to one function are found by it.
-  EXPECT_EQ(Script_FindSameCode("scr_two"), Script_Data(1));
-  EXPECT_EQ(Script_FindSameCode("scr_one"), Script_Data(0));
 }
 
 TEST_F(PrepareTest, ScriptCallKeepsTheCallersArguments) {

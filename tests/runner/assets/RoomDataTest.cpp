@@ -58,9 +58,10 @@ TEST_F(RoomDataTest, InstanceRecordsAreUsedInPlaceWithCodeHandles) {
   EXPECT_TRUE(Wad_ContainsPointer(r));
   EXPECT_EQ(r->objectIndex, 1);
   EXPECT_EQ(r->id, 100001);
-  EXPECT_EQ(RoomCode_Index(r->creationCode), game.CodeIndex("zbl_RoomCC_rm_logo_7_Create"));
-  EXPECT_EQ(RoomCode_Index(r->preCreateCode), -1);
-  EXPECT_EQ(RoomCode_Index(logo->instanceRecords[1]->creationCode), -1);
+  ASSERT_NE(RoomCode_Get(r->creationCode), nullptr);
+  EXPECT_EQ(RoomCode_Get(r->creationCode)->index, game.CodeIndex("zbl_RoomCC_rm_logo_7_Create"));
+  EXPECT_EQ(RoomCode_Get(r->preCreateCode), nullptr);
+  EXPECT_EQ(RoomCode_Get(logo->instanceRecords[1]->creationCode), nullptr);
   EXPECT_EQ(logo->tileRecords.size(), 2u);
   EXPECT_EQ(logo->tileRecords[0]->id, 10000001);
   // A room without instances: its instance-list word is cleared in place and it has no table.
@@ -71,8 +72,9 @@ TEST_F(RoomDataTest, InstanceRecordsAreUsedInPlaceWithCodeHandles) {
   EXPECT_EQ(word12, 0u);
   // The source bytes keep the code indices: the next load starts from them again.
   ASSERT_TRUE(fixture::Load(bytes));
-  EXPECT_EQ(RoomCode_Index(Room_Data(0)->instanceRecords[0]->creationCode),
-            game.CodeIndex("zbl_RoomCC_rm_logo_7_Create"));
+  CCode* code = RoomCode_Get(Room_Data(0)->instanceRecords[0]->creationCode);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->index, game.CodeIndex("zbl_RoomCC_rm_logo_7_Create"));
 }
 
 TEST_F(RoomDataTest, TableLookups) {
@@ -203,7 +205,7 @@ TEST_F(RoomDataTest, EditedRecordsAreKeptByTheRoom) {
   EXPECT_NE(logo->instanceRecords[0], inPlace);  // a copy the room keeps; the file is left alone
   EXPECT_EQ(logo->instanceRecords[0]->id, inPlace->id);
   EXPECT_EQ(logo->instanceRecords[2]->x, 40);
-  EXPECT_EQ(RoomCode_Index(logo->instanceRecords[2]->creationCode), -1);
+  EXPECT_EQ(RoomCode_Get(logo->instanceRecords[2]->creationCode), nullptr);
   int32_t tile = CRoom_AddTile(logo, 0, 0, 0, 16, 16, 8, 8, 100, 1, 1, 0xFFFFFFFF);
   EXPECT_EQ(tile, game.header.lastTileId + 1);
   ASSERT_EQ(logo->tileRecords.size(), 3u);

@@ -49,7 +49,7 @@ class StageTest : public ::testing::Test {
     g_Active.clear();
     g_CoreServices.room.firstActive = nullptr;
     g_AssetServices.stageRoom = [] { return static_cast<CRoom*>(nullptr); };
-    g_AssetServices.eventCodeRunner = Event_RunCode;
+    g_AssetServices.eventCodeRunner = nullptr;
     UnloadGameData();
   }
   CInstance* Make(int32_t object, float x = 0, float y = 0) {

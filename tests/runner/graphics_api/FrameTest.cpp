@@ -18,9 +18,7 @@ TEST_F(Frame, StartUpMakesTheWhiteTextureAndStates) {
     EXPECT_EQ(g_GfxDevice->GetRenderState(RS_LIGHTING), 0u);
     EXPECT_EQ(g_GfxDevice->GetSamplerState(0, SS_MAGFILTER), FILTER_POINT);
     EXPECT_TRUE(GfxLog::Has("Graphics initialisation end...\n"));
-    int w, h;
-    GR_D3D_GetScreenSize(&w, &h);
-    EXPECT_EQ(w, 16);
+    EXPECT_EQ(g_Display.screenW, 16);
 }
 
 TEST_F(Frame, TheDeviceDrawsWithTheThreadCountOfTheOptions) {
@@ -100,9 +98,7 @@ TEST_F(Frame, ResetAppliesPendingSizeAndFullScreenSwitch) {
     ASSERT_TRUE(GR_D3D_ResetAfterDisplayChange());
     EXPECT_EQ(g_GfxDevice->BackBufferWidth(), 32);
     EXPECT_EQ(g_Display.pendingW, -1);
-    int w, h;
-    GR_D3D_GetScreenSize(&w, &h);
-    EXPECT_EQ(w, 32);
+    EXPECT_EQ(g_Display.screenW, 32);
     GR_Window_SetFullscreen(true);
     EXPECT_EQ(g_Display.displayChangeCountdown, 1);
     EXPECT_EQ(g_Display.returnW, 32);

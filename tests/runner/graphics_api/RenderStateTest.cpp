@@ -1,8 +1,6 @@
 // The render-state cache: change flags, translation to the device, the state stack and the setters.
 #include "GfxFixture.h"
 
-#include <cstring>
-
 using namespace zb::gfx;
 
 using RenderStates = GfxTest;
@@ -110,16 +108,4 @@ TEST_F(RenderStates, ForceAllResendsEveryState) {
     g_States.ForceAll();
     EXPECT_EQ(g_GfxDevice->GetRenderState(RS_ALPHABLENDENABLE), 1u);
     EXPECT_EQ(g_GfxDevice->GetSamplerState(7, SS_ADDRESSV), ADDRESS_CLAMP);  // repeat is off at start
-}
-
-TEST_F(RenderStates, SerializeWritesStatesOneTo35) {
-    std::vector<uint8_t> buf;
-    g_States.SetRenderState(35, 0x01020304u);
-    g_States.Serialize(buf);
-    ASSERT_EQ(buf.size(), 140u);
-    EXPECT_EQ(buf[136], 4);
-    EXPECT_EQ(buf[139], 1);
-    uint32_t first;
-    std::memcpy(&first, buf.data(), 4);
-    EXPECT_EQ(first, g_States.GetRenderState(1));
 }

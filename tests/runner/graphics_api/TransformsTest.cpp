@@ -104,6 +104,23 @@ TEST_F(Transforms, OrthographicFogRangeIsNormalised) {
     EXPECT_EQ(g_States.GetRenderState(13), 0u);
 }
 
+// The rotation about an axis normalises the axis first; a zero axis stays a zero vector.
+TEST(MatrixBuilders, RotationAboutAnAxisTakesTheAxisDirectionOnly) {
+    const float unit[3] = {0, 0, 1}, longer[3] = {0, 0, 5}, slanted[3] = {3, 0, 4};
+    float a[16], b[16];
+    Matrix_BuildRotationAxis(a, unit, 30);
+    Matrix_BuildRotationAxis(b, longer, 30);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    float v[3] = {3, 0, 4}, z[3] = {0, 0, 0};
+    Vec3_Normalise(v);
+    Vec3_Normalise(z);
+    EXPECT_FLOAT_EQ(v[0], 0.6f);
+    EXPECT_FLOAT_EQ(v[2], 0.8f);
+    EXPECT_EQ(z[0], 0.0f);
+    Matrix_BuildRotationAxis(a, slanted, 90);
+    EXPECT_FLOAT_EQ(a[0], 0.36f);  // x·x·(1 − cos) + cos with x = 0.6
+}
+
 TEST_F(Transforms, TransformVertexUsesTheWorld) {
     GR_World_SetScaling(2, 3, 4);
     GR_World_AddTranslation(1, 1, 1);

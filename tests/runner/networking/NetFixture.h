@@ -116,7 +116,7 @@ class NetTest : public ::testing::Test, public BuiltinCalls {
     // The networking event's result map stays between events; it and every other structure go here.
     DataStructures_FreeAll();
     delete listener;
-    g_AssetServices.eventCodeRunner = Event_RunCode;
+    g_AssetServices.eventCodeRunner = nullptr;
     g_CoreServices.runtimeErrorHook = nullptr;
     g_DebugConsole = savedConsole;
     UnloadGameData();

@@ -240,4 +240,22 @@ TEST_F(GameDialogTest, ModalFormsTakeQueuedAnswersOrAnswerAtOnce) {
   }
 }
 
+// A modal form first takes the renderer out of full screen: the device is asked for a window again.
+TEST_F(GameDialogTest, AModalFormLeavesFullScreenFirst) {
+  bool before = false, after = true;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 1) CallBuiltinReal(self, "window_set_fullscreen", {1});
+    if (g_Frame != 3) return;
+    before = g_Display.fullscreenWanted;
+    zw::Dialogs_QueueModalAnswer({1066, ""});
+    RValue answer = CallBuiltin(self, "show_question", {Text("Quit?")});
+    RValue_Clear(&answer);
+    after = g_Display.fullscreenWanted;
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_TRUE(before);
+  EXPECT_FALSE(after);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/GfxDevice.h"
 #include "platform/sys/ConsoleOut.h"
+#include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/IO_Main.h"
 #include "tests/runner/shell/game/GameFixture.h"
@@ -149,6 +150,35 @@ TEST_F(GameFrameJoinsTest, WithDrawEventsOffNoNewFrameIsPresented) {
   EXPECT_EQ(presents[2], presents[1]);
   EXPECT_EQ(presents[3], presents[2] + 1) << "frame 4 switched it on again";
   EXPECT_EQ(presents[4], presents[3] + 1);
+}
+
+// The vertex-buffer method a script chooses is the one the batcher feeds the device with from then on: with
+// several vertex buffers (2) the draws fill buffers of their own format beside the byte ring.
+TEST_F(GameFrameJoinsTest, TheVertexBufferMethodOfAScriptFeedsTheBatcher) {
+  auto ownFormatBuffers = [] {
+    int n = 0;
+    for (DeviceVertexBuffer* b = Batch_FirstBuffer(); b; b = b->next) n += (b->flags & kVBBytes) ? 0 : 1;
+    return n;
+  };
+  int before = -1, after = -1;
+  double method = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "Draw" && g_Frame == 1) CallBuiltinReal(self, "draw_rectangle", {1, 1, 8, 8, 0});
+    if (e == "BeginStep" && g_Frame == 2) {
+      before = ownFormatBuffers();
+      method = CallBuiltinReal(self, "display_set_windows_vertex_buffer_method", {2});
+      method = CallBuiltinReal(self, "display_get_windows_vertex_buffer_method", {});
+    }
+    if (e == "Draw" && g_Frame == 2) CallBuiltinReal(self, "draw_rectangle", {1, 1, 8, 8, 0});
+    if (e == "BeginStep" && g_Frame == 3) after = ownFormatBuffers();
+  };
+  int code = Run({"-testframes", "3"});
+  g_GROptions.vertexBufferMethod = 0;  // the options outlive the run
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(method, 2);
+  EXPECT_EQ(before, 0) << "the ring buffer alone";
+  EXPECT_GT(after, 0);
 }
 
 }  // namespace

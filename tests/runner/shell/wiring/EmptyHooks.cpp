@@ -34,7 +34,6 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_AssetServices.scriptRunner", Until::Never, "test seam: empty runs time-line scripts with Script_RunSimple"},
       {"g_AssetServices.constantMessage", Until::Never, "empty writes a bad constant's message to the error console"},
       {"g_ShellServices.errorReport.clearInput", Until::Never, "empty calls IO_Clear, the same thing"},
-      {"g_ShellServices.errorReport.leaveFullscreen", Until::Never, "empty leaves full screen through the platform window"},
       {"g_ShellServices.errorReport.pumpMessages", Until::Never, "empty calls ProcessMessages, the same thing"},
       {"g_ShellServices.io.cursorScreenPosition", Until::Never, "empty asks the platform window for the cursor"},
       {"g_ShellServices.io.isKeyHeld", Until::Never, "empty asks the platform window for the key state"},
