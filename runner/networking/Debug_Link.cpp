@@ -19,6 +19,7 @@
 #include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/VM_Debug.h"
 #include "runner/core/Code/VM_DebugWrite.h"
+#include "runner/core/Platform/Thread.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/function/Function_Services.h"
 #include "runner/networking/Network_Socket.h"
@@ -30,8 +31,7 @@ DebugLinkState g_DebugLink;
 namespace {
 
 // The thread that services the link while a blocking dialog holds the main thread.
-struct ModalThread {
-  std::thread thread;
+struct ModalThread : CThread {
   std::mutex mutex;
   bool stop = false;
 };
@@ -47,14 +47,15 @@ void ProcessServer() {
   Network_LeaveUpdate();
 }
 
-void ModalThreadMain(ModalThread* t) {
+int32_t ModalThreadMain(CThread* thread) {
+  auto* t = static_cast<ModalThread*>(thread);
   ProcessServer();
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(t->mutex);
-      if (t->stop) return;
+      if (t->stop) return 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    Thread_SleepMs(16);
     ProcessServer();
   }
 }
@@ -222,7 +223,7 @@ void Debug_BeginModal() {
   if (s_Modal) return;
   g_DebugStep.breakRequested = false;
   s_Modal = new ModalThread;
-  s_Modal->thread = std::thread(ModalThreadMain, s_Modal);
+  s_Modal->Start(ModalThreadMain, 0, 1);
 }
 
 void Debug_EndModal() {
@@ -232,7 +233,7 @@ void Debug_EndModal() {
     std::lock_guard<std::mutex> lock(s_Modal->mutex);
     s_Modal->stop = true;
   }
-  s_Modal->thread.join();
+  s_Modal->WaitForExit();
   delete s_Modal;
   s_Modal = nullptr;
 }

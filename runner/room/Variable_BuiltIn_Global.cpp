@@ -10,6 +10,7 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
@@ -33,13 +34,11 @@ bool Text(RValue* out, const char* text) {
   RValue::InitString(out, text ? text : "");
   return true;
 }
-bool Shared(RValue* out, RefString* s) {
+// A caption: a string of its own copy of the stored text.
+bool Caption(RValue* out, const RefString* s) {
   if (!s) return Text(out, "");
-  ++s->refCount;
-  out->int64Value = 0;
-  out->str = s;
-  out->flags = 0;
-  out->kind = VALUE_STRING;
+  *out = RValue_Undefined();
+  RValue_SetStringCopy(out, s);
   return true;
 }
 // Takes a string value's text, shared; other kinds give an empty text.
@@ -408,11 +407,11 @@ void Variable_BuiltIn_RegisterGlobal() {
       GSET(g_RunnerState.showScore = FlagOf(d); g_BuiltinState.captionDisplaySet = true));
   add("show_lives", GGET(g_RunnerState.showLives ? 1 : 0), GSET(g_RunnerState.showLives = FlagOf(d)));
   add("show_health", GGET(g_RunnerState.showHealth ? 1 : 0), GSET(g_RunnerState.showHealth = FlagOf(d)));
-  add("caption_score", [](CInstance*, int32_t, RValue* o) { return Shared(o, g_RunnerState.captionScore); },
+  add("caption_score", [](CInstance*, int32_t, RValue* o) { return Caption(o, g_RunnerState.captionScore); },
       [](CInstance*, int32_t, RValue* v) { TakeShared(&g_RunnerState.captionScore, v); return true; });
-  add("caption_lives", [](CInstance*, int32_t, RValue* o) { return Shared(o, g_RunnerState.captionLives); },
+  add("caption_lives", [](CInstance*, int32_t, RValue* o) { return Caption(o, g_RunnerState.captionLives); },
       [](CInstance*, int32_t, RValue* v) { TakeShared(&g_RunnerState.captionLives, v); return true; });
-  add("caption_health", [](CInstance*, int32_t, RValue* o) { return Shared(o, g_RunnerState.captionHealth); },
+  add("caption_health", [](CInstance*, int32_t, RValue* o) { return Caption(o, g_RunnerState.captionHealth); },
       [](CInstance*, int32_t, RValue* v) { TakeShared(&g_RunnerState.captionHealth, v); return true; });
   add("fps", GGET(HookValue(g_RoomModuleServices.builtins.fps)), nullptr);
   add("fps_real", GGET(HookValue(g_RoomModuleServices.builtins.fpsReal)), nullptr);

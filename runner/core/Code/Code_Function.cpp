@@ -81,15 +81,6 @@ bool Function_Find(const char* name, int32_t* index) {
   return false;
 }
 
-void Function_Get(int32_t index, const char** name, TRoutine* function, int32_t* argumentCount, uint8_t* flag) {
-  if (index < 0 || index >= s_Count) return;
-  const FunctionRecord& r = s_Table[index];
-  *name = r.name;
-  *function = r.function;
-  *argumentCount = r.argumentCount;
-  *flag = r.flag;
-}
-
 TRoutine Function_GetRoutine(int32_t index) {
   return index >= 0 && index < s_Count ? s_Table[index].function : nullptr;
 }

@@ -27,7 +27,6 @@ constexpr int32_t FUNCTION_EXTENSION_BASE = 500000;
 void Function_Add(const char* name, TRoutine function, int32_t argumentCount, uint8_t flag);
 void Function_Replace(const char* name, TRoutine function);
 bool Function_Find(const char* name, int32_t* index);
-void Function_Get(int32_t index, const char** name, TRoutine* function, int32_t* argumentCount, uint8_t* flag);
 TRoutine Function_GetRoutine(int32_t index);
 const FunctionRecord* Function_Record(int32_t index);
 // Every call path hands a built-in at least its registered number of argument slots: the

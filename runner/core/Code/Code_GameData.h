@@ -74,7 +74,6 @@ void Object_ClearAll();
 CObject* Object_Find(int32_t index);
 bool Object_Exists(int32_t index);
 const char* Object_Name(int32_t index);  // "<undefined>" when none
-int32_t Object_Count();
 // True when the definition or one of its ancestors has the index.
 bool Object_IsOrDescends(const CObject* object, int32_t index);
 

@@ -1,4 +1,4 @@
-// Small helpers of the execution module: text copies, value makers, cell stores and end-of-run steps.
+// Small helpers of the execution module: text copies, value makers and end-of-run steps.
 #include "runner/core/Code/Code_Helpers.h"
 
 #include <cstdlib>
@@ -17,29 +17,14 @@ char* String_Duplicate(const char* s) {
   return d;
 }
 
-char* String_Concat(const char* a, const char* b) {
-  if (!a && !b) return nullptr;
-  if (!a) return String_Duplicate(b);
-  if (!b) return String_Duplicate(a);
-  size_t la = std::strlen(a), lb = std::strlen(b);
-  char* d = static_cast<char*>(std::malloc(la + lb + 1));
-  if (!d) std::abort();
-  std::memcpy(d, a, la);
-  std::memcpy(d + la, b, lb + 1);
-  return d;
-}
-
 int32_t Buffer_StrNLen(const char* s, int32_t n) {
   for (int32_t i = 0; i < n; ++i)
     if (s[i] == 0) return i;
   return n;
 }
 
-void FreeMemory(void* p) { std::free(p); }
-
 QbObjectBase* RValue_NewObject(RValue* v) {
-  QbObjectBase* o = new QbObjectBase(g_ScriptModelSlotCount, VALUE_UNSET);
-  o->tableIndex = ObjectTable_Add(o);
+  QbObjectBase* o = QbObjectBase_Alloc(g_ScriptModelSlotCount, VALUE_UNSET, false);
   v->obj = o;
   v->kind = VALUE_OBJECT;
   return o;
@@ -56,16 +41,6 @@ void RValue_SetStringCopy(RValue* v, const RefString* s) {
   RValue::SetString(v, copy);
   std::free(copy);
 }
-
-void Cell_Store(RValue* cell, const RValue* value) {
-  RValue keep;
-  RValue::CopyConstruct(&keep, *value);  // holds the reference while the cell is released
-  Cell_Release(cell);
-  *cell = keep;
-  if ((cell->kind & VALUE_KIND_MASK) == VALUE_ARRAY && cell->arr && cell->arr->owner == &keep) cell->arr->owner = cell;
-}
-
-void ContextStack_PopInline() { ContextStack_Pop(); }
 
 void Run_End() {
   if (g_CoreServices.runEnd.soundHardwareEnd) g_CoreServices.runEnd.soundHardwareEnd();

@@ -1,4 +1,4 @@
-// Small helpers of the execution module: text copies, value makers, cell stores and end-of-run steps.
+// Small helpers of the execution module: text copies, value makers and end-of-run steps.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,7 @@
 struct QbObjectBase;
 
 char* String_Duplicate(const char* s);
-char* String_Concat(const char* a, const char* b);
 int32_t Buffer_StrNLen(const char* s, int32_t n);
-void FreeMemory(void* p);
 
 // Default slot count of script-model objects.
 extern int32_t g_ScriptModelSlotCount;
@@ -18,12 +16,9 @@ QbObjectBase* RValue_NewObject(RValue* v);
 void RValue_NewFunctionRef(RValue* v);
 // Releases what v owns, then makes it a string holding its own copy of s's text.
 void RValue_SetStringCopy(RValue* v, const RefString* s);
-// Stores a copy of value into a cell (grid cells and the like), releasing the cell's old content first.
-void Cell_Store(RValue* cell, const RValue* value);
 
 template <class T>
 T* ContextStack_PushThis(T* self, QbObjectBase* object);
-void ContextStack_PopInline();
 
 void Run_End();
 void EmptyFinaliser();

@@ -160,19 +160,3 @@ bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, RValue* resul
 }
 
 void Code_EmptyFinaliser() {}
-
-int32_t VMType_Size(int32_t type) {
-  switch (type & 15) {
-    case 0:
-    case 3:
-      return 8;
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 6:
-      return 4;
-    default:
-      return 0;
-  }
-}

@@ -98,5 +98,3 @@ inline bool Code_RunHandler(CInstance* self, CInstance* other, CCode* code) {
   return Code_ExecuteDiscarding(self, other, code);
 }
 void Code_EmptyFinaliser();
-// Size in bytes of a bytecode data type (low 4 bits).
-int32_t VMType_Size(int32_t type);

@@ -202,7 +202,7 @@ bool Variable_SetValueAll(int32_t target, int32_t id, int32_t arrayIndex, RValue
   return Variable_SetValue_Direct(inst, id, arrayIndex, value);
 }
 
-static bool ReadSlot(CInstance* inst, int32_t slot, int32_t arrayIndex, RValue* out) {
+static bool ReadSlotOf(CInstance* inst, int32_t slot, int32_t arrayIndex, RValue* out) {
   RValue* cell = SlotCell(inst, slot);
   return cell ? RValue_ArrayGet(out, cell, arrayIndex) : false;
 }
@@ -210,45 +210,45 @@ static bool ReadSlot(CInstance* inst, int32_t slot, int32_t arrayIndex, RValue* 
 bool Variable_GetSlotOfObject(int32_t objectIndex, int32_t slot, int32_t arrayIndex, RValue* out) {
   CInstance* found = nullptr;
   ForEachOfObject(objectIndex, true, true, [&](CInstance* i) { found = i; return false; });
-  return found ? ReadSlot(found, slot, arrayIndex, out) : false;
+  return found ? ReadSlotOf(found, slot, arrayIndex, out) : false;
 }
 
 bool Variable_GetSlotOfId(int32_t instanceId, int32_t slot, int32_t arrayIndex, RValue* out) {
   CInstance* inst = CInstance_FindByIdFast(instanceId);
   if (!inst || inst->marked) return false;
-  return ReadSlot(inst, slot, arrayIndex, out);
+  return ReadSlotOf(inst, slot, arrayIndex, out);
 }
 
 bool Variable_GetSlotOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out) {
   if (target == TARGET_ALL) {
     CInstance* inst = FirstActiveInRoom();
-    return inst ? ReadSlot(inst, slot, arrayIndex, out) : false;
+    return inst ? ReadSlotOf(inst, slot, arrayIndex, out) : false;
   }
   if (target < 0) return false;
   if (target < VARIABLE_SLOT_BASE) return Variable_GetSlotOfObject(target, slot, arrayIndex, out);
   return Variable_GetSlotOfId(target, slot, arrayIndex, out);
 }
 
-static void WriteSlot(CInstance* inst, int32_t slot, int32_t arrayIndex, RValue* value) {
+static void WriteSlotOf(CInstance* inst, int32_t slot, int32_t arrayIndex, RValue* value) {
   if (RValue* cell = SlotCell(inst, slot)) RValue_ArraySet(cell, value, arrayIndex);
 }
 
 bool Variable_SetSlotOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* value) {
   if (target == TARGET_ALL) {
     for (CInstance* i = Room_FirstActive(); i; i = i->nextActive)
-      if (i->Active()) WriteSlot(i, slot, arrayIndex, value);
+      if (i->Active()) WriteSlotOf(i, slot, arrayIndex, value);
     return true;
   }
   if (target < 0) return false;
   if (target < VARIABLE_SLOT_BASE) {
     ForEachOfObject(target, true, false, [&](CInstance* i) {
-      WriteSlot(i, slot, arrayIndex, value);
+      WriteSlotOf(i, slot, arrayIndex, value);
       return true;
     });
     return true;
   }
   CInstance* inst = CInstance_FindByIdFast(target);
-  if (inst && !inst->marked) WriteSlot(inst, slot, arrayIndex, value);
+  if (inst && !inst->marked) WriteSlotOf(inst, slot, arrayIndex, value);
   return true;
 }
 
@@ -345,11 +345,6 @@ bool Variable_Global_IsDefined(int32_t id) {
   int32_t s = id - VARIABLE_SLOT_BASE;
   if (s < 0 || s >= s_GlobalDefinedCount || !s_GlobalDefined) return false;
   return s_GlobalDefined[s] != 0;
-}
-
-void Variable_Global_SetDefined(int32_t id, bool defined) {
-  int32_t s = id - VARIABLE_SLOT_BASE;
-  if (s >= 0 && s < s_GlobalDefinedCount && s_GlobalDefined) s_GlobalDefined[s] = defined ? 1 : 0;
 }
 
 // Replaces the defined-flags (save-game load).

@@ -54,13 +54,11 @@ void Variable_Global_Destroy();
 // The variable counts of bytecode read after the global object was made (its values live in its property map).
 void Variable_Global_SetCounts(int32_t globalCount, int32_t instanceCount);
 bool Variable_Global_IsDefined(int32_t id);
-void Variable_Global_SetDefined(int32_t id, bool defined);
 void Variable_Global_Init();
 // Replaces the defined-flags (save-game load); takes the malloc'd array.
 void Variable_Global_ReplaceFlags(uint8_t* flags, int32_t count);
 int32_t Variable_Global_FlagCount();
 void Variable_Global_Save(IBuffer* buffer);
-bool Variable_Global_Load(IBuffer* buffer);
 // Global-variable count of the game data.
 extern int32_t g_GlobalVariableCount;
 
@@ -95,8 +93,6 @@ int32_t Variable_FindIdByName(const char* name, int32_t kind);
 bool Variable_LoadCodeLocals(const uint8_t* chunk, size_t chunkSize, const uint8_t* form, size_t formSize);
 const char* Variable_GetName(const char* codeName, int32_t scope, int32_t id);
 const char* Variable_NameOfSlot(const char* codeName, int32_t scope, int32_t id);
-// Key of the used name-map entry of an ordinal (null when none); the slot goes to *slot.
-const char* Variable_NameAt(int32_t ordinal, int32_t* slot);
 void Variable_FreeNameTables();
 // The name tables as the debugger lists them: named slots of a scope (TARGET_GLOBAL or an instance scope)
 // and the name of one slot (null when unnamed); the code-local tables, their code names and names.

@@ -297,15 +297,6 @@ const char* Variable_NameOfSlot(const char* codeName, int32_t scope, int32_t id)
   return unknown;
 }
 
-const char* Variable_NameAt(int32_t ordinal, int32_t* slot) {
-  if (!s_NameToSlot) return nullptr;
-  const char* key = nullptr;
-  int32_t* value = s_NameToSlot->NameAt(ordinal, &key);
-  if (!value) return nullptr;
-  if (slot) *slot = *value;
-  return key;
-}
-
 // ---------------------------------------------------------------- name tables as the debugger lists them
 
 int32_t Variable_NamedSlotCount(int32_t scope) {

@@ -57,7 +57,6 @@ struct MemoryBuffer : IBuffer {
 void Buffer_WriteInt32Item(IBuffer* buffer, int32_t n);
 void Buffer_WriteUInt32Item(IBuffer* buffer, uint32_t n);
 void Buffer_WriteInt64Item(IBuffer* buffer, uint32_t low, uint32_t high);
-void Buffer_WriteUInt64Item(IBuffer* buffer, uint32_t low, uint32_t high);
 void Buffer_WriteFloatItem(IBuffer* buffer, float f);
 int32_t Buffer_ReadInt32Item(IBuffer* buffer);
 uint32_t Buffer_ReadUInt32Item(IBuffer* buffer);

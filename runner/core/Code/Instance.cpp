@@ -57,13 +57,6 @@ void InstanceArray::Clear() {
   count = 0;
 }
 
-void InstanceArray::Free() {
-  Clear();
-  std::free(items);
-  items = nullptr;
-  capacity = 0;
-}
-
 void Room_ForgetPendingInstance(CInstance* inst) {
   g_PendingActivationList.Remove(inst);
   g_DepthChangeList.Remove(inst);
@@ -195,7 +188,6 @@ const char* Object_Name(int32_t index) {
   CObject* o = Object_Find(index);
   return o && o->name ? o->name : "<undefined>";
 }
-int32_t Object_Count() { return ObjectMap().count; }
 
 bool Object_IsOrDescends(const CObject* object, int32_t index) {
   for (const CObject* o = object; o; o = o->parent)

@@ -33,7 +33,6 @@ struct InstanceArray {
   void AddUnique(CInstance* inst) { if (!Contains(inst)) Add(inst); }
   void Remove(CInstance* inst);
   void Clear();
-  void Free();
 };
 
 // The bit of `onLists` that no instance array uses: the room's depth refile marks the instances it moves.

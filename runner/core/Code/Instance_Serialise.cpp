@@ -256,24 +256,3 @@ void Variable_Global_Save(IBuffer* b) {
   W32(b, f);
   for (int32_t i = 0; i < f; ++i) W32(b, Variable_Global_IsDefined(VARIABLE_SLOT_BASE + i) ? 1 : 0);
 }
-
-bool Variable_Global_Load(IBuffer* b) {
-  if (b->BytesLeft() < 4) return false;
-  int32_t g = R32(b);
-  if (g != g_GlobalVariableCount) ShowRuntimeError("Save game format has changed");
-  for (int32_t s = 0; s < g_GlobalVariableCount; ++s) {
-    RValue scratch = RValue_Undefined();
-    RValue* cell = g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(s) : &scratch;
-    Cell_Release(cell);
-    bool ok = RValue_ReadFromBuffer(cell, b);
-    if (cell == &scratch) Cell_Release(&scratch);
-    if (!ok) return false;
-  }
-  if (b->BytesLeft() < 4) return false;
-  int32_t f = R32(b);
-  if (f < 0 || f > b->BytesLeft() / 4) return false;
-  uint8_t* flags = f > 0 ? static_cast<uint8_t*>(std::calloc(size_t(f), 1)) : nullptr;
-  for (int32_t i = 0; i < f; ++i) flags[i] = R32(b) != 0 ? 1 : 0;
-  Variable_Global_ReplaceFlags(flags, f);
-  return true;
-}

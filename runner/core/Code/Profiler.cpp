@@ -391,6 +391,5 @@ const Entry* EntryAt(int32_t index) {
   return index >= 0 && index < int32_t(s.entries.size()) ? &s.entries[size_t(index)] : nullptr;
 }
 int32_t Frames() { return s.frames; }
-const std::string& FileName() { return s.fileName; }
 
 }  // namespace Profiler

@@ -80,6 +80,5 @@ struct Entry {
 int32_t EntryCount();
 const Entry* EntryAt(int32_t index);
 int32_t Frames();
-const std::string& FileName();
 
 }  // namespace Profiler

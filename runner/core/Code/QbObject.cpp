@@ -43,7 +43,6 @@ struct CellBlock {
 CellBlock* s_Blocks = nullptr;
 RValue* s_FreeCells = nullptr;
 int32_t s_CellsInUse = 0;
-int32_t s_CellsFree = 0;
 
 RValue* BlockCells(CellBlock* b) {
   uintptr_t p = reinterpret_cast<uintptr_t>(b) + sizeof(CellBlock);
@@ -61,7 +60,6 @@ void NewBlock() {
     *reinterpret_cast<RValue**>(&cells[i]) = s_FreeCells;
     s_FreeCells = &cells[i];
   }
-  s_CellsFree += kCellsPerBlock;
 }
 }  // namespace
 
@@ -70,7 +68,6 @@ RValue* ValueCell_Alloc() {
   RValue* c = s_FreeCells;
   s_FreeCells = *reinterpret_cast<RValue**>(c);
   ++s_CellsInUse;
-  --s_CellsFree;
   return c;
 }
 
@@ -80,7 +77,6 @@ void ValueCell_Free(RValue* cell) {
     if (cell >= first && cell < first + kCellsPerBlock) {
       *reinterpret_cast<RValue**>(cell) = s_FreeCells;
       s_FreeCells = cell;
-      ++s_CellsFree;
       --s_CellsInUse;
       return;
     }
@@ -88,7 +84,6 @@ void ValueCell_Free(RValue* cell) {
 }
 
 int32_t ValueCell_InUse() { return s_CellsInUse; }
-int32_t ValueCell_Free_Count() { return s_CellsFree; }
 
 // ---------------------------------------------------------------- object table
 
@@ -208,9 +203,6 @@ void QbObjectBase::AddObject(const char* name, QbObjectBase* object, uint32_t at
 void QbObjectBase::AddBool(const char* name, bool value, uint32_t attributes) {
   if (RValue* c = PrepareCell(name)) { c->real = value ? 1.0 : 0.0; c->kind = VALUE_BOOL; c->flags = attributes; }
 }
-void QbObjectBase::AddInt(const char* name, int32_t value, uint32_t attributes) {
-  if (RValue* c = PrepareCell(name)) { c->real = double(value); c->kind = VALUE_REAL; c->flags = attributes; }
-}
 void QbObjectBase::AddReal(const char* name, double value, uint32_t attributes) {
   if (RValue* c = PrepareCell(name)) { c->real = value; c->kind = VALUE_REAL; c->flags = attributes; }
 }
@@ -220,14 +212,6 @@ void QbObjectBase::AddPointer(const char* name, void* value, uint32_t attributes
 void QbObjectBase::AddValue(const char* name, const RValue* value, uint32_t attributes) {
   if (RValue* c = PrepareCell(name)) {
     c->CopyFrom(*value);
-    c->flags = attributes;
-  }
-}
-void QbObjectBase::AddValueGuarded(const char* name, const RValue* value, uint32_t attributes) {
-  if (RValue* c = PrepareCell(name)) {
-    ContextStack_Push(this);
-    RValue::CopyConstruct(c, *value);
-    ContextStack_Pop();
     c->flags = attributes;
   }
 }

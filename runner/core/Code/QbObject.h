@@ -81,11 +81,9 @@ struct QbObjectBase : CInstanceBase {
   bool IsExtensible() const { return (flags & 1) != 0; }
   void AddObject(const char* name, QbObjectBase* object, uint32_t attributes);
   void AddBool(const char* name, bool value, uint32_t attributes);
-  void AddInt(const char* name, int32_t value, uint32_t attributes);
   void AddReal(const char* name, double value, uint32_t attributes);
   void AddPointer(const char* name, void* value, uint32_t attributes);
   void AddValue(const char* name, const RValue* value, uint32_t attributes);
-  void AddValueGuarded(const char* name, const RValue* value, uint32_t attributes);
   bool HasOwnProperty(const char* name);
   RValue* FindCell(const char* name);
   RValue* FindOrAddCell(const char* name);
@@ -147,7 +145,6 @@ int32_t QbObjectBase_PooledCount();
 RValue* ValueCell_Alloc();
 void ValueCell_Free(RValue* cell);
 int32_t ValueCell_InUse();
-int32_t ValueCell_Free_Count();
 
 // Collection marks (one bit per object-table entry).
 void GC_MarkObject(QbObjectBase* object, uint32_t* bitmap, int32_t entryCount);

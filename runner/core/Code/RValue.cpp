@@ -1,12 +1,11 @@
 // Value release, copy and string making; kind names.
 #include "runner/core/Code/RValue.h"
 
+#include "runner/core/Code/QbObject.h"
 #include "runner/core/Platform/MemoryManager.h"
 
 #include <cstring>
 #include <vector>
-
-__attribute__((weak)) int QbObject_Kind(const QbObjectBase* /*obj*/) { return 0; }
 
 namespace {
 
@@ -108,7 +107,7 @@ void RValue::CopyConstruct(RValue* dst, const RValue& src) {
       break;
     case VALUE_OBJECT:
       dst->obj = src.obj;
-      if (dst->obj) GC_NoteReference(nullptr, dst->obj);
+      if (dst->obj) GC_NoteReference(ContextStack_Top(), dst->obj);
       break;
     default:
       break;

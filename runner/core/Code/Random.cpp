@@ -163,20 +163,3 @@ void RoomList::SetLength(int32_t n) {
   length = 0;
 }
 
-char* Common_WideToNarrow(const uint16_t* text) {
-  size_t n = 0;
-  if (text)
-    while (text[n]) ++n;
-  char* out = static_cast<char*>(std::malloc(n + 1));
-  if (!out) std::abort();
-  for (size_t i = 0; i < n; ++i) out[i] = char(text[i] & 0xFF);
-  out[n] = 0;
-  return out;
-}
-
-void SmallArray_Free(SmallArray* array) {
-  std::free(array->storage);
-  array->storage = nullptr;
-  array->capacity = 0;
-  array->count = 0;
-}

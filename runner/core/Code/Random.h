@@ -72,12 +72,3 @@ struct RoomList {
 };
 extern RoomList g_RoomList;
 
-// UTF-16 text to one byte per unit (its low byte); a new malloc'd text.
-char* Common_WideToNarrow(const uint16_t* text);
-// Frees a three-word growable array {storage, capacity, count} and zeroes it.
-struct SmallArray {
-  void* storage;
-  int32_t capacity;
-  int32_t count;
-};
-void SmallArray_Free(SmallArray* array);

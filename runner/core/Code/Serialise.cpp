@@ -150,8 +150,6 @@ void Buffer_WriteInt64Item(IBuffer* b, uint32_t low, uint32_t high) {
   b->Write(eBuffer_U64, &b->scratch);
 }
 
-void Buffer_WriteUInt64Item(IBuffer* b, uint32_t low, uint32_t high) { Buffer_WriteInt64Item(b, low, high); }
-
 void Buffer_WriteFloatItem(IBuffer* b, float f) {
   RValue_Clear(&b->scratch);
   b->scratch = RValue_Real(f);

@@ -42,12 +42,6 @@ void StringBuilder::AppendValue(const RValue* v) {
   MemoryManager::Free(start);
 }
 
-void StringBuilder::AppendInt(int32_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", n);
-  Append(text);
-}
-
 void StringBuilder::AppendFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -22,7 +22,6 @@ struct StringBuilder {
   void Grow(int32_t n) { Reserve(n); }
   void Append(const char* s);
   void AppendValue(const RValue* v);
-  void AppendInt(int32_t n);
   void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void AppendFormatV(const char* format, va_list args);
   // Releases the text; the builder is empty again.

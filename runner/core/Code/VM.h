@@ -198,7 +198,6 @@ void VM_Install();
 // Makes room for `bytes` more on the stack, moving to a larger block when fewer than the margin
 // would stay free. Null when the guard refused (the frame is then ended).
 uint8_t* VM_Reserve(uint8_t* sp, int32_t bytes, VMExec* frame);
-uint8_t* VM_GrowStack(uint8_t* sp, VMExec* frame);
 // Reads a typed slot into a value; gives the address after it.
 uint8_t* VM_ReadSlot(RValue* out, int32_t type, uint8_t* slot);
 // Jump: pc to a byte offset, the handler cursor follows.
@@ -221,7 +220,6 @@ struct VMCodeEntry {
 };
 void VMCode_SetTable(std::vector<VMCodeEntry> entries, std::vector<std::string> strings);
 void VMCode_ClearTable();
-bool VMCode_HasTable();
 // Gives the entry its bytecode when the table has code of its index; false otherwise.
 bool VMCode_Attach(CCode* code);
 // The string table that push reads.

@@ -161,8 +161,6 @@ void VMCode_ClearTable() {
   Strings().clear();
 }
 
-bool VMCode_HasTable() { return !Table().empty(); }
-
 bool VMCode_Attach(CCode* code) {
   if (!code || code->compiled || code->bytecode || code->index < 0) return false;
   if (size_t(code->index) >= Table().size() || !Table()[size_t(code->index)].present) return false;

@@ -134,7 +134,6 @@ void DebugHandles_Clear() {
   t.byPointer.clear();
 }
 
-int32_t DebugHandles_Count() { return int32_t(Handles().entries.size()); }
 
 // ---------------------------------------------------------------- values and ranges
 

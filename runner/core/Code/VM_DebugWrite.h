@@ -38,7 +38,6 @@ uint64_t DebugHandle_ForPointer(void* pointer);
 RefArray* DebugHandle_Array(uint64_t handle);
 QbObjectBase* DebugHandle_Object(uint64_t handle);
 void DebugHandles_Clear();
-int32_t DebugHandles_Count();
 
 void DebugWrite_Value(const RValue* value, IBuffer* b);
 // The range header of a window of at most 50 entries; gives the count sent. *start becomes 0 when negative.

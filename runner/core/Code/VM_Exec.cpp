@@ -219,8 +219,6 @@ uint8_t* VM_Reserve(uint8_t* sp, int32_t bytes, VMExec* f) {
   return MoveStack(sp, f, int32_t(newSize));
 }
 
-uint8_t* VM_GrowStack(uint8_t* sp, VMExec* f) { return VM_Reserve(sp, 0, f); }
-
 uint8_t* VM_ReadSlot(RValue* out, int32_t type, uint8_t* slot) {
   switch (type) {
     case VMT_DOUBLE:

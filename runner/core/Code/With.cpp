@@ -122,8 +122,6 @@ void Unlink(InstanceLink* l) {
 }
 }  // namespace
 
-InstanceLink* WithCollect_Head() { return &s_Head; }
-
 void WithCollect_Clear() {
   // Every node is made lone, not only the ends, so that none keeps a stale owner.
   for (InstanceLink* l = s_Head.next; l != &s_Head;) {

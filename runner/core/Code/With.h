@@ -36,4 +36,3 @@ void WithCollect_Clear();
 void WithCollect_Add(CInstance* inst);
 bool WithCollect_AddCheck(CInstance* inst);
 int32_t WithCollect_Count();
-InstanceLink* WithCollect_Head();

@@ -270,10 +270,6 @@ void* MemoryManager::Realloc(void* p, uint32_t size, const char* file, int line)
   return block;
 }
 
-void MemoryManager::ReallocField(void** field, uint32_t size, const char* file, int line) {
-  *field = Realloc(*field, size, file, line);
-}
-
 void MemoryManager::Free(void* p) {
   if (!p) return;
   std::lock_guard<std::recursive_mutex> guard(Lock());

@@ -23,7 +23,6 @@ class MemoryManager {
   static void* Alloc(uint32_t size, const char* file, int line, bool clear);
   // Never shrinks; bytes past the old size are zero.
   static void* Realloc(void* p, uint32_t size, const char* file, int line);
-  static void ReallocField(void** field, uint32_t size, const char* file, int line);
   // Re-allocation for blocks that grow step by step: a block that holds size bytes comes back
   // unchanged; one that must move is replaced by a block of at least 3/2 of its old size, so
   // repeated growth copies a bounded multiple of the final size. Bytes past the old block are

@@ -51,7 +51,5 @@ struct UnicodeComposition {
 
 // The record of a code point; unassigned code points (and those above 0x10FFFF) give record 0.
 const UnicodeProperties* Unicode_GetProperties(uint32_t codePoint);
-// The primary composite of two code points, or -1.
-int32_t Unicode_Compose(uint32_t first, uint32_t second);
 // Number of distinct records (record 0 included).
 int32_t Unicode_RecordCount();

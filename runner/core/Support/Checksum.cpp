@@ -49,10 +49,7 @@ uint32_t CRC32_Update(const void* data, int32_t length, uint32_t crc) {
   return CrcRun(static_cast<const uint8_t*>(data), static_cast<uint64_t>(length), crc);
 }
 
-uint32_t CRC32_Buffer(const void* data, uint32_t length) {
-  if (data == nullptr) return 0xFFFFFFFFu;
-  return CrcRun(static_cast<const uint8_t*>(data), length, 0xFFFFFFFFu);
-}
+uint32_t CRC32_Buffer(const void* data, uint32_t length) { return CRC32_Update(data, int32_t(length), 0xFFFFFFFFu); }
 
 uint32_t CRC32_String(const char* text) {
   if (text == nullptr || *text == 0) return 0xFFFFFFFFu;

@@ -53,20 +53,6 @@ int32_t UTF8_Length(const char* text) {
   return n;
 }
 
-namespace {
-
-inline uint32_t FoldAscii(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
-}  // namespace
-
-int32_t UTF8_Compare(const char* a, const char* b) {
-  for (;;) {
-    uint32_t ca = UTF8_GetChar(&a);
-    uint32_t cb = UTF8_GetChar(&b);
-    if (ca == 0 || cb == 0 || FoldAscii(ca) != FoldAscii(cb)) return int32_t(ca) - int32_t(cb);
-  }
-}
-
 int32_t UTF8_CompareN(const char* a, const char* b, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     uint32_t ca = UTF8_GetChar(&a);
@@ -138,4 +124,3 @@ uint32_t String_CountLineBreaks(const char* text) {
   return n;
 }
 
-bool Platform_NeedsConversion() { return false; }

@@ -13,9 +13,6 @@ inline uint32_t UTF8_GetChar(char** cursor) { return UTF8_GetChar(const_cast<con
 void UTF8_PutChar(char** cursor, uint32_t ch);
 // Number of characters; 0 for null or empty.
 int32_t UTF8_Length(const char* text);
-// Character-by-character compare, ASCII letters folded to lower case; gives the unfolded
-// difference at the first mismatch or at the end of either text.
-int32_t UTF8_Compare(const char* a, const char* b);
 // Compares at most n characters exactly; 0 when they all match or n is 0.
 int32_t UTF8_CompareN(const char* a, const char* b, int32_t n);
 // First position of needle in text, or null; null for an empty text; an empty needle
@@ -36,10 +33,5 @@ uint32_t String_CountLineBreaks(const char* text);
 // (memory manager block); empty lines stay null and text after the last break is not
 // recorded. Null when the text is null or empty or lineCount < 1.
 char** String_SplitLines(char* text, uint32_t lineCount);
-// Frees *field, then stores a new copy of text without the bytes outside 33..127 at either
-// end (empty when none is left). A null text leaves the field null.
-void String_SetTrimmed(char** field, const char* text);
 // The value of an environment variable as a new cleared memory-manager block, or null.
 char* GetEnvironmentUTF8(const char* name);
-// Whether vertex data needs converting on this platform: never.
-bool Platform_NeedsConversion();

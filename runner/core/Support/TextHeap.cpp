@@ -1,4 +1,4 @@
-// Line splitting, trimming and environment reading: the text services that allocate.
+// Line splitting and environment reading: the text services that allocate.
 #include <cstdlib>
 #include <cstring>
 
@@ -21,27 +21,6 @@ char** String_SplitLines(char* text, uint32_t lineCount) {
     start = p + 1;
   }
   return lines;
-}
-
-namespace {
-
-inline bool IsTextByte(unsigned char c) { return c >= 33 && c <= 127; }
-
-}  // namespace
-
-void String_SetTrimmed(char** field, const char* text) {
-  MemoryManager::Free(*field);
-  *field = nullptr;
-  if (text == nullptr) return;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  size_t begin = 0, end = std::strlen(text);
-  while (begin < end && !IsTextByte(s[begin])) ++begin;
-  while (end > begin && !IsTextByte(s[end - 1])) --end;
-  const size_t length = end - begin;
-  char* copy = static_cast<char*>(MemoryManager::Alloc(uint32_t(length + 1), __FILE__, __LINE__, true));
-  std::memcpy(copy, text + begin, length);
-  copy[length] = 0;
-  *field = copy;
 }
 
 char* GetEnvironmentUTF8(const char* name) {

@@ -293,7 +293,6 @@ void JS_Boolean_Construct(RValue& result, CInstance*, CInstance*, int32_t argc, 
 }
 
 bool JS_IsNotFinite(double d) { return !std::isfinite(d); }
-bool JS_IsNonNegative64(int64_t n) { return n >= 0; }
 
 int32_t JS_DigitValue(int32_t c, int32_t radix) {
   static const char lower[] = "0123456789abcdefghijklmnopqrstuvwxyz";

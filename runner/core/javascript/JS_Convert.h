@@ -23,7 +23,6 @@ bool JS_TypesDiffer(uint32_t kindA, uint32_t kindB);
 void JS_Boolean_Call(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void JS_Boolean_Construct(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 bool JS_IsNotFinite(double d);
-bool JS_IsNonNegative64(int64_t n);
 int32_t JS_DigitValue(int32_t c, int32_t radix);
 bool JS_IsDigitInRadix(int32_t c, int32_t radix);
 

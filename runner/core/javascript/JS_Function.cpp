@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Code/Value_Convert.h"
@@ -16,7 +17,9 @@
 
 namespace {
 CScriptRef* NewFunctionRecord(QbObjectBase* prototype, const char* className) {
-  auto* f = new CScriptRef(0, VALUE_UNSET);
+  RValue made;
+  RValue_NewFunctionRef(&made);
+  auto* f = static_cast<CScriptRef*>(made.obj);
   f->propertyMap = new PropertyMap(8);
   f->prototype = prototype;
   f->className = className;
@@ -246,9 +249,9 @@ void JS_CallSetter(const RValue* self, const RValue* value, const RValue* pair) 
 
 void JS_DefaultConstruct(RValue& out, CInstance*, CInstance*, int32_t, RValue*) { JS_NewPlainObject(&out); }
 
-bool JS_Construct(RValue* out, CScriptRef* function, int32_t argc, RValue* args) {
+bool JS_Construct(RValue* out, CScriptRef* function, int32_t argc, RValue* args, CInstance* other) {
   if (!function->constructHook) return false;
-  reinterpret_cast<JSConstructFn>(function->constructHook)(*out, JS_AsSelf(function), nullptr, argc, args);
+  reinterpret_cast<JSConstructFn>(function->constructHook)(*out, JS_AsSelf(function), other, argc, args);
   return true;
 }
 

@@ -33,7 +33,7 @@ void JS_CallSetter(const RValue* self, const RValue* value, const RValue* pair);
 void JS_DefaultConstruct(RValue& out, CInstance* function, CInstance* other, int32_t argc, RValue* args);
 void JS_ScriptFunction_Construct(RValue& out, CInstance* function, CInstance* other, int32_t argc, RValue* args);
 // Runs a function object's Construct hook into out; false when it has none.
-bool JS_Construct(RValue* out, CScriptRef* function, int32_t argc, RValue* args);
+bool JS_Construct(RValue* out, CScriptRef* function, int32_t argc, RValue* args, CInstance* other = nullptr);
 void JS_CreateArgumentsObject(RValue* out, CScriptRef* callee, int32_t argc, RValue* args, bool strict);
 void JS_Arguments_GetOwnProperty(QbObjectBase* obj, RValue* out, const char* name);
 void JS_Arguments_Put(QbObjectBase* obj, const RValue* value, const char* name);

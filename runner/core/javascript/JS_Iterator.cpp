@@ -133,8 +133,10 @@ PropertyDefinitionRecord* PropertyDefinitionList::NewRecord(int32_t kind) {
 }
 
 void PropertyDefinitionList::Push(PropertyDefinitionRecord* record) {
-  record->next = head;
-  head = record;
+  record->next = nullptr;
+  PropertyDefinitionRecord** end = &head;
+  while (*end) end = &(*end)->next;
+  *end = record;
   ++count;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/core/javascript/JS_Array.h"
@@ -93,7 +94,8 @@ void JS_SetDefaultHooks(QbObjectBase* obj) {
 }
 
 QbObjectBase* JS_NewObject(QbObjectBase* prototype, const char* className) {
-  QbObjectBase* obj = QbObjectBase_Alloc(0, VALUE_UNSET, false);
+  RValue made;
+  QbObjectBase* obj = RValue_NewObject(&made);
   obj->propertyMap = obj->propertyMap ? obj->propertyMap : new PropertyMap(8);
   obj->prototype = prototype;
   obj->className = className;
@@ -284,7 +286,7 @@ int32_t JS_DefaultDefineOwnProperty(QbObjectBase* obj, const char* name, RValue*
     } else {
       StoreCopy(CellForWrite(obj, JS_SlotOfName(name, true)), d, d->flags);
     }
-  } else if (!IsUnset(d) && !(JS_SameValue(&current, d) && current.flags == d->flags)) {
+  } else if (!JS_IsGenericDescriptor(d) && !(JS_SameValue(&current, d) && current.flags == d->flags)) {
     uint32_t attributes = 0;
     result = CheckRedefinition(&current, d, throwFlag, &attributes);
     if (result == 1) {

@@ -119,6 +119,7 @@ struct PropertyDefinitionList {
   int32_t recordKind = 1;
   // Kind 1 and 3 records carry two values after the link.
   static PropertyDefinitionRecord* NewRecord(int32_t kind);
+  // Appends; the list keeps the order of its records.
   void Push(PropertyDefinitionRecord* record);
   void Clear();
   ~PropertyDefinitionList() { Clear(); }

@@ -93,9 +93,9 @@ bool DefineProperties(QbObjectBase* obj, const RValue* properties) {
     JS_ThrowTypeError("NoMessage");
     return false;
   }
-  // Every descriptor is checked before any is defined; the descriptors view the values kept here.
+  // Every descriptor is checked before any is defined; the list holds each key and its descriptor.
   std::vector<RValue> values;
-  std::vector<std::pair<std::string, RValue>> list;
+  PropertyDefinitionList list;
   bool ok = true;
   for (const std::string& key : OwnKeys(source.obj, 1)) {
     RValue value;
@@ -107,10 +107,16 @@ bool DefineProperties(QbObjectBase* obj, const RValue* properties) {
       ok = false;
       break;
     }
-    list.emplace_back(key, descriptor);
+    auto* record = static_cast<PropertyDefinitionPair*>(PropertyDefinitionList::NewRecord(list.recordKind));
+    RValue::InitString(&record->name, key.c_str());
+    RValue::CopyConstruct(&record->descriptor, descriptor);
+    list.Push(record);
   }
-  for (size_t i = 0; ok && i < list.size(); ++i)
-    if (JS_DefineOwnProperty(obj, list[i].first.c_str(), &list[i].second, true) == 2) ok = false;
+  for (PropertyDefinitionRecord* r = list.head; ok && r; r = r->next) {
+    auto* pair = static_cast<PropertyDefinitionPair*>(r);
+    if (JS_DefineOwnPropertyByValue(obj, &pair->name, &pair->descriptor, true) == 2) ok = false;
+  }
+  list.Clear();
   for (RValue& v : values) RValue_Clear(&v);
   if (!ok) JS_ThrowTypeError("NoMessage");
   return ok;
@@ -297,8 +303,15 @@ void JS_Object_defineProperty(RValue& result, CInstance*, CInstance*, int32_t ar
   std::string name;
   RValue descriptor;
   RValue undefined = RValue_Undefined();
-  if (NameArg(argc, args, 1, &name) != JS_DONE || JS_ToPropertyDescriptor(&descriptor, argc > 2 ? &args[2] : &undefined) != JS_DONE ||
-      JS_DefineOwnProperty(obj, name.c_str(), &descriptor, true) == 2) {
+  if (NameArg(argc, args, 1, &name) != JS_DONE || JS_ToPropertyDescriptor(&descriptor, argc > 2 ? &args[2] : &undefined) != JS_DONE) {
+    JS_ThrowTypeError("NoMessage");
+    return;
+  }
+  RValue key;
+  RValue::InitString(&key, name.c_str());
+  int32_t defined = JS_DefineOwnPropertyByValue(obj, &key, &descriptor, true);
+  RValue_Clear(&key);
+  if (defined == 2) {
     JS_ThrowTypeError("NoMessage");
     return;
   }

@@ -155,7 +155,7 @@ void F_JS_New(RValue& result, CInstance*, CInstance* other, int32_t argc, RValue
     auto* fn = static_cast<CScriptRef*>(c);
     if (!fn->constructHook) return JS_ThrowTypeError("Trying to construct something that does not have a constructor");
     ContextStack_Push(c);
-    reinterpret_cast<JSConstructFn>(fn->constructHook)(result, JS_AsSelf(c), other, argc - 1, args + 1);
+    JS_Construct(&result, fn, argc - 1, args + 1, other);
     ContextStack_Pop();
     return;
   }

@@ -1,6 +1,7 @@
 // String.prototype's match, replace, search and split: text or regular-expression searches in byte offsets.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,18 +244,18 @@ int32_t SplitLimit(int32_t argc, RValue* args) {
 }
 
 void SplitText(ArrayBuilder& a, const char* s, int32_t length, const char* r, int32_t limit) {
-  auto rLength = int32_t(std::strlen(r));
   if (length == 0) {
-    if (rLength > 0) a.PushBytes(s, 0, 0);
+    if (*r) a.PushBytes(s, 0, 0);
     return;
   }
   int32_t p = 0;
   for (int32_t q = 0; q != length;) {
-    if (q + rLength > length || std::memcmp(s + q, r, size_t(rLength)) != 0) {
+    std::unique_ptr<JSSplitMatch> match(JS_SplitMatch(s, q, r));
+    if (!match) {
       ++q;
       continue;
     }
-    int32_t e = q + rLength;
+    int32_t e = match->endIndex;
     if (e == p) {
       ++q;
       continue;

@@ -115,11 +115,12 @@ uint32_t UTF16_CharCodeAt(const RValue* value, int32_t index) {
 }
 
 JSSplitMatch* JS_SplitMatch(const char* text, int32_t index, const char* separator) {
-  size_t textLength = std::strlen(text);
-  size_t sepLength = std::strlen(separator);
-  if (index < 0 || size_t(index) + sepLength > textLength) return nullptr;
-  if (std::memcmp(text + index, separator, sepLength) != 0) return nullptr;
-  return new JSSplitMatch{index + int32_t(sepLength), nullptr};
+  if (index < 0) return nullptr;
+  // The text's terminator differs from every separator byte, so a separator past its end never matches.
+  int32_t n = 0;
+  for (; separator[n]; ++n)
+    if (text[index + n] != separator[n]) return nullptr;
+  return new JSSplitMatch{index + n, nullptr};
 }
 
 // ---------------------------------------------------------------- replacement
@@ -231,24 +232,4 @@ void Replace_ExpandSubstitution(StringBuilder* out, const RValue*, bool isFuncti
       std::free(matches[i].captures[c].text);
       matches[i].captures[c].text = nullptr;
     }
-}
-
-// ---------------------------------------------------------------- fixed buffer
-
-TextBuffer32K::TextBuffer32K() : text(static_cast<char*>(std::calloc(32768, 1))) {}
-TextBuffer32K::~TextBuffer32K() { std::free(text); }
-
-void TextBuffer32K::Append(const char* s) {
-  size_t used = std::strlen(text);
-  size_t n = std::strlen(s);
-  if (used + n + 1 > 32768) n = 32768 - used - 1;
-  std::memcpy(text + used, s, n);
-  text[used + n] = 0;
-}
-
-void TextBuffer32K::Append(char c) {
-  size_t used = std::strlen(text);
-  if (used + 2 > 32768) return;
-  text[used] = c;
-  text[used + 1] = 0;
 }

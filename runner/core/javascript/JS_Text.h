@@ -53,14 +53,3 @@ struct JSReplaceMatch {
 // capture texts of every match.
 void Replace_ExpandSubstitution(StringBuilder* out, const RValue* self, bool isFunction, const RValue* replacement,
                                 const RValue* subject, int32_t start, JSReplaceMatch* matches, int32_t count);
-
-// A zeroed 32 KiB text buffer.
-struct TextBuffer32K {
-  char* text;
-  TextBuffer32K();
-  ~TextBuffer32K();
-  TextBuffer32K(const TextBuffer32K&) = delete;
-  TextBuffer32K& operator=(const TextBuffer32K&) = delete;
-  void Append(const char* s);
-  void Append(char c);
-};

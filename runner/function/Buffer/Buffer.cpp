@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Platform/MemoryManager.h"
 
@@ -203,10 +204,8 @@ int32_t Buffer_Standard::Read(int32_t type, RValue* out) {
   }
   if (type == eBuffer_String || type == eBuffer_TextNoZero) {
     int32_t length = 0;
-    if (m_Position < m_UsedSize) {
-      const void* zero = std::memchr(m_Data + m_Position, 0, size_t(m_UsedSize - m_Position));
-      length = zero ? int32_t(static_cast<const uint8_t*>(zero) - (m_Data + m_Position)) : m_UsedSize - m_Position;
-    }
+    if (m_Position < m_UsedSize)
+      length = Buffer_StrNLen(reinterpret_cast<const char*>(m_Data + m_Position), m_UsedSize - m_Position);
     char* text = static_cast<char*>(MemoryManager::Alloc(uint32_t(length) + 1, __FILE__, __LINE__, true));
     if (length > 0) std::memcpy(text, m_Data + m_Position, size_t(length));
     RValue_Clear(out);

@@ -6,6 +6,7 @@
 #include "platform/sys/LoadSave.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
+#include "runner/core/Support/Text.h"
 #include "runner/function/File/File_Internal.h"
 
 namespace {
@@ -14,10 +15,8 @@ using filefn::SetText;
 using filefn::TextArg;
 
 size_t LastSeparator(const std::string& name) {
-  size_t a = name.rfind('/'), b = name.rfind('\\');
-  if (a == std::string::npos) return b;
-  if (b == std::string::npos) return a;
-  return a > b ? a : b;
+  const char* at = UTF8_FindLastOf(name.c_str(), '/', '\\');
+  return at ? size_t(at - name.c_str()) : std::string::npos;
 }
 
 // The text before the last separator; empty when there is none or it is the first character.

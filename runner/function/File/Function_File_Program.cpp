@@ -6,6 +6,8 @@
 #include "platform/sys/Files.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Support/Text.h"
 #include "runner/function/File/File_Internal.h"
 #include "runner/function/Function_Services.h"
 
@@ -39,7 +41,9 @@ void F_ExecuteShell(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* arg
 
 void F_EnvironmentGetVariable(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
   std::string name = TextArg(args, argc, 0);
-  SetText(r, name.empty() ? std::string() : zb::sys::GetEnv(name.c_str()));
+  char* value = name.empty() ? nullptr : GetEnvironmentUTF8(name.c_str());
+  SetText(r, value ? std::string(value) : std::string());
+  MemoryManager::Free(value);
 }
 
 int32_t ParameterCount() {

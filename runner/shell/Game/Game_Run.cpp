@@ -13,6 +13,7 @@
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Room_Layers.h"
 #include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
@@ -343,6 +344,8 @@ void Game_ShutDownAll() {
   // Options load keeps the collision switches; a next game in this process starts as a fresh one.
   g_Options = GameOptions{};
   Function_Free();
+  Code_EmptyFinaliser();
+  EmptyFinaliser();
   // Every script object goes before the game data that its code and names come from.
   VM_FreeObjectPools();
   VM_FreeAllObjects();

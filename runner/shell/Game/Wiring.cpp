@@ -157,6 +157,18 @@ bool FillErrorContext(ErrorContext& ctx) {
     ctx.codeName = head->name ? head->name : "";
   }
   for (StackTraceFrame* f = head; f; f = f->previous) ctx.stack.emplace_back(f->name ? f->name : "", f->line);
+  // Bytecode with debug information: its line, the script a "#line" names, and that line of its source.
+  if (const VMExec* f = g_CurrentVMFrame; f && f->debugInfo && f->sourceText) {
+    const CodeDebugEntry* entry = CodeDebug_FindScript(f->debugInfo, f->current);
+    char* section = nullptr;
+    ctx.codeRunning = true;
+    ctx.hasDebugInfo = true;
+    if (ctx.codeName.empty() && f->codeName) ctx.codeName = f->codeName;
+    ctx.line = CodeDebug_GetLineNumber(entry, f->sourceText, &section);
+    if (section) ctx.scriptName = section;
+    std::free(section);
+    ctx.sourceLine = CodeDebug_GetSourceLine(entry, f->sourceText);
+  }
   return true;
 }
 

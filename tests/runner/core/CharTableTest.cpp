@@ -67,12 +67,10 @@ TEST(CharTable, CharactersAfterEightAreUnassigned) {
   EXPECT_GT(Unicode_RecordCount(), 6000);
 }
 
-TEST(CharTable, DecompositionFoldingAndComposition) {
+TEST(CharTable, DecompositionAndFolding) {
   const UnicodeProperties* e = Unicode_GetProperties(0x00E9);  // e acute
   EXPECT_EQ(e->decompositionType, UD_CANONICAL);
   EXPECT_EQ(Seq(e->decomposition), (std::vector<int32_t>{0x65, 0x301}));
-  EXPECT_EQ(Unicode_Compose(0x65, 0x301), 0xE9);
-  EXPECT_EQ(Unicode_Compose(0x65, 0x65), -1);
   EXPECT_EQ(Unicode_GetProperties(0x301)->combiningClass, 230);
 
   const UnicodeProperties* half = Unicode_GetProperties(0x00BD);

@@ -7,22 +7,16 @@
 #include "runner/core/Code/Instance.h"
 
 TEST(CodeHelpers, TextCopies) {
-  char* ab = String_Concat("ab", "");
-  EXPECT_STREQ(ab, "ab");
-  char* only = String_Concat(nullptr, "x");
-  EXPECT_STREQ(only, "x");
-  EXPECT_EQ(String_Concat(nullptr, nullptr), nullptr);
   EXPECT_EQ(String_Duplicate(nullptr), nullptr);
-  char* abc = String_Concat("a", "bc");
-  EXPECT_STREQ(abc, "abc");
-  std::free(ab);
-  std::free(only);
-  std::free(abc);
+  char* copy = String_Duplicate("ab");
+  EXPECT_STREQ(copy, "ab");
+  std::free(copy);
   const char raw[4] = {'a', 'b', 'c', 'd'};
   EXPECT_EQ(Buffer_StrNLen(raw, 4), 4);
   EXPECT_EQ(Buffer_StrNLen("ab\0cd", 5), 2);
 }
 
+// A grid cell is stored with RValue::CopyFrom.
 TEST(CodeHelpers, CellStoreKeepsAStringTheCellAlreadyHolds) {
   RValue cell = RValue_Undefined();
   RValue::SetString(&cell, "kept");
@@ -31,7 +25,7 @@ TEST(CodeHelpers, CellStoreKeepsAStringTheCellAlreadyHolds) {
   RValue_Clear(&same);  // only the cell holds it now
   RValue other;
   RValue::CopyConstruct(&other, cell);
-  Cell_Store(&cell, &other);
+  cell.CopyFrom(other);
   EXPECT_STREQ(RValue_GetText(&cell), "kept");
   EXPECT_EQ(cell.str->refCount, 2);
   RValue_Clear(&other);
@@ -40,7 +34,7 @@ TEST(CodeHelpers, CellStoreKeepsAStringTheCellAlreadyHolds) {
   RValue arr = RValue_Undefined(), one = RValue_Real(1);
   RValue_ArraySet(&arr, &one, 0);
   arr.arr->owner = nullptr;
-  Cell_Store(&cell, &arr);
+  cell.CopyFrom(arr);
   EXPECT_EQ(cell.arr->owner, &cell);  // an ownerless array is owned by the cell
   RValue_Clear(&cell);
   RValue_Clear(&arr);

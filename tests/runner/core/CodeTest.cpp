@@ -164,11 +164,3 @@ TEST(Code, HandlersRunAsCodeExecuteRunsThem) {
   g_LinkCodeTable = savedTable;
   g_CoreServices.profiler = savedHooks;
 }
-
-TEST(Code, TypeSizes) {
-  EXPECT_EQ(VMType_Size(0), 8);
-  EXPECT_EQ(VMType_Size(3), 8);
-  EXPECT_EQ(VMType_Size(0x12), 4);
-  EXPECT_EQ(VMType_Size(6), 4);
-  EXPECT_EQ(VMType_Size(7), 0);
-}

@@ -1,4 +1,5 @@
 // Generated-code style functions driving variables, built-ins by index, stack frames and runtime errors.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -365,8 +366,11 @@ TEST_F(Exec, GlobalsKeepAttributesAndUnsetBuiltinNamesGiveFunctionObjects) {
 
   EXPECT_FALSE(Variable_Global_IsDefined(99999));
   EXPECT_FALSE(Variable_Global_IsDefined(110000));
-  Variable_Global_SetDefined(100003, true);
+  auto* flags = static_cast<uint8_t*>(std::calloc(10000, 1));
+  flags[3] = 1;  // as a restored save game sets them
+  Variable_Global_ReplaceFlags(flags, 10000);
   EXPECT_TRUE(Variable_Global_IsDefined(100003));
+  EXPECT_FALSE(Variable_Global_IsDefined(100002));
 }
 
 TEST_F(Exec, VariableNamesForMessages) {
@@ -644,13 +648,8 @@ TEST(FunctionRegistry, LookupGrowthAndReplacement) {
   EXPECT_EQ(Function_GetRoutine(before + 1), F_Fail);
   Function_Replace("reg_absent", F_Add);
 
-  const char* name = "unchanged";
-  TRoutine fn = nullptr;
-  int32_t argc = 42;
-  uint8_t flag = 9;
-  Function_Get(Function_Count(), &name, &fn, &argc, &flag);
-  EXPECT_STREQ(name, "unchanged");
-  EXPECT_EQ(argc, 42);
+  EXPECT_EQ(Function_Record(Function_Count()), nullptr);
+  EXPECT_EQ(Function_Record(-1), nullptr);
 
   while (Function_Count() < 500) Function_Add("reg_fill", F_Add, 0, 0);
   EXPECT_EQ(Function_Capacity(), 500);

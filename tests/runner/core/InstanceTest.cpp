@@ -478,7 +478,7 @@ TEST(ObjectBase, PropertiesOfNonExtensibleObjectsAreIgnoredAndCopiesShareStrings
   EXPECT_STREQ(RValue_GetText(cell), "shared");
   EXPECT_EQ(cell->flags, 5u);
   o.flags = 0;
-  o.AddInt("blocked", 3, 7);
+  o.AddReal("blocked", 3, 7);
   EXPECT_FALSE(o.HasOwnProperty("blocked"));
   o.FreeContents();
   EXPECT_EQ(s.str->refCount, 2);

@@ -92,15 +92,6 @@ TEST(RunnerGlobals, RoomListDestroysRoomsItDrops) {
   g_CoreServices.roomDelete = nullptr;
 }
 
-TEST(Helpers, WideToNarrowKeepsLowBytes) {
-  const uint16_t text[] = {'H', 0x0169, 'i', 0};
-  char* n = Common_WideToNarrow(text);
-  EXPECT_EQ(n[0], 'H');
-  EXPECT_EQ(uint8_t(n[1]), 0x69);
-  EXPECT_EQ(n[3], 0);
-  std::free(n);
-}
-
 TEST(Helpers, SpineErrorsGoToTheDebugConsole) {
   consoletest::ConsoleCapture capture;
   tagIConsole* saved = g_DebugConsole;

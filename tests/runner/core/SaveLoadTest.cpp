@@ -1,4 +1,7 @@
 // Instance and global save records: layout, round trips, copies and hostile records.
+#include <cstdlib>
+#include <vector>
+
 #include "ExecFixture.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/IBuffer.h"
@@ -204,43 +207,31 @@ TEST_F(SaveLoad, AssignCopiesStateVariablesAndMarks) {
   CObject_RemoveInstance(copy.object, &copy);
 }
 
-TEST_F(SaveLoad, GlobalsRoundTripAndRefuseHostileCounts) {
+// The save-game restore reads this record back (its own reader checks it before it replaces anything).
+TEST_F(SaveLoad, GlobalsSaveTheirValuesAndDefinedFlags) {
   RValue v = RValue_Real(9);
   Variable_SetGlobal(VARIABLE_SLOT_BASE + 1, ARRAY_INDEX_WHOLE, &v);
   RValue s = RValue_Undefined();
   RValue::SetString(&s, "name");
   Variable_SetGlobal(VARIABLE_SLOT_BASE + 2, ARRAY_INDEX_WHOLE, &s);
   RValue_Clear(&s);
-  Variable_Global_SetDefined(VARIABLE_SLOT_BASE + 1, true);
+  auto* flags = static_cast<uint8_t*>(std::calloc(10000, 1));
+  flags[1] = 1;
+  Variable_Global_ReplaceFlags(flags, 10000);
   MemoryBuffer b;
   Variable_Global_Save(&b);
   EXPECT_EQ(b.data.size(), 4u + (4 + 12 + 4 + 9) + 4 + 10000u * 4);
 
-  Variable_Global_Create(4, kInstanceVars);
-  Variable_Global_Init();
   b.Seek(0, 0);
-  ASSERT_TRUE(Variable_Global_Load(&b));
-  RValue out = RValue_Undefined();
-  Variable_GetGlobal(VARIABLE_SLOT_BASE + 1, ARRAY_INDEX_WHOLE, &out);
-  EXPECT_EQ(out.real, 9);
-  Variable_GetGlobal(VARIABLE_SLOT_BASE + 2, ARRAY_INDEX_WHOLE, &out);
-  EXPECT_STREQ(RValue_GetText(&out), "name");
-  RValue_Clear(&out);
-  EXPECT_TRUE(Variable_Global_IsDefined(VARIABLE_SLOT_BASE + 1));
-  EXPECT_FALSE(Variable_Global_IsDefined(VARIABLE_SLOT_BASE + 2));
-
-  // A different count is reported; a flag count beyond the data is refused.
-  MemoryBuffer c;
-  c.data = b.data;
-  int32_t other = 5;
-  std::memcpy(&c.data[0], &other, 4);
-  EXPECT_TRUE(Variable_Global_Load(&c));
-  ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "Save game format has changed");
-  MemoryBuffer d;
-  d.data.assign(b.data.begin(), b.data.begin() + 4 + 29 + 4 + 8);
-  EXPECT_FALSE(Variable_Global_Load(&d));
-  MemoryBuffer e;
-  e.data.assign(b.data.begin(), b.data.begin() + 10);
-  EXPECT_FALSE(Variable_Global_Load(&e));
+  ASSERT_EQ(Buffer_ReadInt32Item(&b), g_GlobalVariableCount);
+  std::vector<RValue> read(size_t(g_GlobalVariableCount), RValue_Undefined());
+  for (RValue& r : read) ASSERT_TRUE(RValue_ReadFromBuffer(&r, &b));
+  ASSERT_GE(read.size(), 3u);
+  EXPECT_EQ(read[1].real, 9);
+  EXPECT_STREQ(RValue_GetText(&read[2]), "name");
+  for (RValue& r : read) RValue_Clear(&r);
+  EXPECT_EQ(Buffer_ReadInt32Item(&b), 10000);
+  EXPECT_EQ(Buffer_ReadInt32Item(&b), 0);
+  EXPECT_EQ(Buffer_ReadInt32Item(&b), 1);
+  EXPECT_EQ(Buffer_ReadInt32Item(&b), 0);
 }

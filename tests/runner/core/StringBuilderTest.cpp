@@ -26,20 +26,16 @@ TEST(StringBuilder, GrowsByHalfAgain) {
   EXPECT_EQ(b.length, 10);
 }
 
-TEST(StringBuilder, IntValueAndFormat) {
+TEST(StringBuilder, ValueAndFormat) {
   MemoryManager::Init();
   StringBuilder b;
-  b.AppendInt(-42);
-  b.Append(",");
-  b.AppendInt(2147483647);
-  b.Append(",");
   RValue v = RValue_Real(0.25);
   b.AppendValue(&v);
   b.AppendFormat("|%s-%05d|", "fmt", 7);
-  EXPECT_STREQ(b.Text(), "-42,2147483647,0.25|fmt-00007|");
+  EXPECT_STREQ(b.Text(), "0.25|fmt-00007|");
   std::string longText(1000, 'z');
   b.AppendFormat("%s!", longText.c_str());
-  EXPECT_EQ(b.length, int32_t(std::string("-42,2147483647,0.25|fmt-00007|").size() + 1001));
+  EXPECT_EQ(b.length, int32_t(std::string("0.25|fmt-00007|").size() + 1001));
   EXPECT_EQ(std::string(b.Text()).substr(b.length - 2), "z!");
   b.Free();
   EXPECT_EQ(b.data, nullptr);

@@ -75,13 +75,6 @@ TEST(Utf8, LengthCompareAndSearch) {
   EXPECT_EQ(UTF8_Length(""), 0);
   EXPECT_EQ(UTF8_Length(nullptr), 0);
 
-  struct Cmp { const char* a; const char* b; int32_t folded; };
-  const Cmp cmps[] = {
-      {"abc", "ABC", 0}, {"abc", "abd", 'c' - 'd'}, {"ab", "abc", -'c'}, {"A", "b", 'A' - 'b'},
-      {"\xC3\x89", "\xC3\xA9", 0xC9 - 0xE9}, {"", "", 0},
-  };
-  for (const Cmp& c : cmps) EXPECT_EQ(UTF8_Compare(c.a, c.b), c.folded) << c.a << " / " << c.b;
-
   EXPECT_EQ(UTF8_CompareN("abcd", "abce", 3), 0);
   EXPECT_EQ(UTF8_CompareN("abcd", "abce", 4), 'd' - 'e');
   EXPECT_EQ(UTF8_CompareN("x", "y", 0), 0);
@@ -165,21 +158,7 @@ TEST(TextSupport, SplitLines) {
   EXPECT_EQ(String_SplitLines(u.p, 0), nullptr);
 }
 
-TEST(TextSupport, SetTrimmed) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"  ab\t", "ab"}, {"   ", ""}, {"\xC3\xA9x\xC3\xA9", "x"}, {"a b", "a b"}, {"\x7F", "\x7F"}, {"", ""},
-  };
-  char* field = nullptr;
-  for (auto& c : cases) {
-    String_SetTrimmed(&field, c.first);  // the previous copy is freed each time
-    ASSERT_NE(field, nullptr);
-    EXPECT_STREQ(field, c.second) << c.first;
-  }
-  String_SetTrimmed(&field, nullptr);
-  EXPECT_EQ(field, nullptr);
-}
-
-TEST(TextSupport, EnvironmentAndPlatform) {
+TEST(TextSupport, Environment) {
   ASSERT_EQ(setenv("ZB_SUPPORT_TEXT_TEST", "v\xC3\xA4lue", 1), 0);
   char* v = GetEnvironmentUTF8("ZB_SUPPORT_TEXT_TEST");
   ASSERT_NE(v, nullptr);
@@ -188,5 +167,4 @@ TEST(TextSupport, EnvironmentAndPlatform) {
   unsetenv("ZB_SUPPORT_TEXT_TEST");
   EXPECT_EQ(GetEnvironmentUTF8("ZB_SUPPORT_TEXT_TEST"), nullptr);
   EXPECT_EQ(GetEnvironmentUTF8(nullptr), nullptr);
-  EXPECT_FALSE(Platform_NeedsConversion());
 }

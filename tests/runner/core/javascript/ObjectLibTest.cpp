@@ -171,6 +171,23 @@ TEST_F(ObjectLibTest, DefinePropertyAndProperties) {
   EXPECT_EQ(PendingName(), "TypeError");
   EXPECT_FALSE(o->HasOwnProperty("p"));
   JS_ResetException();
+  // Defined in the order of the keys: those before a refused one stay, those after it are not made.
+  RValue ordered = With({{"dp_first", With({{"value", RValue_Real(1)}})},
+                         {"k", With({{"writable", RValue_Bool(true)}})},
+                         {"dp_last", With({{"value", RValue_Real(2)}})}});
+  std::vector<std::string> order = Strings(CallPath("Object.keys", Self(), {ordered}));
+  ASSERT_EQ(order.size(), 3u);
+  CallPath("Object.defineProperties", Self(), {JS_ObjectValue(o), ordered});
+  EXPECT_EQ(PendingName(), "TypeError");
+  bool refused = false;
+  for (const std::string& key : order) {
+    if (key == "k") {
+      refused = true;
+      continue;
+    }
+    EXPECT_EQ(o->HasOwnProperty(key.c_str()), !refused) << key;
+  }
+  JS_ResetException();
   CallPath("Object.defineProperties", Self(), {JS_ObjectValue(o)});
   EXPECT_EQ(PendingName(), "TypeError");
 }

@@ -104,13 +104,3 @@ TEST_F(ReplaceTest, Templates) {
   };
   for (const Case& c : cases) EXPECT_EQ(Replace(c.tpl, c.groups), c.expected) << c.tpl;
 }
-
-TEST(TextBufferTest, AppendsWithinItsSize) {
-  TextBuffer32K b;
-  b.Append("ab");
-  b.Append('c');
-  EXPECT_STREQ(b.text, "abc");
-  std::string big(40000, 'x');
-  b.Append(big.c_str());
-  EXPECT_EQ(std::string(b.text).size(), 32767u);
-}

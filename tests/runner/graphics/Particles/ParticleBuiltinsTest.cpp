@@ -24,13 +24,10 @@ struct ParticleBuiltins : ParticleTest, BuiltinCalls {
     int32_t Count(const char* name) {
         int32_t index = -1;
         if (!Function_Find(name, &index)) return -99;
-        const char* n = nullptr;
-        TRoutine fn = nullptr;
-        int32_t count = -99;
-        uint8_t flag = 0;
-        Function_Get(index, &n, &fn, &count, &flag);
-        EXPECT_EQ(flag, 1) << name;
-        return count;
+        const FunctionRecord* record = Function_Record(index);
+        if (!record) return -99;
+        EXPECT_EQ(record->flag, 1) << name;
+        return record->argumentCount;
     }
     TRoutine Routine(const char* name) {
         int32_t index = -1;

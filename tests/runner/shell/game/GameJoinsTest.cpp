@@ -9,6 +9,8 @@
 #include "runner/core/Interface/Game_Box.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/core/Code/VM.h"
+#include "runner/core/Code/VM_Debug.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/graphics/Graphics_Draw.h"
@@ -199,6 +201,31 @@ TEST_F(GameJoinsTest, AnErrorReportNamesTheObjectTheEventAndTheCallers) {
   EXPECT_EQ(report.find("Shader"), std::string::npos) << report;
   EXPECT_TRUE(occurred);
   EXPECT_EQ(last, report);
+}
+
+// Bytecode with debug information: the report gives the line and that line of the code's source.
+TEST_F(GameJoinsTest, AnErrorInBytecodeWithDebugInformationShowsItsSourceLine) {
+  const CodeDebugEntry entries[] = {{0, 0}, {8, 9}};  // offset 8 is at character 9, on the second line
+  VMBuffer lines(reinterpret_cast<const uint8_t*>(entries), int32_t(sizeof entries), 0, 0);
+  std::string report, withoutFrame;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Step" || g_Frame != 1) return;
+    VMExec frame;
+    frame.codeName = "zbl_Script_scr_mover";
+    frame.debugInfo = &lines;
+    frame.sourceText = "x = 1;\ny = sqrt(-4);\nz = 2;";
+    frame.current = 12;
+    VMExec* saved = g_CurrentVMFrame;
+    g_CurrentVMFrame = &frame;
+    ShowErrorTrace("something went wrong", false);
+    g_CurrentVMFrame = saved;
+    report = g_ErrorReport.lastError;
+    ShowErrorTrace("something went wrong", false);
+    withoutFrame = g_ErrorReport.lastError;
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_NE(report.find(" (line 2) - y = sqrt(-4);\n"), std::string::npos) << report;
+  EXPECT_EQ(withoutFrame.find("(line 2)"), std::string::npos) << withoutFrame;
 }
 
 TEST_F(GameJoinsTest, TheWindowTakesTheGamesOptionFlags) {
