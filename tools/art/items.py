@@ -280,15 +280,23 @@ def panels():
     save("spr_box_level_name", [panel(270, 22, "i")], PANEL, "ui")
     save("spr_box_portrait", [panel(61, 59), panel(61, 59, lit=True)], PANEL, "ui")
     save("spr_pause", [panel(164, 64)], PANEL, "ui")
-    # title vignette: a soft dark frame with a bright centre, tinted by the game
+    # title vignette: the light round the logo, drawn tinted into the light surface. The light pass
+    # subtracts by source colour and ignores alpha, so the light is in the colour: white over the
+    # logo's middle, falling off with its alpha to black at a rounded-box edge.
+    vkeys = [chr(c) for c in range(33, 127) if chr(c) not in "#."]
+    vlevels = 40
+
     def vig(x, y):
         dx, dy = (x - 117.5) / 118.0, (y - 51.5) / 52.0
-        d = max(abs(dx), abs(dy))
-        if d < 0.7:
-            return None
-        lvl = min(9, int((d - 0.7) / 0.3 * 10))
-        return "0123456789"[lvl]
-    vpal = {str(i): "#000000%02x" % int(20 + i * 22) for i in range(10)}
+        d = (dx ** 4 + dy ** 4) ** 0.25
+        t = min(1.0, max(0.0, (d - 0.35) / 0.65))
+        a = 1 - t * t * (3 - 2 * t)
+        lvl = int(a * (vlevels - 1) + 0.5)
+        return vkeys[lvl] if lvl > 0 else None
+    vpal = {}
+    for i in range(1, vlevels):
+        v = int(255 * i / (vlevels - 1))
+        vpal[vkeys[i]] = "#%02x%02x%02x%02x" % (v, v, v, v)
     save("spr_titlevignette", [fill(236, 104, vig)], vpal, "ui")
 
     def over(x, y):

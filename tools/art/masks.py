@@ -70,7 +70,10 @@ def lights():
     keys = [chr(c) for c in range(33, 127) if chr(c) not in "#."]
 
     def glow(w, h, cx, cy, radius, fn=None):
-        """White light whose alpha falls off from the centre; fn may narrow the shape."""
+        """Light whose colour falls off from the centre, with its alpha; fn may narrow the shape.
+
+        The light pass subtracts by source colour and ignores alpha, so the glow has to be in the colour
+        (white at the centre, black at the edge)."""
         levels = 40
         p = P.Pic(w, h)
         for y in range(h):
@@ -84,7 +87,10 @@ def lights():
                 lvl = int(a * (levels - 1) + 0.5)
                 if lvl > 0:
                     p.px[y][x] = keys[lvl]
-        pal = {keys[i]: "#ffffff%02x" % int(255 * i / (levels - 1)) for i in range(1, levels)}
+        pal = {}
+        for i in range(1, levels):
+            v = int(255 * i / (levels - 1))
+            pal[keys[i]] = "#%02x%02x%02x%02x" % (v, v, v, v)
         return p, pal
     p, pal = glow(300, 300, 149.5, 149.5, 150)
     save("spr_megadark", [p], pal, "lights")
