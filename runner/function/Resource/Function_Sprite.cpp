@@ -9,6 +9,7 @@
 #include "runner/function/Resource/Function_Resource.h"
 #include "runner/function/Resource/Resource_Internal.h"
 #include "runner/function/Resource/Resource_Pixels.h"
+#include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
@@ -200,10 +201,11 @@ void F_SpriteSave(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
   if (s->kind != 0) return ReportError("sprite_save: not supported for vector sprites");
   int32_t frame = Arg_GetInt32(args, argc, 1);
   const char* file = Arg_GetString(args, argc, 2);
-  const CBitmap32* bitmap =
-      frame >= 0 && frame < s->frameCount && size_t(frame) < s->frames.size() ? s->frames[size_t(frame)].get() : nullptr;
-  if (!bitmap) return DebugLine("sprite_save() failed - no bitmap data available\n");
-  if (file) SavePng(file, *bitmap);
+  std::unique_ptr<TBitmap> copy(frame < s->frameCount ? s->GetFrameImage(frame) : nullptr);
+  if (!copy) return DebugLine("sprite_save() failed - no bitmap data available\n");
+  const uint8_t* rgba = copy->Lock(0, nullptr, nullptr);
+  if (rgba && file) write_png_file(file, rgba, copy->GetWidth(), copy->GetHeight());
+  copy->Unlock();
 }
 
 void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
