@@ -9,16 +9,8 @@
 #include <vector>
 
 #include "runner/assets/Asset_Chunks.h"
-#include "runner/assets/Background_Main.h"
-#include "runner/assets/Font_Main.h"
-#include "runner/assets/Object_Main.h"
 #include "runner/assets/Option_Main.h"
-#include "runner/assets/Path_Main.h"
-#include "runner/assets/Room_Table.h"
 #include "runner/assets/Runner_Form.h"
-#include "runner/assets/Script_Main.h"
-#include "runner/assets/Sprite_Main.h"
-#include "runner/assets/TimeLine_Main.h"
 
 
 namespace {
@@ -329,26 +321,6 @@ const RValue* Code_Constant_Find(const char* name) {
 bool Code_Constant_Lookup(const char* name, RValue* out) {
   *out = RValue_Real(-1);
   if (!name) return false;
-  auto soundFind = [](const char* n) {
-    const auto& r = SoundChunk_Records();
-    for (size_t i = 0; i < r.size(); ++i)
-      if (r[i].name && std::strcmp(r[i].name, n) == 0) return int32_t(i);
-    return -1;
-  };
-  auto shaderFind = [](const char* n) {
-    const auto& r = ShaderChunk_Records();
-    for (size_t i = 0; i < r.size(); ++i)
-      if (r[i].name && std::strcmp(r[i].name, n) == 0) return int32_t(i);
-    return -1;
-  };
-  int32_t found[] = {Sprite_Find(name), soundFind(name), Object_Find(name), soundFind(name),
-                     Background_Find(name), Path_Find(name), Font_Find(name), TimeLine_Find(name),
-                     Script_Find(name), Room_Find(name), shaderFind(name)};
-  for (int32_t f : found)
-    if (f >= 0) {
-      *out = RValue_Real(f);
-      return true;
-    }
   for (size_t i = s_Names.size(); i-- > 0;)
     if (s_Names[i] == name) {
       RValue::CopyConstruct(out, s_Values[i]);

@@ -18,7 +18,7 @@ bool Code_Constant_Prepare();
 bool Code_Constant_ValidName(const char* text);
 // Newest definition first, letters compared without regard to case; null when none.
 const RValue* Code_Constant_Find(const char* name);
-// Asset names first (their index), then the table (exact case); the out value starts as -1.
+// Newest definition first, exact case; the out value starts as -1 and stays so when none.
 bool Code_Constant_Lookup(const char* name, RValue* out);
 int32_t Code_Constant_Count();
 // Entry i of the table in the order of adding (false when there is none).

@@ -18,6 +18,9 @@
 #include "runner/core/javascript/JS_Function.h"
 #include "runner/core/javascript/JS_Object.h"
 #include "runner/function/Resource/Resource_Internal.h"
+#include "runner/graphics/Graphics_Shader.h"
+#include "runner/sound/AudioSystem.h"
+#include "runner/sound/Sound_Main.h"
 
 namespace resource {
 namespace {
@@ -72,19 +75,8 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int32_t 
   for (RValue& s : slots) Cell_Release(&s);
 }
 
-int32_t SoundFind(const char* name) {
-  const auto& r = SoundChunk_Records();
-  for (size_t i = 0; i < r.size(); ++i)
-    if (r[i].name && std::strcmp(r[i].name, name) == 0) return int32_t(i);
-  return -1;
-}
-
-int32_t ShaderFind(const char* name) {
-  const auto& r = ShaderChunk_Records();
-  for (size_t i = 0; i < r.size(); ++i)
-    if (r[i].name && std::strcmp(r[i].name, name) == 0) return int32_t(i);
-  return -1;
-}
+int32_t SoundFind(const char* name) { return Sound_Find(name); }
+int32_t AudioFind(const char* name) { return Audio_Find(name); }
 
 // Kinds of asset_get_type, asked in this order; the first table that knows the name wins.
 int32_t AssetType(const char* name) {
@@ -93,18 +85,31 @@ int32_t AssetType(const char* name) {
     int32_t kind;
   };
   static const Table kTables[] = {
-      {Object_Find, 0},     {Sprite_Find, 1}, {SoundFind, 2}, {Background_Find, 4}, {Path_Find, 5},
-      {Font_Find, 7},       {TimeLine_Find, 8}, {Script_Find, 6}, {Room_Find, 3},   {ShaderFind, 10},
+      {Object_Find, 0},  {Sprite_Find, 1},   {SoundFind, 2},   {AudioFind, 2}, {Background_Find, 4}, {Path_Find, 5},
+      {Font_Find, 7},    {TimeLine_Find, 8}, {Script_Find, 6}, {Room_Find, 3}, {Shader_Find, 10},
   };
   for (const Table& t : kTables)
     if (t.find(name) >= 0) return t.kind;
   return -1;
 }
 
+// asset_get_index: the first asset table that knows the name, in this order, else a named constant.
 void F_AssetGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  static int32_t (*const kFinders[])(const char*) = {
+      Sprite_Find, SoundFind, Object_Find, AudioFind,   Background_Find, Path_Find,
+      Font_Find,   TimeLine_Find, Script_Find, Room_Find, Shader_Find,
+  };
   const char* name = Arg_GetString(args, argc, 0);
   RValue found = RValue_Real(-1);
-  Code_Constant_Lookup(name, &found);
+  bool asset = false;
+  for (auto find : kFinders) {
+    if (!name || asset) break;
+    if (int32_t index = find(name); index >= 0) {
+      found = RValue_Real(index);
+      asset = true;
+    }
+  }
+  if (name && !asset) Code_Constant_Lookup(name, &found);
   RValue_Clear(&result);
   result = found;
 }

@@ -1,5 +1,7 @@
 // script_execute with arguments, results and errors; the script queries; asset lookup by name.
 #include "runner/assets/Font_Main.h"
+#include "runner/sound/AudioSystem.h"
+#include "runner/sound/Sound_Main.h"
 #include "tests/runner/function/Resource/ResourceFixture.h"
 
 namespace restest {
@@ -103,6 +105,11 @@ TEST_F(ScriptBuiltins, ScriptQueries) {
 
 TEST_F(ScriptBuiltins, AssetsFoundByName) {
   Code_Constant_AddReal("only_a_constant", 42);
+  // Sounds are found in the sound table the start-up fills from the data's records.
+  std::vector<AudioSoundEntry> sounds(1);
+  sounds[0].present = true;
+  sounds[0].assetName = "snd_jump";
+  Sound_Init(sounds);
   int32_t font = Font_AddSprite(Sprite_Find("spr_block"), 32, true, 1);
   ASSERT_GE(font, 0);
   std::string fontName = Font_Name(font);
@@ -122,6 +129,7 @@ TEST_F(ScriptBuiltins, AssetsFoundByName) {
     EXPECT_EQ(Real("asset_get_index", {Str(c.name.c_str())}), c.index) << c.name;
     EXPECT_EQ(Real("asset_get_type", {Str(c.name.c_str())}), c.type) << c.name;
   }
+  Sound_Shutdown();
   EXPECT_TRUE(Errors().empty());
 }
 

@@ -27,6 +27,16 @@ TEST_F(GameResourcesTest, GameCodeMakesAndQueriesResources) {
   game.objects.push_back(box);
   game.sprites.back().yo = 3;
   game.scripts.push_back({"scr_sum", game.CodeIndex("zbl_Script_scr_sum")});
+  // Sounds and shaders are found in the tables the start-up fills, not in the data's records.
+  for (const char* name : {"snd_first", "snd_second"}) {
+    zbb::Sound sound;
+    sound.name = name;
+    game.sounds.push_back(sound);
+  }
+  zbb::Shader shader;
+  shader.name = "sha_tint";
+  for (std::string& text : shader.sources) text = "// text";
+  game.shaders.push_back(shader);
   Write();
   (*code)[size_t(game.CodeIndex("zbl_Script_scr_sum"))].script = ScrSum;
   std::map<std::string, double> seen;
@@ -48,6 +58,10 @@ TEST_F(GameResourcesTest, GameCodeMakesAndQueriesResources) {
     seen["box"] = box;
     seen["box yoffset"] = CallReal(self, "sprite_get_yoffset", {RValue_Real(box)});
     seen["box type"] = CallReal(self, "asset_get_type", {Text("obj_box")});
+    for (const char* name : {"snd_second", "sha_tint", "no_such_asset"}) {
+      seen[std::string(name) + " index"] = CallReal(self, "asset_get_index", {Text(name)});
+      seen[std::string(name) + " type"] = CallReal(self, "asset_get_type", {Text(name)});
+    }
     seen["sum"] = CallReal(self, "script_execute", {RValue_Real(CallReal(self, "asset_get_index", {Text("scr_sum")})),
                                                RValue_Real(2), RValue_Real(5)});
   };
@@ -61,6 +75,12 @@ TEST_F(GameResourcesTest, GameCodeMakesAndQueriesResources) {
   EXPECT_EQ(seen["box"], 0);
   EXPECT_EQ(seen["box yoffset"], 3);
   EXPECT_EQ(seen["box type"], 0);
+  EXPECT_EQ(seen["snd_second index"], 1);
+  EXPECT_EQ(seen["snd_second type"], 2);
+  EXPECT_EQ(seen["sha_tint index"], 0);
+  EXPECT_EQ(seen["sha_tint type"], 10);
+  EXPECT_EQ(seen["no_such_asset index"], -1);
+  EXPECT_EQ(seen["no_such_asset type"], -1);
   EXPECT_EQ(seen["sum"], 7);
   // Changed sprites renew the boxes of the instances drawn with them.
   EXPECT_NE(g_AssetServices.refreshInstanceBBoxes, nullptr);
