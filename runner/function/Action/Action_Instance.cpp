@@ -17,6 +17,7 @@
 #include "runner/function/Function_Services.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/graphics/Graphics_Frame.h"
+#include "runner/graphics_api/ColourConvert.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
@@ -33,9 +34,7 @@ constexpr int32_t kEventCreate = 0, kEventPreCreate = 14;
 // motion when asked, then runs its Pre-Create and Create events.
 void CreateAt(CInstance* self, int32_t object, float x, float y, const float* speedDirection) {
   if (!Object_Exists(object)) {
-    char text[256];
-    std::snprintf(text, sizeof text, "Creating instance for non-existing object: %d", object);
-    Report(text);
+    Report(IntToString("Creating instance for non-existing object: ", object));
     return;
   }
   if (self && Relative()) {

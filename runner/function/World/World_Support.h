@@ -6,6 +6,7 @@
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/RValue.h"
+#include "runner/graphics_api/ColourConvert.h"
 
 namespace world {
 
@@ -19,9 +20,7 @@ inline void SetBool(RValue& r, bool v) {
 }
 // A not-fatal error: the text followed by a number, through the error report.
 inline void ReportNumber(const char* text, int32_t n) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "%s%d", text, n);
-  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(buffer, 0);
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(IntToString(text, n), 0);
 }
 
 constexpr int32_t kSelf = -1, kOther = -2, kAll = -3, kNoone = -4;
