@@ -122,6 +122,7 @@ bool GR_D3D_CreateDevice(void*, int width, int height, uint32_t flags) {
         d.oneBufferPerBatch = true;
         GR_LogDebug("Switching to manual clears\n");
     }
+    d.adapter = g_GRWindow.bestAdapter ? g_GRWindow.bestAdapter(width, height) : 0;
     if (flags & 1) DesktopSize(&width, &height);
     width = std::max(width, 1);
     height = std::max(height, 1);

@@ -46,6 +46,7 @@ struct GRWindowHooks {
     std::function<void()> freeFrozenBuffers;     // frozen script vertex buffers
     std::function<void()> clearTextureTable;     // the texture table, cleared at start-up
     std::function<uint32_t(int display)> adapterMemory;  // video memory in bytes; 0 or unset: unknown
+    std::function<uint32_t(int width, int height)> bestAdapter;  // adapter of the display mode that best fits
     std::function<void(const zb::gfx::FrameView& frame)> present;  // shows a presented frame in the window
     // The debug and output consoles (unset: output lines to stderr, debug lines dropped).
     std::function<void(GRConsole console, const char* text)> log;
@@ -71,6 +72,7 @@ struct GRDisplay {
     uint32_t multisampleMask = 0;
     int requestedMultisample = 0;
     bool vsync = false;
+    uint32_t adapter = 0;  // the device's adapter
     bool fullscreenWanted = false;
     bool fullscreenNow = false;
     bool keepPosition = false;

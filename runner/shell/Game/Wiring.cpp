@@ -876,6 +876,12 @@ void WireGraphics() {
     if (zb::window::HasWindow()) Window_PresentBackBuffer(f.pixels, f.pitch, f.width, f.height);
   };
   g_GRWindow.wadContains = Wad_ContainsPointer;
+  g_GRWindow.bestAdapter = [](int width, int height) -> uint32_t {
+    std::vector<zb::window::AdapterInfo> adapters = zb::window::EnumerateAdapters();
+    if (adapters.empty()) return 0;
+    const zb::window::DisplayModeEntry* mode = zb::window::FindDisplayMode(adapters[0].modes, width, height);
+    return mode ? mode->adapter : 0;
+  };
   g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
   g_AssetServices.textureKeepWord = GR_Texture_KeepWord;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
