@@ -225,7 +225,7 @@ uint32_t ReadPixelAt(float x, float y) {
     if (!block) return 0;
     uint32_t p = block[0];
     GR_FreePixelBlock(block);
-    return (p & 0xFF00FF00u) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
+    return Colour_SwapRedBlue(p);
 }
 
 GR_BUILTIN(F_DrawGetPixelExt) { GR_UNUSED; SetReal(result, double(ReadPixelAt(F(args, argc, 0), F(args, argc, 1)))); }
