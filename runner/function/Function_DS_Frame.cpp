@@ -1,6 +1,5 @@
 // The common data-structure built-ins, registration, marking, freeing and the queue entry points.
 #include <cmath>
-#include <cstdarg>
 
 #include "runner/assets/Async_Events.h"
 #include "runner/function/Function_DS_Internal.h"
@@ -44,6 +43,15 @@ void MarkTable(const DsTable<T>& table, uint32_t* bitmap, int32_t entries) {
     if (table.slots[i]) table.slots[i]->MarkObjects(bitmap, entries);
 }
 
+// A table as its getter gives it.
+template <class T>
+void MarkTable(T** (*table)(int32_t*), uint32_t* bitmap, int32_t entries) {
+  int32_t count = 0;
+  T** slots = table(&count);
+  for (int32_t i = 0; i < count; ++i)
+    if (slots[i]) slots[i]->MarkObjects(bitmap, entries);
+}
+
 template <class T>
 void DeleteAll(DsTable<T>& table) {
   for (int32_t i = 0; i < table.count; ++i) {
@@ -57,10 +65,10 @@ void DataStructures_MarkObjects(uint32_t* bitmap, int32_t entryCount) {
   DsMutexLock lock;
   MarkTable(g_DsMaps, bitmap, entryCount);
   MarkTable(g_DsLists, bitmap, entryCount);
-  MarkTable(g_DsStacks, bitmap, entryCount);
-  MarkTable(g_DsQueues, bitmap, entryCount);
-  MarkTable(g_DsGrids, bitmap, entryCount);
-  MarkTable(g_DsPriorities, bitmap, entryCount);
+  MarkTable(DsStack_GetTable, bitmap, entryCount);
+  MarkTable(DsQueue_GetTable, bitmap, entryCount);
+  MarkTable(DsGrid_GetTable, bitmap, entryCount);
+  MarkTable(DsPriority_GetTable, bitmap, entryCount);
 }
 
 void DataStructures_FreeAll() {
@@ -98,24 +106,6 @@ void DsQueue_Dequeue(int32_t queue, RValue* out) {
   CDS_Queue* q = g_DsQueues.Get(queue);
   if (!q) return;
   if (RValue* v = q->Dequeue()) out->CopyFrom(*v);
-}
-
-void DsQueue_Enqueue(int32_t queue, int32_t n, ...) {
-  CDS_Queue* q = g_DsQueues.Get(queue);
-  if (!q) return;
-  va_list list;
-  va_start(list, n);
-  for (int32_t i = 0; i < n; ++i) {
-    double number = va_arg(list, double);
-    void* pointer = va_arg(list, void*);
-    RValue v = RValue_Real(number);
-    if (pointer) {
-      v.kind = VALUE_PTR;
-      v.ptr = pointer;
-    }
-    q->Enqueue(v);
-  }
-  va_end(list);
 }
 
 // ---------------------------------------------------------------- table access

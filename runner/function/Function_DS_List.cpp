@@ -4,7 +4,11 @@
 
 int32_t DsList_AllocIndex() { return g_DsLists.Alloc(); }
 
-int32_t DsList_Create() { return g_DsLists.Add(new CDS_List()); }
+int32_t DsList_Create() {
+  int32_t index = DsList_AllocIndex();
+  g_DsLists.slots[index] = new CDS_List();
+  return index;
+}
 
 DS_FN(ds_list_create) {
   DS_UNUSED;

@@ -38,16 +38,23 @@ int32_t DsMap_AllocIndex() {
   return g_DsMaps.Alloc();
 }
 
-int32_t DsMap_Create() {
+namespace {
+// A new map in the first free slot; its index.
+int32_t StoreMap(CDS_Map* m) {
   DsMutexLock lock;
-  return g_DsMaps.Add(new CDS_Map());
+  int32_t index = DsMap_AllocIndex();
+  g_DsMaps.slots[index] = m;
+  return index;
 }
+}  // namespace
+
+int32_t DsMap_Create() { return StoreMap(new CDS_Map()); }
 
 DS_FN(ds_map_create) {
   DS_UNUSED;
   DsMutexLock lock;
   int32_t buckets = argc == 1 ? BucketCount(Arg_GetInt32(args, argc, 0)) : 256;
-  Ds_SetReal(result, g_DsMaps.Add(new CDS_Map(buckets)));
+  Ds_SetReal(result, StoreMap(new CDS_Map(buckets)));
 }
 
 void DsMap_Destroy(int32_t map) {
@@ -255,8 +262,7 @@ int32_t DsMap_CreateFromPairs(int32_t n, ...) {
     RValue_Clear(&v);
   }
   va_end(list);
-  DsMutexLock lock;
-  return g_DsMaps.Add(m);
+  return StoreMap(m);
 }
 
 namespace {
@@ -271,18 +277,6 @@ CDS_Map* MapInTable(int32_t map) {
   return map >= 0 && map < g_DsMaps.capacity ? g_DsMaps.slots[map] : nullptr;
 }
 }  // namespace
-
-bool DsMap_TryAddReal(int32_t map, const char* key, double value) {
-  if (!key) return false;
-  CDS_Map* m;
-  {
-    DsMutexLock lock;
-    m = MapInTable(map);
-  }
-  if (!m) return false;
-  AddPair(m, key, RValue_Real(value));
-  return true;
-}
 
 bool DsMap_PutReal(int32_t map, const char* key, double value) {
   DsMutexLock lock;
@@ -319,7 +313,6 @@ void AddToMap(int32_t map, const char* key, const RValue& value) {
 }
 }  // namespace
 
-void DsMap_AddInt(int32_t map, const char* key, int32_t value) { AddToMap(map, key, RValue_Real(value)); }
 void DsMap_AddReal(int32_t map, const char* key, double value) { AddToMap(map, key, RValue_Real(value)); }
 void DsMap_AddInt64(int32_t map, const char* key, int64_t value) { AddToMap(map, key, RValue_Int64(value)); }
 

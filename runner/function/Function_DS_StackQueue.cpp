@@ -78,9 +78,17 @@ DS_FN(ds_queue_destroy) {
   delete q;
 }
 
+// The queue index of the first argument, or -1 after the missing-structure report.
+int32_t QueueArg(RValue* args, int32_t argc) {
+  int32_t index = argc > 0 ? Arg_GetInt32(args, argc, 0) : -1;
+  if (g_DsQueues.Valid(index)) return index;
+  Ds_ReportMissing();
+  return -1;
+}
+
 DS_FN(ds_queue_clear) {
   DS_UNUSED;
-  if (CDS_Queue* q = Ds_Arg(g_DsQueues, args, argc, 0)) q->Clear();
+  if (int32_t q = QueueArg(args, argc); q >= 0) DsQueue_Clear(q);
 }
 
 DS_FN(ds_queue_copy) {
@@ -92,7 +100,7 @@ DS_FN(ds_queue_copy) {
 
 DS_FN(ds_queue_size) {
   DS_UNUSED;
-  if (CDS_Queue* q = Ds_Arg(g_DsQueues, args, argc, 0)) Ds_SetReal(result, q->Size());
+  if (int32_t q = QueueArg(args, argc); q >= 0) Ds_SetReal(result, DsQueue_Size(q));
 }
 
 DS_FN(ds_queue_empty) {
@@ -110,9 +118,7 @@ DS_FN(ds_queue_enqueue) {
 
 DS_FN(ds_queue_dequeue) {
   DS_UNUSED;
-  CDS_Queue* q = Ds_Arg(g_DsQueues, args, argc, 0);
-  if (!q) return;
-  if (RValue* v = q->Dequeue()) result.CopyFrom(*v);
+  if (int32_t q = QueueArg(args, argc); q >= 0) DsQueue_Dequeue(q, &result);
 }
 
 DS_FN(ds_queue_head) {

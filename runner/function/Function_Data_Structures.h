@@ -48,14 +48,12 @@ void DsGrid_Destroy(int32_t index);
 // Maps. Text may be null in the pair groups: the double is stored instead.
 // DsMap_CreateFromPairs(n, then n groups of const char* key, double, const char* text).
 int32_t DsMap_CreateFromPairs(int32_t n, ...);
-bool DsMap_TryAddReal(int32_t map, const char* key, double value);
 bool DsMap_PutReal(int32_t map, const char* key, double value);
 bool DsMap_PutString(int32_t map, const char* key, const char* value);
 bool DsMap_AddValue(int32_t map, const RValue* key, const RValue* value);
 int32_t DsMap_Create();
 void DsMap_Clear(int32_t map);
 void DsMap_Destroy(int32_t map);
-void DsMap_AddInt(int32_t map, const char* key, int32_t value);
 void DsMap_AddReal(int32_t map, const char* key, double value);
 void DsMap_AddInt64(int32_t map, const char* key, int64_t value);
 void DsMap_AddString(int32_t map, const char* key, const char* value);
@@ -67,9 +65,8 @@ void DsList_Clear(int32_t list);
 void DsList_AddInt64(int32_t list, int64_t value);
 void DsList_AddMap(int32_t list, int32_t map);
 
-// Queues. DsQueue_Enqueue(queue, n, then n groups of double, void* pointer or null).
+// Queues.
 int32_t DsQueue_Create();
 void DsQueue_Clear(int32_t queue);
 int32_t DsQueue_Size(int32_t queue);
 void DsQueue_Dequeue(int32_t queue, RValue* out);
-void DsQueue_Enqueue(int32_t queue, int32_t n, ...);

@@ -26,6 +26,7 @@
 #include "runner/graphics_api/Transforms.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Support/Support_Convert.h"
+#include "runner/graphics_api/ColourConvert.h"
 
 uint32_t g_GR_WindowColour = 0;
 
@@ -77,7 +78,6 @@ CLayer* FindLayer(LayerList* list, int32_t id) {
 }
 
 // Script colour with its red and blue bytes exchanged (both directions).
-int32_t SwapRB(uint32_t c) { return int32_t((c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu)); }
 
 bool BoxMeetsView(float x, float y, float w, float h, float xs, float ys, const GRViewRect& v) {
     float x0 = x, x1 = x + w * xs, y0 = y, y1 = y + h * ys;
@@ -252,7 +252,7 @@ void GR_Layer_DrawTile(const GRViewRect& view, const CLayer* layer, const CLayer
     CSprite* s = Sprite_Data(e->spriteIndex);
     if (!s || !BoxMeetsView(e->x, e->y, float(e->width), float(e->height), e->xscale, e->yscale, view)) return;
     Sprite_DrawPart(s, 0, float(e->left), float(e->top), float(e->width), float(e->height), e->x + layer->x,
-                    e->y + layer->y, e->xscale, e->yscale, SwapRB(e->blend) & 0xFFFFFF, e->alpha);
+                    e->y + layer->y, e->xscale, e->yscale, int32_t(Colour_SwapRedBlue(e->blend) & 0xFFFFFF), e->alpha);
 }
 
 void GR_Layer_DrawAll(CRoom* room, const GRViewRect& view) {
@@ -297,8 +297,7 @@ void GR_Draw_Instance(CInstance* inst) {
         Sprite_DrawSimple(s, Real_ToInt32Clamped(std::floor(inst->imageIndex)), inst->x, inst->y);
         return;
     }
-    uint32_t b = inst->imageBlend;
-    int32_t colour = int32_t((b & 0xFF00FF00u) | (b & 0xFF) << 16 | (b >> 16 & 0xFF));
+    int32_t colour = int32_t(Colour_SwapRedBlue(inst->imageBlend));
     Sprite_Draw(s, Real_ToInt32Clamped(inst->imageIndex), inst->x, inst->y, inst->imageXScale, inst->imageYScale,
                 inst->imageAngle, colour, inst->imageAlpha);
 }

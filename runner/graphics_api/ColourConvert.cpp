@@ -207,3 +207,23 @@ const char* IntToString(const char* text, int number) {
     buffer += std::to_string(number);
     return buffer.c_str();
 }
+
+uint32_t Colour_SwapRedBlue(uint32_t c) {
+    return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+}
+
+void Pixels_SetOpaque(void* pixels, int32_t width, int32_t height) {
+    if (width < 1 || height < 1) return;
+    uint8_t* p = static_cast<uint8_t*>(pixels);
+    for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) p[i * 4 + 3] = 255;
+}
+
+void Pixels_SwapRedBlue(void* pixels, int32_t width, int32_t height) {
+    if (width < 1 || height < 1) return;
+    uint8_t* p = static_cast<uint8_t*>(pixels);
+    for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) {
+        uint8_t t = p[i * 4];
+        p[i * 4] = p[i * 4 + 2];
+        p[i * 4 + 2] = t;
+    }
+}

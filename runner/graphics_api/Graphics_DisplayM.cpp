@@ -433,7 +433,7 @@ uint32_t GR_D3D_GetPixel(int x, int y) {
     if (!px) return 0;
     uint32_t p = px[0];
     GR_FreePixelBlock(px);
-    return (p & 0xFF00FF00u) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
+    return Colour_SwapRedBlue(p);
 }
 
 bool GR_D3D_ShadersSupported() { return g_GfxDevice != nullptr; }

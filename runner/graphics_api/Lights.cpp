@@ -6,6 +6,7 @@
 
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/graphics_api/Transforms.h"
+#include "runner/graphics_api/ColourConvert.h"
 
 GRLightTable g_Lights;
 
@@ -40,8 +41,7 @@ void GR_Light_DefineAmbient(int32_t colour) {
     for (int k = 0; k < 4; ++k) m.diffuse[k] = m.ambient[k] = m.specular[k] = 1.0f;
     m.power = 1.0f;
     g_GfxDevice->SetMaterial(m);
-    uint32_t c = uint32_t(colour);
-    g_GfxDevice->SetRenderState(zb::gfx::RS_AMBIENT, (c & 0xFF00FF00u) | (c & 0xFF) << 16 | (c >> 16 & 0xFF));
+    g_GfxDevice->SetRenderState(zb::gfx::RS_AMBIENT, Colour_SwapRedBlue(uint32_t(colour)));
 }
 
 void GR_Light_DefineDirection(int index, float dx, float dy, float dz, int32_t colour) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 struct CInstance;
@@ -37,6 +38,9 @@ struct BuiltinHooks {
   void (*setErrorOccurred)(bool flag);
   std::string (*errorLast)();
   void (*setErrorLast)(const char* text);
+  // Date built-ins: the current time broken down in their time zone (the current_ variables); without it
+  // the platform's local calendar.
+  bool (*currentTm)(std::tm* out);
 };
 
 // The layer system (version-2 runtime); null entries do nothing.

@@ -285,6 +285,12 @@ bool InstanceIdGet(CInstance*, int32_t i, RValue* o) {
 int64_t NowMicros() { return TimeNowMicros(); }
 
 double DatePart(int which) {
+  std::tm tm{};
+  if (g_RoomModuleServices.builtins.currentTm) {
+    g_RoomModuleServices.builtins.currentTm(&tm);
+    const int parts[] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return parts[which];
+  }
   const zb::sys::CalendarTime t = zb::sys::CalendarNow();
   switch (which) {
     case 0: return t.year;

@@ -18,6 +18,7 @@
 #include "runner/graphics_api/Transforms.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
+#include "runner/graphics_api/ColourConvert.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -67,9 +68,6 @@ using V16 = BatchVertex16;
 using V24 = BatchVertex24;
 
 uint64_t Now() { return uint64_t(g_DebugOverlayHooks.now ? g_DebugOverlayHooks.now() : TimeNowMicros()); }
-
-// 0xAABBGGRR to the device's 0xAARRGGBB and back.
-uint32_t SwapRedBlue(uint32_t c) { return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
 
 bool CanDraw() { return g_GfxDevice != nullptr && s_InScreenSpace; }
 
@@ -266,7 +264,7 @@ int DebugOverlay_DrawText(float x, float y, float sx, float sy, uint32_t colour,
   if (!text) return 0;
   const size_t n = TextLength(text, maxChars);
   const float x0 = std::trunc(x), top = std::trunc(y);
-  const uint32_t c = SwapRedBlue(colour);
+  const uint32_t c = Colour_SwapRedBlue(colour);
   // A long text goes in pieces, so no allocation asks the batcher for more than it holds.
   constexpr size_t kPiece = 1024;
   float pen = x0;
@@ -355,7 +353,7 @@ void DebugOverlay_DrawTimingBars() {
       const TimingMark& m = s_Marks[i];
       const float x0 = float(int64_t(m.start - s_FrameStart)) / kBarSpanMicros * w;
       const float x1 = float(int64_t(m.end - s_FrameStart)) / kBarSpanMicros * w;
-      const uint32_t c = SwapRedBlue(m.colour);
+      const uint32_t c = Colour_SwapRedBlue(m.colour);
       V16* q = v + size_t(i) * 6;
       q[0] = {x0, 10, 0.5f, c};
       q[1] = {x1, 10, 0.5f, c};

@@ -45,6 +45,3 @@ float Math_PointDirection(float x1, float y1, float x2, float y2);
 float Math_LengthdirX(float length, float direction);
 float Math_LengthdirY(float length, float direction);
 float Math_FloorF(float x);
-uint32_t Colour_SwapRedBlue(uint32_t colour);
-void Pixels_SetOpaque(void* pixels, int32_t width, int32_t height);
-void Pixels_SwapRedBlue(void* pixels, int32_t width, int32_t height);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
@@ -42,8 +43,7 @@ float ToDegrees(float radians) { return float(double(radians) * 180.0 / kPi); }
 // ---------------------------------------------------------------- random numbers
 
 void F_Random(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
-  double n = Arg_GetReal(args, argc, 0);
-  SetReal(result, Random_Real(1.0) * n);
+  SetReal(result, Random_Scaled(Arg_GetReal(args, argc, 0)));
 }
 
 void F_RandomRange(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
@@ -95,14 +95,15 @@ void F_Randomize(RValue& result, CInstance*, CInstance*, int32_t, RValue*) {
   SetReal(result, double(seed));
 }
 
+// The arguments as the pointer array the typed entries take.
+std::vector<RValue*> Pointers(int32_t argc, RValue* args) {
+  std::vector<RValue*> values(size_t(argc > 0 ? argc : 0));
+  for (int32_t i = 0; i < argc; ++i) values[size_t(i)] = &args[i];
+  return values;
+}
+
 void F_Choose(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
-  if (argc <= 0) {
-    SetReal(result, 0);
-    return;
-  }
-  int32_t i = int32_t(Random_UInt(argc));
-  if (i > argc - 1) i = argc - 1;
-  result.CopyFrom(args[i]);
+  Random_Choose(result, argc, Pointers(argc, args).data());
 }
 
 // ---------------------------------------------------------------- rounding and powers
@@ -113,7 +114,6 @@ void F_Unary(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 }
 
 double Round(double x) { return double(std::llrint(x)); }
-double Sign(double x) { return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0); }
 double Frac(double x) {
   double whole;
   return std::modf(x, &whole);
@@ -125,7 +125,6 @@ double Log10(double x) { return std::log10(x); }
 double Log2(double x) { return std::log(x) / std::log(2.0); }
 double Floor(double x) { return std::floor(x); }
 double Ceil(double x) { return std::ceil(x); }
-double DegToRad(double d) { return d * kPi / 180.0; }
 double RadToDeg(double r) { return r * 180.0 / kPi; }
 
 void F_Sqrt(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
@@ -203,43 +202,27 @@ void F_Arctan2(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* arg
 
 // ---------------------------------------------------------------- aggregates
 
-// The index of the argument whose number wins against every earlier best (the first among
-// equals); number(i) reads argument i.
-template <typename Number>
-int32_t Pick(int32_t count, bool smallest, Number number) {
-  int32_t best = 0;
-  double bestValue = number(0);
-  for (int32_t i = 1; i < count; ++i) {
-    double v = number(i);
-    if (smallest ? v < bestValue : v > bestValue) best = i, bestValue = v;
-  }
-  return best;
-}
-
+// The value whose number wins against every earlier best (the first among equals), copied.
 void PickValue(RValue& result, int32_t count, RValue** values, bool smallest) {
   if (count <= 0) {
     SetReal(result, 0);
     return;
   }
-  int32_t best = Pick(count, smallest, [values](int32_t i) { return Arg_GetReal(values[i], 1, 0); });
+  int32_t best = 0;
+  double bestValue = Arg_GetReal(values[0], 1, 0);
+  for (int32_t i = 1; i < count; ++i) {
+    double v = Arg_GetReal(values[i], 1, 0);
+    if (smallest ? v < bestValue : v > bestValue) best = i, bestValue = v;
+  }
   result.CopyFrom(*values[best]);
 }
 
-void PickArgument(RValue& result, int32_t argc, RValue* args, bool smallest) {
-  if (argc <= 0) {
-    SetReal(result, 0);
-    return;
-  }
-  int32_t best = Pick(argc, smallest, [args, argc](int32_t i) { return Arg_GetReal(args, argc, i); });
-  result.CopyFrom(args[best]);
-}
-
 void F_Min(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
-  PickArgument(result, argc, args, true);
+  Math_Min(result, argc, Pointers(argc, args).data());
 }
 
 void F_Max(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
-  PickArgument(result, argc, args, false);
+  Math_Max(result, argc, Pointers(argc, args).data());
 }
 
 void F_Mean(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
@@ -404,7 +387,7 @@ double Math_Cos(double radians) {
   double c = std::cos(radians);
   return std::fabs(c) < 1e-5 ? 0.0 : c;
 }
-double Math_DegToRad(double degrees) { return DegToRad(degrees); }
+double Math_DegToRad(double degrees) { return degrees * kPi / 180.0; }
 void Math_Min(RValue& result, int32_t count, RValue** values) { PickValue(result, count, values, true); }
 void Math_Max(RValue& result, int32_t count, RValue** values) { PickValue(result, count, values, false); }
 
@@ -433,26 +416,6 @@ float Math_LengthdirY(float length, float direction) {
 
 float Math_FloorF(float x) { return std::floor(x); }
 
-uint32_t Colour_SwapRedBlue(uint32_t c) {
-  return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-}
-
-void Pixels_SetOpaque(void* pixels, int32_t width, int32_t height) {
-  if (width < 1 || height < 1) return;
-  uint8_t* p = static_cast<uint8_t*>(pixels);
-  for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) p[i * 4 + 3] = 255;
-}
-
-void Pixels_SwapRedBlue(void* pixels, int32_t width, int32_t height) {
-  if (width < 1 || height < 1) return;
-  uint8_t* p = static_cast<uint8_t*>(pixels);
-  for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) {
-    uint8_t t = p[i * 4];
-    p[i * 4] = p[i * 4 + 2];
-    p[i * 4 + 2] = t;
-  }
-}
-
 // ---------------------------------------------------------------- registration
 
 void Function_Maths_Init() {
@@ -471,7 +434,7 @@ void Function_Maths_Init() {
   Function_Add("round", F_Unary<Round>, 1, 0);
   Function_Add("floor", F_Unary<Floor>, 1, 0);
   Function_Add("ceil", F_Unary<Ceil>, 1, 0);
-  Function_Add("sign", F_Unary<Sign>, 1, 0);
+  Function_Add("sign", F_Unary<Math_Sign>, 1, 0);  // the getter reads NaN as 0
   Function_Add("frac", F_Unary<Frac>, 1, 0);
   Function_Add("sqrt", F_Sqrt, 1, 0);
   Function_Add("sqr", F_Unary<Sqr>, 1, 0);
@@ -493,7 +456,7 @@ void Function_Maths_Init() {
   Function_Add("darccos", F_Arccos<true>, 1, 0);
   Function_Add("darctan", F_Arctan<true>, 1, 0);
   Function_Add("darctan2", F_Arctan2<true>, 2, 0);
-  Function_Add("degtorad", F_Unary<DegToRad>, 1, 0);
+  Function_Add("degtorad", F_Unary<Math_DegToRad>, 1, 0);
   Function_Add("radtodeg", F_Unary<RadToDeg>, 1, 0);
   Function_Add("power", F_Power, 2, 0);
   Function_Add("logn", F_Logn, 2, 0);

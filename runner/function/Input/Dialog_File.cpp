@@ -1,8 +1,6 @@
 // File dialogs: logged and answered as cancelled (the window layer has no file dialog).
 #include "runner/function/Input/Dialog_File.h"
 
-#include <cstring>
-
 #include "runner/core/Code/Console.h"
 
 namespace {
@@ -27,14 +25,4 @@ const char* Dialog_GetOpenFileName(const char* filter, const char* defaultName, 
 const char* Dialog_GetSaveFileName(const char* filter, const char* defaultName, const char* initialDir,
                                    const char* title) {
   return Cancelled("Save", filter, defaultName, initialDir, title);
-}
-
-std::string Dialog_DefaultExtension(const char* filter) {
-  if (!filter) return {};
-  const char* bar = std::strchr(filter, '|');
-  if (!bar) return {};
-  const char* dot = std::strchr(bar + 1, '.');
-  if (!dot) return {};
-  const char* end = std::strchr(dot + 1, '|');
-  return end ? std::string(dot + 1, end) : std::string(dot + 1);
 }

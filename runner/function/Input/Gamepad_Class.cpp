@@ -9,25 +9,13 @@
 #include "runner/assets/Async_Events.h"
 #include "runner/core/Code/Console.h"
 #include "runner/function/Function_Data_Structures.h"
+#include "runner/function/Http/Http_Requests.h"
 
 namespace {
 
 std::vector<CGamepad*> s_Slots;
 
 constexpr int32_t kSystemEventSubtype = 75;
-
-// A system event whose map is made when the asynchronous stage takes it, on the main thread.
-struct GamepadEventRequest : HTTP_REQ_CONTEXT {
-  std::string type;
-  int32_t slot = -1;
-};
-
-int32_t MakeEventMap(HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
-  auto* e = static_cast<GamepadEventRequest*>(request);
-  *mapId = DsMap_CreateFromPairs(2, "event_type", 0.0, e->type.c_str(), "pad_index", double(e->slot),
-                                 static_cast<const char*>(nullptr));
-  return kSystemEventSubtype;
-}
 
 bool InRange(int32_t index, const std::vector<float>& array, int32_t count) {
   return index >= 0 && index < count && size_t(index) < array.size();
@@ -38,26 +26,15 @@ int32_t HalfAxisIndex(int32_t code) { return code & ~(kGpHalfAxis | kGpNegativeH
 }  // namespace
 
 void Gamepad_PostSystemEvent(const char* type, int32_t slot) {
-  auto* r = new GamepadEventRequest;
-  r->type = type;
-  r->slot = slot;
-  r->status = 7;
-  r->process = MakeEventMap;
-  Async_LinkRequest(r, true);
+  int32_t map = DsMap_CreateFromPairs(2, "event_type", 0.0, type, "pad_index", double(slot),
+                                      static_cast<const char*>(nullptr));
+  Async_PostMapEvent(map, kSystemEventSubtype);
 }
 
 CGamepad::CGamepad(int32_t buttonCount, int32_t axisCount) {
   SetCounts(buttonCount, axisCount);
   DebugConsole("GAMEPAD: %d axis values (last) at 0x%x\n", axisCount,
                unsigned(reinterpret_cast<uintptr_t>(previousAxes.data())));
-}
-
-void CGamepad::FreeArrays() {
-  previousButtons.clear();
-  buttons.clear();
-  axes.clear();
-  previousAxes.clear();
-  buttonCount = axisCount = 0;
 }
 
 void CGamepad::ClearValues() {

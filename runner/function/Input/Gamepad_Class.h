@@ -14,7 +14,6 @@ class CGamepad {
  public:
   CGamepad(int32_t buttonCount, int32_t axisCount);
 
-  void FreeArrays();
   void ClearValues();
   void SetCounts(int32_t buttons, int32_t axes);
   // The previous reading becomes the last one; the new values are taken, as many as the counts say.

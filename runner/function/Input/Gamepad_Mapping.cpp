@@ -197,10 +197,6 @@ const char* PlatformName(int32_t platform) {
 
 }  // namespace
 
-const char* GamepadMapping_ElementName(int32_t position) {
-  return position >= 0 && position < kGpMappingElements ? kElementNames[position] : nullptr;
-}
-
 CGamepadMapping* GamepadMapping_AddFromString(const char* line) {
   if (!line) return nullptr;
   std::string copy = line;

@@ -21,9 +21,6 @@ struct CGamepadMapping {
   GamepadMappingElement elements[kGpMappingElements];
 };
 
-// The element names in their fixed positions ("a" ... "back").
-const char* GamepadMapping_ElementName(int32_t position);
-
 // Adds one mapping line at the head of the list; null when the line has fewer than two commas.
 CGamepadMapping* GamepadMapping_AddFromString(const char* line);
 // Adds every line of a text ("#" lines skipped); the number added.

@@ -14,5 +14,3 @@ bool Json_EncodeMap(int32_t map, std::string* text);
 // Parses text (no wrapping). Target below 0: a new map, its index returned; target 0 or more:
 // members added to that map (existing keys kept), result -1. A parse failure gives -1.
 int32_t Json_DecodeToMap(const char* text, int32_t target);
-// Appends one value's JSON text by the encoder's rules (marks followed).
-void Json_AppendValue(std::string& out, const RValue& value);

@@ -204,9 +204,3 @@ bool Json_EncodeMap(int32_t map, std::string* text) {
   *text = std::move(out);
   return true;
 }
-
-void Json_AppendValue(std::string& out, const RValue& value) {
-  DsMutexLock lock;
-  Writer writer{out, {}};
-  writer.Value(value);
-}

@@ -7,6 +7,7 @@
 #include "runner/assets/Background_Main.h"
 #include "runner/function/Layer/Layer_Builtins.h"
 #include "runner/graphics/Graphics_Tilemap.h"
+#include "runner/graphics_api/ColourConvert.h"
 
 namespace layerfn {
 
@@ -392,7 +393,7 @@ LAYER_BUILTIN(F_TileGetRegion) {
 TILE_SET(F_TileChange, "layer_tile_change", t->spriteIndex = Arg_GetInt32(args, argc, 1))
 TILE_SET(F_TileXScale, "layer_tile_xscale", t->xscale = Arg_GetFloat(args, argc, 1))
 TILE_SET(F_TileYScale, "layer_tile_yscale", t->yscale = Arg_GetFloat(args, argc, 1))
-TILE_SET(F_TileBlend, "layer_tile_blend", t->blend = SwapRB(uint32_t(int64_t(Arg_GetReal(args, argc, 1)))))
+TILE_SET(F_TileBlend, "layer_tile_blend", t->blend = Colour_SwapRedBlue(uint32_t(int64_t(Arg_GetReal(args, argc, 1)))))
 TILE_SET(F_TileAlpha, "layer_tile_alpha", t->alpha = Arg_GetFloat(args, argc, 1))
 TILE_SET(F_TileX, "layer_tile_x", t->x = Arg_GetFloat(args, argc, 1))
 TILE_SET(F_TileY, "layer_tile_y", t->y = Arg_GetFloat(args, argc, 1))
@@ -400,7 +401,7 @@ TILE_SET(F_TileVisible, "layer_tile_visible", t->visible = Arg_GetReal(args, arg
 TILE_GET(F_TileGetSprite, "layer_tile_get_sprite", -1, t->spriteIndex)
 TILE_GET(F_TileGetXScale, "layer_tile_get_xscale", 1, t->xscale)
 TILE_GET(F_TileGetYScale, "layer_tile_get_yscale", 1, t->yscale)
-TILE_GET(F_TileGetBlend, "layer_tile_get_blend", 0, double(SwapRB(t->blend)))
+TILE_GET(F_TileGetBlend, "layer_tile_get_blend", 0, double(Colour_SwapRedBlue(t->blend)))
 TILE_GET(F_TileGetAlpha, "layer_tile_get_alpha", 0, t->alpha)
 TILE_GET(F_TileGetX, "layer_tile_get_x", 0, t->x)
 TILE_GET(F_TileGetY, "layer_tile_get_y", 0, t->y)

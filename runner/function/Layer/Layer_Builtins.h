@@ -44,9 +44,6 @@ T* ElementArg(const RValue* args, int32_t argc, int32_t index, int32_t kind, CLa
     return (e && (kind == 0 || e->kind == kind)) ? static_cast<T*>(e) : nullptr;
 }
 
-// Script colour with its red and blue bytes exchanged (both directions).
-inline uint32_t SwapRB(uint32_t c) { return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu); }
-
 #define LAYER_BUILTIN(name)                                                                              \
     void name([[maybe_unused]] RValue& result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
               [[maybe_unused]] int32_t argc, [[maybe_unused]] RValue* args)

@@ -18,7 +18,6 @@ void Maker_Tick();
 void Maker_RequestPauseEvent();
 // Shutdown: writes the achievement cache.
 void Maker_Shutdown();
-bool Maker_PauseActive();
 
 // The achievement cache: records of (kind, name, value) kept in the save area.
 struct AchievementRecord {

@@ -99,8 +99,6 @@ std::vector<AchievementRecord> AchievementCache_Records() {
 
 void Maker_RequestPauseEvent() { s_Pause.requested = true; }
 
-bool Maker_PauseActive() { return s_Pause.active; }
-
 void Maker_Tick() {
   // The achievement tick runs only while the service is enabled, which it never is here.
   if (s_Pause.requested) {

@@ -18,6 +18,7 @@
 #include "runner/core/Support/Text.h"
 #include "runner/function/Function_Data_Structures.h"
 #include "runner/function/Function_Services.h"
+#include "runner/function/General/Function_General.h"
 #include "runner/function/System/Function_System.h"
 #include "runner/function/System/System_Internal.h"
 #include "runner/graphics/Graphics_Services.h"
@@ -166,7 +167,7 @@ void MouseToGui(RValue& r, RValue* args, bool vertical) {
   const float* m = g_Gui.inverse;
   double sum = vertical ? double(m[1]) * x + double(m[5]) * y + double(m[13])
                         : double(m[0]) * x + double(m[4]) * y + double(m[12]);
-  SetReal(r, std::floor(float(sum)));
+  SetReal(r, Math_FloorF(float(sum)));
 }
 ZB_BUILTIN(F_MouseXToGui) { MouseToGui(r, args, false); }
 ZB_BUILTIN(F_MouseYToGui) { MouseToGui(r, args, true); }

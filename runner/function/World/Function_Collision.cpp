@@ -299,8 +299,6 @@ CInstance* PositionQuery(float x, float y, int32_t target, std::vector<CInstance
 
 }  // namespace
 
-CInstance* Collision_InstancePosition(float x, float y, int32_t target) { return PositionQuery(x, y, target, nullptr); }
-
 bool Command_PlaceFree(CInstance* inst, float x, float y) { return PlaceNothing(inst, x, y, true); }
 bool Command_PlaceEmpty(CInstance* inst, float x, float y) { return PlaceNothing(inst, x, y, false); }
 

@@ -62,7 +62,7 @@ namespace {
 
 int32_t Int(RValue* a, int32_t argc, int32_t i) { return Arg_GetInt32(a, argc, i); }
 
-void F_KeyCheck(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) { SetReal(r, KeyTest(0, Int(a, argc, 0))); }
+void F_KeyCheck(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) { SetReal(r, Keyboard_Check(Int(a, argc, 0))); }
 void F_KeyPressed(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) { SetReal(r, KeyTest(1, Int(a, argc, 0))); }
 void F_KeyReleased(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) { SetReal(r, KeyTest(2, Int(a, argc, 0))); }
 

@@ -71,10 +71,7 @@ void Command_SaveScreen(const char* filename) {
   int w = g_Display.screenW, h = g_Display.screenH;
   uint32_t* block = GR_D3D_ReadScreenPixels(w, h, 0, 0, &w, &h);
   if (!block) return;
-  for (int i = 0; i < w * h; ++i) {
-    uint32_t p = block[i];
-    block[i] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-  }
+  Pixels_SwapRedBlue(block, w, h);
   write_png_file(filename, reinterpret_cast<const uint8_t*>(block), w, h);
   GR_FreePixelBlock(block);
 }

@@ -35,8 +35,6 @@ bool Command_PlaceEmpty(CInstance* inst, float x, float y);
 bool Command_PlaceMeeting(CInstance* inst, int32_t target, float x, float y);
 bool Command_PlaceFreeFor(CInstance* inst, float x, float y, int32_t target, bool all);
 bool Position_Meeting_Direct(CInstance* self, CInstance* other, float x, float y, int32_t target);
-// The first live instance of the target whose precise mask holds the point; null when none.
-CInstance* Collision_InstancePosition(float x, float y, int32_t target);
 
 // Room and game control: each only sets the room-change code that the frame loop acts on (Room_Change.h).
 void Command_GotoRoom(int32_t room, int32_t transition);

@@ -243,10 +243,8 @@ void SaveScreenRect(const char* name, int x, int y, int w, int h) {
     int rw = w, rh = h;
     uint32_t* px = GR_D3D_ReadScreenPixels(back->Width(), back->Height(), x, y, &rw, &rh);
     if (!px) return;
-    for (size_t i = 0, n = size_t(rw) * size_t(rh); i < n; ++i) {
-        uint32_t p = px[i];
-        px[i] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
-    }
+    Pixels_SwapRedBlue(px, rw, rh);
+    Pixels_SetOpaque(px, rw, rh);
     if (rw > 0 && rh > 0) write_png_file(name, reinterpret_cast<const uint8_t*>(px), rw, rh);
     GR_FreePixelBlock(px);
 }

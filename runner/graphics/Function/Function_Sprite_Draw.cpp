@@ -12,6 +12,7 @@
 #include "runner/graphics/Vector/Vector_Sprite.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Support/Support_Convert.h"
+#include "runner/graphics_api/ColourConvert.h"
 
 using namespace grb;
 
@@ -140,8 +141,7 @@ GR_BUILTIN(F_DrawSpriteTiledExt) {
 GR_BUILTIN(F_DrawSelf) {
     GR_UNUSED;
     if (!self || !Sprite_Exists(self->spriteIndex)) return NoSprite();
-    uint32_t b = self->imageBlend;
-    int32_t colour = int32_t((b & 0xFF00FF00u) | (b & 0xFF) << 16 | (b >> 16 & 0xFF));
+    int32_t colour = int32_t(Colour_SwapRedBlue(self->imageBlend));
     g_GR_DrawingInstance = self;
     Sprite_Draw(Sprite_Data(self->spriteIndex), Real_ToInt32Clamped(std::floor(self->imageIndex)), self->x, self->y,
                 self->imageXScale, self->imageYScale, self->imageAngle, colour, self->imageAlpha);

@@ -168,10 +168,7 @@ void Save(int32_t id, const char* name, int x, int y, int w, int h) {
     if (!dt || w < 1 || h < 1) return;
     uint32_t* px = GR_Texture_ReadPixels(dt, x, y, w, h);
     if (!px) return;
-    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
-        uint32_t p = px[i];
-        px[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
-    }
+    Pixels_SwapRedBlue(px, w, h);
     write_png_file(name, reinterpret_cast<const uint8_t*>(px), w, h);
     GR_FreePixelBlock(px);
 }
@@ -202,7 +199,7 @@ bool SurfacePixel(int32_t id, int x, int y, uint32_t* out) {
     if (!px) return true;
     uint32_t p = px[0];
     GR_FreePixelBlock(px);
-    *out = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
+    *out = Colour_SwapRedBlue(p);
     return true;
 }
 

@@ -655,6 +655,9 @@ void WireRooms() {
   b.setErrorOccurred = [](bool flag) { g_ErrorReport.errorOccurred = flag; };
   b.errorLast = [] { return g_ErrorReport.lastError; };
   b.setErrorLast = [](const char* text) { g_ErrorReport.lastError = text ? text : ""; };
+#ifdef ZB_SHELL_HAS_FUNCTION
+  b.currentTm = Date_CurrentTm;
+#endif
 #ifdef ZB_SHELL_HAS_GRAPHICS
   b.invalidateCullArea = GR_InvalidateCullArea;
 #endif

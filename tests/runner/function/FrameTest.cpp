@@ -190,11 +190,6 @@ TEST_F(DsTest, MapFromPairsKeepsTheFirstOfARepeatedKey) {
 
 TEST_F(DsTest, MapEntryPointsReportTheirOwnWays) {
   int32_t m = DsMap_Create();
-  EXPECT_TRUE(DsMap_TryAddReal(m, "x", 1));
-  EXPECT_TRUE(DsMap_TryAddReal(m, "x", 2));  // present: unchanged, still true
-  EXPECT_FALSE(DsMap_TryAddReal(m, nullptr, 1));
-  EXPECT_FALSE(DsMap_TryAddReal(40, "x", 1));
-  EXPECT_EQ(Real("ds_map_find_value", {Num(m), Str("x")}), 1);
   EXPECT_TRUE(DsMap_PutString(m, "s", "v"));
   EXPECT_FALSE(DsMap_PutReal(m, "s", 3));
   EXPECT_FALSE(DsMap_PutReal(40, "s", 3));
@@ -223,22 +218,16 @@ TEST_F(DsTest, ListEntryPointsAddAndMark) {
   EXPECT_EQ(g_DsMaps.slots[holder]->FindFirst()->value.kind, DS_MARK_LIST);
 }
 
-TEST_F(DsTest, QueueEntryPointsTakePointersOrReals) {
+// The C-side queue entry points leave a missing queue alone; the ds_queue built-ins cover the rest.
+TEST_F(DsTest, QueueEntryPointsIgnoreAMissingQueue) {
   int32_t q = DsQueue_Create();
-  int marker = 0;
-  DsQueue_Enqueue(q, 2, 4.5, (void*)nullptr, 0.0, (void*)&marker);
-  DsQueue_Enqueue(-1, 1, 1.0, (void*)nullptr);
-  EXPECT_EQ(DsQueue_Size(q), 2);
-  EXPECT_EQ(DsQueue_Size(-1), 0);
-  RValue out = RValue_Undefined();
-  DsQueue_Dequeue(q, &out);
-  EXPECT_EQ(out.kind, VALUE_REAL);
-  EXPECT_EQ(out.real, 4.5);
-  DsQueue_Dequeue(q, &out);
-  EXPECT_EQ(out.Kind(), VALUE_PTR);
-  EXPECT_EQ(out.ptr, &marker);
-  DsQueue_Clear(q);
-  EXPECT_EQ(DsQueue_Size(q), 0);
+  for (int32_t index : {-1, q + 1}) {
+    EXPECT_EQ(DsQueue_Size(index), 0) << index;
+    RValue out = RValue_Real(7);
+    DsQueue_Dequeue(index, &out);
+    EXPECT_EQ(out.kind, VALUE_REAL) << index;
+    EXPECT_EQ(out.real, 7) << index;
+  }
 }
 
 }  // namespace

@@ -180,4 +180,26 @@ TEST_F(DisplayBuiltins, ScreenSavePartClipsToTheClient) {
     ReadPNG_Free();
 }
 
+// The back buffer's alpha is not saved: a screen cleared to alpha 0 is written opaque, red and blue in place.
+TEST_F(DisplayBuiltins, ScreenSaveWritesOpaquePixels) {
+    g_GRWindow.clientSize = [](int* w, int* h) { *w = kSize, *h = kSize; };
+    Call("draw_clear_alpha", {R(0xFF0000), R(0)});
+    BatchFlush();
+    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "zb_graphics_test");
+    std::string path = (std::filesystem::temp_directory_path() / "zb_graphics_test" / "clear.png").string();
+    std::filesystem::remove(path);
+    RValue name = Str(path.c_str());
+    Call("screen_save", {name});
+    RValue_Clear(&name);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    uint32_t* px = ReadPNG_FromMemory(bytes.data(), bytes.size(), &w, &h, false);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(w, kSize);
+    EXPECT_EQ(px[0], 0xFF0000FFu);  // script blue, alpha 255
+    EXPECT_EQ(px[size_t(w) * size_t(h) - 1], 0xFF0000FFu);
+    ReadPNG_Free();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "GeneralFixture.h"
 #include "runner/core/Code/Random.h"
+#include "runner/graphics_api/ColourConvert.h"
 
 using namespace generaltest;
 

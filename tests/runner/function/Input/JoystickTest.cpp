@@ -91,22 +91,6 @@ TEST_F(JoystickTest, CapabilitiesOrTheirFailureResults) {
   EXPECT_EQ(Real("joystick_has_pov", {1}), 0);
 }
 
-TEST(FileDialog, TheSaveDialogsDefaultExtension) {
-  struct Case {
-    const char* filter;
-    const char* extension;
-  };
-  const Case cases[] = {
-      {"Text files|*.txt|All files|*.*", "txt"},
-      {"All files|*.*", "*"},
-      {"*.txt", ""},
-      {"Levels|level", ""},
-      {"Images|*.png;*.bmp", "png;*.bmp"},
-      {nullptr, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Dialog_DefaultExtension(c.filter), c.extension) << (c.filter ? c.filter : "-");
-}
-
 TEST_F(JoystickTest, FileDialogsAnswerAsCancelledAndLogTheirText) {
   EXPECT_EQ(Dialog_GetOpenFileName("Levels|*.lvl", "a.lvl", "/tmp", "Open a level"), nullptr);
   EXPECT_EQ(Dialog_GetSaveFileName(nullptr, nullptr, nullptr, nullptr), nullptr);

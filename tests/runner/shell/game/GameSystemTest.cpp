@@ -1,8 +1,13 @@
 // The system built-ins in the running program: dialogs under -headless, the GUI size and the application
-// surface switch the game sets at start-up, an asynchronous dialog that waits for its answer, and the clipboard.
+// surface switch the game sets at start-up, an asynchronous dialog that waits for its answer, the clipboard,
+// and the current-time variables in the date time zone.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+
 #include "platform/sys/ConsoleOut.h"
+#include "platform/sys/Files.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/graphics/Graphics_Frame.h"
@@ -14,6 +19,12 @@
 using namespace gametest;
 
 namespace {
+
+double ReadVar(CInstance* self, const char* name) {
+  RValue out = RValue_Undefined();
+  EXPECT_TRUE(Variable_GetValue_Direct(self, Variable_BuiltIn_Find(name), ARRAY_INDEX_WHOLE, &out)) << name;
+  return out.Kind() == VALUE_REAL ? out.real : -1;
+}
 
 std::string& ReleaseText() {
   static std::string text;
@@ -126,6 +137,32 @@ TEST_F(GameSystemTest, ClipboardBuiltinsWithoutAWindow) {
   EXPECT_EQ(gotKind, uint32_t(VALUE_STRING));
   EXPECT_EQ(got, "");
   EXPECT_EQ(priorityArguments, 1);
+
+// The current_ variables read the time in the date built-ins' time zone: in a local zone five hours ahead of
+// UTC, date_set_timezone(1) moves current_hour back by five.
+TEST_F(GameSystemTest, TheCurrentTimeVariablesFollowTheDateTimeZone) {
+  const bool hadZone = zb::sys::HasEnv("TZ");
+  const std::string savedZone = zb::sys::GetEnv("TZ");
+  zb::sys::SetEnv("TZ", "ZBT-5");
+  tzset();
+  double localHour = -1, utcHour = -1, utcMinute = -1, localMinute = -2;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Step" || g_Frame != 1) return;
+    CallBuiltinReal(self, "date_set_timezone", {0});
+    localMinute = ReadVar(self, "current_minute");
+    localHour = ReadVar(self, "current_hour");
+    CallBuiltinReal(self, "date_set_timezone", {1});
+    utcHour = ReadVar(self, "current_hour");
+    utcMinute = ReadVar(self, "current_minute");
+    CallBuiltinReal(self, "date_set_timezone", {0});
+  };
+  int code = Run({"-testframes", "1"});
+  if (hadZone) zb::sys::SetEnv("TZ", savedZone);
+  else zb::sys::UnsetEnv("TZ");
+  tzset();
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(localMinute, utcMinute) << "the hour turned between the reads";
+  EXPECT_EQ(int(localHour - utcHour + 24) % 24, 5) << localHour << " " << utcHour;
 }
 
 }  // namespace
