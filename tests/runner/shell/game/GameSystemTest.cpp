@@ -137,6 +137,7 @@ TEST_F(GameSystemTest, ClipboardBuiltinsWithoutAWindow) {
   EXPECT_EQ(gotKind, uint32_t(VALUE_STRING));
   EXPECT_EQ(got, "");
   EXPECT_EQ(priorityArguments, 1);
+}
 
 // The current_ variables read the time in the date built-ins' time zone: in a local zone five hours ahead of
 // UTC, date_set_timezone(1) moves current_hour back by five.
