@@ -17,12 +17,19 @@
 namespace {
 constexpr float kDegToRad = 0.017453292f;
 
-// Horizontal extent [left, right) of a frame: the trimmed image of a page item, else the bounding box.
+// Horizontal extent [left, right) of a frame: the trimmed image of a page item, else the frame's own
+// bounding box (a vector sprite's frames have none here: the sprite's box stands in).
 void FrameExtent(const CSprite* s, int32_t frame, int32_t& left, int32_t& right) {
   if (s->kind != 1 && frame < int32_t(s->entries.size()) && s->entries[size_t(frame)]) {
     const TPageEntry* e = s->entries[size_t(frame)];
     left = e->xOffset;
     right = e->xOffset + e->cropWidth;
+    return;
+  }
+  if (s->kind == 0 && s->entries.empty() && size_t(frame) < s->frames.size() && s->frames[size_t(frame)]) {
+    SpriteBox box = s->GetFrameBBox(frame);
+    left = box.left;
+    right = box.right + 1;
     return;
   }
   left = s->bboxLeft;

@@ -1,6 +1,7 @@
 // Font built-ins: properties of present and missing fonts, fonts from sprites and files, replacing, deleting, settings.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DrawFixture.h"
 #include "platform/sys/LoadSave.h"
@@ -9,6 +10,7 @@
 #include "runner/assets/Sprite_Class.h"
 #include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Graphics_Text.h"
+#include "runner/graphics_api/TBitmap.h"
 
 namespace {
 
@@ -102,6 +104,31 @@ TEST_F(FontBuiltinsTest, FontAddSpriteMapsConsecutiveCodesToFrames) {
     }
     EXPECT_EQ(f->GetGlyph('9' + 1), nullptr) << "no glyph past the frames";
     EXPECT_EQ(f->GlyphCount(), 11);  // the ten digits and the appended space
+}
+
+// Frames kept as images (no page items) give each glyph the width of its own drawn pixels.
+TEST_F(FontBuiltinsTest, ProportionalGlyphsOfImageFramesTakeEachFramesOwnExtent) {
+    int32_t spr = Sprite_New();
+    CSprite* s = Sprite_Data(spr);
+    const int columns[2][2] = {{1, 2}, {0, 4}};  // opaque columns of each 6-pixel frame
+    for (const auto& c : columns) {
+        std::vector<uint32_t> argb(6 * 4, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = c[0]; x <= c[1]; ++x) argb[size_t(y * 6 + x)] = 0xFFFFFFFFu;
+        s->frames.emplace_back(CBitmap32::FromARGB(argb.data(), 6, 4));
+    }
+    s->frameCount = 2;
+    s->width = 6;
+    s->height = 4;
+    s->bboxRight = 5;
+    const CFontZB* f = Object(Real("font_add_sprite", {R(spr), R(48), R(1), R(1)}));
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const FontGlyph* g = f->GetGlyph(uint16_t('0' + i));
+        ASSERT_NE(g, nullptr) << i;
+        EXPECT_EQ(g->shift, columns[i][1] - columns[i][0] + 1 + 1) << "glyph " << i;
+        EXPECT_EQ(g->offset, -columns[i][0]) << "glyph " << i;
+    }
 }
 
 TEST_F(FontBuiltinsTest, PropertiesOfPresentAndMissingFonts) {
