@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "runner/assets/Code_Constant.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
@@ -55,9 +54,7 @@ TEST(GameShaders, ShaderSetByIndexFindsTheFourShaders) {
     EXPECT_EQ(Shader_Current()->name, names[i]);
     EXPECT_EQ(Call("shader_is_compiled", {RValue_Real(i)}).real, 1.0) << names[i];
     Call("shader_reset", {RValue_Real(0)});
-    RValue value;
-    EXPECT_TRUE(Code_Constant_Lookup(names[i], &value)) << names[i];
-    EXPECT_EQ(value.real, double(i)) << names[i];
+    EXPECT_EQ(Shader_Find(names[i]), i) << names[i];
   }
   RValue time;
   RValue::InitString(&time, "time");

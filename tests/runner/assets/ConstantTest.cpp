@@ -95,13 +95,10 @@ TEST_F(ConstantTest, OptionConstantsAndNames) {
   EXPECT_EQ(g_Messages[0], "Constant name 1abc  is not valid.");
 }
 
-TEST_F(ConstantTest, LookupPrefersAssetsAndIsCaseSensitive) {
+// Asset names come before constants in asset_get_index (ScriptAssetTest); the table itself knows constants only.
+TEST_F(ConstantTest, LookupIsCaseSensitive) {
   ASSERT_TRUE(Code_Constant_Prepare());
   RValue v;
-  ASSERT_TRUE(Code_Constant_Lookup("spr_block", &v));
-  EXPECT_EQ(v.real, 0);  // the sprite's index, not the constant
-  ASSERT_TRUE(Code_Constant_Lookup("obj_grand", &v));
-  EXPECT_EQ(v.real, 2);
   ASSERT_TRUE(Code_Constant_Lookup("vk_left", &v));
   EXPECT_EQ(v.real, 37);
   EXPECT_FALSE(Code_Constant_Lookup("VK_LEFT", &v));

@@ -105,6 +105,7 @@ TEST_F(ScriptBuiltins, ScriptQueries) {
 
 TEST_F(ScriptBuiltins, AssetsFoundByName) {
   Code_Constant_AddReal("only_a_constant", 42);
+  Code_Constant_AddReal("spr_block", 77);  // a constant named like a sprite: the sprite wins
   // Sounds are found in the sound table the start-up fills from the data's records.
   std::vector<AudioSoundEntry> sounds(1);
   sounds[0].present = true;
