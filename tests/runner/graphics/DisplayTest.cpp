@@ -66,6 +66,19 @@ struct DisplayBuiltins : DrawTest {
         RValue::InitString(&v, s);
         return v;
     }
+    // Runs a save built-in with a file of the test folder as its first argument, then reads the picture back
+    // (null when none was written; ReadPNG_Free releases it).
+    uint32_t* SaveAndRead(const char* builtin, const char* file, std::vector<RValue> rest, int* w, int* h) {
+        std::filesystem::create_directories(std::filesystem::temp_directory_path() / "zb_graphics_test");
+        std::string path = (std::filesystem::temp_directory_path() / "zb_graphics_test" / file).string();
+        std::filesystem::remove(path);
+        rest.insert(rest.begin(), Str(path.c_str()));
+        Call(builtin, rest);
+        RValue_Clear(&rest[0]);
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return ReadPNG_FromMemory(bytes.data(), bytes.size(), w, h, false);
+    }
     GRWindowHooks savedHooks;
 };
 
@@ -162,16 +175,8 @@ TEST_F(DisplayBuiltins, ScreenSavePartClipsToTheClient) {
     Call("draw_set_colour", {R(255)});
     Call("draw_rectangle", {R(0), R(0), R(3), R(31), R(0)});
     BatchFlush();
-    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "zb_graphics_test");
-    std::string path = (std::filesystem::temp_directory_path() / "zb_graphics_test" / "screen.png").string();
-    std::filesystem::remove(path);
-    RValue name = Str(path.c_str());
-    Call("screen_save_part", {name, R(-10), R(2), R(100), R(5)});
-    RValue_Clear(&name);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int w = 0, h = 0;
-    uint32_t* px = ReadPNG_FromMemory(bytes.data(), bytes.size(), &w, &h, false);
+    uint32_t* px = SaveAndRead("screen_save_part", "screen.png", {R(-10), R(2), R(100), R(5)}, &w, &h);
     ASSERT_NE(px, nullptr);
     EXPECT_EQ(w, kSize);  // 100 - 10 wanted, cut to the client width from x 0
     EXPECT_EQ(h, 5);
@@ -185,16 +190,8 @@ TEST_F(DisplayBuiltins, ScreenSaveWritesOpaquePixels) {
     g_GRWindow.clientSize = [](int* w, int* h) { *w = kSize, *h = kSize; };
     Call("draw_clear_alpha", {R(0xFF0000), R(0)});
     BatchFlush();
-    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "zb_graphics_test");
-    std::string path = (std::filesystem::temp_directory_path() / "zb_graphics_test" / "clear.png").string();
-    std::filesystem::remove(path);
-    RValue name = Str(path.c_str());
-    Call("screen_save", {name});
-    RValue_Clear(&name);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int w = 0, h = 0;
-    uint32_t* px = ReadPNG_FromMemory(bytes.data(), bytes.size(), &w, &h, false);
+    uint32_t* px = SaveAndRead("screen_save", "clear.png", {}, &w, &h);
     ASSERT_NE(px, nullptr);
     ASSERT_EQ(w, kSize);
     EXPECT_EQ(px[0], 0xFF0000FFu);  // script blue, alpha 255
