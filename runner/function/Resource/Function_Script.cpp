@@ -93,23 +93,24 @@ int32_t AssetType(const char* name) {
   return -1;
 }
 
-// asset_get_index: the first asset table that knows the name, in this order, else a named constant.
-void F_AssetGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+// The index of the first asset table that knows the name, in asset_get_index's order; -1 when none does.
+int32_t AssetIndex(const char* name) {
   static int32_t (*const kFinders[])(const char*) = {
       Sprite_Find, SoundFind, Object_Find, AudioFind,   Background_Find, Path_Find,
       Font_Find,   TimeLine_Find, Script_Find, Room_Find, Shader_Find,
   };
+  for (auto find : kFinders)
+    if (int32_t index = find(name); index >= 0) return index;
+  return -1;
+}
+
+// asset_get_index: an asset's index, else the value of a named constant, else -1.
+void F_AssetGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   const char* name = Arg_GetString(args, argc, 0);
   RValue found = RValue_Real(-1);
-  bool asset = false;
-  for (auto find : kFinders) {
-    if (!name || asset) break;
-    if (int32_t index = find(name); index >= 0) {
-      found = RValue_Real(index);
-      asset = true;
-    }
-  }
-  if (name && !asset) Code_Constant_Lookup(name, &found);
+  int32_t index = name ? AssetIndex(name) : -1;
+  if (index >= 0) found = RValue_Real(index);
+  else if (name) Code_Constant_Lookup(name, &found);
   RValue_Clear(&result);
   result = found;
 }
