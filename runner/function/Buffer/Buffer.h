@@ -115,10 +115,6 @@ class Buffer_Fast : public Buffer_Standard {
 
 // The bytes of a numeric type as typed writes store them: n bytes, or -1 when the type writes nothing.
 int32_t Buffer_EncodeNumber(int32_t type, const RValue* value, uint8_t* bytes);
-// Copy between two plain blocks: the destination end offset, or -1.
-int32_t Buffer_CopyBlock(uint8_t* destination, int32_t destinationSize, const uint8_t* source, int32_t sourceSize,
-                         int32_t sourceOffset, int32_t count, int32_t destinationOffset, bool destinationWraps,
-                         bool sourceWraps);
 // The copy engine: the end offset in the destination, or -1.
 int32_t Buffer_CopyMemory(Buffer_Standard* destination, const uint8_t* source, int32_t sourceSize,
                           int32_t sourceOffset, int32_t count, int32_t destinationOffset, bool grow,

@@ -7,51 +7,15 @@
 #include "platform/sys/LoadSave.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Support/Buffer_Copy.h"
 #include "runner/function/Buffer/Buffer.h"
-
-namespace {
-
-int32_t WrapOffset(int64_t offset, int32_t size) {
-  offset %= size;
-  if (offset < 0) offset += size;
-  return int32_t(offset);
-}
-
-// Source side of a copy: the offset and count to use, and whether the source still wraps.
-bool FixSource(int32_t sourceSize, int32_t* offset, int32_t* count, bool wraps) {
-  if (wraps) {
-    *offset = WrapOffset(*offset, sourceSize);
-    if (int64_t(*offset) + *count <= sourceSize) return false;
-    return true;
-  }
-  if (*offset < 0) *offset = 0;
-  if (*offset >= sourceSize) *offset = sourceSize - 1;
-  *count = std::min(*count, sourceSize - *offset);
-  return false;
-}
-
-// Copies in pieces that continue at 0 on either side; the final destination offset.
-int32_t CopyPieces(uint8_t* destination, int32_t destinationSize, const uint8_t* source, int32_t sourceSize,
-                   int32_t sourceOffset, int32_t count, int32_t destinationOffset, Buffer_Standard* used) {
-  while (count >= 1) {
-    int32_t piece = std::min({count, destinationSize - destinationOffset, sourceSize - sourceOffset});
-    std::memmove(destination + destinationOffset, source + sourceOffset, size_t(piece));
-    if (used) used->m_UsedSize = std::min(std::max(used->m_UsedSize, destinationOffset + piece), used->m_Size);
-    destinationOffset = (destinationOffset + piece) % destinationSize;
-    sourceOffset = (sourceOffset + piece) % sourceSize;
-    count -= piece;
-  }
-  return destinationOffset;
-}
-
-}  // namespace
 
 int32_t Buffer_CopyMemory(Buffer_Standard* destination, const uint8_t* source, int32_t sourceSize,
                           int32_t sourceOffset, int32_t count, int32_t destinationOffset, bool grow,
                           bool destinationWraps, bool sourceWraps) {
   if (!destination || !source || sourceSize < 1) return -1;
   if (count < 0) count = sourceSize;
-  bool sourceSplit = FixSource(sourceSize, &sourceOffset, &count, sourceWraps);
+  bool sourceSplit = Buffer_FixSource(sourceSize, &sourceOffset, &count, sourceWraps);
   bool pieces = sourceSplit;
   if (grow) {
     if (destinationOffset < 0) destinationOffset = 0;
@@ -63,7 +27,7 @@ int32_t Buffer_CopyMemory(Buffer_Standard* destination, const uint8_t* source, i
   } else {
     if (destination->m_Size < 1) return -1;
     if (destinationWraps) {
-      destinationOffset = WrapOffset(destinationOffset, destination->m_Size);
+      destinationOffset = Buffer_WrapOffset(destinationOffset, destination->m_Size);
       if (int64_t(destinationOffset) + count > destination->m_Size) pieces = true;
     } else {
       if (destinationOffset < 0) destinationOffset = 0;
@@ -78,30 +42,9 @@ int32_t Buffer_CopyMemory(Buffer_Standard* destination, const uint8_t* source, i
         std::min(std::max(destination->m_UsedSize, destinationOffset + count), destination->m_Size);
     return destinationOffset + count;
   }
-  destinationOffset = WrapOffset(destinationOffset, destination->m_Size);
-  return CopyPieces(destination->m_Data, destination->m_Size, source, sourceSize, sourceOffset, count,
-                    destinationOffset, destination);
-}
-
-int32_t Buffer_CopyBlock(uint8_t* destination, int32_t destinationSize, const uint8_t* source, int32_t sourceSize,
-                         int32_t sourceOffset, int32_t count, int32_t destinationOffset, bool destinationWraps,
-                         bool sourceWraps) {
-  if (!destination || !source || sourceSize < 1 || destinationSize < 1) return -1;
-  if (count < 0) count = sourceSize;
-  bool pieces = FixSource(sourceSize, &sourceOffset, &count, sourceWraps);
-  if (destinationWraps) {
-    destinationOffset = WrapOffset(destinationOffset, destinationSize);
-    if (int64_t(destinationOffset) + count > destinationSize) pieces = true;
-  } else {
-    if (destinationOffset < 0) destinationOffset = 0;
-    if (destinationOffset >= destinationSize) return -1;
-    count = std::min(count, destinationSize - destinationOffset);
-  }
-  if (!pieces) {
-    std::memmove(destination + destinationOffset, source + sourceOffset, size_t(count));
-    return destinationOffset + count;
-  }
-  return CopyPieces(destination, destinationSize, source, sourceSize, sourceOffset, count, destinationOffset, nullptr);
+  destinationOffset = Buffer_WrapOffset(destinationOffset, destination->m_Size);
+  return Buffer_CopyPieces(destination->m_Data, destination->m_Size, source, sourceSize, sourceOffset, count,
+                           destinationOffset, &destination->m_UsedSize);
 }
 
 void Buffer_Standard::Copy(int32_t sourceOffset, int32_t count, Buffer_Standard* destination,
@@ -149,8 +92,8 @@ int32_t Buffer_Standard::WriteRaw(const void* memory, int32_t elementSize, int32
   } else if (m_Size < 1) {
     return 0;
   } else if (m_Kind == eBufferKind_Wrap) {
-    m_Position = WrapOffset(m_Position, m_Size);
-    m_Position = CopyPieces(m_Data, m_Size, bytes, n, 0, n, m_Position, this);
+    m_Position = Buffer_WrapOffset(m_Position, m_Size);
+    m_Position = Buffer_CopyPieces(m_Data, m_Size, bytes, n, 0, n, m_Position, &m_UsedSize);
     return n;
   } else {
     if (m_Position < 0) m_Position = 0;
@@ -169,7 +112,7 @@ int32_t Buffer_Standard::ReadRaw(void* memory, int32_t elementSize, int32_t elem
   int32_t n = int32_t(std::min<int64_t>(n64, INT32_MAX));
   uint8_t* out = static_cast<uint8_t*>(memory);
   if (m_Kind == eBufferKind_Wrap) {
-    m_Position = WrapOffset(m_Position, m_Size);
+    m_Position = Buffer_WrapOffset(m_Position, m_Size);
     int32_t done = 0;
     while (done < n) {
       int32_t piece = std::min(n - done, m_Size - m_Position);
@@ -204,7 +147,7 @@ void Buffer_Standard::Fill(int32_t offset, int32_t count, int32_t type, const RV
   if (count < 0) count = m_Size;
   bool wrap = m_Kind == eBufferKind_Wrap;
   if (wrap) {
-    offset = WrapOffset(offset, m_Size);
+    offset = Buffer_WrapOffset(offset, m_Size);
   } else {
     if (offset < 0 || offset >= m_Size) return;
     count = std::min(count, m_Size - offset);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Support/Buffer_Copy.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/VertexBuffer.h"
@@ -79,20 +80,6 @@ GR_BUILTIN(F_CreateFromBuffer) {
                                 [&](uint8_t* dst) { if (used) std::memcpy(dst, data, used); }));
 }
 
-// Copies `count` bytes from `offset` of a source block: round its size when it wraps, else clamped
-// into it and stopping at its end.
-void CopyOut(uint8_t* dst, const uint8_t* src, uint32_t size, bool wraps, int64_t offset, uint64_t count) {
-    if (size == 0) return;
-    if (wraps) {
-        int64_t at = ((offset % int64_t(size)) + int64_t(size)) % int64_t(size);
-        for (uint64_t i = 0; i < count; ++i) dst[i] = src[(uint64_t(at) + i) % size];
-        return;
-    }
-    int64_t at = std::clamp<int64_t>(offset, 0, int64_t(size));
-    uint64_t n = std::min<uint64_t>(count, uint64_t(size) - uint64_t(at));
-    if (n) std::memcpy(dst, src + at, n);
-}
-
 GR_BUILTIN(F_CreateFromBufferExt) {
     GR_UNUSED;
     SetReal(result, -1);
@@ -109,8 +96,11 @@ GR_BUILTIN(F_CreateFromBufferExt) {
     uint64_t bytes = uint64_t(uint32_t(std::max(count, 0))) * f->stride;
     if (offset < 0 || count < 0 || bytes > 0xFFFFFFFFull)
         return Fatal("vertex_create_buffer_from_buffer_ext: could not create vertex buffer");
-    SetReal(result, CreateEnded(uint32_t(bytes), f, count, uint32_t(bytes),
-                                [&](uint8_t* dst) { CopyOut(dst, data, size, wraps, offset, bytes); }));
+    // The source offset clamps into the byte buffer, or wraps round it; bytes not copied stay zero.
+    int32_t n = int32_t(std::min<uint64_t>(bytes, INT32_MAX));
+    SetReal(result, CreateEnded(uint32_t(bytes), f, count, uint32_t(bytes), [&](uint8_t* dst) {
+        Buffer_CopyBlock(dst, n, data, int32_t(std::min<uint32_t>(size, INT32_MAX)), offset, n, 0, false, wraps);
+    }));
 }
 
 GR_BUILTIN(F_DeleteBuffer) {

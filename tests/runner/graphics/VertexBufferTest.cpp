@@ -161,6 +161,7 @@ TEST_F(Buffers, CopiesFromByteBuffers) {
     const Case cases[] = {
         {false, 4, 2, 4, 27},
         {false, 120, 2, 120, 0},  // stops at the end: the rest stays zero
+        {false, 200, 2, 127, 0},  // an offset past the end clamps to the last byte
         {true, 120, 2, 120, 15},  // wraps round the buffer's size
         {true, 250, 2, 122, 17},
     };

@@ -8,6 +8,7 @@
 
 #include "runner/core/Code/Console.h"
 #include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Support/Buffer_Copy.h"
 #include "runner/function/Buffer/Buffer.h"
 
 namespace {
