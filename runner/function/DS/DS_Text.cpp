@@ -8,7 +8,7 @@
 #include "runner/core/Code/Value_Text.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/function/DS/Support_Data_Structures.h"
-#include "runner/function/Support_Stream.h"
+#include "runner/assets/Support_Stream.h"
 
 namespace {
 

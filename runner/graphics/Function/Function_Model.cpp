@@ -1,8 +1,10 @@
 // The 3D model built-ins: create, clear, append commands, load and save (files and buffers), draw.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
+#include "runner/assets/Support_Stream.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Model.h"
 #include "runner/graphics_api/GraphicsLog.h"
@@ -45,12 +47,12 @@ GR_BUILTIN(F_Load) {
     const char* name = Arg_GetString(args, argc, 1);
     std::string file = name ? name : "";
     if (!m) return;
-    std::vector<uint8_t> data;  // stays empty when the file cannot be read
-    if (LoadSave_SaveFileExists(file)) LoadSave_ReadSaveFile(file, data);
-    else if (LoadSave_BundleFileExists(file)) LoadSave_ReadBundleFile(file, data);
-    else return GR_LogDebug("d3d_model_load - unable to find file %s\n", file.c_str());
+    if (!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file))
+        return GR_LogDebug("d3d_model_load - unable to find file %s\n", file.c_str());
+    CStream stream(0);  // stays empty when the file cannot be read
+    stream.LoadFromFile(file.c_str(), 0);
     // Found but not loaded (no data, another version) answers 0 like a missing file.
-    SetReal(result, Model_FromText(m, data.data(), data.size()) ? 1 : 0);
+    SetReal(result, Model_FromText(m, stream.GetMemory(), size_t(stream.GetSize())) ? 1 : 0);
 }
 
 GR_BUILTIN(F_Save) {
@@ -71,7 +73,11 @@ GR_BUILTIN(F_LoadBuffer) {
     uint32_t size = 0, used = 0;
     bool wraps = false;
     if (!m || !bb.block || !bb.block(I(args, argc, 1), &data, &size, &used, &wraps)) return;
-    Model_FromText(m, data, used);
+    // A stream over the buffer's written bytes; the buffer keeps them.
+    CStream stream(0);
+    stream.external = true;
+    stream.SetMemory(data, std::min(used, size));
+    Model_FromText(m, stream.GetMemory(), size_t(stream.GetSize()));
 }
 
 GR_BUILTIN(F_SaveBuffer) {

@@ -1,5 +1,5 @@
 // The data-structure text form: exact layouts, round trips of every kind, versions, legacy map text and bad texts.
-#include "runner/function/Support_Stream.h"
+#include "runner/assets/Support_Stream.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Code/Value_Text.h"
 #include "tests/runner/function/DsFixture.h"

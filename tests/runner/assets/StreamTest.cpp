@@ -1,12 +1,12 @@
-// The memory stream: byte layout, growth, hexadecimal text, strings, seeking, copies, inflate and scrambling.
+// The memory stream: byte layout, growth, hexadecimal text, strings, seeking, copies and inflate.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <string>
 
+#include "runner/assets/Support_Stream.h"
 #include "runner/core/Platform/MemoryManager.h"
-#include "runner/function/Support_Stream.h"
 
 namespace {
 
@@ -160,22 +160,6 @@ TEST(StreamTest, DecompressesALengthPrefixedBlock) {
   bad.WriteInteger(0x12345678);
   bad.SetPosition(0);
   EXPECT_EQ(bad.ZDecompressStream(), nullptr);
-}
-
-TEST(StreamTest, UnscrambleUndoesScramble) {
-  CStream s(0);
-  for (int i = 0; i < 256; ++i) {
-    uint8_t b = uint8_t(i);
-    s.Write(&b, 1);
-  }
-  s.Scramble(1234, 10, 100);
-  int changed = 0;
-  for (int i = 10; i < 110; ++i) changed += s.GetMemory()[i] != i;
-  EXPECT_GT(changed, 50);
-  EXPECT_EQ(s.GetMemory()[9], 9);
-  EXPECT_EQ(s.GetMemory()[110], 110);
-  s.Unscramble(1234, 10, 100);
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(s.GetMemory()[i], i);
 }
 
 }  // namespace

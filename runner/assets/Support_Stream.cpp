@@ -1,5 +1,5 @@
-// The memory stream: growth, typed values, hexadecimal text, copies, files, inflate and byte scrambling.
-#include "runner/function/Support_Stream.h"
+// The memory stream: growth, typed values, hexadecimal text, copies, files and inflate.
+#include "runner/assets/Support_Stream.h"
 
 #include <zlib.h>
 
@@ -27,17 +27,6 @@ voidpf ZAlloc(voidpf, uInt items, uInt itemSize) {
   return MemoryManager::Alloc(uint32_t(items) * uint32_t(itemSize), kFile, 1, true);
 }
 void ZFree(voidpf, voidpf p) { MemoryManager::Free(p); }
-
-// A permutation of the byte values from a seed: neighbouring exchanges at positions drawn from it.
-void Permutation(uint32_t seed, uint8_t table[256]) {
-  for (int i = 0; i < 256; ++i) table[i] = uint8_t(i);
-  uint32_t state = seed;
-  for (int step = 0; step < 4096; ++step) {
-    state = state * 1103515245u + 12345u;
-    int j = int((state >> 16) % 255u);
-    std::swap(table[j], table[j + 1]);
-  }
-}
 
 }  // namespace
 
@@ -300,19 +289,4 @@ CStream* CStream::ZDecompressStream() {
   result->size = result->position;
   result->position = 0;
   return result;
-}
-
-void CStream::Unscramble(uint32_t seed, int64_t offset, int64_t count) {
-  uint8_t table[256], inverse[256];
-  Permutation(seed, table);
-  for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
-  int64_t end = count < 1 ? size : std::min(size, offset + count);
-  for (int64_t i = std::max<int64_t>(offset, 0); i < end; ++i) data[i] = inverse[data[i]];
-}
-
-void CStream::Scramble(uint32_t seed, int64_t offset, int64_t count) {
-  uint8_t table[256];
-  Permutation(seed, table);
-  int64_t end = count < 1 ? size : std::min(size, offset + count);
-  for (int64_t i = std::max<int64_t>(offset, 0); i < end; ++i) data[i] = table[data[i]];
 }

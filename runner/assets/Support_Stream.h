@@ -42,10 +42,6 @@ class CStream {
   static int32_t Inflate(CStream* source, CStream* destination);
   // Inflates the length-prefixed zlib block at the position into a new stream at position 0; null on failure.
   CStream* ZDecompressStream();
-  // Undoes the byte scrambling of a range (count < 1: to the end).
-  void Unscramble(uint32_t seed, int64_t offset, int64_t count);
-  // The scrambling that Unscramble undoes.
-  void Scramble(uint32_t seed, int64_t offset, int64_t count);
 
   bool external = false;
   int64_t size = 0;
