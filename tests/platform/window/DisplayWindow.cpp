@@ -127,9 +127,15 @@ TEST(DisplayWindow, DialogWindowsTakeTheirOwnEvents) {
 namespace {
 const char* const kBoxTitle = "zb box";
 
+// The file's text; empty when reading fails (a process under /proc can end while it is read).
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+  }
+  return text;
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
