@@ -154,6 +154,11 @@ inline bool MeetsAt(Code& c, const Value& x, const Value& y, const Value& object
   return c.callRefs(F_place_meeting, {&x, &y, &object}).truth();
 }
 
+// position_meeting: an instance of the object covers the point.
+inline bool PositionMeets(Code& c, const Value& x, const Value& y, const Value& object) {
+  return c.callRefs(F_position_meeting, {&x, &y, &object}).truth();
+}
+
 // The instance's mask meets the object where it stands.
 inline bool MeetsHere(Code& c, const Value& object) { return MeetsAt(c, c.get(V_x), c.get(V_y), object); }
 

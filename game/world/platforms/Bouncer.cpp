@@ -16,7 +16,7 @@ constexpr double kPlaySpeed = 0.5;
 void zbl_Object_obj_bouncer_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bouncer_Create_0", self, other);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (c.call(F_position_meeting, {x - 25, y + 4, obj_solid}).truth()) c.set(V_image_xscale, -1);
+  if (game::PositionMeets(c, x - 25, y + 4, obj_solid)) c.set(V_image_xscale, -1);
   c.set(V_image_speed, 0);
 }
 

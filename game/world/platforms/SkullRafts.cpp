@@ -83,7 +83,7 @@ void zbl_Object_obj_skullraft_Other_4(CInstance* self, CInstance* other) {
   c.set(V_myleft, RaftAt(c, x - 8, y));
   c.set(V_myright, RaftAt(c, x + 24, y));
   if (!IsFront(c)) return;
-  while (c.call(F_position_meeting, {x - 8 - c.get(V_length).real(), y, obj_skullraft}).truth()) c.add(V_length, kCell);
+  while (game::PositionMeets(c, x - 8 - c.get(V_length).real(), y, obj_skullraft)) c.add(V_length, kCell);
 }
 
 void zbl_Object_obj_skullraft_Step_0(CInstance* self, CInstance* other) {

@@ -20,7 +20,6 @@ constexpr int32_t kStarTime = 1000;
 constexpr int32_t kSproutTime = 32;
 constexpr double kSproutSpeed = 0.5;
 
-bool SolidAt(Code& c, double x, double y) { return c.call(F_position_meeting, {x, y, obj_solid}).truth(); }
 using game::Play;
 
 // Every item sets off toward the player's side, and to the left when there is no player.
@@ -123,8 +122,8 @@ void zbl_Object_obj_powerupsprout_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_powerupsprout_Create_0", self, other);
   c.set(V_image_speed, 0);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  bool left = SolidAt(c, x - 8, y + 8), right = SolidAt(c, x + 24, y + 8);
-  if (!SolidAt(c, x + 8, y - 8)) {
+  bool left = game::PositionMeets(c, x - 8, y + 8, obj_solid), right = game::PositionMeets(c, x + 24, y + 8, obj_solid);
+  if (!game::PositionMeets(c, x + 8, y - 8, obj_solid)) {
     c.set(V_vspeed, -kSproutSpeed);
   } else if (left && right) {
     c.set(V_vspeed, kSproutSpeed);

@@ -149,7 +149,6 @@ struct WallRun {
     ended = true;
     c.call(F_instance_destroy);
   }
-  bool SolidAt(double x, double y) { return game::MeetsAt(c, x, y, obj_solid); }
   Value TriangleAt(double x, double y, int32_t triangle) {
     return c.call(F_instance_position, {x, y, triangle});
   }
@@ -184,12 +183,12 @@ struct WallRun {
     double x = c.get(V_x).real(), y = c.get(V_y).real();
     Value direction = c.get(V_direction);
     if (NumberIs(direction, 90)) {
-      if (!SolidAt(x + 8 * side, y)) {
+      if (!game::MeetsAt(c, x + 8 * side, y, obj_solid)) {
         SetPlayer(V_hspeed, -side * c.get(V_vspeed).real());
         End();
       }
     } else if (NumberIs(direction, side > 0 ? 180 : 0)) {
-      if (!SolidAt(x, y - 8)) {
+      if (!game::MeetsAt(c, x, y - 8, obj_solid)) {
         SetPlayer(V_hspeed, c.get(V_hspeed));
         End();
       }
@@ -198,7 +197,7 @@ struct WallRun {
       else
         TurnAt(x, y - 8, obj_walltriangle_il, 32, 0, 90);
     } else if (NumberIs(direction, 270)) {
-      if (!SolidAt(x - 8 * side, y)) {
+      if (!game::MeetsAt(c, x - 8 * side, y, obj_solid)) {
         SetPlayer(V_vspeed, c.get(V_vspeed));
         End();
       }
@@ -211,7 +210,7 @@ struct WallRun {
 
   // Too slow or inside the ground: the player takes over the motion.
   void CheckPace() {
-    bool free = !SolidAt(c.get(V_x).real(), c.get(V_y).real());
+    bool free = !game::MeetsAt(c, c.get(V_x), c.get(V_y), obj_solid);
     if (c.get(V_speed) >= Value(kRunMinimum) && free) {
       if (c.get(V_speed) > Value(kWallRunSpeed)) c.set(V_speed, kWallRunSpeed);
       return;

@@ -2,6 +2,7 @@
 // lights the dark; quicksand slows a fall to half a pixel a step and lets a fresh jump hop out.
 #include "game/common/Actions.h"
 #include "game/common/Keys.h"
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
 
@@ -68,7 +69,7 @@ void zbl_Object_obj_quicksand_Create_0(CInstance* self, CInstance* other) {
 void zbl_Object_obj_quicksand_Other_4(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_quicksand_Other_4", self, other);
   double x = c.get(V_x).real() + 8, y = c.get(V_y).real() - 8;
-  if (c.call(F_position_meeting, {x, y, obj_quicksand}).truth()) c.set(V_sprite_index, spr_quicksand2);
+  if (game::PositionMeets(c, x, y, obj_quicksand)) c.set(V_sprite_index, spr_quicksand2);
 }
 
 // A fresh jump press hops out; a fall is slowed to half a pixel a step.

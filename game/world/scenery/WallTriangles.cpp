@@ -1,5 +1,6 @@
 // Wall triangles: corner pieces that lay a slope piece on their cell; the two plain ones start a
 // wall run for a player running fast across them into a wall or off a ledge.
+#include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
@@ -22,7 +23,7 @@ bool CanRun(Code& c) {
 }
 
 bool PointMeets(Code& c, double dx, double dy, int32_t object) {
-  return c.call(F_position_meeting, {c.get(V_x).real() + dx, c.get(V_y).real() + dy, object}).truth();
+  return game::PositionMeets(c, c.get(V_x).real() + dx, c.get(V_y).real() + dy, object);
 }
 
 // One triangle's mirror: `way` 1 for the right triangle, -1 for the left one; the probes and the

@@ -33,7 +33,7 @@ double MarkedSide(Code& c, double right, double left, double otherwise) {
 
 // The diagonal cannon fires downwards under a solid.
 double UnderSolid(Code& c) {
-  bool solid = c.call(F_position_meeting, {c.get(V_x).real() + 8, c.get(V_y).real() - 8, obj_solid}).truth();
+  bool solid = game::PositionMeets(c, c.get(V_x).real() + 8, c.get(V_y).real() - 8, obj_solid);
   return solid ? 2 : 0;
 }
 

@@ -37,7 +37,7 @@ void zbl_Object_obj_montymole_Create_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_montymole_Create_0", self, other);
   c.set(V_image_speed, 0.15);
   double x = c.get(V_x).real() + 8, y = c.get(V_y).real() + 20;
-  if (c.call(F_position_meeting, {x, y, obj_solidtop}).truth()) c.set(V_sprite_index, spr_montymole_dirt2);
+  if (game::PositionMeets(c, x, y, obj_solidtop)) c.set(V_sprite_index, spr_montymole_dirt2);
 }
 
 void zbl_Object_obj_montymole_Step_0(CInstance* self, CInstance* other) {

@@ -19,7 +19,7 @@ constexpr int kLongestColumn = 4096;  // a chain of links never runs longer than
 
 // Whether a segment covers the point (x, y + dy) of this one.
 bool SegmentAt(Code& c, double dy) {
-  return c.call(F_position_meeting, {c.get(V_x), c.get(V_y).real() + dy, obj_pokey}).truth();
+  return game::PositionMeets(c, c.get(V_x), c.get(V_y).real() + dy, obj_pokey);
 }
 
 // The first segment whose box holds the point 24 pixels below this one's origin.

@@ -13,15 +13,11 @@ namespace {
 constexpr double kFallCap = 4;
 constexpr double kReach = 48;  // the player below within this much to either side makes it drop
 
-bool SolidAt(Code& c, double x, double y) {
-  return game::AtPoint(c, x, y, obj_solid);
-}
-
 // The ceiling ends ahead, or a player is below within reach.
 bool LetsGo(Code& c) {
   double hspeed = c.get(V_hspeed).real(), x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (game::Above(Value(hspeed), 0) && !SolidAt(c, x + 2, y - 4)) return true;
-  if (game::Below(Value(hspeed), 0) && !SolidAt(c, x - 3, y - 4)) return true;
+  if (game::Above(Value(hspeed), 0) && !game::AtPoint(c, x + 2, y - 4, obj_solid)) return true;
+  if (game::Below(Value(hspeed), 0) && !game::AtPoint(c, x - 3, y - 4, obj_solid)) return true;
   if (!game::Exists(c, obj_zazev)) return false;
   Value px = c.of(obj_zazev, V_x);
   return px > Value(x - kReach) && px < Value(x + kReach) && c.of(obj_zazev, V_y) > Value(y);

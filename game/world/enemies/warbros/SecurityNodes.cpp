@@ -35,7 +35,7 @@ constexpr Mount kMounts[] = {
 void MountOnNeighbour(Code& c) {
   double x = c.get(V_x).real(), y = c.get(V_y).real();
   for (const Mount& m : kMounts) {
-    if (!c.call(F_position_meeting, {x + m.dx, y + m.dy, m.what}).truth()) continue;
+    if (!game::PositionMeets(c, x + m.dx, y + m.dy, m.what)) continue;
     c.set(V_weird, m.weird);
     c.set(V_image_angle, m.angle);
   }

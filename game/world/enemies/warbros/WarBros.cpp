@@ -161,7 +161,7 @@ void zbl_Object_obj_warbro_Other_4(CInstance* self, CInstance* other) {
     c.set(V_direct, 1);
   } else if (MeetsHere(c, obj_left)) {
     c.set(V_direct, -1);
-  } else if (c.call(F_position_meeting, {c.get(V_x).real() - 16, c.get(V_y).real() + 24, obj_solid}).truth()) {
+  } else if (game::PositionMeets(c, c.get(V_x).real() - 16, c.get(V_y).real() + 24, obj_solid)) {
     c.set(V_direct, 1);
   }
 }
