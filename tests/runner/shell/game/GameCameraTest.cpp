@@ -92,27 +92,39 @@ TEST_F(GameCameraTest, EveryViewHasItsOwnCameraWhichIsActiveOnlyWhileTheViewIsDr
   EXPECT_EQ(inStep, (std::set<double>{-1}));
 }
 
-// A view's camera follows the view's object within its borders, at most its speed a step, inside the room.
+// A view's camera follows the view's object, or an instance of an object derived from it, within its borders,
+// inside the room, and at most its speed a step from where it stood (the room's edges first, then the speed).
 TEST_F(GameCameraTest, AViewsCameraFollowsItsTargetWithinBordersSpeedAndRoom) {
+  constexpr int32_t kParent = 2;  // obj_parent, whose child obj_logger's instance 100001 is followed
   struct Case {
     const char* name;
-    int32_t roomW, viewX, border, speed, follow;
+    int32_t roomW, viewX, viewY, border, speed, follow;
     double x, y;
     double wantX, wantY;
   } cases[] = {
-      {"right border pushes the view", 1000, 0, 32, -1, 0, 500, 50, 332, 0},
-      {"left border pulls the view back", 1000, 300, 32, -1, 0, 100, 50, 68, 0},
-      {"speed limits a step", 1000, 0, 32, 10, 0, 500, 50, 10, 0},
-      {"speed 0 freezes the view", 1000, 0, 32, 0, 0, 500, 50, 0, 0},
-      {"a border of half the view centres on floor(x)", 1000, 0, 100, -1, 0, 500.7, 50, 400, 0},
-      {"the room's far edges stop the view", 1000, 0, 32, -1, 0, 990, 580, 800, 500},
-      {"a view wider than the room ends at a negative x", 150, 0, 32, -1, 0, 50, 50, -50, 0},
-      {"an instance id is followed too", 1000, 0, 32, -1, 100001, 500, 50, 332, 0},
-      {"a target that does not exist leaves the view", 1000, 300, 32, -1, 100099, 500, 50, 300, 0},
+      {"right border pushes the view", 1000, 0, 0, 32, -1, 0, 500, 50, 332, 0},
+      {"left border pulls the view back", 1000, 300, 0, 32, -1, 0, 100, 50, 68, 0},
+      {"speed limits a step", 1000, 0, 0, 32, 10, 0, 500, 50, 10, 0},
+      {"speed 0 freezes the view", 1000, 0, 0, 32, 0, 0, 500, 50, 0, 0},
+      {"a border of half the view centres on floor(x)", 1000, 0, 0, 100, -1, 0, 500.7, 50, 400, 0},
+      {"the room's far edges stop the view", 1000, 0, 0, 32, -1, 0, 990, 580, 800, 500},
+      {"a view wider than the room ends at a negative x", 150, 0, 0, 32, -1, 0, 50, 50, -50, 0},
+      {"an instance id is followed too", 1000, 0, 0, 32, -1, 100001, 500, 50, 332, 0},
+      {"a target that does not exist leaves the view", 1000, 300, 0, 32, -1, 100099, 500, 50, 300, 0},
+      {"a parent object is followed through its child's instance", 1000, 0, 0, 32, -1, kParent, 500, 50, 332, 0},
+      // The view starts past the room's edges: the room pulls it back, the speed limits that move.
+      {"the speed limits the room's pull to the left", 1000, 850, 0, 32, 10, 0, 990, 50, 840, 0},
+      {"the speed limits the room's pull to the right", 1000, -50, 0, 32, 10, 0, 100, 50, -40, 0},
+      {"the speed limits the room's pull upwards", 1000, 0, 550, 32, 10, 0, 100, 590, 0, 540},
+      {"a parent's view is limited by its speed after the room", 1000, 850, 0, 32, 10, kParent, 990, 50, 840, 0},
   };
   for (const Case& c : cases) {
     game = LogGame();
-    zbb::RoomView& v = ShowView0(game, c.viewX, 0, 200, 100);
+    zbb::Object parent;
+    parent.name = "obj_parent";
+    game.objects.push_back(parent);
+    game.objects[0].parent = kParent;
+    zbb::RoomView& v = ShowView0(game, c.viewX, c.viewY, 200, 100);
     v.hborder = v.vborder = c.border;
     v.hspeed = v.vspeed = c.speed;
     v.follow = c.follow;
