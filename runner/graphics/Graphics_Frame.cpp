@@ -384,7 +384,8 @@ void GR_View_SetRect(float x, float y, float w, float h, float angle) {
     const float from[3] = {cx, cy, -w}, to[3] = {cx, cy, 0.0f}, up[3] = {std::sin(a), std::cos(a), 0.0f};
     float view[16], projection[16];
     Matrix_BuildLookAt(view, from, to, up);
-    Matrix_BuildPerspective(projection, 1.0f, w != 0 ? -h / w : 0.0f, 1.0f, 32000.0f);
+    // Upwards y, as the camera's own perspective build: Apply flips it.
+    Matrix_BuildPerspective(projection, 1.0f, w != 0 ? h / w : 0.0f, 1.0f, 32000.0f);
     camera->SetViewMat(view);
     camera->SetProjMat(projection);
     camera->Apply();

@@ -90,7 +90,8 @@ bool CCamera::BuildPerspectiveView(float cx, float cy) {
     const float from[3] = {cx, cy, -viewW}, to[3] = {cx, cy, 0.0f}, up[3] = {std::sin(a), std::cos(a), 0.0f};
     float v[16], p[16];
     Matrix_BuildLookAt(v, from, to, up);
-    Matrix_BuildPerspective(p, 1.0f, viewW != 0 ? -(viewH / viewW) : 0.0f, 1.0f, 32000.0f);
+    // Room y grows upwards here, as in the 2D build: Apply flips it once for both.
+    Matrix_BuildPerspective(p, 1.0f, viewW != 0 ? viewH / viewW : 0.0f, 1.0f, 32000.0f);
     SetViewMat(v);
     bool ok = SetProjMat(p);
     dirty = 0;

@@ -332,3 +332,48 @@ TEST_F(GameCameraTest, ALayersDepthIsKeptAndAPerspectiveCameraNeitherCullsNorTil
 }
 
 }  // namespace
+
+namespace {
+
+// A perspective camera shows the room upright, as the 2D camera does: a sprite at (100, 8) lands on rows 8 to
+// 15 through a view's camera and through the default camera of a room without views.
+TEST_F(GameCameraTest, APerspectiveCameraShowsTheRoomUprightAsThe2DCameraDoes) {
+  struct Case {
+    const char* name;
+    bool views, perspective;
+  } cases[] = {{"a view's 2D camera", true, false},
+               {"a view's perspective camera", true, true},
+               {"the default 2D camera", false, false},
+               {"the default perspective camera", false, true}};
+  for (const Case& c : cases) {
+    game = LogGame();
+    game.objects.push_back(BoxObject(game));
+    zbb::RoomInstance box;
+    box.object = 2, box.id = 100004, box.x = 100, box.y = 8;
+    game.rooms[0].instances.push_back(box);
+    game.header.lastInstanceId = 100004;
+    game.header.major = 2;
+    game.rooms[0].w = game.header.width, game.rooms[0].h = game.header.height;
+    if (c.views) ShowView0(game, 0, 0, game.header.width, game.header.height);
+    Write();
+    Shot shot;
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001) return;
+      if (e == "Create" && c.perspective) {
+        double camera = c.views ? CallBuiltinReal(self, "view_get_camera", {0}) : CallBuiltinReal(self, "camera_get_default", {});
+        RValue perspective = CallBuiltin(self, "matrix_build_projection_perspective",
+                                         {RValue_Real(1), RValue_Real(1), RValue_Real(1), RValue_Real(32000)});
+        RValue none = CallBuiltin(self, "camera_set_proj_mat", {RValue_Real(camera), perspective});
+        RValue_Clear(&none);
+        // A view's camera is rebuilt as a perspective view; the frame sets the default camera's rectangle.
+        if (c.views) CallBuiltinReal(self, "camera_set_view_pos", {camera, 0, 0});
+      }
+      if (e == "BeginStep" && g_Frame == 2) shot = TakeShot();
+    };
+    ASSERT_EQ(Run({"-testframes", "2", "-testpixels"}), 0) << c.name;
+    ASSERT_EQ(shot.w, game.header.width) << c.name;
+    EXPECT_EQ(WhiteBox(shot), (std::vector<int>{100, 8, 107, 15})) << c.name;
+  }
+}
+
+}  // namespace
