@@ -377,3 +377,98 @@ TEST_F(GameCameraTest, APerspectiveCameraShowsTheRoomUprightAsThe2DCameraDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<double> g_EndScriptCameras;
+
+// A camera's end script: logs event_object, the camera it ran for.
+void EndScriptLog(CInstance*, CInstance*, RValue*, int32_t, RValue**) { g_EndScriptCameras.push_back(g_CurrentEvent.object); }
+
+// The default camera is active while it draws a rectangle the frame or a surface target set: in Pre-Draw, in a
+// room drawn without views and on a surface target until its reset, which brings back the camera it replaced
+// (a view's, none in a Step event). A view drawn into its own surface keeps its camera to its end script. Where
+// nothing draws through a camera (Step, Draw GUI) none is active.
+TEST_F(GameCameraTest, TheDefaultCameraIsActiveWhileItDrawsAndNoCameraElsewhere) {
+  struct Case {
+    const char* name;
+    bool views, viewSurface;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"a room without views", false, false,
+       {"step target: default", "step reset: none", "pre-draw: default", "draw: default", "draw target: default",
+        "draw reset: default", "gui: none"}},
+      {"a view", true, false,
+       {"step target: default", "step reset: none", "pre-draw: default", "draw: view", "draw target: default",
+        "draw reset: view", "gui: none"}},
+      {"a view drawn into a surface", true, true,
+       {"step target: default", "step reset: none", "pre-draw: default", "draw: view", "draw target: default",
+        "draw reset: view", "gui: none"}},
+  };
+  for (const Case& c : cases) {
+    game = LogGame();
+    game.sprites.push_back(SquareSprite("spr_white", 8));
+    for (int sub : {76, 64}) game.objects[0].events.push_back({8, sub, game.CodeIndex("zbl_Object_obj_logger_8_" + std::to_string(sub))});
+    game.header.major = 2;
+    game.rooms[0].w = game.header.width, game.rooms[0].h = game.header.height;
+    if (c.views) ShowView0(game, 0, 0, game.header.width, game.header.height);
+    game.scripts.push_back({"scr_end", game.CodeIndex("zbl_Script_scr_end")});
+    Write();
+    (*code)[size_t(game.CodeIndex("zbl_Script_scr_end"))].script = EndScriptLog;
+    g_EndScriptCameras.clear();
+    double surface = -1, defaultCamera = -2, viewCamera = -2, inside = -1, outside = -1;
+    std::vector<std::string> seen;
+    auto active = [&](CInstance* self) {
+      double a = CallBuiltinReal(self, "camera_get_active", {});
+      return a == -1 ? std::string("none") : a == defaultCamera ? std::string("default")
+                                          : a == viewCamera ? std::string("view") : std::to_string(a);
+    };
+    // Sets the surface as target, draws the sprite at (8, 8) into it and resets; logs the active cameras.
+    auto drawIntoSurface = [&](CInstance* self, const std::string& where) {
+      CallBuiltinReal(self, "surface_set_target", {surface});
+      seen.push_back(where + " target: " + active(self));
+      CallBuiltinReal(self, "draw_clear", {0});
+      CallBuiltinReal(self, "draw_sprite", {0, 0, 8, 8});
+      CallBuiltinReal(self, "surface_reset_target", {});
+      seen.push_back(where + " reset: " + active(self));
+    };
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001) return;
+      if (e == "Create") {
+        surface = CallBuiltinReal(self, "surface_create", {32, 32});
+        defaultCamera = CallBuiltinReal(self, "camera_get_default", {});
+        if (c.views) {
+          viewCamera = CallBuiltinReal(self, "view_get_camera", {0});
+          CallBuiltinReal(self, "camera_set_end_script", {viewCamera, 0});
+        }
+        if (c.viewSurface)
+          CallBuiltinReal(self, "view_set_surface_id",
+                          {0, CallBuiltinReal(self, "surface_create", {double(game.header.width), double(game.header.height)})});
+      }
+      if (g_Frame != 2) return;
+      if (e == "Step") {
+        drawIntoSurface(self, "step");
+        inside = CallBuiltinReal(self, "surface_getpixel", {surface, 10, 10});
+        outside = CallBuiltinReal(self, "surface_getpixel", {surface, 2, 2});
+      }
+      if (e == "Draw") {
+        int sub = g_CurrentEvent.subtype;
+        if (sub == 76) seen.push_back("pre-draw: " + active(self));
+        if (sub == 64) seen.push_back("gui: " + active(self));
+        if (sub == 0) {
+          seen.push_back("draw: " + active(self));
+          drawIntoSurface(self, "draw");
+        }
+      }
+    };
+    ASSERT_EQ(Run({"-testframes", "2", "-testpixels"}), 0) << c.name;
+    EXPECT_EQ(seen, c.want) << c.name;
+    EXPECT_EQ(inside, 0xFFFFFF) << c.name << ": the surface's own rectangle is drawn";
+    EXPECT_EQ(outside, 0) << c.name;
+    std::vector<double> wantEnds;
+    if (c.views) wantEnds = {viewCamera, viewCamera};  // frames 1 and 2
+    EXPECT_EQ(g_EndScriptCameras, wantEnds) << c.name;
+  }
+}
+
+}  // namespace
