@@ -472,3 +472,75 @@ TEST_F(GameCameraTest, TheDefaultCameraIsActiveWhileItDrawsAndNoCameraElsewhere)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_ViewScriptRuns;
+
+// Camera scripts that log their kind, frame, camera (event_object) and view_current.
+template <const char* kKind>
+void ViewScript(CInstance* self, CInstance*, RValue*, int32_t, RValue**) {
+  g_ViewScriptRuns.push_back(std::string(kKind) + " " + std::to_string(g_Frame) + " camera " +
+                             std::to_string(g_CurrentEvent.object) + " view " +
+                             std::to_string(int(ReadBuiltinVar(self, "view_current"))));
+}
+
+// A view's camera scripts run with view_current set to that view: the update in the step's view update, the
+// begin script while the view is drawn.
+TEST_F(GameCameraTest, CameraScriptsSeeTheirOwnViewAsTheCurrentView) {
+  ShowView0(game, 0, 0, 192, 216);
+  zbb::RoomView& second = game.rooms[0].views[1];
+  second.visible = true;
+  second.x = second.px = 192, second.w = second.pw = 192, second.h = second.ph = 216;
+  game.rooms[0].w = 384, game.rooms[0].h = 216;
+  for (const char* n : {"scr_begin", "scr_update"}) game.scripts.push_back({n, game.CodeIndex(std::string("zbl_Script_") + n)});
+  Write();
+  (*code)[size_t(game.CodeIndex("zbl_Script_scr_begin"))].script = ViewScript<kBegin>;
+  (*code)[size_t(game.CodeIndex("zbl_Script_scr_update"))].script = ViewScript<kUpdate>;
+  g_ViewScriptRuns.clear();
+  int cam[2] = {-1, -1};
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Create") return;
+    for (int v = 0; v < 2; ++v) {
+      cam[v] = int(CallBuiltinReal(self, "view_get_camera", {double(v)}));
+      CallBuiltinReal(self, "camera_set_begin_script", {double(cam[v]), 0});
+      CallBuiltinReal(self, "camera_set_update_script", {double(cam[v]), 1});
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  auto run = [&](const char* kind, int view) {
+    return std::string(kind) + " 2 camera " + std::to_string(cam[view]) + " view " + std::to_string(view);
+  };
+  std::vector<std::string> frame2;
+  for (const std::string& r : g_ViewScriptRuns)
+    if (r.find(" 2 camera") != std::string::npos) frame2.push_back(r);
+  EXPECT_EQ(frame2, (std::vector<std::string>{run(kUpdate, 0), run(kUpdate, 1), run(kBegin, 0), run(kBegin, 1)}));
+}
+
+// A begin script that moves its camera 8 px to the right each frame.
+void MoveOnBegin(CInstance* self, CInstance*, RValue*, int32_t, RValue**) {
+  CallBuiltinReal(self, "camera_set_view_pos", {double(g_CurrentEvent.object), 8.0 * g_Frame, 0});
+}
+
+// The begin script runs before its camera is applied: where it moves the camera, the view is drawn in that frame.
+TEST_F(GameCameraTest, ABeginScriptThatMovesItsCameraMovesTheViewInTheSameFrame) {
+  game.objects.push_back(BoxObject(game));
+  zbb::RoomInstance box;
+  box.object = 2, box.id = 100004, box.x = 40, box.y = 20;
+  game.rooms[0].instances.push_back(box);
+  game.header.lastInstanceId = 100004;
+  ShowView0(game, 0, 0, game.header.width, game.header.height);
+  game.scripts.push_back({"scr_begin", game.CodeIndex("zbl_Script_scr_begin")});
+  Write();
+  (*code)[size_t(game.CodeIndex("zbl_Script_scr_begin"))].script = MoveOnBegin;
+  Shot shot;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "Create") CallBuiltinReal(self, "camera_set_begin_script", {CallBuiltinReal(self, "view_get_camera", {0}), 0});
+    if (e == "BeginStep" && g_Frame == 3) shot = TakeShot();  // frame 2's picture, its camera at x = 16
+  };
+  ASSERT_EQ(Run({"-testframes", "3", "-testpixels"}), 0);
+  EXPECT_EQ(WhiteBox(shot), (std::vector<int>{24, 20, 31, 27}));
+}
+
+}  // namespace
