@@ -74,14 +74,14 @@ TEST_F(GameParticlesTest, AVersionTwoRoomEndDropsTheRoomsSystemsBetweenRoomEndAn
   std::map<std::string, double> seen;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id == 100001 && e == "Step" && g_Frame == 1) {
-      once = Call(self, "part_system_create_layer", {4, 0});
-      kept = Call(self, "part_system_create_layer", {4, 1});
-      Call(self, "room_goto_next", {});
+      once = CallBuiltinReal(self, "part_system_create_layer", {4, 0});
+      kept = CallBuiltinReal(self, "part_system_create_layer", {4, 1});
+      CallBuiltinReal(self, "room_goto_next", {});
     }
-    if (self->id == 100001 && (e == "RoomEnd" || e == "CleanUp")) seen[e] = Call(self, "part_system_exists", {once});
+    if (self->id == 100001 && (e == "RoomEnd" || e == "CleanUp")) seen[e] = CallBuiltinReal(self, "part_system_exists", {once});
     if (self->id == 100003 && e == "Create") {
-      seen["next room: room's"] = Call(self, "part_system_exists", {once});
-      seen["next room: persistent"] = Call(self, "part_system_exists", {kept});
+      seen["next room: room's"] = CallBuiltinReal(self, "part_system_exists", {once});
+      seen["next room: persistent"] = CallBuiltinReal(self, "part_system_exists", {kept});
     }
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
