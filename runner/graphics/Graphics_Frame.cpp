@@ -104,7 +104,12 @@ void DrawViews(CRoom* room) {
         }
         if (!camera) GR_D3D_SetView(view->viewX, view->viewY, view->viewW, view->viewH, view->angle);
         GR_Draw_RoomContent(room, ViewRectFromArea());
-        if (ownSurface) GR_Surface_ResetTarget();
+        if (ownSurface) {
+            // The view's surface was set before its camera became active: its reset must not end the view.
+            CCamera* drawing = g_CameraManager.GetActiveCamera();
+            GR_Surface_ResetTarget();
+            if (CameraSystem()) g_CameraManager.SetActiveCamera(drawing ? drawing->GetID() : -1);
+        }
         g_PortScaleX = savedX;
         g_PortScaleY = savedY;
         if (CameraSystem()) {
@@ -344,7 +349,9 @@ void GR_Frame_SetView(float x, float y, float w, float h, float angle) {
 }
 
 void GR_View_SetRect(float x, float y, float w, float h, float angle) {
-    CCamera* camera = g_CameraManager.GetCamera(g_DefaultCameraId);
+    // The default camera draws this rectangle: it is the active camera until whoever set the rectangle is done
+    // with it (the Pre-Draw pass, a room drawn without views, a surface target until its reset).
+    CCamera* camera = g_CameraManager.SetActiveCamera(g_DefaultCameraId);
     if (!camera) {  // the default camera was destroyed: the plain view
         GR_D3D_SetView(x, y, w, h, angle);
         return;
@@ -384,7 +391,8 @@ void GR_View_SetRect(float x, float y, float w, float h, float angle) {
     const float from[3] = {cx, cy, -w}, to[3] = {cx, cy, 0.0f}, up[3] = {std::sin(a), std::cos(a), 0.0f};
     float view[16], projection[16];
     Matrix_BuildLookAt(view, from, to, up);
-    Matrix_BuildPerspective(projection, 1.0f, w != 0 ? -h / w : 0.0f, 1.0f, 32000.0f);
+    // Upwards y, as the camera's own perspective build: Apply flips it.
+    Matrix_BuildPerspective(projection, 1.0f, w != 0 ? h / w : 0.0f, 1.0f, 32000.0f);
     camera->SetViewMat(view);
     camera->SetProjMat(projection);
     camera->Apply();
@@ -422,9 +430,15 @@ void GR_Draw_Frame() {
     bool clearFlag = room && room->clearDisplay && g_AppSurface.enabled;
     bool cleared = GR_PerformPreDrawEvent(room, window, 8, 76, clearFlag);
     bool clearDue = clearFlag && !cleared;
-    if (CameraSystem()) g_Transform.mode3D = preDraw3D;
+    // The default camera was active for Pre-Draw only. The application surface's target makes it active again,
+    // but the views' update runs with none: each view, and a room drawn without views, makes its own active.
+    if (CameraSystem()) {
+        g_Transform.mode3D = preDraw3D;
+        g_CameraManager.SetActiveCamera(-1);
+    }
     bool app = AppSurfaceOn();
     if (app) GR_Surface_SetTarget(0, g_ApplicationSurfaceId);
+    if (CameraSystem()) g_CameraManager.SetActiveCamera(-1);
     if (room) {
         GR_UpdateViews(room);
         CRoom_SortTiles(room);
@@ -437,6 +451,7 @@ void GR_Draw_Frame() {
                                app ? g_ApplicationSurfaceHeight : WindowH());
             GR_Frame_SetView(0, 0, float(room->width), float(room->height), 0);
             GR_Draw_RoomContent(room, ViewRectFromArea());
+            if (CameraSystem()) g_CameraManager.SetActiveCamera(-1);
         }
     }
     if (app) GR_Surface_ResetTarget();

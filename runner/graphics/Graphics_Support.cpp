@@ -8,6 +8,7 @@
 #include "runner/assets/Id_Counters.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Script_Main.h"
+#include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Instance.h"
@@ -89,7 +90,8 @@ bool CCamera::BuildPerspectiveView(float cx, float cy) {
     const float from[3] = {cx, cy, -viewW}, to[3] = {cx, cy, 0.0f}, up[3] = {std::sin(a), std::cos(a), 0.0f};
     float v[16], p[16];
     Matrix_BuildLookAt(v, from, to, up);
-    Matrix_BuildPerspective(p, 1.0f, viewW != 0 ? -(viewH / viewW) : 0.0f, 1.0f, 32000.0f);
+    // Room y grows upwards here, as in the 2D build: Apply flips it once for both.
+    Matrix_BuildPerspective(p, 1.0f, viewW != 0 ? viewH / viewW : 0.0f, 1.0f, 32000.0f);
     SetViewMat(v);
     bool ok = SetProjMat(p);
     dirty = 0;
@@ -146,9 +148,10 @@ void CCamera::Update() {
         if (target >= 100000) {
             inst = CInstance_FindByIdFast(target);
             if (inst && (inst->marked || inst->deactivated)) inst = nullptr;
-        } else if (room) {
-            for (CInstance* i = room->activeHead; i && !inst; i = i->nextActive)
-                if (!i->marked && !i->deactivated && i->objectIndex == target) inst = i;
+        } else if (const CObject* object = Object_Find(target)) {
+            // The object's list holds the instances of the object and of every object derived from it.
+            for (const ObjectInstanceNode* n = object->recursive.first; n && n->instance && !inst; n = n->next)
+                if (!n->instance->marked && !n->instance->deactivated) inst = n->instance;
         }
         if (inst) {
             float ix = std::floor(inst->x), iy = std::floor(inst->y);

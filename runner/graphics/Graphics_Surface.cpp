@@ -9,6 +9,7 @@
 #include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/graphics/Graphics_Frame.h"
+#include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/ColourConvert.h"
@@ -32,6 +33,14 @@ constexpr int kMaxDepth = 497;
 std::map<int32_t, SurfaceRecord> s_Surfaces;
 int32_t s_Targets[4] = {-1, -1, -1, -1};
 std::vector<int32_t> s_Stack;
+// The camera that was active under each frame of the stack (-1 none): setting a target makes the default
+// camera active, and resetting it brings back the one it replaced.
+std::vector<int32_t> s_StackCameras;
+
+int32_t ActiveCameraId() {
+    const CCamera* c = g_CameraManager.GetActiveCamera();
+    return c ? c->GetID() : -1;
+}
 
 int32_t FloatBits(float f) {
     int32_t i;
@@ -165,6 +174,7 @@ bool GR_Surface_SetTarget(int slot, int32_t id) {
                                         FloatBits(t.viewAngle), g_SpriteCullingOff ? 1 : 0,
                                         s_Targets[0], s_Targets[1], s_Targets[2], s_Targets[3]};
     s_Stack.insert(s_Stack.end(), frame, frame + kFrameWords);
+    s_StackCameras.push_back(ActiveCameraId());
     if (!changes) return true;
     if (!GR_D3D_PushRenderTarget()) {
         GR_ReportError("surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
@@ -173,6 +183,7 @@ bool GR_Surface_SetTarget(int slot, int32_t id) {
     if (!GR_D3D_SetRenderTarget(0, dt)) {
         GR_D3D_PopRenderTarget();
         s_Stack.resize(s_Stack.size() - kFrameWords);
+        s_StackCameras.pop_back();
         return false;
     }
     GR_D3D_SetViewport(0, 0, r->width, r->height);
@@ -199,6 +210,11 @@ bool GR_Surface_ResetTarget() {
     int32_t frame[kFrameWords];
     std::copy(f, f + kFrameWords, frame);
     s_Stack.resize(s_Stack.size() - kFrameWords);
+    int32_t camera = -1;
+    if (!s_StackCameras.empty()) {
+        camera = s_StackCameras.back();
+        s_StackCameras.pop_back();
+    }
     for (int i = 0; i < 4; ++i) s_Targets[i] = frame[10 + i];
     g_SpriteCullingOff = frame[9] != 0;
     if (g_GUIPassRunning && s_Stack.empty()) {
@@ -209,6 +225,7 @@ bool GR_Surface_ResetTarget() {
                     BitsFloat(frame[8]));
     }
     if (changed) GR_InvalidateCullArea();
+    g_CameraManager.SetActiveCamera(camera);
     return true;
 }
 
@@ -218,6 +235,7 @@ void GR_Surface_UnwindStack() {
     // A refused device pop must not leave frames behind for the next frame.
     if (!s_Stack.empty()) {
         s_Stack.clear();
+        s_StackCameras.clear();
         GR_D3D_DropRenderTargetStack();
     }
     for (int32_t& t : s_Targets) t = -1;
@@ -232,6 +250,7 @@ void GR_Surface_FreeAll() {
 void GR_Surface_ForgetAll() {
     s_Surfaces.clear();
     s_Stack.clear();
+    s_StackCameras.clear();
     for (int32_t& t : s_Targets) t = -1;
 }
 

@@ -15,6 +15,7 @@
 namespace {
 
 struct Cameras : DrawTest {
+    CObject object;  // object 5, which the followers follow
     std::unique_ptr<CRoom> room;
     std::unique_ptr<CInstance> inst;
     CRoom* saved = nullptr;
@@ -27,15 +28,19 @@ struct Cameras : DrawTest {
         room->height = 500;
         saved = g_CurrentRoom;
         g_CurrentRoom = room.get();
+        object.index = 5;
+        Object_Register(&object);
     }
     void TearDown() override {
         if (inst) CRoom_UnlinkInstance(room.get(), inst.get());
+        inst.reset();
+        Object_ClearAll();
         g_CameraManager.Clear();
         g_CurrentRoom = saved;
         DrawTest::TearDown();
     }
     void Target(float x, float y) {
-        inst = std::make_unique<CInstance>(x, y, 100001, 5, false);
+        inst = std::make_unique<CInstance>(x, y, 100001, 5, true);
         inst->x = x;
         inst->y = y;
         CRoom_AddActiveByDepth(room.get(), inst.get());

@@ -92,27 +92,39 @@ TEST_F(GameCameraTest, EveryViewHasItsOwnCameraWhichIsActiveOnlyWhileTheViewIsDr
   EXPECT_EQ(inStep, (std::set<double>{-1}));
 }
 
-// A view's camera follows the view's object within its borders, at most its speed a step, inside the room.
+// A view's camera follows the view's object, or an instance of an object derived from it, within its borders,
+// inside the room, and at most its speed a step from where it stood (the room's edges first, then the speed).
 TEST_F(GameCameraTest, AViewsCameraFollowsItsTargetWithinBordersSpeedAndRoom) {
+  constexpr int32_t kParent = 2;  // obj_parent, whose child obj_logger's instance 100001 is followed
   struct Case {
     const char* name;
-    int32_t roomW, viewX, border, speed, follow;
+    int32_t roomW, viewX, viewY, border, speed, follow;
     double x, y;
     double wantX, wantY;
   } cases[] = {
-      {"right border pushes the view", 1000, 0, 32, -1, 0, 500, 50, 332, 0},
-      {"left border pulls the view back", 1000, 300, 32, -1, 0, 100, 50, 68, 0},
-      {"speed limits a step", 1000, 0, 32, 10, 0, 500, 50, 10, 0},
-      {"speed 0 freezes the view", 1000, 0, 32, 0, 0, 500, 50, 0, 0},
-      {"a border of half the view centres on floor(x)", 1000, 0, 100, -1, 0, 500.7, 50, 400, 0},
-      {"the room's far edges stop the view", 1000, 0, 32, -1, 0, 990, 580, 800, 500},
-      {"a view wider than the room ends at a negative x", 150, 0, 32, -1, 0, 50, 50, -50, 0},
-      {"an instance id is followed too", 1000, 0, 32, -1, 100001, 500, 50, 332, 0},
-      {"a target that does not exist leaves the view", 1000, 300, 32, -1, 100099, 500, 50, 300, 0},
+      {"right border pushes the view", 1000, 0, 0, 32, -1, 0, 500, 50, 332, 0},
+      {"left border pulls the view back", 1000, 300, 0, 32, -1, 0, 100, 50, 68, 0},
+      {"speed limits a step", 1000, 0, 0, 32, 10, 0, 500, 50, 10, 0},
+      {"speed 0 freezes the view", 1000, 0, 0, 32, 0, 0, 500, 50, 0, 0},
+      {"a border of half the view centres on floor(x)", 1000, 0, 0, 100, -1, 0, 500.7, 50, 400, 0},
+      {"the room's far edges stop the view", 1000, 0, 0, 32, -1, 0, 990, 580, 800, 500},
+      {"a view wider than the room ends at a negative x", 150, 0, 0, 32, -1, 0, 50, 50, -50, 0},
+      {"an instance id is followed too", 1000, 0, 0, 32, -1, 100001, 500, 50, 332, 0},
+      {"a target that does not exist leaves the view", 1000, 300, 0, 32, -1, 100099, 500, 50, 300, 0},
+      {"a parent object is followed through its child's instance", 1000, 0, 0, 32, -1, kParent, 500, 50, 332, 0},
+      // The view starts past the room's edges: the room pulls it back, the speed limits that move.
+      {"the speed limits the room's pull to the left", 1000, 850, 0, 32, 10, 0, 990, 50, 840, 0},
+      {"the speed limits the room's pull to the right", 1000, -50, 0, 32, 10, 0, 100, 50, -40, 0},
+      {"the speed limits the room's pull upwards", 1000, 0, 550, 32, 10, 0, 100, 590, 0, 540},
+      {"a parent's view is limited by its speed after the room", 1000, 850, 0, 32, 10, kParent, 990, 50, 840, 0},
   };
   for (const Case& c : cases) {
     game = LogGame();
-    zbb::RoomView& v = ShowView0(game, c.viewX, 0, 200, 100);
+    zbb::Object parent;
+    parent.name = "obj_parent";
+    game.objects.push_back(parent);
+    game.objects[0].parent = kParent;
+    zbb::RoomView& v = ShowView0(game, c.viewX, c.viewY, 200, 100);
     v.hborder = v.vborder = c.border;
     v.hspeed = v.vspeed = c.speed;
     v.follow = c.follow;
@@ -317,6 +329,218 @@ TEST_F(GameCameraTest, ALayersDepthIsKeptAndAPerspectiveCameraNeitherCullsNorTil
   int whiteInColumn = 0;
   for (int y = 0; y < h; ++y) whiteInColumn += shot.White(4, y);
   EXPECT_EQ(whiteInColumn, 8) << "one image, not a tiled column";
+}
+
+}  // namespace
+
+namespace {
+
+// A perspective camera shows the room upright, as the 2D camera does: a sprite at (100, 8) lands on rows 8 to
+// 15 through a view's camera and through the default camera of a room without views.
+TEST_F(GameCameraTest, APerspectiveCameraShowsTheRoomUprightAsThe2DCameraDoes) {
+  struct Case {
+    const char* name;
+    bool views, perspective;
+  } cases[] = {{"a view's 2D camera", true, false},
+               {"a view's perspective camera", true, true},
+               {"the default 2D camera", false, false},
+               {"the default perspective camera", false, true}};
+  for (const Case& c : cases) {
+    game = LogGame();
+    game.objects.push_back(BoxObject(game));
+    zbb::RoomInstance box;
+    box.object = 2, box.id = 100004, box.x = 100, box.y = 8;
+    game.rooms[0].instances.push_back(box);
+    game.header.lastInstanceId = 100004;
+    game.header.major = 2;
+    game.rooms[0].w = game.header.width, game.rooms[0].h = game.header.height;
+    if (c.views) ShowView0(game, 0, 0, game.header.width, game.header.height);
+    Write();
+    Shot shot;
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001) return;
+      if (e == "Create" && c.perspective) {
+        double camera = c.views ? CallBuiltinReal(self, "view_get_camera", {0}) : CallBuiltinReal(self, "camera_get_default", {});
+        RValue perspective = CallBuiltin(self, "matrix_build_projection_perspective",
+                                         {RValue_Real(1), RValue_Real(1), RValue_Real(1), RValue_Real(32000)});
+        RValue none = CallBuiltin(self, "camera_set_proj_mat", {RValue_Real(camera), perspective});
+        RValue_Clear(&none);
+        // A view's camera is rebuilt as a perspective view; the frame sets the default camera's rectangle.
+        if (c.views) CallBuiltinReal(self, "camera_set_view_pos", {camera, 0, 0});
+      }
+      if (e == "BeginStep" && g_Frame == 2) shot = TakeShot();
+    };
+    ASSERT_EQ(Run({"-testframes", "2", "-testpixels"}), 0) << c.name;
+    ASSERT_EQ(shot.w, game.header.width) << c.name;
+    EXPECT_EQ(WhiteBox(shot), (std::vector<int>{100, 8, 107, 15})) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<double> g_EndScriptCameras;
+
+// A camera's end script: logs event_object, the camera it ran for.
+void EndScriptLog(CInstance*, CInstance*, RValue*, int32_t, RValue**) { g_EndScriptCameras.push_back(g_CurrentEvent.object); }
+
+// The default camera is active while it draws a rectangle the frame or a surface target set: in Pre-Draw, in a
+// room drawn without views and on a surface target until its reset, which brings back the camera it replaced
+// (a view's, none in a Step event). A view drawn into its own surface keeps its camera to its end script. Where
+// nothing draws through a camera (Step, Draw GUI) none is active.
+TEST_F(GameCameraTest, TheDefaultCameraIsActiveWhileItDrawsAndNoCameraElsewhere) {
+  struct Case {
+    const char* name;
+    bool views, viewSurface;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"a room without views", false, false,
+       {"step target: default", "step reset: none", "pre-draw: default", "draw: default", "draw target: default",
+        "draw reset: default", "gui: none"}},
+      {"a view", true, false,
+       {"step target: default", "step reset: none", "pre-draw: default", "draw: view", "draw target: default",
+        "draw reset: view", "gui: none"}},
+      {"a view drawn into a surface", true, true,
+       {"step target: default", "step reset: none", "pre-draw: default", "draw: view", "draw target: default",
+        "draw reset: view", "gui: none"}},
+  };
+  for (const Case& c : cases) {
+    game = LogGame();
+    game.sprites.push_back(SquareSprite("spr_white", 8));
+    for (int sub : {76, 64}) game.objects[0].events.push_back({8, sub, game.CodeIndex("zbl_Object_obj_logger_8_" + std::to_string(sub))});
+    game.header.major = 2;
+    game.rooms[0].w = game.header.width, game.rooms[0].h = game.header.height;
+    if (c.views) ShowView0(game, 0, 0, game.header.width, game.header.height);
+    game.scripts.push_back({"scr_end", game.CodeIndex("zbl_Script_scr_end")});
+    Write();
+    (*code)[size_t(game.CodeIndex("zbl_Script_scr_end"))].script = EndScriptLog;
+    g_EndScriptCameras.clear();
+    double surface = -1, defaultCamera = -2, viewCamera = -2, inside = -1, outside = -1;
+    std::vector<std::string> seen;
+    auto active = [&](CInstance* self) {
+      double a = CallBuiltinReal(self, "camera_get_active", {});
+      return a == -1 ? std::string("none") : a == defaultCamera ? std::string("default")
+                                          : a == viewCamera ? std::string("view") : std::to_string(a);
+    };
+    // Sets the surface as target, draws the sprite at (8, 8) into it and resets; logs the active cameras.
+    auto drawIntoSurface = [&](CInstance* self, const std::string& where) {
+      CallBuiltinReal(self, "surface_set_target", {surface});
+      seen.push_back(where + " target: " + active(self));
+      CallBuiltinReal(self, "draw_clear", {0});
+      CallBuiltinReal(self, "draw_sprite", {0, 0, 8, 8});
+      CallBuiltinReal(self, "surface_reset_target", {});
+      seen.push_back(where + " reset: " + active(self));
+    };
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001) return;
+      if (e == "Create") {
+        surface = CallBuiltinReal(self, "surface_create", {32, 32});
+        defaultCamera = CallBuiltinReal(self, "camera_get_default", {});
+        if (c.views) {
+          viewCamera = CallBuiltinReal(self, "view_get_camera", {0});
+          CallBuiltinReal(self, "camera_set_end_script", {viewCamera, 0});
+        }
+        if (c.viewSurface)
+          CallBuiltinReal(self, "view_set_surface_id",
+                          {0, CallBuiltinReal(self, "surface_create", {double(game.header.width), double(game.header.height)})});
+      }
+      if (g_Frame != 2) return;
+      if (e == "Step") {
+        drawIntoSurface(self, "step");
+        inside = CallBuiltinReal(self, "surface_getpixel", {surface, 10, 10});
+        outside = CallBuiltinReal(self, "surface_getpixel", {surface, 2, 2});
+      }
+      if (e == "Draw") {
+        int sub = g_CurrentEvent.subtype;
+        if (sub == 76) seen.push_back("pre-draw: " + active(self));
+        if (sub == 64) seen.push_back("gui: " + active(self));
+        if (sub == 0) {
+          seen.push_back("draw: " + active(self));
+          drawIntoSurface(self, "draw");
+        }
+      }
+    };
+    ASSERT_EQ(Run({"-testframes", "2", "-testpixels"}), 0) << c.name;
+    EXPECT_EQ(seen, c.want) << c.name;
+    EXPECT_EQ(inside, 0xFFFFFF) << c.name << ": the surface's own rectangle is drawn";
+    EXPECT_EQ(outside, 0) << c.name;
+    std::vector<double> wantEnds;
+    if (c.views) wantEnds = {viewCamera, viewCamera};  // frames 1 and 2
+    EXPECT_EQ(g_EndScriptCameras, wantEnds) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_ViewScriptRuns;
+
+// Camera scripts that log their kind, frame, camera (event_object) and view_current.
+template <const char* kKind>
+void ViewScript(CInstance* self, CInstance*, RValue*, int32_t, RValue**) {
+  g_ViewScriptRuns.push_back(std::string(kKind) + " " + std::to_string(g_Frame) + " camera " +
+                             std::to_string(g_CurrentEvent.object) + " view " +
+                             std::to_string(int(ReadBuiltinVar(self, "view_current"))));
+}
+
+// A view's camera scripts run with view_current set to that view: the update in the step's view update, the
+// begin script while the view is drawn.
+TEST_F(GameCameraTest, CameraScriptsSeeTheirOwnViewAsTheCurrentView) {
+  ShowView0(game, 0, 0, 192, 216);
+  zbb::RoomView& second = game.rooms[0].views[1];
+  second.visible = true;
+  second.x = second.px = 192, second.w = second.pw = 192, second.h = second.ph = 216;
+  game.rooms[0].w = 384, game.rooms[0].h = 216;
+  for (const char* n : {"scr_begin", "scr_update"}) game.scripts.push_back({n, game.CodeIndex(std::string("zbl_Script_") + n)});
+  Write();
+  (*code)[size_t(game.CodeIndex("zbl_Script_scr_begin"))].script = ViewScript<kBegin>;
+  (*code)[size_t(game.CodeIndex("zbl_Script_scr_update"))].script = ViewScript<kUpdate>;
+  g_ViewScriptRuns.clear();
+  int cam[2] = {-1, -1};
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "Create") return;
+    for (int v = 0; v < 2; ++v) {
+      cam[v] = int(CallBuiltinReal(self, "view_get_camera", {double(v)}));
+      CallBuiltinReal(self, "camera_set_begin_script", {double(cam[v]), 0});
+      CallBuiltinReal(self, "camera_set_update_script", {double(cam[v]), 1});
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  auto run = [&](const char* kind, int view) {
+    return std::string(kind) + " 2 camera " + std::to_string(cam[view]) + " view " + std::to_string(view);
+  };
+  std::vector<std::string> frame2;
+  for (const std::string& r : g_ViewScriptRuns)
+    if (r.find(" 2 camera") != std::string::npos) frame2.push_back(r);
+  EXPECT_EQ(frame2, (std::vector<std::string>{run(kUpdate, 0), run(kUpdate, 1), run(kBegin, 0), run(kBegin, 1)}));
+}
+
+// A begin script that moves its camera 8 px to the right each frame.
+void MoveOnBegin(CInstance* self, CInstance*, RValue*, int32_t, RValue**) {
+  CallBuiltinReal(self, "camera_set_view_pos", {double(g_CurrentEvent.object), 8.0 * g_Frame, 0});
+}
+
+// The begin script runs before its camera is applied: where it moves the camera, the view is drawn in that frame.
+TEST_F(GameCameraTest, ABeginScriptThatMovesItsCameraMovesTheViewInTheSameFrame) {
+  game.objects.push_back(BoxObject(game));
+  zbb::RoomInstance box;
+  box.object = 2, box.id = 100004, box.x = 40, box.y = 20;
+  game.rooms[0].instances.push_back(box);
+  game.header.lastInstanceId = 100004;
+  ShowView0(game, 0, 0, game.header.width, game.header.height);
+  game.scripts.push_back({"scr_begin", game.CodeIndex("zbl_Script_scr_begin")});
+  Write();
+  (*code)[size_t(game.CodeIndex("zbl_Script_scr_begin"))].script = MoveOnBegin;
+  Shot shot;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "Create") CallBuiltinReal(self, "camera_set_begin_script", {CallBuiltinReal(self, "view_get_camera", {0}), 0});
+    if (e == "BeginStep" && g_Frame == 3) shot = TakeShot();  // frame 2's picture, its camera at x = 16
+  };
+  ASSERT_EQ(Run({"-testframes", "3", "-testpixels"}), 0);
+  EXPECT_EQ(WhiteBox(shot), (std::vector<int>{24, 20, 31, 27}));
 }
 
 }  // namespace

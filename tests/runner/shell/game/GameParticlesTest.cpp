@@ -7,6 +7,8 @@
 
 #include "runner/core/Code/Code_Function.h"
 #include "runner/graphics/Graphics_Layers.h"
+#include "runner/graphics/Particles/Particle_System.h"
+#include "runner/shell/Shell_Services.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -72,20 +74,72 @@ TEST_F(GameParticlesTest, AVersionTwoRoomEndDropsTheRoomsSystemsBetweenRoomEndAn
   std::map<std::string, double> seen;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id == 100001 && e == "Step" && g_Frame == 1) {
-      once = Call(self, "part_system_create_layer", {4, 0});
-      kept = Call(self, "part_system_create_layer", {4, 1});
-      Call(self, "room_goto_next", {});
+      once = CallBuiltinReal(self, "part_system_create_layer", {4, 0});
+      kept = CallBuiltinReal(self, "part_system_create_layer", {4, 1});
+      CallBuiltinReal(self, "room_goto_next", {});
     }
-    if (self->id == 100001 && (e == "RoomEnd" || e == "CleanUp")) seen[e] = Call(self, "part_system_exists", {once});
+    if (self->id == 100001 && (e == "RoomEnd" || e == "CleanUp")) seen[e] = CallBuiltinReal(self, "part_system_exists", {once});
     if (self->id == 100003 && e == "Create") {
-      seen["next room: room's"] = Call(self, "part_system_exists", {once});
-      seen["next room: persistent"] = Call(self, "part_system_exists", {kept});
+      seen["next room: room's"] = CallBuiltinReal(self, "part_system_exists", {once});
+      seen["next room: persistent"] = CallBuiltinReal(self, "part_system_exists", {kept});
     }
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   ASSERT_GE(once, 0);
   EXPECT_EQ(seen, (std::map<std::string, double>{
                       {"RoomEnd", 1}, {"CleanUp", 0}, {"next room: room's", 0}, {"next room: persistent", 1}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The room end's steps as the wired hooks see them: which ran, whether the persistent instance 100002 was still
+// in the room (not yet carried and freed) and whether the room's particle system still existed.
+std::vector<std::string> g_RoomEndSteps;
+int32_t g_RoomSystem = -1;
+void (*g_ParticlesRoomEnd)() = nullptr;
+void (*g_ClearVirtualKeys)() = nullptr;
+
+void LogRoomEndStep(const char* step) {
+  CInstance* keeper = CInstance_FindByIdFast(100002);
+  g_RoomEndSteps.push_back(std::string(step) + (keeper && !keeper->marked ? ", keeper in the room" : ", keeper gone") +
+                           (ParticleSystem_Exists(g_RoomSystem) ? ", system" : ", no system"));
+}
+void ParticlesRoomEndProbe() {
+  LogRoomEndStep("particles");
+  g_ParticlesRoomEnd();
+}
+void ClearVirtualKeysProbe() {
+  LogRoomEndStep("keys");
+  g_ClearVirtualKeys();
+}
+
+// Version 2: the room's particle systems go before the virtual keys are cleared and before the persistent
+// instances are carried out of the room, when the room changes and when the game ends.
+TEST_F(GameParticlesTest, AVersionTwoRoomEndDropsTheRoomsSystemsBeforeTheKeysAndThePersistentInstancesGo) {
+  GiveFirstRoomTwoLayers(game);
+  Write();
+  RoomTransitionHooks& hooks = g_ShellServices.rooms;
+  g_RoomEndSteps.clear();
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id == 100001 && e == "Step" && g_Frame == 1) {
+      g_RoomSystem = int32_t(CallWithNumbers(self, "part_system_create_layer", {4, 0}));
+      g_ParticlesRoomEnd = hooks.particlesRoomEnd;
+      g_ClearVirtualKeys = hooks.clearVirtualKeys;
+      hooks.particlesRoomEnd = ParticlesRoomEndProbe;
+      hooks.clearVirtualKeys = ClearVirtualKeysProbe;
+      CallWithNumbers(self, "room_goto_next", {});
+    }
+  };
+  int code = Run({"-testframes", "3"});
+  if (g_ParticlesRoomEnd) hooks.particlesRoomEnd = g_ParticlesRoomEnd;
+  if (g_ClearVirtualKeys) hooks.clearVirtualKeys = g_ClearVirtualKeys;
+  ASSERT_EQ(code, 0);
+  ASSERT_NE(g_ParticlesRoomEnd, nullptr);
+  const std::string first = "particles, keeper in the room, system", then = "keys, keeper in the room, no system";
+  EXPECT_EQ(g_RoomEndSteps, (std::vector<std::string>{first, then, "particles, keeper in the room, no system", then}))
+      << "room change, then game end";
 }
 
 }  // namespace
