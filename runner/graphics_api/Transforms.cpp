@@ -125,7 +125,8 @@ void GR_UpdateCullArea() {
     GRTransformState& t = g_Transform;
     if (!t.cullStale) return;
     float inv[16];
-    if (!Matrix_Inverse(inv, t.slots[kSlotWorld])) Matrix_Identity(inv);
+    std::memcpy(inv, t.slots[kSlotWorld], sizeof(inv));
+    if (!Matrix_Invert(inv)) Matrix_Identity(inv);
     const GRArea& v = t.viewArea;
     float xs[4] = {float(v.left), float(v.right), float(v.left), float(v.right)};
     float ys[4] = {float(v.top), float(v.top), float(v.bottom), float(v.bottom)};
