@@ -2,6 +2,7 @@
 #include "platform/gfx/DeviceBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zb::gfx {
@@ -48,11 +49,6 @@ namespace {
 void Identity(float* m) {
     for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 } // namespace
 
 DeviceBase::DeviceBase(int width, int height) {
@@ -72,9 +68,9 @@ DeviceBase::DeviceBase(int width, int height) {
     rs[RS_CULLMODE] = CULL_CCW;
     rs[RS_ZFUNC] = CMP_LESSEQUAL;
     rs[RS_ALPHAFUNC] = CMP_ALWAYS;
-    rs[RS_FOGSTART] = FloatBits(0.0f);
-    rs[RS_FOGEND] = FloatBits(1.0f);
-    rs[RS_FOGDENSITY] = FloatBits(1.0f);
+    rs[RS_FOGSTART] = std::bit_cast<uint32_t>(0.0f);
+    rs[RS_FOGEND] = std::bit_cast<uint32_t>(1.0f);
+    rs[RS_FOGDENSITY] = std::bit_cast<uint32_t>(1.0f);
     rs[RS_STENCILFAIL] = rs[RS_STENCILZFAIL] = rs[RS_STENCILPASS] = 1;
     rs[RS_STENCILFUNC] = CMP_ALWAYS;
     rs[RS_STENCILMASK] = rs[RS_STENCILWRITEMASK] = 0xFFFFFFFFu;

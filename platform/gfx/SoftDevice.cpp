@@ -2,6 +2,7 @@
 #include "platform/gfx/SoftDevice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -43,12 +44,6 @@ CVert Lerp(const CVert& a, const CVert& b, double t) {
     r.u = a.u + (b.u - a.u) * t;
     r.v = a.v + (b.v - a.v) * t;
     return r;
-}
-
-float BitsFloat(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
 }
 
 } // namespace
@@ -161,9 +156,9 @@ void SoftDevice::BuildCtx() {
                   ((m & 8) ? 0xFF000000u : 0);
     c.fog = rs[RS_FOGENABLE] != 0 && (rs[RS_FOGTABLEMODE] != FOG_NONE || rs[RS_FOGVERTEXMODE] != FOG_NONE);
     c.fogMode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
-    c.fogStart = BitsFloat(rs[RS_FOGSTART]);
-    c.fogEnd = BitsFloat(rs[RS_FOGEND]);
-    c.fogDensity = BitsFloat(rs[RS_FOGDENSITY]);
+    c.fogStart = std::bit_cast<float>(rs[RS_FOGSTART]);
+    c.fogEnd = std::bit_cast<float>(rs[RS_FOGEND]);
+    c.fogDensity = std::bit_cast<float>(rs[RS_FOGDENSITY]);
     c.fogColour = rs[RS_FOGCOLOR];
     c.flatShade = rs[RS_SHADEMODE] == SHADE_FLAT;
     bool normalBlend = c.srcBlend == BLEND_SRCALPHA && c.dstBlend == BLEND_INVSRCALPHA &&

@@ -6,6 +6,7 @@
 
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Sprite_Main.h"
+#include "runner/core/Support/Text.h"
 
 namespace {
 struct FontSlot {
@@ -31,24 +32,6 @@ int32_t Append(void* object) {
   f.object = object;
   f.used = true;
   return i;
-}
-
-void PutUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
 }
 
 void* FromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation) {
@@ -108,7 +91,12 @@ std::string Font_SpriteMap(int32_t sprite, int32_t first) {
   std::string map;
   CSprite* s = Sprite_Data(sprite);
   int32_t n = s ? s->frameCount : 0;
-  for (int32_t k = 0; k < n && n != 0x7FFFFFFF; ++k) PutUtf8(map, uint32_t(first + k));
+  for (int32_t k = 0; k < n && n != 0x7FFFFFFF; ++k) {
+    char bytes[4];
+    char* end = bytes;
+    UTF8_PutChar(&end, uint32_t(first + k));
+    map.append(bytes, size_t(end - bytes));
+  }
   return map;
 }
 

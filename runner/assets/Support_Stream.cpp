@@ -10,18 +10,12 @@
 #include "runner/assets/Asset_Services.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Platform/MemoryManager.h"
+#include "runner/core/Support/Support_Number.h"
 
 namespace {
 
 constexpr const char* kFile = "Support_Stream";
 constexpr int64_t kMaxBytes = 0xFFFFFF00;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 voidpf ZAlloc(voidpf, uInt items, uInt itemSize) {
   return MemoryManager::Alloc(uint32_t(items) * uint32_t(itemSize), kFile, 1, true);

@@ -1,4 +1,4 @@
-// Colour packing and blending, the matrix inverse and the PNG writer.
+// Colour packing and blending and the PNG writer.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@ int32_t GR_AlphaToByte(float alpha);
 uint32_t GR_Colour_ToARGB_Byte(int32_t colour, int32_t alphaByte);
 uint32_t GR_Colour_SetAlpha(uint32_t deviceColour, int32_t alphaByte);
 int32_t GR_Colour_Merge(int32_t c1, int32_t c2, float amount);
-bool Matrix_Invert(float m[16]);
 
 // Writes width x height RGBA pixels (bytes red, green, blue, alpha; rows top to bottom) as a PNG file.
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);

@@ -2,6 +2,7 @@
 #include "runner/graphics/Graphics_Surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -40,17 +41,6 @@ std::vector<int32_t> s_StackCameras;
 int32_t ActiveCameraId() {
     const CCamera* c = g_CameraManager.GetActiveCamera();
     return c ? c->GetID() : -1;
-}
-
-int32_t FloatBits(float f) {
-    int32_t i;
-    std::memcpy(&i, &f, 4);
-    return i;
-}
-float BitsFloat(int32_t i) {
-    float f;
-    std::memcpy(&f, &i, 4);
-    return f;
 }
 
 DeviceTexture* SurfaceDeviceTexture(const SurfaceRecord* r) { return r ? GR_Texture_GetDeviceTexture(r->textureId) : nullptr; }
@@ -170,8 +160,8 @@ bool GR_Surface_SetTarget(int slot, int32_t id) {
     if (int(s_Stack.size()) >= kMaxDepth) return false;
     const GRTransformState& t = g_Transform;
     const int32_t frame[kFrameWords] = {t.vpX, t.vpY, t.vpW, t.vpH,
-                                        FloatBits(t.viewX), FloatBits(t.viewY), FloatBits(t.viewW), FloatBits(t.viewH),
-                                        FloatBits(t.viewAngle), g_SpriteCullingOff ? 1 : 0,
+                                        std::bit_cast<int32_t>(t.viewX), std::bit_cast<int32_t>(t.viewY), std::bit_cast<int32_t>(t.viewW), std::bit_cast<int32_t>(t.viewH),
+                                        std::bit_cast<int32_t>(t.viewAngle), g_SpriteCullingOff ? 1 : 0,
                                         s_Targets[0], s_Targets[1], s_Targets[2], s_Targets[3]};
     s_Stack.insert(s_Stack.end(), frame, frame + kFrameWords);
     s_StackCameras.push_back(ActiveCameraId());
@@ -221,8 +211,8 @@ bool GR_Surface_ResetTarget() {
         GR_GUI_Begin();
     } else if (changed) {
         GR_D3D_SetViewport(frame[0], frame[1], frame[2], frame[3]);
-        GR_Frame_SetView(BitsFloat(frame[4]), BitsFloat(frame[5]), BitsFloat(frame[6]), BitsFloat(frame[7]),
-                    BitsFloat(frame[8]));
+        GR_Frame_SetView(std::bit_cast<float>(frame[4]), std::bit_cast<float>(frame[5]), std::bit_cast<float>(frame[6]), std::bit_cast<float>(frame[7]),
+                    std::bit_cast<float>(frame[8]));
     }
     if (changed) GR_InvalidateCullArea();
     g_CameraManager.SetActiveCamera(camera);

@@ -18,5 +18,5 @@ void Matrix_BuildScaling(float* out, float x, float y, float z);
 // Translation, rotations about x, y and z in radians, then scales on the output axes.
 void Matrix_BuildFromTransform(float* out, float x, float y, float z, float a, float b, float c, float sx, float sy,
                                float sz);
-// False (and out untouched) when the matrix has no inverse.
-bool Matrix_Inverse(float* out, const float* m);
+// Inverts in place from the cofactors (in doubles); false, the matrix unchanged, when the determinant is 0.
+bool Matrix_Invert(float m[16]);

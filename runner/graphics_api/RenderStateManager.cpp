@@ -4,6 +4,7 @@
 #include "runner/graphics_api/GraphicsLog.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 
+#include <bit>
 #include <cstring>
 
 using namespace zb::gfx;
@@ -13,16 +14,10 @@ CRenderStateManager g_States;
 
 namespace {
 
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
 const uint32_t kRenderDefaults[kRenderStateCount] = {
-    0, 0, 3, 2, 1, 0, 5, 6, 0, 4, 0, 5, 1, 0, 0, 0, 1, FloatBits(0.0f), FloatBits(1.0f), 0, 0, 0, 0, 3, 15,
+    0, 0, 3, 2, 1, 0, 5, 6, 0, 4, 0, 5, 1, 0, 0, 0, 1, std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(1.0f), 0, 0, 0, 0, 3, 15,
     0, 1, 1, 1, 8, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 5, 6};
-const uint32_t kSamplerDefaults[kSamplerStateCount] = {1, 1, 0, 0, 1, 0, FloatBits(16.0f), 0, 16, 2};
+const uint32_t kSamplerDefaults[kSamplerStateCount] = {1, 1, 0, 0, 1, 0, std::bit_cast<uint32_t>(16.0f), 0, 16, 2};
 
 uint32_t BlendFactor(uint32_t v) { return (v >= 2 && v <= 17) ? v : 1; }
 uint32_t Comparison(uint32_t v) { return (v >= 1 && v <= 7) ? v : 8; }

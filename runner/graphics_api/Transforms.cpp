@@ -6,6 +6,7 @@
 #include "runner/graphics_api/Matrix.h"
 #include "runner/graphics_api/RenderStateManager.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -14,12 +15,6 @@ GRTransformState g_Transform;
 namespace {
 
 const double kViewDeg = 0.0174532924;
-
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 
 void SetWorld(const float* m) {
     GR_D3D_SetTransform(kSlotWorld, m);
@@ -125,7 +120,8 @@ void GR_UpdateCullArea() {
     GRTransformState& t = g_Transform;
     if (!t.cullStale) return;
     float inv[16];
-    if (!Matrix_Inverse(inv, t.slots[kSlotWorld])) Matrix_Identity(inv);
+    std::memcpy(inv, t.slots[kSlotWorld], sizeof(inv));
+    if (!Matrix_Invert(inv)) Matrix_Identity(inv);
     const GRArea& v = t.viewArea;
     float xs[4] = {float(v.left), float(v.right), float(v.left), float(v.right)};
     float ys[4] = {float(v.top), float(v.top), float(v.bottom), float(v.bottom)};
@@ -218,8 +214,8 @@ void GR_ApplyFogRange() {
         s = (s - t.zNear) / (t.zFar - t.zNear);
         e = (e - t.zNear) / (t.zFar - t.zNear);
     }
-    g_States.SetRenderState(17, FloatBits(s));
-    g_States.SetRenderState(18, FloatBits(e));
+    g_States.SetRenderState(17, std::bit_cast<uint32_t>(s));
+    g_States.SetRenderState(18, std::bit_cast<uint32_t>(e));
 }
 
 void GR_D3D_SetProjection(float fx, float fy, float fz, float tx, float ty, float tz, float ux, float uy, float uz) {

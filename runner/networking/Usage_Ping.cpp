@@ -19,22 +19,8 @@ constexpr const char* kUsageService = "https://usage.invalid";
 constexpr const char kSaltBefore[5] = {'z', 'b', 'u', 'p', 'a'};
 constexpr const char kSaltAfter[5] = {'z', 'b', 'u', 'p', 'z'};
 
-std::string Hex(const uint8_t* bytes, size_t n) {
-  std::string out;
-  char two[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(two, sizeof two, "%02x", bytes[i]);
-    out += two;
-  }
-  return out;
-}
-
 std::string Md5Hex(const std::string& text) {
-  MD5Context ctx;
-  MD5_Init(&ctx);
-  MD5_Update(&ctx, reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
-  MD5_Final(&ctx);
-  return Hex(ctx.digest, 16);
+  return MD5_Hex(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -85,8 +71,8 @@ std::string UsagePing_Pads(const std::vector<UsagePad>& pads) {
 std::string UsagePing_Text(const UsagePingInfo& i, const UsageBlock& block) {
   std::string t = "{";
   t += Format("\"mID\" : \"%s\", ", Md5Hex(i.machineTag).c_str());
-  t += Format("\"mUS\" : \"%s\", ", Hex(i.headerId, 16).c_str());
-  t += Format("\"mGM\" : \"%s\", ", Hex(block.gameId, 16).c_str());
+  t += Format("\"mUS\" : \"%s\", ", Hex_Lower(i.headerId, 16).c_str());
+  t += Format("\"mGM\" : \"%s\", ", Hex_Lower(block.gameId, 16).c_str());
   t += Format("\"gN\" : \"%s\", ", i.gameName.c_str());
   t += Format("\"gV\" : \"%d.%d.%d.%d\", ", i.version[0], i.version[1], i.version[2], i.version[3]);
   t += Format("\"osT\" : \"%d\", ", i.osType);
@@ -129,7 +115,7 @@ std::string UsagePing_Address(const std::string& text, int32_t r) {
   MD5_Final(&ctx);
   if (r < 0 || r > 11) r = 0;
   return std::string(kUsageService) + "/pingback?data=" + UrlPercentEncode(base64) + "&validate=" +
-         Hex(ctx.digest + r, 2);
+         Hex_Lower(ctx.digest + r, 2);
 }
 
 bool SendUsagePing(const UsageBlock* block, const UsagePingInfo& info, UsageHttpGetFn httpGet) {

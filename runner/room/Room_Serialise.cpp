@@ -12,12 +12,7 @@ namespace {
 // Bytes of one tile record and the least bytes of a background and a view record.
 constexpr int32_t kTileBytes = 14 * 4;
 
-void W32(IBuffer* b, int32_t v) { Buffer_WriteInt32Item(b, v); }
-void WU(IBuffer* b, uint32_t v) { Buffer_WriteUInt32Item(b, v); }
-void WF(IBuffer* b, float v) { Buffer_WriteFloatItem(b, v); }
-int32_t R32(IBuffer* b) { return Buffer_ReadInt32Item(b); }
-uint32_t RU(IBuffer* b) { return Buffer_ReadUInt32Item(b); }
-float RF(IBuffer* b) { return Buffer_ReadFloatItem(b); }
+using namespace BufferItem;
 
 // A count that the bytes left could hold, each item taking at least `bytes`.
 bool CountFits(IBuffer* b, int32_t count, int32_t bytes) {

@@ -4,6 +4,7 @@
 #include "platform/sys/LoadSave.h"
 #include "platform/window/Window.h"
 #include "runner/core/Support/IniFile.h"
+#include "runner/core/Support/Text.h"
 #include "runner/shell/Shell_Services.h"
 
 #include <bit>
@@ -80,17 +81,10 @@ void IO_SetLastChar(uint8_t byte) {
 std::string IO_GetTypedText() {
   std::string out;
   for (int i = 0; i < kTypedTextUnits && g_IOState.typedText[i]; ++i) {
-    uint16_t u = g_IOState.typedText[i];
-    if (u < 0x80) {
-      out += char(u);
-    } else if (u < 0x800) {
-      out += char(0xC0 | (u >> 6));
-      out += char(0x80 | (u & 0x3F));
-    } else {
-      out += char(0xE0 | (u >> 12));
-      out += char(0x80 | ((u >> 6) & 0x3F));
-      out += char(0x80 | (u & 0x3F));
-    }
+    char bytes[4];
+    char* end = bytes;
+    UTF8_PutChar(&end, g_IOState.typedText[i]);
+    out.append(bytes, size_t(end - bytes));
   }
   return out;
 }

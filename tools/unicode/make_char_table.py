@@ -172,8 +172,6 @@ def main():
             blocks.append(block)
         stage1.append(block_start[block])
 
-    comp_rows = sorted((first_index[a], second_index[b], c) for a, b, c in comps)
-
     def lines_of(values, per_line):
         vals = [str(v) for v in values]
         return ",\n".join(",".join(vals[i:i + per_line]) for i in range(0, len(vals), per_line))
@@ -198,13 +196,8 @@ def main():
         flat = [v for blk in blocks for v in blk]
         f.write(f"extern const uint16_t kStage2[{len(flat)}];\n")
         f.write(f"const uint16_t kStage2[{len(flat)}] = {{\n{lines_of(flat, 64)}}};\n\n")
-        f.write(f"extern const int32_t kCompositionCount;\nconst int32_t kCompositionCount = {len(comp_rows)};\n")
-        f.write(f"extern const UnicodeComposition kCompositions[{len(comp_rows)}];\n")
-        f.write(f"const UnicodeComposition kCompositions[{len(comp_rows)}] = {{\n")
-        f.write(",\n".join(f"{{{a},{b},{c}}}" for a, b, c in comp_rows))
-        f.write("};\n\n}  // namespace chartable\n")
-    print(f"{len(records)} records, {len(blocks)} blocks, {len(sequences)} sequence words, "
-          f"{len(comp_rows)} compositions -> {out}")
+        f.write("}  // namespace chartable\n")
+    print(f"{len(records)} records, {len(blocks)} blocks, {len(sequences)} sequence words -> {out}")
 
 
 if __name__ == "__main__":

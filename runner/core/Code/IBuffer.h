@@ -62,6 +62,17 @@ int32_t Buffer_ReadInt32Item(IBuffer* buffer);
 uint32_t Buffer_ReadUInt32Item(IBuffer* buffer);
 float Buffer_ReadFloatItem(IBuffer* buffer);
 
+// Short names for the item helpers, for the save records' writers and readers.
+namespace BufferItem {
+inline void W32(IBuffer* b, int32_t v) { Buffer_WriteInt32Item(b, v); }
+inline void WU(IBuffer* b, uint32_t v) { Buffer_WriteUInt32Item(b, v); }
+inline void WF(IBuffer* b, float v) { Buffer_WriteFloatItem(b, v); }
+inline int32_t R32(IBuffer* b) { return Buffer_ReadInt32Item(b); }
+inline uint32_t RU(IBuffer* b) { return Buffer_ReadUInt32Item(b); }
+inline float RF(IBuffer* b) { return Buffer_ReadFloatItem(b); }
+inline bool RB(IBuffer* b) { return Buffer_ReadInt32Item(b) != 0; }
+}  // namespace BufferItem
+
 // One value in its saved form; nested arrays recursively.
 void RValue_WriteToBuffer(const RValue* v, IBuffer* buffer);
 // Reads one value into v, which holds nothing. False (v left valid) for a record that is cut

@@ -13,11 +13,7 @@ namespace {
 // Bytes of the fixed part of an instance record (up to and including layerId).
 constexpr int32_t kFixedRecordBytes = 256;
 
-void W32(IBuffer* b, int32_t v) { Buffer_WriteInt32Item(b, v); }
-void WF(IBuffer* b, float v) { Buffer_WriteFloatItem(b, v); }
-int32_t R32(IBuffer* b) { return Buffer_ReadInt32Item(b); }
-float RF(IBuffer* b) { return Buffer_ReadFloatItem(b); }
-uint8_t RB(IBuffer* b) { return Buffer_ReadInt32Item(b) != 0 ? 1 : 0; }
+using namespace BufferItem;
 }  // namespace
 
 void CInstance::Serialise(IBuffer* b) {

@@ -42,13 +42,6 @@ struct UnicodeProperties {
   uint32_t flags;
 };
 
-// {first index, second index, composite}, sorted by the two indexes.
-struct UnicodeComposition {
-  int32_t first;
-  int32_t second;
-  int32_t composite;
-};
-
 // The record of a code point; unassigned code points (and those above 0x10FFFF) give record 0.
 const UnicodeProperties* Unicode_GetProperties(uint32_t codePoint);
 // Number of distinct records (record 0 included).

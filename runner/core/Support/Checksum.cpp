@@ -228,3 +228,22 @@ int32_t SHA1_Result(SHA1Context* ctx) {
   }
   return 1;
 }
+
+std::string Hex_Lower(const uint8_t* bytes, size_t count) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(count * 2);
+  for (size_t i = 0; i < count; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string MD5_Hex(const uint8_t* bytes, uint32_t length) {
+  MD5Context ctx;
+  MD5_Init(&ctx);
+  MD5_Update(&ctx, bytes, length);
+  MD5_Final(&ctx);
+  return Hex_Lower(ctx.digest, 16);
+}

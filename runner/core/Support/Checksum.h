@@ -1,7 +1,9 @@
 // CRC-32 (uninverted), MD5 and SHA-1 digests used by map keys, packets and the digest built-ins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Reflected CRC-32 register (polynomial 0xEDB88320) run over the bytes from crc;
 // no initial or final inversion. A length below 1 gives crc unchanged.
@@ -21,6 +23,10 @@ struct MD5Context {
 void MD5_Init(MD5Context* ctx);
 void MD5_Update(MD5Context* ctx, const uint8_t* bytes, uint32_t length);
 void MD5_Final(MD5Context* ctx);
+// The bytes as lower-case hexadecimal, two digits a byte.
+std::string Hex_Lower(const uint8_t* bytes, size_t count);
+// The MD5 digest of the bytes as 32 lower-case hexadecimal digits.
+std::string MD5_Hex(const uint8_t* bytes, uint32_t length);
 
 struct SHA1Context {
   uint32_t state[5];   // the digest words once computed, most significant first

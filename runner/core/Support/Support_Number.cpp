@@ -65,13 +65,6 @@ const char* SkipWhiteSpace(const char* p) {
   return p;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Longest decimal literal at p; gives its end (p when there is none) and its value.
@@ -127,6 +120,13 @@ const char* ScanDecimal(const char* p, double* value) {
 }
 
 }  // namespace
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 bool JS_IsWhiteSpaceOrLineTerminator(uint32_t c) {
   switch (c) {

@@ -15,6 +15,9 @@ char* NumberToText(char* buffer, const double* value, int32_t precision, int32_t
 char* NumberDigitsToText(char* buffer, const char* digits, const char* digitsEnd, int32_t decpt,
                          bool negative, int32_t bufferSize);
 
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigit(char c);
+
 // White space and line terminators of the script model's number parser.
 bool JS_IsWhiteSpaceOrLineTerminator(uint32_t c);
 

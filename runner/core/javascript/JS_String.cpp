@@ -18,25 +18,6 @@
 #include "runner/core/javascript/JS_Text.h"
 #include "runner/core/javascript/JS_Wrappers.h"
 
-char* JS_PutUtf8(char* p, uint32_t cp) {
-  if (cp < 0x80) {
-    *p++ = char(cp);
-  } else if (cp < 0x800) {
-    *p++ = char(0xC0 | (cp >> 6));
-    *p++ = char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *p++ = char(0xE0 | (cp >> 12));
-    *p++ = char(0x80 | ((cp >> 6) & 0x3F));
-    *p++ = char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x1FFFFF) {
-    *p++ = char(0xF0 | (cp >> 18));
-    *p++ = char(0x80 | ((cp >> 12) & 0x3F));
-    *p++ = char(0x80 | ((cp >> 6) & 0x3F));
-    *p++ = char(0x80 | (cp & 0x3F));
-  }
-  return p;
-}
-
 void JS_SetResultText(RValue& result, const char* text) {
   RValue_Clear(&result);
   RValue::InitString(&result, text);

@@ -19,8 +19,6 @@ void JS_String_replace(RValue& result, CInstance* self, CInstance* other, int32_
 void JS_String_search(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void JS_String_split(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 
-// Writes a code point as UTF-8 (one to four bytes; from 0x1FFFFF up nothing); gives the end.
-char* JS_PutUtf8(char* p, uint32_t cp);
 // S = the text of this (self null reads as undefined): false when an error is pending.
 bool JS_String_ThisText(CInstance* self, RValue* out);
 // out becomes the text of v; a failed conversion raises TypeError "NoMessage". False when an error is pending.

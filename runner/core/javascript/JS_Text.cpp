@@ -51,8 +51,7 @@ C_UTF16String::C_UTF16String(const char* text) {
 
 C_UTF16String::~C_UTF16String() { std::free(units); }
 
-namespace {
-char* PutUtf8(char* p, uint32_t cp) {
+char* JS_PutUtf8(char* p, uint32_t cp) {
   if (cp < 0x80) {
     *p++ = char(cp);
   } else if (cp < 0x800) {
@@ -62,7 +61,7 @@ char* PutUtf8(char* p, uint32_t cp) {
     *p++ = char(0xE0 | (cp >> 12));
     *p++ = char(0x80 | ((cp >> 6) & 0x3F));
     *p++ = char(0x80 | (cp & 0x3F));
-  } else if (cp <= 0x10FFFF) {
+  } else if (cp < 0x1FFFFF) {
     *p++ = char(0xF0 | (cp >> 18));
     *p++ = char(0x80 | ((cp >> 12) & 0x3F));
     *p++ = char(0x80 | ((cp >> 6) & 0x3F));
@@ -70,7 +69,6 @@ char* PutUtf8(char* p, uint32_t cp) {
   }
   return p;
 }
-}  // namespace
 
 void C_UTF16String::Substring(RValue* result, int32_t start, int32_t count) const {
   if (count < 0) count = 0;
@@ -85,7 +83,7 @@ void C_UTF16String::Substring(RValue* result, int32_t start, int32_t count) cons
       u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
     }
-    p = PutUtf8(p, u);
+    p = JS_PutUtf8(p, u);
   }
   RValue::SetString(result, buffer.data());
 }

@@ -15,6 +15,8 @@ struct UTF8Cursor {
 };
 // The next code point (0 at the terminator, where the cursor stays).
 uint32_t UTF8Cursor_Next(UTF8Cursor* cursor);
+// Writes a code point as UTF-8 (one to four bytes; from 0x1FFFFF up nothing); gives the end.
+char* JS_PutUtf8(char* p, uint32_t cp);
 
 struct C_UTF16String : COwnedObject {
   uint16_t* units = nullptr;

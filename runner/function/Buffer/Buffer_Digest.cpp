@@ -51,9 +51,7 @@ void Buffer_Standard::MD5(RValue* out, int32_t offset, int32_t count) {
   MD5_Init(&context);
   ForEachPiece(*this, offset, count, [&](const uint8_t* p, int32_t n) { MD5_Update(&context, p, uint32_t(n)); });
   MD5_Final(&context);
-  char text[33];
-  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", context.digest[i]);
-  SetText(out, text);
+  SetText(out, Hex_Lower(context.digest, 16).c_str());
 }
 
 void Buffer_Standard::SHA1(RValue* out, int32_t offset, int32_t count) {

@@ -13,13 +13,7 @@ namespace CLayerManager {
 
 namespace {
 
-void W32(IBuffer* b, int32_t v) { Buffer_WriteInt32Item(b, v); }
-void WU(IBuffer* b, uint32_t v) { Buffer_WriteUInt32Item(b, v); }
-void WF(IBuffer* b, float v) { Buffer_WriteFloatItem(b, v); }
-int32_t R32(IBuffer* b) { return Buffer_ReadInt32Item(b); }
-uint32_t RU(IBuffer* b) { return Buffer_ReadUInt32Item(b); }
-float RF(IBuffer* b) { return Buffer_ReadFloatItem(b); }
-bool RB(IBuffer* b) { return R32(b) != 0; }
+using namespace BufferItem;
 
 // Bytes of the fixed part of each saved element kind.
 constexpr int32_t kBackgroundBytes = 13 * 4;

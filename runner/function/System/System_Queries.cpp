@@ -192,15 +192,7 @@ ZB_BUILTIN(F_Base64Decode) {
   SetText(r, reinterpret_cast<const char*>(out.data()));
 }
 
-std::string Md5Hex(const std::vector<uint8_t>& bytes) {
-  MD5Context ctx;
-  MD5_Init(&ctx);
-  MD5_Update(&ctx, bytes.data(), uint32_t(bytes.size()));
-  MD5_Final(&ctx);
-  char hex[33];
-  for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", ctx.digest[i]);
-  return hex;
-}
+std::string Md5Hex(const std::vector<uint8_t>& bytes) { return MD5_Hex(bytes.data(), uint32_t(bytes.size())); }
 
 std::string Sha1Hex(const std::vector<uint8_t>& bytes) {
   SHA1Context ctx;

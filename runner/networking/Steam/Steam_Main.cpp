@@ -7,7 +7,7 @@
 
 #include "platform/sys/DynLib.h"
 #include "platform/sys/Files.h"
-#include "runner/assets/Async_Events.h"
+#include "runner/function/Http/Http_Requests.h"
 #include "runner/core/Code/Console.h"
 #include "runner/networking/Steam/Steam_Callbacks.h"
 
@@ -137,16 +137,6 @@ bool StartApi() {
   return true;
 }
 
-// A ready map posted as a finished request; the asynchronous stage performs it.
-struct SteamMapEvent : HTTP_REQ_CONTEXT {
-  int32_t map = -1;
-};
-
-int32_t GiveMap(HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
-  *mapId = static_cast<SteamMapEvent*>(request)->map;
-  return 69;
-}
-
 }  // namespace
 
 bool LoadSteamLib() {
@@ -242,13 +232,7 @@ uint32_t Steam_AppId() {
 
 bool Steam_IsThisGame(uint64_t gameId) { return (gameId >> 32) == 0 && uint32_t(gameId) == Steam_AppId(); }
 
-void Steam_PostMapEvent(int32_t map) {
-  auto* r = new SteamMapEvent;
-  r->map = map;
-  r->status = 7;
-  r->process = GiveMap;
-  Async_LinkRequest(r, true);
-}
+void Steam_PostMapEvent(int32_t map) { Async_PostMapEvent(map, 69); }
 
 SteamHandler::SteamHandler() { s_LiveHandlers.push_back(this); }
 SteamHandler::~SteamHandler() { std::erase(s_LiveHandlers, this); }

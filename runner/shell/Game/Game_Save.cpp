@@ -49,7 +49,7 @@ constexpr int32_t kCameraWords = 1 + 6 * 16 + 9 + 4 + 2;
 int32_t s_QueuedBuffer = -1;    // the buffer the next step restores
 int32_t s_FileLoadBuffer = -1;  // a buffer made from a file, freed after its restore
 
-void W32(IBuffer* b, int32_t v) { Buffer_WriteInt32Item(b, v); }
+using namespace BufferItem;
 void WF64(IBuffer* b, double v) {
   RValue r = RValue_Real(v);
   b->Write(eBuffer_F64, &r);

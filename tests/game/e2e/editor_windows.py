@@ -10,7 +10,6 @@ Usage: editor_windows.py PROGRAM REFERENCES DATA_HOME (as road.py, whose window 
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import road as r  # noqa: E402
@@ -19,6 +18,8 @@ import road as r  # noqa: E402
 ITEM, BLOCK, WARP, MODIFIER = ((13 + 24 * i + 5, 12) for i in (2, 3, 5, 6))
 TEXT_TAB = (325 + 5, 39 + 5)
 TEXT_MODIFIER = (13 + 5, 63 + 5)
+# The text page's message box, where the typed text shows.
+MESSAGE_BOX = (55, 64, 330, 80)
 COIN_CELL, BLOCK_CELL, DOOR_CELL, TEXT_CELL = (4, 8), (6, 8), (8, 8), (10, 8)
 COIN_ICON, QUESTION_BLOCK_ICON, DOOR_ICON, MORVEL_ICON = 0, 0, 4, 0
 
@@ -34,16 +35,14 @@ def work(road):
     r.arm_and_place(road, WARP, r.icon(DOOR_ICON), [DOOR_CELL])
     r.arm_and_place(road, MODIFIER, r.icon(MORVEL_ICON), [BLOCK_CELL])
     # The text page: Hello typed into the box, then "Text Modifier" arms it.
-    road.click(*MODIFIER)
-    time.sleep(0.4)
-    road.click(*TEXT_TAB)
-    time.sleep(0.4)
-    road.move(192, 150)
-    road.type_text("Hello")
-    road.click(*TEXT_MODIFIER)
-    time.sleep(0.6)
-    road.click(*r.cell(TEXT_CELL))
-    time.sleep(0.3)
+    looks = r.looks_of(road, [TEXT_CELL])
+    before = r.open_window(road, MODIFIER, TEXT_MODIFIER)
+    page = road.wait("the modifier window's first page", lambda: road.look(MESSAGE_BOX), 30)
+    road.wait("the text page", lambda: road.differs(MESSAGE_BOX, page), 30,
+              poke=lambda: (road.click(*TEXT_TAB), road.move(*r.PARK)), poke_every=10.0)
+    road.type_text("Hello", MESSAGE_BOX)
+    r.choose_and_close(road, TEXT_MODIFIER, before)
+    r.place(road, looks)
     return road.wait("Level/Test.json", road.level_file, 30, poke=lambda: road.click(*r.SAVE), poke_every=3.0)[1]
 
 

@@ -8,8 +8,11 @@ SDL's null audio device.
 
 Usage: road.py PROGRAM REFERENCES DATA_HOME (the program's XDG_DATA_HOME)
 REFERENCES holds the game's own pictures of the main menu, the New Level dialog and the editor
-(game_shots), compared with the window's header to know where the program is. Every wait polls the
-window until its condition holds or its time runs out; the results are checked once.
+(game_shots), compared with the window's header to know where the program is. Every input waits for
+what the window shows after it (a window opened or closed, a typed letter, a placed entry, the banner)
+before the next one: a busy machine may take long over a step, but no input falls in the same step as
+the one before it. Every wait polls the window until its condition holds or its time runs out; the
+results are checked once.
 """
 import ctypes
 import glob
@@ -199,13 +202,23 @@ class Road:
         xdotool("mousemove", "--window", self.window, int(x * self.scale + self.scale // 2),
                 int(y * self.scale + self.scale // 2))
 
-    def click(self, x, y):
-        self.move(x, y)
-        time.sleep(0.15)
+    def press(self):
+        """The left button down and up where the pointer is."""
         xdotool("mousedown", "--window", self.window, 1)
         time.sleep(0.15)
         xdotool("mouseup", "--window", self.window, 1)
         time.sleep(0.15)
+
+    def click(self, x, y):
+        """Moves the pointer and presses once the window draws the game's cursor there: a press that
+        fell in the step of the move would act where the pointer was before."""
+        box = (x - 4, y - 4, x + 5, y + 5)
+        before = self.look(box)
+        self.move(x, y)
+        end = time.monotonic() + 5
+        while before is not None and not self.differs(box, before) and time.monotonic() < end:
+            time.sleep(0.05)
+        self.press()
 
     def key(self, *keys):
         """Each key pressed and held long enough to be seen by a slow frame."""
@@ -213,19 +226,32 @@ class Road:
             self.hold(k, 0.12)
             time.sleep(0.1)
 
-    def type_text(self, text):
-        """Key by key, each held long enough to be seen by a slow frame and far enough from the next
-        that two never fall in one step (the text entry reads one key a step)."""
+    def type_char(self, ch):
+        keys = ["shift", ch.lower()] if ch.isupper() else [ch]
+        for k in keys:
+            xdotool("keydown", "--window", self.window, k)
+            time.sleep(0.05)
+        time.sleep(0.15)
+        for k in reversed(keys):
+            xdotool("keyup", "--window", self.window, k)
+            time.sleep(0.05)
+
+    def type_text(self, text, box):
+        """Key by key; after each key, waits until the text shown in the box (room coordinates) has
+        changed, so that two keys never fall in one step (the text entry reads one key a step). A key
+        that showed nothing for long is pressed again: it was lost."""
         for ch in text:
-            keys = ["shift", ch.lower()] if ch.isupper() else [ch]
-            for k in keys:
-                xdotool("keydown", "--window", self.window, k)
-                time.sleep(0.05)
-            time.sleep(0.15)
-            for k in reversed(keys):
-                xdotool("keyup", "--window", self.window, k)
-                time.sleep(0.05)
-            time.sleep(0.4)
+            before = self.wait("the text box", lambda: self.look(box), 30)
+            self.wait("%r typed" % ch, lambda: self.text_changed(box, before), 30,
+                      poke=lambda: self.type_char(ch), poke_every=10.0)
+
+    def hold_until(self, key, what, condition, seconds):
+        """Holds the key down until the window shows `condition`."""
+        xdotool("keydown", "--window", self.window, key)
+        try:
+            return self.wait(what, condition, seconds)
+        finally:
+            xdotool("keyup", "--window", self.window, key)
 
     def hold(self, key, seconds):
         xdotool("keydown", "--window", self.window, key)
@@ -239,6 +265,29 @@ class Road:
         if self.width != VIEW_W * self.scale or self.height != VIEW_H * self.scale:
             return None
         return self.screen.grab(int(self.window), self.width, self.height)
+
+    def look(self, box):
+        """The window's pixels in the box (room coordinates), or None while they cannot be read."""
+        pixel = self.grab()
+        if pixel is None:
+            return None
+        x0, y0, x1, y1 = box
+        return [pixel(x * self.scale + self.scale // 2, y * self.scale + self.scale // 2)
+                for y in range(y0, y1) for x in range(x0, x1)]
+
+    def differs(self, box, before, share=0.05):
+        """More than `share` of the box's pixels differ from `before`, an earlier look of it. (A tile
+        far from the pointer's light is drawn dark on a dark background: small differences count.)"""
+        now = self.look(box)
+        if now is None:
+            return False
+        changed = sum(1 for a, b in zip(now, before) if max(abs(p - q) for p, q in zip(a, b)) > 12)
+        return changed > share * len(now)
+
+    def text_changed(self, box, before):
+        """The white pixels of the box (the text the font draws) are no longer those of `before`."""
+        now = self.look(box)
+        return now is not None and [white(p) for p in now] != [white(p) for p in before]
 
     def matches(self, ref, boxes, tolerance=0.05):
         """The window's pixels in the boxes (room coordinates) look like the reference's."""
@@ -325,6 +374,14 @@ TILES, CONTROL, ENEMY, SAVE, PLAY = (42, 12), (18, 12), (114, 12), (306, 12), (3
 START_ICON, GOAL_ICON, GOOMBA_ICON = 0, 9, 0
 
 
+# Where the pointer waits while the window is looked at: a cell of the section far from every cell the
+# walks use, clear of the scrolling band at the view's edge.
+PARK = (360, 196)
+PARK_CELL = (22, 12)
+# The text of the New Level dialog's name box.
+NAME_BOX = (102, 10, 284, 26)
+
+
 def icon(i):
     return 13 + 24 * i + 5, 68
 
@@ -333,16 +390,62 @@ def cell(c):
     return c[0] * 16 + 12, c[1] * 16 + 8
 
 
+def cell_box(c):
+    return c[0] * 16, c[1] * 16, c[0] * 16 + 16, c[1] * 16 + 16
+
+
+def around(at):
+    x, y = at
+    return x - 6, y - 6, x + 6, y + 6
+
+
+def open_window(road, button, at):
+    """Presses a toolbar button and waits until its window covers `at`; gives the look there before."""
+    road.move(*PARK)
+    before = road.wait("the section at %s" % (at,), lambda: road.look(around(at)), 30)
+    road.wait("the window of the button at %s" % (button,), lambda: road.differs(around(at), before), 30,
+              poke=lambda: (road.click(*button), road.move(*PARK)), poke_every=10.0)
+    return before
+
+
+def choose_and_close(road, at, before):
+    """Clicks `at` in an open window and waits until the window has closed (the section shows there
+    again as it did before the window opened)."""
+    road.wait("the window closed after %s" % (at,), lambda: not road.differs(around(at), before, 0.2), 30,
+              poke=lambda: (road.click(*at), road.move(*PARK)), poke_every=10.0)
+
+
+def looks_of(road, cells):
+    """Each cell's look now, the pointer parked away."""
+    road.move(*PARK)
+    return {c: road.wait("the cell %s" % (c,), lambda: road.look(cell_box(c)), 30) for c in cells}
+
+
+def point_at(road, at, box):
+    """Moves the pointer to `at` and waits until the box round it shows the pointer there (the cursor's
+    frame or the brush's preview)."""
+    before = road.wait("the window at %s" % (box,), lambda: road.look(box), 30)
+    road.move(*at)
+    road.wait("the pointer at %s" % (at,), lambda: road.differs(box, before), 30)
+
+
+def place(road, looks):
+    """Places the armed brush in each cell of `looks`: the pointer is shown over the cell before the
+    button goes down, and parked away again before the cell is looked at; a brush places nothing in
+    its first steps, so a press that left nothing is given again."""
+    for c, empty in looks.items():
+        def put():
+            road.click(*cell(c))
+            point_at(road, PARK, cell_box(PARK_CELL))
+        road.wait("an entry placed at %s" % (c,), lambda: road.differs(cell_box(c), empty), 30,
+                  poke=put, poke_every=4.0)
+
+
 def arm_and_place(road, button, at, cells):
-    """Opens a toolbar window, arms the brush at `at`, and places it in each cell; a brush places
-    nothing in its first steps, hence the pauses."""
-    road.click(*button)
-    time.sleep(0.4)
-    road.click(*at)
-    time.sleep(0.6)
-    for c in cells:
-        road.click(*cell(c))
-        time.sleep(0.3)
+    """Opens a toolbar window, arms the brush at `at`, and places it in each cell."""
+    looks = looks_of(road, cells)
+    choose_and_close(road, at, open_window(road, button, at))
+    place(road, looks)
 
 
 def play(road, what):
@@ -360,7 +463,7 @@ def open_new_level(road):
     # Presses are given again only when nothing came of them for a while (a slow machine may drop one).
     new_level = lambda: (road.click(17, 11), road.move(192, 150))
     road.wait("the New Level dialog", lambda: road.matches("new-level", DIALOG_LABELS), 30, poke=new_level, poke_every=5)
-    road.type_text("Test")
+    road.type_text("Test", NAME_BOX)
     create = lambda: (road.click(292, 11), road.move(192, 150))
     road.wait("the editor", lambda: road.matches("editor", HEADER), 30, poke=create, poke_every=5)
 
@@ -377,10 +480,10 @@ def walk(road):
 
     play(road, "the level-start banner")
     road.key("x")  # a jump (X acts as Shift in play), landing where it started
-    time.sleep(0.8)
-    # Enter pauses once the banner has gone; a second Enter would resume, so it is pressed seldom.
-    road.wait("the pause menu", lambda: road.highlight_in(140, 86, 244, 100), 30,
-              poke=lambda: road.key("Return"), poke_every=2.0)
+    # Enter pauses once the banner has gone; a second Enter would resume, so it is pressed again only
+    # when the menu has not shown for long.
+    road.wait("the pause menu", lambda: road.highlight_in(140, 86, 244, 100), 40,
+              poke=lambda: road.key("Return"), poke_every=12.0)
     # Down to the last choice (further presses stay there), and Shift takes it.
     road.wait("\"Return to Editor\" chosen", lambda: road.highlight_in(140, 118, 244, 132), 20,
               poke=lambda: road.key("Down"), poke_every=1.0)
@@ -391,14 +494,14 @@ def walk(road):
               poke=lambda: road.click(*SAVE), poke_every=3.0)
     again = road.level_file()[1]
 
-    # Off the ledge into the pit: the player dies, and the banner shows again when the level restarts.
+    # Off the ledge into the pit: Right is held until the player has died and the banner shows again
+    # as the level restarts.
     play(road, "the banner of the second play")
-    road.wait("the restart after a death", road.banner, 30, poke=lambda: road.hold("Right", 0.4), poke_every=12)
+    road.hold_until("Right", "the restart after a death", road.banner, 60)
     road.wait("the level running after the restart", lambda: not road.banner(), 30)
-    # Left to the goal: "Level Cleared!" in the highlight colour. (The way back waits for nine
+    # Left, held, to the goal: "Level Cleared!" in the highlight colour. (The way back waits for nine
     # seconds of goal song and the coin count; the harness tests take it.)
-    road.wait("the goal reached", lambda: road.highlight_in(100, 34, 284, 52), 30,
-              poke=lambda: road.hold("Left", 0.3), poke_every=2.0)
+    road.hold_until("Left", "the goal reached", lambda: road.highlight_in(100, 34, 284, 52), 60)
     return saved[1], again
 
 

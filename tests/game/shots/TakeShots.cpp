@@ -77,11 +77,15 @@ int main(int argc, char** argv) {
   game.MouseMove(120, 150);
   game.Step(10);
   ok &= Take(game, folder, "editor.png");
+  // Play the level; once its start banner has gone, Enter pauses as a player would, and the menu
+  // shows the blurred level behind its panel.
   game.Builtin("room_goto", {rm_template});
   game.Step();
   game.Settle();
-  game.Step(3);
-  game.Create(obj_pausemenu, 0, 0);
+  for (int i = 0; i < 300 && game.Count(obj_zazevstart) > 0; ++i) game.Step();
+  game.Step(20);
+  game.Press(13);
+  game.Step(2);
   game.Press(40);
   ok &= Take(game, folder, "pause-menu.png");
   game.End();

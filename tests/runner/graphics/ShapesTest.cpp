@@ -3,7 +3,6 @@
 
 #include "runner/graphics/Graphics_Colour.h"
 
-#include <cstring>
 
 using Shapes = DrawTest;
 
@@ -36,25 +35,6 @@ TEST_F(Shapes, ColourHelpers) {
     EXPECT_EQ(GR_Colour_ToARGB(0x00FF00, -1.0f), 0x0000FF00u);
     EXPECT_EQ(GR_MakeColour(255, 128, 0), 33023);
     EXPECT_EQ(GR_MakeColour(300, 0, 0), 300);
-}
-
-TEST_F(Shapes, MatrixInvert) {
-    float id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float m[16];
-    std::memcpy(m, id, sizeof m);
-    EXPECT_TRUE(Matrix_Invert(m));
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], id[i]);
-    float t[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 3, 5, 0, 1};
-    EXPECT_TRUE(Matrix_Invert(t));
-    EXPECT_FLOAT_EQ(t[0], 0.5f);
-    EXPECT_FLOAT_EQ(t[5], 0.25f);
-    EXPECT_FLOAT_EQ(t[12], -1.5f);
-    EXPECT_FLOAT_EQ(t[13], -1.25f);
-    float z[16] = {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3};
-    float keep[16];
-    std::memcpy(keep, z, sizeof z);
-    EXPECT_FALSE(Matrix_Invert(z));
-    EXPECT_EQ(std::memcmp(z, keep, sizeof z), 0);
 }
 
 TEST_F(Shapes, FilledRectangleCoversBothCorners) {

@@ -121,6 +121,25 @@ TEST(MatrixBuilders, RotationAboutAnAxisTakesTheAxisDirectionOnly) {
     EXPECT_FLOAT_EQ(a[0], 0.36f);  // x·x·(1 − cos) + cos with x = 0.6
 }
 
+TEST(MatrixBuilders, InvertGivesTheInverseOrLeavesASingularMatrix) {
+    float id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m[16];
+    std::memcpy(m, id, sizeof m);
+    EXPECT_TRUE(Matrix_Invert(m));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], id[i]);
+    float t[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 3, 5, 0, 1};
+    EXPECT_TRUE(Matrix_Invert(t));
+    EXPECT_FLOAT_EQ(t[0], 0.5f);
+    EXPECT_FLOAT_EQ(t[5], 0.25f);
+    EXPECT_FLOAT_EQ(t[12], -1.5f);
+    EXPECT_FLOAT_EQ(t[13], -1.25f);
+    float z[16] = {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3};
+    float keep[16];
+    std::memcpy(keep, z, sizeof z);
+    EXPECT_FALSE(Matrix_Invert(z));
+    EXPECT_EQ(std::memcmp(z, keep, sizeof z), 0);
+}
+
 TEST_F(Transforms, TransformVertexUsesTheWorld) {
     GR_World_SetScaling(2, 3, 4);
     GR_World_AddTranslation(1, 1, 1);

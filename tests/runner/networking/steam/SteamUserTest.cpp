@@ -85,7 +85,8 @@ TEST_F(SteamUserTest, PersonaNamesKnownAtOnceComeAsAnEvent) {
   s.namesPending = {66};
   double known = Real("steam_get_user_persona_name", {RValue_Int64(55)});
   double pending = Real("steam_get_user_persona_name", {RValue_Int64(66)});
-  EXPECT_EQ(pending, known + 1);
+  // The known name's event is a request of its own and takes the id between them.
+  EXPECT_EQ(pending, known + 2);
   EXPECT_EQ(s.Matching("RequestUserInformation"),
             (std::vector<std::string>{"RequestUserInformation 55 1", "RequestUserInformation 66 1"}));
   std::vector<int32_t> maps = Step();

@@ -48,13 +48,16 @@ TEST_F(GameSteamTest, GameCodeUploadsAScoreAndHearsTheResult) {
   FakeSteamState& client = InstallClient();
   client.boards["Speed"] = 77;
   std::vector<std::string> seen;
+  int firstHttp = -1, laterHttp = -1;
   BuiltinCalls calls;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
     if (e == "BeginStep" && g_Frame == 1) {
       seen.push_back("initialised " + std::to_string(int(calls.Real("steam_initialised", {}))));
       seen.push_back("post " + std::to_string(int(calls.Real("steam_upload_score", {calls.Str("Speed"), RValue_Real(42)}))));
+      firstHttp = int(calls.Real("http_get", {calls.Str("http://127.0.0.1:1/")}));
     }
+    if (e == "BeginStep" && g_Frame == 3) laterHttp = int(calls.Real("http_get", {calls.Str("http://127.0.0.1:1/")}));
     if (g_CurrentEvent.type == 7 && g_CurrentEvent.subtype == 69) {
       RValue type = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("event_type")});
       RValue score = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("score")});
@@ -67,6 +70,8 @@ TEST_F(GameSteamTest, GameCodeUploadsAScoreAndHearsTheResult) {
   EXPECT_EQ(seen, (std::vector<std::string>{"initialised 1", "post 1", "leaderboard_upload 42 frame 2"}));
   EXPECT_EQ(client.Matching("UploadLeaderboardScore"), std::vector<std::string>{"UploadLeaderboardScore 77 1 42 0"});
   EXPECT_TRUE(zb::sys::FileExists(folder + "/steam_appid.txt"));
+  // The Steam event took its request id from the counter the HTTP requests share.
+  EXPECT_EQ(laterHttp, firstHttp + 2);
 }
 
 TEST_F(GameSteamTest, WithoutTheClientGameCodeGetsTheDefaults) {
