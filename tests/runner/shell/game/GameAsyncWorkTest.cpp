@@ -100,4 +100,44 @@ TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
   EXPECT_EQ(files, std::vector<std::string>{"default/slot.bin"});
 }
 
+// A save started from the Async Save/Load event of another waits for the stage's next run: each save of the
+// chain gets its event at a later step than the one that started it, and every step ends.
+TEST_F(GameAsyncWorkTest, ASaveStartedFromASaveEventIsDeliveredAtALaterStep) {
+  game.objects[0].events.push_back({7, 72, game.CodeIndex("zbl_Object_obj_logger_7_72")});
+  Write();
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  BuiltinCalls calls;
+  double buffer = -1;
+  std::vector<double> ids;
+  std::vector<std::pair<double, int>> events;  // (id, step) of each save event
+  auto save = [&] {
+    ids.push_back(calls.Real("buffer_save_async", {RValue_Real(buffer), calls.Str("chain.bin"), RValue_Real(0),
+                                                   RValue_Real(1)}));
+  };
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      buffer = calls.Real("buffer_create", {RValue_Real(1), RValue_Real(1), RValue_Real(1)});
+      save();
+    }
+    if (g_CurrentEvent.type != 7 || g_CurrentEvent.subtype != 72) return;
+    RValue id = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("id")});
+    events.push_back({id.real, g_Frame});
+    // Each event saves again, five saves in all.
+    if (ids.size() < 5) save();
+  };
+  ASSERT_EQ(Run({"-testframes", "10"}), 0);
+  ASSERT_EQ(events.size(), 5u);
+  // The first save, started in a begin step, is delivered in that step's stage.
+  EXPECT_EQ(events[0].second, 1);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].first, ids[i]) << i;
+    if (i > 0) {
+      EXPECT_GT(events[i].second, events[i - 1].second) << i;
+    }
+  }
+  EXPECT_EQ(Async_RequestCount(), 0);
+}
+
 }  // namespace
