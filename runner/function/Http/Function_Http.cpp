@@ -161,8 +161,9 @@ void F_HttpRequest(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args
   HttpSend send;
   send.method = method ? method : "GET";
   int64_t contentLength = -1;
-  if (!HeaderLines(map, &send.headers, &contentLength)) {
-    DebugConsole("http_request: a header name or value holds a line break; nothing is sent\n");
+  // A method that is not one token, or a header line break, would let the text rewrite the request.
+  if (!zb::net::HttpMethodValid(send.method) || !HeaderLines(map, &send.headers, &contentLength)) {
+    DebugConsole("http_request: the method or a header holds characters that are not allowed; nothing is sent\n");
     return;
   }
   std::string url = UrlArg(argc, args);
