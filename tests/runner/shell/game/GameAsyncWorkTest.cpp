@@ -200,4 +200,35 @@ TEST_F(GameAsyncWorkTest, RequestsIntoADeletedBufferLeaveTheNextBufferInItsSlotA
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+// A method text that is not one token (line breaks, spaces) is refused by http_request: -1, no request, no event.
+TEST_F(GameAsyncWorkTest, AMethodWithLineBreaksSendsNothing) {
+  game.objects[0].events.push_back({7, 62, game.CodeIndex("zbl_Object_obj_logger_7_62")});
+  Write();
+  httptest::Server server([](const httptest::Request& r) { return httptest::Response(200, r.method + " " + r.path); });
+  BuiltinCalls calls;
+  std::vector<double> refused;
+  std::vector<std::string> results;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      for (const char* method : {"GET /other HTTP/1.1\r\nX-Injected: yes\r\nX-Pad:", "GET\n", "G T"})
+        refused.push_back(calls.Real("http_request", {calls.Str(server.Url("/a").c_str()), calls.Str(method),
+                                                      RValue_Real(-1), calls.Str("")}));
+      calls.Real("http_request",
+                 {calls.Str(server.Url("/b").c_str()), calls.Str("GET"), RValue_Real(-1), calls.Str("")});
+    }
+    if (e == "BeginStep" && results.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (g_CurrentEvent.type != 7 || g_CurrentEvent.subtype != 62) return;
+    RValue status = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("status")});
+    if (status.real == 1) return;  // progress
+    RValue result = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("result")});
+    results.push_back(BuiltinCalls::Text(result));
+  };
+  ASSERT_EQ(Run({"-testframes", "100"}), 0);
+  EXPECT_EQ(refused, (std::vector<double>{-1, -1, -1}));
+  EXPECT_EQ(results, std::vector<std::string>{"GET /b"});
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].path, "/b");
+}
+
 }  // namespace
