@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 namespace zb::net {
 
@@ -90,6 +91,15 @@ std::string HttpEffectiveUrl(const std::string& url) {
 }
 
 bool HttpHeaderUnsafe(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+bool HttpMethodValid(const std::string& method) {
+  if (method.empty()) return false;
+  for (char c : method) {
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
 
 bool HttpRun(const HttpExchange& x, const HttpReceiver& receiver, std::string* error) {
   GlobalInit();

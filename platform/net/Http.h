@@ -35,4 +35,8 @@ std::string HttpEffectiveUrl(const std::string& url);
 // True when a header name or value could change the request's framing (a CR, LF or NUL in it).
 bool HttpHeaderUnsafe(const std::string& text);
 
+// True when a method is one plain HTTP token (letters, digits and !#$%&'*+-.^_`|~), so that it cannot
+// change the request line.
+bool HttpMethodValid(const std::string& method);
+
 }  // namespace zb::net

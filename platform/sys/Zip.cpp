@@ -23,27 +23,37 @@ std::string ZipReader::Name(int64_t index) const {
   return name ? name : std::string();
 }
 
-bool ZipReader::Read(const std::string& name, std::vector<uint8_t>* out, bool* shortRead) const {
+ZipReader::ReadResult ZipReader::Read(const std::string& name, std::vector<uint8_t>* out, bool* shortRead) const {
   out->clear();
   *shortRead = false;
   auto* z = static_cast<zip_t*>(archive);
   zip_stat_t st;
   zip_stat_init(&st);
-  if (!z || zip_stat(z, name.c_str(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
-  if (st.size > (zip_uint64_t(1) << 31)) return false;
+  if (!z || zip_stat(z, name.c_str(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    return ReadResult::kUnreadable;
+  if (st.size > (zip_uint64_t(1) << 31)) return ReadResult::kUnreadable;
   zip_file_t* f = zip_fopen(z, name.c_str(), ZIP_FL_NOCASE);
-  if (!f) return false;
+  if (!f) return ReadResult::kUnreadable;
   out->resize(size_t(st.size));
   size_t have = 0;
+  bool damaged = false;
   while (have < out->size()) {
     zip_int64_t n = zip_fread(f, out->data() + have, out->size() - have);
+    if (n < 0) damaged = true;
     if (n <= 0) break;
     if (size_t(n) < out->size() - have) *shortRead = true;
     have += size_t(n);
   }
+  // The checksum is compared only when a read reaches the entry's end: read on past the size.
+  uint8_t more = 0;
+  if (!damaged && zip_fread(f, &more, 1) != 0) damaged = true;
   zip_fclose(f);
+  if (damaged) {
+    out->clear();
+    return ReadResult::kDamaged;
+  }
   out->resize(have);
-  return true;
+  return ReadResult::kRead;
 }
 
 bool ZipEntryNameSafe(const std::string& name) {

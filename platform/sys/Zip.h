@@ -18,9 +18,11 @@ class ZipReader {
   int64_t Count() const;
   // The stored name of an entry (as the archive holds it); empty when there is none.
   std::string Name(int64_t index) const;
-  // The entry's bytes, looked up by name without regard to case; false when it cannot be read.
-  // *shortRead is set when a read gave fewer bytes than the entry's size announced.
-  bool Read(const std::string& name, std::vector<uint8_t>* out, bool* shortRead) const;
+  enum class ReadResult { kRead, kUnreadable, kDamaged };
+  // The entry's bytes, looked up by name without regard to case. kDamaged (and no bytes) when the entry fails
+  // its checksum, cannot be decompressed or holds more than its size announced; kUnreadable when it cannot be
+  // found or opened. *shortRead is set when a read gave fewer bytes than asked.
+  ReadResult Read(const std::string& name, std::vector<uint8_t>* out, bool* shortRead) const;
 
  private:
   void* archive = nullptr;

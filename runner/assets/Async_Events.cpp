@@ -8,6 +8,8 @@ int32_t g_AsyncLoadMap = -1;
 
 namespace {
 HTTP_REQ_CONTEXT* s_Head = nullptr;
+// Counts the runs of the stage (the current one while a run is under way).
+uint64_t s_Run = 0;
 
 // Runs the event with both locks let go, so that its code may start requests (which take them).
 void PerformWithMap(std::unique_lock<std::mutex>& listLock, int32_t subtype, int32_t map) {
@@ -39,6 +41,7 @@ std::mutex& Http_Mutex() {
 void Async_LinkRequest(HTTP_REQ_CONTEXT* r, bool atTail) {
   std::lock_guard<std::mutex> lock(Http_Mutex());
   r->next = nullptr;
+  r->linkedInRun = s_Run;
   if (!atTail || !s_Head) {
     r->next = s_Head;
     s_Head = r;
@@ -82,8 +85,11 @@ void ProcessAsyncEvents() {
   if (g_AssetServices.async.reapHttpThreads) g_AssetServices.async.reapHttpThreads();
   std::unique_lock<std::mutex> lock(Http_Mutex());
   if (g_AssetServices.async.lockDataStructures) g_AssetServices.async.lockDataStructures();
+  // Requests that events of this run start wait for the next run: a save event that saves again would
+  // otherwise never let the stage end.
+  const uint64_t run = ++s_Run;
   for (HTTP_REQ_CONTEXT* r = s_Head; r;) {
-    if (!r->active) {
+    if (!r->active || r->linkedInRun == run) {
       r = r->next;
       continue;
     }

@@ -21,6 +21,9 @@ struct HTTP_REQ_CONTEXT {
   int32_t id = 0;
   int64_t received = 0;
   int64_t contentLength = -1;
+  // The last run of the asynchronous stage begun when the request was linked: a run leaves the requests
+  // linked during it for the next one.
+  uint64_t linkedInRun = 0;
 };
 
 // "HttpMutex": guards the request list.

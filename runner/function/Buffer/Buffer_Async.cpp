@@ -20,6 +20,7 @@ namespace {
 
 struct AsyncBufferEntry {
   int32_t buffer = -1;  // loads
+  uint64_t serial = 0;  // the buffer's, so that one made later in its slot is not filled
   std::string file;
   std::vector<uint8_t> data;  // saves
   int32_t size = 0;
@@ -68,7 +69,7 @@ bool ReadEither(const std::string& name, std::vector<uint8_t>* out) {
 
 void LoadEntry(AsyncSaveLoadRequest* r, const AsyncBufferEntry& e) {
   std::vector<uint8_t> bytes;
-  Buffer_Standard* b = Buffer_Get(e.buffer);
+  Buffer_Standard* b = Buffer_Serial(e.buffer) == e.serial ? Buffer_Get(e.buffer) : nullptr;
   if (!b || !(ReadEither(r->group + "/" + e.file, &bytes) || ReadEither(e.file, &bytes))) {
     r->result = 0;
     return;
@@ -165,6 +166,7 @@ void F_BufferLoadAsync(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* 
   if (!CheckedBuffer(args, argc, &index)) return;
   AsyncBufferEntry e;
   e.buffer = index;
+  e.serial = Buffer_Serial(index);
   e.file = Text(args, argc, 1);
   e.offset = Arg_GetInt32(args, argc, 2);
   e.size = Arg_GetInt32(args, argc, 3);

@@ -14,6 +14,8 @@ namespace {
 Buffer_Standard* const kReserved = reinterpret_cast<Buffer_Standard*>(uintptr_t(1));
 
 std::vector<Buffer_Standard*> s_Slots;
+std::vector<uint64_t> s_Serials;  // per slot: the serial of the buffer it holds
+uint64_t s_LastSerial = 0;
 Mutex s_AllocLock("Buffer_Alloc");
 
 }  // namespace
@@ -30,6 +32,7 @@ int32_t Buffer_AllocSlot() {
   if (index < 0) {
     index = int32_t(s_Slots.size());
     s_Slots.resize(s_Slots.empty() ? 32 : s_Slots.size() * 2, nullptr);
+    s_Serials.resize(s_Slots.size(), 0);
   }
   s_Slots[size_t(index)] = kReserved;
   s_AllocLock.Unlock();
@@ -45,8 +48,11 @@ Buffer_Standard* Buffer_Get(int32_t index) {
 int32_t Buffer_Adopt(Buffer_Standard* buffer) {
   int32_t index = Buffer_AllocSlot();
   s_Slots[size_t(index)] = buffer;
+  s_Serials[size_t(index)] = ++s_LastSerial;
   return index;
 }
+
+uint64_t Buffer_Serial(int32_t index) { return Buffer_Get(index) ? s_Serials[size_t(index)] : 0; }
 
 int32_t Buffer_Create(int32_t size, int32_t kind, int32_t alignment) {
   Buffer_Standard* b = nullptr;

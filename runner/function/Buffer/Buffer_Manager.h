@@ -10,6 +10,9 @@
 int32_t Buffer_AllocSlot();
 // Null for a bad index or a free slot.
 Buffer_Standard* Buffer_Get(int32_t index);
+// A number given to each buffer put in the table and never to another (0: no buffer at the index). A request
+// that fills a buffer later keeps it, so that a buffer made in a deleted one's slot is not taken for it.
+uint64_t Buffer_Serial(int32_t index);
 // The index of a new sized buffer; -1 after reporting an unknown kind (the slot is freed).
 int32_t Buffer_Create(int32_t size, int32_t kind, int32_t alignment);
 // A fixed buffer of alignment 1 over the memory (released with the buffer when owned).

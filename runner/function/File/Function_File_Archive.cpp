@@ -25,7 +25,12 @@ void ExtractEntry(const zb::sys::ZipReader& zip, const std::string& name, const 
   }
   std::vector<uint8_t> bytes;
   bool shortRead = false;
-  if (!zip.Read(name, &bytes, &shortRead)) return;
+  zb::sys::ZipReader::ReadResult read = zip.Read(name, &bytes, &shortRead);
+  if (read == zb::sys::ZipReader::ReadResult::kDamaged) {
+    DebugConsole("UNZIP: the entry '%s' is damaged (it fails its check); it is not written\n", name.c_str());
+    return;
+  }
+  if (read != zb::sys::ZipReader::ReadResult::kRead) return;
   if (shortRead) std::printf("read underflow detected\n");
   if (bytes.empty()) return;
   std::string target = folder + "/" + name;

@@ -45,26 +45,36 @@ int32_t TextDone(HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
   return 62;
 }
 
-// The body copied into the buffer at its position; "result" is the new position.
+// The buffer a response goes into, by index and serial: one made later in a deleted buffer's slot is not it.
+struct BufferTarget {
+  int32_t index;
+  uint64_t serial;
+};
+
+// The body copied into the buffer at its position; "result" is the new position. A buffer deleted before the
+// response came gets nothing, and "status" is -1.
 int32_t BufferDone(HTTP_REQ_CONTEXT* request, void* argument, int32_t* mapId) {
   auto* r = static_cast<HttpRequest*>(request);
-  int32_t index = int32_t(reinterpret_cast<intptr_t>(argument));
-  double position = 0;
-  if (Buffer_Standard* b = Buffer_Get(index)) {
+  const auto* target = static_cast<const BufferTarget*>(argument);
+  double position = 0, status = -1;
+  if (Buffer_Standard* b = Buffer_Serial(target->index) == target->serial ? Buffer_Get(target->index) : nullptr) {
     if (!r->body.empty() && r->body.size() < size_t(INT32_MAX - 1024)) {
       int32_t end = Buffer_CopyMemory(b, r->body.data(), int32_t(r->body.size()), 0, int32_t(r->body.size()),
                                       b->m_Position, true, false, false);
       if (end >= 0) b->m_Position = end;
     }
     position = b->m_Position;
+    status = Status(r);
   }
   double size = double(r->body.size());
   *mapId = DsMap_CreateFromPairs(8, "id", double(r->id), nullptr, "url", 0.0, r->url.c_str(), "result", position,
                                  nullptr, "http_status", double(r->httpStatus), nullptr, "response_headers",
                                  double(r->responseHeaders), nullptr, "contentLength", size, nullptr,
-                                 "sizeDownloaded", size, nullptr, "status", Status(r), nullptr);
+                                 "sizeDownloaded", size, nullptr, "status", status, nullptr);
   return 62;
 }
+
+void BufferCleanup(HTTP_REQ_CONTEXT* request) { delete static_cast<BufferTarget*>(request->argument); }
 
 struct FileTarget {
   std::string name, path;
@@ -161,13 +171,15 @@ void F_HttpRequest(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args
   HttpSend send;
   send.method = method ? method : "GET";
   int64_t contentLength = -1;
-  if (!HeaderLines(map, &send.headers, &contentLength)) {
-    DebugConsole("http_request: a header name or value holds a line break; nothing is sent\n");
+  // A method that is not one token, or a header line break, would let the text rewrite the request.
+  if (!zb::net::HttpMethodValid(send.method) || !HeaderLines(map, &send.headers, &contentLength)) {
+    DebugConsole("http_request: the method or a header holds characters that are not allowed; nothing is sent\n");
     return;
   }
   std::string url = UrlArg(argc, args);
   if (url.empty()) return;
   HttpProcess process = TextDone;
+  void (*cleanup)(HTTP_REQ_CONTEXT*) = nullptr;
   void* argument = nullptr;
   const char* text = args[3].Kind() == VALUE_STRING ? RValue_GetText(&args[3]) : nullptr;
   if (text) {
@@ -179,10 +191,11 @@ void F_HttpRequest(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args
       send.body = BufferBody(b, contentLength);
     } else if (b) {
       process = BufferDone;
-      argument = reinterpret_cast<void*>(intptr_t(index));
+      cleanup = BufferCleanup;
+      argument = new BufferTarget{index, Buffer_Serial(index)};
     }
   }
-  SetReal(r, Http_Start(url, std::move(send), kHttpFullWaiting, process, nullptr, argument)->id);
+  SetReal(r, Http_Start(url, std::move(send), kHttpFullWaiting, process, cleanup, argument)->id);
 }
 
 int32_t ImageDone(HTTP_REQ_CONTEXT* request, void* argument, int32_t* mapId) {

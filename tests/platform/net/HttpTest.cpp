@@ -132,4 +132,24 @@ TEST(Http, LineBreaksMakeAHeaderUnsafe) {
   for (const Case& c : cases) EXPECT_EQ(zb::net::HttpHeaderUnsafe(c.text), c.unsafe) << c.text;
 }
 
+TEST(Http, OnlyPlainTokensAreMethods) {
+  struct Case {
+    std::string method;
+    bool valid;
+  } cases[] = {{"GET", true},
+               {"PROPFIND", true},
+               {"X-Custom.1~", true},
+               {"", false},
+               {"GET /other HTTP/1.1\r\nX-Injected: yes\r\nX-Pad:", false},
+               {"GET\n", false},
+               {"GET\r", false},
+               {"GE T", false},
+               {"GET\t", false},
+               {"GET:", false},
+               {"G(E)T", false},
+               {std::string("GET\0X", 5), false},
+               {"G\xC3\x89T", false}};
+  for (const Case& c : cases) EXPECT_EQ(zb::net::HttpMethodValid(c.method), c.valid) << c.method;
+}
+
 }  // namespace

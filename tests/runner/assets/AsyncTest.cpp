@@ -97,8 +97,12 @@ TEST(AsyncStage, AnEventMayStartARequest) {
   };
   Async_LinkRequest(first, true);
   ProcessAsyncEvents();
-  // The request started inside the first event is finished in the same stage, after it.
-  std::vector<std::pair<int32_t, int32_t>> expect = {{62, 1}, {62, 2}};
+  // The request started inside the first event, though finished, waits for the next run of the stage.
+  std::vector<std::pair<int32_t, int32_t>> expect = {{62, 1}};
+  EXPECT_EQ(g_Seen, expect);
+  EXPECT_EQ(Async_RequestCount(), 1);
+  ProcessAsyncEvents();
+  expect.push_back({62, 2});
   EXPECT_EQ(g_Seen, expect);
   EXPECT_EQ(counts, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(Async_RequestCount(), 0);

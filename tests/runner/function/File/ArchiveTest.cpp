@@ -1,15 +1,16 @@
 // zip_unzip and load_csv: extraction into the save area (entries that would leave it refused) and CSV grids.
-#include <zip.h>
-
 #include <filesystem>
 #include <set>
 
 #include "runner/core/Code/Core_Services.h"
+#include "tests/platform/sys/ZipFiles.h"
 #include "tests/runner/function/File/FileFixture.h"
 
 namespace {
 
 using namespace filetest;
+using ziptest::DamageEntry;
+using ziptest::MakeZip;
 
 class ArchiveTest : public FileTest {
  protected:
@@ -24,22 +25,6 @@ class ArchiveTest : public FileTest {
   void TearDown() override {
     g_CoreServices.csvGrid = saved;
     FileTest::TearDown();
-  }
-  // Writes a zip of the entries (a name ending in '/' is a folder) to the path.
-  static void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, text] : entries) {
-      if (!name.empty() && name.back() == '/') {
-        zip_dir_add(z, name.c_str(), ZIP_FL_ENC_UTF_8);
-        continue;
-      }
-      // The archive keeps the texts' bytes until it is closed.
-      zip_source_t* s = zip_source_buffer(z, text.data(), text.size(), 0);
-      ASSERT_GE(zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    ASSERT_EQ(zip_close(z), 0);
   }
   // Every file below a folder, relative to it.
   static std::set<std::string> FilesBelow(const std::string& folder) {
@@ -78,6 +63,23 @@ TEST_F(ArchiveTest, UnzipFindsArchivesInTheBundleAndReportsMissingOnes) {
   EXPECT_EQ(Console(), "Unable to open " + SavePath("none.zip") + " for decompression\n");
   PutSaved("notzip.zip", "plain text");
   EXPECT_EQ(Real("zip_unzip", {Str("notzip.zip"), Str("lv")}), 0);
+}
+
+TEST_F(ArchiveTest, UnzipLeavesOutEntriesThatFailTheirCheck) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "level row " + std::to_string(i) + "\n";
+  MakeZip(SavePath("damaged.zip"), {{"good.txt", text}, {"stored.txt", text}, {"packed.txt", text}}, {"stored.txt"});
+  DamageEntry(SavePath("damaged.zip"), "stored.txt");
+  DamageEntry(SavePath("damaged.zip"), "packed.txt");
+  console.text.clear();
+  EXPECT_EQ(Real("zip_unzip", {Str("damaged.zip"), Str("out")}), 3);
+  EXPECT_EQ(FilesBelow(SaveArea()), (std::set<std::string>{"damaged.zip", "out/good.txt"}));
+  EXPECT_EQ(Saved("out/good.txt"), text);
+  for (const char* name : {"stored.txt", "packed.txt"}) {
+    std::string line =
+        std::string("UNZIP: the entry '") + name + "' is damaged (it fails its check); it is not written\n";
+    EXPECT_NE(Console().find(line), std::string::npos) << Console();
+  }
 }
 
 TEST_F(ArchiveTest, CsvFilesBecomeGrids) {

@@ -124,6 +124,27 @@ TEST_F(HttpTest, HeadersAreSentAndLineBreaksRefused) {
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+TEST_F(HttpTest, MethodsThatAreNotOneTokenAreRefused) {
+  const std::string refused =
+      "http_request: the method or a header holds characters that are not allowed; nothing is sent\n";
+  for (const char* method : {"GET /other HTTP/1.1\r\nX-Injected: yes\r\nX-Pad:", "GET\n", "GE T", ""}) {
+    console.text.clear();
+    double map = HeaderMap({{"X-Game", "morvel"}});
+    EXPECT_EQ(Real("http_request", {Url("/m"), Str(method), Num(map), Str("")}), -1) << method;
+    EXPECT_EQ(Console(), refused) << method;
+  }
+  // The bad header gives the same line.
+  console.text.clear();
+  EXPECT_EQ(Real("http_request", {Url("/m"), Str("GET"), Num(HeaderMap({{"X-A", "1\r\n"}})), Str("")}), -1);
+  EXPECT_EQ(Console(), refused);
+  Deliver(0);
+  EXPECT_EQ(Async_RequestCount(), 0);
+  EXPECT_TRUE(server.Requests().empty());
+  double id = Real("http_request", {Url("/m"), Str("PATCH"), Num(-1), Str("x")});
+  Deliver(1);
+  EXPECT_EQ(Of(id)["result"], "PATCH /m x");
+}
+
 TEST_F(HttpTest, BufferBodiesStopAtTheirLength) {
   struct Case {
     const char* name;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "platform/sys/Process.h"
 #include "runner/assets/Async_Events.h"
+#include "runner/core/Code/Value_Convert.h"
 #include "tests/platform/net/HttpTestServer.h"
 #include "tests/platform/sys/TempDir.h"
 #include "tests/runner/function/BuiltinCalls.h"
@@ -98,6 +100,135 @@ TEST_F(GameAsyncWorkTest, GameCodeGetsItsRequestsEventsAndOpensAUrl) {
   for (const auto& f : std::filesystem::recursive_directory_iterator(data.path))
     if (f.is_regular_file()) files.push_back(f.path().parent_path().filename().string() + "/" + f.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"default/slot.bin"});
+}
+
+// A save started from the Async Save/Load event of another waits for the stage's next run: each save of the
+// chain gets its event at a later step than the one that started it, and every step ends.
+TEST_F(GameAsyncWorkTest, ASaveStartedFromASaveEventIsDeliveredAtALaterStep) {
+  game.objects[0].events.push_back({7, 72, game.CodeIndex("zbl_Object_obj_logger_7_72")});
+  Write();
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  BuiltinCalls calls;
+  double buffer = -1;
+  std::vector<double> ids;
+  std::vector<std::pair<double, int>> events;  // (id, step) of each save event
+  auto save = [&] {
+    ids.push_back(calls.Real("buffer_save_async", {RValue_Real(buffer), calls.Str("chain.bin"), RValue_Real(0),
+                                                   RValue_Real(1)}));
+  };
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      buffer = calls.Real("buffer_create", {RValue_Real(1), RValue_Real(1), RValue_Real(1)});
+      save();
+    }
+    if (g_CurrentEvent.type != 7 || g_CurrentEvent.subtype != 72) return;
+    RValue id = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("id")});
+    events.push_back({id.real, g_Frame});
+    // Each event saves again, five saves in all.
+    if (ids.size() < 5) save();
+  };
+  ASSERT_EQ(Run({"-testframes", "10"}), 0);
+  ASSERT_EQ(events.size(), 5u);
+  // The first save, started in a begin step, is delivered in that step's stage.
+  EXPECT_EQ(events[0].second, 1);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].first, ids[i]) << i;
+    if (i > 0) {
+      EXPECT_GT(events[i].second, events[i - 1].second) << i;
+    }
+  }
+  EXPECT_EQ(Async_RequestCount(), 0);
+}
+
+// A load or a download into a buffer deleted before it came never reaches the buffer made next in the same
+// slot: both events report failure and the new buffers keep their size, position and bytes.
+TEST_F(GameAsyncWorkTest, RequestsIntoADeletedBufferLeaveTheNextBufferInItsSlotAlone) {
+  game.objects[0].events.push_back({7, 72, game.CodeIndex("zbl_Object_obj_logger_7_72")});
+  game.objects[0].events.push_back({7, 62, game.CodeIndex("zbl_Object_obj_logger_7_62")});
+  Write();
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  httptest::Server server([](const httptest::Request& r) { return httptest::Response(200, "reply to " + r.path); });
+  BuiltinCalls calls;
+  auto num = [](double d) { return RValue_Real(d); };
+  double loadId = -2, httpId = -2;
+  double deleted[2] = {-2, -2}, reused[2] = {-3, -3};
+  std::map<double, double> status;   // by request id
+  std::vector<std::string> after;    // each reused buffer's size, position and bytes once both events came
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      double file = calls.Real("buffer_create", {num(10), num(1), num(1)});
+      for (int i = 0; i < 10; ++i) calls.Call("buffer_write", {num(file), num(1), num('0' + i)});
+      calls.Call("buffer_save", {num(file), calls.Str("ten.bin")});
+      calls.Call("buffer_delete", {num(file)});
+      for (double& b : deleted) b = calls.Real("buffer_create", {num(2), num(0), num(1)});
+      loadId = calls.Real("buffer_load_async", {num(deleted[0]), calls.Str("ten.bin"), num(0), num(-1)});
+      httpId = calls.Real("http_request", {calls.Str(server.Url("/into").c_str()), calls.Str("GET"), num(-1),
+                                           num(deleted[1])});
+      for (double b : deleted) calls.Call("buffer_delete", {num(b)});
+      for (double& b : reused) {
+        b = calls.Real("buffer_create", {num(2), num(0), num(1)});
+        calls.Call("buffer_write", {num(b), num(1), num('a')});
+      }
+    }
+    if (e == "BeginStep" && status.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (g_CurrentEvent.type != 7 || (g_CurrentEvent.subtype != 62 && g_CurrentEvent.subtype != 72)) return;
+    auto field = [&](const char* key) {
+      return calls.Call("ds_map_find_value", {num(g_AsyncLoadMap), calls.Str(key)}).real;
+    };
+    if (g_CurrentEvent.subtype == 62 && field("status") == 1) return;  // progress
+    status[field("id")] = field("status");
+    if (status.size() < 2) return;
+    for (double b : reused) {
+      std::string bytes;
+      for (int i = 0; i < 2; ++i) {
+        RValue byte = calls.Call("buffer_peek", {num(b), num(i), num(1)});
+        bytes += char(RValue_ToReal(&byte));
+      }
+      after.push_back(std::to_string(int(calls.Real("buffer_get_size", {num(b)}))) + " " +
+                      std::to_string(int(calls.Real("buffer_tell", {num(b)}))) + " " + bytes);
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "200"}), 0);
+  EXPECT_EQ(reused[0], deleted[0]);
+  EXPECT_EQ(reused[1], deleted[1]);
+  EXPECT_EQ(status, (std::map<double, double>{{loadId, 0}, {httpId, -1}}));
+  EXPECT_EQ(after, (std::vector<std::string>{std::string("2 1 a\0", 6), std::string("2 1 a\0", 6)}));
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A method text that is not one token (line breaks, spaces) is refused by http_request: -1, no request, no event.
+TEST_F(GameAsyncWorkTest, AMethodWithLineBreaksSendsNothing) {
+  game.objects[0].events.push_back({7, 62, game.CodeIndex("zbl_Object_obj_logger_7_62")});
+  Write();
+  httptest::Server server([](const httptest::Request& r) { return httptest::Response(200, r.method + " " + r.path); });
+  BuiltinCalls calls;
+  std::vector<double> refused;
+  std::vector<std::string> results;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      for (const char* method : {"GET /other HTTP/1.1\r\nX-Injected: yes\r\nX-Pad:", "GET\n", "G T"})
+        refused.push_back(calls.Real("http_request", {calls.Str(server.Url("/a").c_str()), calls.Str(method),
+                                                      RValue_Real(-1), calls.Str("")}));
+      calls.Real("http_request",
+                 {calls.Str(server.Url("/b").c_str()), calls.Str("GET"), RValue_Real(-1), calls.Str("")});
+    }
+    if (e == "BeginStep" && results.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (g_CurrentEvent.type != 7 || g_CurrentEvent.subtype != 62) return;
+    RValue status = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("status")});
+    if (status.real == 1) return;  // progress
+    RValue result = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("result")});
+    results.push_back(BuiltinCalls::Text(result));
+  };
+  ASSERT_EQ(Run({"-testframes", "100"}), 0);
+  EXPECT_EQ(refused, (std::vector<double>{-1, -1, -1}));
+  EXPECT_EQ(results, std::vector<std::string>{"GET /b"});
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].path, "/b");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "runner/core/Code/Code_Function.h"
+#include "runner/core/Code/Value_Convert.h"
 #include "tests/platform/sys/TempDir.h"
+#include "tests/platform/sys/ZipFiles.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -67,6 +69,38 @@ TEST_F(GameFilesTest, GameCodeWritesFindsAndReadsFilesInTheSaveArea) {
   }
   EXPECT_TRUE(level && aimed) << saved[0] << " " << saved[1];
   EXPECT_FALSE(std::filesystem::exists(dir / "aimed.txt"));
+}
+
+// An archive the game saved and unzips: the entry whose stored bytes no longer match its checksum is left out,
+// the others are written, and the game runs on.
+TEST_F(GameFilesTest, UnzipLeavesOutADamagedEntry) {
+  TempDir data, made;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  std::string archive = made / "pack.zip";
+  ziptest::MakeZip(archive, {{"good.txt", "fine level"}, {"bad.txt", "damaged level"}}, {"good.txt", "bad.txt"});
+  ziptest::DamageEntry(archive, "bad.txt");
+  std::string bytes = ReadText(archive);
+  double count = -1, good = -1, bad = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    double b = CallBuiltinReal(self, "buffer_create", {double(bytes.size()), 0, 1});
+    for (char c : bytes) CallBuiltinReal(self, "buffer_write", {b, 1, double(uint8_t(c))});
+    EXPECT_EQ(CallReal(self, "buffer_save", {R(b), Text("pack.zip")}), 0);
+    count = CallReal(self, "zip_unzip", {Text("pack.zip"), Text("out")});
+    auto exists = [&](const char* name) {
+      RValue v = CallBuiltin(self, "file_exists", {Text(name)});
+      double d = RValue_ToReal(&v);
+      RValue_Clear(&v);
+      return d;
+    };
+    good = exists("out/good.txt");
+    bad = exists("out/bad.txt");
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(good, 1);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(g_Frame, 3);
 }
 
 }  // namespace
