@@ -162,6 +162,9 @@ void qbServer::Disconnect(qbSocket* client) {
 
 void qbServer::ProcessStreams() {
   std::vector<qbSocket*> working = master.Items();
+  // What earlier sends left waiting goes out first.
+  for (qbSocket* s : working)
+    if (s && s != main && !s->dead) s->FlushOutgoing();
   std::vector<int> fds;
   std::vector<qbSocket*> owners;
   for (qbSocket* s : working)
@@ -196,14 +199,16 @@ void qbServer::ProcessStreams() {
 void qbServer::ProcessDatagrams() {
   std::vector<bool> readable;
   if (net::PollReadable({main->fd}, &readable) < 1 || !readable[0]) return;
+  // Read until nothing waits: an empty datagram is taken off and dropped, so it never holds up the next.
   while (!dead && main->fd >= 0) {
-    int32_t waiting = net::PendingBytes(main->fd);
-    if (waiting < 1) break;
+    int32_t waiting = net::NextDatagramSize(main->fd);
+    if (waiting < 0) break;
     if (size_t(waiting) > datagrams.size()) datagrams.resize(size_t(waiting) + 32768);
     std::string ip;
     int from = 0;
     int32_t got = net::ReceiveFrom(main->fd, datagrams.data(), int32_t(datagrams.size()), &ip, &from);
-    if (got < 1) break;
+    if (got < 0) break;
+    if (got == 0) continue;
     main->address = ip;
     main->port = from;
     main->otherPort = from;
