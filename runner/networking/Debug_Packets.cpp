@@ -138,28 +138,44 @@ void ProcessDebugPacket(const DebugPeer& peer, IBuffer* reply, const uint8_t* by
 
 void Debug_ReplyToCommand(uint32_t command, const DebugPeer& peer, const uint8_t* bytes, int32_t n) {
   RequestBuffer request(bytes, n);
-  MemoryBuffer& reply = g_DebugLink.reply;
-  reply.Seek(0, 0);
+  DebugReplyBuffer& reply = g_DebugLink.reply;
+  // A reply holds at most the packet limit: what does not fit is left out, and counts say what is there.
+  reply.Start(kDebugReplyLimit);
   DebugPut_U32(&reply, kDebugPacketMagic);
   DebugPut_U32(&reply, 0);
   DebugPut_U32(&reply, command);
   SkipHeader(&request);
   if (command == 19) {
     int32_t items = Buffer_ReadInt32Item(&request);
-    DebugPut_U32(&reply, uint32_t(items < 0 ? 0 : items));
-    for (int32_t i = 0; i < items && request.BytesLeft() >= 4; ++i) {
+    DebugCountPatch count(&reply);
+    uint32_t written = 0;
+    for (int32_t i = 0; i < items && request.BytesLeft() >= 4; ++i, ++written) {
+      // A batch item is kept whole or not at all.
+      int32_t mark = reply.Position();
       uint32_t sub = uint32_t(Buffer_ReadInt32Item(&request));
       DebugPut_U32(&reply, sub);
       Debug_ReadCommand(sub, &reply, &request);
+      if (Debug_ReplyCut(&reply)) {
+        reply.overflowed = false;
+        reply.cut = true;
+        reply.Seek(0, mark);
+        break;
+      }
     }
+    count.Finish(written);
   } else {
+    // A body that is not made of items is sent whole or not at all.
+    int32_t mark = reply.Position();
     Debug_ReadCommand(command, &reply, &request);
+    Debug_ReplyKeep(&reply, mark);
   }
+  if (reply.cut) DebugConsole("Debugger reply to command %u: items past %d bytes left out\n", command, kDebugReplyLimit);
   int32_t length = reply.Position();
   reply.Seek(0, 4);
   DebugPut_U32(&reply, uint32_t(length));
   reply.Seek(0, length);
   Debug_Send(peer, reply.data.data(), length);
+  reply.Finish();
 }
 
 void Debug_ReadCommand(uint32_t command, IBuffer* reply, IBuffer* request) {
@@ -275,11 +291,12 @@ void Debug_CmdFrameData(IBuffer* reply, IBuffer* request) {
 }
 
 void Debug_SendPickedInstance(const DebugPeer& peer) {
-  MemoryBuffer& reply = g_DebugLink.reply;
+  DebugReplyBuffer& reply = g_DebugLink.reply;
   reply.Seek(0, 0);
   DebugPut_U32(&reply, kDebugPacketMagic);
   DebugPut_U32(&reply, 16);
   DebugPut_U32(&reply, 15);
   DebugPut_U32(&reply, uint32_t(g_DebugLink.pickedInstance));
   Debug_Send(peer, reply.data.data(), 16);
+  reply.Finish();
 }
