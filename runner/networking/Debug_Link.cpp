@@ -17,6 +17,7 @@
 #include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Profiler.h"
+#include "runner/core/Code/VM.h"
 #include "runner/core/Code/VM_Debug.h"
 #include "runner/core/Code/VM_DebugWrite.h"
 #include "runner/core/Platform/Thread.h"
@@ -36,6 +37,8 @@ struct ModalThread : CThread {
   bool stop = false;
 };
 ModalThread* s_Modal = nullptr;
+// Inside Debug_WaitWhilePaused.
+bool s_Waiting = false;
 // Console text may come from worker threads' consoles while the main thread sends the capture.
 std::mutex s_ConsoleLock;
 
@@ -211,6 +214,8 @@ void Debug_OnDebuggerPacket(qbSocket* socket, const uint8_t* bytes, int32_t n) {
   ProcessDebugPacket(DebugPeer{socket, false}, &g_DebugLink.reply, bytes, n);
 }
 
+bool Debug_MayRaiseEvents() { return !s_Modal && !s_Waiting && !g_CurrentVMFrame; }
+
 void Debug_OnDebuggerGone() {
   Debug_ClearBreakpoints();
   Debug_SetPaused(false);
@@ -246,6 +251,10 @@ bool Debug_WaitWhilePaused() {
   DebugLinkState& s = g_DebugLink;
   g_DebugStep.breakRequested = false;
   s.paused = true;
+  struct Waiting {
+    Waiting() { s_Waiting = true; }
+    ~Waiting() { s_Waiting = false; }
+  } waiting;
   for (;;) {
     Debug_PickInstanceAtMouse();
     g_DebugLastService = TimeNowMicros();

@@ -143,6 +143,9 @@ void Debug_WritePendingMessage(IBuffer* b);
 void Debug_OnDebuggerConnected();
 void Debug_OnDebuggerPacket(qbSocket* socket, const uint8_t* bytes, int32_t n);
 void Debug_OnDebuggerGone();
+// Whether bytes on the debugger's connection that are no request may become a networking event now: not
+// while game code is paused or held (inside script code, a paused wait or a blocking dialog).
+bool Debug_MayRaiseEvents();
 
 // Packets and commands.
 void ProcessDebugPacket(const DebugPeer& peer, IBuffer* reply, const uint8_t* bytes, int32_t n);

@@ -61,6 +61,13 @@ void CmdResume() {
 // The game-restart command of game code: the restart code, and its tag where the data wants tags.
 void CmdRestart() { Command_RestartGame(); }
 
+// Whether any code entry is bytecode, the only code a step or a breakpoint can stop in.
+bool AnyBytecode() {
+  for (CCode* c = Code_ListHead(); c; c = c->next)
+    if (c->bytecode && c->bytecode->size > 0) return true;
+  return false;
+}
+
 void CmdQuit() {
   g_DebugLink.quitRequested = true;
   ReleaseConsole("Got Debugger quit command\n");
@@ -200,6 +207,11 @@ void Debug_ReadCommand(uint32_t command, IBuffer* reply, IBuffer* request) {
 
 void Debug_CmdStep(uint32_t mode) {
   DebugStepState& s = g_DebugStep;
+  if (!g_CurrentVMFrame && !AnyBytecode()) {
+    // A step stops only in bytecode; with none the game would simply run on.
+    ReleaseConsole("Debugger step refused: the game's code is native, where a step cannot stop\n");
+    return;
+  }
   if (VMExec* f = g_CurrentVMFrame) {
     s.line = CodeDebug_GetLineNumber(CodeDebug_FindScript(f->debugInfo, f->pc), f->sourceText, nullptr);
     s.position = uint32_t(f->pc);
@@ -238,6 +250,12 @@ void Debug_CmdSetBreakpoints(const uint8_t* bytes, int32_t n) {
     if (!condition.empty()) {
       copy = static_cast<uint8_t*>(std::malloc(condition.size()));
       if (copy) std::memcpy(copy, condition.data(), condition.size());
+    }
+    if (found && !entry->bytecode) {
+      std::free(copy);
+      ReleaseConsole("Debugger breakpoint refused: 0x%08x is in native code (%s), where a breakpoint cannot stop\n",
+                     low, entry->name ? entry->name : "");
+      continue;
     }
     if (!found || !Breakpoint_Add(entry, offset, uint32_t(condition.size()), copy)) {
       if (!found) std::free(copy);

@@ -122,6 +122,7 @@ void qbServer::AcceptOne() {
   net::SetNonBlocking(fd, true);
   client->recv.resize(4096);
   client->slot = clientSlot;
+  client->raw = raw;
   if (clientSlot >= 0) {
     g_SocketSlots[clientSlot].clientOfServer = true;
     g_SocketSlots[clientSlot].socket = client;
@@ -235,9 +236,10 @@ void qbServer::HandlePacket(qbSocket* client, const uint8_t* bytes, int32_t n) {
     else Network_RaiseServerEvent(slot, client->slot, client->port, client->otherPort, client->address.c_str(), true);
     return;
   }
-  if (debugger) {
-    if (client->state == 2) Debug_OnDebuggerPacket(client, bytes, n);
-    return;
-  }
-  if (client->state == 2 || type == 1 || type == 4) client->DeliverData(bytes, n);
+  if (client->state != 2 && type != 1 && type != 4) return;
+  // On a debugger's connection only debugger packets are requests; anything else is data.
+  bool request = n >= 8 && Network_ReadWord(bytes) == kDebugMagic && Network_ReadWord(bytes + 4) == kDebugHeaderSize;
+  if (debugger && request) Debug_OnDebuggerPacket(client, bytes, n);
+  else if (!debugger || Debug_MayRaiseEvents()) client->DeliverData(bytes, n);
+  else DebugConsole("Debugger link: %d bytes that are no request dropped while game code cannot take them\n", n);
 }

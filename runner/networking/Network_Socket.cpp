@@ -406,7 +406,9 @@ void qbSocket::Close() {
   fd = -1;
 }
 
-// The first bytes of a packet: a whole header, or a partial one that waits for the rest.
+// The first bytes of a packet: a whole header, or a partial one. A partial header waits for the rest on
+// a framed connection (delivering it would cut the packet stream apart); a raw server's client has it
+// delivered with the other bytes of the step.
 bool qbSocket::ReadHeader(ReadResult* result) {
   if (net::PendingBytes(fd) < 1) return false;
   if (recv.size() < kPacketHeaderSize) recv.resize(kPacketHeaderSize);
@@ -415,16 +417,17 @@ bool qbSocket::ReadHeader(ReadResult* result) {
   *result = ReadResult::Read;
   received += got;
   if (received < int32_t(kPacketHeaderSize)) {
-    if (!MayBeHeader(recv.data(), received)) expected = -1;
-    return expected != 0;  // a partial header waits for the next step
+    if (raw || !MayBeHeader(recv.data(), received)) expected = -1;
+    return expected != 0;
   }
   uint32_t magic = Network_ReadWord(&recv[0]), size = Network_ReadWord(&recv[4]), len = Network_ReadWord(&recv[8]);
   int64_t whole = -1;
   if (magic == kPacketMagic && size == kPacketHeaderSize) whole = int64_t(len) + kPacketHeaderSize;
-  else if (magic == kDebugMagic && size == kDebugHeaderSize) whole = len >= kDebugHeaderSize ? int64_t(len) : 0;
-  if (whole == 0 || whole > kNetworkMaxPacket) {
+  // A debugger packet's length counts its header; one shorter than the 12 bytes read is those 12 alone.
+  else if (magic == kDebugMagic && size == kDebugHeaderSize) whole = len >= kPacketHeaderSize ? int64_t(len) : 12;
+  if (whole > kNetworkMaxPacket) {
     DebugConsole("Dropping connection from %s: packet of %lld bytes announced\n", address.c_str(),
-                 static_cast<long long>(whole == 0 ? int64_t(len) : whole));
+                 static_cast<long long>(whole));
     *result = ReadResult::Dropped;
     return false;
   }

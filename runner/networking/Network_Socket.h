@@ -78,6 +78,7 @@ class qbSocket {
   bool handshakeAfterConnect = false;
   bool handshaking = false;
   bool reliable = false;
+  bool raw = false;  // a client of a raw server: a partial header is delivered as it is
   bool dead = false;  // destroyed while something may still hold it
   int32_t handshakeState = 0;
   int64_t handshakeStart = 0;

@@ -278,4 +278,88 @@ TEST_F(GameDebuggerTest, RepliesStayWithinThePacketLimitAndCountWhatTheyHold) {
   EXPECT_LE(keptAfter, size_t(kDebugReplyKept));
 }
 
+// The game's code is native: a breakpoint on it and a step are refused, with a line that says so.
+TEST_F(GameDebuggerTest, BreakpointsAndStepsOnNativeCodeAreRefused) {
+  consoletest::ConsoleCapture console;
+  tagIConsole* saved = g_ReleaseConsole;
+  g_ReleaseConsole = &console;
+  std::atomic<uint32_t> handle{0};
+  std::string picked;
+  int32_t breakpoints = -1, stepMode = -2;
+  RunWithDebugger(
+      [&](int port) {
+        Debugger d(port);
+        if (!d.ready) return;
+        while (handle == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        d.Send(Request({kDebugPacketMagic, 44, 0, 9, 1, handle + 4, 0, 1, 0}));
+        d.Send(Request({kDebugPacketMagic, 44, 0, 6, 0}));
+        picked = d.Ask(Request({kDebugPacketMagic, 44, 0, 15}));  // answered after the two before it
+      },
+      [&] {
+        for (CCode* c = Code_ListHead(); c && handle == 0; c = c->next)
+          if (!c->bytecode) handle = VMDebug_CodeHandle(c, 0);
+        breakpoints = Breakpoints_Count();
+        stepMode = g_DebugStep.mode;
+      });
+  g_ReleaseConsole = saved;
+  ASSERT_NE(handle, 0u);
+  EXPECT_EQ(picked.size(), 16u);
+  EXPECT_NE(console.text.find("where a breakpoint cannot stop"), std::string::npos) << console.text;
+  EXPECT_NE(console.text.find("Debugger step refused: the game's code is native"), std::string::npos) << console.text;
+  EXPECT_EQ(breakpoints, 0);
+  EXPECT_EQ(stepMode, -1);
+}
+
+// A debugger packet shorter than 44 bytes is still a request; bytes that are no debugger packet become a
+// networking event of the game.
+TEST_F(GameDebuggerTest, ShortRequestsAreAnsweredAndOtherBytesAreData) {
+  game.objects[0].events.push_back({7, 68, game.CodeIndex("zbl_Object_obj_logger_7_68")});
+  Write();
+  std::string shortReply, laterReply;
+  std::vector<std::string> data;
+  BuiltinCalls calls;
+  std::atomic<bool> dataSeen{false};
+  int port = Debug_Open(0);
+  ASSERT_GT(port, 0);
+  std::atomic<bool> done{false};
+  std::thread debugger([&] {
+    Debugger d(port);
+    if (d.ready) {
+      std::string request = Request({kDebugPacketMagic, 44, 0, 15}).substr(0, 20);
+      uint32_t twenty = 20;
+      std::memcpy(&request[8], &twenty, 4);
+      shortReply = d.Ask(request);
+      std::string framed(12, '\0');
+      const uint32_t header[3] = {kPacketMagic, kPacketHeaderSize, 5};
+      std::memcpy(&framed[0], header, sizeof header);
+      d.Send(framed + "hello");
+      for (int i = 0; i < 20000 && !dataSeen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      laterReply = d.Ask(Request({kDebugPacketMagic, 44, 0, 15}));
+    }
+    done = true;
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (g_CurrentEvent.type == 7 && g_CurrentEvent.subtype == 68) {
+      RValue buffer = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("buffer")});
+      RValue size = calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str("size")});
+      uint8_t* bytes = nullptr;
+      size_t capacity = 0, used = 0;
+      if (Buffer_GetBlock(int32_t(buffer.real), &bytes, &capacity, &used) && size.real <= double(capacity))
+        data.emplace_back(reinterpret_cast<char*>(bytes), size_t(size.real));
+      dataSeen = true;
+    }
+    if (e != "BeginStep") return;
+    if (done || std::chrono::steady_clock::now() > deadline) g_NewRoom = kRoomChangeEndGame;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  EXPECT_EQ(RunWithDebug(std::numeric_limits<int32_t>::max()), 0);
+  debugger.join();
+  ASSERT_EQ(shortReply.size(), 16u) << "the connection was dropped";
+  EXPECT_EQ(WordAt(shortReply, 8), 15u);
+  EXPECT_EQ(data, std::vector<std::string>{"hello"});
+  EXPECT_EQ(laterReply.size(), 16u);
+}
+
 }  // namespace
