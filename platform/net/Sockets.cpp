@@ -119,6 +119,16 @@ int PendingBytes(int fd) {
   return n > 0 ? n : 0;
 }
 
+int NextDatagramSize(int fd) {
+  int type = 0;
+  socklen_t len = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) < 0) return Fail();
+  if (type != SOCK_DGRAM) return -1;  // a stream holds no datagrams
+  // With MSG_TRUNC a peek gives the datagram's whole length, also when it is empty.
+  ssize_t n = ::recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+  return n < 0 ? Fail() : int(n);
+}
+
 int Receive(int fd, void* data, int n) {
   ssize_t got = ::recv(fd, data, size_t(n), MSG_DONTWAIT);
   return got < 0 ? Fail() : int(got);
@@ -137,6 +147,13 @@ int ReceiveFrom(int fd, void* data, int n, std::string* ip, int* port) {
 int Send(int fd, const void* data, int n) {
   ssize_t sent = ::send(fd, data, size_t(n), MSG_NOSIGNAL);
   return sent < 0 ? Fail() : int(sent);
+}
+
+int SendSome(int fd, const void* data, int n) {
+  ssize_t sent = ::send(fd, data, size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent >= 0) return int(sent);
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  return Fail();
 }
 
 int SendTo(int fd, const void* data, int n, const char* dottedIp, int port) {

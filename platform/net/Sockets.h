@@ -30,10 +30,14 @@ int Listen(int fd, int backlog);
 int Accept(int fd, std::string* ip, int* port);
 // Bytes waiting to be read (the next datagram's size for datagram sockets); 0 when none or on error.
 int PendingBytes(int fd);
+// The size of the next datagram waiting (0 for an empty one); -1 when none waits or on error.
+int NextDatagramSize(int fd);
 // Counts of bytes moved; 0 for a closed stream; -1 on error (or when the call would block).
 int Receive(int fd, void* data, int n);
 int ReceiveFrom(int fd, void* data, int n, std::string* ip, int* port);
 int Send(int fd, const void* data, int n);
+// Sends what the socket takes now without waiting: the count (0 when it would block), -1 on error.
+int SendSome(int fd, const void* data, int n);
 int SendTo(int fd, const void* data, int n, const char* dottedIp, int port);
 // 0 connected, 1 under way (non-blocking), -1 failed.
 int Connect(int fd, const char* dottedIp, int port);

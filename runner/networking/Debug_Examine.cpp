@@ -160,53 +160,49 @@ void Debug_EvaluateCondition(const uint8_t* bytes, uint32_t size, RValue* out) {
 
 // ---------------------------------------------------------------- commands
 
+// Items that do not fit in the reply's limit are left out; a reply with a count says how many it holds.
+
 void Debug_CmdReadInstances(IBuffer* reply, IBuffer* request) {
   int32_t n = ReadCount(request, 4);
-  DebugPut_U32(reply, uint32_t(n));
-  for (int32_t k = 0; k < n; ++k) {
+  DebugCountPatch count(reply);
+  count.Finish(uint32_t(Debug_WriteItems(reply, n, [&] {
     int32_t id = Buffer_ReadInt32Item(request);
     DebugPut_U32(reply, uint32_t(id));
     CInstance* i = id >= 0 ? CInstance_FindByIdFast(id) : nullptr;
-    if (!i) {
-      DebugPut_U32(reply, 0);
-      continue;
-    }
+    if (!i) return DebugPut_U32(reply, 0);
     DebugPut_U32(reply, 1);
     DebugWrite_InstanceDetails(reply, i, Debug_Version2());
-  }
+  })));
 }
 
 void Debug_CmdReadObjects(IBuffer* reply, IBuffer* request) {
   int32_t n = ReadCount(request, 8);
-  DebugPut_U32(reply, uint32_t(n));
-  for (int32_t k = 0; k < n; ++k) {
+  DebugCountPatch count(reply);
+  count.Finish(uint32_t(Debug_WriteItems(reply, n, [&] {
     uint64_t handle = ReadU64(request);
     DebugPut_U64(reply, handle);
     QbObjectBase* object = DebugHandle_Object(handle);
-    if (!object || object->objectKind > OBJECT_KIND_FUNCTION) {
-      DebugPut_U32(reply, 0);
-      continue;
-    }
+    if (!object || object->objectKind > OBJECT_KIND_FUNCTION) return DebugPut_U32(reply, 0);
     DebugPut_U32(reply, 1);
     DebugWrite_ObjectProperties(reply, object, true);
-  }
+  })));
 }
 
 void Debug_CmdEvaluateWatches(IBuffer* reply, IBuffer* request) {
   int32_t n = ReadCount(request, 8);
-  DebugPut_U32(reply, uint32_t(n));
-  for (int32_t k = 0; k < n; ++k) {
+  DebugCountPatch count(reply);
+  count.Finish(uint32_t(Debug_WriteItems(reply, n, [&] {
     uint32_t id = Buffer_ReadUInt32Item(request);
     RValue v = Debug_EvaluateWatchPackage(request);
     DebugPut_U32(reply, id);
     DebugWrite_Value(&v, reply);
     RValue_Clear(&v);
-  }
+  })));
 }
 
 void Debug_CmdReadArrays(IBuffer* reply, IBuffer* request) {
   int32_t n = ReadCount(request, 12);
-  for (int32_t k = 0; k < n; ++k) {
+  Debug_WriteItems(reply, n, [&] {
     uint64_t handle = ReadU64(request);
     int32_t first = Buffer_ReadInt32Item(request);
     RefArray* array = DebugHandle_Array(handle);
@@ -224,18 +220,18 @@ void Debug_CmdReadArrays(IBuffer* reply, IBuffer* request) {
     DebugPut_U32(reply, uint32_t(rows));
     DebugPut_U32(reply, uint32_t(first));
     DebugPut_U32(reply, uint32_t(count));
-    for (int32_t r = first; r < first + count; ++r) {
+    for (int32_t r = first; r < first + count && !Debug_ReplyCut(reply); ++r) {
       const RefArrayRow& row = array->rows[r];
       int32_t length = row.items ? row.length : 0;
       DebugPut_U32(reply, uint32_t(length));
-      for (int32_t c = 0; c < length; ++c) DebugWrite_Value(&row.items[c], reply);
+      for (int32_t c = 0; c < length && !Debug_ReplyCut(reply); ++c) DebugWrite_Value(&row.items[c], reply);
     }
-  }
+  });
 }
 
 void Debug_CmdReadDataStructures(IBuffer* reply, IBuffer* request) {
   int32_t n = ReadCount(request, 12);
-  for (int32_t k = 0; k < n; ++k) {
+  Debug_WriteItems(reply, n, [&] {
     uint32_t kind = Buffer_ReadUInt32Item(request);
     int32_t index = int32_t(Buffer_ReadUInt32Item(request));
     int32_t start = int32_t(Buffer_ReadUInt32Item(request));
@@ -243,20 +239,17 @@ void Debug_CmdReadDataStructures(IBuffer* reply, IBuffer* request) {
     DebugPut_U32(reply, uint32_t(index));
     DebugPut_U32(reply, uint32_t(start < 0 ? 0 : start));
     DebugWrite_DsBlock(reply, kind, index, start);
-  }
+  });
 }
 
 void Debug_CmdReadBuffers(IBuffer* reply, IBuffer* request) {
   int32_t n = ReadCount(request, 8);
-  for (int32_t k = 0; k < n; ++k) {
+  Debug_WriteItems(reply, n, [&] {
     int32_t index = Buffer_ReadInt32Item(request);
     uint32_t page = Buffer_ReadUInt32Item(request);
     DebugPut_U32(reply, uint32_t(index));
     Buffer_Standard* b = Buffer_Get(index);
-    if (!b || b == request) {
-      DebugPut_U32(reply, 0xFFFFFFFFu);
-      continue;
-    }
+    if (!b || b == request) return DebugPut_U32(reply, 0xFFFFFFFFu);
     int64_t size = b->m_Size < 0 ? 0 : b->m_Size;
     int64_t offset = int64_t(page) * 1024;
     if (offset >= size) offset = size > 0 ? ((size - 1) / 1024) * 1024 : 0;
@@ -270,7 +263,7 @@ void Debug_CmdReadBuffers(IBuffer* reply, IBuffer* request) {
     DebugPut_U32(reply, uint32_t(offset));
     DebugPut_U32(reply, uint32_t(count));
     for (int64_t i = 0; i < count; ++i) DebugPut_U8(reply, b->m_Data[offset + i]);
-  }
+  });
 }
 
 void Debug_CmdSetDsValue(IBuffer* reply, IBuffer* request) {
@@ -294,7 +287,7 @@ void Debug_CmdSetDsValue(IBuffer* reply, IBuffer* request) {
 
 void Debug_CmdReadTextures(IBuffer* reply, IBuffer* request) {
   int32_t n = ReadCount(request, 8);
-  for (int32_t k = 0; k < n; ++k) {
+  Debug_WriteItems(reply, n, [&] {
     int32_t id = int32_t(Buffer_ReadUInt32Item(request));
     uint32_t kind = Buffer_ReadUInt32Item(request);
     int32_t texture = id, surface = -1;
@@ -305,22 +298,19 @@ void Debug_CmdReadTextures(IBuffer* reply, IBuffer* request) {
     }
     DeviceTexture* device = texture >= 0 ? GR_Texture_GetDeviceTexture(texture) : nullptr;
     int32_t w = device ? device->width : 0, h = device ? device->height : 0;
-    uint32_t* pixels = nullptr;
-    if (device && w > 0 && h > 0) {
-      BatchFlush();
-      pixels = kind == 0 ? GR_Texture_ReadPixels(device, 0, 0, w, h) : GR_Texture_ReadPixels2(device, 0, 0, w, h);
-    }
-    if (!pixels) {
-      DebugPut_S32(reply, -1);
-      continue;
-    }
+    size_t bytes = size_t(w) * size_t(h) * 4;
+    // Pixels that cannot fit are not read at all.
+    if (!device || w <= 0 || h <= 0 || !Debug_ReplyHasRoom(reply, 20 + int64_t(bytes))) return DebugPut_S32(reply, -1);
+    BatchFlush();
+    uint32_t* pixels = kind == 0 ? GR_Texture_ReadPixels(device, 0, 0, w, h) : GR_Texture_ReadPixels2(device, 0, 0, w, h);
+    if (!pixels) return DebugPut_S32(reply, -1);
     DebugPut_S32(reply, texture);
     DebugPut_S32(reply, surface);
     DebugPut_U32(reply, uint32_t(w));
     DebugPut_U32(reply, uint32_t(h));
-    DebugPut_U32(reply, uint32_t(w) * uint32_t(h) * 4);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
-    for (size_t i = 0; i < size_t(w) * size_t(h) * 4; ++i) DebugPut_U8(reply, bytes[i]);
+    DebugPut_U32(reply, uint32_t(bytes));
+    const auto* p = reinterpret_cast<const uint8_t*>(pixels);
+    for (size_t i = 0; i < bytes; ++i) DebugPut_U8(reply, p[i]);
     GR_FreePixelBlock(pixels);
-  }
+  });
 }

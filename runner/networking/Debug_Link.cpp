@@ -17,6 +17,7 @@
 #include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Profiler.h"
+#include "runner/core/Code/VM.h"
 #include "runner/core/Code/VM_Debug.h"
 #include "runner/core/Code/VM_DebugWrite.h"
 #include "runner/core/Platform/Thread.h"
@@ -36,6 +37,8 @@ struct ModalThread : CThread {
   bool stop = false;
 };
 ModalThread* s_Modal = nullptr;
+// Inside Debug_WaitWhilePaused.
+bool s_Waiting = false;
 // Console text may come from worker threads' consoles while the main thread sends the capture.
 std::mutex s_ConsoleLock;
 
@@ -194,7 +197,9 @@ void Debug_AnnouncePing() {
 }
 
 void Debug_Send(const DebugPeer& peer, const uint8_t* bytes, int32_t n) {
-  if (peer.socket) peer.socket->Send(bytes, n);
+  // Every byte goes, now or from the socket's queue in later passes; a reply that cannot is reported.
+  if (peer.socket && peer.socket->Send(bytes, n) < 0)
+    DebugConsole("Debugger link: a reply of %d bytes could not be sent\n", n);
 }
 
 // ---------------------------------------------------------------- the server's calls
@@ -208,6 +213,8 @@ void Debug_OnDebuggerPacket(qbSocket* socket, const uint8_t* bytes, int32_t n) {
   g_DebugLink.reply.Seek(0, 0);
   ProcessDebugPacket(DebugPeer{socket, false}, &g_DebugLink.reply, bytes, n);
 }
+
+bool Debug_MayRaiseEvents() { return !s_Modal && !s_Waiting && !g_CurrentVMFrame; }
 
 void Debug_OnDebuggerGone() {
   Debug_ClearBreakpoints();
@@ -244,6 +251,10 @@ bool Debug_WaitWhilePaused() {
   DebugLinkState& s = g_DebugLink;
   g_DebugStep.breakRequested = false;
   s.paused = true;
+  struct Waiting {
+    Waiting() { s_Waiting = true; }
+    ~Waiting() { s_Waiting = false; }
+  } waiting;
   for (;;) {
     Debug_PickInstanceAtMouse();
     g_DebugLastService = TimeNowMicros();
@@ -323,6 +334,63 @@ bool Debug_MarkNameSent(int32_t id) {
 }
 
 uint64_t Debug_GetHeapUsed() { return zb::sys::HeapInUse(); }
+
+// ---------------------------------------------------------------- the reply buffer
+
+int32_t DebugReplyBuffer::Write(int32_t type, const RValue* value) {
+  int64_t size = 0;
+  switch (type) {
+    case eBuffer_U8: case eBuffer_S8: case eBuffer_Bool: size = 1; break;
+    case eBuffer_U16: case eBuffer_S16: case eBuffer_F16: size = 2; break;
+    case eBuffer_U32: case eBuffer_S32: case eBuffer_F32: size = 4; break;
+    case eBuffer_F64: case eBuffer_U64: size = 8; break;
+    case eBuffer_Text: {
+      const char* t = RValue_GetText(value);
+      size = int64_t(t ? std::strlen(t) : 0) + 1;
+      break;
+    }
+    default: break;
+  }
+  if (overflowed || int64_t(position) + size > limit) {
+    overflowed = true;
+    return -1;
+  }
+  return MemoryBuffer::Write(type, value);
+}
+
+void DebugReplyBuffer::Start(int32_t bytes) {
+  limit = bytes;
+  overflowed = cut = false;
+  Seek(0, 0);
+}
+
+void DebugReplyBuffer::Finish() {
+  limit = INT32_MAX;
+  overflowed = cut = false;
+  if (data.capacity() > size_t(kDebugReplyKept)) std::vector<uint8_t>().swap(data);
+  Seek(0, 0);
+}
+
+bool Debug_ReplyKeep(IBuffer* reply, int32_t mark) {
+  auto* r = dynamic_cast<DebugReplyBuffer*>(reply);
+  if (!r || !r->overflowed) return true;
+  r->overflowed = false;
+  r->cut = true;
+  r->Seek(0, mark);
+  return false;
+}
+
+bool Debug_ReplyHasRoom(IBuffer* reply, int64_t bytes) {
+  auto* r = dynamic_cast<DebugReplyBuffer*>(reply);
+  if (!r) return true;
+  if (r->overflowed || int64_t(r->Position()) + bytes > r->limit) r->overflowed = true;
+  return !r->overflowed;
+}
+
+bool Debug_ReplyCut(IBuffer* reply) {
+  auto* r = dynamic_cast<DebugReplyBuffer*>(reply);
+  return r && (r->cut || r->overflowed);
+}
 
 // ---------------------------------------------------------------- readers and writers
 

@@ -19,6 +19,41 @@ constexpr uint32_t kDebugPacketMagic = 0xBE11C0DE;
 constexpr int32_t kDebugTagLimit = 4096;
 constexpr int32_t kDebugConsoleCapacity = 32768;
 constexpr int32_t kDebugTimingSamples = 128;
+// The most a reply to a read command may hold, header included (the packet limit).
+constexpr int32_t kDebugReplyLimit = 16 * 1024 * 1024;
+// The size a reply buffer keeps between replies.
+constexpr int32_t kDebugReplyKept = 131072;
+
+// The connection's reply. While a reply has a limit, a write that would pass it is refused and marks the
+// reply as overflowed; the writer then takes the unfinished item out again (Debug_ReplyKeep).
+struct DebugReplyBuffer : MemoryBuffer {
+  int32_t limit = INT32_MAX;
+  bool overflowed = false;  // a write was refused since the last item was kept
+  bool cut = false;         // an item was left out
+  int32_t Write(int32_t type, const RValue* value) override;
+  // Rewinds for a new reply that may hold at most `bytes`.
+  void Start(int32_t bytes);
+  // Gives back the memory of a large reply and lifts the limit.
+  void Finish();
+};
+// After an item written from `mark` on: true when it fits; otherwise it is taken out again, the reply is
+// marked cut, and false.
+bool Debug_ReplyKeep(IBuffer* reply, int32_t mark);
+// Whether the reply has left an item out (or refused a write) since it started.
+bool Debug_ReplyCut(IBuffer* reply);
+// Whether `bytes` more fit in the reply; when they do not, the reply is marked as overflowed.
+bool Debug_ReplyHasRoom(IBuffer* reply, int64_t bytes);
+// Writes up to n items with `write`, each kept only while the reply has room; how many were kept.
+template <typename WriteItem>
+int32_t Debug_WriteItems(IBuffer* reply, int32_t n, WriteItem&& write) {
+  int32_t kept = 0;
+  for (; kept < n; ++kept) {
+    int32_t mark = reply->Position();
+    write();
+    if (!Debug_ReplyKeep(reply, mark)) break;
+  }
+  return kept;
+}
 
 struct DebugTag {
   uint32_t kind;
@@ -56,7 +91,7 @@ struct DebugLinkState {
   std::vector<uint8_t> namesSent;
   bool namesSentExists = false;
   std::vector<std::string> watchStrings;
-  MemoryBuffer reply;
+  DebugReplyBuffer reply;
 };
 extern DebugLinkState g_DebugLink;
 
@@ -108,6 +143,9 @@ void Debug_WritePendingMessage(IBuffer* b);
 void Debug_OnDebuggerConnected();
 void Debug_OnDebuggerPacket(qbSocket* socket, const uint8_t* bytes, int32_t n);
 void Debug_OnDebuggerGone();
+// Whether bytes on the debugger's connection that are no request may become a networking event now: not
+// while game code is paused or held (inside script code, a paused wait or a blocking dialog).
+bool Debug_MayRaiseEvents();
 
 // Packets and commands.
 void ProcessDebugPacket(const DebugPeer& peer, IBuffer* reply, const uint8_t* bytes, int32_t n);

@@ -61,6 +61,13 @@ void CmdResume() {
 // The game-restart command of game code: the restart code, and its tag where the data wants tags.
 void CmdRestart() { Command_RestartGame(); }
 
+// Whether any code entry is bytecode, the only code a step or a breakpoint can stop in.
+bool AnyBytecode() {
+  for (CCode* c = Code_ListHead(); c; c = c->next)
+    if (c->bytecode && c->bytecode->size > 0) return true;
+  return false;
+}
+
 void CmdQuit() {
   g_DebugLink.quitRequested = true;
   ReleaseConsole("Got Debugger quit command\n");
@@ -138,28 +145,44 @@ void ProcessDebugPacket(const DebugPeer& peer, IBuffer* reply, const uint8_t* by
 
 void Debug_ReplyToCommand(uint32_t command, const DebugPeer& peer, const uint8_t* bytes, int32_t n) {
   RequestBuffer request(bytes, n);
-  MemoryBuffer& reply = g_DebugLink.reply;
-  reply.Seek(0, 0);
+  DebugReplyBuffer& reply = g_DebugLink.reply;
+  // A reply holds at most the packet limit: what does not fit is left out, and counts say what is there.
+  reply.Start(kDebugReplyLimit);
   DebugPut_U32(&reply, kDebugPacketMagic);
   DebugPut_U32(&reply, 0);
   DebugPut_U32(&reply, command);
   SkipHeader(&request);
   if (command == 19) {
     int32_t items = Buffer_ReadInt32Item(&request);
-    DebugPut_U32(&reply, uint32_t(items < 0 ? 0 : items));
-    for (int32_t i = 0; i < items && request.BytesLeft() >= 4; ++i) {
+    DebugCountPatch count(&reply);
+    uint32_t written = 0;
+    for (int32_t i = 0; i < items && request.BytesLeft() >= 4; ++i, ++written) {
+      // A batch item is kept whole or not at all.
+      int32_t mark = reply.Position();
       uint32_t sub = uint32_t(Buffer_ReadInt32Item(&request));
       DebugPut_U32(&reply, sub);
       Debug_ReadCommand(sub, &reply, &request);
+      if (Debug_ReplyCut(&reply)) {
+        reply.overflowed = false;
+        reply.cut = true;
+        reply.Seek(0, mark);
+        break;
+      }
     }
+    count.Finish(written);
   } else {
+    // A body that is not made of items is sent whole or not at all.
+    int32_t mark = reply.Position();
     Debug_ReadCommand(command, &reply, &request);
+    Debug_ReplyKeep(&reply, mark);
   }
+  if (reply.cut) DebugConsole("Debugger reply to command %u: items past %d bytes left out\n", command, kDebugReplyLimit);
   int32_t length = reply.Position();
   reply.Seek(0, 4);
   DebugPut_U32(&reply, uint32_t(length));
   reply.Seek(0, length);
   Debug_Send(peer, reply.data.data(), length);
+  reply.Finish();
 }
 
 void Debug_ReadCommand(uint32_t command, IBuffer* reply, IBuffer* request) {
@@ -184,6 +207,11 @@ void Debug_ReadCommand(uint32_t command, IBuffer* reply, IBuffer* request) {
 
 void Debug_CmdStep(uint32_t mode) {
   DebugStepState& s = g_DebugStep;
+  if (!g_CurrentVMFrame && !AnyBytecode()) {
+    // A step stops only in bytecode; with none the game would simply run on.
+    ReleaseConsole("Debugger step refused: the game's code is native, where a step cannot stop\n");
+    return;
+  }
   if (VMExec* f = g_CurrentVMFrame) {
     s.line = CodeDebug_GetLineNumber(CodeDebug_FindScript(f->debugInfo, f->pc), f->sourceText, nullptr);
     s.position = uint32_t(f->pc);
@@ -222,6 +250,12 @@ void Debug_CmdSetBreakpoints(const uint8_t* bytes, int32_t n) {
     if (!condition.empty()) {
       copy = static_cast<uint8_t*>(std::malloc(condition.size()));
       if (copy) std::memcpy(copy, condition.data(), condition.size());
+    }
+    if (found && !entry->bytecode) {
+      std::free(copy);
+      ReleaseConsole("Debugger breakpoint refused: 0x%08x is in native code (%s), where a breakpoint cannot stop\n",
+                     low, entry->name ? entry->name : "");
+      continue;
     }
     if (!found || !Breakpoint_Add(entry, offset, uint32_t(condition.size()), copy)) {
       if (!found) std::free(copy);
@@ -275,11 +309,12 @@ void Debug_CmdFrameData(IBuffer* reply, IBuffer* request) {
 }
 
 void Debug_SendPickedInstance(const DebugPeer& peer) {
-  MemoryBuffer& reply = g_DebugLink.reply;
+  DebugReplyBuffer& reply = g_DebugLink.reply;
   reply.Seek(0, 0);
   DebugPut_U32(&reply, kDebugPacketMagic);
   DebugPut_U32(&reply, 16);
   DebugPut_U32(&reply, 15);
   DebugPut_U32(&reply, uint32_t(g_DebugLink.pickedInstance));
   Debug_Send(peer, reply.data.data(), 16);
+  reply.Finish();
 }

@@ -40,6 +40,7 @@ void FinishAndSend(const DebugPeer& peer, IBuffer* reply, const char* what) {
   reply->Seek(0, length);
   DebugConsole("%s: packet size %d\n", what, length);
   if (auto* m = dynamic_cast<MemoryBuffer*>(reply)) Debug_Send(peer, m->data.data(), length);
+  if (auto* r = dynamic_cast<DebugReplyBuffer*>(reply)) r->Finish();
 }
 
 // The INST chunk's n-th name: entries are u32 offsets into the file of zero-terminated texts.

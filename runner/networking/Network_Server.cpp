@@ -122,6 +122,7 @@ void qbServer::AcceptOne() {
   net::SetNonBlocking(fd, true);
   client->recv.resize(4096);
   client->slot = clientSlot;
+  client->raw = raw;
   if (clientSlot >= 0) {
     g_SocketSlots[clientSlot].clientOfServer = true;
     g_SocketSlots[clientSlot].socket = client;
@@ -162,6 +163,9 @@ void qbServer::Disconnect(qbSocket* client) {
 
 void qbServer::ProcessStreams() {
   std::vector<qbSocket*> working = master.Items();
+  // What earlier sends left waiting goes out first.
+  for (qbSocket* s : working)
+    if (s && s != main && !s->dead) s->FlushOutgoing();
   std::vector<int> fds;
   std::vector<qbSocket*> owners;
   for (qbSocket* s : working)
@@ -196,14 +200,16 @@ void qbServer::ProcessStreams() {
 void qbServer::ProcessDatagrams() {
   std::vector<bool> readable;
   if (net::PollReadable({main->fd}, &readable) < 1 || !readable[0]) return;
+  // Read until nothing waits: an empty datagram is taken off and dropped, so it never holds up the next.
   while (!dead && main->fd >= 0) {
-    int32_t waiting = net::PendingBytes(main->fd);
-    if (waiting < 1) break;
+    int32_t waiting = net::NextDatagramSize(main->fd);
+    if (waiting < 0) break;
     if (size_t(waiting) > datagrams.size()) datagrams.resize(size_t(waiting) + 32768);
     std::string ip;
     int from = 0;
     int32_t got = net::ReceiveFrom(main->fd, datagrams.data(), int32_t(datagrams.size()), &ip, &from);
-    if (got < 1) break;
+    if (got < 0) break;
+    if (got == 0) continue;
     main->address = ip;
     main->port = from;
     main->otherPort = from;
@@ -230,9 +236,10 @@ void qbServer::HandlePacket(qbSocket* client, const uint8_t* bytes, int32_t n) {
     else Network_RaiseServerEvent(slot, client->slot, client->port, client->otherPort, client->address.c_str(), true);
     return;
   }
-  if (debugger) {
-    if (client->state == 2) Debug_OnDebuggerPacket(client, bytes, n);
-    return;
-  }
-  if (client->state == 2 || type == 1 || type == 4) client->DeliverData(bytes, n);
+  if (client->state != 2 && type != 1 && type != 4) return;
+  // On a debugger's connection only debugger packets are requests; anything else is data.
+  bool request = n >= 8 && Network_ReadWord(bytes) == kDebugMagic && Network_ReadWord(bytes + 4) == kDebugHeaderSize;
+  if (debugger && request) Debug_OnDebuggerPacket(client, bytes, n);
+  else if (!debugger || Debug_MayRaiseEvents()) client->DeliverData(bytes, n);
+  else DebugConsole("Debugger link: %d bytes that are no request dropped while game code cannot take them\n", n);
 }

@@ -2,6 +2,8 @@
 #include "runner/networking/Network_Socket.h"
 
 #include <chrono>
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -30,6 +32,14 @@ bool MayBeHeader(const uint8_t* bytes, int32_t n) {
   Network_WriteWord(debug, kDebugMagic);
   int32_t m = n < 4 ? n : 4;
   return std::memcmp(bytes, magic, size_t(m)) == 0 || std::memcmp(bytes, debug, size_t(m)) == 0;
+}
+
+// Gives back the memory of a buffer that grew for one large packet, keeping the usual size.
+void ReleaseLarge(std::vector<uint8_t>* v, size_t keep) {
+  if (v->capacity() <= kNetworkKeptBuffer) return;
+  std::vector<uint8_t> kept(keep < v->size() ? keep : v->size());
+  if (!kept.empty()) std::memcpy(kept.data(), v->data(), kept.size());
+  v->swap(kept);
 }
 
 }  // namespace
@@ -304,17 +314,58 @@ void qbSocket::PollConnect(int32_t timeoutMs) {
 }
 
 int32_t qbSocket::SendPacket(const uint8_t* bytes, int32_t n) {
-  if (fd < 0) return -1;
+  if (fd < 0 || n < 0 || n > INT32_MAX - int32_t(kPacketHeaderSize)) return -1;
   if (send.size() < size_t(n) + kPacketHeaderSize) send.resize(size_t(n) + kPacketHeaderSize);
   Network_WriteWord(&send[0], kPacketMagic);
   Network_WriteWord(&send[4], kPacketHeaderSize);
   Network_WriteWord(&send[8], uint32_t(n));
   if (n > 0) std::memcpy(&send[kPacketHeaderSize], bytes, size_t(n));
   if (g_NetworkOptions.debugDump) DebugConsole("WRI : %s", Network_Dump(bytes, n).c_str());
-  return net::Send(fd, send.data(), n + int32_t(kPacketHeaderSize));
+  // The header announces the payload only when all of it goes out (now or from the queue).
+  int32_t rc = Send(send.data(), n + int32_t(kPacketHeaderSize));
+  ReleaseLarge(&send, kNetworkKeptBuffer);
+  return rc;
 }
 
-int32_t qbSocket::Send(const uint8_t* bytes, int32_t n) { return fd < 0 ? -1 : net::Send(fd, bytes, n); }
+int32_t qbSocket::Send(const uint8_t* bytes, int32_t n) {
+  if (fd < 0 || n < 0 || !FlushOutgoing()) return -1;
+  size_t queued = QueuedBytes();
+  if (queued > 0 && queued + size_t(n) > kNetworkMaxQueued) {
+    DebugConsole("Send of %d bytes refused: %zu bytes still wait to go out to %s\n", n, queued, address.c_str());
+    return -1;
+  }
+  int32_t sent = 0;
+  if (queued == 0) {
+    sent = net::SendSome(fd, bytes, n);
+    if (sent < 0) return -1;
+  }
+  if (sent < n) {
+    if (outgoingSent > 0) {
+      outgoing.erase(outgoing.begin(), outgoing.begin() + std::ptrdiff_t(outgoingSent));
+      outgoingSent = 0;
+    }
+    outgoing.insert(outgoing.end(), bytes + sent, bytes + n);
+  }
+  return n;
+}
+
+bool qbSocket::FlushOutgoing() {
+  while (outgoingSent < outgoing.size()) {
+    size_t left = outgoing.size() - outgoingSent;
+    int sent = fd < 0 ? -1 : net::SendSome(fd, outgoing.data() + outgoingSent, int(left < INT32_MAX ? left : INT32_MAX));
+    if (sent < 0) {
+      DebugConsole("%zu bytes not sent to %s: the connection failed\n", left, address.c_str());
+      std::vector<uint8_t>().swap(outgoing);
+      outgoingSent = 0;
+      return false;
+    }
+    if (sent == 0) return true;
+    outgoingSent += size_t(sent);
+  }
+  std::vector<uint8_t>().swap(outgoing);
+  outgoingSent = 0;
+  return true;
+}
 
 int32_t qbSocket::SendTo(const char* name, int32_t p, const uint8_t* bytes, int32_t n, bool framed) {
   if (fd < 0) return -2;
@@ -347,11 +398,17 @@ int32_t qbSocket::Broadcast(int32_t p, const uint8_t* bytes, int32_t n) {
 }
 
 void qbSocket::Close() {
+  if (fd >= 0 && QueuedBytes() > 0 && FlushOutgoing() && QueuedBytes() > 0)
+    DebugConsole("%zu bytes not sent to %s: the socket was closed\n", QueuedBytes(), address.c_str());
+  std::vector<uint8_t>().swap(outgoing);
+  outgoingSent = 0;
   net::Close(fd);
   fd = -1;
 }
 
-// The first bytes of a packet: a whole header, or a partial one that waits for the rest.
+// The first bytes of a packet: a whole header, or a partial one. A partial header waits for the rest on
+// a framed connection (delivering it would cut the packet stream apart); a raw server's client has it
+// delivered with the other bytes of the step.
 bool qbSocket::ReadHeader(ReadResult* result) {
   if (net::PendingBytes(fd) < 1) return false;
   if (recv.size() < kPacketHeaderSize) recv.resize(kPacketHeaderSize);
@@ -360,21 +417,22 @@ bool qbSocket::ReadHeader(ReadResult* result) {
   *result = ReadResult::Read;
   received += got;
   if (received < int32_t(kPacketHeaderSize)) {
-    if (!MayBeHeader(recv.data(), received)) expected = -1;
-    return expected != 0;  // a partial header waits for the next step
+    if (raw || !MayBeHeader(recv.data(), received)) expected = -1;
+    return expected != 0;
   }
   uint32_t magic = Network_ReadWord(&recv[0]), size = Network_ReadWord(&recv[4]), len = Network_ReadWord(&recv[8]);
   int64_t whole = -1;
   if (magic == kPacketMagic && size == kPacketHeaderSize) whole = int64_t(len) + kPacketHeaderSize;
-  else if (magic == kDebugMagic && size == kDebugHeaderSize) whole = len >= kDebugHeaderSize ? int64_t(len) : 0;
-  if (whole == 0 || whole > kNetworkMaxPacket) {
+  // A debugger packet's length counts its header; one shorter than the 12 bytes read is those 12 alone.
+  else if (magic == kDebugMagic && size == kDebugHeaderSize) whole = len >= kPacketHeaderSize ? int64_t(len) : 12;
+  if (whole > kNetworkMaxPacket) {
     DebugConsole("Dropping connection from %s: packet of %lld bytes announced\n", address.c_str(),
-                 static_cast<long long>(whole == 0 ? int64_t(len) : whole));
+                 static_cast<long long>(whole));
     *result = ReadResult::Dropped;
     return false;
   }
+  // The buffer grows as the packet's bytes arrive, not to what the header announces.
   expected = whole < 0 ? -1 : int32_t(whole);
-  if (expected > 0 && recv.size() < size_t(expected)) recv.resize(size_t(expected));
   return true;
 }
 
@@ -394,18 +452,24 @@ ReadResult qbSocket::ReadPackets(qbServer* server) {
       expected = received = 0;
       delivery.assign(recv.begin(), recv.begin() + n);
       Deliver(server, delivery.data(), n);
+      ReleaseLarge(&recv, kNetworkKeptBuffer);
+      ReleaseLarge(&delivery, 0);
       continue;
     }
-    int32_t room = expected > 0 ? expected - received : int32_t(recv.size()) - received;
+    if (received >= int32_t(recv.size())) {
+      // Full: a framed packet's buffer doubles up to the packet's length, an unframed run's up to the cap.
+      size_t grown = recv.size() * 2;
+      if (expected > 0) grown = grown < size_t(expected) ? grown : size_t(expected);
+      else if (recv.size() >= size_t(kNetworkMaxPacket)) break;  // an unframed run is delivered at the cap
+      recv.resize(grown);
+    }
+    int32_t room = (expected > 0 ? expected : int32_t(recv.size())) - received;
+    if (room > int32_t(recv.size()) - received) room = int32_t(recv.size()) - received;
     if (room < 1 || net::PendingBytes(fd) < 1) break;
     int32_t got = net::Receive(fd, &recv[size_t(received)], room);
     if (got < 1) break;
     result = ReadResult::Read;
     received += got;
-    if (received >= int32_t(recv.size())) {
-      if (recv.size() >= size_t(kNetworkMaxPacket)) break;  // an unframed run is delivered at the cap
-      recv.resize(recv.size() * 2);
-    }
   }
   if (result == ReadResult::Dropped) {
     expected = received = 0;
@@ -416,19 +480,23 @@ ReadResult qbSocket::ReadPackets(qbServer* server) {
     expected = received = 0;
     delivery.assign(recv.begin(), recv.begin() + n);
     Deliver(server, delivery.data(), n);
+    ReleaseLarge(&recv, kNetworkKeptBuffer);
+    ReleaseLarge(&delivery, 0);
   }
   return result;
 }
 
 void qbSocket::ReceiveDatagrams() {
+  // Read until nothing waits: an empty datagram is taken off and dropped, so it never holds up the next.
   while (fd >= 0 && !dead) {
-    int32_t waiting = net::PendingBytes(fd);
-    if (waiting < 1) break;
+    int32_t waiting = net::NextDatagramSize(fd);
+    if (waiting < 0) break;
     if (size_t(waiting) > recv.size()) recv.resize(size_t(waiting) + 32768);
     std::string ip;
     int from = 0;
     int32_t got = net::ReceiveFrom(fd, recv.data(), int32_t(recv.size()), &ip, &from);
-    if (got < 1) break;
+    if (got < 0) break;
+    if (got == 0) continue;
     address = ip;
     port = from;
     if (!reliable) {

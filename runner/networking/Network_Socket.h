@@ -19,6 +19,10 @@ extern const char kGreeting[kGreetingSize];
 constexpr uint32_t kReplyWordA = 0x5A42C11E, kReplyWordB = 0x0DD5EEDA;
 constexpr uint32_t kAckWordC = 0xAC4ED0C0, kAckWordD = 0x600DBEEF;
 constexpr int32_t kMaxServerClients = 1014;
+// Unsent bytes a socket may hold beyond the send in hand; a send past it fails.
+constexpr size_t kNetworkMaxQueued = 4 * size_t(kNetworkMaxPacket);
+// A receive or delivery buffer grown past this is given back once its packet has been delivered.
+constexpr size_t kNetworkKeptBuffer = 65536;
 
 // What one read pass found.
 enum class ReadResult { Nothing = 0, Read = 1, Dropped = -1 };
@@ -45,9 +49,14 @@ class qbSocket {
   // Finishes a non-blocking connect and its handshake (raises the connect event).
   void PollConnect(int32_t timeoutMs);
 
-  // Header and payload in one send; bytes sent or negative.
+  // Header and payload; n + 12, or negative when the bytes cannot go out.
   int32_t SendPacket(const uint8_t* bytes, int32_t n);
+  // Every byte goes out: what the socket does not take now waits in the outgoing queue and goes in
+  // later steps. n, or -1 when the socket failed or its queue is full (then nothing is sent).
   int32_t Send(const uint8_t* bytes, int32_t n);
+  // Sends what the queue holds as far as the socket takes it; false when the socket failed.
+  bool FlushOutgoing();
+  size_t QueuedBytes() const { return outgoing.size() - outgoingSent; }
   // One datagram, framed or not: its length, -2 when the send failed, -3 when fewer bytes went out.
   int32_t SendTo(const char* address, int32_t port, const uint8_t* bytes, int32_t n, bool framed);
   int32_t Broadcast(int32_t port, const uint8_t* bytes, int32_t n);
@@ -69,6 +78,7 @@ class qbSocket {
   bool handshakeAfterConnect = false;
   bool handshaking = false;
   bool reliable = false;
+  bool raw = false;  // a client of a raw server: a partial header is delivered as it is
   bool dead = false;  // destroyed while something may still hold it
   int32_t handshakeState = 0;
   int64_t handshakeStart = 0;
@@ -76,6 +86,8 @@ class qbSocket {
   std::vector<uint8_t> recv;  // its size is the capacity
   std::vector<uint8_t> send;
   std::vector<uint8_t> delivery;
+  std::vector<uint8_t> outgoing;  // bytes a send left for later; those before outgoingSent have gone
+  size_t outgoingSent = 0;
   int32_t slot = -1;
   std::string address;
   int32_t port = 0;

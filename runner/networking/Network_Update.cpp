@@ -133,7 +133,10 @@ void Network_Update() {
   for (int32_t i = 0; i < kSocketSlots; ++i) {
     SocketSlot& slot = g_SocketSlots[i];
     if (!slot.inUse) continue;
-    if (slot.socket && !slot.socket->dead) slot.socket->PollConnect(g_NetworkOptions.connectTimeout);
+    if (slot.socket && !slot.socket->dead) {
+      slot.socket->PollConnect(g_NetworkOptions.connectTimeout);
+      if (!slot.socket->connecting && !slot.socket->dead) slot.socket->FlushOutgoing();
+    }
     if (slot.server) {
       slot.server->Process();
       continue;

@@ -63,6 +63,8 @@ TEST_F(NetworkServer, FramedReaderCutsTheStreamBackIntoPackets) {
     const char* name;
     std::vector<std::string> writes;  // each written, then one update
     std::vector<std::string> payloads;
+    bool raw = true;              // a raw server, or one whose client has shaken hands
+    bool eachStepDelivers = false;  // every write is delivered in its own step
   };
   std::string big(100000, 'x');
   for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
@@ -71,7 +73,16 @@ TEST_F(NetworkServer, FramedReaderCutsTheStreamBackIntoPackets) {
       {"two packets together", {Frame("one") + Frame("two")}, {"one", "two"}},
       {"empty payload then more", {Frame("") + Frame("next")}, {"", "next"}},
       {"raw bytes", {"abc"}, {"abc"}},
-      {"header in two steps", {Frame("split").substr(0, 5), Frame("split").substr(5)}, {"split"}},
+      // A framed connection keeps a partial header for the rest; a raw server delivers it as it came.
+      {"header in two steps, framed", {Frame("split").substr(0, 5), Frame("split").substr(5)}, {"split"}, false},
+      {"header in two steps, raw",
+       {Frame("split").substr(0, 5), Frame("split").substr(5)},
+       {Frame("split").substr(0, 5), Frame("split").substr(5)},
+       true,
+       true},
+      {"a lone DE", {"\xDE"}, {"\xDE"}},
+      {"DE C0", {"\xDE\xC0"}, {"\xDE\xC0"}},
+      {"DE C0 AD", {"\xDE\xC0\xAD"}, {"\xDE\xC0\xAD"}},
       {"big packet in three steps",
        {bigFrame.substr(0, 40000), bigFrame.substr(40000, 40000), bigFrame.substr(80000)},
        {big}},
@@ -80,16 +91,25 @@ TEST_F(NetworkServer, FramedReaderCutsTheStreamBackIntoPackets) {
     SCOPED_TRACE(c.name);
     Events().clear();
     int port = FreePort();
-    int server = int(Real("network_create_server_raw", {RValue_Real(0), RValue_Real(port), RValue_Real(2)}));
+    int server = int(Real(c.raw ? "network_create_server_raw" : "network_create_server",
+                          {RValue_Real(0), RValue_Real(port), RValue_Real(2)}));
     int fd = BareClient(port);
     ASSERT_GE(fd, 0);
+    if (!c.raw) {
+      Pump(3);
+      ASSERT_EQ(ReadSome(fd, 18), std::string(kGreeting, kGreetingSize));
+      std::vector<uint8_t> reply = Network_GreetingReply();
+      Write(fd, std::string(reply.begin(), reply.end()));
+    }
     ASSERT_TRUE(PumpUntil([] { return EventCount(1); }));  // a raw server reports the client at once
     EXPECT_EQ(Events()[0].type, 1);
+    if (!c.raw) { ASSERT_EQ(ReadSome(fd, 12).size(), 12u); }
     for (size_t w = 0; w < c.writes.size(); ++w) {
       Write(fd, c.writes[w]);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       Network_Update();
-      if (w + 1 < c.writes.size()) { EXPECT_EQ(Events().size(), 1u) << "delivered before the last part"; }
+      if (c.eachStepDelivers) { EXPECT_EQ(Events().size(), 2 + w) << "not delivered in its own step"; }
+      else if (w + 1 < c.writes.size()) { EXPECT_EQ(Events().size(), 1u) << "delivered before the last part"; }
     }
     PumpUntil([&] { return EventCount(1 + c.payloads.size()); });
     ASSERT_EQ(Events().size(), 1 + c.payloads.size());

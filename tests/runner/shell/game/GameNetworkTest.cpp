@@ -4,8 +4,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
 
 #include "runner/assets/Async_Events.h"
+#include "runner/core/Code/Room_Change.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/networking/Network_Socket.h"
+#include "runner/networking/Network_Table.h"
+#include "runner/shell/RunState.h"
 #include "tests/runner/function/BuiltinCalls.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
@@ -25,14 +37,71 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-class GameNetworkTest : public GameRunTest {};
+// A bare loopback socket of the type, connected to the port (streams) or only made (datagrams).
+int BareSocket(int type, int port) {
+  int fd = ::socket(AF_INET, type, 0);
+  if (type == SOCK_DGRAM) return fd;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void SendDatagram(int fd, int port, const std::string& bytes) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+}
+
+// Resident memory of the process in bytes.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// One data event as game code saw it.
+struct DataSeen {
+  int id = -1;
+  std::string payload;
+};
+
+class GameNetworkTest : public GameRunTest {
+ protected:
+  void SetUp() override {
+    GameRunTest::SetUp();
+    game.objects[0].events.push_back({7, 68, game.CodeIndex("zbl_Object_obj_logger_7_68")});
+    Write();
+  }
+  // The map's number under the key.
+  double MapReal(const char* key) {
+    return calls.Call("ds_map_find_value", {RValue_Real(g_AsyncLoadMap), calls.Str(key)}).real;
+  }
+  // Inside a networking event: the data event's slot and payload, or nothing for other types.
+  bool Data(DataSeen* seen) {
+    if (g_CurrentEvent.type != 7 || g_CurrentEvent.subtype != 68 || MapReal("type") != 3) return false;
+    seen->id = int(MapReal("id"));
+    uint8_t* data = nullptr;
+    size_t capacity = 0, used = 0;
+    int size = int(MapReal("size"));
+    if (Buffer_GetBlock(int32_t(MapReal("buffer")), &data, &capacity, &used) && size >= 0 && size_t(size) <= capacity)
+      seen->payload.assign(reinterpret_cast<char*>(data), size_t(size));
+    return true;
+  }
+  BuiltinCalls calls;
+};
 
 TEST_F(GameNetworkTest, GameCodeTalksToItselfThroughAServer) {
-  game.objects[0].events.push_back({7, 68, game.CodeIndex("zbl_Object_obj_logger_7_68")});
-  Write();
   int port = FreePort();
   std::vector<std::string> seen;
-  BuiltinCalls calls;
   int client = -1;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
@@ -61,6 +130,118 @@ TEST_F(GameNetworkTest, GameCodeTalksToItselfThroughAServer) {
   // The connect event comes inside the blocking connect; the data arrives in a step's network update.
   std::vector<std::string> expect = {"event 1 frame 1", "connect 0", "sent 17", "event 3 ping"};
   EXPECT_EQ(seen, expect);
+}
+
+// An empty datagram is taken off and dropped: the datagrams after it still reach a UDP server and a
+// bound UDP socket.
+TEST_F(GameNetworkTest, AnEmptyDatagramHoldsUpNothing) {
+  int serverPort = FreePort(), socketPort = FreePort();
+  int server = -1, socket = -1;
+  std::map<int, std::vector<std::string>> seen;
+  int peer = BareSocket(SOCK_DGRAM, 0);
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      server = int(calls.Real("network_create_server", {RValue_Real(1), RValue_Real(serverPort), RValue_Real(4)}));
+      socket = int(calls.Real("network_create_socket_ext", {RValue_Real(1), RValue_Real(socketPort)}));
+      for (int port : {serverPort, socketPort})
+        for (const char* text : {"one", "", "two"}) SendDatagram(peer, port, text);
+    }
+    if (e == "BeginStep" && g_Frame == 2)
+      for (int port : {serverPort, socketPort}) SendDatagram(peer, port, "three");
+    DataSeen d;
+    if (Data(&d)) seen[d.id].push_back(d.payload);
+  };
+  ASSERT_EQ(Run({"-testframes", "6"}), 0);
+  ::close(peer);
+  ASSERT_GE(server, 0);
+  ASSERT_GE(socket, 0);
+  const std::vector<std::string> expect = {"one", "two", "three"};
+  EXPECT_EQ(seen[server], expect);
+  EXPECT_EQ(seen[socket], expect);
+}
+
+// An 8 MiB packet is more than the system takes in one send: the rest goes out in later steps, and the
+// server delivers the packet whole as one event, followed by the next packet.
+TEST_F(GameNetworkTest, AnEightMebibytePacketArrivesWholeAsOneEvent) {
+  constexpr int32_t kSize = 8 * 1024 * 1024;
+  int port = FreePort();
+  std::vector<DataSeen> seen;
+  std::string pattern(size_t(kSize), '\0');
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = char((i * 131 + i / 4096) & 0xFF);
+  double sentBig = 0, sentSmall = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "BeginStep" && g_Frame == 1) {
+      calls.Call("network_create_server", {RValue_Real(0), RValue_Real(port), RValue_Real(4)});
+      int client = int(calls.Real("network_create_socket", {RValue_Real(0)}));
+      calls.Call("network_connect", {RValue_Real(client), calls.Str("127.0.0.1"), RValue_Real(port)});
+      int32_t big = Buffer_Create(kSize, 0, 1), small = Buffer_Create(4, 0, 1);
+      uint8_t* data = nullptr;
+      size_t capacity = 0, used = 0;
+      ASSERT_TRUE(Buffer_GetBlock(big, &data, &capacity, &used));
+      std::memcpy(data, pattern.data(), pattern.size());
+      ASSERT_TRUE(Buffer_GetBlock(small, &data, &capacity, &used));
+      std::memcpy(data, "tail", 4);
+      sentBig = calls.Real("network_send_packet", {RValue_Real(client), RValue_Real(big), RValue_Real(kSize)});
+      sentSmall = calls.Real("network_send_packet", {RValue_Real(client), RValue_Real(small), RValue_Real(4)});
+      Buffer_Delete(big);
+      Buffer_Delete(small);
+    }
+    DataSeen d;
+    if (Data(&d)) seen.push_back(d);
+    if (e == "BeginStep" && (seen.size() >= 2 || g_Frame > 600)) g_NewRoom = kRoomChangeEndGame;
+  };
+  ASSERT_EQ(Run({"-testframes", "1000"}), 0);
+  EXPECT_EQ(sentBig, kSize + 12);
+  EXPECT_EQ(sentSmall, 16);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].payload.size(), size_t(kSize));
+  EXPECT_TRUE(seen[0].payload == pattern) << "the big packet arrived changed";
+  EXPECT_EQ(seen[1].payload, "tail");
+}
+
+// Forty clients each announce the largest packet and send none of it: the server's buffers stay small.
+TEST_F(GameNetworkTest, AnnouncedLengthsClaimNoMemoryBeforeTheBytesArrive) {
+  constexpr int kClients = 40;
+  const uint32_t announced = uint32_t(kNetworkMaxPacket) - kPacketHeaderSize;
+  int port = FreePort();
+  int server = -1, connects = 0, others = 0;
+  std::vector<int> peers;
+  int64_t residentBefore = 0, residentAfter = 0;
+  size_t held = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (g_CurrentEvent.type == 7 && g_CurrentEvent.subtype == 68) (MapReal("type") == 1 ? connects : others)++;
+    if (e != "BeginStep") return;
+    if (g_Frame == 1) {
+      server = int(calls.Real("network_create_server_raw", {RValue_Real(0), RValue_Real(port), RValue_Real(64)}));
+      residentBefore = ResidentBytes();
+    }
+    // One client a step: the server takes one a step.
+    if (int(peers.size()) < kClients) {
+      int fd = BareSocket(SOCK_STREAM, port);
+      if (fd < 0) return;
+      uint32_t header[3] = {kPacketMagic, kPacketHeaderSize, announced};
+      ::send(fd, header, sizeof header, MSG_NOSIGNAL);
+      peers.push_back(fd);
+    }
+    if (g_Frame == kClients + 10) {
+      residentAfter = ResidentBytes();
+      for (const SocketSlot& slot : g_SocketSlots)
+        if (slot.inUse && slot.clientOfServer && slot.socket)
+          held += slot.socket->recv.capacity() + slot.socket->delivery.capacity();
+      g_NewRoom = kRoomChangeEndGame;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", std::to_string(kClients + 20)}), 0);
+  for (int fd : peers) ::close(fd);
+  ASSERT_GE(server, 0);
+  EXPECT_EQ(connects, kClients);
+  EXPECT_EQ(others, 0) << "a client was dropped or delivered";
+  const int64_t claimed = int64_t(kClients) * announced;
+  EXPECT_LT(int64_t(held), claimed / 100) << "receive buffers: " << held;
+  EXPECT_LT(residentAfter - residentBefore, claimed / 10) << "the program grew by " << residentAfter - residentBefore;
 }
 
 }  // namespace
