@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The editor's catalogue windows as a user works with them, in a real window on the current X
-display, driven by xdotool: New Level "Test"; a coin from the item window, a question block from the
-block window, a door from the warp window, a mushroom modifier from the modifier window onto the
-block, and the typed text Hello as a text modifier, each clicked into the section; Save. The level
-file then holds each of them in its map at its cell.
+display, driven by xdotool: New Level "Test"; a coin from the item window, a mushroom modifier from
+the modifier window and a question block from the block window into one cell, a door from the warp
+window, and the typed text Hello as a text modifier, each clicked into the section; Save. The level
+file then holds each of them in its map at its cell. (The modifier goes into the cell before the
+block: a placed question block shimmers, so its cell has no still look to tell a placed entry by.)
 
 Usage: editor_windows.py PROGRAM REFERENCES DATA_HOME (as road.py, whose window handling it uses)
 """
@@ -31,9 +32,9 @@ def key(c):
 def work(road):
     r.open_new_level(road)
     r.arm_and_place(road, ITEM, r.icon(COIN_ICON), [COIN_CELL])
+    r.arm_and_place(road, MODIFIER, r.icon(MORVEL_ICON), [BLOCK_CELL])
     r.arm_and_place(road, BLOCK, r.icon(QUESTION_BLOCK_ICON), [BLOCK_CELL])
     r.arm_and_place(road, WARP, r.icon(DOOR_ICON), [DOOR_CELL])
-    r.arm_and_place(road, MODIFIER, r.icon(MORVEL_ICON), [BLOCK_CELL])
     # The text page: Hello typed into the box, then "Text Modifier" arms it.
     looks = r.looks_of(road, [TEXT_CELL])
     before = r.open_window(road, MODIFIER, TEXT_MODIFIER)

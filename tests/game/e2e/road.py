@@ -142,6 +142,7 @@ class Road:
             self.proc = subprocess.Popen([program, "-debugoutput", debug], stdout=out, stderr=subprocess.STDOUT,
                                          env=env)
         self.screen = Screen()
+        self.pointer = None
         self.window = self.wait("the program's window", self.find_window, 60)
         self.measure()
 
@@ -165,11 +166,11 @@ class Road:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
 
-    def wait(self, what, condition, seconds, poke=None, poke_every=0.0):
+    def wait(self, what, condition, seconds, poke=None, poke_every=0.0, poked_now=False):
         """Polls `condition` until it gives a true value; `poke` runs between polls, at most once in
-        `poke_every` seconds."""
+        `poke_every` seconds (the first time at once, unless `poked_now` says it was just given)."""
         end = time.monotonic() + seconds
-        poked = 0.0
+        poked = time.monotonic() if poked_now else 0.0
         while time.monotonic() < end:
             if self.proc.poll() is not None and what != "the program's window":
                 raise RuntimeError("the program ended with %d while waiting for %s" % (self.proc.returncode, what))
@@ -201,6 +202,7 @@ class Road:
     def move(self, x, y):
         xdotool("mousemove", "--window", self.window, int(x * self.scale + self.scale // 2),
                 int(y * self.scale + self.scale // 2))
+        self.pointer = (x, y)
 
     def press(self):
         """The left button down and up where the pointer is."""
@@ -210,13 +212,18 @@ class Road:
         time.sleep(0.15)
 
     def click(self, x, y):
-        """Moves the pointer and presses once the window draws the game's cursor there: a press that
-        fell in the step of the move would act where the pointer was before."""
-        box = (x - 4, y - 4, x + 5, y + 5)
-        before = self.look(box)
+        """Moves the pointer and presses once the window draws the game's cursor at its new place and no
+        longer at its old one: a press that fell in the step of the move would act where the pointer
+        was before. (Both places are watched: one of them may hold something animated.)"""
+        boxes = [(x - 4, y - 4, x + 5, y + 5)]
+        old = self.pointer
+        if old and max(abs(old[0] - x), abs(old[1] - y)) > 8:
+            boxes.append((old[0] - 4, old[1] - 4, old[0] + 5, old[1] + 5))
+        before = [self.look(b) for b in boxes]
         self.move(x, y)
-        end = time.monotonic() + 5
-        while before is not None and not self.differs(box, before) and time.monotonic() < end:
+        end = time.monotonic() + 15
+        while (None not in before and not all(self.differs(b, l) for b, l in zip(boxes, before))
+               and time.monotonic() < end):
             time.sleep(0.05)
         self.press()
 
@@ -432,13 +439,14 @@ def point_at(road, at, box):
 def place(road, looks):
     """Places the armed brush in each cell of `looks`: the pointer is shown over the cell before the
     button goes down, and parked away again before the cell is looked at; a brush places nothing in
-    its first steps, so a press that left nothing is given again."""
+    its first steps, so a press that left nothing is given again. The first press is always given."""
     for c, empty in looks.items():
         def put():
             road.click(*cell(c))
             point_at(road, PARK, cell_box(PARK_CELL))
+        put()
         road.wait("an entry placed at %s" % (c,), lambda: road.differs(cell_box(c), empty), 30,
-                  poke=put, poke_every=4.0)
+                  poke=put, poke_every=4.0, poked_now=True)
 
 
 def arm_and_place(road, button, at, cells):
