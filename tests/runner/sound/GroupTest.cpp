@@ -1,6 +1,7 @@
 // Audio groups and their files; sync-group and recording built-in sides.
 #include <cstdio>
 
+#include "runner/core/Platform/Thread.h"
 #include "tests/runner/sound/AudioFixture.h"
 
 namespace {
@@ -106,6 +107,27 @@ TEST_F(GroupTest, MissingAndMalformedFiles) {
     EXPECT_EQ(TakeLog(), "Format error loading audiogroup2.dat\n");
     EXPECT_FALSE(AudioGroup_LoadGroup(12));
     EXPECT_FALSE(AudioGroup_Unload(2));
+}
+
+// A loader thread that cannot be made is reported; the group stays unloaded, holds no data, and loads later.
+TEST_F(GroupTest, ALoaderThatCannotStartIsReportedAndTheGroupLoadsLater) {
+    TakeLog();
+    g_CThreadFailStarts = 1;
+    EXPECT_FALSE(AudioGroup_LoadGroup(1));
+    EXPECT_EQ(g_CThreadFailStarts.load(), 0);
+    EXPECT_EQ(errors, "audio_group_load: could not start the loader thread of audio group 1 (error 11)");
+    EXPECT_EQ(TakeLog(), "Audio group 1 -> Loading...\nAudio group 1 -> Unloaded\n");
+    EXPECT_FALSE(AudioGroup_IsLoaded(1));
+    EXPECT_EQ(AudioGroup_LoadProgress(1), 0);
+    EXPECT_EQ(Audio_State().sounds[1]->data, nullptr);
+    Audio_Tick();
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(AudioGroup_LoadGroup(1));
+    ASSERT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        return AudioGroup_IsLoaded(1);
+    }));
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(1, 1.0f, 1)));
 }
 
 TEST_F(AudioTest, RecordingHasNoDevices) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/sys/LoadSave.h"
+#include "runner/core/Platform/Thread.h"
 #include "tests/runner/sound/AudioFixture.h"
 #include "tests/runner/sound/Bounded.h"
 
@@ -254,6 +255,33 @@ TEST_F(AudioTest, SeekOnPausedStreamStaysPaused) {
     EXPECT_EQ(SrcInt(v, AL_SOURCE_STATE), AL_PAUSED);
     // Track position: nothing played since the seek, so the start time of 0.5 s.
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.5f, 1e-6);
+}
+
+// Stream and sync-group threads that cannot be made are reported; the play fails and a later one works.
+TEST_F(AudioTest, OggThreadsThatCannotStartAreReportedAndSurvived) {
+    Start({Entry("music", 102, 0)}, {ReadFileBytes(TestOgg("tone_stereo_44k.ogg"))});
+    TakeLog();
+    g_CThreadFailStarts = 1;
+    int failed = Audio_PlaySimpleSound(0, 1.0f, 0);
+    EXPECT_EQ(TakeLog(), "Error 11 creating ogg thread\n");
+    EXPECT_FALSE(Audio_IsPlaying(failed));
+    int played = Audio_PlaySimpleSound(0, 1.0f, 0);
+    EXPECT_TRUE(Audio_IsPlaying(played));
+    AudioVoice* v = Audio_FindVoice(played);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return SrcInt(v, AL_SOURCE_STATE) == AL_PLAYING; }));
+
+    g_CThreadFailStarts = 1;
+    int g = Audio_CreateSyncGroup(0);
+    EXPECT_EQ(TakeLog(), "Error 11 creating ogg thread\n");
+    Audio_PlayInSyncGroup(g, 0);
+    Audio_StartSyncGroup(g);
+    Audio_Tick();
+    Audio_DestroySyncGroup(g);
+    int h = Audio_CreateSyncGroup(0);
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(Audio_PlayInSyncGroup(h, 0), 0);
+    Audio_DestroySyncGroup(h);
 }
 
 TEST_F(AudioTest, SyncGroups) {
