@@ -149,11 +149,11 @@ void CSound::Prepare() {
     if (kind != 0 && extension.compare(0, 4, ".mp3") == 0) {
         handle = TakeSlot(kind);
     } else if (kind >= 0 && kind != 3) {
-        if (!hasStream && !data) return;
+        if (!stream && !data) return;
         handle = TakeSlot(kind);
         SoundSlot* s = Slot(handle);
-        if (hasStream)
-            s->sample = Load(stream.data(), stream.size());
+        if (stream)
+            s->sample = Load(stream->GetMemory(), static_cast<size_t>(stream->GetSize()));
         else if (s->kind != 1)
             s->sample = Load(data, dataLength);
         if (handle == -1) kind = 3;
@@ -177,7 +177,8 @@ bool CSound::LoadFromFile(const std::string& file, int k, bool pre) {
     extension = dot == std::string::npos ? "" : file.substr(dot);
     size_t slash = file.find_last_of("/\\");
     fileName = slash == std::string::npos ? file : file.substr(slash + 1);
-    hasStream = LoadSave_ReadWholeFile(path, stream);
+    stream = std::make_unique<CStream>();
+    stream->LoadFromFile(file.c_str(), 0);
     kind = k;
     preload = pre ? 1 : 0;
     if (preload) Prepare();

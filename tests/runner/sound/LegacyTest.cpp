@@ -1,5 +1,6 @@
 // Legacy sound layer, MP3 music through the media-command stand-in, and the CD functions.
 #include <cstdio>
+#include <cstring>
 
 #include "runner/sound/Sound_MCI.h"
 #include "runner/sound/Sound_Main.h"
@@ -106,6 +107,34 @@ TEST_F(LegacyTest, MusicKindsGetSlotsWithoutSamples) {
     EXPECT_EQ(Sound_SlotSample(s->handle), nullptr);
     EXPECT_TRUE(Sound_Play(0, false));
     EXPECT_FALSE(Sound_IsPlaying(0));
+}
+
+// A sound added from a file keeps the file's bytes in its stream and loads its sample from them, also
+// for the music kind, which a "SOND" entry leaves without a sample.
+TEST_F(LegacyTest, SoundAddedFromAFileLoadsFromItsStream) {
+    Prepare({}, {});
+    const std::string name = "zb_legacy_added.wav";
+    const std::string path = TestOgg(name);
+    std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(4800, 700), 1, 48000);
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(wav.data(), 1, wav.size(), f);
+    fclose(f);
+    int i = Sound_Add(name, 1, true);
+    std::remove(path.c_str());
+    ASSERT_EQ(i, 0);
+    CSound* s = Sound_Get(i);
+    ASSERT_NE(s->stream, nullptr);
+    ASSERT_EQ(s->stream->GetSize(), static_cast<int64_t>(wav.size()));
+    EXPECT_EQ(std::memcmp(s->stream->GetMemory(), wav.data(), wav.size()), 0);
+    EXPECT_EQ(s->fileName, name);
+    EXPECT_EQ(s->extension, ".wav");
+    SoundSample* smp = Sound_SlotSample(s->handle);
+    ASSERT_NE(smp, nullptr);
+    ALint size = 0;
+    alGetBufferi(smp->buffer, AL_SIZE, &size);
+    EXPECT_EQ(size, 4800 * 2);
+    EXPECT_EQ(Sound_Add("zb_no_such_sound.wav", 0, true), -1);
 }
 
 TEST_F(LegacyTest, Mp3MusicThroughTheMixer) {
