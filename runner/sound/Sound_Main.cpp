@@ -21,7 +21,6 @@ std::vector<CSound*> g_sounds;
 std::vector<std::string> g_names;
 std::vector<SoundSlot> g_slots;
 bool g_initialised = false;
-bool g_silentHardware = false;  // the null device started under the no-audio switch
 float g_master = 1.0f;
 float g_musicStep = 0.0f;
 int32_t g_musicSteps = 0;
@@ -217,15 +216,12 @@ void Wave_Init(const std::vector<AudioBlob>& list) {
 
 bool Sound_Prepare() {
     g_master = 1.0f;
+    // Without audio the sound hardware is never started: media commands then answer that there is no output.
     if (!NoAudio()) {
         g_initialised = true;
         g_currentMusic.clear();
         alutInit(nullptr, nullptr);
         if (ALenum e = alGetError()) Sound_Log("AL Error : %08x(%d)\n", e, e);
-    } else {
-        // Without audio the mixer still runs, silently, on the null device (media commands use it).
-        alcSetDeviceKind(ALCDeviceKind::Null);
-        g_silentHardware = alutInit(nullptr, nullptr);
     }
     g_slots.clear();
     Audio_Init();
@@ -257,11 +253,6 @@ void SoundHardware_Tick() {
 }
 
 void SoundHardware_Quit() {
-    if (g_silentHardware) {
-        MCI_CloseAll();
-        alutExit();
-        g_silentHardware = false;
-    }
     if (NoAudio() || !g_initialised) {
         // The records were loaded even without audio (their names and built-ins work).
         Audio_FreeSounds();

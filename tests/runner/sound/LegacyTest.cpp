@@ -230,14 +230,21 @@ TEST_F(LegacyTest, CdFunctionsWithADrive) {
     EXPECT_EQ(MCI_Command("status cdaudio mode"), "playing");
 }
 
-TEST_F(LegacyTest, NoAudioRunsTheNullDevice) {
+// Under the no-audio switch the sound hardware does nothing: no device opens, nothing loads or plays, and a
+// media command that needs the output answers that there is none.
+TEST_F(LegacyTest, NoAudioOpensNoDevice) {
     Audio_State().noAudio = true;
     Prepare({Legacy("sfx", 0, ".wav", 0)}, {MakeWav(std::vector<int16_t>(100, 1), 1, 48000)});
-    ASSERT_NE(alutGetDevice(), nullptr);
-    EXPECT_STREQ(alutGetDevice()->KindName(), "null");
+    EXPECT_EQ(alutGetDevice(), nullptr);
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
     EXPECT_FALSE(Audio_State().newAudio);
     EXPECT_EQ(Sound_Get(0)->handle, 0);
     EXPECT_EQ(Sound_SlotSample(0), nullptr);  // nothing is loaded
+    EXPECT_TRUE(Sound_Play(0, false));
+    EXPECT_FALSE(Sound_IsPlaying(0));
+    EXPECT_EQ(MCI_GetErrorString(MCI_SendString("open \"" + mp3 + "\" type mpegvideo alias a", nullptr)),
+              "The sound output is not started.");
+    SoundHardware_Tick();
     SoundHardware_Quit();
     EXPECT_EQ(alutGetDevice(), nullptr);
     alcSetDeviceKind(ALCDeviceKind::Manual);
