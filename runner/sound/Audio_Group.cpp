@@ -204,7 +204,6 @@ void AudioGroup_Tick() {
                     alDeleteBuffers(1, &b);
                 }
                 s->mixerBuffer = -1;
-                s->decodePending = 0;
                 s->data = nullptr;
                 s->dataLength = 0;
                 s->compressedData = nullptr;

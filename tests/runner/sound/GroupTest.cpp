@@ -1,6 +1,8 @@
 // Audio groups and their files; sync-group and recording built-in sides.
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "runner/core/Platform/Thread.h"
 #include "tests/runner/sound/AudioFixture.h"
 
@@ -128,6 +130,33 @@ TEST_F(GroupTest, ALoaderThatCannotStartIsReportedAndTheGroupLoadsLater) {
         return AudioGroup_IsLoaded(1);
     }));
     EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(1, 1.0f, 1)));
+}
+
+// The loader thread decodes a group's decompress-on-load sounds: when the group reads as loaded (and its
+// event is posted) their buffers exist, before any play.
+TEST_F(AudioTest, GroupLoaderDecodesDecompressOnLoadSoundsBeforeTheGroupIsLoaded) {
+    const std::string dir = ::testing::TempDir() + "zb_groups_decode_" + std::to_string(::getpid());
+    zb::sys::MakeDirectories(dir);
+    LoadSave_SetGamePath(dir + "/data.win");
+    WriteFile(dir + "/audiogroup1.dat", GroupFile({ReadFileBytes(TestOgg("mono_44100.ogg"))}));
+    AudioGroup_Load({"audiogroup_default", "fx"});
+    std::vector<AudioSoundEntry> e = {Entry("snd_fx", 103, 0)};
+    e[0].group = 1;
+    Start(e, {});
+    AudioSound* s = Audio_State().sounds[0];
+    EXPECT_EQ(s->mixerBuffer, 0);
+    ASSERT_TRUE(AudioGroup_LoadGroup(1));
+    ASSERT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        return AudioGroup_IsLoaded(1);
+    }));
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_GT(s->mixerBuffer, 0) << "decoded by the loader";
+    ALint size = 0;
+    alGetBufferi(static_cast<ALuint>(s->mixerBuffer), AL_SIZE, &size);
+    EXPECT_EQ(size, 44100 * 2);
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(0, 1.0f, 0)));
+    zb::sys::DeleteTree(dir);
 }
 
 TEST_F(AudioTest, RecordingHasNoDevices) {

@@ -109,24 +109,24 @@ TEST_F(AudioTest, DecompressOggWholeSounds) {
 
 TEST_F(AudioTest, DecodeOnLoadSoundPlaysFromItsBuffer) {
     Start({Entry("snd_a", 103, 0)}, {ReadFileBytes(TestOgg("mono_44100.ogg"))});
-    EXPECT_EQ(Audio_State().sounds[0]->mixerBuffer, 0);  // decoded at its first use, here the length
+    EXPECT_GT(Audio_State().sounds[0]->mixerBuffer, 0);  // decoded when prepared
     EXPECT_FLOAT_EQ(Audio_GetLength(0), 1.0f);
-    EXPECT_GT(Audio_State().sounds[0]->mixerBuffer, 0);
     int v = Audio_PlaySimpleSound(0, 1.0f, 0);
     EXPECT_EQ(v, 400001);
     EXPECT_TRUE(Audio_IsPlaying(v));
     EXPECT_EQ(Audio_GetType(0), 0);
 }
 
-// A decompress-on-load sound played before anything measured it is decoded then, to the samples a
-// decode of its bytes gives.
-TEST_F(AudioTest, DecodeOnLoadSoundIsDecodedAtItsFirstPlayToTheSameSamples) {
+// A decompress-on-load sound is decoded when the system is prepared, before any play, to the samples
+// a decode of its bytes gives; its first play binds that buffer.
+TEST_F(AudioTest, DecodeOnLoadSoundIsDecodedAtPreparationToTheSameSamples) {
     auto bytes = ReadFileBytes(TestOgg("stereo_44100.ogg"));
     Start({Entry("snd_a", 103, 0)}, {bytes});
     AudioSound* s = Audio_State().sounds[0];
-    EXPECT_EQ(s->mixerBuffer, 0);
-    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(0, 1.0f, 0)));
     ASSERT_GT(s->mixerBuffer, 0);
+    const int32_t prepared = s->mixerBuffer;
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(0, 1.0f, 0)));
+    EXPECT_EQ(s->mixerBuffer, prepared);
     AudioSound direct;
     direct.name = "direct";
     direct.compressedData = bytes.data();
