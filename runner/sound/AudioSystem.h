@@ -35,7 +35,6 @@ struct AudioSound {
     uint8_t streamedFromFile = 0;
     uint8_t compressed = 0;
     uint8_t decompressOnLoad = 0;
-    uint8_t decodePending = 0;  // a decompress-on-load sound not decoded yet (see AudioSound_Decode)
     uint8_t destroyed = 0;
     const uint8_t* compressedData = nullptr;
     int32_t compressedLength = 0;
@@ -158,9 +157,6 @@ bool Audio_ParseAudoList(const uint8_t* base, size_t baseSize, size_t listOffset
 void Audio_Init();
 void Audio_Prepare();
 void AudioSound_Prepare(AudioSound* sound, int group);
-// Decodes a prepared decompress-on-load sound into its mixer buffer if that is still to do: sounds are
-// decoded when first played or measured, not when their group loads.
-void AudioSound_Decode(AudioSound* sound);
 void Audio_CreateSources(int n);
 AudioSound* Audio_GetSound(int id);
 bool AudioSound_IsStreamed(const AudioSound* s);

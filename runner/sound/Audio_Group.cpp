@@ -1,11 +1,11 @@
 // Audio groups: the "AGRP" records, group files read from the bundle, loader threads and the group tick.
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "platform/sys/LoadSave.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/SoundDebug.h"
+#include "runner/sound/SoundThread.h"
 
 struct AudioGroup {
     int32_t state = 0;  // 0 unloaded, 1 loading, 2 loaded, 3 unloading
@@ -16,11 +16,10 @@ struct AudioGroup {
     int32_t progress = 0;
     std::vector<uint8_t> fileData;
     std::string name;
-    std::thread loader;
     bool hasLoader = false;
-    bool loaderRunning = false;
-    std::mutex lock;
+    std::mutex lock;  // the progress
     std::vector<AudioSound*> sounds;
+    SoundThread loader;  // last: joined before the rest goes
 };
 
 namespace {
@@ -61,8 +60,14 @@ bool GroupHasActiveVoice(int g) {
     return false;
 }
 
-void JoinLoader(AudioGroup* grp) {
-    if (grp->loader.joinable()) grp->loader.join();
+// Drops the group's hold on its file: its sounds lose their data and the bytes are freed.
+void ForgetData(AudioGroup* grp, int g) {
+    for (AudioSound* s : S().sounds) {
+        if (!s || s->group != g) continue;
+        s->data = nullptr;
+        s->dataLength = 0;
+    }
+    std::vector<uint8_t>().swap(grp->fileData);
 }
 
 }  // namespace
@@ -115,13 +120,8 @@ bool AudioGroup_LoadGroup(int g) {
     grp->soundsPrepared = 0;
     grp->progress = 0;
     Audio_WAVs(blobs, g);
-    JoinLoader(grp);
     grp->hasLoader = true;
-    {
-        std::lock_guard<std::mutex> l(grp->lock);
-        grp->loaderRunning = true;
-    }
-    grp->loader = std::thread([grp, g] {
+    bool started = grp->loader.Run([grp, g] {
         for (AudioSound* s : S().sounds) {
             if (!s || s->group != g) continue;
             AudioSound_Prepare(s, g);
@@ -129,9 +129,15 @@ bool AudioGroup_LoadGroup(int g) {
             grp->soundsPrepared++;
             grp->progress = grp->soundsPrepared * 100 / std::max(1, grp->soundCount);
         }
-        std::lock_guard<std::mutex> l(grp->lock);
-        grp->loaderRunning = false;
-    });
+    }, 1);
+    if (!started) {
+        Audio_Host().showError("audio_group_load: could not start the loader thread of audio group " +
+                               std::to_string(g) + " (error " + std::to_string(grp->loader.lastError) + ")");
+        ForgetData(grp, g);
+        grp->hasLoader = false;
+        SetState(grp, 0);
+        return false;
+    }
     return true;
 }
 
@@ -198,7 +204,6 @@ void AudioGroup_Tick() {
                     alDeleteBuffers(1, &b);
                 }
                 s->mixerBuffer = -1;
-                s->decodePending = 0;
                 s->data = nullptr;
                 s->dataLength = 0;
                 s->compressedData = nullptr;
@@ -207,13 +212,8 @@ void AudioGroup_Tick() {
             std::vector<uint8_t>().swap(grp->fileData);
             SetState(grp, 0);
         } else if (grp->state == 1 && grp->hasLoader) {
-            bool running;
-            {
-                std::lock_guard<std::mutex> l(grp->lock);
-                running = grp->loaderRunning;
-            }
-            if (running) continue;
-            JoinLoader(grp);
+            if (grp->loader.running.load()) continue;
+            grp->loader.WaitForExit();
             SetState(grp, 2);
             Audio_Host().postAsyncEvent(72, {{"type", std::string("audiogroup_load")},
                                              {"group_id", static_cast<double>(g)}}, -1);
@@ -224,7 +224,7 @@ void AudioGroup_Tick() {
 void AudioGroup_FreeAll() {
     for (AudioGroup* g : S().groups) {
         if (!g) continue;
-        JoinLoader(g);
+        g->loader.WaitForExit();
         delete g;
     }
     S().groups.clear();

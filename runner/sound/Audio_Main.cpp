@@ -127,7 +127,9 @@ void AudioSound_Prepare(AudioSound* s, int group) {
     } else if (s->decompressOnLoad) {
         s->compressedData = s->data;
         s->compressedLength = static_cast<int32_t>(s->dataLength);
-        s->decodePending = 1;
+        ALuint b = DecompressOgg(s);
+        s->mixerBuffer = static_cast<int32_t>(b);
+        if (b > 0) alBufferOwnsData(b);
     } else if (s->compressed) {
         s->compressedData = s->data;
         s->compressedLength = static_cast<int32_t>(s->dataLength);
@@ -135,14 +137,6 @@ void AudioSound_Prepare(AudioSound* s, int group) {
         ALuint b = alBufferFromWAV(s->data, s->dataLength);
         if (alGetError() == AL_NO_ERROR && b != 0) s->mixerBuffer = static_cast<int32_t>(b);
     }
-}
-
-void AudioSound_Decode(AudioSound* s) {
-    if (!s || !s->decodePending) return;
-    s->decodePending = 0;
-    ALuint b = DecompressOgg(s);
-    s->mixerBuffer = static_cast<int32_t>(b);
-    if (b > 0) alBufferOwnsData(b);
 }
 
 void Audio_Prepare() {

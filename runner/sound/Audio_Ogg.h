@@ -8,10 +8,10 @@
 #include <limits>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runner/sound/AudioSystem.h"
+#include "runner/sound/SoundThread.h"
 
 constexpr int kOggHalfBytes = 16384;
 
@@ -88,8 +88,8 @@ private:
     bool quit_ = false;
     std::vector<uint8_t> snapshot_;
     std::mutex lock_;  // "OggMutex"
-    std::thread thread_;
     std::atomic<bool> running_{false};
+    SoundThread thread_;  // last: joined before the rest goes
 };
 
 class COggSyncThread {
@@ -130,8 +130,8 @@ private:
     std::vector<int16_t> mix_[2];
     ALuint buffers_[2] = {0, 0};
     int nextMix_ = 0;
-    std::thread thread_;
     std::atomic<bool> running_{false};
+    SoundThread thread_;  // last: joined before the rest goes
 };
 
 class COggAudio {

@@ -1,6 +1,7 @@
 // Ogg streaming threads: stream channels kept filled on their mixer sources, and sync groups mixed in step.
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "runner/sound/Audio_Ogg.h"
 #include "runner/sound/SoundDebug.h"
@@ -85,10 +86,8 @@ bool COggThread::Init(int index, int tc, int perThread) {
     threadIndex = index;
     quit_ = false;
     running_ = true;
-    try {
-        thread_ = std::thread([this] { Proc(); });
-    } catch (const std::system_error& e) {
-        Sound_Log("Error %d creating ogg thread\n", e.code().value());
+    if (!thread_.Run([this] { Proc(); }, 2)) {
+        Sound_Log("Error %d creating ogg thread\n", static_cast<int>(thread_.lastError));
         running_ = false;
         for (SOggChannel& ch : channels) {
             ALuint b[2] = {ch.bufferA, ch.bufferB};
@@ -138,7 +137,7 @@ void COggThread::Quit() {
         std::lock_guard<std::mutex> g(lock_);
         quit_ = true;
     }
-    if (thread_.joinable()) thread_.join();
+    thread_.WaitForExit();
     for (SOggChannel& ch : channels) {
         ALuint b[2] = {ch.bufferA, ch.bufferB};
         alDeleteBuffers(2, b);
@@ -313,11 +312,9 @@ bool COggSyncThread::Init(int id, int, int cap) {
     alSourcei(source, AL_DISTANCE_MODEL, AL_NONE);
     alSourcei(source, AL_UNPANNED, 1);
     alGenBuffers(2, buffers_);
-    try {
-        running_ = true;
-        thread_ = std::thread([this] { Proc(); });
-    } catch (const std::system_error& e) {
-        Sound_Log("Error %d creating ogg thread\n", e.code().value());
+    running_ = true;
+    if (!thread_.Run([this] { Proc(); }, 0)) {
+        Sound_Log("Error %d creating ogg thread\n", static_cast<int>(thread_.lastError));
         running_ = false;
         alDeleteBuffers(2, buffers_);
         alDeleteSources(1, &source);
@@ -381,7 +378,7 @@ void COggSyncThread::Quit() {
         std::lock_guard<std::mutex> g(lock);
         quit_ = true;
     }
-    if (thread_.joinable()) thread_.join();
+    thread_.WaitForExit();
     errors_.Flush(lock, groupId);
     alDeleteBuffers(2, buffers_);
     alDeleteSources(1, &source);

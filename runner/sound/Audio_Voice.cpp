@@ -113,7 +113,6 @@ bool Audio_StartVoice(AudioSound* sound, AudioVoice* v) {
     if (st.noAudio) return false;
     bool started = false;
     bool streamed = AudioSound_IsStreamed(sound);
-    AudioSound_Decode(sound);
     if (sound->isQueue) {
         alSourcePlay(Src(v));
         started = true;
@@ -408,7 +407,6 @@ float Audio_GetLength(int id) {
     AudioSound* s = Audio_GetSound(id);
     if (!s) return -1.0f;
     if (s->length >= 0.0f) return s->length;
-    AudioSound_Decode(s);
     if (!AudioSound_IsStreamed(s) && s->mixerBuffer > 0) {
         ALint size = 0, bits = 0, channels = 0, freq = 0;
         ALuint b = static_cast<ALuint>(s->mixerBuffer);

@@ -21,7 +21,6 @@ std::vector<CSound*> g_sounds;
 std::vector<std::string> g_names;
 std::vector<SoundSlot> g_slots;
 bool g_initialised = false;
-bool g_silentHardware = false;  // the null device started under the no-audio switch
 float g_master = 1.0f;
 float g_musicStep = 0.0f;
 int32_t g_musicSteps = 0;
@@ -149,11 +148,11 @@ void CSound::Prepare() {
     if (kind != 0 && extension.compare(0, 4, ".mp3") == 0) {
         handle = TakeSlot(kind);
     } else if (kind >= 0 && kind != 3) {
-        if (!hasStream && !data) return;
+        if (!stream && !data) return;
         handle = TakeSlot(kind);
         SoundSlot* s = Slot(handle);
-        if (hasStream)
-            s->sample = Load(stream.data(), stream.size());
+        if (stream)
+            s->sample = Load(stream->GetMemory(), static_cast<size_t>(stream->GetSize()));
         else if (s->kind != 1)
             s->sample = Load(data, dataLength);
         if (handle == -1) kind = 3;
@@ -177,7 +176,8 @@ bool CSound::LoadFromFile(const std::string& file, int k, bool pre) {
     extension = dot == std::string::npos ? "" : file.substr(dot);
     size_t slash = file.find_last_of("/\\");
     fileName = slash == std::string::npos ? file : file.substr(slash + 1);
-    hasStream = LoadSave_ReadWholeFile(path, stream);
+    stream = std::make_unique<CStream>();
+    stream->LoadFromFile(file.c_str(), 0);
     kind = k;
     preload = pre ? 1 : 0;
     if (preload) Prepare();
@@ -216,15 +216,12 @@ void Wave_Init(const std::vector<AudioBlob>& list) {
 
 bool Sound_Prepare() {
     g_master = 1.0f;
+    // Without audio the sound hardware is never started: media commands then answer that there is no output.
     if (!NoAudio()) {
         g_initialised = true;
         g_currentMusic.clear();
         alutInit(nullptr, nullptr);
         if (ALenum e = alGetError()) Sound_Log("AL Error : %08x(%d)\n", e, e);
-    } else {
-        // Without audio the mixer still runs, silently, on the null device (media commands use it).
-        alcSetDeviceKind(ALCDeviceKind::Null);
-        g_silentHardware = alutInit(nullptr, nullptr);
     }
     g_slots.clear();
     Audio_Init();
@@ -256,11 +253,6 @@ void SoundHardware_Tick() {
 }
 
 void SoundHardware_Quit() {
-    if (g_silentHardware) {
-        MCI_CloseAll();
-        alutExit();
-        g_silentHardware = false;
-    }
     if (NoAudio() || !g_initialised) {
         // The records were loaded even without audio (their names and built-ins work).
         Audio_FreeSounds();

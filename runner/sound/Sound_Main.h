@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "runner/assets/Support_Stream.h"
 #include "runner/sound/AudioSystem.h"
 
 struct SoundSample {
@@ -20,8 +22,7 @@ struct CSound {
     int32_t kind = -1;
     std::string extension;
     std::string fileName;
-    std::vector<uint8_t> stream;
-    bool hasStream = false;
+    std::unique_ptr<CStream> stream;  // the file's bytes, for sounds added from a file
     uint8_t preload = 1;
     int32_t effects = 0;
     double volume = 1.0;

@@ -8,6 +8,7 @@
 #include "runner/core/Platform/Mutex.h"
 
 thread_local int32_t g_RunnerThreadSlot = 0;
+std::atomic<int32_t> g_CThreadFailStarts{0};
 
 CThread::CThread() { termMutex = new (std::nothrow) Mutex("TermMutex"); }
 
@@ -23,6 +24,10 @@ bool CThread::Start(ThreadFunction fn, uint32_t arg, int32_t prio) {
       return false;
     }
     WaitForExit();  // a finished thread is reaped before the next start
+  }
+  if (g_CThreadFailStarts.load() > 0 && g_CThreadFailStarts.fetch_sub(1) > 0) {
+    lastError = uint32_t(std::errc::resource_unavailable_try_again);
+    return false;
   }
   function = fn;
   argument = arg;

@@ -41,5 +41,8 @@ class CThread {
   static void ThreadEntry(CThread* self);
 };
 
+// Test hook: while above 0, each Start fails as when the system cannot make a thread, and counts it down.
+extern std::atomic<int32_t> g_CThreadFailStarts;
+
 // Sleeps the calling thread.
 void Thread_SleepMs(uint32_t ms);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Platform/MemoryManager.h"
@@ -296,6 +297,11 @@ int32_t Buffer_Standard::Seek(int32_t base, int32_t offset) {
 
 bool Buffer_Standard::Resize(int32_t newSize) {
   if (newSize < 0 || newSize > INT32_MAX - 1024) return false;
+  // A buffer sound plays these bytes in place: the block must stay while it is in use.
+  if (m_UseCount > 0) {
+    ShowRuntimeError("Cannot resize buffer, it's in use by %d others", m_UseCount);
+    return false;
+  }
   int32_t blockSize = newSize + m_Alignment;
   void* block = MemoryManager::Alloc(uint32_t(blockSize), __FILE__, __LINE__, true);
   if (!block) return false;

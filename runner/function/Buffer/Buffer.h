@@ -44,7 +44,8 @@ class Buffer_Standard : public IBuffer {
   int32_t WriteString(const char* text);
   // A new malloc'd copy of a zero-terminated text, or null.
   char* ReadString() override;
-  // False for a negative size or when no memory could be had.
+  // False for a negative size, when no memory could be had, or (with a runtime error) while the
+  // buffer is in use by others, whose reads the old block must outlive.
   bool Resize(int32_t newSize);
   static int32_t SizeOf(int32_t type);
   // The smallest power of two at least (a AND 511), at least 1.
@@ -89,7 +90,7 @@ class Buffer_Standard : public IBuffer {
   int32_t m_Position = 0;
   int32_t m_UsedSize = 0;
   int32_t m_AlignmentPhase = 0;
-  int32_t m_UseCount = 0;
+  int32_t m_UseCount = 0;  // users of the bytes in place (buffer sounds): no delete or resize while above 0
   bool m_OwnsMemory = true;
 
  protected:

@@ -8,6 +8,8 @@
 #include "runner/assets/Game_Prepare.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Room_Data.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Random.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/sound/AudioSystem.h"
@@ -82,8 +84,11 @@ void GameAudio_Install(const CommandLine& cl) {
 void GameAudio_RegisterBuiltins() { Sound_RegisterBuiltins(); }
 
 void GameAudio_Tick() {
+  // One profiled call around both ticks while the profiler is on.
+  Profiler_Push(Profiler::kStage, Profiler::kStageSoundTick);
   SoundHardware_Tick();
   Audio_Tick();
+  Profiler_Pop();
 }
 
 void GameAudio_StopAll() { Audio_StopAll(true); }

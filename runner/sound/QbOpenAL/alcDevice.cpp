@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/audio/AudioOut.h"
+#include "runner/sound/AudioHost.h"
 #include "runner/sound/SoundDebug.h"
 
 namespace {
@@ -44,16 +45,19 @@ ALCdevice_null::~ALCdevice_null() { StopPlayback(); }
 
 void ALCdevice_null::StartPlayback() {
     std::lock_guard<std::mutex> g(threadLock_);
-    if (thread_.joinable()) return;
+    if (thread_.handle) return;
     stop_ = false;
-    thread_ = std::thread([this] { Run(); });
+    // Without its thread the device stays open and silent: nothing is mixed.
+    if (!thread_.Run([this] { Run(); }, 1))
+        Audio_Host().showError("Error " + std::to_string(thread_.lastError) +
+                               " creating the audio mixer thread; sounds will not play");
 }
 
 void ALCdevice_null::StopPlayback() {
     std::lock_guard<std::mutex> g(threadLock_);
     stop_ = true;
     // Called from the device's own thread (an error that ends the program while mixing) it only asks to stop.
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    if (!thread_.IsCurrent()) thread_.WaitForExit();
 }
 
 void ALCdevice_null::Run() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/sound/QbOpenAL/al.h"
+#include "runner/sound/SoundThread.h"
 
 namespace zb::platform { class AudioOut; }
 
@@ -53,10 +54,10 @@ struct ALCdevice_null : ALCdevice_struct {
 
 private:
     void Run();
-    std::thread thread_;
     std::mutex threadLock_;
     std::atomic<bool> stop_{false};
     std::vector<uint8_t> block_;
+    SoundThread thread_;
 };
 
 // Plays through the platform audio output; the mixer fills whole blocks under the context lock.

@@ -87,3 +87,16 @@ TEST(Thread, ReentrantLockAndStartWhileRunning) {
   EXPECT_EQ(g_Counter, 1);
   g_Shared = nullptr;
 }
+
+TEST(Thread, AFailedStartLeavesNoThreadAndTheNextStartWorks) {
+  CThread t;
+  g_CThreadFailStarts = 1;
+  EXPECT_FALSE(t.Start(DoubleArgument, 4, 1));
+  EXPECT_NE(t.lastError, 0u);
+  EXPECT_EQ(t.running.load(), 0);
+  EXPECT_EQ(t.handle, nullptr);
+  EXPECT_EQ(g_CThreadFailStarts.load(), 0);
+  ASSERT_TRUE(t.Start(DoubleArgument, 4, 1));
+  t.WaitForExit();
+  EXPECT_EQ(t.exitCode, 8);
+}

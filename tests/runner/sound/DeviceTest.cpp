@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "runner/core/Platform/Thread.h"
 #include "tests/runner/sound/MixerFixture.h"
 
 namespace {
@@ -168,6 +169,31 @@ TEST(AudioDevice, NullDeviceStartsAndStopsRepeatedly) {
         ASSERT_TRUE(alutExit()) << round;
     }
     alcSetDeviceKind(ALCDeviceKind::Auto);
+    Audio_Host().clock = nullptr;
+}
+
+// A null device whose thread cannot be made is reported and stays open without mixing; a later start mixes.
+TEST(AudioDevice, NullDeviceWhoseThreadCannotStartIsReportedAndSurvives) {
+    static std::atomic<int64_t> fast{0};
+    Audio_Host().clock = [] { return fast += 20000; };
+    std::string errors;
+    auto savedError = Audio_Host().showError;
+    Audio_Host().showError = [&](const std::string& t) { errors += t; };
+    alcSetDeviceKind(ALCDeviceKind::Null);
+    g_CThreadFailStarts = 1;
+    ASSERT_TRUE(alutInit(nullptr, nullptr));
+    EXPECT_EQ(errors, "Error 11 creating the audio mixer thread; sounds will not play");
+    PlayLoopingTone();
+    ALu_SetLastMixTime(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ALu_GetLastMixTime(), 0) << "no thread, no mixing";
+    alutGetDevice()->StartPlayback();
+    for (int wait = 0; wait < 2000 && ALu_GetLastMixTime() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_NE(ALu_GetLastMixTime(), 0);
+    EXPECT_TRUE(alutExit());
+    alcSetDeviceKind(ALCDeviceKind::Auto);
+    Audio_Host().showError = savedError;
     Audio_Host().clock = nullptr;
 }
 

@@ -1,6 +1,9 @@
 // Audio groups and their files; sync-group and recording built-in sides.
 #include <cstdio>
 
+#include <unistd.h>
+
+#include "runner/core/Platform/Thread.h"
 #include "tests/runner/sound/AudioFixture.h"
 
 namespace {
@@ -106,6 +109,54 @@ TEST_F(GroupTest, MissingAndMalformedFiles) {
     EXPECT_EQ(TakeLog(), "Format error loading audiogroup2.dat\n");
     EXPECT_FALSE(AudioGroup_LoadGroup(12));
     EXPECT_FALSE(AudioGroup_Unload(2));
+}
+
+// A loader thread that cannot be made is reported; the group stays unloaded, holds no data, and loads later.
+TEST_F(GroupTest, ALoaderThatCannotStartIsReportedAndTheGroupLoadsLater) {
+    TakeLog();
+    g_CThreadFailStarts = 1;
+    EXPECT_FALSE(AudioGroup_LoadGroup(1));
+    EXPECT_EQ(g_CThreadFailStarts.load(), 0);
+    EXPECT_EQ(errors, "audio_group_load: could not start the loader thread of audio group 1 (error 11)");
+    EXPECT_EQ(TakeLog(), "Audio group 1 -> Loading...\nAudio group 1 -> Unloaded\n");
+    EXPECT_FALSE(AudioGroup_IsLoaded(1));
+    EXPECT_EQ(AudioGroup_LoadProgress(1), 0);
+    EXPECT_EQ(Audio_State().sounds[1]->data, nullptr);
+    Audio_Tick();
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(AudioGroup_LoadGroup(1));
+    ASSERT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        return AudioGroup_IsLoaded(1);
+    }));
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(1, 1.0f, 1)));
+}
+
+// The loader thread decodes a group's decompress-on-load sounds: when the group reads as loaded (and its
+// event is posted) their buffers exist, before any play.
+TEST_F(AudioTest, GroupLoaderDecodesDecompressOnLoadSoundsBeforeTheGroupIsLoaded) {
+    const std::string dir = ::testing::TempDir() + "zb_groups_decode_" + std::to_string(::getpid());
+    zb::sys::MakeDirectories(dir);
+    LoadSave_SetGamePath(dir + "/data.win");
+    WriteFile(dir + "/audiogroup1.dat", GroupFile({ReadFileBytes(TestOgg("mono_44100.ogg"))}));
+    AudioGroup_Load({"audiogroup_default", "fx"});
+    std::vector<AudioSoundEntry> e = {Entry("snd_fx", 103, 0)};
+    e[0].group = 1;
+    Start(e, {});
+    AudioSound* s = Audio_State().sounds[0];
+    EXPECT_EQ(s->mixerBuffer, 0);
+    ASSERT_TRUE(AudioGroup_LoadGroup(1));
+    ASSERT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        return AudioGroup_IsLoaded(1);
+    }));
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_GT(s->mixerBuffer, 0) << "decoded by the loader";
+    ALint size = 0;
+    alGetBufferi(static_cast<ALuint>(s->mixerBuffer), AL_SIZE, &size);
+    EXPECT_EQ(size, 44100 * 2);
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(0, 1.0f, 0)));
+    zb::sys::DeleteTree(dir);
 }
 
 TEST_F(AudioTest, RecordingHasNoDevices) {

@@ -1,5 +1,6 @@
 // Legacy sound layer, MP3 music through the media-command stand-in, and the CD functions.
 #include <cstdio>
+#include <cstring>
 
 #include "runner/sound/Sound_MCI.h"
 #include "runner/sound/Sound_Main.h"
@@ -108,6 +109,34 @@ TEST_F(LegacyTest, MusicKindsGetSlotsWithoutSamples) {
     EXPECT_FALSE(Sound_IsPlaying(0));
 }
 
+// A sound added from a file keeps the file's bytes in its stream and loads its sample from them, also
+// for the music kind, which a "SOND" entry leaves without a sample.
+TEST_F(LegacyTest, SoundAddedFromAFileLoadsFromItsStream) {
+    Prepare({}, {});
+    const std::string name = "zb_legacy_added.wav";
+    const std::string path = TestOgg(name);
+    std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(4800, 700), 1, 48000);
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(wav.data(), 1, wav.size(), f);
+    fclose(f);
+    int i = Sound_Add(name, 1, true);
+    std::remove(path.c_str());
+    ASSERT_EQ(i, 0);
+    CSound* s = Sound_Get(i);
+    ASSERT_NE(s->stream, nullptr);
+    ASSERT_EQ(s->stream->GetSize(), static_cast<int64_t>(wav.size()));
+    EXPECT_EQ(std::memcmp(s->stream->GetMemory(), wav.data(), wav.size()), 0);
+    EXPECT_EQ(s->fileName, name);
+    EXPECT_EQ(s->extension, ".wav");
+    SoundSample* smp = Sound_SlotSample(s->handle);
+    ASSERT_NE(smp, nullptr);
+    ALint size = 0;
+    alGetBufferi(smp->buffer, AL_SIZE, &size);
+    EXPECT_EQ(size, 4800 * 2);
+    EXPECT_EQ(Sound_Add("zb_no_such_sound.wav", 0, true), -1);
+}
+
 TEST_F(LegacyTest, Mp3MusicThroughTheMixer) {
     Prepare({}, {});
     EXPECT_EQ(MP3_AliasNumber(), 0);
@@ -201,14 +230,21 @@ TEST_F(LegacyTest, CdFunctionsWithADrive) {
     EXPECT_EQ(MCI_Command("status cdaudio mode"), "playing");
 }
 
-TEST_F(LegacyTest, NoAudioRunsTheNullDevice) {
+// Under the no-audio switch the sound hardware does nothing: no device opens, nothing loads or plays, and a
+// media command that needs the output answers that there is none.
+TEST_F(LegacyTest, NoAudioOpensNoDevice) {
     Audio_State().noAudio = true;
     Prepare({Legacy("sfx", 0, ".wav", 0)}, {MakeWav(std::vector<int16_t>(100, 1), 1, 48000)});
-    ASSERT_NE(alutGetDevice(), nullptr);
-    EXPECT_STREQ(alutGetDevice()->KindName(), "null");
+    EXPECT_EQ(alutGetDevice(), nullptr);
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
     EXPECT_FALSE(Audio_State().newAudio);
     EXPECT_EQ(Sound_Get(0)->handle, 0);
     EXPECT_EQ(Sound_SlotSample(0), nullptr);  // nothing is loaded
+    EXPECT_TRUE(Sound_Play(0, false));
+    EXPECT_FALSE(Sound_IsPlaying(0));
+    EXPECT_EQ(MCI_GetErrorString(MCI_SendString("open \"" + mp3 + "\" type mpegvideo alias a", nullptr)),
+              "The sound output is not started.");
+    SoundHardware_Tick();
     SoundHardware_Quit();
     EXPECT_EQ(alutGetDevice(), nullptr);
     alcSetDeviceKind(ALCDeviceKind::Manual);

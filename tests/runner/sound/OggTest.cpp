@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/sys/LoadSave.h"
+#include "runner/core/Platform/Thread.h"
 #include "tests/runner/sound/AudioFixture.h"
 #include "tests/runner/sound/Bounded.h"
 
@@ -108,24 +109,24 @@ TEST_F(AudioTest, DecompressOggWholeSounds) {
 
 TEST_F(AudioTest, DecodeOnLoadSoundPlaysFromItsBuffer) {
     Start({Entry("snd_a", 103, 0)}, {ReadFileBytes(TestOgg("mono_44100.ogg"))});
-    EXPECT_EQ(Audio_State().sounds[0]->mixerBuffer, 0);  // decoded at its first use, here the length
+    EXPECT_GT(Audio_State().sounds[0]->mixerBuffer, 0);  // decoded when prepared
     EXPECT_FLOAT_EQ(Audio_GetLength(0), 1.0f);
-    EXPECT_GT(Audio_State().sounds[0]->mixerBuffer, 0);
     int v = Audio_PlaySimpleSound(0, 1.0f, 0);
     EXPECT_EQ(v, 400001);
     EXPECT_TRUE(Audio_IsPlaying(v));
     EXPECT_EQ(Audio_GetType(0), 0);
 }
 
-// A decompress-on-load sound played before anything measured it is decoded then, to the samples a
-// decode of its bytes gives.
-TEST_F(AudioTest, DecodeOnLoadSoundIsDecodedAtItsFirstPlayToTheSameSamples) {
+// A decompress-on-load sound is decoded when the system is prepared, before any play, to the samples
+// a decode of its bytes gives; its first play binds that buffer.
+TEST_F(AudioTest, DecodeOnLoadSoundIsDecodedAtPreparationToTheSameSamples) {
     auto bytes = ReadFileBytes(TestOgg("stereo_44100.ogg"));
     Start({Entry("snd_a", 103, 0)}, {bytes});
     AudioSound* s = Audio_State().sounds[0];
-    EXPECT_EQ(s->mixerBuffer, 0);
-    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(0, 1.0f, 0)));
     ASSERT_GT(s->mixerBuffer, 0);
+    const int32_t prepared = s->mixerBuffer;
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(0, 1.0f, 0)));
+    EXPECT_EQ(s->mixerBuffer, prepared);
     AudioSound direct;
     direct.name = "direct";
     direct.compressedData = bytes.data();
@@ -254,6 +255,33 @@ TEST_F(AudioTest, SeekOnPausedStreamStaysPaused) {
     EXPECT_EQ(SrcInt(v, AL_SOURCE_STATE), AL_PAUSED);
     // Track position: nothing played since the seek, so the start time of 0.5 s.
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.5f, 1e-6);
+}
+
+// Stream and sync-group threads that cannot be made are reported; the play fails and a later one works.
+TEST_F(AudioTest, OggThreadsThatCannotStartAreReportedAndSurvived) {
+    Start({Entry("music", 102, 0)}, {ReadFileBytes(TestOgg("tone_stereo_44k.ogg"))});
+    TakeLog();
+    g_CThreadFailStarts = 1;
+    int failed = Audio_PlaySimpleSound(0, 1.0f, 0);
+    EXPECT_EQ(TakeLog(), "Error 11 creating ogg thread\n");
+    EXPECT_FALSE(Audio_IsPlaying(failed));
+    int played = Audio_PlaySimpleSound(0, 1.0f, 0);
+    EXPECT_TRUE(Audio_IsPlaying(played));
+    AudioVoice* v = Audio_FindVoice(played);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return SrcInt(v, AL_SOURCE_STATE) == AL_PLAYING; }));
+
+    g_CThreadFailStarts = 1;
+    int g = Audio_CreateSyncGroup(0);
+    EXPECT_EQ(TakeLog(), "Error 11 creating ogg thread\n");
+    Audio_PlayInSyncGroup(g, 0);
+    Audio_StartSyncGroup(g);
+    Audio_Tick();
+    Audio_DestroySyncGroup(g);
+    int h = Audio_CreateSyncGroup(0);
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(Audio_PlayInSyncGroup(h, 0), 0);
+    Audio_DestroySyncGroup(h);
 }
 
 TEST_F(AudioTest, SyncGroups) {

@@ -38,7 +38,8 @@ TEST_F(GameProfilerTest, ProfileDumpWritesTheReportAtTheEndOfTheRun) {
   for (const char* row : {"[HandleCollision]                                  0.000        0.000        1.000\n",
                           "[HandleAlarm]                                      0.000        0.000        1.000\n",
                           "[HandleStep]                                       0.000        0.000        3.000\n",
-                          "[HandleOther]                                      0.000        0.000        1.000\n"})
+                          "[HandleOther]                                      0.000        0.000        1.000\n",
+                          "[SoundTick]                                        0.000        0.000        1.000\n"})
     EXPECT_NE(text.find(row), std::string::npos) << row << text;
   // The game's own (natively compiled) code shows under its code names.
   EXPECT_NE(text.find("\nzbl_Object_obj_logger_3_0 "), std::string::npos) << text;
