@@ -1,6 +1,8 @@
 // CSV field counting and parsing into a grid, and the load_csv file reading.
 #include "runner/core/Support/CSV.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +47,12 @@ struct CsvScanner {
     return WRITE;
   }
 };
+
+// The most cells a text of that many bytes may ask for.
+uint64_t CellLimit(uint64_t textBytes) {
+  constexpr uint64_t kFloor = uint64_t(1) << 24;
+  return textBytes > kFloor ? textBytes : kFloor;
+}
 
 bool GridSize(int32_t index, int32_t* width, int32_t* height) {
   return g_CoreServices.csvGrid.getSize != nullptr && g_CoreServices.csvGrid.getSize(index, width, height);
@@ -120,6 +128,19 @@ int32_t CSV_Load(const char* fileName) {
     return -1;
   }
   const uint32_t width = CSV_CountFields(lines[0]);
+  // A wide first line over many empty lines would ask for far more memory than the file holds.
+  const uint64_t limit = CellLimit(file.size());
+  if (uint64_t(width) * lineCount > limit) {
+    char message[1024];
+    std::snprintf(message, sizeof message,
+                  "load_csv - %s: a grid of %" PRIu32 " x %" PRIu32 " cells is more than the %" PRIu64
+                  " cells allowed; not loaded",
+                  fileName, width, lineCount, limit);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(message, 0);
+    MemoryManager::Free(lines);
+    MemoryManager::Free(text);
+    return -1;
+  }
   const int32_t grid = g_CoreServices.csvGrid.newGrid(int32_t(width), int32_t(lineCount));
   const bool ok = CSV_ParseIntoGrid(lines, int32_t(lineCount), width, grid);
   MemoryManager::Free(lines);

@@ -12,7 +12,9 @@ uint32_t CSV_CountFields(const char* line);
 // Fills the grid row by row from the lines (null lines are empty); false when the grid
 // index names no grid.
 bool CSV_ParseIntoGrid(char** lines, int32_t lineCount, uint32_t width, int32_t gridIndex);
-// Reads the file from the save area, else beside the game; the new grid's index or -1.
+// Reads the file from the save area, else beside the game; the new grid's index or -1. A grid of
+// more than 2^24 cells, or more cells than the file has bytes when that is larger, is refused
+// with a message (-1): a text whose lines are all full holds at least one byte per cell.
 int32_t CSV_Load(const char* fileName);
 // Stores a string value of text in cell (x, y) when the grid exists, the text is not null and
 // the cell is inside the grid; otherwise nothing.

@@ -1,9 +1,14 @@
 // Kind tests, typeof, the bool/int64/ptr conversions and the array built-ins.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Compare.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Code/Value_Args.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/function/General/Function_General.h"
 
@@ -83,8 +88,44 @@ int32_t RowLength(const RefArray* a, int32_t row) {
   return a->rows[row].length;
 }
 
-int32_t Packed(int32_t row, int32_t column) {
-  return int32_t(int64_t(row) * ARRAY_INDEX_STRIDE + column);
+// An index argument in 64 bits, so that a number past 32 bits cannot fold onto an element or onto
+// the whole-value marker. Far values are pulled in to +-2^40, still far past any element, so that
+// adding an offset cannot overflow.
+int64_t IndexArg(const RValue* args, int32_t argc, int32_t i) {
+  constexpr int64_t kFar = int64_t(1) << 40;
+  int64_t index = 0;
+  const RValue* v = i < argc ? &args[i] : nullptr;
+  if (v && (v->Kind() == VALUE_REAL || v->Kind() == VALUE_BOOL))
+    index = std::isfinite(v->real) ? Real_TruncateToInt64(v->real) : 0;
+  else if (v && v->Kind() == VALUE_INT64)
+    index = v->int64Value;
+  else
+    index = Arg_GetInt32(args, argc, i);
+  return std::clamp(index, -kFar, kFar);
+}
+
+// A one-dimensional index as the packed index it is; false when 32 bits cannot hold it.
+bool Packed1D(int64_t index, int32_t* packed) {
+  if (index <= ARRAY_INDEX_WHOLE || index > INT32_MAX) return false;
+  *packed = int32_t(index);
+  return true;
+}
+
+// The packed index of element (row, column); false when the packing cannot hold it: the index
+// leaves 32 bits, is the whole-value marker, or reads back as another element.
+bool Packed(int64_t row, int64_t column, int32_t* packed) {
+  if (row < INT32_MIN || row > INT32_MAX || column < INT32_MIN || column > INT32_MAX) return false;
+  int32_t index = 0;
+  if (!Packed1D(row * ARRAY_INDEX_STRIDE + column, &index)) return false;
+  if (ArrayIndex_Row(index) != row || ArrayIndex_Column(index) != column) return false;
+  *packed = index;
+  return true;
+}
+
+// The element read of an index the packing cannot hold: out of range, the result the number 0.
+void OutOfRange(RValue& result) {
+  RValue_Clear(&result);
+  result = RValue_Real(0);
 }
 
 void F_ArrayLength1d(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
@@ -106,7 +147,18 @@ void F_ArrayGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* ar
     RValue_Clear(&result);
     return;
   }
-  int32_t index = Arg_GetInt32(args, argc, 1);
+  const int64_t asked = IndexArg(args, argc, 1);
+  int32_t index = 0;
+  if (!Packed1D(asked, &index)) {
+    OutOfRange(result);
+    const RefArray* a = args[0].arr;
+    const int64_t row = asked / ARRAY_INDEX_STRIDE;
+    const int32_t rowCount = a ? a->rowCount : 0;
+    ShowRuntimeError("array_get :: Index [%lld,%lld] out of range [%d,%d]", static_cast<long long>(row),
+                     static_cast<long long>(asked % ARRAY_INDEX_STRIDE), rowCount,
+                     row >= 0 && row < rowCount ? a->rows[row].length : -1);
+    return;
+  }
   if (!RValue_ArrayGet(&result, &args[0], index)) {
     const ArrayIndexError& e = g_ArrayIndexError;
     ShowRuntimeError("array_get :: Index [%d,%d] out of range [%d,%d]", e.row, e.column, e.rowCount, e.rowLength);
@@ -115,7 +167,8 @@ void F_ArrayGet(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* ar
 
 void F_ArrayGet2D(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   if (argc != 3 || !ArrayOf(args, argc, 0)) return;
-  int32_t index = Packed(Arg_GetInt32(args, argc, 1), Arg_GetInt32(args, argc, 2));
+  int32_t index = 0;
+  if (!Packed(IndexArg(args, argc, 1), IndexArg(args, argc, 2), &index)) return OutOfRange(result);
   RValue_ArrayGet(&result, &args[0], index);
 }
 
@@ -142,12 +195,14 @@ bool CheckSet2D(const RValue* args, int32_t argc) {
 
 void F_ArraySet(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
   if (!CheckSet(args, argc)) return;
-  RefArray_SetValue(&args[0], &args[2], Arg_GetInt32(args, argc, 1));
+  int32_t index = 0;
+  if (Packed1D(IndexArg(args, argc, 1), &index)) RefArray_SetValue(&args[0], &args[2], index);
 }
 
 void F_ArraySetPre(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   if (!CheckSet(args, argc)) return;
-  RefArray_SetValue(&args[0], &args[2], Arg_GetInt32(args, argc, 1));
+  int32_t index = 0;
+  if (Packed1D(IndexArg(args, argc, 1), &index)) RefArray_SetValue(&args[0], &args[2], index);
   result.CopyFrom(args[2]);
 }
 
@@ -155,25 +210,32 @@ void F_ArraySetPost(RValue& result, CInstance*, CInstance*, int32_t argc, RValue
   RValue undefined = RValue_Undefined();
   RValue* target = argc > 0 ? &args[0] : &undefined;
   RValue* value = argc > 2 ? &args[2] : &undefined;
-  int32_t index = Arg_GetInt32(args, argc, 1);
+  int32_t index = 0;
+  if (!Packed1D(IndexArg(args, argc, 1), &index)) {
+    if (target->Kind() != VALUE_ARRAY) ShowRuntimeError("trying to index a variable which is not an array");
+    return OutOfRange(result);
+  }
   RValue_ArrayGet(&result, target, index);
   RefArray_SetValue(target, value, index);
 }
 
 void F_ArraySet2D(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
   if (!CheckSet2D(args, argc)) return;
-  RefArray_SetValue(&args[0], &args[3], Packed(Arg_GetInt32(args, argc, 1), Arg_GetInt32(args, argc, 2)));
+  int32_t index = 0;
+  if (Packed(IndexArg(args, argc, 1), IndexArg(args, argc, 2), &index)) RefArray_SetValue(&args[0], &args[3], index);
 }
 
 void F_ArraySet2DPre(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   if (!CheckSet2D(args, argc)) return;
-  RefArray_SetValue(&args[0], &args[3], Packed(Arg_GetInt32(args, argc, 1), Arg_GetInt32(args, argc, 2)));
+  int32_t index = 0;
+  if (Packed(IndexArg(args, argc, 1), IndexArg(args, argc, 2), &index)) RefArray_SetValue(&args[0], &args[3], index);
   result.CopyFrom(args[3]);
 }
 
 void F_ArraySet2DPost(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   if (!CheckSet2D(args, argc)) return;
-  int32_t index = Packed(Arg_GetInt32(args, argc, 1), Arg_GetInt32(args, argc, 2));
+  int32_t index = 0;
+  if (!Packed(IndexArg(args, argc, 1), IndexArg(args, argc, 2), &index)) return OutOfRange(result);
   RValue_ArrayGet(&result, &args[0], index);
   RefArray_SetValue(&args[0], &args[3], index);
 }
@@ -238,12 +300,14 @@ void F_ArrayCopy(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
     ShowRuntimeError("array_copy :: argument 2 is not an array");
     return;
   }
-  int32_t destIndex = Arg_GetInt32(args, argc, 1);
-  int32_t srcIndex = Arg_GetInt32(args, argc, 3);
+  int64_t destIndex = IndexArg(args, argc, 1);
+  int64_t srcIndex = IndexArg(args, argc, 3);
   int32_t length = Arg_GetInt32(args, argc, 4);
   for (int32_t k = length - 1; k >= 0; --k) {
-    RValue* element = RValue_ArrayElementPtr(&args[2], srcIndex + k);
-    if (element) RefArray_SetValue(&args[0], element, destIndex + k);
+    int32_t from = 0, to = 0;
+    if (!Packed1D(srcIndex + k, &from) || !Packed1D(destIndex + k, &to)) continue;
+    RValue* element = RValue_ArrayElementPtr(&args[2], from);
+    if (element) RefArray_SetValue(&args[0], element, to);
   }
 }
 

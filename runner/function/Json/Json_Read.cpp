@@ -110,9 +110,9 @@ struct Reader {
 
 // Reads plain JSON straight into ds maps and lists, in the same order and to the same values as
 // the json-c path. It declines (-1, leaving nothing behind) on everything json-c reads more
-// loosely or differently: comments, \u escapes, control characters, numbers outside plain JSON or
-// longer than 18 digits, other literals, repeated member names, deep nesting and trailing text;
-// the json-c path then reads the text.
+// loosely or differently: comments, \u escapes, control characters, numbers outside plain JSON,
+// other literals, repeated member names, deep nesting and trailing text; the json-c path then
+// reads the text.
 class FastReader {
  public:
   explicit FastReader(const std::string& text) : p_(text.c_str()), end_(text.c_str() + text.size()) {}
@@ -214,7 +214,8 @@ class FastReader {
     return &made;
   }
 
-  // A number in plain JSON form; integers of up to 18 digits exactly, others by strtod.
+  // A number in plain JSON form; integers of up to 18 digits exactly, others (longer integers
+  // too, which 64 bits may not hold) by strtod.
   bool Number(RValue& out) {
     const char* start = p_;
     bool negative = p_ != end_ && *p_ == '-';
@@ -239,8 +240,7 @@ class FastReader {
       while (p_ != end_ && std::isdigit(static_cast<unsigned char>(*p_))) ++p_;
     }
     if (p_ != end_ && (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '.')) return false;
-    if (whole) {
-      if (p_ - digits > 18) return false;
+    if (whole && p_ - digits <= 18) {
       int64_t n = 0;
       for (const char* d = digits; d != p_; ++d) n = n * 10 + (*d - '0');
       out = RValue_Real(double(negative ? -n : n));
@@ -339,8 +339,50 @@ class FastReader {
   }
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// json-c keeps integer literals in 64 bits and clamps larger ones to the 64-bit limits. Every
+// integer literal of more than 18 digits (outside strings and comments) is given a fraction in
+// `out`, so that json-c reads it as the real it is; false when there is none.
+bool WidenLongIntegers(const std::string& text, std::string* out) {
+  const size_t size = text.size();
+  size_t copied = 0;
+  size_t i = 0;
+  while (i < size) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < size && text[i] != c; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+    } else if (c == '/' && i + 1 < size && (text[i + 1] == '*' || text[i + 1] == '/')) {
+      const bool block = text[i + 1] == '*';
+      const size_t end = block ? text.find("*/", i + 2) : text.find('\n', i + 2);
+      i = end == std::string::npos ? size : end + (block ? 2 : 1);
+    } else if (IsDigit(c)) {
+      const size_t start = i;
+      while (i < size && IsDigit(text[i])) ++i;
+      // Not part of a longer number (a fraction or an exponent, signed or not) or of a word.
+      size_t sign = start;
+      if (sign > 0 && (text[sign - 1] == '-' || text[sign - 1] == '+')) --sign;
+      const bool alone = (sign == 0 || !IsWordChar(text[sign - 1])) && (i == size || !IsWordChar(text[i]));
+      if (alone && i - start > 18) {
+        out->append(text, copied, i - copied).append(".0");
+        copied = i;
+      }
+    } else {
+      ++i;
+    }
+  }
+  if (copied == 0) return false;
+  out->append(text, copied, std::string::npos);
+  return true;
+}
+
 // The parsed object of the whole text, or null (not JSON, or not an object).
-json_object* ParseObject(const std::string& text) {
+json_object* ParseObject(const std::string& original) {
+  std::string widened;
+  const std::string& text = WidenLongIntegers(original, &widened) ? widened : original;
   json_tokener* tokener = json_tokener_new();  // nesting limited to the default 32 levels
   if (!tokener) return nullptr;
   json_object* parsed = json_tokener_parse_ex(tokener, text.c_str(), -1);

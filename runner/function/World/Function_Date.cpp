@@ -121,16 +121,28 @@ void F_ValidTime(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   SetReal(r, ValidTime(Int(a, argc, 0), Int(a, argc, 1), Int(a, argc, 2)) ? 1 : 0);
 }
 
-// Adds n to one field of the date taken apart in UTC.
-template <int std::tm::*Field, int Scale>
+// Days from 1 January 1970 to the first day of a month (0-11) of the Gregorian calendar, any year.
+int64_t DaysToMonth(int64_t year, int64_t month0) {
+  const int64_t y = year - (month0 < 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yearOfEra = y - era * 400;
+  const int64_t dayOfYear = (153 * (month0 < 2 ? month0 + 10 : month0 - 2) + 2) / 5;  // from 1 March
+  return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
+}
+
+// Adds n months x MonthStep, or n x SecondStep seconds, to the date taken apart in UTC. The fields are
+// carried in 64 bits, so a large n cannot wrap; a day past the month's end runs into the next month.
+template <int64_t MonthStep, int64_t SecondStep>
 void F_Inc(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   double d = Arg(a, argc, 0);
-  int32_t n = Int(a, argc, 1);
+  const int64_t n = Int(a, argc, 1);
   std::tm tm{};
   if (!DateParts(d, true, &tm)) return SetReal(r, -1);
-  tm.*Field += n * Scale;
-  std::time_t t = timegm(&tm);
-  SetReal(r, FromSeconds(t < 0 ? -1 : int64_t(t)));
+  const int64_t months = (int64_t(tm.tm_year) + 1900) * 12 + tm.tm_mon + n * MonthStep;
+  const int64_t year = months >= 0 ? months / 12 : (months - 11) / 12;
+  const int64_t days = DaysToMonth(year, months - year * 12) + tm.tm_mday - 1;
+  const int64_t t = ((days * 24 + tm.tm_hour) * 60 + tm.tm_min) * 60 + tm.tm_sec + n * SecondStep;
+  SetReal(r, FromSeconds(t < 0 ? -1 : t));
 }
 
 using TmGetter = double (*)(const std::tm& tm);
@@ -225,13 +237,13 @@ void Function_Date_Init() {
       {"date_valid_datetime", F_ValidDateTime, 6},
       {"date_valid_date", F_ValidDate, 3},
       {"date_valid_time", F_ValidTime, 3},
-      {"date_inc_year", F_Inc<&std::tm::tm_year, 1>, 2},
-      {"date_inc_month", F_Inc<&std::tm::tm_mon, 1>, 2},
-      {"date_inc_week", F_Inc<&std::tm::tm_mday, 7>, 2},
-      {"date_inc_day", F_Inc<&std::tm::tm_mday, 1>, 2},
-      {"date_inc_hour", F_Inc<&std::tm::tm_hour, 1>, 2},
-      {"date_inc_minute", F_Inc<&std::tm::tm_min, 1>, 2},
-      {"date_inc_second", F_Inc<&std::tm::tm_sec, 1>, 2},
+      {"date_inc_year", F_Inc<12, 0>, 2},
+      {"date_inc_month", F_Inc<1, 0>, 2},
+      {"date_inc_week", F_Inc<0, 7 * 86400>, 2},
+      {"date_inc_day", F_Inc<0, 86400>, 2},
+      {"date_inc_hour", F_Inc<0, 3600>, 2},
+      {"date_inc_minute", F_Inc<0, 60>, 2},
+      {"date_inc_second", F_Inc<0, 1>, 2},
       {"date_get_year", F_Get<Year, -1>, 1},
       {"date_get_month", F_Get<Month, -1>, 1},
       {"date_get_week", F_Get<Week, -1>, 1},

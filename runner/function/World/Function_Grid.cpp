@@ -1,5 +1,7 @@
 // Motion planning grids: a lattice of free and blocked cells over the room and breadth-first routes through it.
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "runner/assets/Object_Lists.h"
@@ -34,8 +36,8 @@ class CGrid {
 
  private:
   void Range(int32_t lo, int32_t hi, int32_t origin, int32_t size, int32_t count, int32_t* first, int32_t* last) const {
-    *first = std::max((lo - origin) / size, 0);
-    *last = std::min((hi - origin) / size, count - 1);
+    *first = int32_t(std::max<int64_t>((int64_t(lo) - origin) / size, 0));
+    *last = int32_t(std::min<int64_t>((int64_t(hi) - origin) / size, count - 1));
   }
   void ResetDistances() {
     for (int32_t& v : cells)
@@ -100,7 +102,7 @@ void CGrid::AddInstance(CInstance* inst, bool precise) {
         continue;
       }
       if (At(c, r) < 0) continue;
-      float x1 = float(left + c * cellWidth), y1 = float(top + r * cellHeight);
+      float x1 = float(left + int64_t(c) * cellWidth), y1 = float(top + int64_t(r) * cellHeight);
       if (inst->CollisionRectangle(x1, y1, x1 + float(cellWidth) - 1, y1 + float(cellHeight) - 1, true)) At(c, r) = -1;
     }
   }
@@ -109,11 +111,11 @@ void CGrid::AddInstance(CInstance* inst, bool precise) {
 bool CGrid::FindPath(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, bool diagonal) {
   s_Queue.Reset();
   auto inGrid = [&](int32_t x, int32_t y) {
-    return left <= x && x < left + columns * cellWidth && top <= y && y < top + rows * cellHeight;
+    return left <= x && x < left + int64_t(columns) * cellWidth && top <= y && y < top + int64_t(rows) * cellHeight;
   };
   if (!inGrid(xs, ys) || !inGrid(xg, yg)) return false;
-  int32_t sc = (xs - left) / cellWidth, sr = (ys - top) / cellHeight;
-  int32_t gc = (xg - left) / cellWidth, gr = (yg - top) / cellHeight;
+  int32_t sc = int32_t((int64_t(xs) - left) / cellWidth), sr = int32_t((int64_t(ys) - top) / cellHeight);
+  int32_t gc = int32_t((int64_t(xg) - left) / cellWidth), gr = int32_t((int64_t(yg) - top) / cellHeight);
   if (At(sc, sr) < 0 || At(gc, gr) < 0) return false;
   At(sc, sr) = 1;
   s_Queue.Push(sc * rows + sr);
@@ -160,7 +162,8 @@ bool CGrid::FindPath(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg
       }
       if (!moved) break;  // cannot happen with distances laid by the search
       if (!(c == sc && r == sr))
-        path->AddPoint(float(left + c * cellWidth + cellWidth / 2), float(top + r * cellHeight + cellHeight / 2), 100);
+        path->AddPoint(float(left + int64_t(c) * cellWidth + cellWidth / 2),
+                       float(top + int64_t(r) * cellHeight + cellHeight / 2), 100);
     }
     path->AddPoint(float(xs), float(ys), 100);
     path->Reverse();
@@ -173,7 +176,7 @@ void CGrid::Draw() {
   for (int32_t c = 0; c < columns; ++c) {
     for (int32_t r = 0; r < rows; ++r) {
       int32_t colour = At(c, r) < 0 ? 255 : 32768;
-      float x1 = float(left + c * cellWidth), y1 = float(top + r * cellHeight);
+      float x1 = float(left + int64_t(c) * cellWidth), y1 = float(top + int64_t(r) * cellHeight);
       GR_Draw_RectangleColour(x1, y1, x1 + float(cellWidth), y1 + float(cellHeight), colour, colour, colour, colour,
                               false);
     }
@@ -181,7 +184,17 @@ void CGrid::Draw() {
 }
 
 int32_t Grid_Create(int32_t left, int32_t top, int32_t columns, int32_t rows, int32_t cellWidth, int32_t cellHeight) {
-  CGrid* grid = new CGrid(left, top, std::max(columns, 0), std::max(rows, 0), cellWidth, cellHeight);
+  columns = std::max(columns, 0);
+  rows = std::max(rows, 0);
+  // Searches keep cell numbers in 32 bits.
+  if (int64_t(columns) * rows > INT32_MAX) {
+    char message[128];
+    std::snprintf(message, sizeof message, "mp_grid_create :: %d x %d cells is more than a grid can hold (%d)",
+                  columns, rows, INT32_MAX);
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(message, 0);
+    return -1;
+  }
+  CGrid* grid = new CGrid(left, top, columns, rows, cellWidth, cellHeight);
   for (size_t k = 0; k < s_Grids.size(); ++k) {
     if (!s_Grids[k]) {
       s_Grids[k] = grid;

@@ -144,6 +144,25 @@ TEST_F(Csv, BadInputGivesMinusOne) {
   EXPECT_TRUE(g_Grids.empty());
 }
 
+// A wide first line over many line ends asks for a grid far larger than the text: refused with a
+// message naming the file and the sizes, and no grid is made.
+TEST_F(Csv, AGridTheTextCannotFillIsRefused) {
+  static std::string traces;
+  traces.clear();
+  const ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* text, int kind) {
+    traces += text;
+    traces += kind == 0 ? " (not fatal)\n" : " (fatal)\n";
+  };
+  Bundle("wide.csv", std::string(20000, ',') + std::string(20000, '\n'));
+  EXPECT_EQ(CSV_Load("wide.csv"), -1);
+  g_CoreServices.showErrorTrace = saved;
+  EXPECT_EQ(traces,
+            "load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 16777216 cells allowed; not loaded"
+            " (not fatal)\n");
+  EXPECT_TRUE(g_Grids.empty());
+}
+
 TEST_F(Csv, SaveAreaComesFirst) {
   Save("s.csv", "saved\n");
   Bundle("s.csv", "bundled\n");

@@ -130,6 +130,66 @@ TEST_F(GeneralTest, ArrayErrorsNameTheFault) {
   EXPECT_EQ(At(a, 0), 1);
 }
 
+// An index the 32-bit packing cannot hold (past 32 bits, the whole-value marker, or a column that
+// would land in another row) stores nothing and reads as out of range; it never reaches another element.
+TEST_F(GeneralTest, IndicesThePackingCannotHoldChangeNothing) {
+  const RValue big = RValue_Int64((int64_t(1) << 32) + 1);
+  struct Write {
+    const char* name;
+    std::vector<RValue> index;
+  } writes[] = {
+      {"array_set_2D", {R(1e12), R(1)}},          {"array_set_2D", {R(134218), R(0)}},
+      {"array_set_2D", {R(1), R(-1)}},            {"array_set_2D", {R(0), R(32000)}},
+      {"array_set_2D_pre", {R(1e12), R(1)}},      {"array_set_2D_post", {R(134218), R(0)}},
+      {"array_set", {big}},                       {"array_set", {R(-2147483648.0)}},
+      {"array_set_pre", {R(1e12)}},               {"array_set_post", {big}},
+  };
+  for (auto& w : writes) {
+    RValue& a = Array({1, 2, 3});
+    std::vector<RValue> args = {a};
+    args.insert(args.end(), w.index.begin(), w.index.end());
+    args.push_back(R(99));
+    RValue result = Call(w.name, args);
+    if (std::string(w.name).find("post") != std::string::npos) {
+      EXPECT_EQ(result.Kind(), VALUE_REAL) << w.name;
+      EXPECT_EQ(result.real, 0) << w.name;
+    }
+    EXPECT_EQ(Num("array_height_2d", {a}), 1) << w.name << " " << w.index[0].real;
+    EXPECT_EQ(Len(a), 3) << w.name << " " << w.index[0].real;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(At(a, i), i + 1) << w.name << " " << w.index[0].real;
+  }
+  EXPECT_TRUE(Errors().empty()) << Errors();
+
+  RValue& a = Array({1, 2, 3});
+  // A copy whose indices run past 32 bits finds no source element there.
+  Call("array_copy", {a, R(0), a, R(2147483646.0), R(5)});
+  EXPECT_EQ(Len(a), 3);
+  EXPECT_EQ(At(a, 0), 1);
+
+  struct Read {
+    std::vector<RValue> index;
+    const char* message;
+  } reads[] = {
+      {{R(1e12)}, "array_get :: Index [31250000,0] out of range [1,-1]"},
+      {{big}, "array_get :: Index [134217,23297] out of range [1,-1]"},
+      {{R(-2147483648.0)}, "array_get :: Index [-67108,-27648] out of range [1,-1]"},
+  };
+  for (auto& r : reads) {
+    Errors().clear();
+    RValue got = Call("array_get", {a, r.index[0]});
+    EXPECT_EQ(got.Kind(), VALUE_REAL) << r.message;
+    EXPECT_EQ(got.real, 0) << r.message;
+    EXPECT_EQ(Errors(), std::string(r.message) + "\n");
+  }
+  Errors().clear();
+  for (auto& index : std::vector<std::vector<RValue>>{{R(1e12), R(1)}, {R(1), R(-31999)}, {R(0), R(32001)}}) {
+    RValue got = Call("array_get_2D", {a, index[0], index[1]});
+    EXPECT_EQ(got.Kind(), VALUE_REAL) << index[0].real << "," << index[1].real;
+    EXPECT_EQ(got.real, 0) << index[0].real << "," << index[1].real;
+  }
+  EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
 TEST_F(GeneralTest, GetOfANonArrayIsUndefined) {
   EXPECT_EQ(Call("array_get", {R(3), R(0)}).Kind(), VALUE_UNDEFINED);
   EXPECT_TRUE(Errors().empty()) << Errors();

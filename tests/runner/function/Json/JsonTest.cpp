@@ -315,6 +315,50 @@ TEST_F(JsonTest, DecodingIntoAMapKeepsItsKeys) {
   EXPECT_EQ(Encode(made), "{ \"z\": \"q\" }");
 }
 
+// An integer that 64 bits cannot hold arrives as the real it is, not clamped to the 64-bit limits,
+// through the direct reader, through json-c, and through the helper of the enciphered maps. Long
+// digits in strings and comments stay as they are.
+TEST_F(JsonTest, IntegersPastSixtyFourBitsAreReals) {
+  struct Case {
+    const char* number;
+    double value;
+  } cases[] = {
+      {"18446744073709551616", 18446744073709551616.0},
+      {"9223372036854775808", 9223372036854775808.0},
+      {"-100000000000000000000000", -1e23},
+      {"100000000000000000000000000000", 1e29},
+      {"1234567890123456789", 1234567890123456789.0},
+      {"-123456789012345678", -123456789012345678.0},
+  };
+  auto member = [this](int32_t map, const char* name) {
+    RValue v = Call("ds_map_find_value", {Num(map), Str(name)});
+    return v.Kind() == VALUE_REAL ? v.real : -1.0;
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("{\"a\": ") + c.number + "}";
+    for (bool fast : {true, false}) {
+      json_internal::g_JsonFastRead = fast;
+      double map = Decode(text);
+      ASSERT_GE(map, 0) << c.number;
+      EXPECT_EQ(member(int32_t(map), "a"), c.value) << c.number << (fast ? " direct" : " json-c");
+    }
+    json_internal::g_JsonFastRead = true;
+    int32_t made = Json_DecodeToMap(text.c_str(), -1);
+    ASSERT_GE(made, 0) << c.number;
+    EXPECT_EQ(member(made, "a"), c.value) << c.number << " helper";
+  }
+  // Text only json-c reads (a comment, single quotes, a \u escape).
+  double map = Decode(
+      "{\"a\": 18446744073709551616, /* 99999999999999999999 */ \"s\": \"\\u0031 18446744073709551616\", "
+      "\"t\": '-18446744073709551616', \"e\": 1e-1234567890123456789}");
+  ASSERT_GE(map, 0);
+  EXPECT_EQ(member(int32_t(map), "a"), 18446744073709551616.0);
+  EXPECT_EQ(member(int32_t(map), "e"), 0);
+  EXPECT_EQ(Text(Call("ds_map_find_value", {Num(map), Str("s")})), "1 18446744073709551616");
+  EXPECT_EQ(Text(Call("ds_map_find_value", {Num(map), Str("t")})), "-18446744073709551616");
+  EXPECT_EQ(Real("ds_map_size", {Num(map)}), 4);
+}
+
 // The direct reader takes plain JSON to exactly what json-c gives (values, order, indexes) and
 // declines, leaving no structure behind, whatever json-c reads more loosely or differently.
 TEST_F(JsonTest, TheDirectReaderAgreesWithJsonCOrDeclines) {
@@ -342,7 +386,7 @@ TEST_F(JsonTest, TheDirectReaderAgreesWithJsonCOrDeclines) {
       {R"({/* note */ "a": 1})", false},
       {R"({"a": [1, 2, ], "b": 1})", false},
       {R"({'a': 1})", false},
-      {R"({"a": 1234567890123456789})", false},
+      {R"({"a": 1234567890123456789, "b": 18446744073709551616, "c": -100000000000000000000000})", true},
       {"{\"a\": \"tab\there\"}", false},
       {"{\"a\": " + deep + "}", false},
       {"{\"a\":\v1}", false},

@@ -94,6 +94,31 @@ TEST_F(DateTest, Increments) {
   EXPECT_EQ(Num("date_inc_month", {R(100), R(1)}), -1);  // cannot be taken apart
 }
 
+// The largest whole-number steps carry in 64 bits: the result lies that far away (the calendar repeats
+// every 400 years, 146097 days), and a result before 1970 is the second -1.
+TEST_F(DateTest, IncrementsCarryLargeStepsIn64Bits) {
+  Utc();
+  const double jan31 = Make(2001, 1, 31), n = 2147483647;
+  constexpr double kFourCenturies = 146097;
+  struct Case {
+    const char* name;
+    double n, want;
+  } cases[] = {
+      {"date_inc_second", n, jan31 + n / 86400},
+      {"date_inc_minute", n, jan31 + n / 1440},
+      {"date_inc_hour", n, jan31 + n / 24},
+      {"date_inc_day", n, jan31 + n},
+      {"date_inc_week", n, jan31 + 7 * n},
+      {"date_inc_week", -n, 25568.99999421296},
+      // 2147483647 months are 178956970 years (447392 x 400 + 170) and 7 months.
+      {"date_inc_month", n, Make(2171, 8, 31) + 447392 * kFourCenturies},
+      // 2147483647 years are 5368709 x 400 + 47.
+      {"date_inc_year", n, Make(2048, 1, 31) + 5368709 * kFourCenturies},
+      {"date_inc_year", -n, 25568.99999421296},
+  };
+  for (auto& c : cases) EXPECT_NEAR(Num(c.name, {R(jan31), R(c.n)}), c.want, 0.01) << c.name << " " << c.n;
+}
+
 TEST_F(DateTest, OfYearValuesAndWeeks) {
   Utc();
   EXPECT_EQ(Get("date_get_day_of_year", Make(2016, 12, 31)), 366);

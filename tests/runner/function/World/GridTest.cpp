@@ -98,6 +98,37 @@ TEST_F(GridTest, DiagonalsNeedBothSidesOpen) {
   EXPECT_EQ(Route(8, 8, 24, 24, true), 0);  // the corner between two blocks is shut
 }
 
+// Searches number cells in 32 bits: a grid of more cells than that is refused with a message, and
+// no grid is made. Room positions of far cells are worked out in 64 bits.
+TEST_F(GridTest, SizesPastThirtyTwoBitCellNumbersAreRefused) {
+  struct Case {
+    double columns, rows;
+    const char* trace;
+  } cases[] = {
+      {65536, 65536, "mp_grid_create :: 65536 x 65536 cells is more than a grid can hold (2147483647)"},
+      {46341, 46341, "mp_grid_create :: 46341 x 46341 cells is more than a grid can hold (2147483647)"},
+      {2147483647, 2, "mp_grid_create :: 2147483647 x 2 cells is more than a grid can hold (2147483647)"},
+  };
+  for (auto& c : cases) {
+    Traces().clear();
+    EXPECT_EQ(Num("mp_grid_create", {R(0), R(0), R(c.columns), R(c.rows), R(1), R(1)}), -1) << c.trace;
+    EXPECT_EQ(Traces(), std::vector<std::string>{c.trace});
+  }
+  // Three cells 1e9 pixels wide from x = -2e9: the grid's width, 3e9, is past 32 bits.
+  double wide = Num("mp_grid_create", {R(-2e9), R(0), R(3), R(1), R(1e9), R(16)});
+  ASSERT_EQ(wide, 1);
+  Call("mp_grid_add_rectangle", {R(wide), R(999999999), R(0), R(999999999), R(0)});
+  EXPECT_EQ(Num("mp_grid_get_cell", {R(wide), R(2), R(0)}), -1);
+  EXPECT_EQ(Num("mp_grid_get_cell", {R(wide), R(1), R(0)}), 0);
+  Call("mp_grid_clear_all", {R(wide)});
+  ASSERT_EQ(Num("mp_grid_path", {R(wide), R(path), R(-2e9 + 5), R(3), R(999999999), R(3), R(0)}), 1);
+  CPath* p = Path_Data(path);
+  ASSERT_EQ(p->GetNumber(), 3);
+  EXPECT_EQ(p->GetPoint(1).x, -5e8f);  // the centre of the middle cell
+  EXPECT_EQ(p->GetPoint(2).x, 999999999.0f);
+  EXPECT_EQ(Traces().size(), 1u);
+}
+
 TEST_F(GridTest, SameCellBlockedGoalAndMissingPath) {
   ASSERT_EQ(Route(3, 3, 12, 12, false), 1);
   CPath* p = Path_Data(path);
