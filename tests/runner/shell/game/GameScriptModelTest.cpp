@@ -491,3 +491,86 @@ TEST_F(GameScriptModelNamesTest, AnUnsetLocalOfAScriptIsNamedThroughItsScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// Create: global.kept = 0, then an object {k: 5, dispose: scr_keep} dropped at once.
+const char* kDropSelfKeeper = R"(
+  push.d 0
+  conv.d.v
+  pop.v.v global.kept
+  push.d 5
+  conv.d.v
+  push.s "k"
+  conv.s.v
+  push.i 100000
+  conv.i.v
+  call.i @@script_ref@@ 1
+  push.s "dispose"
+  conv.s.v
+  call.i @@NewObject@@ 4
+  popz.v
+)";
+// scr_keep, the dispose: stores its object in global.kept.
+const char* kKeepThis = R"(
+  call.i @@This@@ 0
+  pop.v.v global.kept
+  push.s "disposed"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
+// Step: once global.kept is no longer a number, shows its typeof and its field k.
+const char* kShowKept = R"(
+  push.v global.kept
+  call.i is_real 1
+  conv.v.b
+  bt skip
+  push.s "kept "
+  conv.s.v
+  push.v global.kept
+  call.i @@typeof@@ 1
+  add.v.v
+  push.s " "
+  conv.s.v
+  add.v.v
+  push.v global.kept
+  push.v -9.k
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+skip:
+)";
+
+class GameCollectorTest : public GameScriptModelErrorsTest {};
+
+TEST_F(GameCollectorTest, AnObjectItsDisposeKeepsStaysWholeThroughManyCollections) {
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t keep = zbb::AssembleCode(game, "scr_keep", kKeepThis, err);
+  ASSERT_GE(keep, 0) << err;
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kDropSelfKeeper, err);
+  ASSERT_GE(create, 0) << err;
+  int32_t step = zbb::AssembleCode(game, "obj_model_Step_0", kShowKept, err);
+  ASSERT_GE(step, 0) << err;
+  game.scripts.push_back({"scr_keep", keep});
+  AddCreateRoom(game, "obj_model", create);
+  game.objects.back().events.push_back({3, 0, step});
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+  ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
+  std::string log = (dir / "output.txt").string();
+  ASSERT_EQ(Run({"-testframes", "12", "-output", log}), 0);
+  std::ifstream file(log);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<std::string> lines = Lines(text.str());
+  // One collection per step: the first calls dispose, every later one finds the object reachable.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "disposed"), 1) << ::testing::PrintToString(lines);
+  EXPECT_GE(std::count(lines.begin(), lines.end(), "kept object 5"), 10) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+}  // namespace
