@@ -271,4 +271,5 @@ void Function_Variable_Init() {
   Function_Add("variable_instance_get_names", F_InstanceGetNames, 1, 1);
   Function_Add("game_set_speed", F_GameSetSpeed, 2, 1);
   Function_Add("game_get_speed", F_GameGetSpeed, 2, 1);
+  Function_RequireInstance({"alarm_set", "alarm_get"});
 }

@@ -574,3 +574,109 @@ TEST_F(GameCollectorTest, AnObjectItsDisposeKeepsStaysWholeThroughManyCollection
 }
 
 }  // namespace
+
+namespace {
+
+// Runs a game for `frames` frames and gives its output lines.
+std::vector<std::string> RunFrames(const zbb::Game& game, int frames, const std::string& dir);
+
+// The room's creation code runs on the global object: instance-only built-ins and an instance's built-in
+// variables are refused there, instance_destroy() finds no instance to destroy.
+const char* kRoomCodeOnGlobal = R"(
+  push.d 2
+  conv.d.v
+  push.d 90
+  conv.d.v
+  call.i motion_set 2
+  popz.v
+  call.i instance_destroy 0
+  popz.v
+  push.d 5
+  conv.d.v
+  pop.v.v self.@x
+  push.s "after room code"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
+// Create: a layer at depth 0 whose begin script is scr_layer (script 0).
+const char* kMakeScriptedLayer = R"(
+  push.i 0
+  conv.i.v
+  push.d 0
+  conv.d.v
+  call.i layer_create 1
+  call.i layer_script_begin 2
+  popz.v
+)";
+// scr_layer: instance-only built-ins, then a mark that it ran on.
+const char* kLayerScript = R"(
+  push.d 0
+  conv.d.v
+  push.d 1
+  conv.d.v
+  push.d 1
+  conv.d.v
+  call.i move_wrap 3
+  popz.v
+  push.d 0
+  conv.d.v
+  push.d 4
+  conv.d.v
+  call.i alarm_set 2
+  popz.v
+  push.s "layer ran"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
+const char* kStepMark = "push.s \"step\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
+
+class GameGlobalSelfTest : public GameScriptModelErrorsTest {};
+
+TEST_F(GameGlobalSelfTest, InstanceOnlyBuiltinsOnTheGlobalObjectAreRefusedAndTheGameRunsOn) {
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t layer = zbb::AssembleCode(game, "scr_layer", kLayerScript, err);
+  ASSERT_GE(layer, 0) << err;
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kMakeScriptedLayer, err);
+  ASSERT_GE(create, 0) << err;
+  int32_t step = zbb::AssembleCode(game, "obj_model_Step_0", kStepMark, err);
+  ASSERT_GE(step, 0) << err;
+  int32_t roomCode = zbb::AssembleCode(game, "rm_a_Create", kRoomCodeOnGlobal, err);
+  ASSERT_GE(roomCode, 0) << err;
+  game.scripts.push_back({"scr_layer", layer});
+  AddCreateRoom(game, "obj_model", create);
+  game.objects.back().events.push_back({3, 0, step});
+  game.rooms.back().code = roomCode;
+  std::vector<std::string> lines = RunFrames(game, 4, dir.string());
+  EXPECT_TRUE(Has(lines, "after room code")) << ::testing::PrintToString(lines);
+  // instance_destroy() named nothing: the room's instance steps on.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "step"), 4) << ::testing::PrintToString(lines);
+  EXPECT_GE(std::count(lines.begin(), lines.end(), "layer ran"), 1) << ::testing::PrintToString(lines);
+  auto count = [&](const std::string& e) { return std::count(Errors().begin(), Errors().end(), e); };
+  EXPECT_EQ(count("motion_set : self is not an instance"), 1) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(count("x : self is not an instance"), 1) << ::testing::PrintToString(Errors());
+  EXPECT_GE(count("move_wrap : self is not an instance"), 1) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(count("move_wrap : self is not an instance"), count("alarm_set : self is not an instance"))
+      << ::testing::PrintToString(Errors());
+}
+
+std::vector<std::string> RunFrames(const zbb::Game& game, int frames, const std::string& dir) {
+  std::vector<uint8_t> bytes;
+  std::string err;
+  EXPECT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+  EXPECT_TRUE(zbb::WriteFileBytes(dir + "/game.win", bytes, err)) << err;
+  std::string log = dir + "/output.txt";
+  std::filesystem::remove(log);
+  std::vector<std::string> args = {"MorvelEditor", "-headless",  "-testnowait", "-game", dir + "/game.win",
+                                   "-testframes",  std::to_string(frames), "-output", log};
+  EXPECT_EQ(RunWholeProgram(std::move(args)), 0);
+  std::ifstream file(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
