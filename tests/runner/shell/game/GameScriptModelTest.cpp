@@ -663,6 +663,52 @@ TEST_F(GameGlobalSelfTest, InstanceOnlyBuiltinsOnTheGlobalObjectAreRefusedAndThe
       << ::testing::PrintToString(Errors());
 }
 
+// global.gslot = 4, read by name; a global set by name, read as global.gset.
+const char* kGlobalCells = R"(
+  push.d 4
+  conv.d.v
+  pop.v.v global.gslot
+  push.s "get "
+  conv.s.v
+  push.s "gslot"
+  conv.s.v
+  call.i variable_global_get 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.d 6
+  conv.d.v
+  push.s "gset"
+  conv.s.v
+  call.i variable_global_set 2
+  popz.v
+  push.s "set "
+  conv.s.v
+  push.v global.gset
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+TEST_F(GameGlobalSelfTest, AGlobalByNameAndGlobalDotNameAreOneCellInBothModes) {
+  for (bool model : {true, false}) {
+    SCOPED_TRACE(model ? "script model" : "no script model");
+    zbb::Game game;
+    if (model) game.header.infoFlags |= 0x8000;
+    std::string err;
+    int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kGlobalCells, err);
+    ASSERT_GE(create, 0) << err;
+    AddCreateRoom(game, "obj_model", create);
+    Errors().clear();
+    std::vector<std::string> lines = RunFrames(game, 2, dir.string());
+    EXPECT_TRUE(Has(lines, "get 4")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "set 6")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  }
+}
+
 std::vector<std::string> RunFrames(const zbb::Game& game, int frames, const std::string& dir) {
   std::vector<uint8_t> bytes;
   std::string err;
