@@ -3,6 +3,7 @@
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
 
 #include <algorithm>
+#include <map>
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Variable.h"
@@ -705,6 +706,92 @@ TEST_F(GameGlobalSelfTest, AGlobalByNameAndGlobalDotNameAreOneCellInBothModes) {
     std::vector<std::string> lines = RunFrames(game, 2, dir.string());
     EXPECT_TRUE(Has(lines, "get 4")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Has(lines, "set 6")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  }
+}
+
+// Camera scripts: each logs its kind and writes self.onglobal; the Step shows onglobal read by name.
+const char* CameraScriptCode(const char* kind) {
+  static std::string codes[3];
+  static const char* kinds[3] = {"begin", "end", "update"};
+  for (int i = 0; i < 3; ++i)
+    if (std::string(kind) == kinds[i]) {
+      codes[i] = std::string("push.s \"cam ") + kind +
+                 "\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\npush.d 1\nconv.d.v\npop.v.v self.onglobal\n";
+      return codes[i].c_str();
+    }
+  return "";
+}
+// Create: view 0's camera gets scripts 0, 1 and 2 as its begin, end and update scripts.
+const char* kSetCameraScripts = R"(
+  push.i 0
+  conv.i.v
+  push.i 0
+  conv.i.v
+  call.i view_get_camera 1
+  call.i camera_set_begin_script 2
+  popz.v
+  push.i 1
+  conv.i.v
+  push.i 0
+  conv.i.v
+  call.i view_get_camera 1
+  call.i camera_set_end_script 2
+  popz.v
+  push.i 2
+  conv.i.v
+  push.i 0
+  conv.i.v
+  call.i view_get_camera 1
+  call.i camera_set_update_script 2
+  popz.v
+)";
+const char* kShowOnGlobal = R"(
+  push.s "onglobal "
+  conv.s.v
+  push.s "onglobal"
+  conv.s.v
+  call.i variable_global_get 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+TEST_F(GameGlobalSelfTest, CameraScriptsRunOnTheGlobalObjectOncePerViewPerFrame) {
+  const int kFrames = 3;
+  std::map<bool, std::vector<long>> counts;
+  for (bool model : {false, true}) {
+    SCOPED_TRACE(model ? "script model" : "no script model");
+    zbb::Game game;
+    game.header.major = 2;
+    if (model) game.header.infoFlags |= 0x8000;
+    std::string err;
+    for (const char* kind : {"begin", "end", "update"}) {
+      std::string name = std::string("scr_cam_") + kind;
+      int32_t s = zbb::AssembleCode(game, name.c_str(), CameraScriptCode(kind), err);
+      ASSERT_GE(s, 0) << err;
+      game.scripts.push_back({name, s});
+    }
+    int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kSetCameraScripts, err);
+    ASSERT_GE(create, 0) << err;
+    int32_t step = zbb::AssembleCode(game, "obj_model_Step_0", kShowOnGlobal, err);
+    ASSERT_GE(step, 0) << err;
+    AddCreateRoom(game, "obj_model", create);
+    game.objects.back().events.push_back({3, 0, step});
+    zbb::Room& room = game.rooms.back();
+    room.flags |= 1;
+    room.views[0].visible = true;
+    room.views[0].w = room.views[0].pw = 320;
+    room.views[0].h = room.views[0].ph = 240;
+    Errors().clear();
+    std::vector<std::string> lines = RunFrames(game, kFrames, dir.string());
+    for (const char* kind : {"cam begin", "cam end", "cam update"})
+      counts[model].push_back(long(std::count(lines.begin(), lines.end(), kind)));
+    EXPECT_EQ(counts[model], (std::vector<long>{kFrames, kFrames, kFrames})) << ::testing::PrintToString(lines);
+    if (model) {
+      EXPECT_TRUE(Has(lines, "onglobal 1")) << ::testing::PrintToString(lines);
+    }
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
   }
 }
