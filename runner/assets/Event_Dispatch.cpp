@@ -152,7 +152,7 @@ void Event_PerformFound(CInstance* self, CInstance* other, CEvent* e, int32_t ow
 bool Event_MayPerform(const CInstance* self, int32_t type) {
   if (type == 12) return !g_ErrorFlag;
   if (!Assets_RoomChangePending()) return true;
-  bool persistent = (self && self->persistent) || Assets_CurrentRoomPersistent();
+  bool persistent = (Instance_Is(self) && self->persistent) || Assets_CurrentRoomPersistent();
   return persistent && (type == 0 || type == 14 || type == 1 || type == 2 || type == 7);
 }
 
@@ -167,7 +167,7 @@ void PerformEventFiltered(CInstance* self, CInstance* other, int32_t o, int32_t 
 }
 
 void EventPerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
-  if (!self) return;
+  if (!Instance_Is(self)) return;
   PerformEventFiltered(self, other, self->objectIndex, type, subtype);
 }
 

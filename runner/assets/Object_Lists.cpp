@@ -294,7 +294,8 @@ void HandleTimeLines() {
 
 CInstanceIterator::CInstanceIterator(int32_t t, CInstance* self, CInstance* other) : target(t), state(0) {
   if (t == -1 || t == -2) {
-    current = t == -1 ? self : other;
+    // Code running on a script object (the global object, a struct) has no instance to name.
+    current = Instance_Only(t == -1 ? self : other);
     state = current ? 1 : 0;
   } else if (t == -3) {
     current = Room_FirstActive();

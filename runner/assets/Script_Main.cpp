@@ -164,7 +164,7 @@ bool Script_Prepare() {
   for (int32_t index : s_GlobalInit) {
     CCode code(index, 0);
     RValue scratch = RValue_Undefined();
-    CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
+    CInstance* global = Instance_ObjectAsSelf(g_GlobalObject);
     Code_Execute(global, global, &code, &scratch, 0);
     RValue_Clear(&scratch);
   }

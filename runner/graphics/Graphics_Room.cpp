@@ -199,7 +199,7 @@ void GR_Layer_ResetShader(int32_t shader) {
 
 void GR_Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t subtype) {
     if (script == -1) return;
-    CInstance* self = g_Header.scriptObjectModel ? reinterpret_cast<CInstance*>(g_GlobalObject) : g_LayerScriptInstance;
+    CInstance* self = g_Header.scriptObjectModel ? Instance_ObjectAsSelf(g_GlobalObject) : g_LayerScriptInstance;
     if (!self) return;
     EventContext saved = g_CurrentEvent;
     g_CurrentEvent = EventContext{layerId, type, subtype};

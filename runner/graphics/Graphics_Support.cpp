@@ -187,7 +187,7 @@ void CCamera::RunScript(int32_t script) {
     if (script == -1) return;
     CInstance* self = nullptr;
     if (g_Header.scriptObjectModel) {
-        if (g_GlobalObject && QbObject_Kind(g_GlobalObject) == 1) self = static_cast<CInstance*>(g_GlobalObject);
+        if (g_GlobalObject) self = Instance_ObjectAsSelf(g_GlobalObject);
     } else {
         self = g_CameraManager.Placeholder();
     }

@@ -95,7 +95,7 @@ void F_DrawDebug(RValue&, CInstance* self, CInstance*, int32_t, RValue*) {
     Report(kNoWorld);
     return;
   }
-  if (self && self->physicsBody) Physics_DrawObject(static_cast<CPhysicsObject*>(self->physicsBody), 1.0f / w->Scale());
+  if (Instance_Is(self) && self->physicsBody) Physics_DrawObject(static_cast<CPhysicsObject*>(self->physicsBody), 1.0f / w->Scale());
 }
 
 // ---------------------------------------------------------------- fixture definitions
@@ -216,7 +216,7 @@ void F_FixtureDelete(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args
 // ---------------------------------------------------------------- bodies
 
 CPhysicsObject* CheckedObject(CInstance* self) {
-  auto* o = self ? static_cast<CPhysicsObject*>(self->physicsBody) : nullptr;
+  auto* o = Instance_Is(self) ? static_cast<CPhysicsObject*>(self->physicsBody) : nullptr;
   if (!o) Report(kNoObject);
   return o;
 }

@@ -21,8 +21,8 @@ constexpr const char* kNoJoint = "A joint does not exist";
 constexpr double kRadians = kPhysicsPi / 180.0;
 
 CInstance* ResolveInstance(int32_t which, CInstance* self, CInstance* other) {
-  if (which == -1) return self;
-  if (which == -2) return other;
+  if (which == -1) return Instance_Only(self);
+  if (which == -2) return Instance_Only(other);
   if (which >= 100000) return CInstance_FindByIdFast(which);
   CObject* o = which >= 0 ? Object_Find(which) : nullptr;
   return o && o->instances.first ? o->instances.first->instance : nullptr;

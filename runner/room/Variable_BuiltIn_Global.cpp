@@ -317,6 +317,7 @@ int32_t Variable_BuiltIn_GlobalStart() { return s_GlobalStart; }
 
 void Variable_BuiltIn_RegisterGlobal() {
   s_GlobalStart = Variable_BuiltIn_Count();
+  Variable_BuiltIn_SetInstanceGroupEnd(s_GlobalStart);
   auto add = Variable_BuiltIn_Add;
   add("argument_relative", GGET(g_ActionRelative ? 1 : 0), nullptr);
   add("argument", ArgumentGet, ArgumentSet);

@@ -1,6 +1,7 @@
 // Built-in function registry and the call of a built-in by index from generated code.
 #include "runner/core/Code/Code_Function.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Instance.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/Value_Args.h"
 
@@ -19,6 +21,8 @@ namespace {
 FunctionRecord* s_Table = nullptr;
 int32_t s_Count = 0;
 int32_t s_Capacity = 0;
+// The routines of the built-ins that need an instance, sorted: function values hold a routine, not a record.
+std::vector<TRoutine> s_InstanceRoutines;
 // Releases the result value that a call replaced. It was moved bytewise out of the result
 // slot, so an array it owned still names the slot as owner: that slot now holds something
 // else, so the ownership is dropped first.
@@ -43,13 +47,44 @@ void Function_Add(const char* name, TRoutine function, int32_t argumentCount, ui
   r.function = function;
   r.argumentCount = argumentCount;
   r.flag = flag;
+  r.needsInstance = 0;
   r.useWord = -1;
 }
+
+void Function_RequireInstance(std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    for (int32_t i = 0; i < s_Count; ++i)
+      if (std::strcmp(s_Table[i].name, name) == 0) {
+        s_Table[i].needsInstance = 1;
+        auto at = std::lower_bound(s_InstanceRoutines.begin(), s_InstanceRoutines.end(), s_Table[i].function);
+        if (at == s_InstanceRoutines.end() || *at != s_Table[i].function) s_InstanceRoutines.insert(at, s_Table[i].function);
+      }
+}
+
+bool Function_SelfRefused(const FunctionRecord* record, CInstance* self) {
+  if (!self || Instance_Is(self)) return false;
+  ShowRuntimeError("%s : self is not an instance", record->name);
+  return true;
+}
+
+namespace {
+// A built-in reached through a function value: the record of its routine when that needs an instance.
+const FunctionRecord* InstanceRecordOf(TRoutine function) {
+  if (!std::binary_search(s_InstanceRoutines.begin(), s_InstanceRoutines.end(), function)) return nullptr;
+  for (int32_t i = 0; i < s_Count; ++i)
+    if (s_Table[i].function == function && s_Table[i].needsInstance) return &s_Table[i];
+  return nullptr;
+}
+}  // namespace
 
 void Function_Replace(const char* name, TRoutine function) {
   for (int32_t i = 0; i < s_Count; ++i) {
     if (std::strcmp(s_Table[i].name, name) == 0) {
       s_Table[i].function = function;
+      if (s_Table[i].needsInstance) {
+        s_Table[i].needsInstance = 0;
+        Function_RequireInstance({s_Table[i].name});
+      }
       return;
     }
   }
@@ -99,6 +134,11 @@ void Function_PadArguments(RValue* args, int32_t argc, int32_t slots) {
 
 void Function_RunPadded(TRoutine function, int32_t registered, RValue& result, CInstance* self, CInstance* other,
                         int32_t argc, RValue* args) {
+  if (self && !Instance_Is(self))
+    if (const FunctionRecord* record = InstanceRecordOf(function)) {
+      Function_SelfRefused(record, self);
+      return;
+    }
   if (registered <= argc) {
     function(result, self, other, argc, args);
     return;
@@ -117,6 +157,7 @@ void Function_Free() {
   std::free(s_Table);
   s_Table = nullptr;
   s_Count = s_Capacity = 0;
+  s_InstanceRoutines.clear();
 }
 
 namespace {
@@ -170,7 +211,7 @@ namespace {
   g_CurrentBuiltinName = record->name;
   g_CurrentBuiltinArgCount = argc;
   Profiler_Push(0, index);
-  record->function(*result, self, other, argc, copy);
+  if (Function_SelfFits(record, self)) record->function(*result, self, other, argc, copy);
   Profiler_Pop();
   Arg_TextRelease(textMark);
   g_CurrentBuiltin = savedRecord;

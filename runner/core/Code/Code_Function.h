@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "runner/core/Code/Builtin_Call.h"
 #include "runner/core/Code/RValue.h"
@@ -17,6 +18,8 @@ struct FunctionRecord {
   TRoutine function;
   int32_t argumentCount;
   uint8_t flag;
+  // It works on self as an instance (see Function_RequireInstance).
+  uint8_t needsInstance;
   int32_t useWord;
 };
 
@@ -37,6 +40,14 @@ void Function_PadArguments(RValue* args, int32_t argc, int32_t slots);
 // `registered` is its registered argument count; the passed slots get back what it left in them.
 void Function_RunPadded(TRoutine function, int32_t registered, RValue& result, CInstance* self, CInstance* other,
                         int32_t argc, RValue* args);
+// Marks the named built-ins as working on self as an instance: called with a self that is a script object
+// (code running on the global object or a struct) they report an error and do nothing.
+void Function_RequireInstance(std::initializer_list<const char*> names);
+// False, after the error report, when the built-in cannot run on self.
+bool Function_SelfRefused(const FunctionRecord* record, CInstance* self);
+inline bool Function_SelfFits(const FunctionRecord* record, CInstance* self) {
+  return !record->needsInstance || !Function_SelfRefused(record, self);
+}
 int32_t Function_Count();
 int32_t Function_Capacity();
 void Function_Free();

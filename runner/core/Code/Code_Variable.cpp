@@ -18,6 +18,8 @@ int32_t g_GlobalVariableCount = 0;
 namespace {
 BuiltinVariable s_Builtins[BUILTIN_VARIABLE_LIMIT];
 int32_t s_BuiltinCount = 0;
+// Built-in variables below this index belong to an instance (x, speed, alarm, ...).
+int32_t s_InstanceGroupEnd = 0;
 // Names are compared as texts, not only by hash.
 CHashMapOpen<HashTextKey, int32_t>* s_BuiltinNames = nullptr;
 
@@ -94,8 +96,17 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// An instance's built-in variable on code that runs on a script object: refused, nothing read or written.
+[[gnu::noinline]] bool NotAnInstance(int32_t id) {
+  ShowRuntimeError("%s : self is not an instance", s_Builtins[id].name);
+  return false;
+}
+}  // namespace
+
 bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out) {
   if (uint32_t(id) < uint32_t(s_BuiltinCount)) {
+    if (id < s_InstanceGroupEnd && inst && !Instance_Is(inst)) return NotAnInstance(id);
     BuiltinGetter getter = s_Builtins[id].getter;
     return getter ? getter(inst, arrayIndex, out) : false;
   }
@@ -123,6 +134,7 @@ bool Variable_PeekReal(CInstance* inst, int32_t id, double* out) {
 
 bool Variable_SetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value) {
   if (uint32_t(id) < uint32_t(s_BuiltinCount)) {
+    if (id < s_InstanceGroupEnd && inst && !Instance_Is(inst)) return NotAnInstance(id);
     const BuiltinVariable& b = s_Builtins[id];
     return b.canSet ? b.setter(inst, arrayIndex, value) : false;
   }
@@ -466,6 +478,16 @@ const char* Variable_BuiltIn_Name(int32_t index) {
 
 int32_t Variable_BuiltIn_Count() { return s_BuiltinCount; }
 
+void Variable_BuiltIn_SetInstanceGroupEnd(int32_t end) { s_InstanceGroupEnd = end; }
+
+int32_t Variable_BuiltIn_InstanceAccessorIndex(const void* accessor) {
+  for (int32_t i = 0; i < s_InstanceGroupEnd && i < s_BuiltinCount; ++i)
+    if (reinterpret_cast<const void*>(s_Builtins[i].getter) == accessor ||
+        reinterpret_cast<const void*>(s_Builtins[i].setter) == accessor)
+      return i;
+  return -1;
+}
+
 const BuiltinVariable* Variable_BuiltIn_Get(int32_t index) {
   return index >= 0 && index < s_BuiltinCount ? &s_Builtins[index] : nullptr;
 }
@@ -476,6 +498,7 @@ void Variable_BuiltIn_Free() {
     r = BuiltinVariable{};
   }
   s_BuiltinCount = 0;
+  s_InstanceGroupEnd = 0;
   delete s_BuiltinNames;
   s_BuiltinNames = nullptr;
   std::free(s_GlobalDefined);

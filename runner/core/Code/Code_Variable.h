@@ -77,6 +77,11 @@ bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter 
 int32_t Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_Name(int32_t index);
 int32_t Variable_BuiltIn_Count();
+// The variables registered before `end` are an instance's: on a self that is not one they are refused
+// with an error.
+void Variable_BuiltIn_SetInstanceGroupEnd(int32_t end);
+// The instance variable whose getter or setter is `accessor`, or -1.
+int32_t Variable_BuiltIn_InstanceAccessorIndex(const void* accessor);
 const BuiltinVariable* Variable_BuiltIn_Get(int32_t index);
 void Variable_BuiltIn_Free();
 

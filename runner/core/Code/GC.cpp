@@ -16,11 +16,11 @@ ObjectPoolRecord g_ObjectPools[4] = {{0x7FFFFFFF, -1, -1, 0, 0},
                                      {0x7FFFFFFF, -1, -1, 0, 0}};
 static bool s_RegistryShutDown = false;
 
-bool GC_Collect(QbObjectBase* probe) {
-  if (!g_ScriptModelMode) return false;
+namespace {
+// Marks everything the roots reach, in a new pass, into a fresh bitmap of `n` entries.
+uint32_t* MarkFromRoots(int32_t n) {
   ++g_GCVisitStamp;
   ++g_GCEpoch;
-  int32_t n = g_ObjectTable.capacity;
   int32_t words = (n + 31) / 32;
   uint32_t* bitmap = static_cast<uint32_t*>(std::calloc(size_t(words > 0 ? words : 1), sizeof(uint32_t)));
   if (!bitmap) std::abort();
@@ -34,27 +34,44 @@ bool GC_Collect(QbObjectBase* probe) {
   if (g_CoreServices.room.scriptInstance)
     if (CInstance* i = g_CoreServices.room.scriptInstance()) GC_MarkObject(i, bitmap, n);
   if (g_CoreServices.gcMarkStructures) g_CoreServices.gcMarkStructures(bitmap, n);
+  return bitmap;
+}
 
+bool Marked(const uint32_t* bitmap, int32_t n, int32_t i) {
+  return i >= 0 && i < n && (bitmap[i / 32] & (1u << (i % 32)));
+}
+}  // namespace
+
+bool GC_Collect(QbObjectBase* probe) {
+  if (!g_ScriptModelMode) return false;
+  int32_t n = g_ObjectTable.capacity;
+  uint32_t* bitmap = MarkFromRoots(n);
   if (probe) {
-    int32_t t = probe->tableIndex;
-    bool unreachable = !(t >= 0 && t < n && (bitmap[t / 32] & (1u << (t % 32))));
+    bool unreachable = !Marked(bitmap, n, probe->tableIndex);
     std::free(bitmap);
     return unreachable;
   }
-  if (n % 32) bitmap[words - 1] |= ~0u << (n % 32);
   // Instances are never collected; they belong to their room.
   std::vector<std::pair<int32_t, QbObjectBase*>> dead;
   for (int32_t i = 0; i < n && i < g_ObjectTable.capacity; ++i) {
-    if (bitmap[i / 32] & (1u << (i % 32))) continue;
+    if (Marked(bitmap, n, i)) continue;
     QbObjectBase* o = g_ObjectTable.storage[i];
     if (o && o->objectKind != OBJECT_KIND_INSTANCE) dead.push_back({i, o});
   }
   std::free(bitmap);
-  // "dispose" runs first, so that objects it makes are not swept with the dead; deleting one object
-  // may delete others, whose entries are then empty.
-  for (auto& [i, o] : dead) QbObjectBase_Dispose(o);
+  // "dispose" runs first, once in an object's life. It may make its object (or others of the dead)
+  // reachable again, so the roots are marked once more and only what is still unreachable goes.
   for (auto& [i, o] : dead)
-    if (i < g_ObjectTable.capacity && g_ObjectTable.storage[i] == o) delete o;
+    if (!o->gcDisposed) {
+      o->gcDisposed = true;
+      QbObjectBase_Dispose(o);
+    }
+  n = g_ObjectTable.capacity;
+  bitmap = MarkFromRoots(n);
+  // Deleting one object may delete others, whose entries are then empty.
+  for (auto& [i, o] : dead)
+    if (i < g_ObjectTable.capacity && g_ObjectTable.storage[i] == o && !Marked(bitmap, n, i)) delete o;
+  std::free(bitmap);
   return false;
 }
 

@@ -190,6 +190,15 @@ struct CInstance : QbObjectBase {
   void MakeCorners(const SpriteGeometry* g);
 };
 
+// Code can run with a script object as self and other (the global object, a struct): it travels as an
+// instance pointer, so that variable access on it reads its object record. Nothing else may read it as
+// an instance: code that needs one tests it with Instance_Is or takes Instance_Only (null otherwise).
+inline CInstance* Instance_ObjectAsSelf(QbObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
+inline bool Instance_Is(const CInstance* self) {
+  return self && reinterpret_cast<const QbObjectBase*>(self)->objectKind == OBJECT_KIND_INSTANCE;
+}
+inline CInstance* Instance_Only(CInstance* self) { return Instance_Is(self) ? self : nullptr; }
+
 // Instance-variable count of the game data (slot count of every instance).
 extern int32_t g_InstanceVariableCount;
 // 64-bit instance-creation counter.

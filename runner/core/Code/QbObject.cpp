@@ -299,6 +299,7 @@ QbObjectBase* QbObjectBase_Alloc(int32_t n, uint32_t k, bool withSlotArray) {
     o->slotCount = n;
     o->unsetKind = k;
     o->objectKind = OBJECT_KIND_PLAIN;
+    o->gcDisposed = false;
     if (k != VALUE_UNDEFINED && o->slots)
       for (int32_t i = 0; i < n; ++i) o->slots[i].kind = k;
   } else {

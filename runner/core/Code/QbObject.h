@@ -56,6 +56,8 @@ struct QbObjectBase : CInstanceBase {
   uint32_t objectKind = OBJECT_KIND_PLAIN;
   uint32_t unsetKind = VALUE_UNSET;
   int32_t slotCapacity = 0;
+  // Its "dispose" has been called (the collector calls it once in an object's life).
+  bool gcDisposed = false;
   RValue* slots = nullptr;
   PropertyMap* propertyMap = nullptr;
 

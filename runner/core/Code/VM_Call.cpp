@@ -84,7 +84,7 @@ void RunBuiltin(const FunctionRecord* rec, RValue* result, VMExec* f, int32_t ar
     Function_PadArguments(copy.data(), argc, slots);
     values = copy.data();
   }
-  rec->function(*result, f->self, f->other, argc, slots > 0 ? values : nullptr);
+  if (Function_SelfFits(rec, f->self)) rec->function(*result, f->self, f->other, argc, slots > 0 ? values : nullptr);
   if (copied && argc > 0) std::memcpy(args, static_cast<void*>(copy.data()), size_t(argc) * 16);
   Arg_TextRelease(textMark);
   g_CurrentBuiltin = savedRecord;

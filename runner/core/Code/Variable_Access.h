@@ -16,6 +16,9 @@ bool Variable_PeekReal(CInstance* inst, int32_t id, double* out);
 // By target (object index, instance id or all): reads the first instance it names, writes every one.
 bool Variable_GetValue(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);
 bool Variable_SetValueAll(int32_t target, int32_t id, int32_t arrayIndex, RValue* value);
+// A game variable (by slot id, id - 100000) of the first instance a target names: objects matched exactly on
+// the pending lists, no built-ins, the instance-not-found flag untouched.
+bool Variable_GetSlotOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out);
 
 // Globals.
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out);

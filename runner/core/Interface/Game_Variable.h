@@ -29,8 +29,10 @@ inline bool Var_SetAt(CInstance* inst, int32_t id, int32_t index, RValue* value)
 }
 
 // A variable through a target (an object, an instance id, or TARGET_ALL): reads the first
-// instance it names, writes every one.
+// instance it names, writes every one. The game's own variables are read by slot.
 inline bool Target_Get(int32_t target, int32_t id, RValue* out) {
+  constexpr int32_t kFirstSlotId = 100000;
+  if (id >= kFirstSlotId) return Variable_GetSlotOfTarget(target, id - kFirstSlotId, ARRAY_INDEX_WHOLE, out);
   return Variable_GetValue(target, id, ARRAY_INDEX_WHOLE, out);
 }
 inline bool Target_Set(int32_t target, int32_t id, RValue* value) {

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/core/Code/VM.h"
@@ -106,6 +109,13 @@ void CallAccessorHalf(const RValue* self, RValue* out, const RValue* half, int32
     RValue accessor;
     JS_DefaultGetOwnProperty(f, &accessor, "[[Call_Cpp_Builtin]]");
     if (accessor.Kind() != VALUE_PTR || !accessor.ptr) return;
+    if (!Instance_Is(JS_AsSelf(thisObj))) {
+      int32_t index = Variable_BuiltIn_InstanceAccessorIndex(accessor.ptr);
+      if (index >= 0) {
+        ShowRuntimeError("%s : self is not an instance", Variable_BuiltIn_Name(index));
+        return;
+      }
+    }
     ContextStack_Push(thisObj);
     reinterpret_cast<JSNativeAccessor>(accessor.ptr)(JS_AsSelf(thisObj), 0, argc > 0 ? &args[0] : out);
     ContextStack_Pop();

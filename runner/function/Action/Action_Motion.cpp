@@ -290,4 +290,24 @@ static_assert(sizeof kActions / sizeof kActions[0] == 136, "the action family ha
 void Function_Action_Init() {
   Action_ResetParticleState();
   for (const ActionEntry& e : kActions) Function_Add(e.name, e.routine, e.count, 1);
+  Function_RequireInstance({"action_set_sprite", "action_move", "action_set_motion", "action_set_hspeed",
+                            "action_set_vspeed", "action_set_gravity", "action_set_friction",
+                            "action_move_point", "action_move_to", "action_move_start", "action_move_random",
+                            "action_snap", "action_wrap", "action_reverse_xdir", "action_reverse_ydir",
+                            "action_move_contact", "action_bounce", "action_path", "action_path_end",
+                            "action_path_position", "action_path_speed", "action_linear_step",
+                            "action_potential_step", "action_kill_object", "action_create_object",
+                            "action_create_object_motion", "action_create_object_random",
+                            "action_change_object", "action_kill_position", "action_sprite_set",
+                            "action_sprite_transform", "action_sprite_color", "action_sprite_colour",
+                            "action_set_alarm", "action_set_timeline", "action_set_timeline_position",
+                            "action_set_timeline_speed", "action_timeline_set", "action_timeline_start",
+                            "action_timeline_pause", "action_timeline_stop", "action_if_empty",
+                            "action_if_collision", "action_if_object", "action_if_aligned",
+                            "action_draw_variable", "action_draw_score", "action_draw_life",
+                            "action_draw_life_images", "action_draw_health", "action_draw_sprite",
+                            "action_draw_background", "action_draw_text", "action_draw_text_transformed",
+                            "action_draw_rectangle", "action_draw_gradient_hor", "action_draw_gradient_vert",
+                            "action_draw_ellipse", "action_draw_ellipse_gradient", "action_draw_line",
+                            "action_draw_arrow", "action_inherited"});
 }

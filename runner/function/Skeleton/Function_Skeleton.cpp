@@ -417,4 +417,14 @@ void Function_Skeleton_Init() {
       {"skeleton_slot_data", F_SlotData, 2},
   };
   for (const Entry& e : table) Function_Add(e.name, e.fn, e.argc, 1);
+  Function_RequireInstance({"skeleton_animation_set", "skeleton_animation_set_ext", "skeleton_animation_get",
+                            "skeleton_animation_get_ext", "skeleton_animation_mix",
+                            "skeleton_animation_get_duration", "skeleton_animation_get_frames",
+                            "skeleton_animation_clear", "skeleton_animation_get_frame",
+                            "skeleton_animation_set_frame", "skeleton_skin_set", "skeleton_skin_get",
+                            "skeleton_attachment_set", "skeleton_attachment_get",
+                            "skeleton_attachment_create", "skeleton_collision_draw_set",
+                            "skeleton_bone_data_get", "skeleton_bone_data_set", "skeleton_bone_state_get",
+                            "skeleton_bone_state_set", "skeleton_get_minmax", "skeleton_get_num_bounds",
+                            "skeleton_get_bounds", "draw_skeleton"});
 }

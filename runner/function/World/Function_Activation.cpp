@@ -65,7 +65,7 @@ Region ReadRegion(RValue* a, int32_t argc) {
 }
 
 void KeepSelfActive(CInstance* self, bool notme) {
-  if (notme && self && !self->marked && self->deactivated) Change(self, false);
+  if (notme && Instance_Is(self) && !self->marked && self->deactivated) Change(self, false);
 }
 
 // Object indices and ids of an array argument's first row; empty when the argument is no array.
@@ -86,7 +86,7 @@ bool InList(CInstance* i, const std::vector<int32_t>& list) {
 void F_DeactivateAll(RValue& r, CInstance* self, CInstance*, int32_t argc, RValue* a) {
   bool notme = Arg_GetBool(a, argc, 0);
   for (CInstance* i : CollectActive()) Change(i, true);
-  if (notme && self && !self->marked) Change(self, false);
+  if (notme && Instance_Is(self) && !self->marked) Change(self, false);
   SetReal(r, 0);
 }
 
@@ -139,7 +139,7 @@ void F_ActivateObject(RValue& r, CInstance* self, CInstance* other, int32_t argc
   int32_t target = Arg_GetInt32(a, argc, 0);
   SetReal(r, 0);
   if (target == kSelf || target == kOther) {
-    CInstance* i = target == kSelf ? self : other;
+    CInstance* i = Instance_Only(target == kSelf ? self : other);
     if (i && !i->marked) Change(i, false);
   } else if (target >= kFirstId) {
     CInstance* i = CInstance_FindByIdFast(target);

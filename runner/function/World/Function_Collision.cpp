@@ -281,8 +281,8 @@ bool PlaceNothing(CInstance* inst, float x, float y, bool solidOnly) {
 }
 
 int32_t SelfOrOther(int32_t target, CInstance* self, CInstance* other) {
-  if (target == kSelf && self) return self->id;
-  if (target == kOther && other) return other->id;
+  if (target == kSelf && Instance_Is(self)) return self->id;
+  if (target == kOther && Instance_Is(other)) return other->id;
   return target;
 }
 
@@ -574,4 +574,6 @@ void Function_Collision_Init() {
       {"distance_to_point", F_DistanceToPoint, 2},
   };
   for (const Entry& e : kTable) Function_Add(e.name, e.fn, e.argc, 1);
+  Function_RequireInstance({"place_free", "place_empty", "place_meeting", "instance_place",
+                            "instance_place_list", "distance_to_object", "distance_to_point"});
 }

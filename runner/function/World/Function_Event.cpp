@@ -36,4 +36,5 @@ void Function_Event_Init() {
   Function_Add("event_user", F_EventUser, 1, 1);
   Function_Add("event_perform_object", F_EventPerformObject, 3, 1);
   Function_Add("event_inherited", F_EventInherited, 0, 1);
+  Function_RequireInstance({"event_perform", "event_user", "event_perform_object", "event_inherited"});
 }

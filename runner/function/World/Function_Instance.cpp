@@ -184,8 +184,8 @@ bool Instance_Exists_Direct(CInstance* self, CInstance* other, int32_t target) {
 }
 
 int32_t Instance_Number_Direct(CInstance* self, CInstance* other, int32_t target) {
-  if (target == kSelf) return Live(self) ? 1 : 0;
-  if (target == kOther) return Live(other) ? 1 : 0;
+  if (target == kSelf) return Live(Instance_Only(self)) ? 1 : 0;
+  if (target == kOther) return Live(Instance_Only(other)) ? 1 : 0;
   return Command_InstanceCount(target);
 }
 
@@ -309,4 +309,5 @@ void Function_Instance_Init() {
   Function_Add("instance_id_get", F_InstanceIdGet, 1, 1);
   Function_Add("position_destroy", F_PositionDestroy, 2, 1);
   Function_Add("position_change", F_PositionChange, 4, 1);
+  Function_RequireInstance({"instance_copy", "instance_change", "instance_sprite"});
 }

@@ -289,4 +289,8 @@ void Function_Motion_Init() {
       {"path_end", F_PathEnd, 0},
   };
   for (const Entry& e : kTable) Function_Add(e.name, e.fn, e.argc, 1);
+  Function_RequireInstance({"move_random", "move_snap", "place_snapped", "move_towards_point",
+                            "move_contact", "move_contact_solid", "move_contact_all", "move_outside_solid",
+                            "move_outside_all", "move_bounce", "move_bounce_solid", "move_bounce_all",
+                            "move_wrap", "motion_set", "motion_add", "path_start", "path_end"});
 }

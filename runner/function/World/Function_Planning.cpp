@@ -213,4 +213,7 @@ void Function_Planning_Init() {
   Function_Add("mp_linear_path_object", F_LinearPath<true>, 5, 1);
   Function_Add("mp_potential_path", F_PotentialPath<false>, 6, 1);
   Function_Add("mp_potential_path_object", F_PotentialPath<true>, 6, 1);
+  Function_RequireInstance({"mp_linear_step", "mp_linear_step_object", "mp_potential_step",
+                            "mp_potential_step_object", "mp_linear_path", "mp_linear_path_object",
+                            "mp_potential_path", "mp_potential_path_object"});
 }

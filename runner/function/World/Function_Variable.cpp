@@ -37,6 +37,14 @@ RValue* ExistingCell(QbObjectBase* o, int32_t slot) {
 
 bool IsGlobalBuiltin(int32_t index) { return index >= Variable_BuiltIn_GlobalStart(); }
 
+// The global object's slot of a name, the cell that global.name of the game's code names: a global
+// variable of the code first; else (script model) a property by name, added when asked. -1: none.
+int32_t GlobalSlot(const char* name, bool add) {
+  int32_t slot = Variable_FindGlobal(name);
+  if (slot >= 0 || !g_GlobalObject) return slot;
+  return add ? Variable_FindOrAddSlot(g_GlobalObject, name) : Variable_FindSlot(g_GlobalObject, name);
+}
+
 // Reads a built-in on an instance (null: the global object); unset when it cannot be read.
 RValue ReadBuiltin(CInstance* inst, int32_t index) {
   RValue v = RValue_Unset();
@@ -62,7 +70,7 @@ void F_GlobalExists(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) 
   const char* name = Arg_GetString(a, argc, 0);
   RValue v = RValue_Unset();
   int32_t builtin = Variable_BuiltIn_Find(name);
-  int32_t slot = builtin >= 0 ? -1 : Variable_FindSlot(g_GlobalObject, name);
+  int32_t slot = builtin >= 0 ? -1 : GlobalSlot(name, false);
   if (builtin >= 0) v = ReadBuiltin(nullptr, builtin);
   else if (slot >= 0 && ExistingCell(g_GlobalObject, slot)) Variable_GetGlobal(slot + VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &v);
   bool exists = !IsUnset(v);
@@ -77,7 +85,7 @@ void F_GlobalGet(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   if (builtin >= 0) {
     if (IsGlobalBuiltin(builtin)) v = ReadBuiltin(nullptr, builtin);
   } else {
-    int32_t slot = Variable_FindSlot(g_GlobalObject, name);
+    int32_t slot = GlobalSlot(name, false);
     if (slot >= 0) Variable_GetGlobal(slot + VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &v);
   }
   Store(r, v);
@@ -93,7 +101,7 @@ void F_GlobalSet(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
     return;
   }
   if (!g_GlobalObject) return;
-  int32_t slot = Variable_FindOrAddSlot(g_GlobalObject, name);
+  int32_t slot = GlobalSlot(name, true);
   Variable_SetGlobal(slot + VARIABLE_SLOT_BASE, ARRAY_INDEX_WHOLE, &a[1]);
 }
 
@@ -271,4 +279,5 @@ void Function_Variable_Init() {
   Function_Add("variable_instance_get_names", F_InstanceGetNames, 1, 1);
   Function_Add("game_set_speed", F_GameSetSpeed, 2, 1);
   Function_Add("game_get_speed", F_GameGetSpeed, 2, 1);
+  Function_RequireInstance({"alarm_set", "alarm_get"});
 }

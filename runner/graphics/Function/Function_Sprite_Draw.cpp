@@ -35,7 +35,7 @@ float RoomH() {
 // The sub-image (negative: the instance's image_index rounded down), then the sprite; null when missing.
 CSprite* SpriteAndFrame(CInstance* self, RValue* args, int32_t argc, int32_t* frame) {
     *frame = I(args, argc, 1);
-    if (*frame < 0) *frame = self ? Real_ToInt32Clamped(std::floor(self->imageIndex)) : 0;
+    if (*frame < 0) *frame = Instance_Is(self) ? Real_ToInt32Clamped(std::floor(self->imageIndex)) : 0;
     CSprite* s = Sprite_Data(I(args, argc, 0));
     if (!s) NoSprite();
     return s;
@@ -305,13 +305,13 @@ GR_BUILTIN(F_DrawShapeString) {
 } // namespace
 
 void F_DrawSprite(CInstance* self, int32_t sprite, int32_t subimg, float x, float y) {
-    if (subimg < 0) subimg = self ? Real_ToInt32Clamped(self->imageIndex) : 0;
+    if (subimg < 0) subimg = Instance_Is(self) ? Real_ToInt32Clamped(self->imageIndex) : 0;
     if (CSprite* s = Sprite_Data(sprite)) Sprite_DrawSimple(s, subimg, x, y);
 }
 
 void F_DrawSpriteExt(CInstance* self, int32_t sprite, int32_t subimg, float x, float y, float xs, float ys, float rot,
                      int32_t colour, float alpha) {
-    if (subimg < 0) subimg = self ? Real_ToInt32Clamped(self->imageIndex) : 0;
+    if (subimg < 0) subimg = Instance_Is(self) ? Real_ToInt32Clamped(self->imageIndex) : 0;
     if (CSprite* s = Sprite_Data(sprite)) Sprite_Draw(s, subimg, x, y, xs, ys, rot, colour, alpha);
 }
 
@@ -339,4 +339,5 @@ void Function_Sprite_Draw_Init() {
     Function_Add("collision_shape", F_CollisionShape, 9, 1);
     Function_Add("draw_shape", F_DrawShape, 11, 1);
     Function_Add("draw_shape_string", F_DrawShapeString, 10, 1);
+    Function_RequireInstance({"draw_self"});
 }

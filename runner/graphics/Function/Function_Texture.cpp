@@ -31,7 +31,7 @@ bool FontTexture(int32_t font, intptr_t* handle) {
 CSprite* TextureSprite(CInstance* self, RValue* args, int32_t argc, int32_t* frame) {
     int32_t index = I(args, argc, 0);
     *frame = I(args, argc, 1);
-    if (*frame < 0) *frame = self ? Real_ToInt32Clamped(std::floor(self->imageIndex)) : 0;
+    if (*frame < 0) *frame = Instance_Is(self) ? Real_ToInt32Clamped(std::floor(self->imageIndex)) : 0;
     if (!Sprite_Exists(index)) {
         GR_ReportError("Trying to get texture from non-existing sprite.");
         return nullptr;

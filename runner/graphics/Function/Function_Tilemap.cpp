@@ -24,7 +24,7 @@ void ConsoleText(const char* text) {
 // The 2D depth the calling instance's depth gives (the current depth rules of the transforms).
 float InstanceZ(const CInstance* self) {
     float saved = g_Transform.depth;
-    F_D3DSetDepth(self ? self->depth : 0.0f);
+    F_D3DSetDepth(Instance_Is(self) ? self->depth : 0.0f);
     float z = g_Transform.depth;
     g_Transform.depth = saved;
     return z;

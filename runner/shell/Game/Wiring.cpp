@@ -684,7 +684,7 @@ void WireRooms() {
   r.collectGarbage = [] { GC_Collect(nullptr); };
   // With the script object model a room's creation code runs on the global object.
   r.gcEnabled = [] { return g_ScriptModelMode; };
-  r.globalObject = [] { return reinterpret_cast<CInstance*>(g_GlobalObject); };
+  r.globalObject = [] { return Instance_ObjectAsSelf(g_GlobalObject); };
   r.stopAllSounds = GameAudio_StopAll;
 #ifdef ZB_SHELL_HAS_FUNCTION
   // Keys the game pressed itself are let go when its room ends.

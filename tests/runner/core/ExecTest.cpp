@@ -153,6 +153,28 @@ TEST_F(Exec, PendingInstancesBelongByAncestryForReadsAndExactlyForSlotReads) {
   delete changed;
 }
 
+// Game code reads another target's own variables by slot: a changed instance belongs to its object only,
+// and the instance-not-found flag of the bytecode machine is left as it was.
+TEST_F(Exec, GameCodeReadsAnotherTargetsVariablesBySlot) {
+  CObject* parent = AddObject(1, "obj_enemy");
+  AddObject(2, "obj_goomba", parent);
+  CInstance* changed = new CInstance(0, 0, 100900, 2, false);  // on no object list yet
+  SetSlot(changed, 0, 9);
+  g_ObjectChangeList.Add(changed);
+  RValue out = RValue_Real(77);
+  g_InstanceNotFound = true;
+  EXPECT_TRUE(Target_Get(2, ID_HP, &out));
+  EXPECT_EQ(out.real, 9);
+  EXPECT_TRUE(g_InstanceNotFound);
+  g_InstanceNotFound = false;
+  out = RValue_Real(77);
+  EXPECT_FALSE(Target_Get(1, ID_HP, &out));
+  EXPECT_EQ(out.real, 77);
+  EXPECT_FALSE(g_InstanceNotFound);
+  g_ObjectChangeList.Clear();
+  delete changed;
+}
+
 TEST_F(Exec, WritesToAllTargetsAndTheMissingInstanceMessages) {
   AddObject(1, "obj_coin");
   AddObject(2, "obj_empty");

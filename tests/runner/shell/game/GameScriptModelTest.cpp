@@ -3,6 +3,7 @@
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
 
 #include <algorithm>
+#include <map>
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Variable.h"
@@ -488,6 +489,327 @@ TEST_F(GameScriptModelNamesTest, AnUnsetLocalOfAScriptIsNamedThroughItsScript) {
     ASSERT_EQ(Errors().size(), 1u) << ::testing::PrintToString(Errors());
     EXPECT_EQ(Errors()[0].rfind(c.error, 0), 0u) << Errors()[0];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Create: global.kept = 0, then an object {k: 5, dispose: scr_keep} dropped at once.
+const char* kDropSelfKeeper = R"(
+  push.d 0
+  conv.d.v
+  pop.v.v global.kept
+  push.d 5
+  conv.d.v
+  push.s "k"
+  conv.s.v
+  push.i 100000
+  conv.i.v
+  call.i @@script_ref@@ 1
+  push.s "dispose"
+  conv.s.v
+  call.i @@NewObject@@ 4
+  popz.v
+)";
+// scr_keep, the dispose: stores its object in global.kept.
+const char* kKeepThis = R"(
+  call.i @@This@@ 0
+  pop.v.v global.kept
+  push.s "disposed"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
+// Step: once global.kept is no longer a number, shows its typeof and its field k.
+const char* kShowKept = R"(
+  push.v global.kept
+  call.i is_real 1
+  conv.v.b
+  bt skip
+  push.s "kept "
+  conv.s.v
+  push.v global.kept
+  call.i @@typeof@@ 1
+  add.v.v
+  push.s " "
+  conv.s.v
+  add.v.v
+  push.v global.kept
+  push.v -9.k
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+skip:
+)";
+
+class GameCollectorTest : public GameScriptModelErrorsTest {};
+
+TEST_F(GameCollectorTest, AnObjectItsDisposeKeepsStaysWholeThroughManyCollections) {
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t keep = zbb::AssembleCode(game, "scr_keep", kKeepThis, err);
+  ASSERT_GE(keep, 0) << err;
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kDropSelfKeeper, err);
+  ASSERT_GE(create, 0) << err;
+  int32_t step = zbb::AssembleCode(game, "obj_model_Step_0", kShowKept, err);
+  ASSERT_GE(step, 0) << err;
+  game.scripts.push_back({"scr_keep", keep});
+  AddCreateRoom(game, "obj_model", create);
+  game.objects.back().events.push_back({3, 0, step});
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+  ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
+  std::string log = (dir / "output.txt").string();
+  ASSERT_EQ(Run({"-testframes", "12", "-output", log}), 0);
+  std::ifstream file(log);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<std::string> lines = Lines(text.str());
+  // One collection per step: the first calls dispose, every later one finds the object reachable.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "disposed"), 1) << ::testing::PrintToString(lines);
+  EXPECT_GE(std::count(lines.begin(), lines.end(), "kept object 5"), 10) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a game for `frames` frames and gives its output lines.
+std::vector<std::string> RunFrames(const zbb::Game& game, int frames, const std::string& dir);
+
+// The room's creation code runs on the global object: instance-only built-ins and an instance's built-in
+// variables are refused there, instance_destroy() finds no instance to destroy.
+const char* kRoomCodeOnGlobal = R"(
+  push.d 2
+  conv.d.v
+  push.d 90
+  conv.d.v
+  call.i motion_set 2
+  popz.v
+  call.i instance_destroy 0
+  popz.v
+  push.d 5
+  conv.d.v
+  pop.v.v self.@x
+  push.s "after room code"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
+// Create: a layer at depth 0 whose begin script is scr_layer (script 0).
+const char* kMakeScriptedLayer = R"(
+  push.i 0
+  conv.i.v
+  push.d 0
+  conv.d.v
+  call.i layer_create 1
+  call.i layer_script_begin 2
+  popz.v
+)";
+// scr_layer: instance-only built-ins, then a mark that it ran on.
+const char* kLayerScript = R"(
+  push.d 0
+  conv.d.v
+  push.d 1
+  conv.d.v
+  push.d 1
+  conv.d.v
+  call.i move_wrap 3
+  popz.v
+  push.d 0
+  conv.d.v
+  push.d 4
+  conv.d.v
+  call.i alarm_set 2
+  popz.v
+  push.s "layer ran"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
+const char* kStepMark = "push.s \"step\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
+
+class GameGlobalSelfTest : public GameScriptModelErrorsTest {};
+
+TEST_F(GameGlobalSelfTest, InstanceOnlyBuiltinsOnTheGlobalObjectAreRefusedAndTheGameRunsOn) {
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t layer = zbb::AssembleCode(game, "scr_layer", kLayerScript, err);
+  ASSERT_GE(layer, 0) << err;
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kMakeScriptedLayer, err);
+  ASSERT_GE(create, 0) << err;
+  int32_t step = zbb::AssembleCode(game, "obj_model_Step_0", kStepMark, err);
+  ASSERT_GE(step, 0) << err;
+  int32_t roomCode = zbb::AssembleCode(game, "rm_a_Create", kRoomCodeOnGlobal, err);
+  ASSERT_GE(roomCode, 0) << err;
+  game.scripts.push_back({"scr_layer", layer});
+  AddCreateRoom(game, "obj_model", create);
+  game.objects.back().events.push_back({3, 0, step});
+  game.rooms.back().code = roomCode;
+  std::vector<std::string> lines = RunFrames(game, 4, dir.string());
+  EXPECT_TRUE(Has(lines, "after room code")) << ::testing::PrintToString(lines);
+  // instance_destroy() named nothing: the room's instance steps on.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "step"), 4) << ::testing::PrintToString(lines);
+  EXPECT_GE(std::count(lines.begin(), lines.end(), "layer ran"), 1) << ::testing::PrintToString(lines);
+  auto count = [&](const std::string& e) { return std::count(Errors().begin(), Errors().end(), e); };
+  EXPECT_EQ(count("motion_set : self is not an instance"), 1) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(count("x : self is not an instance"), 1) << ::testing::PrintToString(Errors());
+  EXPECT_GE(count("move_wrap : self is not an instance"), 1) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(count("move_wrap : self is not an instance"), count("alarm_set : self is not an instance"))
+      << ::testing::PrintToString(Errors());
+}
+
+// global.gslot = 4, read by name; a global set by name, read as global.gset.
+const char* kGlobalCells = R"(
+  push.d 4
+  conv.d.v
+  pop.v.v global.gslot
+  push.s "get "
+  conv.s.v
+  push.s "gslot"
+  conv.s.v
+  call.i variable_global_get 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.d 6
+  conv.d.v
+  push.s "gset"
+  conv.s.v
+  call.i variable_global_set 2
+  popz.v
+  push.s "set "
+  conv.s.v
+  push.v global.gset
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+TEST_F(GameGlobalSelfTest, AGlobalByNameAndGlobalDotNameAreOneCellInBothModes) {
+  for (bool model : {true, false}) {
+    SCOPED_TRACE(model ? "script model" : "no script model");
+    zbb::Game game;
+    if (model) game.header.infoFlags |= 0x8000;
+    std::string err;
+    int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kGlobalCells, err);
+    ASSERT_GE(create, 0) << err;
+    AddCreateRoom(game, "obj_model", create);
+    Errors().clear();
+    std::vector<std::string> lines = RunFrames(game, 2, dir.string());
+    EXPECT_TRUE(Has(lines, "get 4")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "set 6")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  }
+}
+
+// Camera scripts: each logs its kind and writes self.onglobal; the Step shows onglobal read by name.
+const char* CameraScriptCode(const char* kind) {
+  static std::string codes[3];
+  static const char* kinds[3] = {"begin", "end", "update"};
+  for (int i = 0; i < 3; ++i)
+    if (std::string(kind) == kinds[i]) {
+      codes[i] = std::string("push.s \"cam ") + kind +
+                 "\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\npush.d 1\nconv.d.v\npop.v.v self.onglobal\n";
+      return codes[i].c_str();
+    }
+  return "";
+}
+// Create: view 0's camera gets scripts 0, 1 and 2 as its begin, end and update scripts.
+const char* kSetCameraScripts = R"(
+  push.i 0
+  conv.i.v
+  push.i 0
+  conv.i.v
+  call.i view_get_camera 1
+  call.i camera_set_begin_script 2
+  popz.v
+  push.i 1
+  conv.i.v
+  push.i 0
+  conv.i.v
+  call.i view_get_camera 1
+  call.i camera_set_end_script 2
+  popz.v
+  push.i 2
+  conv.i.v
+  push.i 0
+  conv.i.v
+  call.i view_get_camera 1
+  call.i camera_set_update_script 2
+  popz.v
+)";
+const char* kShowOnGlobal = R"(
+  push.s "onglobal "
+  conv.s.v
+  push.s "onglobal"
+  conv.s.v
+  call.i variable_global_get 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+TEST_F(GameGlobalSelfTest, CameraScriptsRunOnTheGlobalObjectOncePerViewPerFrame) {
+  const int kFrames = 3;
+  std::map<bool, std::vector<long>> counts;
+  for (bool model : {false, true}) {
+    SCOPED_TRACE(model ? "script model" : "no script model");
+    zbb::Game game;
+    game.header.major = 2;
+    if (model) game.header.infoFlags |= 0x8000;
+    std::string err;
+    for (const char* kind : {"begin", "end", "update"}) {
+      std::string name = std::string("scr_cam_") + kind;
+      int32_t s = zbb::AssembleCode(game, name.c_str(), CameraScriptCode(kind), err);
+      ASSERT_GE(s, 0) << err;
+      game.scripts.push_back({name, s});
+    }
+    int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", kSetCameraScripts, err);
+    ASSERT_GE(create, 0) << err;
+    int32_t step = zbb::AssembleCode(game, "obj_model_Step_0", kShowOnGlobal, err);
+    ASSERT_GE(step, 0) << err;
+    AddCreateRoom(game, "obj_model", create);
+    game.objects.back().events.push_back({3, 0, step});
+    zbb::Room& room = game.rooms.back();
+    room.flags |= 1;
+    room.views[0].visible = true;
+    room.views[0].w = room.views[0].pw = 320;
+    room.views[0].h = room.views[0].ph = 240;
+    Errors().clear();
+    std::vector<std::string> lines = RunFrames(game, kFrames, dir.string());
+    for (const char* kind : {"cam begin", "cam end", "cam update"})
+      counts[model].push_back(long(std::count(lines.begin(), lines.end(), kind)));
+    EXPECT_EQ(counts[model], (std::vector<long>{kFrames, kFrames, kFrames})) << ::testing::PrintToString(lines);
+    if (model) {
+      EXPECT_TRUE(Has(lines, "onglobal 1")) << ::testing::PrintToString(lines);
+    }
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  }
+}
+
+std::vector<std::string> RunFrames(const zbb::Game& game, int frames, const std::string& dir) {
+  std::vector<uint8_t> bytes;
+  std::string err;
+  EXPECT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+  EXPECT_TRUE(zbb::WriteFileBytes(dir + "/game.win", bytes, err)) << err;
+  std::string log = dir + "/output.txt";
+  std::filesystem::remove(log);
+  std::vector<std::string> args = {"MorvelEditor", "-headless",  "-testnowait", "-game", dir + "/game.win",
+                                   "-testframes",  std::to_string(frames), "-output", log};
+  EXPECT_EQ(RunWholeProgram(std::move(args)), 0);
+  std::ifstream file(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace
