@@ -912,6 +912,7 @@ void WireGraphics() {
     y = nx * m[1] + ny * m[5] + m[13];
     return true;
   };
+  g_WindowEnv.device = [] { return static_cast<void*>(g_GfxDevice); };
   g_GRServices.frame.clearViewPort = ViewSlot_Clear;
   g_GRServices.frame.cursorSprite = [] { return g_RunnerState.cursorSprite; };
   g_GRServices.frame.mousePosition = [](int* x, int* y) {
