@@ -234,7 +234,11 @@ void WireCore() {
   g_CoreServices.captureNativeTrace = CaptureNativeTrace;
   g_CoreServices.showError = ShowError;
   g_CoreServices.showMessageBox = ShowMessageBox;
+#ifdef ZB_SHELL_HAS_FUNCTION
+  g_CoreServices.gameEnd = Game_End_Direct;
+#else
   g_CoreServices.gameEnd = [] { g_NewRoom = kRoomChangeEndGame; };
+#endif
   g_CoreServices.outOfMemoryBox = OutOfMemoryBox;
   g_CoreServices.runEnd.profilerWriteReport = Profiler::FinalDump;
   g_CoreServices.profiler.push = Profiler::Push;
