@@ -263,6 +263,8 @@ void DestroyMainWindow() {
 
 bool HasWindow() { return g.window != nullptr; }
 
+void* NativeHandle() { return g.window; }
+
 void ShowWindow() {
   if (g.window) SDL_ShowWindow(g.window);
 }

@@ -51,6 +51,8 @@ bool IsVideoUp();
 bool CreateMainWindow(int width, int height, const std::string& caption, const WindowOptions& opts);
 void DestroyMainWindow();
 bool HasWindow();
+// The main window as an opaque handle; null when there is none (headless, or not created yet).
+void* NativeHandle();
 void ShowWindow();
 void BringToFront();
 

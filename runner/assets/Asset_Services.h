@@ -139,10 +139,12 @@ struct AssetServices {
   void* (*skeletonFromData)(const uint8_t* block, const int32_t words[5]) = nullptr;
   void (*skeletonFree)(void* skeleton) = nullptr;
   // Vector sprites of the drawing layer: reading vector data into a sprite (false when it is bad), reading a
-  // ".qbs" file, freeing the data.
+  // ".qbs" file, freeing the data, a frame's bounds.
   bool (*vectorLoad)(CSprite* sprite, const uint8_t* data, size_t size, int32_t xo, int32_t yo, bool fromFile) = nullptr;
   bool (*vectorLoadFile)(CSprite* sprite, const char* path, int32_t xo, int32_t yo) = nullptr;
   void (*vectorFree)(void* data) = nullptr;
+  // One frame's bounds (left, right, top, bottom in pixels) from the vector frame table; false past its end.
+  bool (*vectorFrameBounds)(const void* data, int32_t frame, float bounds[4]) = nullptr;
 };
 extern AssetServices g_AssetServices;
 

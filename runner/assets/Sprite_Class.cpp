@@ -329,6 +329,11 @@ TPageEntry* CSprite::GetTexture(int32_t frame) const {
 SpriteBox CSprite::GetFrameBBox(int32_t frame) const {
   SpriteBox b{0, 0, 0, 0};
   if (frame < 0 || frame >= frameCount) return b;
+  if (kind == 1) {
+    float f[4];
+    if (!vector || !g_AssetServices.vectorFrameBounds || !g_AssetServices.vectorFrameBounds(vector, frame, f)) return b;
+    return {int32_t(f[0]), int32_t(f[2]), int32_t(f[1]), int32_t(f[3])};
+  }
   if (entries.empty() && size_t(frame) < frames.size() && frames[size_t(frame)]) {
     std::unique_ptr<BitmapBBox> fb(frames[size_t(frame)]->GetBBox());
     return {fb->left, fb->top, fb->right, fb->bottom};

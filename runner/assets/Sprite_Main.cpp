@@ -230,6 +230,27 @@ bool Sprite_Replace(int32_t i, const char* file, int32_t imageCount, bool precis
   return ok;
 }
 
+int32_t Sprite_AddAlpha(const char* file, int32_t imageCount, bool precise, bool preload, int32_t xo, int32_t yo) {
+  if (!file || !Asset_FileExists(file)) return -1;
+  int32_t i = AppendSlot();
+  if (!s_Sprites[size_t(i)]->LoadFromFile(file, imageCount, precise, true, false, preload, xo, yo, true)) {
+    DropLastSlot();
+    return -1;
+  }
+  NameIt(i);
+  return i;
+}
+
+bool Sprite_ReplaceAlpha(int32_t i, const char* file, int32_t imageCount, bool precise, bool preload, int32_t xo,
+                         int32_t yo) {
+  if (i < 0 || i >= Sprite_Number() || !file || !Asset_FileExists(file)) return false;
+  if (!s_Sprites[size_t(i)]) s_Sprites[size_t(i)] = std::make_unique<CSprite>();
+  bool ok = s_Sprites[size_t(i)]->LoadFromFile(file, imageCount, precise, true, false, preload, xo, yo, true);
+  NameIt(i);
+  Refresh(i);
+  return ok;
+}
+
 int32_t Sprite_Duplicate(int32_t src) {
   if (!Sprite_Exists(src)) return -1;
   int32_t i = AppendSlot();

@@ -32,6 +32,10 @@ int32_t Sprite_Add(const char* file, int32_t imageCount, bool precise, bool remo
                    int32_t xo, int32_t yo);
 bool Sprite_Replace(int32_t index, const char* file, int32_t imageCount, bool precise, bool removeBack, bool smooth,
                     bool preload, int32_t xo, int32_t yo);
+// The file's own alpha is kept (no background colour is removed).
+int32_t Sprite_AddAlpha(const char* file, int32_t imageCount, bool precise, bool preload, int32_t xo, int32_t yo);
+bool Sprite_ReplaceAlpha(int32_t index, const char* file, int32_t imageCount, bool precise, bool preload, int32_t xo,
+                         int32_t yo);
 int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);
 bool Sprite_Delete(int32_t index);

@@ -18,7 +18,7 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 
 // Horizontal extent [left, right) of a frame: the trimmed image of a page item, else the frame's own
-// bounding box (a vector sprite's frames have none here: the sprite's box stands in).
+// bounding box (a frame image's, or a vector frame's bounds); else the sprite's box stands in.
 void FrameExtent(const CSprite* s, int32_t frame, int32_t& left, int32_t& right) {
   if (s->kind != 1 && frame < int32_t(s->entries.size()) && s->entries[size_t(frame)]) {
     const TPageEntry* e = s->entries[size_t(frame)];
@@ -26,7 +26,8 @@ void FrameExtent(const CSprite* s, int32_t frame, int32_t& left, int32_t& right)
     right = e->xOffset + e->cropWidth;
     return;
   }
-  if (s->kind == 0 && s->entries.empty() && size_t(frame) < s->frames.size() && s->frames[size_t(frame)]) {
+  if ((s->kind == 0 && s->entries.empty() && size_t(frame) < s->frames.size() && s->frames[size_t(frame)]) ||
+      (s->kind == 1 && s->vector)) {
     SpriteBox box = s->GetFrameBBox(frame);
     left = box.left;
     right = box.right + 1;

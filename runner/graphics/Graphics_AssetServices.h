@@ -61,6 +61,7 @@ inline void Asset_UseGraphicsServices() {
     return Vector_LoadFromFile(sprite, path ? path : "", xo, yo);
   };
   s.vectorFree = Vector_Free;
+  s.vectorFrameBounds = Vector_FrameBounds;
   g_AssetServices.prepare.backgroundTextures = Background_InitTextures;
   g_AssetServices.prepare.spriteTextures = Sprite_InitTextures;
   g_AssetServices.prepare.fontTextures = Font_InitTextures;

@@ -22,6 +22,8 @@ using namespace physics;
 namespace {
 
 constexpr const char* kNoRoom = "No room is available to create a physics world for";
+constexpr const char* kBadScale =
+    "physics_world_create() The pixels-to-metres scale must be a number other than 0; the world is left as it was";
 constexpr const char* kNoFixture = "The physics fixture does not exist";
 constexpr const char* kBadPoint =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";
@@ -43,6 +45,10 @@ void F_WorldCreate(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) 
   float scale = Arg_GetFloat(args, argc, 0);
   if (!g_CurrentRoom) {
     Report(kNoRoom);
+    return;
+  }
+  if (!ScaleUsable(scale)) {
+    Report(kBadScale);
     return;
   }
   int32_t speed = Physics_RoomSpeed(g_CurrentRoom);
@@ -305,7 +311,7 @@ void F_TestOverlap(RValue& result, CInstance* self, CInstance* other, int32_t ar
   float s = 1;
   if (!CheckedObject(self)) return;
   if (!g_CurrentRoom) {
-    Report(kNoRoom);
+    Report(kNoWorld);
     return;
   }
   if (!ObjectAndWorld(self, &s)) return;

@@ -1,6 +1,7 @@
 // Reports shared by the physics files: non-fatal and stopping errors with the script's context, fatal runtime errors.
 #pragma once
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -22,5 +23,8 @@ inline void ReportFatal(const char* text) { ShowRuntimeError("%s", text); }
 inline const char* kNoWorld = "The current room does not have a physics world representation";
 inline const char* kNoObject = "The instance does not have an associated physics representation";
 inline const char* kNoWorldToBind = "Cannot bind a fixture if no physics world exists for the current room";
+
+// Pixels are metres divided by the scale: 0 (or no number) would send every position to infinity.
+inline bool ScaleUsable(float scale) { return std::isfinite(scale) && scale != 0; }
 
 }  // namespace physics

@@ -16,6 +16,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Mark.h"
 #include "runner/core/Code/Random.h"
+#include "runner/graphics_api/ColourConvert.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Variable_BuiltIn.h"
 
@@ -30,8 +31,6 @@ void DeletePhysicsWorld(CRoom* room) {
   if (room->physicsWorld && g_CoreServices.physics.deleteWorld) g_CoreServices.physics.deleteWorld(room->physicsWorld);
   room->physicsWorld = nullptr;
 }
-
-uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 uint32_t RecordWord(const CRoom* room, int32_t word) {
   uint32_t v = 0;
@@ -115,7 +114,7 @@ CInstance* InstanceFromRecord(CRoom* room, const RoomInstanceRecord& rec) {
   inst->SetImageXScale(rec.xscale);
   inst->SetImageYScale(rec.yscale);
   inst->SetImageAngle(rec.rotation);
-  inst->imageBlend = SwapRedBlue(rec.colour & 0xFFFFFF);
+  inst->imageBlend = Colour_SwapRedBlue(rec.colour & 0xFFFFFF);
   inst->imageAlpha = float(rec.colour >> 24) / 255.0f;
   g_CurrentEvent.object = inst->objectIndex;
   inst->CreatePhysicsBody();

@@ -13,6 +13,7 @@
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Room_Data.h"
+#include "runner/graphics_api/ColourConvert.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
 
@@ -25,7 +26,6 @@ bool Num(RValue* out, double d) {
   return true;
 }
 
-uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 bool FlagOf(double d) { return BuiltinValue_Round(d) > 0.5; }
 int32_t RoundFloat(double d) { return BuiltinValue_Round(double(float(d))); }
 int32_t Slot(int32_t index, int32_t count) { return index >= 0 && index < count ? index : 0; }
@@ -191,7 +191,7 @@ bool ImageSingleSet(CInstance* s, int32_t, RValue* v) {
 bool ImageBlendSet(CInstance* s, int32_t, RValue* v) {
   if (!s) return false;
   uint32_t c = uint32_t(uint64_t(Real_TruncateToInt64(BuiltinValue_Real(v))));
-  s->imageBlend = SwapRedBlue(c);
+  s->imageBlend = Colour_SwapRedBlue(c);
   return true;
 }
 
@@ -241,7 +241,7 @@ void Variable_BuiltIn_RegisterInstance() {
   add("image_yscale", IGET(s->imageYScale), ISET(s->SetImageYScale(float(d))));
   add("image_angle", IGET(s->imageAngle), ISET(s->SetImageAngle(float(d))));
   add("image_alpha", IGET(s->imageAlpha), ISET(s->imageAlpha = float(d)));
-  add("image_blend", IGET(SwapRedBlue(s->imageBlend)), ImageBlendSet);
+  add("image_blend", IGET(Colour_SwapRedBlue(s->imageBlend)), ImageBlendSet);
   add("image_speed", IGET(s->imageSpeed), ISET(s->imageSpeed = float(d)));
   add("mask_index", IGET(s->maskIndex), ISET(s->SetMaskIndex(RoundFloat(d))));
   add("path_index", IGET(s->pathIndex), nullptr);

@@ -370,7 +370,27 @@ void Program_SetPriority(int priority) {
   zb::sys::SetProcessNice(Program_PriorityNice(priority));
 }
 
+void* Window_Handle() { return zb::window::NativeHandle(); }
+void* Window_Device() { return g_WindowEnv.device ? g_WindowEnv.device() : nullptr; }
+
+void Window_SetApplicationTitle(const char* bytes) { zb::window::SetCaption(bytes ? bytes : ""); }
+
 namespace {
+void SetPointer(RValue& r, void* p) {
+  RValue_Clear(&r);
+  r = RValue_Undefined();
+  r.ptr = p;
+  r.kind = VALUE_PTR;
+}
+
+void F_WindowHandle(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { SetPointer(r, Window_Handle()); }
+void F_WindowDevice(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { SetPointer(r, Window_Device()); }
+
+// The string's bytes go to the window as they are; the caption that window_get_caption reads is not changed.
+void F_SetApplicationTitle(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  Window_SetApplicationTitle(Arg_GetText(args, argc, 0));
+}
+
 void F_SetProgramPriority(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
   Program_SetPriority(Arg_GetInt32(args, argc, 0));
 }
@@ -394,7 +414,10 @@ void F_ClipboardSetText(RValue& r, CInstance*, CInstance*, int32_t argc, RValue*
 }  // namespace
 
 void Window_RegisterBuiltins() {
+  Function_Add("window_handle", F_WindowHandle, 0, 1);
+  Function_Add("window_device", F_WindowDevice, 0, 1);
   Function_Add("set_program_priority", F_SetProgramPriority, 1, 1);
+  Function_Add("set_application_title", F_SetApplicationTitle, 1, 1);
   Function_Add("clipboard_has_text", F_ClipboardHasText, 0, 1);
   Function_Add("clipboard_set_text", F_ClipboardSetText, 1, 1);
   Function_Add("clipboard_get_text", F_ClipboardGetText, 0, 1);

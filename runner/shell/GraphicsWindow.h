@@ -30,6 +30,7 @@ struct WindowMappingEnv {
   bool keepAspect = false;
   int clientW = 640, clientH = 480;  // used when there is no window (headless)
   int displayState = 2;               // the caption is applied in states 2 and 3
+  void* (*device)() = nullptr;        // the drawing device for window_device; null when there is none
 };
 extern WindowMappingEnv g_WindowEnv;
 
@@ -93,5 +94,10 @@ bool Clipboard_SetText(const char* text);
 // set_program_priority: -3..3 to a scheduling priority (other values: normal).
 int Program_PriorityNice(int priority);
 void Program_SetPriority(int priority);
-// set_program_priority and the clipboard built-ins.
+// window_handle and window_device: the main window and the drawing device, null when there is none.
+void* Window_Handle();
+void* Window_Device();
+// set_application_title: the window text from the bytes as they are.
+void Window_SetApplicationTitle(const char* bytes);
+// window_handle, window_device, set_program_priority, set_application_title and the clipboard built-ins.
 void Window_RegisterBuiltins();

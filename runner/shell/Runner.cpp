@@ -5,6 +5,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/StackTrace.h"
 #include "platform/window/Window.h"
+#include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Console.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/GameSwitch.h"
@@ -62,6 +63,14 @@ bool ReadableFile(const std::string& path) {
   return true;
 }
 
+// A game that cannot load ends the process with code 1; in a run started by a game switch the end of the game is
+// requested as well, and the restart loop returns to the launching game. Loading stops either way.
+bool GameNotLoaded(int& code) {
+  code = 1;
+  if (g_GameSwitchFlag && g_CoreServices.gameEnd) g_CoreServices.gameEnd();
+  return false;
+}
+
 // The first half of a pass: command line, subsystem initialisers, start-up and the first room.
 // Returns false (with the exit code in `code`) when the pass ends before any frame.
 bool OpenPass(int& code) {
@@ -89,21 +98,27 @@ bool OpenPass(int& code) {
   g_QuitReceived = 0;
   ProcessMessages();
 
+  bool embedded = g_ShellServices.startUp.hasGameData && g_ShellServices.startUp.hasGameData();
+  if ((!cl.gamePathSet || cl.gamePath.empty()) && !embedded && !cl.sw.headless) {
+    std::string chosen = OS_ChooseGameFile();
+    if (!chosen.empty()) {
+      cl.gamePath = zb::sys::AbsolutePath(chosen);
+      cl.gamePathSet = true;
+    }
+  }
   if (!cl.gamePathSet || cl.gamePath.empty()) {
-    if (!g_ShellServices.startUp.hasGameData || !g_ShellServices.startUp.hasGameData()) {
+    if (!embedded) {
       Shell_PrintBanner();
       ErrorConsole("No game data: there is no data.win beside the program, no -game file was given, "
                    "and this program carries no game data of its own.\n");
-      code = 1;
-      return false;
+      return GameNotLoaded(code);
     }
   } else {
     if (!ReadableFile(cl.gamePath)) {
       Shell_PrintBanner();
       ErrorConsole("No game data: cannot open the game file '%s' (it must be a readable regular file).\n",
                    cl.gamePath.c_str());
-      code = 1;
-      return false;
+      return GameNotLoaded(code);
     }
     LoadSave_SetGamePath(cl.gamePath);
   }
@@ -181,4 +196,9 @@ int Shell_Close() {
   if (g_ShellServices.startUp.resetGlobals) g_ShellServices.startUp.resetGlobals();
   g_FirstRunFlag = 0;
   return code;
+}
+
+std::string OS_ChooseGameFile() {
+  // This platform offers no open-file dialog for the game file: the answer is that of a cancelled one.
+  return std::string();
 }

@@ -16,6 +16,8 @@ extern void (*g_ShellApplySwitches)(const CommandLine& cl);
 std::string Shell_DefaultGamePath();
 // The game's folder: beside the -game file when one is given, else beside the program.
 std::string Shell_GameFolder(const std::string& commandLineText);
+// The open-file dialog the loader offers when no game file was found: the chosen path, or empty when cancelled.
+std::string OS_ChooseGameFile();
 // Runs the process: returns the exit code.
 int Shell_Main(int argc, char** argv);
 

@@ -3,6 +3,7 @@
 
 #include "runner/shell/CommandLine.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Platform/Thread.h"
 #include "runner/shell/FrameTiming.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
@@ -83,6 +84,8 @@ bool StartUp(const CommandLine& cl) {
   if (h.createErrorForm) h.createErrorForm();
   if (h.pooledAllocation) h.pooledAllocation();
   Shell_PrintBanner();
+  // The thread slot marks the main thread (worker threads clear theirs on entry).
+  g_RunnerThreadSlot = 1;
   if (h.runnerLoadGame) h.runnerLoadGame(cl.gamePath);
   DebugConsole("Get Resolution\n");
   if (h.getHeaderInformation) h.getHeaderInformation();

@@ -105,6 +105,10 @@ int32_t Int32Of(const RValue& v, int32_t index) {
 }
 }  // namespace
 
+double Arg_GetRealOf(const RValue& value, int32_t index) {
+  return value.Kind() == VALUE_REAL ? Arg_RealToFinite(value.real) : RealOf(value, index);
+}
+
 double Arg_RealOfAnyKind(const RValue* args, int32_t argc, int32_t index) {
   return RealOf(Arg(args, argc, index), index);
 }

@@ -31,6 +31,9 @@ inline int32_t Arg_RealToInt32(double d) {
 inline const RValue* Arg_RealAt(const RValue* args, int32_t argc, int32_t index) {
   return args && index >= 0 && index < argc && args[index].Kind() == VALUE_REAL ? &args[index] : nullptr;
 }
+// One value read as argument `index` (its message names argument index + 1), for callers that hold their
+// arguments apart rather than in one array.
+double Arg_GetRealOf(const RValue& value, int32_t index);
 // The getters below for an argument of any kind, out of line.
 double Arg_RealOfAnyKind(const RValue* args, int32_t argc, int32_t index);
 float Arg_FloatOfAnyKind(const RValue* args, int32_t argc, int32_t index);

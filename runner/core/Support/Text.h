@@ -35,3 +35,5 @@ uint32_t String_CountLineBreaks(const char* text);
 char** String_SplitLines(char* text, uint32_t lineCount);
 // The value of an environment variable as a new cleared memory-manager block, or null.
 char* GetEnvironmentUTF8(const char* name);
+// Whether vertex data needs converting on this platform before a byte buffer holds it: never.
+bool Platform_NeedsConversion();

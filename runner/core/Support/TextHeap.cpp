@@ -32,3 +32,5 @@ char* GetEnvironmentUTF8(const char* name) {
   std::memcpy(copy, value, length);
   return copy;
 }
+
+bool Platform_NeedsConversion() { return false; }

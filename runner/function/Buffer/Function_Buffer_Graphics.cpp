@@ -4,6 +4,7 @@
 
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
+#include "runner/core/Support/Text.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics_api/VertexBuffer.h"
@@ -74,6 +75,11 @@ bool FindVertices(const Wording& w, int32_t index, Vertices* out) {
   int32_t total = int32_t(std::min<int64_t>(vb->vertexCount, held));
   if (total <= 0) {
     ShowRuntimeError("%s: Can't %s empty vertex buffer.", w.name, w.action);
+    return false;
+  }
+  // The bytes are copied as they are; a platform that kept vertices in another form would have to convert them.
+  if (Platform_NeedsConversion()) {
+    ShowRuntimeError("%s: vertex data of this platform cannot be copied to a buffer", w.name);
     return false;
   }
   *out = Vertices{vb->data, total, 0, total, format->stride};

@@ -209,9 +209,9 @@ void PickValue(RValue& result, int32_t count, RValue** values, bool smallest) {
     return;
   }
   int32_t best = 0;
-  double bestValue = Arg_GetReal(values[0], 1, 0);
+  double bestValue = Arg_GetRealOf(*values[0], 0);
   for (int32_t i = 1; i < count; ++i) {
-    double v = Arg_GetReal(values[i], 1, 0);
+    double v = Arg_GetRealOf(*values[i], i);
     if (smallest ? v < bestValue : v > bestValue) best = i, bestValue = v;
   }
   result.CopyFrom(*values[best]);

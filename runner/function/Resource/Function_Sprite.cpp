@@ -121,6 +121,26 @@ void F_SpriteReplace(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
   SetReal(result, Sprite_Replace(index, file, count, true, removeBack, smooth, true, xo, yo) ? 1 : 0);
 }
 
+// (file, image count, precise, preload, x origin, y origin): the file's own alpha is kept.
+void F_SpriteAddAlpha(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  SetReal(result, -1);
+  const char* file = Arg_GetString(args, argc, 0);
+  int32_t count = Arg_GetInt32(args, argc, 1);
+  bool precise = FlagPositive(args, argc, 2), preload = FlagPositive(args, argc, 3);
+  int32_t xo = Arg_GetInt32(args, argc, 4), yo = Arg_GetInt32(args, argc, 5);
+  SetReal(result, Sprite_AddAlpha(file, count, precise, preload, xo, yo));
+}
+
+// (index, file, image count, precise, preload, x origin, y origin): 1 when the file loaded, else 0.
+void F_SpriteReplaceAlpha(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  int32_t index = Arg_GetInt32(args, argc, 0);
+  const char* file = Arg_GetString(args, argc, 1);
+  int32_t count = Arg_GetInt32(args, argc, 2);
+  bool precise = FlagPositive(args, argc, 3), preload = FlagPositive(args, argc, 4);
+  int32_t xo = Arg_GetInt32(args, argc, 5), yo = Arg_GetInt32(args, argc, 6);
+  SetReal(result, Sprite_ReplaceAlpha(index, file, count, precise, preload, xo, yo) ? 1 : 0);
+}
+
 void F_Unsupported(RValue& result, CInstance*, CInstance*, int32_t, RValue*) {
   DebugLine("unsupported function");
   SetReal(result, -1);
@@ -386,6 +406,8 @@ void Function_Sprite_Register(bool version2) {
       {"sprite_add_from_surface", F_SpriteAddFromSurface, 8},
       {"sprite_add", F_SpriteAdd, 6},
       {"sprite_replace", F_SpriteReplace, 7},
+      {"sprite_add_alpha", F_SpriteAddAlpha, 6},
+      {"sprite_replace_alpha", F_SpriteReplaceAlpha, 7},
       {"sprite_add_sprite", F_Unsupported, 1},
       {"sprite_replace_sprite", F_Unsupported, 2},
       {"sprite_delete", F_SpriteDelete, 1},

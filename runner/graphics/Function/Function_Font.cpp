@@ -155,11 +155,6 @@ GR_BUILTIN(F_FontGetDynamicTextureSize) {
     SetReal(result, g_FontDynamicTextureSize);
 }
 
-GR_BUILTIN(F_FontSetCacheSize) {
-    GR_UNUSED;
-    SetReal(result, 0);
-}
-
 struct Entry {
     const char* name;
     TRoutine fn;
@@ -186,7 +181,6 @@ const Entry kTable[] = {
     {"font_add_get_enable_aa", F_FontAddGetEnableAA, 0},
     {"font_set_dynamic_texture_size", F_FontSetDynamicTextureSize, 1},
     {"font_get_dynamic_texture_size", F_FontGetDynamicTextureSize, 0},
-    {"font_set_cache_size", F_FontSetCacheSize, 2},
 };
 
 } // namespace

@@ -344,6 +344,13 @@ int32_t VectorGradient_CreateTexture(const VecGradient& g) {
 
 void Vector_Free(void* data) { delete static_cast<VectorData*>(data); }
 
+bool Vector_FrameBounds(const void* data, int32_t frame, float bounds[4]) {
+  const auto* d = static_cast<const VectorData*>(data);
+  if (!d || frame < 0 || size_t(frame) >= d->frames.size()) return false;
+  std::copy(d->frames[size_t(frame)].bounds, d->frames[size_t(frame)].bounds + 4, bounds);
+  return true;
+}
+
 bool Vector_Load(CSprite* s, const uint8_t* data, size_t size, int32_t xo, int32_t yo, bool fromFile) {
   if (!s || !data) return false;
   auto d = std::make_unique<VectorData>();

@@ -75,6 +75,8 @@ bool Vector_Load(CSprite* sprite, const uint8_t* data, size_t size, int32_t xo, 
 // The file from the save area or the bundle.
 bool Vector_LoadFromFile(CSprite* sprite, const std::string& path, int32_t xo, int32_t yo);
 void Vector_Free(void* data);
+// Frame `frame`'s bounds (left, right, top, bottom in pixels); false when the data has no such frame.
+bool Vector_FrameBounds(const void* data, int32_t frame, float bounds[4]);
 
 uint32_t VectorGradient_ColourAt(const VecGradient& g, int32_t position);
 int32_t VectorGradient_CreateTexture(const VecGradient& g);

@@ -127,7 +127,11 @@ void ReadOptionsIni() {
   WindowsIniOptions windows;
   windows.sleepMargin = Cl().sw.sleepMargin;
   windows.alternateSync = Cl().sw.manualVSync;
+  windows.noVertexBuffers = Cl().sw.noVertexBuffers;
+  windows.singleVertexBuffer = Cl().sw.vertexBufferMethod != 1;
   Options_ReadWindowsIni(s_OptionsIni.get(), Cl().sw, windows);
+  // The batcher's method, handed on by GR_D3D_Init: no vertex buffers wins over several.
+  g_GROptions.vertexBufferMethod = windows.noVertexBuffers ? 2 : windows.singleVertexBuffer ? 0 : 1;
   g_SleepMargin = windows.sleepMargin;
   g_FrameTiming.alternateSync = windows.alternateSync;
   g_GROptions.manualVsync = windows.alternateSync;
@@ -362,6 +366,7 @@ void Game_ShutDownAll() {
   // The next game reads its own header: until then no runtime version is chosen, and its clock runs in real time.
   g_Header = GameHeader{};
   g_GROptions.versionTwoRuntime = false;
+  g_GROptions.vertexBufferMethod = 0;
   g_TimingSource = TimingSource{};
 }
 

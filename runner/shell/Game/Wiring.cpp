@@ -234,7 +234,11 @@ void WireCore() {
   g_CoreServices.captureNativeTrace = CaptureNativeTrace;
   g_CoreServices.showError = ShowError;
   g_CoreServices.showMessageBox = ShowMessageBox;
+#ifdef ZB_SHELL_HAS_FUNCTION
+  g_CoreServices.gameEnd = Game_End_Direct;
+#else
   g_CoreServices.gameEnd = [] { g_NewRoom = kRoomChangeEndGame; };
+#endif
   g_CoreServices.outOfMemoryBox = OutOfMemoryBox;
   g_CoreServices.runEnd.profilerWriteReport = Profiler::FinalDump;
   g_CoreServices.profiler.push = Profiler::Push;
@@ -912,6 +916,7 @@ void WireGraphics() {
     y = nx * m[1] + ny * m[5] + m[13];
     return true;
   };
+  g_WindowEnv.device = [] { return static_cast<void*>(g_GfxDevice); };
   g_GRServices.frame.clearViewPort = ViewSlot_Clear;
   g_GRServices.frame.cursorSprite = [] { return g_RunnerState.cursorSprite; };
   g_GRServices.frame.mousePosition = [](int* x, int* y) {

@@ -473,6 +473,10 @@ TEST_F(SpriteTable, SlotsAreAppendedNamedAndNeverReused) {
   EXPECT_FALSE(Sprite_Exists(0));
   EXPECT_STREQ(Sprite_Name(0), "<undefined>");
   EXPECT_EQ(Sprite_Find("__newsprite0"), -1);
+  EXPECT_EQ(Sprite_AddAlpha("/nonexistent.png", 1, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Number(), 2);
+  EXPECT_EQ(Sprite_AddAlpha(png.c_str(), 1, false, false, 0, 0), 2);
+  EXPECT_TRUE(Sprite_Data(2)->transparent);
 }
 
 // A file of these bytes in the game's folder; returns its path.

@@ -90,7 +90,6 @@ TEST_F(FontBuiltinsTest, SettingsStartAtTheirDefaultsAndSettersLeaveTheResultAlo
     EXPECT_EQ(Real("font_get_dynamic_texture_size", {}), 256);
     Call("font_add_enable_aa", {R(0.6)});
     EXPECT_EQ(Real("font_add_get_enable_aa", {}), 1);
-    EXPECT_EQ(Real("font_set_cache_size", {R(1), R(2)}), 0);
 }
 
 TEST_F(FontBuiltinsTest, FontAddSpriteMapsConsecutiveCodesToFrames) {

@@ -67,6 +67,15 @@ TEST_F(BodyTest, BuiltInsWithoutABodyReportAndKeepTheirResult) {
   }
 }
 
+TEST_F(BodyTest, OverlapWithoutARoomReportsTheMissingWorld) {
+  CInstance* b = Place(object->index, 0, 0);
+  Bind(BoxFixture(4, 4, 1), b);
+  SetRunRoom(nullptr);
+  EXPECT_EQ(Num("physics_test_overlap", {R(0), R(0), R(0), R(-1)}, b), 0);
+  EXPECT_EQ(Reports(), std::vector<std::string>{"The current room does not have a physics world representation"});
+  SetRunRoom(room);
+}
+
 TEST_F(BodyTest, TorqueNeedsNoWorldButForcesDo) {
   CInstance* b = Place(object->index, 0, 0);
   Bind(BoxFixture(4, 4, 1), b);

@@ -152,8 +152,9 @@ TEST_F(RoomBuiltins, NamesOfTheTwoRuntimes) {
     return Function_Count();
   };
   int32_t legacy = count(false);
-  // 197 names in all; the 30 sound and font names other than font_set_cache_size belong to their own family.
-  EXPECT_EQ(legacy, 197 - 30);
+  // 199 names in all (sprite_add_alpha and sprite_replace_alpha among them); the 30 sound and font names other
+  // than font_set_cache_size belong to their own family.
+  EXPECT_EQ(legacy, 199 - 30);
   int32_t index = -1;
   EXPECT_TRUE(Function_Find("room_set_view", &index));
   EXPECT_FALSE(Function_Find("room_get_viewport", &index));

@@ -96,4 +96,35 @@ inline std::vector<uint8_t> Data(const std::vector<Quad>& quads, const std::vect
   return w.b;
 }
 
+// Version 6 data of the given shapes and one frame per entry; frame i places shape item i and has the given
+// bounds (left, right, top, bottom in pixels). The whole sprite is 32 x 32 pixels.
+struct FrameBounds {
+  float left, right, top, bottom;
+};
+inline std::vector<uint8_t> FramesData(const std::vector<Quad>& quads, const std::vector<FrameBounds>& frames) {
+  Writer w;
+  w.U(0x80000000u);
+  w.U(6);
+  w.U(uint32_t(quads.size()));
+  for (const Quad& q : quads) ShapeItem(w, q);
+  w.U(0);
+  w.U(uint32_t(frames.size()));
+  for (float f : {0.0f, 640.0f, 0.0f, 640.0f}) w.F(f);
+  w.U(0); w.U(0); w.U(0);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    w.U(1);  // one instance
+    for (float f : {frames[i].left, frames[i].right, frames[i].top, frames[i].bottom}) w.F(f * 20);
+    w.U(1);
+    w.U(uint32_t(i));
+    w.U(1);
+    w.U(0);
+    for (uint32_t m : {256u, 256u, 256u, 256u}) w.U(m);
+    for (int k = 0; k < 4; ++k) w.U(0);
+    for (int k = 0; k < 4; ++k) w.F(0);
+    for (float m : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) w.F(m);
+    for (int k = 0; k < 3; ++k) w.U(0);
+  }
+  return w.b;
+}
+
 }  // namespace vectest

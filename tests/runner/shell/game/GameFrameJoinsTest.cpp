@@ -173,12 +173,48 @@ TEST_F(GameFrameJoinsTest, TheVertexBufferMethodOfAScriptFeedsTheBatcher) {
     if (e == "Draw" && g_Frame == 2) CallBuiltinReal(self, "draw_rectangle", {1, 1, 8, 8, 0});
     if (e == "BeginStep" && g_Frame == 3) after = ownFormatBuffers();
   };
-  int code = Run({"-testframes", "3"});
-  g_GROptions.vertexBufferMethod = 0;  // the options outlive the run
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
   EXPECT_EQ(method, 2);
   EXPECT_EQ(before, 0) << "the ring buffer alone";
   EXPECT_GT(after, 0);
+}
+
+// The method comes from -novb or -multivb, else from "VertexBufferMethod" in the game's ini, before the first frame
+// (the batcher feeds the device with it from the first draw), and goes back to the default when the game ends.
+TEST_F(GameFrameJoinsTest, TheVertexBufferMethodComesFromTheCommandLineElseTheIni) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* ini;  // the "Windows" value, or null for no ini
+    double method;    // as display_get_windows_vertex_buffer_method gives it
+  };
+  const Case cases[] = {
+      {{}, nullptr, 1},          {{"-novb"}, nullptr, 0},    {{"-multivb"}, nullptr, 2},
+      {{}, "0", 1},              {{}, "1", 2},               {{}, "2", 0},
+      {{}, "3", 1},              {{"-multivb"}, "0", 2},     {{"-novb"}, "1", 0},
+      {{"-multivb", "-novb"}, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "options.ini");
+    if (c.ini) std::ofstream(dir / "options.ini") << "[Windows]\nVertexBufferMethod=" << c.ini << "\n";
+    double method = -1;
+    int ownFormat = -1;
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001) return;
+      if (e == "Draw" && g_Frame == 1) CallBuiltinReal(self, "draw_rectangle", {1, 1, 8, 8, 0});
+      if (e == "BeginStep" && g_Frame == 2) {
+        method = CallBuiltinReal(self, "display_get_windows_vertex_buffer_method", {});
+        ownFormat = 0;
+        for (DeviceVertexBuffer* b = Batch_FirstBuffer(); b; b = b->next) ownFormat += (b->flags & kVBBytes) ? 0 : 1;
+      }
+    };
+    std::vector<std::string> args = {"-testframes", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(Run(args), 0);
+    SCOPED_TRACE(std::string(c.ini ? c.ini : "no ini") + " " + (c.args.empty() ? "" : c.args[0]));
+    EXPECT_EQ(method, c.method);
+    EXPECT_EQ(ownFormat > 0, c.method == 2) << "buffers of their own format only with several buffers";
+    EXPECT_EQ(g_GROptions.vertexBufferMethod, 0) << "back to the default after the game";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // through the built-in table, bodies fall under the room's gravity and collision events come from the contacts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "runner/core/Code/Code_Function.h"
@@ -109,6 +110,69 @@ TEST_F(GamePhysicsTest, AVersionTwoRoomsWorldRunsAtTheGameSpeedTheDataWasReadAt)
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
   EXPECT_EQ(rate, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels are metres divided by the scale, so a scale of 0 is refused: physics_world_create keeps the world it has,
+// and a room stored with it gets none; no instance's position becomes infinite.
+TEST_F(GamePhysicsTest, AScaleOfZeroIsRefusedAndNoPositionBecomesInfinite) {
+  game.rooms[0].physics = true;
+  game.rooms[0].gravityY = 10;
+  game.rooms[0].pixelsToMetres = 0.1f;
+  zbb::Object box = BoxObject(game);
+  box.events.push_back({0, 0, game.CodeIndex("zbl_Object_obj_box_0_0")});
+  game.objects.push_back(box);
+  zbb::RoomInstance in;
+  in.object = 2;
+  in.id = 100004;
+  in.x = 100;
+  game.rooms[0].instances.push_back(in);
+  game.rooms[1].physics = true;
+  game.rooms[1].pixelsToMetres = 0;
+  Write();
+
+  std::string loadReport, createReport;
+  float scale = -1;
+  double x = -1, y = -1, phyX = -1;
+  int roomBWorlds = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (e == "Create" && self->objectIndex == 2) {
+      double f = CallByName(self, "physics_fixture_create", {});
+      CallByName(self, "physics_fixture_set_box_shape", {f, 4, 4});
+      CallByName(self, "physics_fixture_set_density", {f, 1});
+      CallByName(self, "physics_fixture_bind", {f, double(self->id)});
+    }
+    if (e == "Step" && self->id == 100001 && g_Frame == 1) {
+      loadReport = g_ErrorReport.lastError;
+      g_ErrorReport.lastError.clear();
+      CallByName(self, "physics_world_create", {0});
+      createReport = g_ErrorReport.lastError;
+      scale = static_cast<CPhysicsWorld*>(g_CurrentRoom->physicsWorld)->Scale();
+    }
+    if (e == "Step" && self->id == 100001 && g_Frame == 6) {
+      CInstance* b = CInstance_FindByIdFast(100004);
+      x = b->x, y = b->y, phyX = ReadVar(b, "phy_position_x");
+      CallByName(self, "room_goto_next", {});
+    }
+    if (e == "Create" && self->id == 100003) {
+      roomBWorlds = g_CurrentRoom->physicsWorld != nullptr;
+      CallByName(self, "physics_world_create", {0});
+      roomBWorlds += g_CurrentRoom->physicsWorld != nullptr;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "9"}), 0);
+  EXPECT_NE(loadReport.find("pixels-to-metres scale of 0"), std::string::npos) << loadReport;
+  EXPECT_NE(createReport.find("physics_world_create() The pixels-to-metres scale must be a number other than 0"),
+            std::string::npos)
+      << createReport;
+  EXPECT_FLOAT_EQ(scale, 0.1f);
+  EXPECT_FLOAT_EQ(x, 100);
+  EXPECT_TRUE(std::isfinite(y) && y > 0) << y;
+  EXPECT_FLOAT_EQ(phyX, 100);
+  EXPECT_EQ(roomBWorlds, 0);
 }
 
 }  // namespace

@@ -87,3 +87,62 @@ TEST_F(GameResourcesTest, GameCodeMakesAndQueriesResources) {
 }
 
 }  // namespace
+
+namespace {
+
+// sprite_add_alpha (file, image count, precise, preload, x origin, y origin) and sprite_replace_alpha (the index
+// first) load a file keeping its own alpha: an opaque image whose colour is also its corner's keeps every pixel.
+// A missing file gives -1 (and no new slot) or 0.
+TEST_F(GameResourcesTest, TheAlphaKeepingSpriteLoaders) {
+  game.sprites.push_back(SquareSprite("spr_square", 4));
+  Write();
+  auto png = [&](const char* name, int w, int h) {
+    zbb::Image img;
+    img.w = w;
+    img.h = h;
+    img.px.assign(size_t(w) * size_t(h), 0xFF0000FFu);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(zbb::EncodePng(img, bytes));
+    std::string path = (dir / name).string(), err;
+    EXPECT_TRUE(zbb::WriteFileBytes(path, bytes, err)) << err;
+    return path;
+  };
+  std::string strip = png("strip.png", 8, 2), wide = png("wide.png", 12, 3);
+  std::map<std::string, double> n;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    double added = CallReal(self, "sprite_add_alpha", {Text(strip), R(2), R(1), R(0), R(3), R(1)});
+    n["added"] = added;
+    n["number"] = CallReal(self, "sprite_get_number", {R(added)});
+    n["width"] = CallReal(self, "sprite_get_width", {R(added)});
+    n["precise"] = CallReal(self, "sprite_get_precise", {R(added)});
+    n["xoffset"] = CallReal(self, "sprite_get_xoffset", {R(added)});
+    n["yoffset"] = CallReal(self, "sprite_get_yoffset", {R(added)});
+    n["bbox right"] = CallReal(self, "sprite_get_bbox_right", {R(added)});
+    n["missing"] = CallReal(self, "sprite_add_alpha", {Text((dir / "none.png").string()), R(1), R(0), R(0), R(0), R(0)});
+    n["slot after"] = CallReal(self, "sprite_exists", {R(added + 1)});
+    n["replace missing"] =
+        CallReal(self, "sprite_replace_alpha", {R(0), Text((dir / "none.png").string()), R(1), R(0), R(0), R(0), R(0)});
+    n["replaced"] = CallReal(self, "sprite_replace_alpha", {R(0), Text(wide), R(1), R(0), R(0), R(2), R(0)});
+    n["replaced width"] = CallReal(self, "sprite_get_width", {R(0)});
+    n["replaced xoffset"] = CallReal(self, "sprite_get_xoffset", {R(0)});
+    n["replaced bbox bottom"] = CallReal(self, "sprite_get_bbox_bottom", {R(0)});
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(n["added"], double(game.sprites.size()));
+  EXPECT_EQ(n["number"], 2);
+  EXPECT_EQ(n["width"], 4);
+  EXPECT_EQ(n["precise"], 1);
+  EXPECT_EQ(n["xoffset"], 3);
+  EXPECT_EQ(n["yoffset"], 1);
+  EXPECT_EQ(n["bbox right"], 3) << "no background colour was taken out";
+  EXPECT_EQ(n["missing"], -1);
+  EXPECT_EQ(n["slot after"], 0);
+  EXPECT_EQ(n["replace missing"], 0);
+  EXPECT_EQ(n["replaced"], 1);
+  EXPECT_EQ(n["replaced width"], 12);
+  EXPECT_EQ(n["replaced xoffset"], 2);
+  EXPECT_EQ(n["replaced bbox bottom"], 2);
+}
+
+}  // namespace

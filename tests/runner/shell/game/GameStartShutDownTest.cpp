@@ -2,12 +2,14 @@
 // the game is prepared, the particle subsystem's shutdown, and the fatal-error report of headless runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <exception>
 #include <stdexcept>
 
 #include <unistd.h>
 
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Platform/Thread.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
 #include "runner/graphics/Particles/Particle_System.h"
 #include "runner/graphics/Particles/Particle_Types.h"
@@ -30,6 +32,24 @@ TEST_F(GameStartShutDownTest, GlobalsDefinedFlagsAreMadeBeforeTheGameStarts) {
   ASSERT_EQ(Run({"-testframes", "2"}), 0);
   EXPECT_EQ(flagsAtCreate, 10000);
   EXPECT_FALSE(defined);
+}
+
+// Start-up marks the main thread in the thread slot; a worker thread started by the game reads 0 in its own.
+TEST_F(GameStartShutDownTest, TheThreadSlotMarksTheMainThread) {
+  static std::atomic<int32_t> workerSlot{-1};
+  int32_t mainSlot = -1;
+  g_RunnerThreadSlot = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (e != "Create" || self->id != 100001) return;
+    mainSlot = g_RunnerThreadSlot;
+    CThread worker;
+    worker.Start([](CThread*) { return workerSlot.exchange(g_RunnerThreadSlot), 0; }, 0, 1);
+    worker.WaitForExit();
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_EQ(mainSlot, 1);
+  EXPECT_EQ(workerSlot.load(), 0);
+  g_RunnerThreadSlot = 0;
 }
 
 TEST_F(GameStartShutDownTest, ShutDownFreesParticleSystemsTypesAndShapeTextures) {

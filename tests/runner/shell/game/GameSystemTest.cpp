@@ -11,6 +11,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/graphics/Graphics_Frame.h"
+#include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/Game/Game_Dialogs.h"
 #include "runner/shell/IO_Main.h"
@@ -137,6 +138,36 @@ TEST_F(GameSystemTest, ClipboardBuiltinsWithoutAWindow) {
   EXPECT_EQ(gotKind, uint32_t(VALUE_STRING));
   EXPECT_EQ(got, "");
   EXPECT_EQ(priorityArguments, 1);
+}
+
+// Without a window the handle is the null pointer; the drawing device is there all the same, and a title has nowhere
+// to go. A game that names any of the three links.
+TEST_F(GameSystemTest, WindowHandlesWithoutAWindow) {
+  RValue handle = RValue_Undefined(), device = RValue_Undefined(), title = RValue_Real(-1);
+  void* deviceInUse = nullptr;
+  std::string counts, errors = "<unset>";
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    g_ErrorReport.lastError.clear();
+    handle = CallBuiltin(self, "window_handle", {});
+    device = CallBuiltin(self, "window_device", {});
+    deviceInUse = g_GfxDevice;
+    title = CallBuiltin(self, "set_application_title", {Text("Level 3")});
+    for (const char* name : {"window_handle", "window_device", "set_application_title"}) {
+      int32_t index = -1;
+      counts += Function_Find(name, &index) ? std::to_string(Function_Record(index)->argumentCount) : "missing";
+    }
+    errors = g_ErrorReport.lastError;
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(counts, "001");
+  EXPECT_EQ(handle.Kind(), uint32_t(VALUE_PTR));
+  EXPECT_EQ(handle.ptr, nullptr);
+  EXPECT_EQ(device.Kind(), uint32_t(VALUE_PTR));
+  EXPECT_NE(device.ptr, nullptr);
+  EXPECT_EQ(device.ptr, deviceInUse);
+  EXPECT_EQ(title.Kind(), uint32_t(VALUE_UNDEFINED));
+  EXPECT_EQ(errors, "");
 }
 
 // The current_ variables read the time in the date built-ins' time zone: in a local zone five hours ahead of

@@ -63,3 +63,38 @@ TEST_F(GameVectorTest, GameCodeReachesTheVectorShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A proportional font made from a vector sprite spaces each glyph by its own frame's bounds (truncated), not by
+// the whole sprite's width; a fixed-width one keeps the sprite's width.
+TEST_F(GameVectorTest, AProportionalVectorFontSpacesEachGlyphByItsFrame) {
+  zbb::Sprite glyphs;
+  glyphs.name = "spr_glyphs";
+  glyphs.kind = 1;
+  glyphs.kindData = vectest::FramesData({{1, 2, 0, 10, 16, 255, 255, 255}, {2, 4, 0, 24, 16, 255, 255, 255}},
+                                        {{2.5f, 10.75f, 0, 16}, {4.2f, 24.9f, 0, 16}});
+  game.sprites.push_back(glyphs);
+  int32_t index = int32_t(game.sprites.size()) - 1;
+  Write();
+  std::map<std::string, double> n;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    n["frames"] = Sprite_Exists(index) ? Sprite_Data(index)->frameCount : -1;
+    for (double proportional : {1, 0}) {
+      double font = Num(self, "font_add_sprite_ext", {R(index), Text("ab"), R(proportional), R(0)});
+      Num(self, "draw_set_font", {R(font)});
+      std::string p = proportional ? "proportional " : "fixed ";
+      n[p + "a"] = Num(self, "string_width", {Text("a")});
+      n[p + "b"] = Num(self, "string_width", {Text("b")});
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(n["frames"], 2);
+  EXPECT_EQ(n["proportional a"], 10 + 1 - 2);
+  EXPECT_EQ(n["proportional b"], 24 + 1 - 4);
+  EXPECT_EQ(n["fixed a"], n["fixed b"]);
+  EXPECT_GT(n["fixed a"], n["proportional b"]);
+}
+
+}  // namespace
