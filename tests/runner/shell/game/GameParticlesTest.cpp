@@ -72,14 +72,14 @@ TEST_F(GameParticlesTest, AVersionTwoRoomEndDropsTheRoomsSystemsBetweenRoomEndAn
   std::map<std::string, double> seen;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id == 100001 && e == "Step" && g_Frame == 1) {
-      once = Call(self, "part_system_create_layer", {4, 0});
-      kept = Call(self, "part_system_create_layer", {4, 1});
-      Call(self, "room_goto_next", {});
+      once = CallWithNumbers(self, "part_system_create_layer", {4, 0});
+      kept = CallWithNumbers(self, "part_system_create_layer", {4, 1});
+      CallWithNumbers(self, "room_goto_next", {});
     }
-    if (self->id == 100001 && (e == "RoomEnd" || e == "CleanUp")) seen[e] = Call(self, "part_system_exists", {once});
+    if (self->id == 100001 && (e == "RoomEnd" || e == "CleanUp")) seen[e] = CallWithNumbers(self, "part_system_exists", {once});
     if (self->id == 100003 && e == "Create") {
-      seen["next room: room's"] = Call(self, "part_system_exists", {once});
-      seen["next room: persistent"] = Call(self, "part_system_exists", {kept});
+      seen["next room: room's"] = CallWithNumbers(self, "part_system_exists", {once});
+      seen["next room: persistent"] = CallWithNumbers(self, "part_system_exists", {kept});
     }
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
