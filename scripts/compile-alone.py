@@ -17,7 +17,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 
 def alone_commands(build_dir):
-    """(source, directory, arguments) for each source that a batch file of the build includes."""
+    """(source, directory, arguments) for each source that a batch file of the build includes after
+    another."""
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
         entries = json.load(f)
     out = []
@@ -39,7 +40,8 @@ def alone_commands(build_dir):
                 kept.append(a)
         with open(batch) as f:
             text = f.read()
-        for rel in re.findall(r'^#include "(.+)"$', text, re.M):
+        # The first source of a batch has nothing before it: the batched build compiles it as it stands.
+        for rel in re.findall(r'^#include "(.+)"$', text, re.M)[1:]:
             src = os.path.normpath(os.path.join(os.path.dirname(batch), rel))
             out.append((src, e["directory"], kept + [src]))
     return out
