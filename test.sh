@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE=ON -DZB_TESTS=ON -DZB_BENCH=ON -DZB_WERROR=ON > /dev/null
 cmake --build build/test
+# Each batched source compiled on its own (syntax only): a source that builds only inside its batch fails here.
+python3 scripts/compile-alone.py build/test
 # The memory check's programs, built without the sanitizers (tests/memcheck).
 cmake --build build/test --target zb_memcheck_build
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

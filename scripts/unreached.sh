@@ -6,10 +6,15 @@
 #   - every external function defined in more than one source file of runner/ and platform/
 #     (the linker takes one of them without a word),
 # less what scripts/unreached-kept.txt keeps. Exits 1 when it prints any, 0 otherwise.
-# Usage: scripts/unreached.sh [BUILD_DIR]   (default build/unreached)
+# Usage: scripts/unreached.sh [BUILD_DIR [SOURCE_DIR PROGRAM]]
+#   (default build/unreached, this checkout and MorvelEditor; tests/scripts runs it on a small project)
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$src/build/unreached}"
+if [ $# -ge 3 ]; then src="$(cd "$2" && pwd)"; fi
+program="${3:-MorvelEditor}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
 
 # lld prints the dropped sections and the loaded archive members in the form parsed below.
 if ! command -v ld.lld > /dev/null; then
@@ -18,15 +23,21 @@ if ! command -v ld.lld > /dev/null; then
 fi
 
 flags="-O0 -g0 -ffunction-sections -fdata-sections"
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DZB_TESTS=OFF -DZB_BENCH=OFF \
+# Thin archives: a member is named by its object's path, so two sources of one library with the same file
+# name (World/Function_Room.cpp, Resource/Function_Room.cpp) stay two members the link output tells apart.
+archive_create="<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>"
+archive_append="<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>"
+cmake --no-warn-unused-cli -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DZB_TESTS=OFF -DZB_BENCH=OFF \
   -DZB_SANITIZE=OFF -DZB_UNITY=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_ARCHIVE_CREATE="$archive_create" -DCMAKE_CXX_ARCHIVE_CREATE="$archive_create" \
+  -DCMAKE_C_ARCHIVE_APPEND="$archive_append" -DCMAKE_CXX_ARCHIVE_APPEND="$archive_append" \
   -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -Wl,--gc-sections" > /dev/null
-ninja -C "$build" -j4 MorvelEditor > "$build/unreached-build.log" \
+ninja -C "$build" -j4 "$program" > "$build/unreached-build.log" \
   || { tail -n 30 "$build/unreached-build.log"; exit 2; }
 
 # Link once more, asking the linker what it drops and what it loads.
-link="$(ninja -C "$build" -t commands MorvelEditor | tail -n 1)"
-link="${link/ -o MorvelEditor / -Wl,--print-gc-sections -Wl,--trace -o MorvelEditor }"
+link="$(ninja -C "$build" -t commands "$program" | tail -n 1)"
+link="${link/ -o $program / -Wl,--print-gc-sections -Wl,--trace -o $program }"
 echo "$link" > "$build/unreached-link.cmd"
 (cd "$build" && bash -c "$link") > "$build/unreached-link.log" 2>&1
 
@@ -44,22 +55,19 @@ for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
     obj = os.path.normpath(os.path.join(entry["directory"], out))
     source_of[obj] = os.path.relpath(entry["file"], src)
 
-# (target folder, object name) -> objects: an archive member names only its file.
-by_member = defaultdict(list)
-for obj in source_of:
-    m = re.match(r"(.*/CMakeFiles/[^/]+\.dir)/", obj)
-    if m:
-        by_member[(m.group(1), os.path.basename(obj))].append(obj)
-
 def member_object(archive, member):
-    """The object in the build tree that archive(member) was made from."""
-    target = os.path.basename(archive)[3:-2]          # libzb_core.a -> zb_core
-    hits = by_member[(os.path.join(os.path.dirname(archive), "CMakeFiles", target + ".dir"), member)]
-    return hits[0] if len(hits) == 1 else None
+    """The object in the build tree that archive(member) was made from: a thin archive's member is the
+    object's path from the archive's folder. None for an archive outside the build tree."""
+    obj = os.path.normpath(os.path.join(os.path.dirname(archive), member))
+    if obj in source_of:
+        return obj
+    if archive.startswith(build + "/"):
+        sys.exit(f"unreached.sh: {archive}({member}) is no object of {build} (not a thin archive?)")
+    return None
 
 log = open(os.path.join(build, "unreached-link.log")).read().splitlines()
 dropped = []                                          # (object, section)
-loaded = set()                                        # (archive, member)
+loaded = set()                                        # objects of the archive members loaded
 for line in log:
     m = re.match(r"removing unused section (.+?)(?:\((.+?)\))?:\((\.text\..+)\)$", line)
     if m:
@@ -69,9 +77,9 @@ for line in log:
         if obj:
             dropped.append((obj, section[len(".text."):]))
         continue
-    m = re.match(r"(.+\.a)\((.+)\)$", line)
+    m = re.match(r"([^ ]+\.a)\(([^()]+)\)$", line)
     if m:
-        loaded.add((os.path.normpath(os.path.join(build, m.group(1))), m.group(2)))
+        loaded.add(member_object(os.path.normpath(os.path.join(build, m.group(1))), m.group(2)))
 
 # Our static libraries on the link line, and the members the link did not load.
 command = open(os.path.join(build, "unreached-link.cmd")).read()
@@ -81,7 +89,7 @@ unloaded = []
 for a in archives:
     for member in subprocess.run(["ar", "t", a], capture_output=True, text=True, check=True).stdout.split():
         obj = member_object(a, member)
-        if (a, member) not in loaded and obj and source_of[obj].startswith(ours):
+        if obj not in loaded and obj and source_of[obj].startswith(ours):
             unloaded.append(source_of[obj])
 
 # Global (T) and file-local (t) functions of our objects, and who defines each global one.

@@ -5,7 +5,7 @@
 #include "platform/sys/LoadSave.h"
 #include "platform/sys/Process.h"
 #include "runner/core/Code/Console.h"
-#include "runner/shell/ErrorReport.h"
+#include "runner/core/Code/Core_Services.h"
 
 #include <cctype>
 
@@ -33,7 +33,7 @@ int OS_OpenURL(const std::string& url) {
   } else {
     DebugConsole("OpenURL: ShellExecute failed.\n");
   }
-  ShowErrorTrace("Could not launch openUrl", false);
+  g_CoreServices.showErrorTrace("Could not launch openUrl", 0);
   return 1;
 }
 
@@ -42,7 +42,7 @@ namespace {
 int OpenFile(const std::string& path) {
   if (zb::sys::OpenLocalFile(zb::sys::AbsolutePath(path))) return 0;
   DebugConsole("OpenURL: ShellExecute failed.\n");
-  ShowErrorTrace("Could not launch openUrl", false);
+  g_CoreServices.showErrorTrace("Could not launch openUrl", 0);
   return 1;
 }
 }  // namespace
@@ -56,8 +56,8 @@ int Url_Open(const std::string& text) {
     } else if (LoadSave_BundleFileExists(text)) {
       path = LoadSave_BundleFileName(text);
     } else {
-      ShowErrorTrace("Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
-                     "included file.", false);
+      g_CoreServices.showErrorTrace("Protocol missing from URL. Should start with http, https, mailto etc or "
+                                    "reference a saved or included file.", 0);
       return 0;
     }
     if (!path.empty()) return OpenFile(path);
@@ -65,7 +65,7 @@ int Url_Open(const std::string& text) {
   std::string head = text.substr(0, 6);
   for (char& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (head == "file:/") {
-    ShowErrorTrace("file URI protocol not support.", false);
+    g_CoreServices.showErrorTrace("file URI protocol not support.", 0);
     return 0;
   }
   return OS_OpenURL(text);

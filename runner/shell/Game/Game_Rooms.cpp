@@ -3,6 +3,7 @@
 
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Mark.h"
 #include "runner/core/Code/RValue.h"
@@ -229,7 +230,7 @@ void SwitchRoom(int32_t index) {
   // The setters check their rooms; a code that names no room ends the run instead of entering nothing.
   if (!Room_Exists(index)) {
     std::string text = "Unexisting room number: " + std::to_string(index);
-    ShowError(text.c_str(), true);
+    if (g_CoreServices.showError) g_CoreServices.showError(text.c_str(), true);
     g_NewRoom = kRoomChangeAbort;
     g_RunningFlag = 0;
     return;

@@ -872,13 +872,15 @@ void WireGraphics() {
   g_GRWindow.sleepMicros = [](int64_t us) { zb::sys::SleepUs(us); };
   g_GRWindow.clearTextureTable = GR_Texture_ClearTable;
   g_GRWindow.freeAllSurfaces = GR_Surface_FreeAll;
-  // The renderer's console lines (its output console is the release console), its non-fatal error reports,
-  // the frames it presents and the bounds of the loaded game data.
+  // The renderer's console lines (its output console is the release console), its non-fatal error reports
+  // (through the core hook, as every subsystem's), the frames it presents and the bounds of the loaded game data.
   g_GRWindow.log = [](GRConsole console, const char* text) {
     if (console == GRConsole::Debug) DebugConsole("%s", text);
     else ReleaseConsole("%s", text);
   };
-  g_GRWindow.errorTrace = [](const char* text) { ShowErrorTrace(text, false); };
+  g_GRWindow.errorTrace = [](const char* text) {
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 0);
+  };
   g_GRWindow.present = [](const zb::gfx::FrameView& f) {
     if (zb::window::HasWindow()) Window_PresentBackBuffer(f.pixels, f.pitch, f.width, f.height);
   };
@@ -1022,8 +1024,13 @@ void WireAudio() {
     if (g_Header.version2) return int(g_TimingSource.GetWholeFPS());
     return g_CurrentRoom ? int(g_CurrentRoom->speed) : 30;
   };
-  h.showError = [](const std::string& text) { ShowError(text.c_str(), false); };
-  h.showErrorTrace = [](const std::string& text) { ShowErrorTrace(text.c_str(), false); };
+  // Its reports take the core hooks, as every subsystem's do.
+  h.showError = [](const std::string& text) {
+    if (g_CoreServices.showError) g_CoreServices.showError(text.c_str(), false);
+  };
+  h.showErrorTrace = [](const std::string& text) {
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text.c_str(), 0);
+  };
   h.log = [](const std::string& text) { DebugConsole("%s", text.c_str()); };
 #ifdef ZB_SHELL_HAS_FUNCTION
   h.createDsMap = CreateAudioMap;

@@ -74,11 +74,13 @@ int32_t VariableId(const std::string& name) {
   return id;
 }
 
-// Every error report (runtime errors of game code, draw and other reports through the error
-// trace) is kept, and fails the test unless the test expects a text it contains.
+// Every error report (runtime errors of game code, and the reports every subsystem makes through the
+// core's two hooks: drawing, audio and the rest) is kept, and fails the test unless the test expects a
+// text it contains.
 std::vector<std::string> g_Errors;
 std::vector<std::string> g_ExpectedErrors;
 ShowErrorTraceFn g_ShowErrorTrace = nullptr;
+ShowErrorFn g_ShowError = nullptr;
 
 // Where the error happened: the object and event running, as the error report names them.
 std::string ErrorPlace() {
@@ -103,6 +105,11 @@ void FailOnRuntimeError(const char* text) { NoteError(text); }
 void FailOnErrorTrace(const char* text, int kind) {
   NoteError(text);
   if (g_ShowErrorTrace) g_ShowErrorTrace(text, kind);
+}
+
+void FailOnError(const char* text, bool fatal) {
+  NoteError(text);
+  if (g_ShowError) g_ShowError(text, fatal);
 }
 
 Value RunRoutine(int32_t index, std::initializer_list<Value> args, CInstance* self, CInstance* other = nullptr) {
@@ -140,6 +147,8 @@ Game::Game(Options options) {
   g_CoreServices.runtimeErrorHook = FailOnRuntimeError;
   g_ShowErrorTrace = g_CoreServices.showErrorTrace;
   g_CoreServices.showErrorTrace = FailOnErrorTrace;
+  g_ShowError = g_CoreServices.showError;
+  g_CoreServices.showError = FailOnError;
   g_Errors.clear();
   g_ExpectedErrors.clear();
   g_Console.clear();
@@ -167,6 +176,7 @@ Game::~Game() {
   End();
   g_CoreServices.runtimeErrorHook = nullptr;
   g_CoreServices.showErrorTrace = g_ShowErrorTrace;
+  g_CoreServices.showError = g_ShowError;
   g_ExpectedErrors.clear();
   zb::sys::g_ConsoleTap = nullptr;
   std::error_code ec;

@@ -112,8 +112,8 @@ class Game {
   // Everything the program wrote to its consoles since the start (debug messages, errors).
   std::string DebugOutput() const;
 
-  // Every error reported fails the test (runtime errors of game code and every report through the
-  // error trace, such as draw errors), except those containing a text the test expects here.
+  // Every error reported fails the test (runtime errors of game code and every subsystem's report, such
+  // as draw and audio errors), except those containing a text the test expects here.
   void ExpectError(const std::string& part);
   // The texts of every error reported since the start, expected or not.
   const std::vector<std::string>& Errors() const;

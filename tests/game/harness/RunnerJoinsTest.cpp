@@ -1,5 +1,9 @@
 // What the game's code sees of the runner's timing source and display in the real program on its own data.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "tests/game/harness/GameHarness.h"
 
@@ -44,6 +48,43 @@ TEST(RunnerJoins, AHeadlessDisplayReadsNoFrequencyAndNoColourDepth) {
   EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 60, 0}).real(), 0);
   EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 0, 32}).real(), 0);
   EXPECT_EQ(game.Builtin("display_test_all", {0, 0, 0, 0}).real(), 1);
+}
+
+// The renderer and the audio layer report their errors through the core's hooks, as every subsystem does:
+// an error the test does not expect fails it, and expected or not it is in Errors().
+TEST(RunnerJoins, DrawingAndAudioErrorsReachTheHarness) {
+  harness::Game game;
+  double buffer = game.Builtin("buffer_create", {16, 0, 1}).real();
+  struct Case {
+    const char* what;
+    std::function<void()> cause;
+    std::string text;
+  } cases[] = {
+      {"surface_free of a target saved under another",
+       [&] {
+         double a = game.Builtin("surface_create", {8, 8}).real(), b = game.Builtin("surface_create", {8, 8}).real();
+         game.Builtin("surface_set_target", {a});
+         game.Builtin("surface_set_target", {b});
+         game.Builtin("surface_free", {a});
+         game.Builtin("surface_reset_target");
+         game.Builtin("surface_reset_target");
+         game.Builtin("surface_free", {a});
+         game.Builtin("surface_free", {b});
+       },
+       "Cannot free this surface - call surface_reset_target before calling surface_free"},
+      {"audio_create_buffer_sound of an unknown format",
+       [&] { game.Builtin("audio_create_buffer_sound", {buffer, 9, 44100, 0, 16, 0}); },
+       "audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)"},
+  };
+  for (const Case& c : cases) {
+    size_t before = game.Errors().size();
+    EXPECT_NONFATAL_FAILURE(c.cause(), c.text);
+    game.ExpectError(c.text);
+    c.cause();
+    ASSERT_EQ(game.Errors().size(), before + 2) << c.what;
+    for (size_t i = before; i < before + 2; ++i) EXPECT_NE(game.Errors()[i].find(c.text), std::string::npos) << c.what;
+  }
+  game.Builtin("buffer_delete", {buffer});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/sys/LoadSave.h"
 #include "platform/sys/Process.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Core_Services.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/shell/Url.h"
 
@@ -28,6 +29,9 @@ TEST(Url, RefusalsReportAndStartNothing) {
   };
   g_ErrorReport = ErrorReportState();
   g_ErrorReport.noDialog = true;
+  // url_open reports through the core's hook, which the program points at the shell's error report.
+  ShowErrorTraceFn savedTrace = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = Shell_ErrorTraceHook;
   ShellTempDir game;
   ScopedCwd cwd(game.path);
   LoadSave_Reset();
@@ -43,6 +47,7 @@ TEST(Url, RefusalsReportAndStartNothing) {
   EXPECT_NE(lines[2].find("file URI protocol not support."), std::string::npos);
   EXPECT_NE(lines[3].find("Could not launch openUrl"), std::string::npos);
   g_ConsoleTap = nullptr;
+  g_CoreServices.showErrorTrace = savedTrace;
   g_ErrorReport = ErrorReportState();
   LoadSave_Reset();
 }
