@@ -253,10 +253,13 @@ class Road:
                       poke=lambda: self.type_char(ch), poke_every=10.0)
 
     def hold_until(self, key, what, condition, seconds):
-        """Holds the key down until the window shows `condition`."""
-        xdotool("keydown", "--window", self.window, key)
+        """Holds the key down until the window shows `condition`. It is let go and pressed again every
+        few seconds: a room's start may forget a key held through it, and no key repeats here."""
+        def press_again():
+            xdotool("keyup", "--window", self.window, key)
+            xdotool("keydown", "--window", self.window, key)
         try:
-            return self.wait(what, condition, seconds)
+            return self.wait(what, condition, seconds, poke=press_again, poke_every=5.0)
         finally:
             xdotool("keyup", "--window", self.window, key)
 
