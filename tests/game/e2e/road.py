@@ -404,25 +404,43 @@ def cell_box(c):
     return c[0] * 16, c[1] * 16, c[0] * 16 + 16, c[1] * 16 + 16
 
 
-def around(at):
-    x, y = at
-    return x - 6, y - 6, x + 6, y + 6
+# The top edge of every editor window: two light rows across the section below the toolbar, clear of
+# the cells the walks use, of the pointer's places and of a toolbar tooltip.
+FRAME_ROWS, FRAME_X = (37, 40), (24, 280)
 
 
-def open_window(road, button, at):
-    """Presses a toolbar button and waits until its window covers `at`; gives the look there before."""
-    road.move(*PARK)
-    before = road.wait("the section at %s" % (at,), lambda: road.look(around(at)), 30)
-    road.wait("the window of the button at %s" % (button,), lambda: road.differs(around(at), before), 30,
-              poke=lambda: (road.click(*button), road.move(*PARK)), poke_every=10.0)
-    return before
+def frame_shown(road):
+    """An editor window is open: its top edge's light rows are drawn."""
+    pixel = road.grab()
+    if pixel is None:
+        return None
+    s = road.scale
+    rows = [pixel(x * s + s // 2, y * s + s // 2) for y in FRAME_ROWS for x in range(*FRAME_X)]
+    return sum(1 for p in rows if min(p) >= 80 and p[2] >= 130) >= 0.8 * len(rows)
 
 
-def choose_and_close(road, at, before):
-    """Clicks `at` in an open window and waits until the window has closed (the section shows there
-    again as it did before the window opened)."""
-    road.wait("the window closed after %s" % (at,), lambda: not road.differs(around(at), before, 0.2), 30,
-              poke=lambda: (road.click(*at), road.move(*PARK)), poke_every=10.0)
+def frame_gone(road):
+    """No editor window is open (the window can be read and shows no window's top edge)."""
+    shown = frame_shown(road)
+    return shown is not None and not shown
+
+
+def open_window(road, button):
+    """Presses a toolbar button and waits until a window shows. The pointer stays on the button until
+    then: a button acts on the release only while the cursor is over it, and a slow step may read the
+    release after a later move. Pressed again only while no window shows for long."""
+    road.wait("no window open", lambda: frame_gone(road), 30)
+    road.wait("the window of the button at %s" % (button,), lambda: frame_shown(road), 40,
+              poke=lambda: road.click(*button), poke_every=15.0)
+
+
+def choose_and_close(road, at):
+    """Clicks `at` in an open window and waits until the window has closed, the pointer kept at `at`
+    (the icons act on the release under the cursor; the tile palette picks the cell under it). Clicked
+    again only while the window still shows after a long while: a click that came after the window had
+    closed would place the new brush there."""
+    road.wait("the window closed after %s" % (at,), lambda: frame_gone(road), 40,
+              poke=lambda: road.click(*at), poke_every=15.0)
 
 
 def looks_of(road, cells):
@@ -455,7 +473,8 @@ def place(road, looks):
 def arm_and_place(road, button, at, cells):
     """Opens a toolbar window, arms the brush at `at`, and places it in each cell."""
     looks = looks_of(road, cells)
-    choose_and_close(road, at, open_window(road, button, at))
+    open_window(road, button)
+    choose_and_close(road, at)
     place(road, looks)
 
 
