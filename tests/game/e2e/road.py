@@ -142,7 +142,7 @@ class Road:
             self.proc = subprocess.Popen([program, "-debugoutput", debug], stdout=out, stderr=subprocess.STDOUT,
                                          env=env)
         self.screen = Screen()
-        self.pointer = None
+        self.pointer, self.shown = None, False
         self.window = self.wait("the program's window", self.find_window, 60)
         self.measure()
 
@@ -203,6 +203,7 @@ class Road:
         xdotool("mousemove", "--window", self.window, int(x * self.scale + self.scale // 2),
                 int(y * self.scale + self.scale // 2))
         self.pointer = (x, y)
+        self.shown = False  # until the window is seen to draw the cursor there
 
     def press(self):
         """The left button down and up where the pointer is."""
@@ -214,16 +215,19 @@ class Road:
     def click(self, x, y):
         """Moves the pointer and presses once the window draws the game's cursor at its new place and no
         longer at its old one: a press that fell in the step of the move would act where the pointer
-        was before. (Both places are watched: one of them may hold something animated.)"""
+        was before. (Both places are watched: one of them may hold something animated. The old one only
+        when the cursor was seen there: a move not yet shown changes nothing there.)"""
         boxes = [(x - 4, y - 4, x + 5, y + 5)]
         old = self.pointer
-        if old and max(abs(old[0] - x), abs(old[1] - y)) > 8:
+        if old and self.shown and max(abs(old[0] - x), abs(old[1] - y)) > 8:
             boxes.append((old[0] - 4, old[1] - 4, old[0] + 5, old[1] + 5))
         before = [self.look(b) for b in boxes]
         self.move(x, y)
         end = time.monotonic() + 15
-        while (None not in before and not all(self.differs(b, l) for b, l in zip(boxes, before))
-               and time.monotonic() < end):
+        while None not in before and time.monotonic() < end:
+            if all(self.differs(b, l) for b, l in zip(boxes, before)):
+                self.shown = True
+                break
             time.sleep(0.05)
         self.press()
 
@@ -443,9 +447,15 @@ def choose_and_close(road, at):
               poke=lambda: road.click(*at), poke_every=15.0)
 
 
+def park(road):
+    """Moves the pointer to PARK and waits until the window shows it there."""
+    if road.pointer != PARK:
+        point_at(road, PARK, cell_box(PARK_CELL))
+
+
 def looks_of(road, cells):
     """Each cell's look now, the pointer parked away."""
-    road.move(*PARK)
+    park(road)
     return {c: road.wait("the cell %s" % (c,), lambda: road.look(cell_box(c)), 30) for c in cells}
 
 
@@ -455,6 +465,7 @@ def point_at(road, at, box):
     before = road.wait("the window at %s" % (box,), lambda: road.look(box), 30)
     road.move(*at)
     road.wait("the pointer at %s" % (at,), lambda: road.differs(box, before), 30)
+    road.shown = True
 
 
 def place(road, looks):
