@@ -37,12 +37,13 @@ def work(road):
     r.arm_and_place(road, WARP, r.icon(DOOR_ICON), [DOOR_CELL])
     # The text page: Hello typed into the box, then "Text Modifier" arms it.
     looks = r.looks_of(road, [TEXT_CELL])
-    before = r.open_window(road, MODIFIER, TEXT_MODIFIER)
+    r.open_window(road, MODIFIER)
     page = road.wait("the modifier window's first page", lambda: road.look(MESSAGE_BOX), 30)
+    # The pointer stays on the tab, clear of the message box, while the page changes and text is typed.
     road.wait("the text page", lambda: road.differs(MESSAGE_BOX, page), 30,
-              poke=lambda: (road.click(*TEXT_TAB), road.move(*r.PARK)), poke_every=10.0)
+              poke=lambda: road.click(*TEXT_TAB), poke_every=10.0)
     road.type_text("Hello", MESSAGE_BOX)
-    r.choose_and_close(road, TEXT_MODIFIER, before)
+    r.choose_and_close(road, TEXT_MODIFIER)
     r.place(road, looks)
     return road.wait("Level/Test.json", road.level_file, 30, poke=lambda: road.click(*r.SAVE), poke_every=3.0)[1]
 

@@ -142,7 +142,7 @@ class Road:
             self.proc = subprocess.Popen([program, "-debugoutput", debug], stdout=out, stderr=subprocess.STDOUT,
                                          env=env)
         self.screen = Screen()
-        self.pointer = None
+        self.pointer, self.shown = None, False
         self.window = self.wait("the program's window", self.find_window, 60)
         self.measure()
 
@@ -203,6 +203,7 @@ class Road:
         xdotool("mousemove", "--window", self.window, int(x * self.scale + self.scale // 2),
                 int(y * self.scale + self.scale // 2))
         self.pointer = (x, y)
+        self.shown = False  # until the window is seen to draw the cursor there
 
     def press(self):
         """The left button down and up where the pointer is."""
@@ -214,16 +215,19 @@ class Road:
     def click(self, x, y):
         """Moves the pointer and presses once the window draws the game's cursor at its new place and no
         longer at its old one: a press that fell in the step of the move would act where the pointer
-        was before. (Both places are watched: one of them may hold something animated.)"""
+        was before. (Both places are watched: one of them may hold something animated. The old one only
+        when the cursor was seen there: a move not yet shown changes nothing there.)"""
         boxes = [(x - 4, y - 4, x + 5, y + 5)]
         old = self.pointer
-        if old and max(abs(old[0] - x), abs(old[1] - y)) > 8:
+        if old and self.shown and max(abs(old[0] - x), abs(old[1] - y)) > 8:
             boxes.append((old[0] - 4, old[1] - 4, old[0] + 5, old[1] + 5))
         before = [self.look(b) for b in boxes]
         self.move(x, y)
         end = time.monotonic() + 15
-        while (None not in before and not all(self.differs(b, l) for b, l in zip(boxes, before))
-               and time.monotonic() < end):
+        while None not in before and time.monotonic() < end:
+            if all(self.differs(b, l) for b, l in zip(boxes, before)):
+                self.shown = True
+                break
             time.sleep(0.05)
         self.press()
 
@@ -253,10 +257,13 @@ class Road:
                       poke=lambda: self.type_char(ch), poke_every=10.0)
 
     def hold_until(self, key, what, condition, seconds):
-        """Holds the key down until the window shows `condition`."""
-        xdotool("keydown", "--window", self.window, key)
+        """Holds the key down until the window shows `condition`. It is let go and pressed again every
+        few seconds: a room's start may forget a key held through it, and no key repeats here."""
+        def press_again():
+            xdotool("keyup", "--window", self.window, key)
+            xdotool("keydown", "--window", self.window, key)
         try:
-            return self.wait(what, condition, seconds)
+            return self.wait(what, condition, seconds, poke=press_again, poke_every=5.0)
         finally:
             xdotool("keyup", "--window", self.window, key)
 
@@ -401,30 +408,54 @@ def cell_box(c):
     return c[0] * 16, c[1] * 16, c[0] * 16 + 16, c[1] * 16 + 16
 
 
-def around(at):
-    x, y = at
-    return x - 6, y - 6, x + 6, y + 6
+# The top edge of every editor window: two light rows across the section below the toolbar, clear of
+# the cells the walks use, of the pointer's places and of a toolbar tooltip.
+FRAME_ROWS, FRAME_X = (37, 40), (24, 280)
 
 
-def open_window(road, button, at):
-    """Presses a toolbar button and waits until its window covers `at`; gives the look there before."""
-    road.move(*PARK)
-    before = road.wait("the section at %s" % (at,), lambda: road.look(around(at)), 30)
-    road.wait("the window of the button at %s" % (button,), lambda: road.differs(around(at), before), 30,
-              poke=lambda: (road.click(*button), road.move(*PARK)), poke_every=10.0)
-    return before
+def frame_shown(road):
+    """An editor window is open: its top edge's light rows are drawn."""
+    pixel = road.grab()
+    if pixel is None:
+        return None
+    s = road.scale
+    rows = [pixel(x * s + s // 2, y * s + s // 2) for y in FRAME_ROWS for x in range(*FRAME_X)]
+    return sum(1 for p in rows if min(p) >= 80 and p[2] >= 130) >= 0.8 * len(rows)
 
 
-def choose_and_close(road, at, before):
-    """Clicks `at` in an open window and waits until the window has closed (the section shows there
-    again as it did before the window opened)."""
-    road.wait("the window closed after %s" % (at,), lambda: not road.differs(around(at), before, 0.2), 30,
-              poke=lambda: (road.click(*at), road.move(*PARK)), poke_every=10.0)
+def frame_gone(road):
+    """No editor window is open (the window can be read and shows no window's top edge)."""
+    shown = frame_shown(road)
+    return shown is not None and not shown
+
+
+def open_window(road, button):
+    """Presses a toolbar button and waits until a window shows. The pointer stays on the button until
+    then: a button acts on the release only while the cursor is over it, and a slow step may read the
+    release after a later move. Pressed again only while no window shows for long."""
+    road.wait("no window open", lambda: frame_gone(road), 30)
+    road.wait("the window of the button at %s" % (button,), lambda: frame_shown(road), 40,
+              poke=lambda: road.click(*button), poke_every=15.0)
+
+
+def choose_and_close(road, at):
+    """Clicks `at` in an open window and waits until the window has closed, the pointer kept at `at`
+    (the icons act on the release under the cursor; the tile palette picks the cell under it). Clicked
+    again only while the window still shows after a long while: a click that came after the window had
+    closed would place the new brush there."""
+    road.wait("the window closed after %s" % (at,), lambda: frame_gone(road), 40,
+              poke=lambda: road.click(*at), poke_every=15.0)
+
+
+def park(road):
+    """Moves the pointer to PARK and waits until the window shows it there."""
+    if road.pointer != PARK:
+        point_at(road, PARK, cell_box(PARK_CELL))
 
 
 def looks_of(road, cells):
     """Each cell's look now, the pointer parked away."""
-    road.move(*PARK)
+    park(road)
     return {c: road.wait("the cell %s" % (c,), lambda: road.look(cell_box(c)), 30) for c in cells}
 
 
@@ -434,6 +465,7 @@ def point_at(road, at, box):
     before = road.wait("the window at %s" % (box,), lambda: road.look(box), 30)
     road.move(*at)
     road.wait("the pointer at %s" % (at,), lambda: road.differs(box, before), 30)
+    road.shown = True
 
 
 def place(road, looks):
@@ -452,7 +484,8 @@ def place(road, looks):
 def arm_and_place(road, button, at, cells):
     """Opens a toolbar window, arms the brush at `at`, and places it in each cell."""
     looks = looks_of(road, cells)
-    choose_and_close(road, at, open_window(road, button, at))
+    open_window(road, button)
+    choose_and_close(road, at)
     place(road, looks)
 
 
