@@ -138,7 +138,8 @@ using VMExecuteFn = bool (*)(CCode* code, CInstance* self, CInstance* other, RVa
 using VMBufferDeleteFn = void (*)(VMBuffer* buffer);
 using VMEndFrameFn = void (*)(VMExec* frame);
 using RegexFreeFn = void (*)(void*);
-using DisposeHookFn = void (*)(QbObjectBase* object);
+// True when the object had a "dispose" method and it ran.
+using DisposeHookFn = bool (*)(QbObjectBase* object);
 using ObjectToTextFn = void (*)(char** cursor, char** start, int32_t* capacity, QbObjectBase* obj);
 using ToPrimitiveFn = int (*)(RValue* out, const RValue* in);
 

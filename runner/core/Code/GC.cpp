@@ -59,18 +59,20 @@ bool GC_Collect(QbObjectBase* probe) {
     if (o && o->objectKind != OBJECT_KIND_INSTANCE) dead.push_back({i, o});
   }
   std::free(bitmap);
-  // "dispose" runs first, once in an object's life. It may make its object (or others of the dead)
-  // reachable again, so the roots are marked once more and only what is still unreachable goes.
+  // "dispose" runs first, once in an object's life. A dispose method may make its object (or others of
+  // the dead) reachable again, so when one ran the roots are marked once more and only what is still
+  // unreachable goes.
+  bool disposed = false;
   for (auto& [i, o] : dead)
     if (!o->gcDisposed) {
       o->gcDisposed = true;
-      QbObjectBase_Dispose(o);
+      disposed |= QbObjectBase_Dispose(o);
     }
   n = g_ObjectTable.capacity;
-  bitmap = MarkFromRoots(n);
+  bitmap = disposed ? MarkFromRoots(n) : nullptr;
   // Deleting one object may delete others, whose entries are then empty.
   for (auto& [i, o] : dead)
-    if (i < g_ObjectTable.capacity && g_ObjectTable.storage[i] == o && !Marked(bitmap, n, i)) delete o;
+    if (i < g_ObjectTable.capacity && g_ObjectTable.storage[i] == o && !(bitmap && Marked(bitmap, n, i))) delete o;
   std::free(bitmap);
   return false;
 }

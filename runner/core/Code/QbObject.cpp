@@ -259,9 +259,9 @@ void QbObjectBase::FreeContents() {
   prototype = nullptr;
 }
 
-void QbObjectBase_Dispose(QbObjectBase* object) {
-  if (object->objectKind == OBJECT_KIND_PLAIN && !object->slots && !g_GCNoDispose && g_CoreServices.disposeHook)
-    g_CoreServices.disposeHook(object);
+bool QbObjectBase_Dispose(QbObjectBase* object) {
+  return object->objectKind == OBJECT_KIND_PLAIN && !object->slots && !g_GCNoDispose && g_CoreServices.disposeHook &&
+         g_CoreServices.disposeHook(object);
 }
 
 void QbObjectBase::Free(QbObjectBase* object) {

@@ -134,8 +134,9 @@ extern uint32_t g_GCEpoch;
 extern uint32_t g_GCMarkedCount;
 // Set while the shutdown sweep runs (no dispose calls).
 extern bool g_GCNoDispose;
-// Calls "dispose" of a plain object without a slot array that is being freed (unless g_GCNoDispose).
-void QbObjectBase_Dispose(QbObjectBase* object);
+// Calls "dispose" of a plain object without a slot array that is being freed (unless g_GCNoDispose);
+// true when a dispose method ran.
+bool QbObjectBase_Dispose(QbObjectBase* object);
 // Script object model switch of the game data (bit 0x8000 of the header flags).
 extern bool g_ScriptModelMode;
 

@@ -88,14 +88,15 @@ void JS_ObjectToText(char** cursor, char** start, int32_t* capacity, QbObjectBas
   RValue_Clear(&result);
 }
 
-void JS_DisposeObject(QbObjectBase* object) {
+bool JS_DisposeObject(QbObjectBase* object) {
   RValue method;
   JS_GetProperty(object, &method, "dispose");
-  if (!JS_IsCallable(&method)) return;
+  if (!JS_IsCallable(&method)) return false;
   RValue self = JS_ObjectValue(object);
   RValue result = RValue_Unset();
   JS_CallIfFunction(&self, &result, &method, 0, nullptr);
   RValue_Clear(&result);
+  return true;
 }
 
 bool JS_ScopeAccessorGet(QbObjectBase* pair, QbObjectBase* scope, RValue* out) {

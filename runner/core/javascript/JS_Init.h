@@ -15,7 +15,7 @@ void JS_ResetModel();
 // Gives a new instance an accessor property for each built-in variable outside the global table.
 void JS_InstanceInit(CInstance* inst);
 // "dispose" of a plain object that the collector frees: called with the object as this when callable.
-void JS_DisposeObject(QbObjectBase* object);
+bool JS_DisposeObject(QbObjectBase* object);
 // An accessor pair met in the global scope chain: its getter's result into out, or its setter called
 // with the value; the scope where it was found is this.
 bool JS_ScopeAccessorGet(QbObjectBase* pair, QbObjectBase* scope, RValue* out);

@@ -368,7 +368,7 @@ TEST(ObjectPool, AllocatedSlotArraysStartUnsetAndGrowOnReuse) {
 TEST(ObjectPool, DisposeRunsOnceForPlainObjects) {
   static int calls = 0;
   static QbObjectBase* seen = nullptr;
-  g_CoreServices.disposeHook = [](QbObjectBase* o) { ++calls; seen = o; };
+  g_CoreServices.disposeHook = [](QbObjectBase* o) { ++calls; seen = o; return true; };
   QbObjectBase* o = QbObjectBase_Alloc(0, VALUE_UNSET, false);
   QbObjectBase::Free(o);
   EXPECT_EQ(calls, 1);
