@@ -44,10 +44,16 @@ endif()
 # ccache keyed on paths below the source root, so a clone in another folder reuses the cache built
 # from the same sources. Set here rather than in a user's ccache configuration. The sloppiness lets
 # it cache the files compiled with a precompiled header (it hashes the header's compiled form).
+# Depend mode: a hit needs every included file unchanged, byte for byte. The preprocessor mode's
+# hits ignore comments, but a precompiled header holds a checksum of each header it read, and one
+# taken from the cache after a comment changed no longer matches the header: a later #pragma once
+# of that header then fails to see it, and its definitions are read twice. Such a hit also left a
+# manifest entry mapping the header's new text to the old compiled header; the namespace keeps this
+# project's entries apart from those made before.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(ZB_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-    CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
+    CCACHE_DEPEND=1 CCACHE_NAMESPACE=zb-depend CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${ZB_CCACHE_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZB_CCACHE_LAUNCHER})
 endif()
