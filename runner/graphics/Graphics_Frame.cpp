@@ -430,8 +430,9 @@ void GR_Draw_Frame() {
     bool clearFlag = room && room->clearDisplay && g_AppSurface.enabled;
     bool cleared = GR_PerformPreDrawEvent(room, window, 8, 76, clearFlag);
     bool clearDue = clearFlag && !cleared;
-    // The default camera was active for Pre-Draw only. The application surface's target makes it active again,
-    // but the views' update runs with none: each view, and a room drawn without views, makes its own active.
+    // The default camera was active for Pre-Draw only: none is active from here, so the application surface's
+    // reset brings back none. Setting that target makes the default camera active again, but the views' update
+    // runs with none: each view, and a room drawn without views, makes its own active.
     if (CameraSystem()) {
         g_Transform.mode3D = preDraw3D;
         g_CameraManager.SetActiveCamera(-1);

@@ -371,12 +371,16 @@ void DebugReplyBuffer::Finish() {
   Seek(0, 0);
 }
 
+void DebugReplyBuffer::DropFrom(int32_t mark) {
+  overflowed = false;
+  cut = true;
+  Seek(0, mark);
+}
+
 bool Debug_ReplyKeep(IBuffer* reply, int32_t mark) {
   auto* r = dynamic_cast<DebugReplyBuffer*>(reply);
   if (!r || !r->overflowed) return true;
-  r->overflowed = false;
-  r->cut = true;
-  r->Seek(0, mark);
+  r->DropFrom(mark);
   return false;
 }
 

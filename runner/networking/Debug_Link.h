@@ -35,6 +35,8 @@ struct DebugReplyBuffer : MemoryBuffer {
   void Start(int32_t bytes);
   // Gives back the memory of a large reply and lifts the limit.
   void Finish();
+  // Takes out what was written from `mark` on, and marks the reply cut.
+  void DropFrom(int32_t mark);
 };
 // After an item written from `mark` on: true when it fits; otherwise it is taken out again, the reply is
 // marked cut, and false.

@@ -163,9 +163,7 @@ void Debug_ReplyToCommand(uint32_t command, const DebugPeer& peer, const uint8_t
       DebugPut_U32(&reply, sub);
       Debug_ReadCommand(sub, &reply, &request);
       if (Debug_ReplyCut(&reply)) {
-        reply.overflowed = false;
-        reply.cut = true;
-        reply.Seek(0, mark);
+        reply.DropFrom(mark);
         break;
       }
     }
