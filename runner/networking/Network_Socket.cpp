@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/net/Sockets.h"
 #include "platform/sys/Clock.h"
@@ -33,6 +34,19 @@ bool MayBeHeader(const uint8_t* bytes, int32_t n) {
   int32_t m = n < 4 ? n : 4;
   return std::memcmp(bytes, magic, size_t(m)) == 0 || std::memcmp(bytes, debug, size_t(m)) == 0;
 }
+
+// A closed socket whose queued bytes still go out.
+struct ClosingSocket {
+  int fd = -1;
+  std::vector<uint8_t> bytes;
+  size_t sent = 0;
+  std::string address;
+  int64_t closedMs = 0;
+  int64_t progressMs = 0;
+};
+std::vector<ClosingSocket> s_Closing;
+// Unsent bytes of every socket's queue and of the closing sockets.
+size_t s_QueuedTotal = 0;
 
 // Gives back the memory of a buffer that grew for one large packet, keeping the usual size.
 void ReleaseLarge(std::vector<uint8_t>* v, size_t keep) {
@@ -315,6 +329,8 @@ void qbSocket::PollConnect(int32_t timeoutMs) {
 
 int32_t qbSocket::SendPacket(const uint8_t* bytes, int32_t n) {
   if (fd < 0 || n < 0 || n > INT32_MAX - int32_t(kPacketHeaderSize)) return -1;
+  // Refused before the packet is copied.
+  if (!FlushOutgoing() || !MayQueue(n + int32_t(kPacketHeaderSize))) return -1;
   if (send.size() < size_t(n) + kPacketHeaderSize) send.resize(size_t(n) + kPacketHeaderSize);
   Network_WriteWord(&send[0], kPacketMagic);
   Network_WriteWord(&send[4], kPacketHeaderSize);
@@ -327,13 +343,29 @@ int32_t qbSocket::SendPacket(const uint8_t* bytes, int32_t n) {
   return rc;
 }
 
+bool qbSocket::MayQueue(int32_t n) const {
+  size_t queued = QueuedBytes();
+  if (queued + size_t(n) > kNetworkMaxQueued) {
+    if (queued > 0)
+      DebugConsole("Send of %d bytes refused: %zu bytes still wait to go out to %s\n", n, queued, address.c_str());
+    else
+      DebugConsole("Send of %d bytes to %s refused: a socket holds at most %zu unsent bytes\n", n, address.c_str(),
+                   kNetworkMaxQueued);
+    return false;
+  }
+  if (s_QueuedTotal + size_t(n) > kNetworkMaxQueuedTotal) {
+    DebugConsole("Send of %d bytes to %s refused: %zu bytes still wait to go out on all sockets\n", n,
+                 address.c_str(), s_QueuedTotal);
+    return false;
+  }
+  return true;
+}
+
 int32_t qbSocket::Send(const uint8_t* bytes, int32_t n) {
   if (fd < 0 || n < 0 || !FlushOutgoing()) return -1;
+  // Checked before any byte goes out: a send the socket takes only in part must be queued whole.
+  if (!MayQueue(n)) return -1;
   size_t queued = QueuedBytes();
-  if (queued > 0 && queued + size_t(n) > kNetworkMaxQueued) {
-    DebugConsole("Send of %d bytes refused: %zu bytes still wait to go out to %s\n", n, queued, address.c_str());
-    return -1;
-  }
   int32_t sent = 0;
   if (queued == 0) {
     sent = net::SendSome(fd, bytes, n);
@@ -345,6 +377,7 @@ int32_t qbSocket::Send(const uint8_t* bytes, int32_t n) {
       outgoingSent = 0;
     }
     outgoing.insert(outgoing.end(), bytes + sent, bytes + n);
+    s_QueuedTotal += size_t(n - sent);
   }
   return n;
 }
@@ -355,12 +388,14 @@ bool qbSocket::FlushOutgoing() {
     int sent = fd < 0 ? -1 : net::SendSome(fd, outgoing.data() + outgoingSent, int(left < INT32_MAX ? left : INT32_MAX));
     if (sent < 0) {
       DebugConsole("%zu bytes not sent to %s: the connection failed\n", left, address.c_str());
+      s_QueuedTotal -= left;
       std::vector<uint8_t>().swap(outgoing);
       outgoingSent = 0;
       return false;
     }
     if (sent == 0) return true;
     outgoingSent += size_t(sent);
+    s_QueuedTotal -= size_t(sent);
   }
   std::vector<uint8_t>().swap(outgoing);
   outgoingSent = 0;
@@ -398,13 +433,73 @@ int32_t qbSocket::Broadcast(int32_t p, const uint8_t* bytes, int32_t n) {
 }
 
 void qbSocket::Close() {
-  if (fd >= 0 && QueuedBytes() > 0 && FlushOutgoing() && QueuedBytes() > 0)
-    DebugConsole("%zu bytes not sent to %s: the socket was closed\n", QueuedBytes(), address.c_str());
+  if (fd >= 0 && QueuedBytes() > 0 && FlushOutgoing() && QueuedBytes() > 0) {
+    // The bytes were answered as sent: the OS socket stays open until they have gone out.
+    ClosingSocket c;
+    c.fd = fd;
+    c.bytes.swap(outgoing);
+    c.sent = outgoingSent;
+    c.address = address;
+    c.closedMs = c.progressMs = SteadyMs();
+    s_Closing.push_back(std::move(c));
+    outgoingSent = 0;
+    fd = -1;
+    return;
+  }
+  s_QueuedTotal -= QueuedBytes();
   std::vector<uint8_t>().swap(outgoing);
   outgoingSent = 0;
   net::Close(fd);
   fd = -1;
 }
+
+void Network_DrainClosing() {
+  int64_t now = SteadyMs();
+  for (size_t i = 0; i < s_Closing.size();) {
+    ClosingSocket& c = s_Closing[i];
+    bool failed = false;
+    while (c.sent < c.bytes.size()) {
+      size_t left = c.bytes.size() - c.sent;
+      int sent = net::SendSome(c.fd, c.bytes.data() + c.sent, int(left < INT32_MAX ? left : INT32_MAX));
+      if (sent < 0) failed = true;
+      if (sent <= 0) break;
+      c.sent += size_t(sent);
+      s_QueuedTotal -= size_t(sent);
+      c.progressMs = now;
+    }
+    size_t left = c.bytes.size() - c.sent;
+    bool stalled = now - c.progressMs > kNetworkClosingStallMs, late = now - c.closedMs > kNetworkClosingMaxMs;
+    if (left > 0 && !failed && !stalled && !late) {
+      ++i;
+      continue;
+    }
+    if (left > 0)
+      DebugConsole("%zu bytes not sent to %s after the socket was closed: %s\n", left, c.address.c_str(),
+                   failed ? "the connection failed" : "the peer took too long");
+    s_QueuedTotal -= left;
+    net::Close(c.fd);
+    s_Closing.erase(s_Closing.begin() + std::ptrdiff_t(i));
+  }
+}
+
+void Network_FinishClosing(int32_t waitMs) {
+  int64_t end = SteadyMs() + waitMs;
+  for (;;) {
+    Network_DrainClosing();
+    if (s_Closing.empty() || SteadyMs() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (ClosingSocket& c : s_Closing) {
+    size_t left = c.bytes.size() - c.sent;
+    DebugConsole("%zu bytes not sent to %s after the socket was closed: the game ended\n", left, c.address.c_str());
+    s_QueuedTotal -= left;
+    net::Close(c.fd);
+  }
+  std::vector<ClosingSocket>().swap(s_Closing);
+}
+
+size_t Network_ClosingCount() { return s_Closing.size(); }
+size_t Network_QueuedTotal() { return s_QueuedTotal; }
 
 // The first bytes of a packet: a whole header, or a partial one. A partial header waits for the rest on
 // a framed connection (delivering it would cut the packet stream apart); a raw server's client has it

@@ -19,8 +19,16 @@ extern const char kGreeting[kGreetingSize];
 constexpr uint32_t kReplyWordA = 0x5A42C11E, kReplyWordB = 0x0DD5EEDA;
 constexpr uint32_t kAckWordC = 0xAC4ED0C0, kAckWordD = 0x600DBEEF;
 constexpr int32_t kMaxServerClients = 1014;
-// Unsent bytes a socket may hold beyond the send in hand; a send past it fails.
+// Unsent bytes a socket may hold, the send in hand included; a send past it fails.
 constexpr size_t kNetworkMaxQueued = 4 * size_t(kNetworkMaxPacket);
+// Unsent bytes all sockets together may hold, closed ones still sending included.
+constexpr size_t kNetworkMaxQueuedTotal = 2 * kNetworkMaxQueued;
+// A closed socket's unsent bytes keep going out in later steps: given up after this long without a
+// byte taken, or this long after the close.
+constexpr int64_t kNetworkClosingStallMs = 10000;
+constexpr int64_t kNetworkClosingMaxMs = 60000;
+// At game end, the longest wait for closed sockets' unsent bytes.
+constexpr int32_t kNetworkClosingWaitAtEndMs = 5000;
 // A receive or delivery buffer grown past this is given back once its packet has been delivered.
 constexpr size_t kNetworkKeptBuffer = 65536;
 
@@ -52,7 +60,8 @@ class qbSocket {
   // Header and payload; n + 12, or negative when the bytes cannot go out.
   int32_t SendPacket(const uint8_t* bytes, int32_t n);
   // Every byte goes out: what the socket does not take now waits in the outgoing queue and goes in
-  // later steps. n, or -1 when the socket failed or its queue is full (then nothing is sent).
+  // later steps, also after a close. n, or -1 when the socket failed or the bytes would take its
+  // queue or all sockets' queues past their bounds (then nothing is sent).
   int32_t Send(const uint8_t* bytes, int32_t n);
   // Sends what the queue holds as far as the socket takes it; false when the socket failed.
   bool FlushOutgoing();
@@ -67,6 +76,7 @@ class qbSocket {
   // Turns delivered bytes into a data event (the payload of a framed packet).
   void DeliverData(const uint8_t* bytes, int32_t n);
 
+  // Closes the socket; bytes still queued keep going out from the closing sockets (below).
   void Close();
   bool HasOSSocket() const { return fd >= 0; }
 
@@ -98,6 +108,8 @@ class qbSocket {
   int32_t received = 0;
 
  private:
+  // Whether n more bytes may wait in this socket's queue and in all of them (reported when not).
+  bool MayQueue(int32_t n) const;
   bool ReadHeader(ReadResult* result);
   void Deliver(qbServer* server, const uint8_t* bytes, int32_t n);
   // Reads up to n bytes within the wait, servicing this process's servers meanwhile.
@@ -153,6 +165,15 @@ class qbServer {
   // Destroys a client: through its table slot when it has one; gives that slot or -1.
   int32_t DestroyClient(qbSocket* client);
 };
+
+// Closed sockets whose queued bytes still go out. One pass sends what each takes now and closes those
+// emptied, failed or out of time (run each step by the network update).
+void Network_DrainClosing();
+// Drains for at most waitMs, then closes every closing socket (at game end).
+void Network_FinishClosing(int32_t waitMs);
+size_t Network_ClosingCount();
+// Unsent bytes of all sockets, closing ones included.
+size_t Network_QueuedTotal();
 
 // The handshake messages, exposed for tests of the wire format.
 std::vector<uint8_t> Network_GreetingReply();

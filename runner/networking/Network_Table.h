@@ -38,7 +38,8 @@ qbSocket* Network_SlotSocket(int32_t slot);
 void Network_Destroy(int32_t slot);
 void Network_DestroyAll();
 
-// The per-step update: connects, servers, plain sockets, the reliable datagrams, then the Steam tick.
+// The per-step update: connects, servers, plain sockets, closed sockets' unsent bytes, the reliable
+// datagrams, then the Steam tick.
 void Network_Update();
 void Network_ProcessServers();
 void Network_RaiseServerEvent(int32_t server, int32_t client, int32_t port, int32_t otherPort, const char* ip,

@@ -152,6 +152,8 @@ void Network_Update() {
       s->ReceiveDatagrams();
     }
   }
+  // Sockets closed in this step or before send what they still hold.
+  Network_DrainClosing();
   RelyUpdate();
   Network_LeaveUpdate();
   Steam_Process();

@@ -23,7 +23,8 @@ namespace {
 
 constexpr const char* kNoRoom = "No room is available to create a physics world for";
 constexpr const char* kBadScale =
-    "physics_world_create() The pixels-to-metres scale must be a number other than 0; the world is left as it was";
+    "physics_world_create() The pixels-to-metres scale must be a number other than 0 whose reciprocal is finite; "
+    "the world is left as it was";
 constexpr const char* kNoFixture = "The physics fixture does not exist";
 constexpr const char* kBadPoint =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";

@@ -67,7 +67,8 @@ void DestroyObjectBody(void* body) {
 void* MakeWorld(float scale, int32_t speed, float gx, float gy) {
   if (!physics::ScaleUsable(scale)) {
     physics::Report(
-        "A room stored with physics has a pixels-to-metres scale of 0 (or no number); it gets no physics world");
+        "A room stored with physics has a pixels-to-metres scale of 0, no number or one too small; it gets no "
+        "physics world");
     return nullptr;
   }
   auto* w = new CPhysicsWorld(scale, speed);

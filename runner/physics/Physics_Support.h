@@ -24,7 +24,8 @@ inline const char* kNoWorld = "The current room does not have a physics world re
 inline const char* kNoObject = "The instance does not have an associated physics representation";
 inline const char* kNoWorldToBind = "Cannot bind a fixture if no physics world exists for the current room";
 
-// Pixels are metres divided by the scale: 0 (or no number) would send every position to infinity.
-inline bool ScaleUsable(float scale) { return std::isfinite(scale) && scale != 0; }
+// Pixels are metres divided by the scale: 0, no number or a scale so small that its reciprocal
+// overflows would send every position to infinity.
+inline bool ScaleUsable(float scale) { return std::isfinite(scale) && scale != 0 && std::isfinite(1.0f / scale); }
 
 }  // namespace physics

@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+SoundThread::~SoundThread() { WaitForExit(); }
+
 bool SoundThread::Run(std::function<void()> body, int32_t priority) {
     WaitForExit();
     body_ = std::move(body);

@@ -48,9 +48,11 @@ struct CsvScanner {
   }
 };
 
-// The most cells a text of that many bytes may ask for.
+// The most cells a text of that many bytes may ask for. Every line of a full-width file holds a
+// separator or its line end per cell, so its cells never outnumber its bytes; the floor leaves small
+// files with short lines under a wide first line loading.
 uint64_t CellLimit(uint64_t textBytes) {
-  constexpr uint64_t kFloor = uint64_t(1) << 24;
+  constexpr uint64_t kFloor = uint64_t(1) << 16;
   return textBytes > kFloor ? textBytes : kFloor;
 }
 
@@ -122,6 +124,12 @@ int32_t CSV_Load(const char* fileName) {
 
   const uint32_t lineCount = String_CountLineBreaks(text);
   char** lines = String_SplitLines(text, lineCount);
+  if (lines == nullptr && lineCount > 0 && g_CoreServices.showErrorTrace) {
+    char message[1024];
+    std::snprintf(message, sizeof message, "load_csv - %s: %" PRIu32 " lines are more than can be held; not loaded",
+                  fileName, lineCount);
+    g_CoreServices.showErrorTrace(message, 0);
+  }
   if (lines == nullptr || g_CoreServices.csvGrid.newGrid == nullptr) {
     MemoryManager::Free(lines);
     MemoryManager::Free(text);

@@ -1,4 +1,5 @@
 // Line splitting and environment reading: the text services that allocate.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,8 +8,10 @@
 
 char** String_SplitLines(char* text, uint32_t lineCount) {
   if (text == nullptr || *text == 0 || lineCount < 1) return nullptr;
-  char** lines = static_cast<char**>(
-      MemoryManager::Alloc(lineCount * uint32_t(sizeof(char*)), __FILE__, __LINE__, true));
+  // The table's size in 64 bits: one the allocator cannot hold is no table.
+  const uint64_t bytes = uint64_t(lineCount) * sizeof(char*);
+  if (bytes > UINT32_MAX) return nullptr;
+  char** lines = static_cast<char**>(MemoryManager::Alloc(uint32_t(bytes), __FILE__, __LINE__, true));
   uint32_t line = 0;
   char* start = text;
   for (char* p = text; *p && line < lineCount; ++p) {

@@ -51,8 +51,8 @@ RValue* DsStorage_Resize(RValue* storage, int32_t oldSlots, int32_t newSlots) {
   return block;
 }
 
-void DsStorage_ReleaseAll(RValue* storage, int32_t slots) {
-  for (int32_t i = 0; i < slots; ++i) RValue_Clear(&storage[i]);
+void DsStorage_ReleaseAll(RValue* storage, int64_t slots) {
+  for (int64_t i = 0; i < slots; ++i) RValue_Clear(&storage[i]);
 }
 
 void DsStorage_Move(RValue* dst, RValue* src, int32_t n) {

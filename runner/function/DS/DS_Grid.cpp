@@ -147,7 +147,7 @@ void Grid_ApplyOp(int32_t op, RValue* cell, const RValue& v) {
 
 void CDS_Grid::SetSize(int32_t w, int32_t h) {
   if (cells) {
-    DsStorage_ReleaseAll(cells, width * height);
+    DsStorage_ReleaseAll(cells, int64_t(width) * height);
     Ds_Free(cells);
     cells = nullptr;
   }
@@ -161,7 +161,7 @@ void CDS_Grid::SetSize(int32_t w, int32_t h) {
 void CDS_Grid::Assign(const CDS_Grid& src) {
   if (&src == this) return;
   SetSize(src.width, src.height);
-  for (int32_t i = 0; i < width * height; ++i) cells[i].CopyFrom(src.cells[i]);
+  for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) cells[i].CopyFrom(src.cells[i]);
 }
 
 void CDS_Grid::Resize(int32_t w, int32_t h) {
@@ -173,7 +173,7 @@ void CDS_Grid::Resize(int32_t w, int32_t h) {
   for (int32_t y = 0; y < std::min(oh, height); ++y)
     for (int32_t x = 0; x < std::min(ow, width); ++x) Cell(x, y)->CopyFrom(old[size_t(y) * ow + x]);
   if (old) {
-    DsStorage_ReleaseAll(old, ow * oh);
+    DsStorage_ReleaseAll(old, int64_t(ow) * oh);
     Ds_Free(old);
   }
 }

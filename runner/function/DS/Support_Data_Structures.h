@@ -36,7 +36,7 @@ void Ds_Free(void* block);
 
 // Value storage helpers. Grown storage is zeroed (the real 0); arrays owned by moved slots follow them.
 RValue* DsStorage_Resize(RValue* storage, int32_t oldSlots, int32_t newSlots);
-void DsStorage_ReleaseAll(RValue* storage, int32_t slots);
+void DsStorage_ReleaseAll(RValue* storage, int64_t slots);
 // Moves n values bytewise inside one block (memmove), keeping array owners right.
 void DsStorage_Move(RValue* dst, RValue* src, int32_t n);
 // A value as handed back to scripts: a copy with the top 8 kind bits cleared.

@@ -90,13 +90,13 @@ int32_t RowLength(const RefArray* a, int32_t row) {
 
 // An index argument in 64 bits, so that a number past 32 bits cannot fold onto an element or onto
 // the whole-value marker. Far values are pulled in to +-2^40, still far past any element, so that
-// adding an offset cannot overflow.
+// adding an offset cannot overflow. Infinity and NaN are far too: they name no element.
 int64_t IndexArg(const RValue* args, int32_t argc, int32_t i) {
   constexpr int64_t kFar = int64_t(1) << 40;
   int64_t index = 0;
   const RValue* v = i < argc ? &args[i] : nullptr;
   if (v && (v->Kind() == VALUE_REAL || v->Kind() == VALUE_BOOL))
-    index = std::isfinite(v->real) ? Real_TruncateToInt64(v->real) : 0;
+    index = std::isfinite(v->real) ? Real_TruncateToInt64(v->real) : v->real < 0 ? -kFar : kFar;
   else if (v && v->Kind() == VALUE_INT64)
     index = v->int64Value;
   else
@@ -287,6 +287,17 @@ void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*
   for (int32_t i = n - 1; i >= 0; --i) RefArray_SetValue(&result, &args[1], i);
 }
 
+// The packed index of an array's last element, -1 when it has none. Columns past the packing's
+// stride cannot be named by a packed index, so a row counts up to the stride.
+int64_t LastPackedElement(const RefArray* a) {
+  if (!a) return -1;
+  for (int32_t row = a->rowCount - 1; row >= 0; --row) {
+    int32_t length = std::min(a->rows[row].length, ARRAY_INDEX_STRIDE);
+    if (length > 0) return int64_t(row) * ARRAY_INDEX_STRIDE + length - 1;
+  }
+  return -1;
+}
+
 void F_ArrayCopy(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
   if (argc != 5) {
     ShowRuntimeError("array_copy :: takes 5 arguments");
@@ -302,8 +313,12 @@ void F_ArrayCopy(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
   }
   int64_t destIndex = IndexArg(args, argc, 1);
   int64_t srcIndex = IndexArg(args, argc, 3);
-  int32_t length = Arg_GetInt32(args, argc, 4);
-  for (int32_t k = length - 1; k >= 0; --k) {
+  // Elements past the source's last one, and before its first, are missing and would be skipped:
+  // the walk covers only the source's own range.
+  int64_t last = LastPackedElement(args[2].arr);
+  int64_t top = std::min<int64_t>(int64_t(Arg_GetInt32(args, argc, 4)) - 1, last - srcIndex);
+  int64_t bottom = std::max<int64_t>(0, -srcIndex);
+  for (int64_t k = top; k >= bottom; --k) {
     int32_t from = 0, to = 0;
     if (!Packed1D(srcIndex + k, &from) || !Packed1D(destIndex + k, &to)) continue;
     RValue* element = RValue_ArrayElementPtr(&args[2], from);

@@ -36,8 +36,9 @@ class CGrid {
 
  private:
   void Range(int32_t lo, int32_t hi, int32_t origin, int32_t size, int32_t count, int32_t* first, int32_t* last) const {
-    *first = int32_t(std::max<int64_t>((int64_t(lo) - origin) / size, 0));
-    *last = int32_t(std::min<int64_t>((int64_t(hi) - origin) / size, count - 1));
+    // Clamped in 64 bits on both sides: a cell far beyond the grid must not wrap when it becomes 32 bits.
+    *first = int32_t(std::clamp<int64_t>((int64_t(lo) - origin) / size, 0, count));
+    *last = int32_t(std::clamp<int64_t>((int64_t(hi) - origin) / size, -1, int64_t(count) - 1));
   }
   void ResetDistances() {
     for (int32_t& v : cells)

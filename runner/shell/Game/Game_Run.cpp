@@ -54,6 +54,7 @@
 #ifdef ZB_SHELL_HAS_NETWORKING
 #include "runner/networking/Debug_Link.h"
 #include "runner/networking/Network_Rely.h"
+#include "runner/networking/Network_Socket.h"
 #include "runner/networking/Network_Table.h"
 #include "runner/networking/Steam/Function_Steam.h"
 #include "runner/networking/Steam/Steam_Main.h"
@@ -340,6 +341,8 @@ void Game_ShutDownAll() {
 #ifdef ZB_SHELL_HAS_NETWORKING
   Debug_Close();
   Network_DestroyAll();
+  // Bytes answered as sent before the end still go out, for a bounded time.
+  Network_FinishClosing(kNetworkClosingWaitAtEndMs);
   RelyReset();
   Steam_Shutdown();
 #endif

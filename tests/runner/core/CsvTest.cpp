@@ -158,9 +158,48 @@ TEST_F(Csv, AGridTheTextCannotFillIsRefused) {
   EXPECT_EQ(CSV_Load("wide.csv"), -1);
   g_CoreServices.showErrorTrace = saved;
   EXPECT_EQ(traces,
-            "load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 16777216 cells allowed; not loaded"
+            "load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 65536 cells allowed; not loaded"
             " (not fatal)\n");
   EXPECT_TRUE(g_Grids.empty());
+}
+
+// The cells a file may ask for are bounded by its bytes: a file of commas and line ends asking for
+// far more is refused, while a full-width file, whose cells never outnumber its bytes, loads at any size.
+TEST_F(Csv, CellsAreBoundedByTheBytesAFullWidthFileNeeds) {
+  const ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char*, int) {};
+  auto fullWidth = [](int32_t width, int32_t height, const char* end) {
+    std::string line = std::string(size_t(width - 1), ',') + end, text;
+    for (int32_t y = 0; y < height; ++y) text += line;
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t width, height;  // 0 x 0: refused
+  };
+  const Case cases[] = {
+      {"8 KB asking for 2^24 cells", std::string(4095, ',') + std::string(4096, '\n'), 0, 0},
+      {"more cells than bytes", std::string(299, ',') + std::string(300, '\n'), 0, 0},
+      {"full width past the floor", fullWidth(400, 400, "\n"), 400, 400},
+      {"full width with CR LF", fullWidth(300, 300, "\r\n"), 300, 300},
+      {"short lines under a wide first line", std::string(99, ',') + "\n" + std::string(200, '\n'), 100, 201},
+  };
+  for (const Case& c : cases) {
+    g_Grids.clear();
+    Bundle("c.csv", c.text);
+    int32_t grid = CSV_Load("c.csv");
+    if (c.width == 0) {
+      EXPECT_EQ(grid, -1) << c.name;
+      EXPECT_TRUE(g_Grids.empty()) << c.name;
+      continue;
+    }
+    ASSERT_GE(grid, 0) << c.name;
+    EXPECT_EQ(g_Grids.at(grid).width, c.width) << c.name;
+    EXPECT_EQ(g_Grids.at(grid).height, c.height) << c.name;
+  }
+  g_Grids.clear();
+  g_CoreServices.showErrorTrace = saved;
 }
 
 TEST_F(Csv, SaveAreaComesFirst) {

@@ -156,6 +156,11 @@ TEST(TextSupport, SplitLines) {
   EXPECT_EQ(String_SplitLines(empty.p, 3), nullptr);
   EXPECT_EQ(String_SplitLines(nullptr, 3), nullptr);
   EXPECT_EQ(String_SplitLines(u.p, 0), nullptr);
+
+  // A table of 2^29 or more lines needs more than 32 bits of bytes: no table rather than a short one.
+  Exact v("a\nb\n");
+  EXPECT_EQ(String_SplitLines(v.p, uint32_t(1) << 29), nullptr);
+  EXPECT_EQ(String_SplitLines(v.p, UINT32_MAX), nullptr);
 }
 
 TEST(TextSupport, Environment) {

@@ -109,6 +109,8 @@ class NetTest : public ::testing::Test, public BuiltinCalls {
   void TearDown() override {
     OnEvent() = nullptr;
     Network_DestroyAll();
+    // Nothing a test left unsent waits for a later test's steps.
+    Network_FinishClosing(0);
     RelyReset();
     g_NetworkSendTo = zb::net::SendTo;
     Release();

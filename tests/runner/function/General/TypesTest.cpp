@@ -227,4 +227,30 @@ TEST_F(GeneralTest, CopyMovesUpwardWithinOneArray) {
   EXPECT_TRUE(Errors().empty()) << Errors();
 }
 
+// A length far past the source copies what the source holds, from any start: the walk covers only the
+// source's own elements, its rows included.
+TEST_F(GeneralTest, CopyOfAHugeLengthCopiesWhatTheSourceHolds) {
+  RValue& src = Array({1, 2, 3});
+  Call("array_set_2D", {src, R(2), R(1), R(9)});  // row 1 stays empty; row 2 is [0, 9]
+  struct Case {
+    double destIndex, srcIndex;
+    std::vector<std::pair<std::pair<int, int>, double>> cells;  // (row, column) of the destination, value
+    double height;
+  } cases[] = {
+      {0, 0, {{{0, 0}, 1}, {{0, 2}, 3}, {{2, 0}, 0}, {{2, 1}, 9}}, 3},
+      {5, -2, {{{0, 5}, -1}, {{0, 6}, -1}, {{0, 7}, 1}, {{0, 9}, 3}, {{2, 7}, 0}, {{2, 8}, 9}}, 3},
+      {0, 64001, {{{0, 0}, 9}}, 1},
+      {0, 64002, {{{0, 0}, -1}}, 1},
+  };
+  for (const Case& c : cases) {
+    RValue& dest = Array({-1, -1, -1, -1, -1, -1, -1});
+    Call("array_copy", {dest, R(c.destIndex), src, R(c.srcIndex), R(2147483647.0)});
+    EXPECT_EQ(Num("array_height_2d", {dest}), c.height) << c.srcIndex;
+    for (const auto& [at, value] : c.cells)
+      EXPECT_EQ(Call("array_get_2D", {dest, R(at.first), R(at.second)}).real, value)
+          << c.srcIndex << ": " << at.first << "," << at.second;
+  }
+  EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
 }  // namespace

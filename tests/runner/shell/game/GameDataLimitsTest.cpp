@@ -70,7 +70,7 @@ TEST_F(GameDataLimitsTest, ACsvFarLargerThanItsTextIsRefusedWithAMessage) {
   EXPECT_EQ(g_Frame, 3) << "the game runs on";
   EXPECT_EQ(wide, -1);
   EXPECT_NE(reported.find("ERROR!!! :: "), std::string::npos) << reported;
-  EXPECT_NE(reported.find("load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 16777216 cells "
+  EXPECT_NE(reported.find("load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 65536 cells "
                           "allowed; not loaded"),
             std::string::npos)
       << reported;

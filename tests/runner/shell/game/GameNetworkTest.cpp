@@ -3,14 +3,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <thread>
 
 #include "runner/assets/Async_Events.h"
 #include "runner/core/Code/Room_Change.h"
@@ -242,6 +245,170 @@ TEST_F(GameNetworkTest, AnnouncedLengthsClaimNoMemoryBeforeTheBytesArrive) {
   const int64_t claimed = int64_t(kClients) * announced;
   EXPECT_LT(int64_t(held), claimed / 100) << "receive buffers: " << held;
   EXPECT_LT(residentAfter - residentBefore, claimed / 10) << "the program grew by " << residentAfter - residentBefore;
+}
+
+// A plain loopback listener on a thread of its own: takes one connection and reads it until the peer
+// closes, at most the given time.
+class PlainListener {
+ public:
+  explicit PlainListener(std::chrono::milliseconds limit) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    reader = std::thread([this, limit] { Read(std::chrono::steady_clock::now() + limit); });
+  }
+  ~PlainListener() { Join(); }
+  // Waits for the reader; the bytes it read.
+  const std::string& Join() {
+    if (reader.joinable()) reader.join();
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    return bytes;
+  }
+  int port = 0;
+  std::atomic<bool> closedByPeer{false};
+
+ private:
+  void Read(std::chrono::steady_clock::time_point end) {
+    auto left = [&] {
+      return int(std::max<int64_t>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count()));
+    };
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, left()) != 1) return;
+    int c = ::accept(fd, nullptr, nullptr);
+    if (c < 0) return;
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+      pollfd q{c, POLLIN, 0};
+      if (::poll(&q, 1, left()) != 1) break;
+      ssize_t n = ::recv(c, chunk.data(), chunk.size(), 0);
+      if (n <= 0) {
+        closedByPeer = n == 0;
+        break;
+      }
+      bytes.append(chunk.data(), size_t(n));
+    }
+    ::close(c);
+  }
+  int fd = -1;
+  std::string bytes;
+  std::thread reader;
+};
+
+// A raw send answered as sent, then network_destroy in the same step: every byte still reaches the peer,
+// in the steps after the close while the game runs on, and within the bounded wait when the game ends in
+// that step. Then the peer sees the connection closed.
+TEST_F(GameNetworkTest, ASendFollowedByDestroyArrivesWhole) {
+  constexpr int32_t kSize = 12 * 1024 * 1024;
+  std::string pattern(size_t(kSize), '\0');
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = char((i * 131 + i / 4096) & 0xFF);
+  for (bool endInThatStep : {false, true}) {
+    SCOPED_TRACE(endInThatStep ? "the game ends in the step of the close" : "the game runs on");
+    PlainListener listener(std::chrono::seconds(20));
+    double sent = 0;
+    bool wholeBeforeTheEnd = false;
+    auto start = std::chrono::steady_clock::now();
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001 || e != "BeginStep") return;
+      if (g_Frame == 1) {
+        int client = int(calls.Real("network_create_socket", {RValue_Real(0)}));
+        if (calls.Real("network_connect_raw", {RValue_Real(client), calls.Str("127.0.0.1"), RValue_Real(listener.port)}) != 0)
+          return;
+        int32_t big = Buffer_Create(kSize, 0, 1);
+        uint8_t* data = nullptr;
+        size_t capacity = 0, used = 0;
+        ASSERT_TRUE(Buffer_GetBlock(big, &data, &capacity, &used));
+        std::memcpy(data, pattern.data(), pattern.size());
+        sent = calls.Real("network_send_raw", {RValue_Real(client), RValue_Real(big), RValue_Real(kSize)});
+        Buffer_Delete(big);
+        calls.Call("network_destroy", {RValue_Real(client)});
+        if (endInThatStep) g_NewRoom = kRoomChangeEndGame;
+        return;
+      }
+      wholeBeforeTheEnd = listener.closedByPeer;
+      if (wholeBeforeTheEnd || std::chrono::steady_clock::now() - start > std::chrono::seconds(15))
+        g_NewRoom = kRoomChangeEndGame;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_EQ(Run({"-testframes", "1000000"}), 0);
+    const std::string& got = listener.Join();
+    EXPECT_EQ(sent, kSize);
+    EXPECT_EQ(got.size(), size_t(kSize));
+    EXPECT_TRUE(got == pattern) << "the bytes arrived changed";
+    EXPECT_TRUE(listener.closedByPeer);
+    if (!endInThatStep) {
+      EXPECT_TRUE(wholeBeforeTheEnd) << "the bytes went out only at the game's end";
+    }
+    EXPECT_EQ(Network_ClosingCount(), 0u);
+    EXPECT_EQ(Network_QueuedTotal(), 0u);
+  }
+}
+
+// The unsent bytes a socket may hold are bounded from its first send on, and so are those of all sockets
+// together: a send past either bound is refused whole, and a send within them still goes.
+TEST_F(GameNetworkTest, QueuedBytesAreBoundedPerSocketAndInAll) {
+  constexpr int32_t kBig = 60 * 1024 * 1024;
+  // A peer that never reads: its connections wait in the backlog, and closing it resets them.
+  int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(peer, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(peer, 8);
+  socklen_t len = sizeof a;
+  ::getsockname(peer, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
+  std::map<std::string, double> got;
+  size_t queuedAfterRefusal = 1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 1) {
+      int socket[3];
+      for (int& s : socket) {
+        s = int(calls.Real("network_create_socket", {RValue_Real(0)}));
+        calls.Call("network_connect_raw", {RValue_Real(s), calls.Str("127.0.0.1"), RValue_Real(port)});
+      }
+      int32_t over = Buffer_Create(int32_t(kNetworkMaxQueued) + 1, 0, 1), big = Buffer_Create(kBig, 0, 1),
+              small = Buffer_Create(1024, 0, 1);
+      auto send = [&](int s, int32_t buffer, int32_t n) {
+        return calls.Real("network_send_raw", {RValue_Real(s), RValue_Real(buffer), RValue_Real(n)});
+      };
+      got["first send past a socket's bound"] = send(socket[0], over, int32_t(kNetworkMaxQueued) + 1);
+      queuedAfterRefusal = Network_QueuedTotal();
+      got["first socket's big send"] = send(socket[0], big, kBig);
+      got["its send past its bound"] = send(socket[0], big, 16 * 1024 * 1024);
+      got["second socket's big send"] = send(socket[1], big, kBig);
+      got["third socket's big send, past the total"] = send(socket[2], big, kBig);
+      got["third socket's small send"] = send(socket[2], small, 1024);
+      for (int32_t b : {over, big, small}) Buffer_Delete(b);
+      ::close(peer);
+      peer = -1;
+      for (int s : socket) calls.Call("network_destroy", {RValue_Real(s)});
+    }
+    if (g_Frame == 3) g_NewRoom = kRoomChangeEndGame;
+  };
+  ASSERT_EQ(Run({"-testframes", "10"}), 0);
+  if (peer >= 0) ::close(peer);
+  const std::map<std::string, double> expect = {
+      {"first send past a socket's bound", -1},
+      {"first socket's big send", kBig},
+      {"its send past its bound", -1},
+      {"second socket's big send", kBig},
+      {"third socket's big send, past the total", -1},
+      {"third socket's small send", 1024},
+  };
+  EXPECT_EQ(got, expect);
+  EXPECT_EQ(queuedAfterRefusal, 0u) << "a refused send queued bytes";
+  EXPECT_EQ(Network_ClosingCount(), 0u);
+  EXPECT_EQ(Network_QueuedTotal(), 0u);
 }
 
 }  // namespace
