@@ -298,6 +298,13 @@ void Variable_Global_SetCounts(int32_t globalCount, int32_t instanceCount) {
     g_GlobalObject->slotCount = globalCount > instanceCount ? globalCount : instanceCount;
 }
 
+void Variable_CoverBoundSlots() {
+  int32_t n = Variable_BoundSlotCount();
+  if (g_InstanceVariableCount < n) g_InstanceVariableCount = n;
+  if (g_GlobalVariableCount < n) g_GlobalVariableCount = n;
+  if (g_GlobalObject && !g_GlobalObject->slots && g_GlobalObject->slotCount < n) g_GlobalObject->slotCount = n;
+}
+
 void Variable_Global_Destroy() {
   if (g_GlobalObject) {
     ObjectTable_Remove(g_GlobalObject);
