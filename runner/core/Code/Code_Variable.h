@@ -33,6 +33,9 @@ struct BuiltinVariable {
   BuiltinGetter getter;
   BuiltinSetter setter;
   uint8_t canSet;
+  // Registered among an instance's variables but holding a value of the game (delta_time, async_load):
+  // readable on any self.
+  uint8_t globalValue;
 };
 
 extern bool g_InstanceNotFound;
@@ -77,11 +80,15 @@ extern void (*g_AccessorSetHook)(QbObjectBase* pair, QbObjectBase* scope, RValue
 // Built-in variable registry.
 void Variable_BuiltIn_Init();
 bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter setter);
+// Registers a variable whose value is the game's, not the instance's, among the instance variables.
+bool Variable_BuiltIn_AddGlobalValue(const char* name, BuiltinGetter getter, BuiltinSetter setter);
+// True for a variable of an instance: registered before the instance group's end and not a global value.
+bool Variable_BuiltIn_IsInstance(int32_t index);
 int32_t Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_Name(int32_t index);
 int32_t Variable_BuiltIn_Count();
-// The variables registered before `end` are an instance's: on a self that is not one they are refused
-// with an error.
+// The variables registered before `end` are an instance's (except the global values among them): on a
+// self that is not one they are refused with an error.
 void Variable_BuiltIn_SetInstanceGroupEnd(int32_t end);
 // The instance variable whose getter or setter is `accessor`, or -1.
 int32_t Variable_BuiltIn_InstanceAccessorIndex(const void* accessor);
