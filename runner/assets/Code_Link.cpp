@@ -195,8 +195,8 @@ void Link_BindBeforeWalk() {
   // Every instance made from now on has a slot for each of the record's variables.
   g_InstanceVariableCount = instances;
   if (r.variables) {
-    for (int32_t i = 0; r.variables[i] && i < instances; ++i) Variable_RegisterName(r.variables[i]->name, kScopeSelf, i);
-    for (int32_t i = 0; r.variables[i] && i < globals; ++i) Variable_RegisterName(r.variables[i]->name, kScopeGlobal, i);
+    for (int32_t i = 0; r.variables[i] && i < instances; ++i) Variable_BindName(r.variables[i]->name, kScopeSelf, i);
+    for (int32_t i = 0; r.variables[i] && i < globals; ++i) Variable_BindName(r.variables[i]->name, kScopeGlobal, i);
     for (int32_t i = 0; r.variables[i]; ++i)
       if (r.variables[i]->id == -1) r.variables[i]->id = Variable_BuiltIn_Find(r.variables[i]->name);
   }
@@ -327,7 +327,7 @@ bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
       if (std::strcmp(name, "arguments") == 0) { scope = kScopeSelf; slot = 10000000; }
       else scope = kScopeUnscoped;
     }
-    int32_t id = Variable_RegisterName(name, scope, slot);
+    int32_t id = Variable_BindName(name, scope, slot);
     if (id < 0) {
       LinkFailure("Error on load\nUnable to find variable %s\n", name);
       FormView::Fail(s_LinkError);

@@ -25,6 +25,7 @@
 #include "runner/assets/TimeLine_Main.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/javascript/JS_Init.h"
@@ -406,6 +407,7 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
     Room_CheckOrder();
     Object_LinkParents();
     if (!Link_BindAfterWalk()) FormView::Fail(Link_LastError());
+    Variable_CoverBoundSlots();
   } catch (const FormError& e) {
     s_LastError = s_Name + ": " + e.what();
     Loader_Log(1, "%s\n", s_LastError.c_str());

@@ -205,6 +205,8 @@ bool SpriteIndexSet(CInstance* s, int32_t, RValue* v) {
 
 void Variable_BuiltIn_RegisterInstance() {
   auto add = Variable_BuiltIn_Add;
+  // Values of the game registered in this group: readable on any self.
+  auto addGlobalValue = Variable_BuiltIn_AddGlobalValue;
   add("x", IGET(s->x), ISET(s->SetPosition(float(d), s->y)));
   add("y", IGET(s->y), ISET(s->SetPosition(s->x, float(d))));
   add("xprevious", IGET(s->xPrevious), ISET(s->xPrevious = float(d)));
@@ -256,8 +258,8 @@ void Variable_BuiltIn_RegisterInstance() {
   add("timeline_speed", IGET(s->timelineSpeed), ISET(s->timelineSpeed = float(d)));
   add("timeline_running", IGET(s->timelineRunning ? 1 : 0), ISET(s->timelineRunning = FlagOf(d)));
   add("timeline_loop", IGET(s->timelineLoop ? 1 : 0), ISET(s->timelineLoop = FlagOf(d)));
-  add("async_load", GGET(g_AsyncLoadMap), nullptr);
-  add("event_data", GGET(g_BuiltinState.eventData), nullptr);
+  addGlobalValue("async_load", GGET(g_AsyncLoadMap), nullptr);
+  addGlobalValue("event_data", GGET(g_BuiltinState.eventData), nullptr);
 
   add("phy_rotation", PGET(false, Body(s, PHY_ANGLE) * 180.0 / kPi),
       PSET(false, BodySet(s, PHY_ANGLE, d)));
@@ -311,8 +313,8 @@ void Variable_BuiltIn_RegisterInstance() {
   add("phy_col_normal_x", [](CInstance* s, int32_t i, RValue* o) { return ContactGet(s, i, o, true, false); }, nullptr);
   add("phy_col_normal_y", [](CInstance* s, int32_t i, RValue* o) { return ContactGet(s, i, o, true, true); }, nullptr);
 
-  add("display_aa", GGET(g_BuiltinState.displayAA), nullptr);
-  add("delta_time", GGET(g_BuiltinState.deltaTime), nullptr);
-  add("webgl_enabled", GGET(1), nullptr);
+  addGlobalValue("display_aa", GGET(g_BuiltinState.displayAA), nullptr);
+  addGlobalValue("delta_time", GGET(g_BuiltinState.deltaTime), nullptr);
+  addGlobalValue("webgl_enabled", GGET(1), nullptr);
   add("layer", LayerGet, LayerSet);
 }

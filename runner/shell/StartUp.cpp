@@ -88,7 +88,7 @@ bool StartUp(const CommandLine& cl) {
   g_RunnerThreadSlot = 1;
   if (h.runnerLoadGame) h.runnerLoadGame(cl.gamePath);
   DebugConsole("Get Resolution\n");
-  if (h.getHeaderInformation) h.getHeaderInformation();
+  if (h.getHeaderInformation && !h.getHeaderInformation()) return false;
   DebugConsole("Create Window\n");
   // Without a window nothing could be seen or closed: say so instead of running unseen.
   if (h.createWindow && !h.createWindow() && !cl.sw.headless) {

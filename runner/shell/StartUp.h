@@ -16,7 +16,7 @@ struct StartUpHooks {
   void (*createErrorForm)() = nullptr;
   void (*pooledAllocation)() = nullptr;
   bool (*runnerLoadGame)(const std::string& gamePath) = nullptr;  // result not looked at
-  void (*getHeaderInformation)() = nullptr;
+  bool (*getHeaderInformation)() = nullptr;       // false: the program cannot start (the reason is shown)
   bool (*createWindow)() = nullptr;
   bool (*initGraphics)() = nullptr;
   void (*showSplash)() = nullptr;                // not called with -headless

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runner/core/Code/Code_Error.h"
@@ -23,6 +24,8 @@ int32_t s_Count = 0;
 int32_t s_Capacity = 0;
 // The routines of the built-ins that need an instance, sorted: function values hold a routine, not a record.
 std::vector<TRoutine> s_InstanceRoutines;
+// Names given to Function_RequireInstance that no built-in has.
+std::vector<std::string> s_UnknownRequired;
 // Releases the result value that a call replaced. It was moved bytewise out of the result
 // slot, so an array it owned still names the slot as owner: that slot now holds something
 // else, so the ownership is dropped first.
@@ -52,13 +55,24 @@ void Function_Add(const char* name, TRoutine function, int32_t argumentCount, ui
 }
 
 void Function_RequireInstance(std::initializer_list<const char*> names) {
-  for (const char* name : names)
+  for (const char* name : names) {
+    bool found = false;
     for (int32_t i = 0; i < s_Count; ++i)
       if (std::strcmp(s_Table[i].name, name) == 0) {
+        found = true;
         s_Table[i].needsInstance = 1;
         auto at = std::lower_bound(s_InstanceRoutines.begin(), s_InstanceRoutines.end(), s_Table[i].function);
         if (at == s_InstanceRoutines.end() || *at != s_Table[i].function) s_InstanceRoutines.insert(at, s_Table[i].function);
       }
+    if (!found) s_UnknownRequired.push_back(name);
+  }
+}
+
+std::string Function_TakeUnknownRequired() {
+  std::string names;
+  for (const std::string& n : s_UnknownRequired) names += (names.empty() ? "" : ", ") + n;
+  s_UnknownRequired.clear();
+  return names;
 }
 
 bool Function_SelfRefused(const FunctionRecord* record, CInstance* self) {
@@ -158,6 +172,7 @@ void Function_Free() {
   s_Table = nullptr;
   s_Count = s_Capacity = 0;
   s_InstanceRoutines.clear();
+  s_UnknownRequired.clear();
 }
 
 namespace {

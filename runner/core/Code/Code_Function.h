@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "runner/core/Code/Builtin_Call.h"
 #include "runner/core/Code/RValue.h"
@@ -41,8 +42,13 @@ void Function_PadArguments(RValue* args, int32_t argc, int32_t slots);
 void Function_RunPadded(TRoutine function, int32_t registered, RValue& result, CInstance* self, CInstance* other,
                         int32_t argc, RValue* args);
 // Marks the named built-ins as working on self as an instance: called with a self that is a script object
-// (code running on the global object or a struct) they report an error and do nothing.
+// (code running on the global object or a struct) they report an error and do nothing. A name that no
+// built-in has is kept for Function_TakeUnknownRequired: start-up fails on it, so a renamed built-in
+// cannot lose its guard.
 void Function_RequireInstance(std::initializer_list<const char*> names);
+// The names given to Function_RequireInstance that were not registered, joined by ", " (empty when
+// none); the list is emptied.
+std::string Function_TakeUnknownRequired();
 // False, after the error report, when the built-in cannot run on self.
 bool Function_SelfRefused(const FunctionRecord* record, CInstance* self);
 inline bool Function_SelfFits(const FunctionRecord* record, CInstance* self) {

@@ -106,7 +106,7 @@ namespace {
 
 bool Variable_GetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* out) {
   if (uint32_t(id) < uint32_t(s_BuiltinCount)) {
-    if (id < s_InstanceGroupEnd && inst && !Instance_Is(inst)) return NotAnInstance(id);
+    if (id < s_InstanceGroupEnd && inst && !Instance_Is(inst) && !s_Builtins[id].globalValue) return NotAnInstance(id);
     BuiltinGetter getter = s_Builtins[id].getter;
     return getter ? getter(inst, arrayIndex, out) : false;
   }
@@ -134,7 +134,7 @@ bool Variable_PeekReal(CInstance* inst, int32_t id, double* out) {
 
 bool Variable_SetValue_Direct(CInstance* inst, int32_t id, int32_t arrayIndex, RValue* value) {
   if (uint32_t(id) < uint32_t(s_BuiltinCount)) {
-    if (id < s_InstanceGroupEnd && inst && !Instance_Is(inst)) return NotAnInstance(id);
+    if (id < s_InstanceGroupEnd && inst && !Instance_Is(inst) && !s_Builtins[id].globalValue) return NotAnInstance(id);
     const BuiltinVariable& b = s_Builtins[id];
     return b.canSet ? b.setter(inst, arrayIndex, value) : false;
   }
@@ -298,6 +298,13 @@ void Variable_Global_SetCounts(int32_t globalCount, int32_t instanceCount) {
     g_GlobalObject->slotCount = globalCount > instanceCount ? globalCount : instanceCount;
 }
 
+void Variable_CoverBoundSlots() {
+  int32_t n = Variable_BoundSlotCount();
+  if (g_InstanceVariableCount < n) g_InstanceVariableCount = n;
+  if (g_GlobalVariableCount < n) g_GlobalVariableCount = n;
+  if (g_GlobalObject && !g_GlobalObject->slots && g_GlobalObject->slotCount < n) g_GlobalObject->slotCount = n;
+}
+
 void Variable_Global_Destroy() {
   if (g_GlobalObject) {
     ObjectTable_Remove(g_GlobalObject);
@@ -459,10 +466,21 @@ bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter 
   r.getter = getter;
   r.setter = setter;
   r.canSet = setter != nullptr;
+  r.globalValue = 0;
   // Keys point at the record's own copy so that the map outlives the caller's text.
   s_BuiltinNames->Insert2(r.name, s_BuiltinCount);
   ++s_BuiltinCount;
   return true;
+}
+
+bool Variable_BuiltIn_AddGlobalValue(const char* name, BuiltinGetter getter, BuiltinSetter setter) {
+  if (!Variable_BuiltIn_Add(name, getter, setter)) return false;
+  s_Builtins[s_BuiltinCount - 1].globalValue = 1;
+  return true;
+}
+
+bool Variable_BuiltIn_IsInstance(int32_t index) {
+  return index >= 0 && index < s_InstanceGroupEnd && index < s_BuiltinCount && !s_Builtins[index].globalValue;
 }
 
 int32_t Variable_BuiltIn_Find(const char* name) {
@@ -482,8 +500,8 @@ void Variable_BuiltIn_SetInstanceGroupEnd(int32_t end) { s_InstanceGroupEnd = en
 
 int32_t Variable_BuiltIn_InstanceAccessorIndex(const void* accessor) {
   for (int32_t i = 0; i < s_InstanceGroupEnd && i < s_BuiltinCount; ++i)
-    if (reinterpret_cast<const void*>(s_Builtins[i].getter) == accessor ||
-        reinterpret_cast<const void*>(s_Builtins[i].setter) == accessor)
+    if (!s_Builtins[i].globalValue && (reinterpret_cast<const void*>(s_Builtins[i].getter) == accessor ||
+                                       reinterpret_cast<const void*>(s_Builtins[i].setter) == accessor))
       return i;
   return -1;
 }

@@ -33,6 +33,9 @@ struct BuiltinVariable {
   BuiltinGetter getter;
   BuiltinSetter setter;
   uint8_t canSet;
+  // Registered among an instance's variables but holding a value of the game (delta_time, async_load):
+  // readable on any self.
+  uint8_t globalValue;
 };
 
 extern bool g_InstanceNotFound;
@@ -53,6 +56,9 @@ void Variable_Global_Create(int32_t globalCount, int32_t instanceCount);
 void Variable_Global_Destroy();
 // The variable counts of bytecode read after the global object was made (its values live in its property map).
 void Variable_Global_SetCounts(int32_t globalCount, int32_t instanceCount);
+// After the load has bound the game's names: instances and the global object (and their saves) hold
+// every slot id handed out, the positional ones included, so the global object always has variables.
+void Variable_CoverBoundSlots();
 bool Variable_Global_IsDefined(int32_t id);
 void Variable_Global_Init();
 // Replaces the defined-flags (save-game load); takes the malloc'd array.
@@ -74,20 +80,34 @@ extern void (*g_AccessorSetHook)(QbObjectBase* pair, QbObjectBase* scope, RValue
 // Built-in variable registry.
 void Variable_BuiltIn_Init();
 bool Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter setter);
+// Registers a variable whose value is the game's, not the instance's, among the instance variables.
+bool Variable_BuiltIn_AddGlobalValue(const char* name, BuiltinGetter getter, BuiltinSetter setter);
+// True for a variable of an instance: registered before the instance group's end and not a global value.
+bool Variable_BuiltIn_IsInstance(int32_t index);
 int32_t Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_Name(int32_t index);
 int32_t Variable_BuiltIn_Count();
-// The variables registered before `end` are an instance's: on a self that is not one they are refused
-// with an error.
+// The variables registered before `end` are an instance's (except the global values among them): on a
+// self that is not one they are refused with an error.
 void Variable_BuiltIn_SetInstanceGroupEnd(int32_t end);
 // The instance variable whose getter or setter is `accessor`, or -1.
 int32_t Variable_BuiltIn_InstanceAccessorIndex(const void* accessor);
 const BuiltinVariable* Variable_BuiltIn_Get(int32_t index);
 void Variable_BuiltIn_Free();
 
-// Variable names and ids.
+// Variable names and ids. Slot ids 0 and 1 are addressed by position (a function's prototype object,
+// an array's element store), so no name ever gets them.
+constexpr int32_t VARIABLE_POSITIONAL_SLOTS = 2;
+// Empties the tables; the positional slot ids are reserved at once.
 void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount);
+void Variable_ReservePositionalSlots();
 int32_t Variable_RegisterName(const char* name, int32_t scope, int32_t slot);
+// The loader's binding of a game variable (scope TARGET_SELF or TARGET_GLOBAL) to its id: one name has
+// one slot id, whichever scope names it, so a global and a property of the global object can never share
+// a cell. `slot` is the data's own number, used only by the other scopes (Variable_RegisterName).
+int32_t Variable_BindName(const char* name, int32_t scope, int32_t slot);
+// Number of slot ids handed out so far (the positional ones included).
+int32_t Variable_BoundSlotCount();
 int32_t Variable_FindGlobal(const char* name);
 int32_t Variable_FindInstanceSlot(const char* name);
 int32_t Variable_FindSlot(QbObjectBase* object, const char* name);

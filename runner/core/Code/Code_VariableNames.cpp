@@ -90,6 +90,21 @@ void EnterSlotName(const char* name, int32_t slot) {
   NameMap().Insert2(String_Duplicate(name), slot);
 }
 
+// Slot ids 0 and 1 are used by position (a function's prototype object, an array's element store):
+// they are held by these internal names, so that no game or property name ever gets them.
+const char* const kPositionalSlotNames[VARIABLE_POSITIONAL_SLOTS] = {"[[slot 0]]", "[[slot 1]]"};
+
+// The one slot id of a name, shared by instances, script objects and the global object; a new name
+// takes the first free id, and the positional ids are taken before any name is numbered.
+int32_t SharedSlot(const char* name) {
+  Variable_ReservePositionalSlots();
+  int32_t slot = Variable_FindInstanceSlot(name);
+  if (slot >= 0) return slot;
+  slot = s_InstanceNames.Add(name);
+  EnterSlotName(name, slot);
+  return slot;
+}
+
 const CodeLocals* FindCodeLocals(const char* codeName) {
   if (!codeName) return nullptr;
   for (int32_t i = 0; i < s_CodeLocalsCount; ++i)
@@ -122,9 +137,27 @@ void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount) {
   s_GlobalNames.Reset(globalCount);
   s_GlobalNames.used = globalCount;
   s_InstanceNames.Reset(instanceCount);
+  s_NamedVariables.Free();
   FreeNameMap();
   s_NameToSlot = new NameMapType(128);
+  Variable_ReservePositionalSlots();
 }
+
+void Variable_ReservePositionalSlots() {
+  for (const char* reserved : kPositionalSlotNames)
+    if (Variable_FindInstanceSlot(reserved) < 0) EnterSlotName(reserved, s_InstanceNames.Add(reserved));
+}
+
+int32_t Variable_BindName(const char* name, int32_t scope, int32_t slot) {
+  if (scope != TARGET_SELF && scope != TARGET_GLOBAL) return Variable_RegisterName(name, scope, slot);
+  int32_t shared = SharedSlot(name);
+  // A global is the global object's cell of the same id: its name is listed at that id.
+  if (scope == TARGET_GLOBAL && shared < s_InstanceNames.length && s_GlobalNames.At(shared) == nullptr)
+    s_GlobalNames.SetAt(shared, name);
+  return shared + VARIABLE_SLOT_BASE;
+}
+
+int32_t Variable_BoundSlotCount() { return s_InstanceNames.used; }
 
 void Variable_FreeNameTables() {
   s_GlobalNames.Free();
@@ -175,18 +208,17 @@ int32_t Variable_FindSlot(QbObjectBase* object, const char* name) {
 int32_t Variable_FindOrAddSlot(QbObjectBase* object, const char* name) {
   int32_t slot = Variable_FindSlot(object, name);
   if (slot >= 0) return slot;
-  if (object && object == g_GlobalObject && !g_ScriptModelMode) return s_GlobalNames.Add(name);
-  slot = s_InstanceNames.Add(name);
-  EnterSlotName(name, slot);
-  return slot;
+  if (object && object == g_GlobalObject && !g_ScriptModelMode) return Variable_BindName(name, TARGET_GLOBAL, -1) - VARIABLE_SLOT_BASE;
+  return SharedSlot(name);
 }
 
 int32_t Variable_FindOrAddId(const char* name) {
   int32_t b = Variable_BuiltIn_Find(name);
   if (b >= 0) return b;
-  int32_t i = s_NamedVariables.Find(name);
-  if (i < 0) i = s_NamedVariables.Add(name);
-  return i + VARIABLE_SLOT_BASE;
+  int32_t slot = SharedSlot(name);
+  // The named-variable list names the id for messages and the debugger.
+  if (slot < s_InstanceNames.length && s_NamedVariables.At(slot) == nullptr) s_NamedVariables.SetAt(slot, name);
+  return slot + VARIABLE_SLOT_BASE;
 }
 
 int32_t Variable_FindIdByName(const char* name, int32_t kind) {

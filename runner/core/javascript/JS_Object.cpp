@@ -23,8 +23,6 @@ QbObjectBase* g_JSNumberPrototype = nullptr;
 QbObjectBase* g_JSStringPrototype = nullptr;
 
 namespace {
-const char* const kReservedSlotNames[2] = {"[[slot 0]]", "[[slot 1]]"};
-
 
 RValue* FindOwnCell(QbObjectBase* obj, int32_t slot) {
   if (!obj->propertyMap) return nullptr;
@@ -56,10 +54,7 @@ bool IsArrayLike(QbObjectBase* obj) {
 bool IsUnset(const RValue* v) { return v->Kind() == VALUE_UNSET; }
 }  // namespace
 
-void JS_ReservePositionalIds() {
-  for (const char* reserved : kReservedSlotNames)
-    if (Variable_FindSlot(nullptr, reserved) < 0) Variable_FindOrAddSlot(nullptr, reserved);
-}
+void JS_ReservePositionalIds() { Variable_ReservePositionalSlots(); }
 
 int32_t JS_SlotOfName(const char* name, bool add) {
   // A function's prototype object sits in positional slot 0; its property name reaches it there.

@@ -35,7 +35,8 @@ RValue* ExistingCell(QbObjectBase* o, int32_t slot) {
   return found ? *found : nullptr;
 }
 
-bool IsGlobalBuiltin(int32_t index) { return index >= Variable_BuiltIn_GlobalStart(); }
+// The global group, and the game's values registered among the instance variables (delta_time, async_load).
+bool IsGlobalBuiltin(int32_t index) { return !Variable_BuiltIn_IsInstance(index); }
 
 // The global object's slot of a name, the cell that global.name of the game's code names: a global
 // variable of the code first; else (script model) a property by name, added when asked. -1: none.

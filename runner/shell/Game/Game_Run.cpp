@@ -148,7 +148,7 @@ void Game_SetEmbeddedData(const uint8_t* data, uint64_t size) {
 
 bool Game_HasEmbeddedData() { return s_EmbeddedData != nullptr; }
 
-void Game_RegisterBuiltins() {
+bool Game_RegisterBuiltins() {
   GameDialogs_Init();
   DebugConsole("HighScore..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
@@ -216,6 +216,10 @@ void Game_RegisterBuiltins() {
 #endif
   for (const char* family : {"Networking..\n", "Shaders..\n", "Tamsil..\n", "Fini\n"}) DebugConsole("%s", family);
   JS_RegisterBuiltins();
+  std::string unknown = Function_TakeUnknownRequired();
+  if (unknown.empty()) return true;
+  ErrorConsole("INTERNAL ERROR: built-ins marked as needing an instance are not registered: %s\n", unknown.c_str());
+  return false;
 }
 
 bool Game_LoadGame(const std::string& path) {
@@ -231,8 +235,9 @@ bool Game_LoadGame(const std::string& path) {
   return ok;
 }
 
-void Game_HeaderPass() {
-  if (!GetHeaderInformation()) return;
+bool Game_HeaderPass() {
+  // Data without a readable header is reported by the load that follows.
+  if (!GetHeaderInformation()) return true;
   // The renderer's switch follows the header: device resets and the kept 2D depth of the version-2 runtime.
   g_GROptions.versionTwoRuntime = g_Header.version2;
   // The save area is named after the game.
@@ -246,7 +251,7 @@ void Game_HeaderPass() {
 #endif
     s_ConstantsFilled = true;
   }
-  Game_RegisterBuiltins();
+  return Game_RegisterBuiltins();
 }
 
 bool Game_CreateWindow() {

@@ -15,9 +15,10 @@ void Game_InstallRunner();
 // Start-up, frame and shutdown steps (Game_Run.cpp).
 void Game_SetEmbeddedData(const uint8_t* data, uint64_t size);
 bool Game_HasEmbeddedData();
-void Game_RegisterBuiltins();
+// False, after an error line, when the registration is inconsistent (the program must not start).
+bool Game_RegisterBuiltins();
 bool Game_LoadGame(const std::string& path);
-void Game_HeaderPass();
+bool Game_HeaderPass();
 bool Game_CreateWindow();
 bool Game_InitGraphics();
 bool Game_GraphicsUp();

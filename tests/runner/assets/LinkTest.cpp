@@ -71,15 +71,18 @@ TEST_F(LinkTest, IdsAndIndicesAreWrittenIntoThePairs) {
   ASSERT_TRUE(fixture::Load(bytes)) << GameData_LastError();
   int32_t builtin = Variable_BuiltIn_Find("zb_link_builtin");
   ASSERT_GE(builtin, 0);
-  EXPECT_EQ(vars[0].id, 100000);
-  EXPECT_EQ(vars[1].id, 100001);
+  // Numbered in order of first appearance after the two positional ids; the built-in's name, listed
+  // among the instance names, holds an id too.
+  const int32_t first = VARIABLE_SLOT_BASE + VARIABLE_POSITIONAL_SLOTS;
+  EXPECT_EQ(vars[0].id, first);
+  EXPECT_EQ(vars[1].id, first + 1);
   EXPECT_EQ(vars[2].id, builtin);
-  EXPECT_EQ(vars[3].id, 100002);  // numbered in order of first appearance
+  EXPECT_EQ(vars[3].id, first + 3);
   EXPECT_EQ(funcs[0].index, 100001);  // a script wins over built-ins
   int32_t fn = -1;
   ASSERT_TRUE(Function_Find("zb_link_fn", &fn));
   EXPECT_EQ(funcs[1].index, fn);
-  EXPECT_EQ(Variable_FindInstanceSlot("hp"), 1);
+  EXPECT_EQ(Variable_FindInstanceSlot("hp"), vars[1].id - VARIABLE_SLOT_BASE);
   EXPECT_TRUE(g_Errors.empty());
 }
 
@@ -213,7 +216,7 @@ TEST_F(BytecodeLinkTest, ChainsReceiveIdsAndIndices) {
   uint32_t var, fn;
   std::memcpy(&var, g_Form.base + f.code + 4, 4);
   std::memcpy(&fn, g_Form.base + f.code + 12, 4);
-  EXPECT_EQ(var & 0x0FFFFFFF, 100000u);  // instance slot 0
+  EXPECT_EQ(var & 0x0FFFFFFF, uint32_t(VARIABLE_SLOT_BASE + VARIABLE_POSITIONAL_SLOTS));  // the first id of a name
   EXPECT_EQ(fn, 100000u);                // script 0
   EXPECT_TRUE(g_Errors.empty());
   // The source keeps its chain words: a restart links the same way.

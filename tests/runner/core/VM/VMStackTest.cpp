@@ -87,7 +87,7 @@ TEST_F(VMStack, AReadThroughNooneReportsTheMissingInstanceOnce) {
   Script("main", "push.v noone.hp\npopz.v\npush.d 0\nret.d");
   ASSERT_TRUE(Load());
   Run("main");
-  std::vector<std::string> want = {"Variable <unknown_object>.hp(100000, -2147483648) not set before reading it.",
+  std::vector<std::string> want = {"Variable <unknown_object>.hp(100002, -2147483648) not set before reading it.",
                                    "Unable to find any instance for object index '-4' name '<undefined>'",
                                    "DoPopNull : Could not find variable"};
   EXPECT_EQ(Errors(), want);
