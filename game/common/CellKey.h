@@ -10,6 +10,9 @@ namespace game {
 // The side of a cell in pixels.
 inline constexpr double kCell = 16;
 
+// The most cells a section has across and down: what a saved level may hold and still open again.
+inline constexpr double kMostCells = 10000;
+
 struct CellPosition {
   double x;
   double y;

@@ -1,5 +1,6 @@
-// Section resizing with Shift and the arrows (with its half-second repeat), the size written back to
-// the section, and the water preview rebuilt from the section's water level and colour.
+// Section resizing with Shift and the arrows (with its half-second repeat) up to the most cells a
+// level may hold, the size written back to the section, and the water preview rebuilt from the
+// section's water level and colour.
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 #include "game/common/Sound.h"
@@ -60,22 +61,32 @@ void ShrinkHeight(Code& c) {
   c.userEvent(1);
 }
 
+// A section grows only while it stays within what a saved level may hold: a larger one would be
+// written but never open again.
+bool RoomToGrow(double cells) { return Value(cells) < Value(game::kMostCells); }
+
+void GrowWidth(Code& c) {
+  if (!RoomToGrow(SectionWidth(c))) return;
+  c.set(V_width, SectionWidth(c) + 1);
+  c.userEvent(1);
+}
+
+void GrowHeight(Code& c) {
+  if (!RoomToGrow(SectionHeight(c))) return;
+  c.set(V_height, SectionHeight(c) + 1);
+  c.userEvent(3);
+  c.userEvent(1);
+}
+
 }  // namespace
 
 namespace editor {
 
 void ResizeKeys(Code& c) {
   if (Triggered(c, kLeft)) ShrinkWidth(c);
-  if (Triggered(c, kRight)) {
-    c.set(V_width, SectionWidth(c) + 1);
-    c.userEvent(1);
-  }
+  if (Triggered(c, kRight)) GrowWidth(c);
   if (Triggered(c, kUp)) ShrinkHeight(c);
-  if (Triggered(c, kDown)) {
-    c.set(V_height, SectionHeight(c) + 1);
-    c.userEvent(3);
-    c.userEvent(1);
-  }
+  if (Triggered(c, kDown)) GrowHeight(c);
 }
 
 void ResizeReleaseCheck(Code& c) {

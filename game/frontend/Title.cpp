@@ -21,7 +21,7 @@ const Scene kScenes[] = {
     {0, -1, false, 0, 32, 32, 64, false},
     {768, bg_snow, true, -192, 40, 48, 128, false},
     {1536, bg_desert, true, -400, 32, 32, 64, false},
-    {2304, -1, false, 0, 111, 0, 15, true},
+    {2304, bg_castlewall, false, 0, 111, 0, 15, true},
 };
 
 }  // namespace

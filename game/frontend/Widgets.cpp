@@ -60,6 +60,11 @@ void zbl_Object_obj_button_Step_2(CInstance* self, CInstance* other) {
   ButtonEndStep(c, false);
 }
 
+// Nothing in the room: a button is drawn only in the GUI layer.
+void zbl_Object_obj_button_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_button_Draw_0", self, other);
+}
+
 void zbl_Object_obj_button_Draw_64(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_button_Draw_64", self, other);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
@@ -186,6 +191,11 @@ void zbl_Object_obj_editor_window_Destroy_0(CInstance* self, CInstance* other) {
   c.with(obj_button, [&] {
     if (game::NumberIs(c.get(V_notifyto), me.real())) c.call(F_instance_destroy);
   });
+}
+
+// Nothing in the room: the window is drawn only in the GUI layer.
+void zbl_Object_obj_editor_window_Draw_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_editor_window_Draw_0", self, other);
 }
 
 void zbl_Object_obj_editor_window_Draw_64(CInstance* self, CInstance* other) {

@@ -13,6 +13,7 @@ struct Backdrop {
   const char* name;
   int32_t background;
   int32_t r, g, b;  // the ambient light that goes with it
+  bool animated;     // its frames are cycled by an obj_bganimator
 };
 
 struct Tune {
@@ -22,31 +23,31 @@ struct Tune {
 
 const std::vector<Backdrop>& Backdrops() {
   static const std::vector<Backdrop> backdrops = {
-      {"Wall", bg_classic, 32, 32, 64},
-      {"Red Wall", bg_castlewall, 111, 0, 15},
-      {"Clouds", bg_clouds_dark, 32, 32, 64},
-      {"Red Clouds", bg_clouds, 111, 0, 15},
-      {"Cave", bg_cave, 64, 32, 32},
-      {"Blue Cave", bg_cave_blue, 32, 32, 64},
-      {"Dungeon", bg_underground, 32, 32, 64},
-      {"Red Dungeon", bg_castle, 111, 0, 15},
-      {"Desert", bg_desert, 32, 32, 64},
-      {"Desert Bricks", bg_desertbrick, 64, 32, 32},
-      {"Crypt Bricks", bg_crypt, 32, 64, 48},
-      {"Snow", bg_snow, 40, 48, 128},
-      {"Cold Storage", bg_coldstorage, 40, 48, 128},
-      {"Mountain", bg_mountain, 32, 32, 64},
-      {"Factory", bg_factory, 32, 32, 64},
-      {"Metal", bg_metal, 32, 32, 64},
-      {"Ghost House", bg_ghosthouse, 0, 35, 27},
-      {"Ice", bg_ice_0, 40, 48, 128},
-      {"Forest", bg_leaves_0, 32, 32, 64},
-      {"Red Forest", bg_leaves_red_0, 111, 0, 15},
-      {"Pipes", bg_pipes, 32, 32, 64},
-      {"Storm", bg_stormy, 32, 32, 64},
-      {"Cabin", bg_cabin, 32, 32, 64},
-      {"Volcano", bg_volcano, 32, 32, 64},
-      {"Fort", bg_fort, 32, 32, 64},
+      {"Wall", bg_classic, 32, 32, 64, false},
+      {"Red Wall", bg_castlewall, 111, 0, 15, false},
+      {"Clouds", bg_clouds_dark, 32, 32, 64, false},
+      {"Red Clouds", bg_clouds, 111, 0, 15, false},
+      {"Cave", bg_cave, 64, 32, 32, false},
+      {"Blue Cave", bg_cave_blue, 32, 32, 64, false},
+      {"Dungeon", bg_underground, 32, 32, 64, false},
+      {"Red Dungeon", bg_castle, 111, 0, 15, false},
+      {"Desert", bg_desert, 32, 32, 64, false},
+      {"Desert Bricks", bg_desertbrick, 64, 32, 32, false},
+      {"Crypt Bricks", bg_crypt, 32, 64, 48, false},
+      {"Snow", bg_snow, 40, 48, 128, false},
+      {"Cold Storage", bg_coldstorage, 40, 48, 128, false},
+      {"Mountain", bg_mountain, 32, 32, 64, false},
+      {"Factory", bg_factory, 32, 32, 64, false},
+      {"Metal", bg_metal, 32, 32, 64, false},
+      {"Ghost House", bg_ghosthouse, 0, 35, 27, false},
+      {"Ice", bg_ice_0, 40, 48, 128, true},
+      {"Forest", bg_leaves_0, 32, 32, 64, true},
+      {"Red Forest", bg_leaves_red_0, 111, 0, 15, true},
+      {"Pipes", bg_pipes, 32, 32, 64, false},
+      {"Storm", bg_stormy, 32, 32, 64, false},
+      {"Cabin", bg_cabin, 32, 32, 64, false},
+      {"Volcano", bg_volcano, 32, 32, 64, false},
+      {"Fort", bg_fort, 32, 32, 64, false},
   };
   return backdrops;
 }
@@ -74,11 +75,12 @@ const Row* FindRow(const std::vector<Row>& rows, const Value& name) {
 }  // namespace
 
 // (name): the background's index, "Wall"'s when the name is unknown; a known name also sets the
-// light managers' ambient light.
+// light managers' ambient light, and an animated one first makes the animator that cycles its frames.
 void zbl_Script_scr_gen_background(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args) {
   Script s("zbl_Script_scr_gen_background", self, other, result, argc, args);
   const Backdrop* row = FindRow(Backdrops(), s.arg(0));
   if (!row) return;
+  if (row->animated) s.call(F_instance_create, {0, 0, obj_bganimator});
   Value ambient = s.call(F_make_colour_rgb, {row->r, row->g, row->b});
   s.with(obj_lightmanager, [&] { s.set(V_ambientlight, ambient); });
   s.ret(row->background);

@@ -2,10 +2,12 @@
 // "Level/", and the list of stored levels.
 #include <string>
 
+#include "game/common/CellKey.h"
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
 using game::Code;
+using game::kMostCells;
 using game::Script;
 using game::Value;
 
@@ -24,9 +26,6 @@ const Setting kSettings[] = {
     {"HEIGHT", 32, nullptr},    {"WIDTH", 250, nullptr},  {"MUSIC", 0, "Sick"},   {"BACKGROUND", 0, "Wall"},
     {"RAIN", 0, nullptr},       {"DARKNESS", 0, nullptr}, {"WATER_LEVEL", 0, nullptr}, {"WATER_COLOR", 0, "Red"},
 };
-
-// The most cells a section has across and down: what the editor and the section build hold.
-constexpr double kMostCells = 10000;
 
 // "Level/" + name + ".json"; empty when the name is no text or could leave the level folder. A name
 // holds no separator, so ".." inside it names no other folder.

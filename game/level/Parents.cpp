@@ -255,6 +255,11 @@ void GoreAtCentre(Code& c, int count) {
 
 }  // namespace
 
+// Death: nothing of the parent's own; an enemy puts its death effects in its own.
+void zbl_Object_obj_enemyparent_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_enemyparent_Other_11", self, other);
+}
+
 // Takes a hit of `damage`; dies at 0 hit points, with its death shown only on screen.
 void zbl_Object_obj_enemyparent_Other_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_enemyparent_Other_10", self, other);
@@ -495,6 +500,11 @@ void zbl_Object_obj_holdparent_Collision_0(CInstance* self, CInstance* other) {
   c.set(V_depth, -4);
   c.set(V_gravity, 0);
   c.set(V_speed, 0);
+}
+
+// Landed on from above: nothing of the parent's own; springs, switches and the shoe box react here.
+void zbl_Object_obj_holdparent_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_holdparent_Other_11", self, other);
 }
 
 // The throw: the player's speed plus 1.5 in its facing, a little hop unless against a solid.

@@ -49,7 +49,9 @@ function(zb_embed_game_data)
 "        \".long ${E_SYMBOL}_end - ${E_SYMBOL}\\n\"\n"
 "        \".popsection\\n\");\n")
   add_library(${E_TARGET} STATIC ${src})
-  # Link-time optimisation does not see symbols defined in top-level assembly.
-  set_target_properties(${E_TARGET} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+  # Link-time optimisation does not see symbols defined in top-level assembly. No compiler cache: it
+  # does not see the .incbin file either and would hand back the object of the old data.
+  set_target_properties(${E_TARGET} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF C_COMPILER_LAUNCHER ""
+                                               CXX_COMPILER_LAUNCHER "")
   set_source_files_properties(${src} PROPERTIES OBJECT_DEPENDS ${E_DATA})
 endfunction()

@@ -36,6 +36,11 @@ void zbl_Object_obj_messageblock_Other_10(CInstance* self, CInstance* other) {
   c.set(V_image_index, 1);
 }
 
+// Its own extra action: none.
+void zbl_Object_obj_messageblock_Other_25(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_messageblock_Other_25", self, other);
+}
+
 void zbl_Object_obj_messageblock_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_messageblock_Alarm_1", self, other);
   blocks::PutBack(c);
@@ -168,6 +173,13 @@ void zbl_Object_obj_onoffplatform_Other_11(CInstance* self, CInstance* other) {
 
 // ---------------------------------------------------------------------------------------------
 // Water-level block: sends resting water to its own height.
+
+// The block parent's start: at rest on a solid of its own cell.
+void zbl_Object_obj_waterlevelblock_Create_0(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_waterlevelblock_Create_0", self, other);
+  c.set(V_ready, 0);
+  c.set(V_mysolid, SolidHere(c));
+}
 
 void zbl_Object_obj_waterlevelblock_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_waterlevelblock_Alarm_1", self, other);

@@ -142,6 +142,11 @@ void zbl_Object_obj_block_coinchain_Create_0(CInstance* self, CInstance* other) 
   blocks::AtRest(c, 0.15);
 }
 
+// The bump lets nothing out: the chain comes when the bounce ends.
+void zbl_Object_obj_block_coinchain_Other_10(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_block_coinchain_Other_10", self, other);
+}
+
 void zbl_Object_obj_block_coinchain_Alarm_1(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_coinchain_Alarm_1", self, other);
   blocks::PutBack(c);

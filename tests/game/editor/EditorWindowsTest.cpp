@@ -118,19 +118,21 @@ TEST_F(ChoiceWindowTest, TheSameTuneChangesNothingButCloses) {
   }
 }
 
+// The old animation stops; an animated backdrop starts its own.
 TEST_F(ChoiceWindowTest, ABackdropIsShownAndWrittenEveryTimeAndStopsAnAnimation) {
   struct Case {
     const char* name;
     int32_t background;
+    size_t animators;
   };
-  for (Case k : {Case{"Ice", bg_ice_0}, Case{"Wall", bg_classic}, Case{"Wall", bg_classic}}) {
+  for (Case k : {Case{"Ice", bg_ice_0, 1}, Case{"Wall", bg_classic, 0}, Case{"Wall", bg_classic, 0}}) {
     game.Create(obj_bganimator, 0, 0);
     game.Builtin("ds_map_replace", {game.Var(Editor(), "section_data"), "BACKGROUND", "x"});
     Press(Open(obj_ewindow_background, "Background"), k.name);
     game.Step();
     EXPECT_EQ(SectionValue("BACKGROUND").text(), k.name);
     EXPECT_EQ(game.GlobalAt("background_index", 0).real(), k.background) << k.name;
-    EXPECT_EQ(game.Count(obj_bganimator), 0u) << k.name;
+    EXPECT_EQ(game.Count(obj_bganimator), k.animators) << k.name;
     EXPECT_EQ(game.Count(obj_ewindow_background), 0u);
   }
 }

@@ -31,6 +31,16 @@ TEST_F(RebuildTest, AnEmptySectionAddsNothingButWhatTheBackgroundAndWaterNeed) {
   EXPECT_EQ(game.Count(obj_bganimator), 0u);
 }
 
+// An animated background keeps exactly one animator however often the section is rebuilt.
+TEST_F(RebuildTest, AnAnimatedBackgroundHasOneAnimator) {
+  Open([&] { Put("BACKGROUND", "Forest"); });
+  EXPECT_EQ(game.Count(obj_bganimator), 1u);
+  game.Builtin("event_user", {2}, Editor());
+  EXPECT_EQ(game.Count(obj_bganimator), 1u);
+  game.Step(20);
+  EXPECT_NE(game.GlobalAt("background_index", 0).real(), bg_leaves_0);  // the next frame shows by now
+}
+
 TEST_F(RebuildTest, PreviewsStandAtTheTopLeftOfTheirCells) {
   struct Case {
     const char* map;

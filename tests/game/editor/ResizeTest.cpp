@@ -67,6 +67,30 @@ TEST_F(ResizeTest, NoShrinkingBelowTwentyFourByFourteenAndNoSoundWhenRefused) {
   EXPECT_EQ(Played(snd_pickup), 0);
 }
 
+// Growing stops at the most cells a saved level may hold (10,000 across and down), without a sound;
+// a level of that size saves and opens again.
+TEST_F(ResizeTest, GrowingStopsWhereALevelStillOpensAgain) {
+  Open([&] {
+    Put("WIDTH", 9999);
+    Put("HEIGHT", 9999);
+  });
+  game.Record({"audio_play_sound"});
+  Resize(kRight);
+  Resize(kDown);
+  ExpectSize(10000, 10000);
+  EXPECT_EQ(Played(snd_pickup), 2);
+  Resize(kRight);
+  Resize(kDown);
+  ExpectSize(10000, 10000);
+  EXPECT_EQ(Played(snd_pickup), 2);
+
+  ASSERT_TRUE(game.Script("scr_level_save", {"t"}).truth());
+  game.Script("scr_level_new");
+  ASSERT_TRUE(game.Script("scr_level_load", {"t"}).truth()) << game.DebugOutput();
+  EXPECT_EQ(Get("WIDTH").real(), 10000);
+  EXPECT_EQ(Get("HEIGHT").real(), 10000);
+}
+
 TEST_F(ResizeTest, SomethingInTheLastColumnOrRowRefusesTheShrink) {
   struct Case {
     const char* name;

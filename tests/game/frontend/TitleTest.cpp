@@ -76,6 +76,54 @@ double VignetteShare(uint32_t without, uint32_t with) {
   return (Channel(without, shift) - Channel(with, shift)) / full;
 }
 
+// Every scene shows its own background at its own height, under its own darkness; only the castle
+// scene adds its panser.
+TEST(TitleScenes, EachSceneSetsItsBackgroundDarknessAndExtraEnemy) {
+  harness::Game game;
+  ASSERT_TRUE(game.started());
+  // The logo's timers would leave the title for the main menu.
+  for (int alarm : {4, 6, 7}) game.Builtin("alarm_set", {alarm, -1}, game.First(obj_persistent));
+  struct Scene {
+    double viewX;
+    int32_t background;
+    double backgroundY;
+    int red, green, blue;
+    size_t pansers;
+  };
+  const Scene kScenes[] = {
+      {0, bg_classic, -272, 32, 32, 64, 0},
+      {768, bg_snow, -192, 40, 48, 128, 0},
+      {1536, bg_desert, -400, 32, 32, 64, 0},
+      {2304, bg_castlewall, -272, 111, 0, 15, 1},
+  };
+  std::set<double> seen;
+  game.GoTo(rm_title);
+  for (int visit = 0; visit < 60 && seen.size() < std::size(kScenes); ++visit) {
+    // Each start of the room picks the scene again.
+    if (visit > 0) {
+      game.Builtin("room_restart", {});
+      game.Step(2);
+      game.Settle();
+    }
+    ASSERT_EQ(game.Room(), rm_title);
+    double viewX = game.GlobalAt("view_xview", 0).real();
+    seen.insert(viewX);
+    const Scene* scene = nullptr;
+    for (const Scene& s : kScenes)
+      if (s.viewX == viewX) scene = &s;
+    ASSERT_NE(scene, nullptr) << viewX;
+    SCOPED_TRACE(viewX);
+    EXPECT_EQ(game.GlobalAt("background_index", 0).real(), scene->background);
+    EXPECT_EQ(game.GlobalAt("background_y", 0).real(), scene->backgroundY);
+    EXPECT_TRUE(game.GlobalAt("background_visible", 0).truth());
+    CInstance* manager = game.First(obj_lightmanager);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(game.Var(manager, "ambientlight").real(), scene->red + scene->green * 256 + scene->blue * 65536);
+    EXPECT_EQ(game.Count(obj_panser_green), scene->pansers);
+  }
+  EXPECT_EQ(seen.size(), std::size(kScenes));
+}
+
 // Every scene: each light in view takes its full colour out of the darkness at its centre, and fades
 // out towards the edge of its glow, so the scene stays dark between and beyond the lights; the title's
 // own light, the vignette, takes its tint out round the logo and fades out towards its edge.

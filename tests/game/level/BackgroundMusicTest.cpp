@@ -53,13 +53,22 @@ class BackgroundMusicTest : public ::testing::Test {
   harness::Game game;
 };
 
+// Each name's background and light; the three animated ones also make one animator at (0, 0).
 TEST_F(BackgroundMusicTest, EveryBackgroundNameGivesItsBackgroundAndLight) {
   ASSERT_EQ(kBackgrounds.size(), 25u);
   std::vector<CInstance*> managers = LightManagers(2);
   for (const BackgroundRow& row : kBackgrounds) {
     for (CInstance* m : managers) game.SetVar(m, "ambientlight", kUntouched);
+    for (CInstance* a : game.Instances(obj_bganimator)) game.Builtin("instance_destroy", {}, a);
     EXPECT_EQ(game.Script("scr_gen_background", {row.name}).real(), row.background) << row.name;
     for (CInstance* m : managers) EXPECT_EQ(game.Var(m, "ambientlight").real(), row.ambient) << row.name;
+    bool animated = row.background == bg_ice_0 || row.background == bg_leaves_0 || row.background == bg_leaves_red_0;
+    std::vector<CInstance*> animators = game.Instances(obj_bganimator);
+    ASSERT_EQ(animators.size(), animated ? 1u : 0u) << row.name;
+    for (CInstance* a : animators) {
+      EXPECT_EQ(game.Var(a, "x").real(), 0) << row.name;
+      EXPECT_EQ(game.Var(a, "y").real(), 0) << row.name;
+    }
   }
 }
 
@@ -71,11 +80,22 @@ TEST_F(BackgroundMusicTest, UnknownBackgroundsGiveTheFirstAndLeaveTheLight) {
   }
 }
 
+// Without a light manager the index is still given; nothing else is made but an animated
+// background's animator.
 TEST_F(BackgroundMusicTest, WithoutALightManagerTheIndexIsStillGiven) {
   ASSERT_EQ(game.Count(obj_lightmanager), 0u);
-  size_t before = game.Count(-3);
-  EXPECT_EQ(game.Script("scr_gen_background", {"Red Forest"}).real(), 26);
-  EXPECT_EQ(game.Count(-3), before);
+  struct Case {
+    const char* name;
+    double background;
+    size_t made;
+  };
+  for (Case k : {Case{"Red Wall", 1, 0}, Case{"Red Forest", 26, 1}}) {
+    size_t before = game.Count(-3);
+    EXPECT_EQ(game.Script("scr_gen_background", {k.name}).real(), k.background) << k.name;
+    EXPECT_EQ(game.Count(-3), before + k.made) << k.name;
+    EXPECT_EQ(game.Count(obj_bganimator), k.made) << k.name;
+    for (CInstance* a : game.Instances(obj_bganimator)) game.Builtin("instance_destroy", {}, a);
+  }
 }
 
 TEST_F(BackgroundMusicTest, EveryMusicNameGivesItsSound) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -505,6 +506,46 @@ TEST(SectionBuildTest, TheSectionsBackgroundIsDrawnInPlay) {
     seen.push_back(row);
   }
   EXPECT_NE(seen[0], seen[1]);
+}
+
+// The three animated backgrounds come with one animator that cycles their frames in play; every
+// other background has none and stays as it is.
+TEST(SectionBuildTest, AnimatedBackgroundsAnimateInPlayAndOthersStayStill) {
+  struct Case {
+    const char* background;
+    std::vector<int32_t> frames;  // one frame: a still background, no animator
+  };
+  const Case cases[] = {
+      {"Ice", {bg_ice_0, bg_ice_1, bg_ice_2, bg_ice_3, bg_ice_4, bg_ice_5}},
+      {"Forest", {bg_leaves_0, bg_leaves_1, bg_leaves_2}},
+      {"Red Forest", {bg_leaves_red_0, bg_leaves_red_1, bg_leaves_red_2}},
+      {"Wall", {bg_classic}},
+      {"Snow", {bg_snow}},
+      {"Nowhere", {bg_classic}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.background);
+    harness::Game game;
+    NewPlay(game);
+    game.Builtin("ds_map_replace", {SectionOf(game), "BACKGROUND", c.background});
+    EnterLater(game);
+    bool animated = c.frames.size() > 1;
+    EXPECT_EQ(game.Count(obj_bganimator), animated ? 1u : 0u);
+    // Over two turns of the run every frame shows, each one 7 steps.
+    std::set<int32_t> shown;
+    int changes = 0;
+    double last = game.GlobalAt("background_index", 0).real();
+    for (int step = 0; step < 7 * 2 * int(c.frames.size()) + 7; ++step) {
+      double now = game.GlobalAt("background_index", 0).real();
+      shown.insert(int32_t(now));
+      if (now != last) ++changes;
+      last = now;
+      game.Step();
+    }
+    EXPECT_EQ(shown, std::set<int32_t>(c.frames.begin(), c.frames.end()));
+    if (animated) EXPECT_GE(changes, 2 * int(c.frames.size()) - 1);
+    else EXPECT_EQ(changes, 0);
+  }
 }
 
 TEST(SectionBuildTest, ASectionThatCannotBeBuiltIsSkippedWithOneLine) {

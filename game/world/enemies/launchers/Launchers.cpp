@@ -126,6 +126,12 @@ void zbl_Object_obj_bullet_side_Create_0(CInstance* self, CInstance* other) {
   c.set(V_vspeed, -kBulletSpeed * direct);
 }
 
+// The same four pieces as the plain bullet's.
+void zbl_Object_obj_bullet_side_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_bullet_side_Other_11", self, other);
+  game::BodyParts(c, spr_bulletbill_parts, {0, 1, 2, 2});
+}
+
 // Drawn facing up, flipped about its middle when flying down.
 void zbl_Object_obj_bullet_side_Draw_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_bullet_side_Draw_0", self, other);
@@ -144,6 +150,12 @@ void zbl_Object_obj_bullet_homing_Create_0(CInstance* self, CInstance* other) {
   double direct = Towards(c, V_x, true);
   c.set(V_hspeed, kBulletSpeed * direct);
   c.set(V_direct, direct);
+}
+
+// The same four pieces as the plain bullet's.
+void zbl_Object_obj_bullet_homing_Other_11(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_bullet_homing_Other_11", self, other);
+  game::BodyParts(c, spr_bulletbill_parts, {0, 1, 2, 2});
 }
 
 void zbl_Object_obj_bullet_homing_Step_0(CInstance* self, CInstance* other) {
