@@ -8,7 +8,9 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_DrawEvents.h"
@@ -417,6 +419,7 @@ void GR_Frame_Reset() {
 }
 
 void GR_Draw_Frame() {
+    ProfilerStageMark mark(Profiler::kStageDrawRoom);
     GRDrawEventFrame handlerLists;
     CRoom* room = g_GR_CurrentRoom();
     PrepareApplicationSurface();

@@ -1,6 +1,9 @@
 // The vertex batcher with its ring-buffer, many-buffers and system-memory methods.
 #include "runner/graphics_api/Batch.h"
 
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Profiler.h"
+
 #include "runner/graphics_api/GraphicsLog.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/graphics_api/RenderStateManager.h"
@@ -222,6 +225,7 @@ void* BatchAllocVerts(int primType, DeviceTexture* texture, uint32_t layout, int
 
 void BatchFlush() {
     if (!g_GfxDevice) return;
+    ProfilerStageMark mark(Profiler::kStageGraphicsFlush);
     if (s_PendingType != -1) {
         DeviceTexture_Bind(s_BaseStage, s_PendingTex);
         uint32_t code = Batch_FormatFromSize(s_PendingLayout);

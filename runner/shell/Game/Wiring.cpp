@@ -986,6 +986,8 @@ void WireGraphics() {
   g_GR_Particles = Particle_GraphicsServices();
   g_GR_Layers.drawParticleSystem = ParticleSystem_DrawElement;
   g_GRServices.frame.measuredFps = [] { return double(g_FrameTiming.measuredFps); };
+  g_GRServices.frame.overlayMarkBegin = DebugOverlay_BeginMark;
+  g_GRServices.frame.overlayMarkEnd = DebugOverlay_EndMark;
 #ifdef ZB_SHELL_HAS_FUNCTION
   g_GRServices.byteBuffers.block = [](int32_t id, uint8_t** data, uint32_t* size, uint32_t* used, bool* wraps) {
     Buffer_Standard* b = Buffer_Get(id);
@@ -1133,6 +1135,8 @@ void WireShell() {
     if (Game_GraphicsUp()) GameGfx_DrawVirtualKeys();
   };
   f.drawEventEnabled = [] { return g_DrawEventsEnabled; };
+  f.overlayMarkBegin = DebugOverlay_BeginMark;
+  f.overlayMarkEnd = DebugOverlay_EndMark;
   h.shutDown = [] {
     Game_ShutDownAll();
     Particle_Shutdown();
