@@ -910,13 +910,7 @@ void WireGraphics() {
   // Version-2 views map the mouse through their camera: normalised port positions through the inverse
   // view-projection, room positions through the view-projection (z = 0, w = 1).
   g_WindowEnv.cameraUnproject = [](int camera, float nx, float ny, float& x, float& y) {
-    CCamera* c = g_CameraManager.GetCamera(camera);
-    if (!c) return false;
-    float m[16];
-    c->GetInvViewProjMat(m);
-    x = nx * m[0] + ny * m[4] + m[12];
-    y = nx * m[1] + ny * m[5] + m[13];
-    return true;
+    return Camera_Unproject(camera, nx, ny, x, y);
   };
   g_WindowEnv.device = [] { return static_cast<void*>(g_GfxDevice); };
   g_GRServices.frame.clearViewPort = ViewSlot_Clear;
