@@ -7,6 +7,7 @@
 
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/Transforms.h"
 #include "runner/shell/IO_Main.h"
 #include "tests/runner/shell/game/GameFixture.h"
@@ -75,19 +76,24 @@ void MakeView0Perspective(CInstance* self) {
 
 using GameDrawStepsTest = GameRunTest;
 
-// Post-Draw runs with the 3D flag off, and the next frame's Draw finds it on again.
+// Post-Draw runs with the 3D flag off; the GUI pass then has 3D switched off (no depth test), and the next frame's
+// Draw finds the flag on again.
 TEST_F(GameDrawStepsTest, PostDrawRunsWithThe3DFlagOff) {
   game.objects[0].events.push_back({8, 77, game.CodeIndex("zbl_Object_obj_logger_8_77")});
+  game.objects[0].events.push_back({8, 64, game.CodeIndex("zbl_Object_obj_logger_8_64")});
   Write();
   std::vector<std::string> seen;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
     if (e == "Create") CallReal(self, "d3d_start", {});
-    if (e == "Draw" && g_Frame <= 2)
-      seen.push_back(std::to_string(g_CurrentEvent.subtype) + (g_Transform.mode3D ? " 3d" : " flat"));
+    if (e == "Draw" && g_Frame <= 2) {
+      std::string at = std::to_string(g_CurrentEvent.subtype) + (g_Transform.mode3D ? " 3d" : " flat");
+      if (g_CurrentEvent.subtype == 64) at += " ztest " + std::to_string(g_States.GetRenderState(1));  // Z enable
+      seen.push_back(at);
+    }
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
-  EXPECT_EQ(seen, (std::vector<std::string>{"0 3d", "77 flat", "0 3d", "77 flat"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 3d", "77 flat", "64 flat ztest 0", "0 3d", "77 flat", "64 flat ztest 0"}));
 }
 
 // An application surface made anew (enabled again after it was resized and disabled) records its size as the
