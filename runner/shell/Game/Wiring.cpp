@@ -846,6 +846,8 @@ void WireGraphics() {
 #ifdef ZB_SHELL_HAS_GRAPHICS
   // The device asks the window for its sizes, full screen, resizing and the clock.
   g_GRWindow.clientSize = [](int* w, int* h) { Window_GetClientSize(*w, *h); };
+  g_GRWindow.profilerPush = [](int32_t kind, int32_t id) { Profiler_Push(kind, id); };
+  g_GRWindow.profilerPop = [] { Profiler_Pop(); };
   g_GRWindow.desktopSize = [](int* w, int* h) {
     if (!zb::window::HasWindow()) return;
     *w = zb::window::GetScreenWidth();

@@ -823,6 +823,9 @@ std::string LegacyThroughValues(const std::vector<const char*>& names) {
     code += std::string("push.s \"") + name + " \"\nconv.s.v\ncall.i @@GlobalScope@@ 0\ncall.i @@GlobalScope@@ 0\n"
             "push.v -9.zb\npush.v -9." + name + "\ncall.v #0 0\ncall.i string 1\nadd.v.v\n"
             "call.i show_debug_message 1\npopz.v\n";
+  // The same through the global of the built-in's name.
+  code += "push.s \"global.show_menu \"\nconv.s.v\ncall.i @@GlobalScope@@ 0\npush.v global.show_menu\ncall.v #0 0\n"
+          "call.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
   return code;
 }
 
@@ -846,6 +849,7 @@ TEST_F(GameScriptModelTest, LegacyDialogBuiltinsGiveTheirResultThroughAFunctionV
   ASSERT_GE(create, 0) << err;
   AddCreateRoom(game, "obj_model", create);
   std::string out = RunForOutput(game);
+  EXPECT_NE(out.find("\nglobal.show_menu 0\n"), std::string::npos) << out;
   for (auto [name, result] : want) {
     std::string line = std::string("\n") + name + " " + result + "\n";
     EXPECT_NE(out.find(line), std::string::npos) << name << " gives " << result << "\n" << out;
