@@ -829,6 +829,19 @@ std::string LegacyThroughValues(const std::vector<const char*>& names) {
   return code;
 }
 
+// Without the script model too, a built-in read as a global value (global.show_menu) gives its result through it.
+TEST_F(GameScriptModelTest, ABuiltinReadAsAGlobalGivesItsResultThroughTheValue) {
+  zbb::Game game;
+  std::string err;
+  const char* code = "push.s \"global.show_menu \"\nconv.s.v\ncall.i @@GlobalScope@@ 0\npush.v global.show_menu\n"
+                     "call.v #0 0\ncall.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", code, err);
+  ASSERT_GE(create, 0) << err;
+  AddCreateRoom(game, "obj_model", create);
+  std::string out = RunForOutput(game);
+  EXPECT_NE(out.find("\nglobal.show_menu 0\n"), std::string::npos) << out;
+}
+
 // Under the script model the legacy dialog built-ins give through a function value what they give when called
 // by name: one routine serves all 19, and it tells them apart by the built-in being run.
 TEST_F(GameScriptModelTest, LegacyDialogBuiltinsGiveTheirResultThroughAFunctionValue) {
