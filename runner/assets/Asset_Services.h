@@ -106,6 +106,8 @@ struct AssetServices {
   void* (*fontFromFile)(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last) = nullptr;
   void* (*fontFromSprite)(int32_t sprite, const char* map, bool proportional, int32_t separation) = nullptr;
   void (*fontDelete)(void* font) = nullptr;
+  // Starts the font rasteriser when it is not running; a failure is logged and fonts from files are then refused.
+  void (*fontLibraryStart)() = nullptr;
   // Makes the texture of one font (fonts are built by the drawing layer).
   void (*fontTexture)(int32_t font) = nullptr;
   void (*fontFreeTexture)(int32_t font) = nullptr;

@@ -41,6 +41,7 @@ void* FromSprite(int32_t sprite, const char* map, bool proportional, int32_t sep
 }  // namespace
 
 void Font_Init() {
+  if (g_AssetServices.fontLibraryStart) g_AssetServices.fontLibraryStart();
   for (FontSlot& f : s_Fonts) DeleteObject(f);
   s_Fonts.clear();
   s_Count = 0;

@@ -106,3 +106,7 @@ void* Font_CreateFromFile(const char* file, int32_t size, bool bold, bool italic
 void* Font_CreateFromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation);
 void* Font_CreateFromRecord(const FormView& form, uint64_t record);
 void Font_DeleteObject(void* font);
+// Starts FreeType unless it runs; on failure logs "Error while initialising FreeType %d" and gives false.
+bool Font_StartFreeType();
+// Test hook: while not 0, a start reports this error code as FreeType's (a library already running stays).
+extern int32_t g_FreeTypeStartError;

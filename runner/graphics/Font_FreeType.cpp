@@ -13,21 +13,36 @@
 #include "runner/graphics_api/TexturesM.h"
 
 int32_t g_FontDynamicTextureSize = 1024;
+int32_t g_FreeTypeStartError = 0;
 bool g_FontAddAntialias = true;
 
 namespace {
 constexpr uint32_t kClearWhite = 0x00FFFFFFu;
 
+FT_Library s_Library = nullptr;
+bool s_LibraryTried = false;
+
+// The library, started on first use when the font table did not start it.
 FT_Library Library() {
-  static FT_Library lib = nullptr;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (FT_Init_FreeType(&lib)) lib = nullptr;
-  }
-  return lib;
+  if (!s_Library && !s_LibraryTried) Font_StartFreeType();
+  return s_Library;
 }
 
+}  // namespace
+
+bool Font_StartFreeType() {
+  if (s_Library && g_FreeTypeStartError == 0) return true;
+  s_LibraryTried = true;
+  FT_Error error = g_FreeTypeStartError != 0 ? FT_Error(g_FreeTypeStartError) : FT_Init_FreeType(&s_Library);
+  if (error) {
+    if (g_FreeTypeStartError == 0) s_Library = nullptr;
+    DebugConsole("Error while initialising FreeType %d\n", int(error));
+    return false;
+  }
+  return true;
+}
+
+namespace {
 int32_t Ceil64(FT_Pos v) { return int32_t((v + 63) >> 6); }
 
 uint32_t VertexColour(int32_t colour, float alpha) {

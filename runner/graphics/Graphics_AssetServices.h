@@ -37,6 +37,7 @@ inline void Asset_UseGraphicsServices() {
   s.fontFromFile = Font_CreateFromFile;
   s.fontFromSprite = Font_CreateFromSprite;
   s.fontDelete = Font_DeleteObject;
+  s.fontLibraryStart = [] { Font_StartFreeType(); };
   s.fontFromRecord = Font_CreateFromRecord;
   s.lineStrip = [](const float* xy, int count) {
     GR_Prim_Begin(3, -1);  // line strip

@@ -8,7 +8,9 @@
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_DrawEvents.h"
@@ -54,6 +56,11 @@ void PrepareApplicationSurface() {
             g_ApplicationSurfaceId = id >= 0 ? id : kNoApplicationSurface;
             g_ApplicationSurfaceWidth = w;
             g_ApplicationSurfaceHeight = h;
+            // Its size is the recorded window size, which a room's window size is compared with.
+            if (id >= 0) {
+                g_Display.screenW = w;
+                g_Display.screenH = h;
+            }
         }
         if (g_ApplicationSurfaceResizePending) {
             g_ApplicationSurfaceResizePending = false;
@@ -195,6 +202,7 @@ void GR_UpdateViews(CRoom* room) {
             }
         } else if (view->followObject >= 0) {
             if (CInstance* target = Followed(room, view->followObject)) {
+                if (target->bboxDirty) target->Compute_BoundingBox(true);
                 float ix = std::floor(target->x), iy = std::floor(target->y);
                 auto follow = [](float pos, float size, float border, float at) {
                     if (2 * border >= size) return at - size / 2;
@@ -417,6 +425,7 @@ void GR_Frame_Reset() {
 }
 
 void GR_Draw_Frame() {
+    ProfilerStageMark mark(Profiler::kStageDrawRoom);
     GRDrawEventFrame handlerLists;
     CRoom* room = g_GR_CurrentRoom();
     PrepareApplicationSurface();
@@ -457,7 +466,9 @@ void GR_Draw_Frame() {
     }
     if (app) GR_Surface_ResetTarget();
     WholeWindow();
+    // Post-Draw runs flat: the 3D flag is off until the GUI pass has been set up.
     bool was3D = g_Transform.mode3D;
+    g_Transform.mode3D = false;
     float savedPX = g_PortScaleX, savedPY = g_PortScaleY;
     g_PortScaleX = g_PortScaleY = 1.0f;
     if (clearDue) GR_Draw_Clear((g_GR_WindowColour & 0xFFFFFFu) | 0xFF000000u);
@@ -466,6 +477,7 @@ void GR_Draw_Frame() {
         GR_ReportError("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
         // Pop what was left so that the next frame starts with an empty stack and the window as target.
         GR_Surface_UnwindStack();
+        g_Transform.mode3D = was3D;
         return;
     }
     g_PortScaleX = savedPX;
@@ -474,6 +486,7 @@ void GR_Draw_Frame() {
     if (app && g_AppSurface.drawAutomatically)
         GR_DrawApplicationSurface(g_ApplicationSurfaceId, 0, 0, WindowW(), WindowH(), g_Display.keepAspect, true);
     bool perspective = g_Remembered.perspectiveWanted;
+    g_Transform.mode3D = was3D;
     GR_D3D_Set3DMode(false);
     if (!CameraSystem()) F_D3DSetDepth(0);
     g_GUIPassRunning = true;

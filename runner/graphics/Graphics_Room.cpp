@@ -10,7 +10,9 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/graphics/Function/Graphics_Builtins.h"
 #include "runner/graphics/Graphics_Draw.h"
@@ -369,6 +371,7 @@ void GR_Draw_InstancesOnly(CRoom* room) {
 }
 
 void GR_Draw_RoomContent(CRoom* room, const GRViewRect& view) {
+    ProfilerStageMark mark(Profiler::kStageDrawTheRoom);
     if (!room) return;
     SetViewArea(view);
     uint32_t flags = g_Transform.mode3D || g_Header.version2 ? 2u : 0u;

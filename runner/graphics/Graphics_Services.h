@@ -16,6 +16,9 @@ struct GRFrameHooks {
     void (*setViewPort)(int view, int px, int py, int pw, int ph, float vx, float vy, float vw, float vh,
                         float angle, int camera) = nullptr;  // camera: the view's camera id, -1 none
     double (*measuredFps)() = nullptr;  // frames counted in the last wall-clock second
+    // The debug overlay's timing marks (colour 0xAABBGGRR, a name that outlives the frame) and their ends.
+    void (*overlayMarkBegin)(uint32_t colour, const char* name) = nullptr;
+    void (*overlayMarkEnd)() = nullptr;
 };
 
 // Debugger tag sink (kind, text): the link keeps a tag on the version-2 runtime when the data's debug byte is 0,

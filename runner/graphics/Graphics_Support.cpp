@@ -154,6 +154,7 @@ void CCamera::Update() {
                 if (!n->instance->marked && !n->instance->deactivated) inst = n->instance;
         }
         if (inst) {
+            if (inst->bboxDirty) inst->Compute_BoundingBox(true);
             float ix = std::floor(inst->x), iy = std::floor(inst->y);
             auto follow = [](float pos, float size, float border, float at) {
                 if (border * 2 >= size) return at - size / 2;
@@ -395,28 +396,60 @@ int32_t Camera_CloneId(int32_t id) {
     return c ? c->GetID() : -1;
 }
 
+namespace {
+// The clip-space point (nx, ny) unprojected at the near and far planes through the inverse view-projection
+// `m`; where that line meets the room's plane z = 0 is the room point under it.
+void ClipToRoomPlane(const float m[16], float nx, float ny, float* x, float* y) {
+    // Formed in double; the matrix's own rounding stays.
+    double p[2][3];
+    for (int z = 0; z < 2; ++z) {
+        double o[4];
+        for (int j = 0; j < 4; ++j)
+            o[j] = double(nx) * m[j] + double(ny) * m[4 + j] + double(z) * m[8 + j] + double(m[12 + j]);
+        double w = o[3] != 0 ? o[3] : 1.0;
+        for (int j = 0; j < 3; ++j) p[z][j] = o[j] / w;
+    }
+    double dz = p[1][2] - p[0][2];
+    double t = dz != 0 ? -p[0][2] / dz : 0.0;
+    *x = float(p[0][0] + t * (p[1][0] - p[0][0]));
+    *y = float(p[0][1] + t * (p[1][1] - p[0][1]));
+}
+}  // namespace
+
 bool Camera_Corners(int32_t id, float xy[8]) {
     CCamera* c = g_CameraManager.GetCamera(id);
     if (!c) return false;
     if (c->IsDirty()) c->Update();
     float m[16];
     c->GetInvViewProjMat(m);
-    // Each corner of the clip square, unprojected at the near and far planes; where that line meets the
-    // room's plane z = 0 is the corner in the room.
     const float cx[4] = {-1, 1, 1, -1}, cy[4] = {1, 1, -1, -1};
-    for (int k = 0; k < 4; ++k) {
-        float p[2][3];
-        for (int z = 0; z < 2; ++z) {
-            float o[4];
-            for (int j = 0; j < 4; ++j) o[j] = cx[k] * m[j] + cy[k] * m[4 + j] + float(z) * m[8 + j] + m[12 + j];
-            float w = o[3] != 0 ? o[3] : 1.0f;
-            for (int j = 0; j < 3; ++j) p[z][j] = o[j] / w;
+    for (int k = 0; k < 4; ++k) ClipToRoomPlane(m, cx[k], cy[k], &xy[2 * k], &xy[2 * k + 1]);
+    return true;
+}
+
+bool Camera_Unproject(int32_t id, float nx, float ny, float& x, float& y) {
+    CCamera* c = g_CameraManager.GetCamera(id);
+    if (!c) return false;
+    // The room point (X, Y, 0) that the camera's view and projection take to (nx, ny): two linear equations,
+    // solved in double from the matrices the frame draws with (their float inverse is off by a good part of a
+    // pixel through a perspective projection).
+    double m[16];
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) {
+            m[r * 4 + k] = 0;
+            for (int j = 0; j < 4; ++j) m[r * 4 + k] += double(c->view[r * 4 + j]) * double(c->projection[j * 4 + k]);
         }
-        float dz = p[1][2] - p[0][2];
-        float t = dz != 0 ? -p[0][2] / dz : 0.0f;
-        xy[2 * k] = p[0][0] + t * (p[1][0] - p[0][0]);
-        xy[2 * k + 1] = p[0][1] + t * (p[1][1] - p[0][1]);
+    double a = m[0] - nx * m[3], b = m[4] - nx * m[7], e = nx * m[15] - m[12];
+    double d = m[1] - ny * m[3], f = m[5] - ny * m[7], g = ny * m[15] - m[13];
+    double det = a * f - b * d;
+    if (det == 0 || !std::isfinite(det)) {  // the room's plane seen edge-on: the line through both planes
+        float inverse[16];
+        c->GetInvViewProjMat(inverse);
+        ClipToRoomPlane(inverse, nx, ny, &x, &y);
+        return true;
     }
+    x = float((e * f - b * g) / det);
+    y = float((a * g - e * d) / det);
     return true;
 }
 

@@ -81,6 +81,9 @@ CCamera* Camera_CreateDefault();
 int32_t Camera_FromRoomView(const RoomView& view);
 int32_t Camera_CloneId(int32_t id);
 bool Camera_Corners(int32_t id, float xy[8]);
+// The room point under clip-space point (nx, ny) of a camera (the line between its near and far planes meets
+// z = 0, as for the corners); false when no camera has the id.
+bool Camera_Unproject(int32_t id, float nx, float ny, float& x, float& y);
 // Under the version-2 runtime, whether the camera being drawn is not a plain 2D one: sprites are then not
 // culled against the view area and tiled images are drawn once.
 bool Camera_ActiveNot2D();

@@ -9,6 +9,7 @@
 
 #include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/Game_Header.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Texture.h"
@@ -215,7 +216,11 @@ bool GR_Surface_ResetTarget() {
                     std::bit_cast<float>(frame[8]));
     }
     if (changed) GR_InvalidateCullArea();
-    g_CameraManager.SetActiveCamera(camera);
+    CCamera* active = g_CameraManager.SetActiveCamera(camera);
+    // The view rectangle above went through the default camera; a view's own camera (a perspective one
+    // included) must be applied again for the rest of the view.
+    if (active && changed && g_Header.version2 && camera != g_DefaultCameraId && !(g_GUIPassRunning && s_Stack.empty()))
+        active->Apply();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Font_Default.h"
 #include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/Graphics_Services.h"
 
 namespace {
 int32_t s_Font = -1;
@@ -207,7 +208,22 @@ int32_t GR_Text_Height(const char* text, int32_t sep, int32_t width) {
   return font->GetLineHeight() + int32_t(lines.Count() - 1) * Separation(font, sep);
 }
 
+namespace {
+// The overlay's "Text" mark over one text draw.
+struct TextMark {
+  TextMark() {
+    if (g_GRServices.frame.overlayMarkBegin) g_GRServices.frame.overlayMarkBegin(0xFFFF00u, "Text");
+  }
+  ~TextMark() {
+    if (g_GRServices.frame.overlayMarkEnd) g_GRServices.frame.overlayMarkEnd();
+  }
+  TextMark(const TextMark&) = delete;
+  TextMark& operator=(const TextMark&) = delete;
+};
+}  // namespace
+
 void GR_Text_Draw(float x, float y, const char* text, int32_t sep, int32_t width) {
+  TextMark mark;
   int32_t colour = DrawColourScript();
   float alpha = GR_Draw_GetAlpha();
   DrawLines(x, y, text, sep, width, [&](const CFontZB* f, float lx, float ly, const uint16_t* line) {
@@ -217,6 +233,7 @@ void GR_Text_Draw(float x, float y, const char* text, int32_t sep, int32_t width
 
 void GR_Text_DrawTransformed(float x, float y, const char* text, int32_t sep, int32_t width, float xs, float ys,
                              float angle) {
+  TextMark mark;
   int32_t colour = DrawColourScript();
   float alpha = GR_Draw_GetAlpha();
   DrawLinesTurned(x, y, text, sep, width, xs, ys, angle,

@@ -1,6 +1,8 @@
 // The vertex batcher with its ring-buffer, many-buffers and system-memory methods.
 #include "runner/graphics_api/Batch.h"
 
+#include "runner/core/Code/Profiler.h"
+
 #include "runner/graphics_api/GraphicsLog.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/graphics_api/RenderStateManager.h"
@@ -220,8 +222,23 @@ void* BatchAllocVerts(int primType, DeviceTexture* texture, uint32_t layout, int
     return StartRequest(primType, texture, layout, count);
 }
 
+namespace {
+// The flush as one profiled runner stage.
+struct FlushStageMark {
+    FlushStageMark() {
+        if (g_GRWindow.profilerPush) g_GRWindow.profilerPush(Profiler::kStage, Profiler::kStageGraphicsFlush);
+    }
+    ~FlushStageMark() {
+        if (g_GRWindow.profilerPop) g_GRWindow.profilerPop();
+    }
+    FlushStageMark(const FlushStageMark&) = delete;
+    FlushStageMark& operator=(const FlushStageMark&) = delete;
+};
+}  // namespace
+
 void BatchFlush() {
     if (!g_GfxDevice) return;
+    FlushStageMark mark;
     if (s_PendingType != -1) {
         DeviceTexture_Bind(s_BaseStage, s_PendingTex);
         uint32_t code = Batch_FormatFromSize(s_PendingLayout);

@@ -54,6 +54,9 @@ struct GRWindowHooks {
     std::function<bool(const void* address)> wadContains;  // the address lies in the loaded game data
     // The current shader's matrix constant, after every transform change (the five slots).
     std::function<void(const float slots[5][16])> shaderMatrices;
+    // The profiler's runner-stage marks (kind, id) and their ends; each does nothing while the profiler is off.
+    void (*profilerPush)(int32_t kind, int32_t id) = nullptr;
+    void (*profilerPop)() = nullptr;
 };
 extern GRWindowHooks g_GRWindow;
 

@@ -148,12 +148,14 @@ int VPrintf(char (&buf)[2048], const char* format, va_list ap) {
 }  // namespace
 
 void DebugOverlay_BeginFrame() {
+  g_GRFrameStats.textureSwitches = 0;
+  g_GRFrameStats.drawCalls = 0;
+  // A mark made before the renderer's frame start (the frame wait) opened this frame: it stays in it.
+  if (s_FrameStarted) return;
   s_Depth = 0;
   s_FrameStarted = true;
   s_FrameStart = Now();
   s_Used = 0;
-  g_GRFrameStats.textureSwitches = 0;
-  g_GRFrameStats.drawCalls = 0;
   DebugOverlay_BeginMark(kTotalColour, "Total");
 }
 

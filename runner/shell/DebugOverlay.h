@@ -45,7 +45,8 @@ struct DebugOverlayHooks {
 };
 extern DebugOverlayHooks g_DebugOverlayHooks;
 
-// The frame: started by the renderer's frame start, ended (and drawn) before its frame end.
+// The frame: started by the renderer's frame start, or by a mark before it (the frame wait), ended (and drawn) before
+// its frame end.
 void DebugOverlay_BeginFrame();
 void DebugOverlay_EndFrame();
 // Marks: a 21st open mark and marks past 1,024 in a frame are ignored; an end without an open mark does nothing.

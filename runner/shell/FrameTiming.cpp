@@ -2,6 +2,8 @@
 #include "runner/shell/FrameTiming.h"
 
 #include "platform/sys/Clock.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Platform/Timer.h"
 
@@ -34,7 +36,7 @@ int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2Without
 }
 
 void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2, double fixedRate,
-                       int64_t profilerOverhead) {
+                       int64_t profilerOverhead, void (*markBegin)(uint32_t, const char*), void (*markEnd)()) {
   t.frameStart = zb::sys::ClockNowUs();
   if (t.frameStart < t.lastFrameEnd) t.lastFrameEnd = t.frameStart;
   t.target = Timing_Target(roomSpeed, version2, fixedRate);
@@ -44,7 +46,12 @@ void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2, double
   t.wait = Timing_ComputeWait(t.target, t.elapsed, version2 && !(fixedRate > 0));
   if (t.frameWaitEnabled) {
     if (t.alternateSync) t.wait = 0;
-    Timing_Wait(t.wait);
+    if (markBegin) markBegin(0xFF804040u, "TimingWait");
+    {
+      ProfilerStageMark mark(Profiler::kStageRoomSpeedSync);
+      Timing_Wait(t.wait);
+    }
+    if (markEnd) markEnd();
   }
 }
 

@@ -30,7 +30,9 @@ int64_t Timing_ComputeWait(int32_t target, int64_t elapsed, bool version2Without
 // Steps 2 to 6 of a frame: take the frame start, choose the target, wait (through the
 // runner's wait routine, Timing_Wait, with its SleepMargin and message pump).
 // `profilerOverhead` (the profiler's bookkeeping in the last frame) does not count as frame time.
+// The wait is the profiler's stage "RoomSpeedSync" and, given its hooks, the overlay's mark "TimingWait".
 void Timing_BeginFrame(FrameTiming& t, int32_t* roomSpeed, bool version2 = false, double fixedRate = 0,
-                      int64_t profilerOverhead = 0);
+                      int64_t profilerOverhead = 0, void (*markBegin)(uint32_t, const char*) = nullptr,
+                      void (*markEnd)() = nullptr);
 // Step 8: the new last frame end and the frames-per-second window.
 void Timing_AfterWait(FrameTiming& t);

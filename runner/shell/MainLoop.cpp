@@ -20,7 +20,7 @@ int32_t MainLoop(const FrameHooks& h) {
   bool version2 = g_Header.version2;
   if (version2) g_TimingSource.Update();
   double fixedRate = version2 ? g_TimingSource.fixedRate : 0;
-  Timing_BeginFrame(g_FrameTiming, speed, version2, fixedRate, overhead);
+  Timing_BeginFrame(g_FrameTiming, speed, version2, fixedRate, overhead, h.overlayMarkBegin, h.overlayMarkEnd);
   if (g_RunningFlag == 0) {
     if (h.profilerEnd) h.profilerEnd();
     return 60;

@@ -24,6 +24,9 @@ struct FrameHooks {
   void (*announceGamepads)() = nullptr;
   void (*restartGame)() = nullptr;
   void (*switchRoom)(int32_t room) = nullptr;
+  // The debug overlay's timing marks around the frame wait.
+  void (*overlayMarkBegin)(uint32_t colour, const char* name) = nullptr;
+  void (*overlayMarkEnd)() = nullptr;
 };
 
 // Runs one frame; returns the frame-rate target for the next one.

@@ -146,8 +146,33 @@ void Function_PadArguments(RValue* args, int32_t argc, int32_t slots) {
   for (int32_t i = argc; i < slots; ++i) args[i] = RValue_Undefined();
 }
 
-void Function_RunPadded(TRoutine function, int32_t registered, RValue& result, CInstance* self, CInstance* other,
-                        int32_t argc, RValue* args) {
+namespace {
+// The current built-in of a call through a function value, put back when the call returns.
+struct ValueCallBuiltin {
+  ValueCallBuiltin(const FunctionRecord* record, int32_t argc)
+      : savedRecord(g_CurrentBuiltin), savedName(g_CurrentBuiltinName), savedArgc(g_CurrentBuiltinArgCount) {
+    if (!record) return;
+    g_CurrentBuiltin = record;
+    g_CurrentBuiltinName = record->name;
+    g_CurrentBuiltinArgCount = argc;
+  }
+  ~ValueCallBuiltin() {
+    g_CurrentBuiltin = savedRecord;
+    g_CurrentBuiltinName = savedName;
+    g_CurrentBuiltinArgCount = savedArgc;
+  }
+  ValueCallBuiltin(const ValueCallBuiltin&) = delete;
+  ValueCallBuiltin& operator=(const ValueCallBuiltin&) = delete;
+  const FunctionRecord* savedRecord;
+  const char* savedName;
+  int32_t savedArgc;
+};
+}  // namespace
+
+void Function_RunPadded(TRoutine function, int32_t registered, int32_t index, RValue& result, CInstance* self,
+                        CInstance* other, int32_t argc, RValue* args) {
+  const FunctionRecord* own = Function_Record(index);
+  ValueCallBuiltin current(own && own->function == function ? own : nullptr, argc);
   if (self && !Instance_Is(self))
     if (const FunctionRecord* record = InstanceRecordOf(function)) {
       Function_SelfRefused(record, self);

@@ -39,8 +39,10 @@ int32_t Function_ArgumentSlots(const FunctionRecord* record, int32_t argc);
 void Function_PadArguments(RValue* args, int32_t argc, int32_t slots);
 // Runs a built-in's routine by the same rule when it is reached through a function value:
 // `registered` is its registered argument count; the passed slots get back what it left in them.
-void Function_RunPadded(TRoutine function, int32_t registered, RValue& result, CInstance* self, CInstance* other,
-                        int32_t argc, RValue* args);
+// `index` is its place in the table (-1 for other natives): while it runs it is the current built-in, as
+// on the other call paths (its name, argument count and the routines shared by several names read that).
+void Function_RunPadded(TRoutine function, int32_t registered, int32_t index, RValue& result, CInstance* self,
+                        CInstance* other, int32_t argc, RValue* args);
 // Marks the named built-ins as working on self as an instance: called with a self that is a script object
 // (code running on the global object or a struct) they report an error and do nothing. A name that no
 // built-in has is kept for Function_TakeUnknownRequired: start-up fails on it, so a renamed built-in

@@ -28,3 +28,10 @@ extern double g_MathEpsilon;
 extern bool g_ProfilerOn;
 inline void Profiler_Push(int32_t kind, int32_t id) { if (g_ProfilerOn && g_CoreServices.profiler.push) g_CoreServices.profiler.push(kind, id); }
 inline void Profiler_Pop() { if (g_ProfilerOn && g_CoreServices.profiler.pop) g_CoreServices.profiler.pop(); }
+// One profiled call of a runner stage (kind 6) over a scope, on every path out of it.
+struct ProfilerStageMark {
+  explicit ProfilerStageMark(int32_t stage) { Profiler_Push(6, stage); }
+  ~ProfilerStageMark() { Profiler_Pop(); }
+  ProfilerStageMark(const ProfilerStageMark&) = delete;
+  ProfilerStageMark& operator=(const ProfilerStageMark&) = delete;
+};

@@ -327,6 +327,7 @@ bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out) {
       CScriptRef* ref = new CScriptRef(0, VALUE_UNSET);
       ref->native = Function_GetRoutine(index);
       ref->nativeArguments = Function_Record(index)->argumentCount;
+      ref->nativeIndex = index;
       out->obj = ref;
       out->flags = 0;
       out->kind = VALUE_OBJECT;

@@ -104,6 +104,9 @@ struct CScriptRef : QbObjectBase {
   NativeFunction native = nullptr;
   // A registered built-in's argument count: a call through this value gets at least that many slots.
   int32_t nativeArguments = 0;
+  // A registered built-in's index in the function table (-1: a native of the script model): the call runs as
+  // that built-in, whose name and argument count its routine may read.
+  int32_t nativeIndex = -1;
   RValue scope;
   RValue boundThis;
   CCode* code = nullptr;

@@ -83,7 +83,7 @@ uint8_t* CallNative(CScriptRef* fn, QbObjectBase* self, CallArgs a, VMExec* f) {
   // The arguments get an aligned copy; a built-in's is padded to its registered count.
   std::vector<RValue> args(size_t(a.count > 0 ? a.count : 1));
   if (a.count > 0) std::memcpy(static_cast<void*>(args.data()), a.first, size_t(a.count) * 16);
-  Function_RunPadded(fn->native, fn->nativeArguments, result, JS_AsSelf(self), f->other, a.count,
+  Function_RunPadded(fn->native, fn->nativeArguments, fn->nativeIndex, result, JS_AsSelf(self), f->other, a.count,
                      a.count > 0 ? args.data() : nullptr);
   if (a.count > 0) std::memcpy(a.first, static_cast<void*>(args.data()), size_t(a.count) * 16);
   ContextStack_Pop();

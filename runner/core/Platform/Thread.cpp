@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/sys/ThreadPriority.h"
 #include "runner/core/Platform/Mutex.h"
 
 thread_local int32_t g_RunnerThreadSlot = 0;
@@ -49,6 +50,11 @@ bool CThread::Start(ThreadFunction fn, uint32_t arg, int32_t prio) {
 
 void CThread::ThreadEntry(CThread* self) {
   g_RunnerThreadSlot = 0;
+  // An unprivileged process may not raise a thread's priority: the thread then runs at the one it has.
+  using zb::sys::ThreadPriority;
+  if (self->priority == 0) zb::sys::SetCurrentThreadPriority(ThreadPriority::BelowNormal);
+  if (self->priority == 1) zb::sys::SetCurrentThreadPriority(ThreadPriority::Normal);
+  if (self->priority == 2) zb::sys::SetCurrentThreadPriority(ThreadPriority::TimeCritical);
   self->exitCode = self->function ? self->function(self) : 0;
   self->running.store(0);
 }

@@ -21,8 +21,8 @@ class CThread {
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;
 
-  // Priority 0 below normal, 1 normal, 2 time-critical, other values the default; the
-  // standard thread library has no priorities, so every thread runs at the default.
+  // Priority 0 below normal, 1 normal, 2 time-critical, other values the default; the thread
+  // sets it on itself before its function runs (a higher one the system refuses is not taken).
   // False (with lastError set) when the thread could not be made or one is still running.
   bool Start(ThreadFunction function, uint32_t argument, int32_t priority);
   // Waits without limit for the thread to end.

@@ -103,7 +103,7 @@ void CallAccessorHalf(const RValue* self, RValue* out, const RValue* half, int32
     RunAccessorScript(f, self, out, argc, args);
   } else if (f->native) {
     ContextStack_Push(thisObj);
-    Function_RunPadded(f->native, f->nativeArguments, *out, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
+    Function_RunPadded(f->native, f->nativeArguments, f->nativeIndex, *out, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
     ContextStack_Pop();
   } else {
     RValue accessor;
@@ -226,7 +226,7 @@ int32_t JS_Call(const RValue* self, RValue* result, CScriptRef* f, int32_t argc,
     RunScript(f, &thisValue, result, argc, args);
   } else if (f->native) {
     ContextStack_Push(thisObj);
-    Function_RunPadded(f->native, f->nativeArguments, *result, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
+    Function_RunPadded(f->native, f->nativeArguments, f->nativeIndex, *result, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
     ContextStack_Pop();
   }
   return g_VMUnwinding ? 2 : 0;

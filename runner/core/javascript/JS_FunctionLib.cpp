@@ -133,6 +133,8 @@ void JS_Function_prototype_bind(RValue& result, CInstance* self, CInstance*, int
   // The bound function runs the target's code with the bound this and arguments in front.
   bound->code = target->code;
   bound->native = target->native;
+  bound->nativeArguments = target->nativeArguments;
+  bound->nativeIndex = target->nativeIndex;
   bound->script = target->script;
   Cell_CopyInto(&bound->scope, &target->scope);
   bound->constructHook = target->constructHook;

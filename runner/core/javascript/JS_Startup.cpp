@@ -69,6 +69,7 @@ QbObjectBase* BuildNamespace() {
     if (!r || !r->function || !r->name[0]) continue;
     CScriptRef* f = JS_NewFunctionObject(r->function, r->argumentCount, false);
     f->nativeArguments = r->argumentCount;
+    f->nativeIndex = i;
     Put(ns, r->name, JS_ObjectValue(f), PROPERTY_ENUMERABLE);
   }
   const GameDataServices& data = g_CoreServices.gameData;

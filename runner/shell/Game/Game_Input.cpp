@@ -5,7 +5,9 @@
 #include "runner/assets/Object_Lists.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/shell/GraphicsWindow.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Shell_Services.h"
@@ -104,6 +106,7 @@ void HandleKeyboardEvents() {
 }
 
 void HandleMouseEvents() {
+  ProfilerStageMark mark(Profiler::kStageHandleMouse);
   if (!g_ShellServices.step.windowVisible) return;
   if (g_ShellServices.step.gestures) g_ShellServices.step.gestures();
   s_MouseRoomX = Window_GetMouseX(0);

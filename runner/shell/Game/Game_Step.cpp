@@ -76,6 +76,7 @@ void ApplyDepthChanges() {
 }
 
 void FlushInstanceChanges() {
+  StageMark mark(Profiler::kStageUpdateActiveLists);
   if (g_PendingActivationList.count > 0) {
     if (g_CurrentRoom) CRoom_SyncActivation(g_CurrentRoom);
     g_PendingActivationList.Clear();
@@ -110,6 +111,7 @@ void AdvanceAnimation(CInstance* inst) {
 }
 
 bool UpdateMotion(bool anyOnPath) {
+  StageMark mark(Profiler::kStageHandleInstanceMovement);
   CRoom* room = g_CurrentRoom;
   if (room && room->physicsWorld && g_ShellServices.step.stepPhysicsWorld && g_ShellServices.step.stepPhysicsWorld(room, anyOnPath))
     return true;
@@ -158,6 +160,7 @@ void DoStep() {
     g_UsagePingSent = true;
     h.usagePing();
   }
+  OverlayMark mark(0xFF008080u, "Scroll");
   if (g_CurrentRoom) g_CurrentRoom->ScrollBackgrounds();
   FlushInstanceChanges();
   ++g_StepCounter;

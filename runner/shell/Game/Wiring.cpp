@@ -846,6 +846,8 @@ void WireGraphics() {
 #ifdef ZB_SHELL_HAS_GRAPHICS
   // The device asks the window for its sizes, full screen, resizing and the clock.
   g_GRWindow.clientSize = [](int* w, int* h) { Window_GetClientSize(*w, *h); };
+  g_GRWindow.profilerPush = [](int32_t kind, int32_t id) { Profiler_Push(kind, id); };
+  g_GRWindow.profilerPop = [] { Profiler_Pop(); };
   g_GRWindow.desktopSize = [](int* w, int* h) {
     if (!zb::window::HasWindow()) return;
     *w = zb::window::GetScreenWidth();
@@ -910,13 +912,7 @@ void WireGraphics() {
   // Version-2 views map the mouse through their camera: normalised port positions through the inverse
   // view-projection, room positions through the view-projection (z = 0, w = 1).
   g_WindowEnv.cameraUnproject = [](int camera, float nx, float ny, float& x, float& y) {
-    CCamera* c = g_CameraManager.GetCamera(camera);
-    if (!c) return false;
-    float m[16];
-    c->GetInvViewProjMat(m);
-    x = nx * m[0] + ny * m[4] + m[12];
-    y = nx * m[1] + ny * m[5] + m[13];
-    return true;
+    return Camera_Unproject(camera, nx, ny, x, y);
   };
   g_WindowEnv.device = [] { return static_cast<void*>(g_GfxDevice); };
   g_GRServices.frame.clearViewPort = ViewSlot_Clear;
@@ -986,6 +982,8 @@ void WireGraphics() {
   g_GR_Particles = Particle_GraphicsServices();
   g_GR_Layers.drawParticleSystem = ParticleSystem_DrawElement;
   g_GRServices.frame.measuredFps = [] { return double(g_FrameTiming.measuredFps); };
+  g_GRServices.frame.overlayMarkBegin = DebugOverlay_BeginMark;
+  g_GRServices.frame.overlayMarkEnd = DebugOverlay_EndMark;
 #ifdef ZB_SHELL_HAS_FUNCTION
   g_GRServices.byteBuffers.block = [](int32_t id, uint8_t** data, uint32_t* size, uint32_t* used, bool* wraps) {
     Buffer_Standard* b = Buffer_Get(id);
@@ -1133,6 +1131,8 @@ void WireShell() {
     if (Game_GraphicsUp()) GameGfx_DrawVirtualKeys();
   };
   f.drawEventEnabled = [] { return g_DrawEventsEnabled; };
+  f.overlayMarkBegin = DebugOverlay_BeginMark;
+  f.overlayMarkEnd = DebugOverlay_EndMark;
   h.shutDown = [] {
     Game_ShutDownAll();
     Particle_Shutdown();

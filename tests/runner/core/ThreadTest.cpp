@@ -3,6 +3,11 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/sys/ThreadPriority.h"
 #include "runner/core/Platform/Mutex.h"
 #include "runner/core/Platform/Thread.h"
 
@@ -99,4 +104,52 @@ TEST(Thread, AFailedStartLeavesNoThreadAndTheNextStartWorks) {
   ASSERT_TRUE(t.Start(DoubleArgument, 4, 1));
   t.WaitForExit();
   EXPECT_EQ(t.exitCode, 8);
+}
+
+namespace {
+std::atomic<int> g_WorkerNice{-100};
+
+int32_t RecordNice(CThread*) {
+  g_WorkerNice = zb::sys::CurrentThreadNice();
+  return 1;
+}
+}  // namespace
+
+// A thread takes its priority before its function runs: below normal is a higher nice value than the
+// process's, normal and any other value the process's; time-critical is the lowest nice value the system allows
+// (none lower for a process without the privilege: the thread then keeps the process's).
+TEST(Thread, ItsPriorityIsAppliedToTheThread) {
+  int normal = zb::sys::CurrentThreadNice();
+  ASSERT_LE(normal, 17);
+  struct Case {
+    int32_t priority;
+    int want;
+  } cases[] = {{0, normal + 2}, {1, normal}, {3, normal}, {-1, normal}};
+  for (Case c : cases) {
+    CThread t;
+    g_WorkerNice = -100;
+    ASSERT_TRUE(t.Start(RecordNice, 0, c.priority));
+    t.WaitForExit();
+    EXPECT_EQ(g_WorkerNice.load(), c.want) << c.priority;
+  }
+  CThread critical;
+  ASSERT_TRUE(critical.Start(RecordNice, 0, 2));
+  critical.WaitForExit();
+  EXPECT_EQ(critical.exitCode, 1);
+  EXPECT_TRUE(g_WorkerNice.load() == -20 || g_WorkerNice.load() == normal) << g_WorkerNice.load();
+}
+
+// Without the privilege (an ordinary user), a time-critical thread is refused its priority quietly and runs.
+TEST(ThreadDeathTest, ARefusedPriorityLeavesTheThreadRunning) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (::getuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
+        int normal = zb::sys::CurrentThreadNice();
+        CThread t;
+        bool started = t.Start(RecordNice, 0, 2);
+        t.WaitForExit();
+        std::_Exit(started && t.exitCode == 1 && g_WorkerNice.load() == normal ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

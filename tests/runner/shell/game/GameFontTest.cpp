@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sys/ConsoleOut.h"
 #include "runner/core/Code/Code_Function.h"
+#include "runner/graphics/Font_Class.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -33,6 +35,26 @@ void AddGlyphSprite(zbb::Game& game) {
 }
 
 class GameFontTest : public GameRunTest {};
+
+std::vector<std::string> g_FontDebugLines;
+
+// FreeType that cannot start is reported on the debug console when the font table starts, and the game runs on.
+TEST_F(GameFontTest, AFreeTypeStartFailureIsReportedAndTheGameRunsOn) {
+  g_FontDebugLines.clear();
+  zb::sys::g_ConsoleTap = [](zb::sys::ConsoleKind k, const std::string& t) {
+    if (k == zb::sys::ConsoleKind::Debug) g_FontDebugLines.push_back(t);
+  };
+  g_FreeTypeStartError = 64;
+  int code = Run({"-testframes", "2"});
+  g_FreeTypeStartError = 0;
+  zb::sys::g_ConsoleTap = nullptr;
+  EXPECT_TRUE(Font_StartFreeType()) << "starts again once it can";
+  EXPECT_EQ(code, 0);
+  std::string all;
+  for (const std::string& l : g_FontDebugLines) all += l;
+  EXPECT_NE(all.find("Error while initialising FreeType 64\n"), std::string::npos) << all;
+  EXPECT_EQ(Of("L100001").size() > 2, true) << "the game ran its frames";
+}
 
 TEST_F(GameFontTest, AFontMadeFromASpriteDrawsTextWhereTheLayoutSays) {
   AddGlyphSprite(game);

@@ -1,6 +1,7 @@
 // The profiler and the debugger's dialog bracket in the assembled program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "runner/core/Code/Profiler.h"
 #include "runner/function/Function_Services.h"
 #include "runner/networking/Debug_Link.h"
+#include "runner/shell/DebugOverlay.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -44,6 +46,46 @@ TEST_F(GameProfilerTest, ProfileDumpWritesTheReportAtTheEndOfTheRun) {
   // The game's own (natively compiled) code shows under its code names.
   EXPECT_NE(text.find("\nzbl_Object_obj_logger_3_0 "), std::string::npos) << text;
   EXPECT_FALSE(Profiler::Created()) << "shut down with the run";
+}
+
+// The frame wait, motion, the settling of instance changes, the mouse stage, the batch flush, the frame draw
+// and each view's room draw are runner stages of their own in a profile of a few frames.
+TEST_F(GameProfilerTest, EveryStageOfTheFrameShowsInTheReport) {
+  game.header.debug = 0;
+  Write();
+  std::string report = (dir / "stages.txt").string();
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (e == "Draw" && self->id == 100001) {
+      RValue r = CallBuiltin(self, "draw_text", {RValue_Real(0), RValue_Real(0), Text("probe")});
+      RValue_Clear(&r);
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "5", "-profiledump", report, "0"}), 0);
+  std::ifstream in(report);
+  ASSERT_TRUE(in.good()) << "no report at " << report;
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  for (const char* stage : {"[RoomSpeedSync] ", "[HandleInstanceMovement] ", "[UpdateActiveLists] ", "[HandleMouse] ",
+                            "[GraphicsFlush] ", "[DrawRoom] ", "[DrawTheRoom] "})
+    EXPECT_NE(text.find(std::string("\n") + stage), std::string::npos) << stage << text;
+  // Once a frame each: the wait (a room of speed 30 waits its 33.333 ms on the virtual clock), motion, the mouse
+  // stage, the frame draw and the room draw (no views).
+  for (const char* row : {"[RoomSpeedSync]                                    33.333       33.333       1.000\n",
+                          "[HandleInstanceMovement]                           0.000        0.000        1.000\n",
+                          "[HandleMouse]                                      0.000        0.000        1.000\n",
+                          "[DrawRoom]                                         0.000        0.000        1.000\n",
+                          "[DrawTheRoom]                                      0.000        0.000        1.000\n"})
+    EXPECT_NE(text.find(row), std::string::npos) << row << text;
+  // The last frame's overlay marks: its wait, the text its Draw event drew, the background scroll.
+  std::vector<std::string> marks;
+  for (int i = 0; i < DebugOverlay_MarksUsed(); ++i) marks.push_back(DebugOverlay_Mark(i)->name);
+  for (const char* mark : {"TimingWait", "Text", "Scroll"})
+    EXPECT_NE(std::find(marks.begin(), marks.end(), mark), marks.end()) << mark << ::testing::PrintToString(marks);
+  const TimingMark* first = DebugOverlay_MarksUsed() > 1 ? DebugOverlay_Mark(1) : nullptr;
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "TimingWait") << "the wait opens the frame";
+  EXPECT_EQ(first->colour, 0xFF804040u);
 }
 
 TEST_F(GameProfilerTest, WithoutTheSwitchNothingIsMeasured) {

@@ -813,3 +813,60 @@ std::vector<std::string> RunFrames(const zbb::Game& game, int frames, const std:
 }
 
 }  // namespace
+
+namespace {
+
+// Each legacy dialog built-in called through its function value (zb.name), its result shown after its name.
+std::string LegacyThroughValues(const std::vector<const char*>& names) {
+  std::string code;
+  for (const char* name : names)
+    code += std::string("push.s \"") + name + " \"\nconv.s.v\ncall.i @@GlobalScope@@ 0\ncall.i @@GlobalScope@@ 0\n"
+            "push.v -9.zb\npush.v -9." + name + "\ncall.v #0 0\ncall.i string 1\nadd.v.v\n"
+            "call.i show_debug_message 1\npopz.v\n";
+  // The same through the global of the built-in's name.
+  code += "push.s \"global.show_menu \"\nconv.s.v\ncall.i @@GlobalScope@@ 0\npush.v global.show_menu\ncall.v #0 0\n"
+          "call.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
+  return code;
+}
+
+// Without the script model too, a built-in read as a global value (global.show_menu) gives its result through it.
+TEST_F(GameScriptModelTest, ABuiltinReadAsAGlobalGivesItsResultThroughTheValue) {
+  zbb::Game game;
+  std::string err;
+  const char* code = "push.s \"global.show_menu \"\nconv.s.v\ncall.i @@GlobalScope@@ 0\npush.v global.show_menu\n"
+                     "call.v #0 0\ncall.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", code, err);
+  ASSERT_GE(create, 0) << err;
+  AddCreateRoom(game, "obj_model", create);
+  std::string out = RunForOutput(game);
+  EXPECT_NE(out.find("\nglobal.show_menu 0\n"), std::string::npos) << out;
+}
+
+// Under the script model the legacy dialog built-ins give through a function value what they give when called
+// by name: one routine serves all 19, and it tells them apart by the built-in being run.
+TEST_F(GameScriptModelTest, LegacyDialogBuiltinsGiveTheirResultThroughAFunctionValue) {
+  const std::vector<std::pair<const char*, const char*>> want = {
+      {"get_directory", ""},       {"get_directory_alt", ""},       {"show_info", "undefined"},
+      {"load_info", "0"},          {"show_message_ext", "1"},       {"show_menu", "0"},
+      {"show_menu_pos", "0"},      {"get_color", "0"},              {"message_background", "undefined"},
+      {"message_button", "undefined"}, {"message_alpha", "undefined"}, {"message_text_font", "undefined"},
+      {"message_button_font", "undefined"}, {"message_input_font", "undefined"},
+      {"message_mouse_color", "undefined"}, {"message_input_color", "undefined"},
+      {"message_position", "undefined"}, {"message_size", "undefined"}, {"message_caption", "undefined"}};
+  std::vector<const char*> names;
+  for (auto [name, result] : want) names.push_back(name);
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", LegacyThroughValues(names), err);
+  ASSERT_GE(create, 0) << err;
+  AddCreateRoom(game, "obj_model", create);
+  std::string out = RunForOutput(game);
+  EXPECT_NE(out.find("\nglobal.show_menu 0\n"), std::string::npos) << out;
+  for (auto [name, result] : want) {
+    std::string line = std::string("\n") + name + " " + result + "\n";
+    EXPECT_NE(out.find(line), std::string::npos) << name << " gives " << result << "\n" << out;
+  }
+}
+
+}  // namespace
