@@ -12,6 +12,7 @@
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Init.h"
 #include "runner/graphics/Graphics_Model.h"
+#include "runner/graphics/Graphics_Room.h"
 #include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Text.h"
@@ -99,6 +100,7 @@ void GameGfx_ApplyDrawColour(bool given, uint32_t colour) {
   GR_Draw_SetDefaultColour(given ? int32_t(colour) : int32_t(GR_Draw_GetColour() & 0xFFFFFFu));
 }
 void GameGfx_ResetDrawColour() { GR_Draw_ResetToDefaultColour(); }
+void GameGfx_ApplyWindowColour(uint32_t colour) { g_GR_WindowColour = colour; }
 
 void GameGfx_ResetRenderStates() {
   BatchFlush();
@@ -187,6 +189,7 @@ void GameGfx_Start() {}
 void GameGfx_EndGame() {}
 void GameGfx_ApplyDrawColour(bool, uint32_t) {}
 void GameGfx_ResetDrawColour() {}
+void GameGfx_ApplyWindowColour(uint32_t) {}
 void GameGfx_ResetRenderStates() {}
 void GameGfx_DisplayUpdate() {}
 void GameGfx_DisplayReset() {}
