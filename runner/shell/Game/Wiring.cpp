@@ -957,8 +957,9 @@ void WireGraphics() {
   w.getFullscreen = Window_GetFullscreen;
   w.setCursor = Window_SetCursor;
   w.getCursor = Window_GetCursor;
-  w.setColour = Window_SetColour;
-  w.getColour = Window_GetColour;
+  // The window colour is the one the room drawing clears with.
+  w.setColour = GameGfx_ApplyWindowColour;
+  w.getColour = GameGfx_WindowColour;
   w.setMinWidth = Window_SetMinWidth;
   w.setMaxWidth = Window_SetMaxWidth;
   w.setMinHeight = Window_SetMinHeight;
