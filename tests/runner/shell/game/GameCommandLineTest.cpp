@@ -81,7 +81,11 @@ class GameCommandLineTest : public GameRunTest {
   void TearDown() override {
     g_ConsoleTap = oldTap;
     g_ShellServices.startUp.loadGameData = s_LoadGameData;
+    // What a run with -debug, -trace or the ini's keys leaves behind.
     g_CodeRunning = true;
+    g_TraceSwitch = false;
+    g_DebugOverlayFlags = 0;
+    Physics_RemoveAssertHandler();
     g_ErrorReport = ErrorReportState();
     GameRunTest::TearDown();
   }
