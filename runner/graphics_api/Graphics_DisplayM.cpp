@@ -133,7 +133,8 @@ bool GR_D3D_CreateDevice(void*, int width, int height, uint32_t flags) {
         GR_LogDebug("Switching to manual clears\n");
     }
     // No device of this platform keeps compressed textures: each is made from its full pixels.
-    if (g_GROptions.compressTextures) GR_LogDebug("Texture compression asked for: textures stay uncompressed on this device\n");
+    if (g_GROptions.compressTextures)
+        GR_LogDebug("Texture compression asked for: textures stay uncompressed on this device\n");
     d.adapter = g_GRWindow.bestAdapter ? g_GRWindow.bestAdapter(width, height) : 0;
     if (flags & 1) DesktopSize(&width, &height);
     width = std::max(width, 1);
