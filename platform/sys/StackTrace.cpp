@@ -37,6 +37,7 @@ std::vector<std::string> CaptureStackNames(int skip, int maxFrames) {
 
 namespace {
 CrashExtraFn g_extra = nullptr;
+CrashReportFn g_report = nullptr;
 
 void WriteOut(const char* s) {
   ssize_t r = write(1, s, std::strlen(s));
@@ -47,15 +48,21 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   WriteOut("\nException detected during headless!\nZBL stack frame is!\n");
   if (g_extra) g_extra();
   char buf[128];
-  std::snprintf(buf, sizeof buf, "Exception happened code=%08x address=%p\n", unsigned(sig),
+  std::snprintf(buf, sizeof buf, "Exception happened code=%08x address=%p", unsigned(sig),
                 info ? info->si_addr : nullptr);
-  WriteOut(buf);
+  if (g_report) {
+    g_report(buf);
+  } else {
+    WriteOut(buf);
+    WriteOut("\n");
+  }
   _exit(1);
 }
 }  // namespace
 
-void InstallCrashHandlers(bool on, CrashExtraFn extra) {
+void InstallCrashHandlers(bool on, CrashExtraFn extra, CrashReportFn report) {
   g_extra = extra;
+  g_report = report;
   const int sigs[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
   for (int s : sigs) {
     struct sigaction sa{};

@@ -88,6 +88,9 @@ bool InitGraphicsAndTextures() {
 }
 
 void Options_ReadIni(IniLookupFn lookup) {
+  // Each read says afresh whether its file gives "Debug" and "Trace".
+  g_IniSettings.debugGiven = false;
+  g_IniSettings.traceGiven = false;
   if (!lookup) return;
   static const char* const keys[4] = {"OrientLandscape", "OrientPortrait", "OrientLandscapeFlipped",
                                       "OrientPortraitFlipped"};
@@ -95,9 +98,12 @@ void Options_ReadIni(IniLookupFn lookup) {
     if (const char* v = lookup("DEFAULT", keys[i])) g_IniSettings.orient[i] = IniBool(v);
   if (const char* v = lookup("DEFAULT", "Debug")) {
     g_IniSettings.debug = std::atoi(v) != 0;
-    if (g_IniSettings.debug) g_IniSettings.overlayFlags = 2;
+    g_IniSettings.debugGiven = true;
   }
-  if (const char* v = lookup("DEFAULT", "Trace")) g_IniSettings.trace = std::atoi(v) != 0;
+  if (const char* v = lookup("DEFAULT", "Trace")) {
+    g_IniSettings.trace = std::atoi(v) != 0;
+    g_IniSettings.traceGiven = true;
+  }
 }
 
 void DebugInfo_PreScan(const uint8_t* data, uint64_t size) {

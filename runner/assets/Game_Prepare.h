@@ -10,11 +10,14 @@ bool TimeLine_Prepare();
 bool InitGraphicsAndTextures();
 
 // Reads the "DEFAULT" keys through a lookup (section, key) -> value or null.
+// "Debug" and "Trace" count only when the last read found them (given); the shell then lets them replace
+// what the command line set.
 struct IniSettings {
   bool orient[4] = {true, true, true, true};  // landscape, portrait, landscape flipped, portrait flipped
   bool debug = false;
+  bool debugGiven = false;
   bool trace = false;
-  int32_t overlayFlags = 0;
+  bool traceGiven = false;
 };
 extern IniSettings g_IniSettings;
 using IniLookupFn = const char* (*)(const char* section, const char* key);

@@ -7,6 +7,7 @@
 #include "runner/assets/Runner_Form.h"
 
 GameOptions g_Options;
+void (*g_OptionShowErrorsReset)() = nullptr;
 
 namespace {
 std::vector<CExtensionPackage> s_Packages;
@@ -46,6 +47,7 @@ void Option_Init() {
   g_Options = GameOptions{};
   g_Options.fastCollision = fast;
   g_Options.collisionVariant = variant;
+  if (g_OptionShowErrorsReset) g_OptionShowErrorsReset();
 }
 
 bool Option_Load(FormView& f, uint64_t c, uint32_t length) {

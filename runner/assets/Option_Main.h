@@ -44,8 +44,11 @@ struct GameOptions {
 };
 extern GameOptions g_Options;
 
-// Defaults before every chunk walk (fast collision and its variant keep their values).
+// Defaults before every chunk walk (fast collision and its variant keep their values); the error report's
+// show-errors switch goes back to 1 as well, so -noerrors holds only until the game data is read.
 void Option_Init();
+// Sets the error report's show-errors switch to 1 (the shell's error report; null: nothing to reset).
+extern void (*g_OptionShowErrorsReset)();
 bool Option_Load(FormView& form, uint64_t chunk, uint32_t length);
 
 struct CExtensionFunction {

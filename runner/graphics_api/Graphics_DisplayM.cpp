@@ -12,6 +12,7 @@
 #include "runner/graphics_api/Transforms.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -101,6 +102,12 @@ void ManualClear(uint32_t argb, float z, uint32_t flags) {
     g_Transform.halfPixel = true;
 }
 
+bool IntelAdapter() {
+    std::string text = g_GRWindow.adapterDescription ? g_GRWindow.adapterDescription() : std::string();
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("intel") != std::string::npos;
+}
+
 } // namespace
 
 bool GR_D3D_CreateDevice(void*, int width, int height, uint32_t flags) {
@@ -117,11 +124,17 @@ bool GR_D3D_CreateDevice(void*, int width, int height, uint32_t flags) {
     bool softwareVP = (flags & 4) != 0 || g_GROptions.software;
     GR_LogDebug(d.plainD3D ? "Create D3D9 interface\n" : "Create D3D9Ex interface\n");
     GR_LogDebug("Enumerate Adapters\n");
-    if (!g_GROptions.vanillaGFX && g_GROptions.intel) {
+    // The two Intel workarounds: always with -intel; otherwise when adapter 0 calls itself Intel, unless
+    // -vanillaGFX keeps the start-up from looking.
+    d.manualClears = d.oneBufferPerBatch = false;
+    if (g_GROptions.intel || (!g_GROptions.vanillaGFX && IntelAdapter())) {
         d.manualClears = true;
         d.oneBufferPerBatch = true;
         GR_LogDebug("Switching to manual clears\n");
     }
+    // No device of this platform keeps compressed textures: each is made from its full pixels.
+    if (g_GROptions.compressTextures)
+        GR_LogDebug("Texture compression asked for: textures stay uncompressed on this device\n");
     d.adapter = g_GRWindow.bestAdapter ? g_GRWindow.bestAdapter(width, height) : 0;
     if (flags & 1) DesktopSize(&width, &height);
     width = std::max(width, 1);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct TBitmap;
 struct DeviceTexture;
@@ -47,6 +48,7 @@ struct GRWindowHooks {
     std::function<void()> clearTextureTable;     // the texture table, cleared at start-up
     std::function<uint32_t(int display)> adapterMemory;  // video memory in bytes; 0 or unset: unknown
     std::function<uint32_t(int width, int height)> bestAdapter;  // adapter of the display mode that best fits
+    std::function<std::string()> adapterDescription;  // adapter 0's description (unset or empty: unknown)
     std::function<void(const zb::gfx::FrameView& frame)> present;  // shows a presented frame in the window
     // The debug and output consoles (unset: output lines to stderr, debug lines dropped).
     std::function<void(GRConsole console, const char* text)> log;

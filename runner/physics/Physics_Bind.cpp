@@ -17,6 +17,7 @@ b2BodyType TypeFor(const CPhysicsFixture* f) {
 
 b2Fixture* CreateFixture(b2Body* body, const CPhysicsFixture* f, const PhysicsCategory* slot) {
   b2FixtureDef def = f->def;
+  physics::Assert(std::isfinite(def.density) && def.density >= 0.0f, "b2IsValid(density) && density >= 0.0f");
   def.density = std::isfinite(def.density) ? std::max(0.0f, def.density) : 0.0f;
   auto* words = new PhysicsFilter;
   words->categoryBits = slot ? slot->categoryBits : 0;

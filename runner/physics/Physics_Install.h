@@ -19,3 +19,9 @@ bool Physics_StepRoom(CRoom* room, bool anyOnPath);
 int32_t Physics_RoomSpeed(const CRoom* room);
 // Registers the physics built-in functions.
 void Function_Physics_Init();
+// The engine's assertion hook of debug mode (-debug, or the options key "Debug"): installed, the checks made
+// in place of the library's assertions report the failed expression as a runtime error and the game goes on;
+// removed (the default), they pass silently.
+void Physics_InstallAssertHandler();
+void Physics_RemoveAssertHandler();
+bool Physics_AssertHandlerInstalled();

@@ -2,17 +2,35 @@
 #include "runner/physics/Physics_Object.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "runner/core/Code/Instance.h"
+#include "runner/physics/Physics_Install.h"
 #include "runner/physics/Physics_Joint.h"
+#include "runner/physics/Physics_Support.h"
 #include "runner/physics/Physics_World.h"
 
 namespace {
 constexpr float kLimit = 1.0e7f;  // metres, forces and impulses beyond this are clamped
+bool s_AssertHandler = false;
+}
+
+void Physics_InstallAssertHandler() { s_AssertHandler = true; }
+void Physics_RemoveAssertHandler() { s_AssertHandler = false; }
+bool Physics_AssertHandlerInstalled() { return s_AssertHandler; }
+
+void physics::Assert(bool condition, const char* expression) {
+  if (condition || !s_AssertHandler) return;
+  char text[1024];
+  std::snprintf(text, sizeof text, "%s %s", expression ? expression : "", "");
+  Report(text);
 }
 
 float Physics_Finite(double v, float fallback) {
-  if (!std::isfinite(v)) return fallback;
+  if (!std::isfinite(v)) {
+    physics::Assert(false, "b2IsValid(value)");
+    return fallback;
+  }
   if (v > kLimit) return kLimit;
   if (v < -kLimit) return -kLimit;
   return float(v);

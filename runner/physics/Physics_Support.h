@@ -20,6 +20,10 @@ inline void ReportStop(const char* text) {
 // Through the runtime-error path: the program ends unless errors are set to continue.
 inline void ReportFatal(const char* text) { ShowRuntimeError("%s", text); }
 
+// A library precondition the runner checks itself: a failed one is reported through the assertion hook when
+// it is installed (the expression, a blank and the hook's empty second text), and passes silently otherwise.
+void Assert(bool condition, const char* expression);
+
 inline const char* kNoWorld = "The current room does not have a physics world representation";
 inline const char* kNoObject = "The instance does not have an associated physics representation";
 inline const char* kNoWorldToBind = "Cannot bind a fixture if no physics world exists for the current room";

@@ -3,6 +3,7 @@
 
 #include "platform/sys/Clock.h"
 #include "platform/window/Window.h"
+#include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Console.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/RunState.h"
@@ -66,7 +67,10 @@ std::string ErrorReport_Build(const char* textIn, bool fatal, const ErrorContext
     stack += line >= 0 ? Printf("called from - %s (line %d)\n", name.c_str(), line)
                        : Printf("called from - %s\n", name.c_str());
   std::string header;
-  if (ctx.eventType == -1) {
+  if (!ctx.roomCode.empty()) {
+    header = Printf("%sERROR in\nthe creation code\nof room %s:\n\n\n%s", prefix.c_str(), ctx.roomCode.c_str(),
+                    text.c_str());
+  } else if (ctx.eventType == -1) {
     const char* form = ctx.fragmentShaderFailed ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                                                 : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
     header = Printf("%s%s\n\n\n%s\n", form, ctx.shaderName.c_str(), text.c_str());
@@ -194,6 +198,8 @@ void Shell_PrintCrashContext() {
 }
 
 void Shell_ErrorTraceHook(const char* text, int kind) { ShowErrorTrace(text, kind != 0); }
+
+void Shell_ReportCrash(const char* line) { ShowRuntimeError("%s", line ? line : ""); }
 
 void FatalErrorHandler(int errorType, const char* file, int line, const char* module) {
   std::printf("Error type %d at %s line %d in %s", errorType, file ? file : "", line, module ? module : "");

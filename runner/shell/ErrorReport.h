@@ -20,6 +20,7 @@ struct ErrorContext {
   std::string sourceLine;          // "<unknown source line>" when it cannot be read
   std::string sourceText;          // the whole source of the running code, when known
   std::vector<std::pair<std::string, int>> stack;  // innermost first; line -1: none
+  std::string roomCode;            // the room whose creation code runs (no event); empty: none
   std::string shaderName;
   bool fragmentShaderFailed = false;
 };
@@ -60,5 +61,7 @@ void Shell_ErrorTraceHook(const char* text, int kind);
 // What a headless crash prints before the exception line: the script call stack and
 // the failing code's source.
 void Shell_PrintCrashContext();
+// The last step of a headless crash report: the line naming the exception, reported as a runtime error.
+void Shell_ReportCrash(const char* line);
 // The fatal-error report of headless runs (the terminate handler): prints the error and exits with code 1.
 [[noreturn]] void FatalErrorHandler(int errorType, const char* file, int line, const char* module);

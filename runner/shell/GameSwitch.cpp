@@ -33,7 +33,8 @@ void PrepareGameSwitch(std::string& commandLine, std::string& exitPath) {
     commandLine = "-game \"" + exitPath + "\"";
     if (commandLine.size() > 4095) commandLine.resize(4095);
     g_GameSwitchFlag = false;
-    g_GameSwitch.parentWriteAllowed = false;
+    // The launching game's folder is no longer open for writing.
+    LoadSave_SetParentFolder(std::string());
     g_RestartFlag = 1;
     exitPath.clear();
     LoadSave_SetSavePrefix(std::string());

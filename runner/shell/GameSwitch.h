@@ -7,8 +7,7 @@ struct GameSwitchState {
   bool requested = false;         // set by the game-launch built-in
   std::string otherGame;          // the game to start
   std::string returnPath;         // the game to come back to (may be empty)
-  std::string launcherSaveFolder; // the launching game's save folder
-  bool parentWriteAllowed = false;
+  std::string launcherSaveFolder; // the save folder recorded for the game to start
 };
 extern GameSwitchState g_GameSwitch;
 

@@ -23,7 +23,6 @@ bool g_WindowCursorVisible = true;
 namespace {
 std::string g_caption;
 int g_cursor = 0;
-uint32_t g_colour = 0xFF000000u;
 int g_baseW = 0, g_baseH = 0;
 int g_minW = 0, g_maxW = 0, g_minH = 0, g_maxH = 0;
 
@@ -327,8 +326,6 @@ void Window_SetCursor(int value) {
 
 int Window_GetCursor() { return g_cursor; }
 
-void Window_SetColour(uint32_t colour) { g_colour = (colour & 0xFFFFFFu) | 0xFF000000u; }
-uint32_t Window_GetColour() { return g_colour & 0xFFFFFFu; }
 
 void Window_SetMousePosition(int x, int y) { zb::window::WarpCursor(x, y); }
 bool Window_HasFocus() { return zb::window::HasFocus(); }

@@ -80,8 +80,6 @@ int Window_GetCursor();
 int Window_CursorTableIndex(int value);  // -1 when the value changes nothing
 extern bool g_WindowCursorVisible;       // the game option that shows the cursor
 
-void Window_SetColour(uint32_t colour);
-uint32_t Window_GetColour();
 void Window_SetMousePosition(int x, int y);
 bool Window_HasFocus();
 // Per monitor: the part of the rectangle inside its work area, then the work area.

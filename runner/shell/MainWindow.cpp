@@ -16,6 +16,8 @@ bool Window_Create(int width, int height, const std::string& caption, uint32_t o
   if (headless) {
     g_WindowEnv.clientW = width;
     g_WindowEnv.clientH = height;
+    // No window shows it, but window_get_caption reads the game's name as with one.
+    Window_SetCaption(caption.c_str(), false);
     return true;
   }
   int screenW = zb::window::GetScreenWidth(), screenH = zb::window::GetScreenHeight();

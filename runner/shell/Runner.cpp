@@ -81,7 +81,7 @@ bool OpenPass(int& code) {
   cl.Parse(g_CommandLineText);
   if (g_ShellApplySwitches) g_ShellApplySwitches(cl);
   if (cl.sw.headless) {
-    zb::sys::InstallCrashHandlers(true, Shell_PrintCrashContext);
+    zb::sys::InstallCrashHandlers(true, Shell_PrintCrashContext, Shell_ReportCrash);
     std::set_terminate(OnTerminate);
   }
   if (cl.sw.testNoWait) zb::sys::SetVirtualClock(true, 0);

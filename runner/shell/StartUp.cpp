@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <ctime>
 
-bool g_DebuggerPaused = false;
-
 namespace {
 constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionBuild = 999, kVersionRevision = 32908;
 }  // namespace
@@ -49,12 +47,12 @@ void Run_StartGame(const CommandLine& cl) {
     if (h.restartGame) h.restartGame();
   }
   g_RunningFlag = 1;
-  g_DebuggerPaused = false;
+  if (h.setDebuggerPaused) h.setDebuggerPaused(false);
   Run_EnterMainLoop();
   if (!(h.debugFlag && h.debugFlag()) && h.profilerStart)
     h.profilerStart(cl.sw.profileDumpFile, cl.sw.profileDumpFile.empty() ? 0 : cl.sw.profileDumpCount);
   if (h.debuggerWantsWait && h.debuggerWantsWait()) {
-    g_DebuggerPaused = true;
+    if (h.setDebuggerPaused) h.setDebuggerPaused(true);
     ReleaseConsole("...Waiting for debugger to connect...\n");
   }
 }

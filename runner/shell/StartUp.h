@@ -31,13 +31,14 @@ struct StartUpHooks {
   void (*profilerStart)(const std::string& file, int count) = nullptr;
   bool (*debugFlag)() = nullptr;                 // the game header's debug byte
   bool (*debuggerWantsWait)() = nullptr;
+  // The debugger-paused flag that the frame reads (frame.debuggerPaused): no step runs while it is set.
+  void (*setDebuggerPaused)(bool paused) = nullptr;
   void (*seedRandom)() = nullptr;
   void (*endGame)() = nullptr;
   void (*runEnd)() = nullptr;                    // besides IO_End
   void (*shutDown)() = nullptr;
   FrameHooks frame;
 };
-extern bool g_DebuggerPaused;
 
 // "Tamsil Runner v1.0(999)[r32908]".
 std::string Shell_Banner();

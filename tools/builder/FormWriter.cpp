@@ -462,7 +462,7 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
     } else if (t == "OPTN") {
       o.U32(0x80000000u); o.U32(2);
       o.U32(uint32_t(g.options.flags)); o.U32(uint32_t(g.options.flags >> 32));
-      for (int w = 4; w <= 14; ++w) o.U32(0);
+      for (int w = 4; w <= 14; ++w) o.U32(w == 5 ? g.options.windowColour : 0);
       o.U32(uint32_t(g.options.constants.size()));
       for (const auto& c : g.options.constants) { o.Str(c.first); o.Str(c.second); }
     } else if (t == "LANG") {

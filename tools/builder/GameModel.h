@@ -43,6 +43,7 @@ struct Header {
 
 struct Options {
   uint64_t flags = 0xCC7A24;  // bit 2 (new audio) on
+  uint32_t windowColour = 0;  // word 5
   std::vector<std::pair<std::string, std::string>> constants = {
       {"@@SleepMargin", "0"}, {"@@DrawColour", "4294967295"}};
 };

@@ -411,6 +411,8 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t index, bool add)
   tableIndex = ObjectTable_Add(this);
   if (g_ScriptModelMode && g_ScriptModelInstanceInit) g_ScriptModelInstanceInit(this);
   objectKind = OBJECT_KIND_INSTANCE;
+  // Instances keep no creation trace (-vmtrace traces script objects): the one the base took goes.
+  std::free(creationTrace);
   creationTrace = nullptr;
   creationScript = nullptr;
 }

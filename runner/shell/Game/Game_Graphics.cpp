@@ -12,6 +12,7 @@
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Init.h"
 #include "runner/graphics/Graphics_Model.h"
+#include "runner/graphics/Graphics_Room.h"
 #include "runner/graphics/Graphics_Shader.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Graphics_Text.h"
@@ -99,6 +100,8 @@ void GameGfx_ApplyDrawColour(bool given, uint32_t colour) {
   GR_Draw_SetDefaultColour(given ? int32_t(colour) : int32_t(GR_Draw_GetColour() & 0xFFFFFFu));
 }
 void GameGfx_ResetDrawColour() { GR_Draw_ResetToDefaultColour(); }
+void GameGfx_ApplyWindowColour(uint32_t colour) { g_GR_WindowColour = (colour & 0xFFFFFFu) | 0xFF000000u; }
+uint32_t GameGfx_WindowColour() { return g_GR_WindowColour & 0xFFFFFFu; }
 
 void GameGfx_ResetRenderStates() {
   BatchFlush();
@@ -187,6 +190,8 @@ void GameGfx_Start() {}
 void GameGfx_EndGame() {}
 void GameGfx_ApplyDrawColour(bool, uint32_t) {}
 void GameGfx_ResetDrawColour() {}
+void GameGfx_ApplyWindowColour(uint32_t) {}
+uint32_t GameGfx_WindowColour() { return 0; }
 void GameGfx_ResetRenderStates() {}
 void GameGfx_DisplayUpdate() {}
 void GameGfx_DisplayReset() {}

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+int32_t g_RoomCodeRunning = -1;
 
 namespace {
 std::vector<CInstance*> s_Carried;
@@ -92,6 +93,11 @@ void PlaceCarried(CRoom* room, CInstance* copy) {
 void RunRoomCreationCode(CRoom* room) {
   CCode* code = room->creationCodeEntry;
   if (!code) return;
+  struct Running {
+    int32_t saved = g_RoomCodeRunning;
+    Running() { g_RoomCodeRunning = g_CurrentRoomIndex; }
+    ~Running() { g_RoomCodeRunning = saved; }
+  } running;
   if (g_ShellServices.rooms.gcEnabled && g_ShellServices.rooms.gcEnabled() && g_ShellServices.rooms.globalObject) {
     CInstance* global = g_ShellServices.rooms.globalObject();
     RunCode(code, global, global);

@@ -35,6 +35,9 @@ struct RoomTransitionHooks {
   void (*headlessAfterRoomCode)() = nullptr;
 };
 
+// The room whose creation code is running (-1: none); the error report heads its errors with it.
+extern int32_t g_RoomCodeRunning;
+
 void StartRoom(int32_t index, bool gameStart);
 void EndRoom(bool gameEnd);
 void SwitchRoom(int32_t index);

@@ -64,7 +64,9 @@
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/CommandLine.h"
 #include "runner/core/Code/Console.h"
+#include "runner/shell/ErrorReport.h"
 #include "runner/shell/FrameTiming.h"
+#include "runner/shell/GameSwitch.h"
 #include "runner/shell/Game/Game_Rooms.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/core/Support/IniFile.h"
@@ -75,6 +77,7 @@
 #include "runner/shell/Runner.h"
 #include "runner/shell/RunState.h"
 #include "runner/shell/StartUp.h"
+#include "runner/shell/WindowInput.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/shell/Shell_Services.h"
 
@@ -138,6 +141,24 @@ void ReadOptionsIni() {
   g_GROptions.manualVsync = windows.alternateSync;
   g_GROptions.texturesOnDemand = windows.createTexturesOnDemand;
   Options_ReadIni(lookup);
+}
+}  // namespace
+
+namespace {
+// Debug mode and tracing: the command line's -debug and -trace, replaced by the "Debug" and "Trace" keys of
+// "options.ini" when it gives them ("Debug" 0 also ends the debug mode -debug asked for). Debug mode shows the
+// frame rate and installs the physics engine's assertion hook; -audiodebug's display is kept either way.
+void ApplyDebugAndTrace() {
+  bool debug = (Cl().sw.debugFlags & 2) != 0;
+  if (g_IniSettings.debugGiven) debug = g_IniSettings.debug;
+  g_TraceSwitch = g_IniSettings.traceGiven ? g_IniSettings.trace : Cl().sw.trace;
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  g_DebugOverlayFlags = (uint32_t(Cl().sw.debugFlags) & ~2u) | (debug ? 2u : 0u);
+#endif
+#ifdef ZB_SHELL_HAS_PHYSICS
+  if (debug) Physics_InstallAssertHandler();
+  else Physics_RemoveAssertHandler();
+#endif
 }
 }  // namespace
 
@@ -228,10 +249,7 @@ bool Game_LoadGame(const std::string& path) {
   SetFolders(path);
   bool ok = RunnerLoadGame(path.empty() ? nullptr : path.c_str());
   ReadOptionsIni();
-#ifdef ZB_SHELL_HAS_GRAPHICS
-  // The options' "Debug" key shows the frame rate.
-  if (g_IniSettings.overlayFlags != 0) g_DebugOverlayFlags = uint32_t(g_IniSettings.overlayFlags);
-#endif
+  ApplyDebugAndTrace();
   return ok;
 }
 
@@ -240,8 +258,11 @@ bool Game_HeaderPass() {
   if (!GetHeaderInformation()) return true;
   // The renderer's switch follows the header: device resets and the kept 2D depth of the version-2 runtime.
   g_GROptions.versionTwoRuntime = g_Header.version2;
-  // The save area is named after the game.
+  // The save area is named after the game; a game started by a game switch keeps the folder its launcher
+  // recorded for it (set when the switch was prepared).
   LoadSave_SetGameName(g_Header.gameName);
+  if (g_GameSwitchFlag && !g_GameSwitch.launcherSaveFolder.empty())
+    LoadSave_SetSavePrefix(g_GameSwitch.launcherSaveFolder);
   g_BuiltinState.gameSaveId = GetSavePrePend();
   // The built-in constants are filled once per run, after the header says which groups the game has.
   if (!s_ConstantsFilled) {
@@ -278,10 +299,15 @@ bool Game_LoadGameData() {
   return true;
 }
 
+// The game data's options land where the code that acts on them reads: the frame wait, the draw and window
+// colours, the error report's abort and the window's Alt+Enter.
 void Game_ApplyOptions() {
   // A sleep margin in the game data's options replaces the command line's and the ini's.
   if (g_Options.sleepMargin >= 0) g_SleepMargin = g_Options.sleepMargin;
   GameGfx_ApplyDrawColour(g_Options.drawColourSet, g_Options.drawColour);
+  GameGfx_ApplyWindowColour(g_Options.windowColour);
+  g_ErrorReport.abortOnAllErrors = g_Options.errorsAlwaysAbort;
+  g_AllowFullscreenSwitch = g_Options.altEnterFullScreen;
 }
 
 int64_t Game_Now() { return TimeNowMicros(); }
@@ -383,12 +409,18 @@ void Game_ApplySwitches(const CommandLine& cl) {
   GameAudio_Install(cl);
   g_ShellServices.startUp.frame.audioOff = cl.sw.noAudio;
 #ifdef ZB_SHELL_HAS_GRAPHICS
-  // -debug (before any game path) shows the frame rate, -audiodebug the audio display.
-  g_DebugOverlayFlags = uint32_t(cl.sw.debugFlags);
+  // -audiodebug shows the audio display; -debug's frame rate waits for "options.ini" (ApplyDebugAndTrace).
+  g_DebugOverlayFlags = uint32_t(cl.sw.debugFlags) & ~2u;
 #endif
   g_HeadlessFlag = cl.sw.headless;
-  g_TraceSwitch = cl.sw.trace;
   g_VMTraceSwitch = cl.sw.vmTrace;
+  // -oldexec: running a code entry does nothing and reports success.
+  g_CodeRunning = cl.sw.codeExecution;
+  // The renderer's switches, read by the device start-up and the texture makers.
+  g_GROptions.software = cl.sw.software;
+  g_GROptions.intel = cl.sw.intel;
+  g_GROptions.vanillaGFX = cl.sw.vanillaGfx;
+  g_GROptions.compressTextures = cl.sw.compressTextures;
   g_RunInWindow = cl.sw.inAWindow;
   g_SleepMargin = cl.sw.sleepMargin;
   g_FrameTiming.alternateSync = cl.sw.manualVSync;

@@ -54,6 +54,9 @@ void GameGfx_EndGame();
 // The game data's draw colour, when it names one, becomes the draw colour and the game's default;
 // otherwise the colour the runner starts with (white in the version-2 runtime) is the default.
 void GameGfx_ApplyDrawColour(bool given, uint32_t colour);
+// The window colour (the game options' and window_set_colour's): what the room clears to outside its views.
+void GameGfx_ApplyWindowColour(uint32_t colour);
+uint32_t GameGfx_WindowColour();  // its low 24 bits
 // Back to the game's default draw colour (a version-2 restart).
 void GameGfx_ResetDrawColour();
 // The end of the game: every render and sampler state back to its default.

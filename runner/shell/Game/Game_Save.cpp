@@ -474,6 +474,8 @@ bool Game_RestoreFrom(IBuffer* b) {
   g_CameraManager.Deserialise(&g.cameras);
 #endif
   CommitRooms(g, g.header.room);
+  // Keys and buttons held before the restore belong to the game that was left.
+  IO_Clear();
   return true;
 }
 

@@ -1,4 +1,4 @@
-// The start-up splash: the image from the bundle fitted into the window, shown for five frames.
+// The start-up splash: the runner's built-in image or the bundle's, fitted into the window, shown for five frames.
 #include "runner/shell/Game/Game_Splash.h"
 
 #include "platform/sys/LoadSave.h"
@@ -10,6 +10,7 @@
 #include "platform/sys/Clock.h"
 #include "runner/graphics/Graphics_Texture.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/graphics_api/ImageDecoders.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/graphics_api/TexturesM.h"
 #include "runner/graphics_api/Transforms.h"
@@ -18,6 +19,7 @@
 
 namespace {
 constexpr uint32_t kInfoBuiltInSplash = 0x10000;
+constexpr int kBuiltInSplashImage = 17;  // its entry in the runner's table of built-in images
 }  // namespace
 
 SplashRect Splash_Fit(int windowW, int windowH, int imageW, int imageH) {
@@ -46,8 +48,22 @@ int s_SplashFramesShown = 0;
 int32_t s_Texture = -1;
 std::vector<uint8_t> s_File;
 
-// One frame of the splash (frame >= 0), or the release of its image (-1).
-void Splash_DrawFrame(int frame) {
+// The splash's texture: the runner's built-in splash image with info bit 16, else the bundle's "splash.png";
+// -1 when neither can be made.
+int32_t MakeSplashTexture(uint32_t infoFlags) {
+  if (infoFlags & kInfoBuiltInSplash) {
+    const std::vector<uint8_t>& table = InternalImages_Default();
+    if (!InternalImages_Contains(table.data())) InternalImages_Set(table.data(), table.size());
+    DeviceTexture* image = DeviceTexture_CreateFromInternalImage(kBuiltInSplashImage);
+    return image ? GR_Texture_AddDeviceTexture(image, image->width, image->height) : -1;
+  }
+  if (!LoadSave_ReadBundleFile("splash.png", s_File) || s_File.empty()) return -1;
+  return GR_Texture_LoadFromData(s_File.data(), s_File.size(), 0);
+}
+
+// One frame of the splash (frame >= 0), or the release of its image (-1). The device and its textures go at
+// the end of every pass here, so the built-in image's texture is made anew for each splash too.
+void Splash_DrawFrame(int frame, uint32_t infoFlags) {
   if (frame < 0) {
     s_File.clear();
     if (s_Texture >= 0) GR_Texture_Free(s_Texture);
@@ -55,9 +71,7 @@ void Splash_DrawFrame(int frame) {
     return;
   }
   if (s_Texture < 0) {
-    // The runner carries no built-in image table here: only the bundle's "splash.png" is shown.
-    if (!LoadSave_ReadBundleFile("splash.png", s_File) || s_File.empty()) return;
-    s_Texture = GR_Texture_LoadFromData(s_File.data(), s_File.size(), 0);
+    s_Texture = MakeSplashTexture(infoFlags);
     if (s_Texture < 0) return;
   }
   DeviceTexture* tex = GR_Texture_GetDeviceTexture(s_Texture);
@@ -80,12 +94,12 @@ void ShowSplash(bool headless, uint32_t infoFlags) {
   for (int i = 0; i < 5; ++i) {
     GR_D3D_StartFrame();
     GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
-    Splash_DrawFrame(i);
+    Splash_DrawFrame(i, infoFlags);
     GR_D3D_EndFrame(true);
     ProcessMessages();
   }
   GR_Texture_SetInterpolation(interpolation);
-  Splash_DrawFrame(-1);
+  Splash_DrawFrame(-1, infoFlags);
 }
 #else
 void ShowSplash(bool, uint32_t) {}

@@ -145,12 +145,18 @@ char* CaptureNativeTrace() {
 // What the game was doing: the event being performed on which object, and the generated code's frames.
 bool FillErrorContext(ErrorContext& ctx) {
   const EventContext& e = g_CurrentEvent;
-  if (e.type < 0) return false;
-  ctx.eventType = e.type;
-  ctx.eventSubtype = e.subtype;
-  const char* eventName = Event_GetName(e.type, e.subtype);
-  ctx.eventName = eventName ? eventName : "";
-  ctx.objectName = Object_Name(e.object);
+  if (e.type < 0) {
+    // No event: a room's creation code, or nothing the report can name.
+    if (g_RoomCodeRunning < 0) return false;
+    const char* room = Room_Name(g_RoomCodeRunning);
+    ctx.roomCode = room && *room ? room : "<undefined>";
+  } else {
+    ctx.eventType = e.type;
+    ctx.eventSubtype = e.subtype;
+    const char* eventName = Event_GetName(e.type, e.subtype);
+    ctx.eventName = eventName ? eventName : "";
+    ctx.objectName = Object_Name(e.object);
+  }
   StackTraceFrame* head = StackTrace_Head();
   if (head) {
     ctx.codeRunning = true;
@@ -558,6 +564,8 @@ void WireLoader() {
     else DebugConsole("%s", text);
   };
   g_AssetServices.stageRoom = [] { return g_CurrentRoom; };
+  // Reading the game data's options shows errors again: -noerrors holds only until then.
+  g_OptionShowErrorsReset = [] { g_ErrorReport.showErrors = true; };
   // A failed step of the game's preparation ends the start-up: the player sees why in an error box (headless:
   // on the console, as every box).
   g_AssetServices.prepare.messageBox = [](const char* text) { ShowBox(zb::window::MessageBoxKind::Error, text); };
@@ -893,6 +901,10 @@ void WireGraphics() {
     const zb::window::DisplayModeEntry* mode = zb::window::FindDisplayMode(adapters[0].modes, width, height);
     return mode ? mode->adapter : 0;
   };
+  g_GRWindow.adapterDescription = [] {
+    std::vector<zb::window::AdapterInfo> adapters = zb::window::EnumerateAdapters();
+    return adapters.empty() ? std::string() : std::string(adapters[0].description);
+  };
   g_AssetServices.textureCreate = GR_Texture_CreateFromPage;
   g_AssetServices.textureKeepWord = GR_Texture_KeepWord;
   // Sprites, backgrounds and fonts get their textures and files through the drawing layer and the save area.
@@ -941,8 +953,9 @@ void WireGraphics() {
   w.getFullscreen = Window_GetFullscreen;
   w.setCursor = Window_SetCursor;
   w.getCursor = Window_GetCursor;
-  w.setColour = Window_SetColour;
-  w.getColour = Window_GetColour;
+  // The window colour is the one the room drawing clears with.
+  w.setColour = GameGfx_ApplyWindowColour;
+  w.getColour = GameGfx_WindowColour;
   w.setMinWidth = Window_SetMinWidth;
   w.setMaxWidth = Window_SetMaxWidth;
   w.setMinHeight = Window_SetMinHeight;
@@ -1141,6 +1154,10 @@ void WireShell() {
 #ifdef ZB_SHELL_HAS_NETWORKING
   f.debuggerFrame = Debug_Update;
   f.debuggerPaused = Debug_IsPaused;
+  // The link keeps the one paused flag; the start of the game clears it, or sets it to wait for a debugger.
+  h.setDebuggerPaused = [](bool paused) {
+    if (Debug_IsPaused() != paused) Debug_SetPaused(paused);
+  };
   g_FunctionServices.debuggerConnected = Debug_IsConnected;
   g_FunctionServices.debugModal = [](bool begin) { begin ? Debug_BeginModal() : Debug_EndModal(); };
   h.vmInit = VM_DebugInit;

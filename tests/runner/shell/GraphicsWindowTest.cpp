@@ -114,9 +114,6 @@ TEST_F(WindowFixture, CursorColourSizeAndPriority) {
   Window_SetCursor(-1);
   EXPECT_EQ(Window_GetCursor(), -1);
 
-  Window_SetColour(0x12345678);
-  EXPECT_EQ(Window_GetColour(), 0x345678u);
-
   g_WindowEnv.clientW = 640;
   g_WindowEnv.clientH = 480;
   g_DisplayChangeCountdown = 0;

@@ -176,6 +176,11 @@ TEST(GameSwitch, SwitchAndReturnCommandLines) {
   EXPECT_TRUE(g_GameSwitchFlag);
   EXPECT_EQ(GetSavePrePend(), "/data/Main/");
 
+  // The launched game may write into the launcher's folder (recorded by the launch)...
+  LoadSave_SetGameName("Other");
+  LoadSave_SetSavePrefix("/data/Other/");
+  LoadSave_SetParentFolder("/data/Main/");
+  EXPECT_EQ(LoadSave_SaveFileName("/data/Main/scores.ini"), "/data/Main/scores.ini");
   g_RestartFlag = 0;
   g_ErrorReport.abortFlag = true;
   PrepareGameSwitch(cl, exitPath);
@@ -185,6 +190,9 @@ TEST(GameSwitch, SwitchAndReturnCommandLines) {
   EXPECT_FALSE(g_ErrorReport.abortFlag);
   EXPECT_FALSE(g_GameSwitchFlag);
   EXPECT_EQ(GetSavePrePend(), "");
+  // ...until the return to the launcher withdraws that permission.
+  LoadSave_SetSavePrefix("/data/Other/");
+  EXPECT_EQ(LoadSave_SaveFileName("/data/Main/scores.ini"), "");
 
   g_RestartFlag = 0;
   PrepareGameSwitch(cl, exitPath);

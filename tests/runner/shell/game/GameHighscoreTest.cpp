@@ -81,4 +81,18 @@ TEST_F(GameHighscoreTest, AddedEntriesOutliveTheRunAndAClearIsNotSaved) {
   EXPECT_TRUE(TableFiles().empty());
 }
 
+// A place whose name is empty keeps its score in the file: the next run reads it back.
+TEST_F(GameHighscoreTest, APlaceWithoutANameKeepsItsScore) {
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  RunFrame([](CInstance* self) { CallBuiltin(self, "highscore_add", {Text(""), RValue_Real(500)}); });
+  std::string name;
+  double score = -1;
+  RunFrame([&](CInstance* self) {
+    name = Name(self, 1);
+    score = Value(self, 1);
+  });
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(score, 500);
+}
+
 }  // namespace

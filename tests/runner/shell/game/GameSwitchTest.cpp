@@ -10,6 +10,7 @@
 #include "runner/shell/CommandLine.h"
 #include "runner/shell/GameSwitch.h"
 #include "runner/shell/Runner.h"
+#include "tests/platform/sys/TempDir.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -87,6 +88,39 @@ TEST_F(GameSwitchTest, ARoomChangeAfterTheSwitchInTheSameStepDoesNotCancelIt) {
     EXPECT_TRUE(seen[i].externalCalls) << i;
   }
   EXPECT_FALSE(g_GameSwitch.requested);
+}
+
+// The launched game saves in the folder the launcher recorded for it (below the launcher's save area), not
+// under its own game name: its header pass keeps that folder. Back in the launcher, saves go to its own area.
+TEST_F(GameSwitchTest, TheLaunchedGameSavesInTheFolderRecordedForIt) {
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  std::string other = (dir / "other.win").string();
+  std::filesystem::copy_file(gameFile, other);
+  bool asked = false;
+  std::vector<std::string> written;  // the game that wrote, one entry a pass
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    bool launched = g_GameSwitchFlag;
+    if (written.size() < 3 && (written.empty() || written.back() != g_CommandLineText)) {
+      written.push_back(g_CommandLineText);
+      double file = CallReal(self, "file_text_open_write", {Text(launched ? "launched.txt" : "launcher.txt")});
+      CallBuiltin(self, "file_text_write_string", {R(file), Text("saved")});
+      CallBuiltin(self, "file_text_close", {R(file)});
+    }
+    if (!asked) {
+      asked = true;
+      RValue r = CallBuiltin(self, "qbt_player_run", {Text("other.win"), Text("kid"), R(0), R(0)});
+      RValue_Clear(&r);
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_EQ(written.size(), 3u);
+  std::string area = data.path + "/" + game.header.name + "/";
+  EXPECT_EQ(ReadText(area + "kid/launched.txt"), "saved");
+  EXPECT_FALSE(std::filesystem::exists(area + "launched.txt")) << "saved under the launched game's own name";
+  EXPECT_EQ(ReadText(area + "launcher.txt"), "saved");
+  EXPECT_FALSE(std::filesystem::exists(area + "kid/launcher.txt"));
 }
 
 }  // namespace
