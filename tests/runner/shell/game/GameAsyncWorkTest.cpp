@@ -251,22 +251,23 @@ TEST_F(GameAsyncWorkTest, TheCleanUpLeavesABufferMadeInTheEventBufferSlot) {
   std::vector<Slot> slots = {{73}, {75}};
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001) return;
+    // One producer after the other, each checked two steps after its post.
     if (e == "BeginStep" && g_Frame == 2) {
       // The recording's own path: a buffer from the audio system's hook, posted with its event.
       slots[0].index = Audio_Host().createBuffer(16);
       Audio_Host().postAsyncEvent(73, {{"buffer_id", double(slots[0].index)}}, slots[0].index);
-      slots[1].index = Buffer_Create(16, eBufferKind_Grow, 1);
-      Async_PostMapEvent(DsMap_Create(), 75, slots[1].index);
+    }
+    if (e == "BeginStep" && (g_Frame == 4 || g_Frame == 6)) {
+      Slot& s = slots[g_Frame == 4 ? 0 : 1];
+      s.kept = Buffer_Get(s.index) != nullptr;
+      uint8_t* data = nullptr;
+      size_t size = 0, used = 0;
+      if (s.kept && Buffer_GetBlock(s.index, &data, &size, &used) && used > 0) s.byte = data[0];
+      if (s.kept) calls.Call("buffer_delete", {RValue_Real(s.index)});
     }
     if (e == "BeginStep" && g_Frame == 4) {
-      for (Slot& s : slots) {
-        s.kept = Buffer_Get(s.index) != nullptr;
-        if (!s.kept) continue;
-        uint8_t* data = nullptr;
-        size_t size = 0, used = 0;
-        if (Buffer_GetBlock(s.index, &data, &size, &used) && used > 0) s.byte = data[0];
-        calls.Call("buffer_delete", {RValue_Real(s.index)});
-      }
+      slots[1].index = Buffer_Create(16, eBufferKind_Grow, 1);
+      Async_PostMapEvent(DsMap_Create(), 75, slots[1].index);
     }
     if (g_CurrentEvent.type != 7) return;
     for (Slot& s : slots) {
@@ -278,7 +279,7 @@ TEST_F(GameAsyncWorkTest, TheCleanUpLeavesABufferMadeInTheEventBufferSlot) {
       calls.Call("buffer_write", {RValue_Real(s.remade), RValue_Real(1), RValue_Real(77)});
     }
   };
-  ASSERT_EQ(Run({"-testframes", "5"}), 0);
+  ASSERT_EQ(Run({"-testframes", "7"}), 0);
   for (const Slot& s : slots) {
     EXPECT_EQ(s.remade, s.index) << s.subtype << ": the new buffer takes the freed slot";
     EXPECT_TRUE(s.kept) << s.subtype << (s.sameAddress ? " (at the same address)" : "");
