@@ -22,6 +22,8 @@ std::vector<std::unique_ptr<ObjectRecord>> s_Objects;
 std::vector<std::string> s_Names;
 std::vector<int32_t> s_EventLists[kEventTypes][256];
 std::vector<CollisionPair> s_Pairs;
+// Deleted objects, kept until all objects go: a handler of one may be running, or a stage walking its list.
+std::vector<std::unique_ptr<ObjectRecord>> s_Deleted;
 const std::vector<int32_t> s_NoList;
 
 // Subtypes above this are refused: each one sizes a handler array.
@@ -196,6 +198,7 @@ bool Object_Load(FormView& f, uint64_t c, uint32_t length) {
 void Object_Free() {
   Object_ClearAll();
   s_Objects.clear();
+  s_Deleted.clear();
   s_Names.clear();
   for (auto& type : s_EventLists)
     for (auto& l : type) l.clear();
@@ -238,12 +241,17 @@ int32_t Object_Add() {
 void Object_Delete(int32_t index) {
   ObjectRecord* o = Object_Data(index);
   if (!o) return;
+  // Its instances stay as instances without an object, whether they are in the room, deactivated or kept.
+  Object_ForgetDefinition(o);
   // The core's map forgets every definition; the others are entered again.
   Object_ClearAll();
-  s_Objects[size_t(index)].reset();
+  o->name = nullptr;  // its text may move when the names grow
+  s_Deleted.push_back(std::move(s_Objects[size_t(index)]));
   for (auto& r : s_Objects)
     if (r) Object_Register(r.get());
   Object_LinkParents();
+  // No stage lists it or pairs it for collisions any more.
+  BuildObjectEventLists();
 }
 
 bool Object_Prepare() {

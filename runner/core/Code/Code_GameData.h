@@ -72,6 +72,10 @@ void CObject_RemoveInstance(CObject* object, CInstance* inst);
 void Object_Register(CObject* object);
 void Object_ClearAll();
 CObject* Object_Find(int32_t index);
+// Before a definition goes: its instances, wherever they are kept, have no object from now on, and they and
+// its descendants' instances leave the lists of its ancestors (its parent links must still stand). Its own
+// lists keep their nodes: a stage may be walking them now.
+void Object_ForgetDefinition(CObject* object);
 bool Object_Exists(int32_t index);
 const char* Object_Name(int32_t index);  // "<undefined>" when none
 // True when the definition or one of its ancestors has the index.

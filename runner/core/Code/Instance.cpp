@@ -189,6 +189,23 @@ const char* Object_Name(int32_t index) {
   return o && o->name ? o->name : "<undefined>";
 }
 
+void Object_ForgetDefinition(CObject* object) {
+  auto below = [object](const CObject* o) {
+    for (; o; o = o->parent)
+      if (o == object) return true;
+    return false;
+  };
+  // Every instance is in the object table: those of the room, deactivated ones, kept rooms' and carried ones.
+  for (int32_t k = 0; k < g_ObjectTable.capacity; ++k) {
+    QbObjectBase* base = g_ObjectTable.storage[k];
+    if (!base || base->objectKind != OBJECT_KIND_INSTANCE) continue;
+    auto* inst = static_cast<CInstance*>(base);
+    if (below(inst->object) || below(inst->previousObject))
+      for (CObject* a = object->parent; a; a = a->parent) a->recursive.Remove(inst);
+    if (inst->object == object) inst->object = nullptr;
+  }
+}
+
 bool Object_IsOrDescends(const CObject* object, int32_t index) {
   for (const CObject* o = object; o; o = o->parent)
     if (o->index == index) return true;

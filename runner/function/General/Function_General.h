@@ -11,6 +11,9 @@ struct CInstance;
 // Registers the kind, conversion, array, maths and string built-ins.
 void Function_Math_Init();
 
+// Reports a runtime error that does not end the game (the report with the script context); the built-in goes on.
+void General_ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Registration of each family, in the order Function_Math_Init calls them.
 void Function_Types_Init();
 void Function_Maths_Init();

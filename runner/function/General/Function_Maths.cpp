@@ -130,7 +130,7 @@ double RadToDeg(double r) { return r * 180.0 / kPi; }
 void F_Sqrt(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   double x = Arg_GetReal(args, argc, 0);
   if (x < 0) {
-    ShowRuntimeError("Cannot apply sqrt to negative number.");
+    General_ReportError("Cannot apply sqrt to negative number.");
     MarkReal(result);
     return;
   }
@@ -166,7 +166,7 @@ template <bool Degrees>
 void F_Arcsin(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   float x = Arg_GetFloat(args, argc, 0);
   if (x < -1.0f || x > 1.0f) {
-    ShowRuntimeError("Error in function arcsin().");
+    General_ReportError("Error in function arcsin().");
     MarkReal(result);
     return;
   }
@@ -179,7 +179,7 @@ void F_Arccos(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args
   float x = Arg_GetFloat(args, argc, 0);
   SetReal(result, 0);
   if (x < -1.0f || x > 1.0f) {
-    ShowRuntimeError("Error in function arccos().");
+    General_ReportError("Error in function arccos().");
     return;
   }
   float r = float(std::acos(double(x)));

@@ -179,7 +179,7 @@ void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int32_t argc, RVa
     out[size_t(index) - 1] = char(byte & 0xFF);
     out.resize(std::strlen(out.c_str()));  // a 0 byte ends the text there
   } else {
-    ShowRuntimeError("string_set_byte_at : index beyond end of string");
+    General_ReportError("string_set_byte_at : index beyond end of string");
   }
   SetText(result, out);
 }
@@ -264,8 +264,8 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int32_t argc, RValue
   std::string out;
   int64_t length = str && count > 0 ? int64_t(std::strlen(str)) * count : 0;
   if (length > REFSTRING_MAX_LENGTH) {
-    ShowRuntimeError("string_repeat: the result would be %lld bytes, longer than the longest text (%lld bytes)",
-                     static_cast<long long>(length), static_cast<long long>(REFSTRING_MAX_LENGTH));
+    General_ReportError("string_repeat: the result would be %lld bytes, longer than the longest text (%lld bytes)",
+                        static_cast<long long>(length), static_cast<long long>(REFSTRING_MAX_LENGTH));
     length = 0;
   }
   if (length > 0) {

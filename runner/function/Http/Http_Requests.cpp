@@ -166,6 +166,7 @@ void Http_ParseResponseHeaders(int32_t map, const std::string& text) {
 namespace {
 struct PostedMap : HTTP_REQ_CONTEXT {
   int32_t map = -1, subtype = 0, buffer = -1;
+  uint64_t bufferSerial = 0;  // a buffer the event's code made in the same slot has another serial
 };
 }  // namespace
 
@@ -174,6 +175,7 @@ HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t map, int32_t subtype, int32_t buffe
   r->map = map;
   r->subtype = subtype;
   r->buffer = bufferIndex;
+  r->bufferSerial = bufferIndex >= 0 ? Buffer_Serial(bufferIndex) : 0;
   r->id = Async_TakeRequestId();
   r->status = 7;
   r->process = [](HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
@@ -184,7 +186,7 @@ HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t map, int32_t subtype, int32_t buffe
   // The stage destroys the map itself; only the buffer is left to go.
   r->cleanup = [](HTTP_REQ_CONTEXT* request) {
     auto* p = static_cast<PostedMap*>(request);
-    if (p->buffer >= 0) Buffer_Delete(p->buffer);
+    if (p->buffer >= 0 && p->bufferSerial != 0 && Buffer_Serial(p->buffer) == p->bufferSerial) Buffer_Delete(p->buffer);
   };
   Async_LinkRequest(r, true);
   return r;

@@ -175,7 +175,7 @@ void F_GameSetSpeed(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) 
   int32_t type = Arg_GetInt32(a, argc, 1);
   SetReal(r, 0);
   if (value < 0) {
-    ShowRuntimeError("game_set_speed() - game time can't run backwards");
+    if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace("game_set_speed() - game time can't run backwards", 0);
     return;
   }
   if (value == 0) g_TimingSource.SetFixedRate(0);

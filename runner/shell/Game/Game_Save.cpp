@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -181,6 +182,55 @@ void SaveVirtualKeys(IBuffer* b) {
   }
 }
 
+// Variables an instance was given by name at run time lie past the game's instance variables, so its record
+// leaves them out. They follow the virtual keys, by name: the mark, the block's length in bytes, then for each
+// instance that holds any: its id, the count, and each name and value. A save without any ends with the keys,
+// as a save written before the block does.
+constexpr int32_t kAddedVariablesMark = 0x56444441;  // "ADDV"
+
+// The name of an instance slot that holds a variable added by name; null for a slot to leave out.
+const char* AddedVariableName(const CInstance* inst, int32_t slot, const RValue* cell) {
+  int32_t first = inst->slotCount == 0 ? 0 : g_InstanceVariableCount;
+  if (slot < first || !cell || cell->Kind() == VALUE_UNSET) return nullptr;
+  // The script model's built-in variables are accessor properties: they are the instance's own fields.
+  if (cell->Kind() == VALUE_OBJECT && cell->obj && cell->obj->objectKind == OBJECT_KIND_ACCESSOR) return nullptr;
+  const char* name = Variable_NameOfSlot(nullptr, TARGET_SELF, slot + VARIABLE_SLOT_BASE);
+  return name && Variable_FindInstanceSlot(name) == slot && Variable_BuiltIn_Find(name) < 0 ? name : nullptr;
+}
+
+void SaveAddedVariablesOf(CInstance* inst, MemoryBuffer& out, bool& any) {
+  if (!inst->propertyMap) return;
+  std::vector<std::pair<const char*, const RValue*>> cells;
+  int32_t cursor = 0, slot = 0;
+  while (RValue** cell = inst->propertyMap->FindNext(&cursor, &slot))
+    if (const char* name = AddedVariableName(inst, slot, *cell)) cells.emplace_back(name, *cell);
+  if (cells.empty()) return;
+  any = true;
+  W32(&out, inst->id);
+  W32(&out, int32_t(cells.size()));
+  for (const auto& [name, cell] : cells) {
+    out.WriteString(name);
+    RValue_WriteToBuffer(cell, &out);
+  }
+}
+
+void SaveAddedVariables(IBuffer* b) {
+  MemoryBuffer block;
+  bool any = false;
+  for (int32_t i = 0; i < g_RoomList.length; ++i)
+    if (CRoom* room = Game_RoomState(i))
+      for (CInstance* head : {room->activeHead, room->deactivatedHead})
+        for (CInstance* inst = head; inst; inst = inst->nextActive) SaveAddedVariablesOf(inst, block, any);
+  if (!any) return;
+  W32(b, kAddedVariablesMark);
+  W32(b, int32_t(block.data.size()));
+  RValue byte = RValue_Real(0);
+  for (uint8_t c : block.data) {
+    byte.real = c;
+    b->Write(eBuffer_U8, &byte);
+  }
+}
+
 void DebuggerTag(const char* text) {
 #ifdef ZB_SHELL_HAS_NETWORKING
   Debug_AddGameTag(2, text);
@@ -294,6 +344,37 @@ bool ReadVirtualKeys(IBuffer* b) {
   return true;
 }
 
+// The block of variables added by name, when the save has one (a save written before it ends with the keys,
+// and a buffer may hold other bytes after a save): each is set in the instance read with that id.
+bool ReadAddedVariables(Reader& r, SavedGame& g) {
+  if (r.b->BytesLeft() < 4 || r.I32() != kAddedVariablesMark) return true;
+  int32_t length = r.I32();
+  if (!r.ok || length < 0 || length > r.b->BytesLeft()) return false;
+  const int32_t end = r.b->BytesLeft() - length;
+  std::unordered_map<int32_t, CInstance*> byId;
+  for (CRoom* room : g.rooms)
+    if (room)
+      for (CInstance* head : {room->activeHead, room->deactivatedHead})
+        for (CInstance* i = head; i; i = i->nextActive) byId[i->id] = i;
+  while (r.ok && r.b->BytesLeft() > end) {
+    auto found = byId.find(r.I32());
+    int32_t count = r.I32();
+    // Every variable takes at least a name's end and a kind.
+    if (!r.ok || found == byId.end() || count < 1 || count > (r.b->BytesLeft() - end) / 5) return false;
+    CInstance* inst = found->second;
+    for (int32_t k = 0; k < count; ++k) {
+      std::string name = r.Text();
+      if (!r.ok || name.empty() || Variable_BuiltIn_Find(name.c_str()) >= 0) return false;
+      RValue* cell = inst->GetSlot(Variable_FindOrAddSlot(inst, name.c_str()));
+      uint32_t keepFlags = cell->flags;
+      Cell_Release(cell);
+      cell->flags = keepFlags;
+      if (!RValue_ReadFromBuffer(cell, r.b)) return false;
+    }
+  }
+  return r.ok && r.b->BytesLeft() == end;
+}
+
 // ---------------------------------------------------------------- putting it in place
 
 void SetCaption(RefString** slot, const std::string& text) {
@@ -405,6 +486,7 @@ void Game_SaveTo(IBuffer* b) {
   SaveCameras(b);
   SaveRooms(b);
   SaveVirtualKeys(b);
+  SaveAddedVariables(b);
 }
 
 bool Game_SaveToBuffer(int32_t buffer) {
@@ -467,7 +549,14 @@ bool Game_RestoreFrom(IBuffer* b) {
   SavedGame g;
   if (!ReadHeader(r, g.header) || !ReadGlobals(r, g) || !ReadCameras(r, g) || !ReadRooms(r, g, g.header.room))
     return false;
+  std::vector<uint8_t> keys;
+  IO_VirtualKey_Save(keys);
   if (!ReadVirtualKeys(b)) return false;
+  if (!ReadAddedVariables(r, g)) {
+    size_t at = 0;
+    IO_VirtualKey_Load(keys.data(), keys.size(), at);  // the keys as they were
+    return false;
+  }
   CommitHeader(g.header);
   CommitGlobals(g);
 #ifdef ZB_SHELL_HAS_GRAPHICS

@@ -332,7 +332,7 @@ struct AudioAsyncRequest : HTTP_REQ_CONTEXT {
   int32_t subtype = 0;
   AudioMap entries;
   int32_t buffer = -1;
-  const Buffer_Standard* bufferObject = nullptr;  // so a buffer the event replaced in that slot is left alone
+  uint64_t bufferSerial = 0;  // so a buffer the event's code made in that slot is left alone
 };
 
 void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int bufferIndex) {
@@ -340,7 +340,7 @@ void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int bufferIndex) 
   r->subtype = subtype;
   r->entries = entries;
   r->buffer = bufferIndex;
-  r->bufferObject = bufferIndex >= 0 ? Buffer_Get(bufferIndex) : nullptr;
+  r->bufferSerial = bufferIndex >= 0 ? Buffer_Serial(bufferIndex) : 0;
   r->status = 7;
   r->process = [](HTTP_REQ_CONTEXT* request, void*, int32_t* mapId) {
     auto* a = static_cast<AudioAsyncRequest*>(request);
@@ -349,7 +349,7 @@ void PostAudioAsyncEvent(int subtype, const AudioMap& entries, int bufferIndex) 
   };
   r->cleanup = [](HTTP_REQ_CONTEXT* request) {
     auto* a = static_cast<AudioAsyncRequest*>(request);
-    if (a->bufferObject && Buffer_Get(a->buffer) == a->bufferObject) Buffer_Delete(a->buffer);
+    if (a->bufferSerial != 0 && Buffer_Serial(a->buffer) == a->bufferSerial) Buffer_Delete(a->buffer);
   };
   Async_LinkRequest(r, true);
 }

@@ -54,11 +54,11 @@ TEST_F(GeneralTest, DomainErrorsAreReportedOnce) {
     const char* name;
     double in;
     const char* message;
-  } cases[] = {{"sqrt", -1, "Cannot apply sqrt to negative number.\n"},
-               {"arcsin", 1.5, "Error in function arcsin().\n"},
-               {"darcsin", -2, "Error in function arcsin().\n"},
-               {"arccos", 2, "Error in function arccos().\n"},
-               {"darccos", -1.01, "Error in function arccos().\n"}};
+  } cases[] = {{"sqrt", -1, "Cannot apply sqrt to negative number."},
+               {"arcsin", 1.5, "Error in function arcsin()."},
+               {"darcsin", -2, "Error in function arcsin()."},
+               {"arccos", 2, "Error in function arccos()."},
+               {"darccos", -1.01, "Error in function arccos()."}};
   for (auto& c : cases) {
     Errors().clear();
     EXPECT_EQ(Call(c.name, {R(c.in)}).Kind(), VALUE_REAL) << c.name;

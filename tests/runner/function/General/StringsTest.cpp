@@ -138,7 +138,7 @@ TEST_F(StringsTest, SetByteOutOfRangeReportsAndKeepsTheText) {
   for (double index : {0.0, 4.0, -1.0}) {
     Errors().clear();
     EXPECT_EQ(Text(Call("string_set_byte_at", {S("abc"), R(index), R(65)})), "abc");
-    EXPECT_EQ(Errors(), "string_set_byte_at : index beyond end of string\n") << index;
+    EXPECT_EQ(Errors(), "string_set_byte_at : index beyond end of string") << index;
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(StringsTest, RejectedArgumentsReadAsEmptyText) {
 TEST_F(StringsTest, RepeatPastTheLongestTextIsRefused) {
   EXPECT_EQ(Text(Call("string_repeat", {S("abc"), R(2e9)})), "");
   EXPECT_EQ(Errors(),
-            "string_repeat: the result would be 6000000000 bytes, longer than the longest text (2147483646 bytes)\n");
+            "string_repeat: the result would be 6000000000 bytes, longer than the longest text (2147483646 bytes)");
   Errors().clear();
   EXPECT_EQ(Text(Call("string_repeat", {S(""), R(2e9)})), "");
   EXPECT_EQ(Text(Call("string_repeat", {S("xy"), R(4)})), "xyxyxyxy");

@@ -134,7 +134,8 @@ TEST_F(VariableTest, GameSpeed) {
   EXPECT_EQ(g_TimingSource.fixedRate, 50);
   Call("game_set_speed", {R(-1), R(0)});
   EXPECT_EQ(g_TimingSource.fixedRate, 50);
-  EXPECT_EQ(Errors(), std::vector<std::string>{"game_set_speed() - game time can't run backwards"});
+  EXPECT_EQ(Traces(), std::vector<std::string>{"game_set_speed() - game time can't run backwards"});
+  EXPECT_TRUE(Errors().empty()) << "not on the fatal route";
   Call("game_set_speed", {R(10), R(7)});
   EXPECT_EQ(g_TimingSource.fixedRate, 50);
   Call("game_set_speed", {R(0), R(7)});

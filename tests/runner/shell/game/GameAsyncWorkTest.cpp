@@ -11,6 +11,10 @@
 #include "platform/sys/Process.h"
 #include "runner/assets/Async_Events.h"
 #include "runner/core/Code/Value_Convert.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
+#include "runner/function/Function_Data_Structures.h"
+#include "runner/function/Http/Http_Requests.h"
+#include "runner/sound/AudioHost.h"
 #include "tests/platform/net/HttpTestServer.h"
 #include "tests/platform/sys/TempDir.h"
 #include "tests/runner/function/BuiltinCalls.h"
@@ -229,6 +233,58 @@ TEST_F(GameAsyncWorkTest, AMethodWithLineBreaksSendsNothing) {
   EXPECT_EQ(results, std::vector<std::string>{"GET /b"});
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].path, "/b");
+}
+
+// A buffer handed to an event is deleted after the event unless the event's code deleted it and made
+// another in its slot: the new buffer is the game's. Both producers that hand buffers: the audio
+// recording's event and a posted map event.
+TEST_F(GameAsyncWorkTest, TheCleanUpLeavesABufferMadeInTheEventBufferSlot) {
+  game.objects[0].events.push_back({7, 73, game.CodeIndex("zbl_Object_obj_logger_7_73")});
+  game.objects[0].events.push_back({7, 75, game.CodeIndex("zbl_Object_obj_logger_7_75")});
+  Write();
+  BuiltinCalls calls;
+  struct Slot {
+    int32_t subtype, index = -1, remade = -1;
+    bool sameAddress = false, kept = false;
+    double byte = -1;
+  };
+  std::vector<Slot> slots = {{73}, {75}};
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    // One producer after the other, each checked two steps after its post.
+    if (e == "BeginStep" && g_Frame == 2) {
+      // The recording's own path: a buffer from the audio system's hook, posted with its event.
+      slots[0].index = Audio_Host().createBuffer(16);
+      Audio_Host().postAsyncEvent(73, {{"buffer_id", double(slots[0].index)}}, slots[0].index);
+    }
+    if (e == "BeginStep" && (g_Frame == 4 || g_Frame == 6)) {
+      Slot& s = slots[g_Frame == 4 ? 0 : 1];
+      s.kept = Buffer_Get(s.index) != nullptr;
+      uint8_t* data = nullptr;
+      size_t size = 0, used = 0;
+      if (s.kept && Buffer_GetBlock(s.index, &data, &size, &used) && used > 0) s.byte = data[0];
+      if (s.kept) calls.Call("buffer_delete", {RValue_Real(s.index)});
+    }
+    if (e == "BeginStep" && g_Frame == 4) {
+      slots[1].index = Buffer_Create(16, eBufferKind_Grow, 1);
+      Async_PostMapEvent(DsMap_Create(), 75, slots[1].index);
+    }
+    if (g_CurrentEvent.type != 7) return;
+    for (Slot& s : slots) {
+      if (g_CurrentEvent.subtype != s.subtype) continue;
+      const Buffer_Standard* before = Buffer_Get(s.index);
+      calls.Call("buffer_delete", {RValue_Real(s.index)});
+      s.remade = int32_t(calls.Real("buffer_create", {RValue_Real(16), RValue_Real(1), RValue_Real(1)}));
+      s.sameAddress = Buffer_Get(s.remade) == before;
+      calls.Call("buffer_write", {RValue_Real(s.remade), RValue_Real(1), RValue_Real(77)});
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "7"}), 0);
+  for (const Slot& s : slots) {
+    EXPECT_EQ(s.remade, s.index) << s.subtype << ": the new buffer takes the freed slot";
+    EXPECT_TRUE(s.kept) << s.subtype << (s.sameAddress ? " (at the same address)" : "");
+    EXPECT_EQ(s.byte, 77) << s.subtype;
+  }
 }
 
 }  // namespace

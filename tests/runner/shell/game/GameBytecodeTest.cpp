@@ -40,8 +40,11 @@ TEST_F(GameBytecodeTest, EventCodeRunsAsBytecodeAndReachesScriptsAndBuiltins) {
 
 namespace {
 
-// scr_bad asks for the square root of -4; obj_caller's Create event runs it through script_execute.
-const char* kBad = "push.d -4\nconv.d.v\ncall.i sqrt 1\nret.v";
+// scr_bad makes a date before 1970, a fatal error (the year 1 becomes 1900); obj_caller's Create event runs it
+// through script_execute.
+const char* kBad =
+    "push.d 1\nconv.d.v\npush.d 1\nconv.d.v\npush.d 1\nconv.d.v\npush.d 1\nconv.d.v\npush.d 1\nconv.d.v\n"
+    "push.d 1\nconv.d.v\ncall.i date_create_datetime 6\nret.v";
 const char* kCallBad = "push.d 0\nconv.d.v\ncall.i script_execute 1\npopz.v";
 
 class GameBytecodeErrorTest : public BytecodeGameFixture {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "runner/assets/Asset_Services.h"
+#include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Code_Function.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
@@ -143,6 +144,70 @@ TEST_F(GameResourcesTest, TheAlphaKeepingSpriteLoaders) {
   EXPECT_EQ(n["replaced width"], 12);
   EXPECT_EQ(n["replaced xoffset"], 2);
   EXPECT_EQ(n["replaced bbox bottom"], 2);
+}
+
+// object_delete of an object that still has instances: they stay, without an object, wherever they are (in the
+// room, deactivated, in a kept room), and nothing they do reaches an object made afterwards. Deleting a parent
+// takes its descendants' instances out of its ancestors' lists.
+TEST_F(GameResourcesTest, InstancesOfADeletedObjectStayWithoutAnObject) {
+  game.rooms[0].persistent = true;
+  Write();
+  std::map<std::string, double> n;
+  double a = -1, made = -1, ia = -1, ib = -1;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->objectIndex != 0 || e != "BeginStep") return;
+    if (g_Frame == 2) {  // rm_a
+      a = CallReal(self, "object_add", {});
+      ia = CallReal(self, "instance_create", {R(1), R(2), R(a)});
+      ib = CallReal(self, "instance_create", {R(3), R(4), R(a)});
+      CallBuiltin(self, "instance_deactivate_object", {R(ib)});
+      double g = CallReal(self, "object_add", {}), p = CallReal(self, "object_add", {}), c = CallReal(self, "object_add", {});
+      CallBuiltin(self, "object_set_parent", {R(p), R(g)});
+      CallBuiltin(self, "object_set_parent", {R(c), R(p)});
+      CallBuiltin(self, "instance_create", {R(0), R(0), R(c)});
+      n["grandparent before"] = CallReal(self, "instance_number", {R(g)});
+      n["parent deleted"] = CallReal(self, "object_delete", {R(p)});
+      n["grandparent after"] = CallReal(self, "instance_number", {R(g)});
+      n["child after"] = CallReal(self, "instance_number", {R(c)});
+      n["child descends"] = CallReal(self, "object_is_ancestor", {R(c), R(g)});
+      CallBuiltin(self, "room_goto", {R(1)});
+    } else if (g_Frame == 3) {  // rm_b: rm_a is kept with both instances of a
+      n["deleted"] = CallReal(self, "object_delete", {R(a)});
+      n["exists"] = CallReal(self, "object_exists", {R(a)});
+      made = CallReal(self, "object_add", {});
+      CallBuiltin(self, "room_goto", {R(0)});
+    } else if (g_Frame == 4) {  // rm_a again
+      CallBuiltin(self, "instance_activate_all", {});
+    } else if (g_Frame == 5) {
+      std::vector<CInstance*> orphans;
+      for (double id : {ia, ib})
+        if (CInstance* orphan = CInstance_FindByIdFast(int32_t(id))) orphans.push_back(orphan);
+      for (CInstance* orphan : orphans) {
+        n["orphans"] += !orphan->object && orphan->objectIndex == int32_t(a) ? 1 : 0;
+        CallBuiltin(orphan, "alarm_set", {R(0), R(3)});
+      }
+      n["new object's alarms"] = Object_Data(int32_t(made))->alarmsRunning;
+      n["of the deleted object"] = CallReal(self, "instance_number", {R(a)});
+      for (CInstance* orphan : orphans) CallBuiltin(orphan, "instance_change", {R(made), R(0)});
+    } else if (g_Frame == 6) {
+      n["changed into the new object"] = CallReal(self, "instance_number", {R(made)});
+      for (double id : {ia, ib})
+        if (CInstance* inst = CInstance_FindByIdFast(int32_t(id))) CallBuiltin(inst, "instance_destroy", {});
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "7"}), 0);
+  EXPECT_EQ(n["grandparent before"], 1);
+  EXPECT_EQ(n["parent deleted"], 1);
+  EXPECT_EQ(n["grandparent after"], 0) << "the child's instance no longer descends from the grandparent";
+  EXPECT_EQ(n["child after"], 1);
+  EXPECT_EQ(n["child descends"], 0);
+  EXPECT_EQ(n["deleted"], 1);
+  EXPECT_EQ(n["exists"], 0);
+  EXPECT_GT(made, a) << "a new object takes a new index";
+  EXPECT_EQ(n["orphans"], 2) << "the kept room's instances, deactivated or not, have no object";
+  EXPECT_EQ(n["new object's alarms"], 0) << "an alarm set on an orphan does not reach the new object";
+  EXPECT_EQ(n["of the deleted object"], 0);
+  EXPECT_EQ(n["changed into the new object"], 2);
 }
 
 }  // namespace

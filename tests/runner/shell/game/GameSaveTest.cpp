@@ -517,4 +517,64 @@ TEST_F(GameSaveTest, DebuggerTagsOfAVersionTwoSaveAndLoadOutlastTheRestore) {
   g_DebugLink.tags.clear();
 }
 
+// Variables given by name at run time come back with a load; a save without them ends where a save of the
+// older form ends, and such a save still loads. A save whose block of them is cut is refused as a whole.
+TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
+  std::vector<uint8_t> older, newer;
+  std::string added, note, afterOlder, cut;
+  float xAfterOlder = 0;
+  bool cutRefused = false, cutLeftAll = false;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    auto text = [&](int32_t id, const char* name) {
+      RValue v = CallBuiltin(self, "variable_instance_get", {R(id), Text(name)});
+      std::string t = v.Kind() == VALUE_REAL     ? std::to_string(int(v.real))
+                      : v.Kind() == VALUE_STRING ? std::string("\"") + v.str->text + "\""
+                                                 : RValue_KindName(&v);
+      RValue_Clear(&v);
+      return t;
+    };
+    if (g_Frame == 2) {
+      self->x = 12;
+      CallBuiltin(self, "game_save", {FileName("older.sav")});
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("added"), R(5)});
+      CallBuiltin(self, "variable_instance_set", {R(100002), Text("note"), Text("kept")});
+      CallBuiltin(self, "game_save", {FileName("newer.sav")});
+      LoadSave_ReadSaveFile("older.sav", older);
+      LoadSave_ReadSaveFile("newer.sav", newer);
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("added"), R(7)});
+      self->x = 30;
+      CallBuiltin(self, "game_load", {FileName("newer.sav")});
+    } else if (g_Frame == 3) {
+      added = text(100001, "added");
+      note = text(100002, "note");
+      // The newer save cut inside its last block: refused, and the game (its virtual keys too) is as it was.
+      std::vector<uint8_t> keys;
+      IO_VirtualKey_Save(keys);
+      std::string before = GameState();
+      MemoryBuffer damaged;
+      damaged.data.assign(newer.begin(), newer.end() - 1);
+      cutRefused = !Game_RestoreFrom(&damaged);
+      std::vector<uint8_t> keysAfter;
+      IO_VirtualKey_Save(keysAfter);
+      cutLeftAll = GameState() == before && keysAfter == keys && text(100001, "added") == "5";
+      self->x = 30;
+      CallBuiltin(self, "game_load", {FileName("older.sav")});
+    } else if (g_Frame == 4) {
+      afterOlder = text(100001, "added");
+      xAfterOlder = self->x;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "5"}), 0);
+  EXPECT_GT(newer.size(), older.size());
+  EXPECT_TRUE(newer.size() >= older.size() && std::equal(older.begin(), older.end(), newer.begin()))
+      << "the save without added variables is the older form, and the newer one adds to its end";
+  EXPECT_EQ(added, "5");
+  EXPECT_EQ(note, "\"kept\"");
+  EXPECT_TRUE(cutRefused);
+  EXPECT_TRUE(cutLeftAll);
+  EXPECT_EQ(xAfterOlder, 12) << "the older save loads";
+  EXPECT_EQ(afterOlder, "undefined") << "it holds no added variable";
+}
+
 }  // namespace
