@@ -47,3 +47,87 @@ TEST_F(GameJSLibraryTest, GlobalScopeFindsTheLibraryAndTheBuiltins) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shows "<label>=<typeof f.prototype> <f.prototype.constructor == f>" for the function in global.f.
+std::string ShowPrototype(const std::string& label) {
+  return "push.s \"" + label + "=\"\nconv.s.v\npush.v global.f\npush.v -9.prototype\ncall.i @@typeof@@ 1\nadd.v.v\n"
+         "push.s \" \"\nconv.s.v\nadd.v.v\npush.v global.f\ndup.v 0\npush.v -9.prototype\npush.v -9.constructor\n"
+         "set.v.v eq\nconv.b.v\ncall.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
+}
+// Keeps the global object's property `name` in global.f.
+std::string KeepGlobal(const std::string& name) {
+  return "call.i @@GlobalScope@@ 0\npush.v -9." + name + "\npop.v.v global.f\n";
+}
+// Keeps a new function object of script 0 in global.f.
+const char* kKeepScriptFunction = "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.f\n";
+
+// global.f.prototype = {k: 1}; then shows whether it reads back, and k of an object that new f() makes.
+const char* kAssignPrototype = R"(
+  push.d 1
+  conv.d.v
+  push.s "k"
+  conv.s.v
+  call.i @@NewObject@@ 2
+  pop.v.v global.p
+  push.v global.p
+  push.v global.f
+  pop.v.v -9.prototype
+  push.v global.f
+  call.i @@new@@ 1
+  pop.v.v global.o
+  push.s "assigned="
+  conv.s.v
+  push.v global.f
+  push.v -9.prototype
+  push.v global.p
+  set.v.v eq
+  conv.b.v
+  call.i string 1
+  add.v.v
+  push.s " k="
+  conv.s.v
+  add.v.v
+  push.v global.o
+  push.v -9.k
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+class GameJSPrototypeTest : public GameJSLibraryTest {
+ protected:
+  // As RunCreate, with script 0 (scr_ctor, an empty function body) in the game.
+  std::string RunWithScript(const std::string& listing) {
+    zbb::Game game;
+    game.header.infoFlags |= 0x8000;
+    std::string err;
+    int32_t ctor = zbb::AssembleCode(game, "scr_ctor", "push.d 0\nconv.d.v\nret.v", err);
+    EXPECT_GE(ctor, 0) << err;
+    game.scripts.push_back({"scr_ctor", ctor});
+    int32_t create = zbb::AssembleCode(game, "obj_lib_Create_0", listing, err);
+    EXPECT_GE(create, 0) << err;
+    AddCreateRoom(game, "obj_lib", create);
+    return RunForOutput(game);
+  }
+};
+
+// X.prototype read by name gives the constructor's prototype object, for the library's constructors and a
+// script function alike; an assignment to a script function's prototype is what new and the read see.
+TEST_F(GameJSPrototypeTest, PrototypeByNameIsThePrototypeObject) {
+  // Function.prototype is itself a function.
+  const char* expected[][2] = {{"Object", "object"}, {"Boolean", "object"}, {"Array", "object"}, {"Function", "function"},
+                               {"String", "object"}, {"Number", "object"},  {"script", "object"}};
+  std::string listing;
+  for (auto& e : expected)
+    if (std::string(e[0]) != "script") listing += KeepGlobal(e[0]) + ShowPrototype(e[0]);
+  listing += kKeepScriptFunction + ShowPrototype("script") + kAssignPrototype;
+  std::string out = RunWithScript(listing);
+  for (auto& e : expected)
+    EXPECT_NE(out.find(std::string(e[0]) + "=" + e[1] + " 1\n"), std::string::npos) << e[0] << "\n" << out;
+  EXPECT_NE(out.find("assigned=1 k=1\n"), std::string::npos) << out;
+}
+
+}  // namespace
