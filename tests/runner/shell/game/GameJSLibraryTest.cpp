@@ -131,3 +131,62 @@ TEST_F(GameJSPrototypeTest, PrototypeByNameIsThePrototypeObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// `before`, then `body` in a try whose catch shows "caught " + the thrown error's message, then `after`.
+std::string TryCatch(const std::string& before, const std::string& body, const std::string& after) {
+  auto upToCatch = [&](int32_t catchAt) {
+    return before + "push.i -1\nconv.i.v\npush.i " + std::to_string(catchAt) +
+           "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n" + body + "call.i @@try_unhook@@ 0\npopz.v\n";
+  };
+  // The catch starts after the branch (one word) over it.
+  zbb::Game scratch;
+  std::string err;
+  int32_t measured = zbb::AssembleCode(scratch, "measure", upToCatch(0), err);
+  EXPECT_GE(measured, 0) << err;
+  int32_t catchAt = measured >= 0 ? int32_t(scratch.bytecode[size_t(measured)].code.size()) + 4 : 0;
+  return upToCatch(catchAt) + "b done\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\npop.v.v global.m\n"
+         "push.s \"caught \"\nconv.s.v\npush.v global.m\nadd.v.v\ncall.i show_debug_message 1\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\ndone:\n" + after;
+}
+
+// global.a = [1]; two names come first, so that "length" and "indexOf" are not the game's first two names
+// (which take the ids of the positional slots while those are not reserved before the game's names).
+const char* kMakeArray = "push.d 0\nconv.d.v\npop.v.v self.first\npush.d 0\nconv.d.v\npop.v.v self.second\n"
+                         "push.d 1\nconv.d.v\ncall.i @@NewArray@@ 1\npop.v.v global.a\n";
+// global.a.length = <n>.
+std::string SetLength(const std::string& n) {
+  return "push.d " + n + "\nconv.d.v\npush.v global.a\npop.v.v -9.length\n";
+}
+// Shows "length=<a.length> indexOf=<a.indexOf(5)>".
+const char* kShowArray = R"(
+  push.s "length="
+  conv.s.v
+  push.v global.a
+  push.v -9.length
+  call.i string 1
+  add.v.v
+  push.s " indexOf="
+  conv.s.v
+  add.v.v
+  push.d 5
+  conv.d.v
+  push.v global.a
+  push.v global.a
+  push.v -9.indexOf
+  call.v #0 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+// A length the element store cannot hold raises the RangeError and leaves the array as it was; a length
+// it can hold still grows it.
+TEST_F(GameJSLibraryTest, ALengthTheStoreCannotHoldIsRefused) {
+  std::string out = RunCreate(TryCatch(kMakeArray, SetLength("300000000"), kShowArray) + SetLength("3") + kShowArray);
+  EXPECT_NE(out.find("caught Unable to resize array\nlength=1 indexOf=-1\nlength=3 indexOf=-1\n"), std::string::npos)
+      << out;
+}
+
+}  // namespace
