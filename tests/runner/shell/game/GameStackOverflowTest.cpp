@@ -94,6 +94,45 @@ TEST_F(GameStackOverflowTest, EndlessBytecodeRecursionEndsWithTheReport) {
   }
 }
 
+// Script model: a = [1]; a[0] = a; a.join(): the join of an array that holds itself calls itself through
+// values alone, on the machine stack. Two names come first, so that none used here is one of the game's
+// first two names (which take the positional slots' ids while those are not reserved first).
+const char* kJoinItself = R"(
+  push.d 0
+  conv.d.v
+  pop.v.v self.first
+  push.d 0
+  conv.d.v
+  pop.v.v self.second
+  push.d 1
+  conv.d.v
+  call.i @@NewArray@@ 1
+  pop.v.v global.a
+  push.v global.a
+  push.d 0
+  conv.d.v
+  push.v global.a
+  pop.v.v -10.x
+  push.v global.a
+  push.v global.a
+  push.v -9.join
+  call.v #0 0
+  call.i show_debug_message 1
+  popz.v
+)";
+
+TEST_F(GameStackOverflowTest, AnArrayJoinedWithItselfEndsWithTheReport) {
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;
+  std::string err;
+  int32_t create = zbb::AssembleCode(game, "obj_rec_Create_0", kJoinItself, err);
+  ASSERT_GE(create, 0) << err;
+  AddCreateRoom(game, "obj_rec", create);
+  Write(game);
+  std::string out = RunToTheEnd();
+  EXPECT_NE(out.find("Stack overflow detected - obj_rec_Create_0\n"), std::string::npos) << out;
+}
+
 // Recursion that ends runs to its end.
 TEST_F(GameStackOverflowTest, DeepRecursionThatEndsRunsToItsEnd) {
   constexpr int kDepth = 1000;
