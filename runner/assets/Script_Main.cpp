@@ -87,6 +87,14 @@ void Script_RunSimple(int32_t index, CInstance* self, CInstance* other) {
 }
 
 namespace {
+// Puts the script's name before the error its code left pending. Out of line: a script run by a
+// script nests a frame per level, and this text would otherwise take stack in each.
+[[gnu::noinline]] void NameScriptInError(const CScript* s) {
+  char text[1024];
+  std::snprintf(text, sizeof text, "In script %s:\n%s", s->name, Assets_ScriptErrorGet());
+  Assets_ScriptErrorSet(text);
+}
+
 // Runs a script with the current arguments set to argc contiguous values (`values`), which the
 // native function receives as pointers (`pointers`); the arguments stay the caller's.
 bool RunScript(CScript* s, CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue* values,
@@ -98,11 +106,7 @@ bool RunScript(CScript* s, CInstance* self, CInstance* other, RValue* result, in
   bool ok = true;
   if (s->code) {
     ok = Code_Evaluate(self, other, s->code, result, argc);
-    if (!ok) {
-      char text[1024];
-      std::snprintf(text, sizeof text, "In script %s:\n%s", s->name, Assets_ScriptErrorGet());
-      Assets_ScriptErrorSet(text);
-    }
+    if (!ok) NameScriptInError(s);
   } else if (s->entry) {
     LinkCode_Run(*s->entry, self, other, result, argc, pointers);
   }

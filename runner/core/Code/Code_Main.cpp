@@ -1,10 +1,12 @@
 // Code entries and the code table, the bound code-table entries of generated code, and running an entry.
 #include "runner/core/Code/Code_Main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sys/MachineStack.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
@@ -29,8 +31,35 @@ static int32_t LinkCode_Index(const LinkCodeEntry& entry) {
   return int32_t(&entry - first);
 }
 
+namespace {
+// Stack kept free below the last code started: the deepest built-in and the error report run in it.
+constexpr size_t kStackReserve = size_t(1) << 20;
+// The lowest frame address at which code may still start, per thread; 0 until first asked.
+thread_local uintptr_t t_StackFloor = 0;
+
+uintptr_t StackFloor() {
+  if (t_StackFloor) return t_StackFloor;
+  zb::sys::MachineStack stack = zb::sys::ThreadMachineStack();
+  // A small stack keeps a quarter of itself; an unknown one is never short.
+  t_StackFloor = stack.low ? stack.low + std::min(kStackReserve, stack.size / 4) : 1;
+  return t_StackFloor;
+}
+}  // namespace
+
+bool Code_MachineStackShort() {
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < StackFloor();
+}
+
+void Code_StackOverflow(const char* name) {
+  ShowRuntimeError("Stack overflow detected - %s", name && *name ? name : "<code>");
+}
+
 void LinkCode_Run(const LinkCodeEntry& entry, CInstance* self, CInstance* other, RValue* result, int32_t argc,
                   RValue** args) {
+  if (Code_MachineStackShort()) {
+    Code_StackOverflow(entry.name);
+    return;
+  }
   if (g_ProfilerOn) Profiler_Push(1, LinkCode_Index(entry));
   if (entry.kind == LINK_CODE_SCRIPT) {
     if (entry.script) entry.script(self, other, result, argc, args);
@@ -106,6 +135,13 @@ void Code_FreeAll() {
   s_Count = s_Capacity = 0;
 }
 
+// Out of line: code that runs code nests a frame of Code_ExecuteInner per level.
+[[gnu::noinline]] static void NoMachineFor(const CCode* code) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s is bytecode, which this build cannot run yet", code->name ? code->name : "<code>");
+  Code_SetPendingError(text);
+}
+
 bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
   if (!g_CodeRunning) return true;
   g_ErrorFlag = false;
@@ -119,10 +155,7 @@ bool Code_ExecuteInner(CInstance* self, CInstance* other, CCode* code, RValue* r
     }
     if (code->bytecode && code->bytecodeLength >= 1) {
       if (!g_CoreServices.vmExecute) {
-        char text[256];
-        std::snprintf(text, sizeof text, "%s is bytecode, which this build cannot run yet",
-                      code->name ? code->name : "<code>");
-        Code_SetPendingError(text);
+        NoMachineFor(code);
         return false;
       }
       Profiler_Push(1, code->index);

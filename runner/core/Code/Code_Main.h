@@ -42,6 +42,14 @@ extern LinkCodeTable g_LinkCodeTable;
 void LinkCode_Run(const LinkCodeEntry& entry, CInstance* self, CInstance* other, RValue* result, int32_t argc,
                   RValue** args);
 
+// Whether the calling thread's machine stack is too near its end to start more code on it: code that
+// recurses through the runner (script_execute, bytecode frames) stops here, keeping room for the deepest
+// built-in and the error report.
+bool Code_MachineStackShort();
+// Reports that code `name` did not start for want of stack: "Stack overflow detected - <name>" through
+// the runtime-error reporter (which ends the run unless errors are caught or ignored).
+void Code_StackOverflow(const char* name);
+
 enum : int32_t { CODE_KIND_CODE = 1, CODE_KIND_CODE2 = 2, CODE_KIND_CONSTANT = 3 };
 enum : int32_t { CODE_FLAG_ARGUMENTS = 1, CODE_FLAG_LOCALS_OUTLIVE = 2, CODE_FLAG_NO_LOCALS = 4 };
 

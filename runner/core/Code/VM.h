@@ -151,7 +151,8 @@ struct VMCallRecord {
 constexpr int32_t VM_STACK_BLOCK = 32768;
 constexpr int32_t VM_STACK_GROWTH = 16384;
 constexpr int32_t VM_STACK_MARGIN = 1024;
-// Guard of a call chain: nested frames and call levels, and value-stack bytes of one frame.
+// Guard of a call chain: nested frames and call levels, and value-stack bytes of one frame (nested
+// frames stop sooner when the machine stack runs short, Code_MachineStackShort).
 constexpr int32_t VM_MAX_DEPTH = 4096;
 constexpr int32_t VM_MAX_STACK = 1 << 20;
 

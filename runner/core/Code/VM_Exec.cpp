@@ -185,7 +185,7 @@ QbObjectBase* VM_NewLocals(int32_t slots) {
 }
 
 void VM_StackOverflow(VMExec* frame) {
-  ShowRuntimeError("Stack overflow detected - %s", frame && frame->codeName ? frame->codeName : "<code>");
+  Code_StackOverflow(frame ? frame->codeName : nullptr);
   VM_EndFrame(frame);
 }
 
@@ -420,7 +420,8 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   if (g_TraceSwitch) DebugConsole("script = %s\n", code->name ? code->name : "");
   VMExec f;
   f.codeName = code->name ? code->name : "<code>";
-  if (g_VMDepth >= VM_MAX_DEPTH) {
+  // Each frame takes machine stack (a built-in between frames more): the depth is bounded by both.
+  if (g_VMDepth >= VM_MAX_DEPTH || Code_MachineStackShort()) {
     VM_StackOverflow(&f);
     return false;
   }

@@ -57,12 +57,21 @@ QbObjectBase* ObjectOf(const RValue& v, RValue* made) {
   return made->obj;
 }
 
-// A copy of a property found through the chain, the getter's result for an accessor pair.
-void ReadProperty(QbObjectBase* obj, int32_t slot, int32_t index, RValue* out) {
+// Whether an operand's name is "prototype", which names positional slot 0 (a function's prototype
+// object), whatever id the game data gave the name.
+bool NamesPrototype(VMExec* f, const VMVarRef& r) { return std::strcmp(Name(f, r), "prototype") == 0; }
+
+// A copy of a property found through the chain, the getter's result for an accessor pair; false (and
+// undefined) when no object of the chain has it.
+bool ReadProperty(QbObjectBase* obj, int32_t slot, int32_t index, RValue* out) {
   RValue found = RValue_Unset();
   for (QbObjectBase* o = obj; o && found.Kind() == VALUE_UNSET; o = o->prototype) {
     if (!o->propertyMap) continue;
     if (RValue** cell = o->propertyMap->FindValue(slot)) RValue_ArrayGet(&found, *cell, index);
+  }
+  if (found.Kind() == VALUE_UNSET) {
+    *out = RValue_Undefined();
+    return false;
   }
   if (JS_IsAccessorPair(&found)) {
     RValue self = JS_ObjectValue(obj), pair = found;
@@ -70,6 +79,7 @@ void ReadProperty(QbObjectBase* obj, int32_t slot, int32_t index, RValue* out) {
     JS_CallGetter(&self, &found, &pair);
   }
   *out = found.Kind() == VALUE_UNSET ? RValue_Undefined() : found;
+  return true;
 }
 
 // The scope d levels out from the frame's locals; null when the chain ends early.
@@ -128,7 +138,9 @@ int32_t ReadStacktop(VMExec* f, const VMVarRef& r, VMModelOperands* o, RValue* o
   RValue made = RValue_Undefined();
   QbObjectBase* obj = ObjectOf(o->object, &made);
   if (!obj) return 2;
-  ReadProperty(obj, r.id - VARIABLE_SLOT_BASE, r.index, out);
+  // Only a miss costs the name test: no object holds "prototype" under the name's own id.
+  if (!ReadProperty(obj, r.id - VARIABLE_SLOT_BASE, r.index, out) && NamesPrototype(f, r))
+    ReadProperty(obj, 0, r.index, out);
   return 0;
 }
 
@@ -214,7 +226,9 @@ void StoreStacktop(VMExec* f, const VMVarRef& r, VMModelOperands* o, RValue* v) 
     if (!g_VMBadRefsIgnore) Unresolved(f, r, false);
     return;
   }
-  int32_t slot = r.id - VARIABLE_SLOT_BASE;
+  const char* name = Name(f, r);
+  bool prototype = NamesPrototype(f, r);
+  int32_t slot = prototype ? 0 : r.id - VARIABLE_SLOT_BASE;
   RValue* own = obj->propertyMap ? [&]() -> RValue* {
     RValue** c = obj->propertyMap->FindValue(slot);
     return c ? *c : nullptr;
@@ -229,12 +243,11 @@ void StoreStacktop(VMExec* f, const VMVarRef& r, VMModelOperands* o, RValue* v) 
     }
     break;
   }
-  const char* name = Name(f, r);
   if (!JS_CanPut(obj, name)) return;
   bool existed = own && own->Kind() != VALUE_UNSET;
   if (existed && !(own->flags & PROPERTY_WRITABLE)) return;
   if (!existed && !obj->IsExtensible()) return;
-  RValue* cell = obj->FindOrAddCell(name);
+  RValue* cell = prototype ? obj->GetSlot(0) : obj->FindOrAddCell(name);
   uint32_t attributes = existed ? cell->flags : PROPERTY_ENUMERABLE | PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
   Cell_Release(cell);
   RValue::CopyConstruct(cell, *v);

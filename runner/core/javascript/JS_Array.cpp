@@ -176,8 +176,14 @@ void JS_Array_LengthSet(RValue&, CInstance* self, CInstance*, int32_t argc, RVal
     return;
   }
   int32_t old = store->slotCapacity;
-  if (int64_t(n) > store->slotCapacity && ResizeStore(store, n))
+  if (int64_t(n) > store->slotCapacity) {
+    // A length the store cannot hold leaves the array as it was.
+    if (!ResizeStore(store, n)) {
+      JS_ThrowRangeError("Unable to resize array");
+      return;
+    }
     for (int64_t i = old; i < int64_t(n); ++i) store->slots[i] = RValue_Undefined();
+  }
   store->slotCount = int32_t(n);
 }
 

@@ -669,8 +669,6 @@ void JS_InitArrayPrototype() {
   proto->AddObject("constructor", constructor, 0);
   RValue protoValue = JS_ObjectValue(proto);
   JS_SetPositionalSlot(constructor, 0, &protoValue, 0);
-  // Script code reads the prototype slot by its name.
-  constructor->AddObject("prototype", proto, 0);
   if (g_GlobalObject) g_GlobalObject->AddObject("Array", constructor, 0);
 }
 

@@ -93,6 +93,14 @@ void RunAccessorScript(CScriptRef* f, const RValue* self, RValue* result, int32_
   ReleaseLocals(locals, code);
 }
 
+// Native functions that reach each other through values (the join of an array that holds itself)
+// recurse on the machine stack alone: bounded as new frames are. False, reported, when it is short.
+bool NativeCallMayStart() {
+  if (!Code_MachineStackShort()) return true;
+  Code_StackOverflow(g_CurrentVMFrame ? g_CurrentVMFrame->codeName : nullptr);
+  return false;
+}
+
 // Calls one half of an accessor pair.
 void CallAccessorHalf(const RValue* self, RValue* out, const RValue* half, int32_t argc, RValue* args) {
   if (half->Kind() != VALUE_ACCESSOR && half->Kind() != VALUE_OBJECT) return;
@@ -102,6 +110,7 @@ void CallAccessorHalf(const RValue* self, RValue* out, const RValue* half, int32
   if (f->code) {
     RunAccessorScript(f, self, out, argc, args);
   } else if (f->native) {
+    if (!NativeCallMayStart()) return;
     ContextStack_Push(thisObj);
     Function_RunPadded(f->native, f->nativeArguments, f->nativeIndex, *out, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
     ContextStack_Pop();
@@ -224,7 +233,7 @@ int32_t JS_Call(const RValue* self, RValue* result, CScriptRef* f, int32_t argc,
   QbObjectBase* thisObj = thisValue.Kind() == VALUE_OBJECT ? thisValue.obj : nullptr;
   if (f->code) {
     RunScript(f, &thisValue, result, argc, args);
-  } else if (f->native) {
+  } else if (f->native && NativeCallMayStart()) {
     ContextStack_Push(thisObj);
     Function_RunPadded(f->native, f->nativeArguments, f->nativeIndex, *result, JS_AsSelf(thisObj), JS_AsSelf(thisObj), argc, args);
     ContextStack_Pop();
