@@ -35,6 +35,7 @@
 bool g_RunInWindow = false;
 LinkRecord g_LoaderLink;
 bool g_LoaderLinkPresent = false;
+bool g_LoaderLinkActive = false;
 FormView g_Form;
 
 namespace {
@@ -371,6 +372,8 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
   Loader_Log(0, "initialise everything!\n");
   ResetTables();
   if (g_Header.version2 && g_AssetServices.resetCameras) g_AssetServices.resetCameras();
+  // The link record binds only to the data it was made from; every load decides anew.
+  g_LoaderLinkActive = g_LoaderLinkPresent && Link_MadeFor(data, size);
   Link_BindBeforeWalk();
   if (!data) {
     s_LastError = s_Name + ": no game data";
@@ -462,6 +465,7 @@ void UnloadGameData() {
   g_ScriptModelMode = false;
   g_SpatialTreeMode = false;
   g_RoundingOption = false;
+  g_LoaderLinkActive = false;
   g_Form = FormView{};
   s_Copy.clear();
   s_Copy.shrink_to_fit();
