@@ -96,6 +96,8 @@ void ReadHeaderCommon(const FormView& f, uint64_t c, bool prescan) {
   h.debugFlag = f.base[c];
   h.bytecodeVersion = f.base[c + 1];
   int v = h.bytecodeVersion;
+  // The name tables of the core choose their numbering by it.
+  g_BytecodeVersion = v;
   h.gameId = f.U32(c + 20);
   if (prescan) {
     const char* cfg = f.StrAt(c + 8);
@@ -466,6 +468,7 @@ void UnloadGameData() {
   g_SpatialTreeMode = false;
   g_RoundingOption = false;
   g_LoaderLinkActive = false;
+  g_BytecodeVersion = 16;  // the default until the next header is read
   g_Form = FormView{};
   s_Copy.clear();
   s_Copy.shrink_to_fit();
