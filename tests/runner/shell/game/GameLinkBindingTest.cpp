@@ -1,5 +1,5 @@
 // The program's link record binds only to the game data it was made from: other data runs its own
-// bytecode (its instance variables too) or is refused with a message naming the entry.
+// bytecode (instance variables, the code listing) or is refused with a message naming the entry.
 
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
 
@@ -9,6 +9,7 @@
 #include "platform/sys/ConsoleOut.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
+#include "runner/core/Code/VM_Debug.h"
 
 namespace {
 
@@ -176,6 +177,26 @@ TEST_F(GameLinkBindingTest, BytecodeInstanceVariablesKeepTheirValues) {
   std::string out = Output();
   for (const char* line : {"hp 5", "hp 6", "hp 7"}) EXPECT_NE(out.find(line), std::string::npos) << out;
   EXPECT_TRUE(s_BindRuntimeErrors.empty()) << s_BindRuntimeErrors.front();
+}
+
+// -listcode lists each code entry's bytecode on the debug console before it runs; without it, nothing.
+TEST_F(GameLinkBindingTest, TheListingSwitchListsTheCodeBeforeItRuns) {
+  zbb::Game game;
+  std::string err;
+  int32_t create = zbb::AssembleCode(game, "obj_speaker_Create_0", kBindHello, err);
+  ASSERT_GE(create, 0) << err;
+  BindObjectRoom(game, "obj_speaker", {{0, 0, create}});
+  auto listed = [] {
+    for (const std::string& l : s_BindDebug)
+      if (l.find("show_debug_message") != std::string::npos && l.find("call.i") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_EQ(RunGame(game, "listed.win", {"-listcode"}), 0);
+  EXPECT_TRUE(listed()) << Joined(s_BindDebug);
+  s_BindDebug.clear();
+  EXPECT_EQ(RunGame(game, "listed.win"), 0);
+  EXPECT_FALSE(listed());
+  EXPECT_FALSE(g_VMListingSwitch);
 }
 
 }  // namespace
