@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/assets/Link_Digest.h"
+#include "runner/assets/Object_Main.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Path_Main.h"
 #include "runner/assets/Runner_Form.h"
@@ -139,7 +141,7 @@ StackTraceFrame* s_LoaderStackHead = nullptr;
 
 void BindCodeTable() {
   const LinkRecord& r = g_LoaderLink;
-  bool present = g_LoaderLinkPresent;
+  bool present = g_LoaderLinkActive;
   g_LinkCodeTable = LinkCodeTable{};
   if (present) g_LinkCodeTable = LinkCodeTable{r.codes, r.codes && r.codeCount > 0 ? r.codeCount : 0, -1};
   g_StackTraceHeadAddress = present && r.stackTraceHead ? r.stackTraceHead : &s_LoaderStackHead;
@@ -150,7 +152,7 @@ void MissingCode(const char* name) { LinkFailure("Error on load\nUnable to find 
 // With a link record, every table entry has its function and every code index of the data
 // (scripts, events, moments, creation code) has a table entry.
 bool CodeTableComplete() {
-  if (!g_LoaderLinkPresent) return true;
+  if (!g_LoaderLinkActive) return true;
   const LinkCodeTable& t = g_LinkCodeTable;
   for (int32_t i = 0; i < t.count; ++i)
     if (!LinkCode_Bound(t.entries[i])) {
@@ -170,9 +172,71 @@ bool CodeTableComplete() {
   MissingCode(("entry " + std::to_string(index)).c_str());
   return false;
 }
+
+// Which code indices this load's "CODE" chunk gives bytecode for (read before FinishBytecode takes them).
+std::vector<bool> EntriesWithBytecode() {
+  std::vector<bool> has;
+  for (const PendingCode& p : s_PendingCode) {
+    if (has.size() <= p.index) has.resize(size_t(p.index) + 1);
+    has[p.index] = true;
+  }
+  return has;
+}
+
+// A code entry for a message: its index and, where one is found, the script or object event it runs for.
+std::string CodeEntryText(int32_t index) {
+  std::string text = "entry " + std::to_string(index);
+  for (int32_t i = 0; i < Script_Count(); ++i)
+    if (const CScript* s = Script_Data(i); s && s->codeIndex == index) return text + " (script " + Script_Name(i) + ")";
+  for (int32_t o = 0; o < Object_Number(); ++o) {
+    const ObjectRecord* r = Object_Data(o);
+    if (!r) continue;
+    for (int type = 0; type < kEventTypes; ++type)
+      for (size_t sub = 0; sub < r->events[type].size(); ++sub)
+        if (const CEvent* e = r->events[type][sub]; e && e->codeIndex == index)
+          return text + " (event " + std::to_string(type) + "," + std::to_string(sub) + " of object " +
+                 (r->name ? r->name : "") + ")";
+  }
+  return text;
+}
+
+// Every code index the data runs (events, moments, room and instance creation code, scripts and the
+// global initialisation) must have bytecode; the lowest without any is named in the load's message.
+bool EveryEntryHasBytecode(const std::vector<bool>& has) {
+  int32_t missing = -1;
+  auto need = [&](int32_t index) {
+    if (index < 0 || (size_t(index) < has.size() && has[size_t(index)])) return;
+    if (missing < 0 || index < missing) missing = index;
+  };
+  for (CCode* c = Code_ListHead(); c; c = c->next) need(c->index);
+  for (int32_t i = 0; i < Script_Count(); ++i)
+    if (const CScript* s = Script_Data(i)) need(s->codeIndex);
+  for (int32_t index : Script_GlobalInitCodes()) need(index);
+  if (missing < 0) return true;
+  LinkFailure("Error on load\nUnable to find code %s: the game data has no bytecode for it, and this program's "
+              "own code was made for other game data", CodeEntryText(missing).c_str());
+  return false;
+}
 }  // namespace
 
 const std::string& Link_LastError() { return s_LinkError; }
+
+bool Link_MadeFor(const uint8_t* data, uint64_t size) {
+  // The header chunk comes first (the walk refuses anything else); its words 6-9 hold the digest.
+  constexpr uint64_t kChunk = 8, kDigest = kChunk + 8 + 24;
+  if (!data || size < kDigest + 16) return false;
+  const uint8_t* tag = data + kChunk;
+  if (std::memcmp(tag, "GEN8", 4) != 0 && std::memcmp(tag, "GEN7", 4) != 0 && std::memcmp(tag, "GENL", 4) != 0)
+    return false;
+  FormView f{const_cast<uint8_t*>(data), size};
+  if (f.U32(kChunk + 4) < kDigest + 16 - (kChunk + 8)) return false;
+  CodeTableDigest inData;
+  for (int i = 0; i < 4; ++i) inData.words[i] = f.U32(kDigest + 4 * uint64_t(i));
+  const LinkRecord& r = g_LoaderLink;
+  CodeTableDigester record;
+  for (int32_t i = 0; r.codes && i < r.codeCount; ++i) record.Add(r.codes[i].name);
+  return record.Result() == inData;
+}
 
 int32_t Link_FunctionIndex(const char* name) {
   int32_t index = -1;
@@ -183,7 +247,9 @@ int32_t Link_FunctionIndex(const char* name) {
 void Link_BindBeforeWalk() {
   s_LinkError.clear();
   BindCodeTable();
-  if (!g_LoaderLinkPresent) {
+  if (!g_LoaderLinkActive) {
+    // The data's own variable chunk gives the slot counts (LinkVariableRefs).
+    g_InstanceVariableCount = 0;
     if (!g_GlobalObject) Variable_Global_Create(0, 0);
     return;
   }
@@ -204,9 +270,11 @@ void Link_BindBeforeWalk() {
 }
 
 bool Link_BindAfterWalk() {
-  if (!g_LoaderLinkPresent) {
+  if (!g_LoaderLinkActive) {
+    std::vector<bool> withBytecode = EntriesWithBytecode();
     FinishBytecode(g_Form);
-    return true;
+    // The program's own code is for other data: nothing may stand in for code this data lacks.
+    return !g_LoaderLinkPresent || EveryEntryHasBytecode(withBytecode);
   }
   const LinkRecord& r = g_LoaderLink;
   if (r.variables)
@@ -267,7 +335,7 @@ bool ReadCodeChunk(FormView& f, uint64_t c, uint32_t length) {
       if (w & (1u << 30)) at += uint64_t(VMTypeSize(w >> 16));
       if (at > len) FormView::Fail("an instruction operand runs past its code entry");
     }
-    if (!g_LoaderLinkPresent) {
+    if (!g_LoaderLinkActive) {
       const char* name = f.StrAt(e);
       bool v15 = g_Header.bytecodeVersion >= 15;
       int32_t locals = v15 ? int32_t(uint16_t(f.I16(uint64_t(e) + 8))) : 0;
@@ -280,7 +348,7 @@ bool ReadCodeChunk(FormView& f, uint64_t c, uint32_t length) {
 
 bool ReadStringChunk(FormView& f, uint64_t c, uint32_t length) {
   s_PendingStrings.clear();
-  if (g_LoaderLinkPresent) return true;
+  if (g_LoaderLinkActive) return true;
   if (length < 4) FormView::Fail("STRG chunk is shorter than its count");
   uint32_t n = f.ListCount(c);
   s_PendingStrings.reserve(n);
@@ -313,8 +381,12 @@ bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
   if (instances == 0) instances = 2;
   g_VMLocalsSlotCount = locals > 0 ? locals : 0;
   Variable_InitNameTables(globals, instances);
-  // Without a link record the global object was made before these counts were known.
-  if (!g_LoaderLinkPresent) Variable_Global_SetCounts(globals, instances);
+  if (!g_LoaderLinkActive) {
+    // Without a bound link record the global object was made before these counts were known.
+    Variable_Global_SetCounts(globals, instances);
+    // Every instance made from now on has a slot for each of the data's instance variables.
+    g_InstanceVariableCount = instances;
+  }
   Loader_Log(0, "got %d global variables\n", globals);
   Loader_Log(0, "got %d instance variables\n", instances);
   Loader_Log(0, "got %d local variables\n", locals);

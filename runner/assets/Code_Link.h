@@ -7,12 +7,17 @@
 #include "runner/assets/Form_Reader.h"
 #include "runner/core/Code/Core_Services.h"
 
-// The one binding of the link record (g_LoaderLink), run by every load.
+// Whether the link record was made from this game data: the data's header carries the digest of the
+// record's code table (Link_Digest.h). Each load asks anew and binds the record only then (g_LoaderLinkActive).
+bool Link_MadeFor(const uint8_t* data, uint64_t size);
+
+// The one binding of the link record (g_LoaderLink), run by every load whose data it was made from.
 // Before the chunk walk: the code table that code entries bind to, the stack-trace head
 // (the record's, else the loader's own), name tables, instance and global names, built-in variable ids.
 void Link_BindBeforeWalk();
 // After the walk: every variable id and function index, and a check that every code entry has
-// its generated function; false (Link_LastError) when a function or code is missing.
+// its generated function; false (Link_LastError) when a function or code is missing. Data that a
+// present link record was not made from runs its bytecode: a code entry without any is refused.
 bool Link_BindAfterWalk();
 const std::string& Link_LastError();
 

@@ -35,6 +35,7 @@
 bool g_RunInWindow = false;
 LinkRecord g_LoaderLink;
 bool g_LoaderLinkPresent = false;
+bool g_LoaderLinkActive = false;
 FormView g_Form;
 
 namespace {
@@ -95,6 +96,8 @@ void ReadHeaderCommon(const FormView& f, uint64_t c, bool prescan) {
   h.debugFlag = f.base[c];
   h.bytecodeVersion = f.base[c + 1];
   int v = h.bytecodeVersion;
+  // The name tables of the core choose their numbering by it.
+  g_BytecodeVersion = v;
   h.gameId = f.U32(c + 20);
   if (prescan) {
     const char* cfg = f.StrAt(c + 8);
@@ -371,6 +374,8 @@ bool ProcessChunks(uint8_t* data, uint64_t size) {
   Loader_Log(0, "initialise everything!\n");
   ResetTables();
   if (g_Header.version2 && g_AssetServices.resetCameras) g_AssetServices.resetCameras();
+  // The link record binds only to the data it was made from; every load decides anew.
+  g_LoaderLinkActive = g_LoaderLinkPresent && Link_MadeFor(data, size);
   Link_BindBeforeWalk();
   if (!data) {
     s_LastError = s_Name + ": no game data";
@@ -462,6 +467,8 @@ void UnloadGameData() {
   g_ScriptModelMode = false;
   g_SpatialTreeMode = false;
   g_RoundingOption = false;
+  g_LoaderLinkActive = false;
+  g_BytecodeVersion = 16;  // the default until the next header is read
   g_Form = FormView{};
   s_Copy.clear();
   s_Copy.shrink_to_fit();

@@ -17,7 +17,7 @@ struct StackTraceFrame;
 extern bool g_RunInWindow;
 
 // The link record the generated code hands to the runner (Link_FillRecord fills it);
-// the load binds it (Code_Link.h). Present only while g_LoaderLinkPresent is set.
+// a load binds it (Code_Link.h). Present only while g_LoaderLinkPresent is set.
 struct LinkRecord {
   const uint8_t* data = nullptr;  // embedded game data, or null
   uint64_t size = 0;
@@ -31,6 +31,9 @@ struct LinkRecord {
 };
 extern LinkRecord g_LoaderLink;
 extern bool g_LoaderLinkPresent;
+// Set by each load: the record is present and was made from this load's data (Link_MadeFor). The
+// loader binds the record only while it is set; other data runs its own bytecode.
+extern bool g_LoaderLinkActive;
 
 void Loader_Log(int console, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

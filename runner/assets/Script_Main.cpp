@@ -56,6 +56,8 @@ bool Script_LoadGlob(FormView& f, uint64_t c, uint32_t length) {
   return true;
 }
 
+const std::vector<int32_t>& Script_GlobalInitCodes() { return s_GlobalInit; }
+
 int32_t Script_Count() { return int32_t(s_Scripts.size()); }
 bool Script_Exists(int32_t i) { return i >= 0 && i < int32_t(s_Scripts.size()) && s_Scripts[size_t(i)]; }
 const char* Script_Name(int32_t i) { return Script_Exists(i) ? s_Names[size_t(i)].c_str() : "<undefined>"; }

@@ -43,6 +43,8 @@ bool Script_Prepare();
 
 bool Script_Load(FormView& form, uint64_t chunk, uint32_t length);
 bool Script_LoadGlob(FormView& form, uint64_t chunk, uint32_t length);
+// The code indices of the global initialisation code ("GLOB"), in order.
+const std::vector<int32_t>& Script_GlobalInitCodes();
 void Script_Free();
 int32_t Script_Count();
 bool Script_Exists(int32_t index);

@@ -53,6 +53,8 @@ void CommandLine::Parse(const std::string& text, bool textPresent) {
       }
     } else if (w == "-trace") {
       sw.trace = true;
+    } else if (w == "-listcode") {
+      sw.listCode = true;
     } else if (w == "-vmtrace") {
       sw.vmTrace = true;
     } else if (w == "-ext") {

@@ -16,6 +16,7 @@ struct CommandLineSwitches {
   int32_t debugFlags = 0;          // -debug: 2; -audiodebug: bit 4
   // Kept from one pass to the next unless given again.
   bool trace = false;              // -trace
+  bool listCode = false;           // -listcode: each code's bytecode listed before it runs
   bool vmTrace = false;            // -vmtrace
   bool showErrorsCleared = false;  // -noerrors
   bool physicsAssertHook = false;  // -debug

@@ -1,5 +1,6 @@
 // Chunk layout of the game-data file: references, lists, strings and texture pages.
 #include "tools/builder/FormWriter.h"
+#include "runner/assets/Link_Digest.h"
 
 #include <png.h>
 
@@ -437,7 +438,10 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
       o.U8(h.debug); o.U8(h.version); o.U16(0);
       o.Str(h.name); o.Str(h.config);
       o.U32(h.lastInstanceId); o.U32(h.lastTileId); o.U32(h.gameId);
-      for (int i = 0; i < 4; ++i) o.U32(0);
+      // Words 6-9: the identity of the code table, which the link record made from the same game names.
+      CodeTableDigester digest;
+      for (const std::string& name : g.codeNames) digest.Add(name.c_str());
+      for (uint32_t w : digest.Result().words) o.U32(w);
       o.Str(h.name); o.U32(h.major);
       for (int i = 0; i < 3; ++i) o.U32(0);
       o.I32(h.width); o.I32(h.height); o.U32(h.infoFlags);

@@ -9,6 +9,7 @@
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/StackTrace.h"
@@ -140,6 +141,7 @@ uint8_t* LeaveCall(uint8_t* sp, VMExec* f) {
   f->debugInfo = r.debugInfo;
   f->sourceText = r.sourceText;
   f->codeName = r.codeName;
+  g_RunningCodeName = f->codeName;
   f->entry = r.entry;
   f->callRecord = r.callerRecordPos < 0 ? nullptr : AtDistance(f, r.callerRecordPos);
   if (f->localsGiven == 0) delete f->locals;
@@ -194,6 +196,7 @@ uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp,
   f->debugInfo = code->locals;
   f->sourceText = code->text;
   f->codeName = code->name ? code->name : name;
+  g_RunningCodeName = f->codeName;
   f->entry = code;
   f->callRecord = record;
   g_CurrentArgumentCount = argc;

@@ -57,7 +57,7 @@ extern bool g_DebugMainLoopStarted;
 // Time of the link's last service (microseconds) and the debug loop's instruction counter.
 extern int64_t g_DebugLastService;
 extern uint32_t g_DebugInstructionCount;
-// Listing of every code body before it runs, on the debug console.
+// Listing of every code body before it runs, on the debug console (-listcode).
 extern bool g_VMListingSwitch;
 
 // Depth of the running code: the sum over the chain of frames of 1 + call depth.

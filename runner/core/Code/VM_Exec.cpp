@@ -6,6 +6,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/VM.h"
@@ -471,12 +472,16 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   ++g_VMDepth;
   VMExec* savedFrame = g_CurrentVMFrame;
   g_CurrentVMFrame = &f;
+  // The debugger's names of locals follow the code that runs (calls inside the frame switch it too).
+  const char* savedCodeName = g_RunningCodeName;
+  g_RunningCodeName = f.codeName;
   if (g_VMListingSwitch) VM_ListCode(f.codeName, buffer, g_DebugConsole);
   if (g_DebuggerConnected || watch) VM_RunDebug(&f, result, false);
   else VM_Run(&f, result);
   --g_VMDepth;
   if (f.previous) f.previous->next = nullptr;
   g_CurrentVMFrame = savedFrame;
+  g_RunningCodeName = savedCodeName;
   g_CurrentArguments = savedArgs;
   g_CurrentArgumentCount = savedCount;
   VMCallRecord last;

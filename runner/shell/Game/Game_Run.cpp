@@ -19,6 +19,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/StackTrace.h"
+#include "runner/core/Code/VM_Debug.h"
 #include "runner/shell/Game/Game_Dialogs.h"
 #include "runner/shell/Game/Game_Gesture.h"
 #include "runner/shell/Game/Game_Ids.h"
@@ -413,6 +414,7 @@ void Game_ApplySwitches(const CommandLine& cl) {
   g_DebugOverlayFlags = uint32_t(cl.sw.debugFlags) & ~2u;
 #endif
   g_HeadlessFlag = cl.sw.headless;
+  g_VMListingSwitch = cl.sw.listCode;
   g_VMTraceSwitch = cl.sw.vmTrace;
   // -oldexec: running a code entry does nothing and reports success.
   g_CodeRunning = cl.sw.codeExecution;

@@ -27,6 +27,7 @@ TEST(CommandLine, OptionTable) {
   const Case cases[] = {
       {"p -trace", [](const CommandLine& c) { return c.sw.trace; }},
       {"p -vmtrace", [](const CommandLine& c) { return c.sw.vmTrace; }},
+      {"p -listcode", [](const CommandLine& c) { return c.sw.listCode; }},
       {"p -ext", [](const CommandLine& c) { return c.sw.extCallsOff; }},
       {"p -oldexec", [](const CommandLine& c) { return !c.sw.codeExecution; }},
       {"p -noaudio", [](const CommandLine& c) { return c.sw.noAudio; }},

@@ -193,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Missing{"Script", 0, 10, "Error on load\nUnable to find code zbl_Script_scr_hello"},
                       Missing{"Event", 4, 10, "Error on load\nUnable to find code zbl_Object_obj_solid_Alarm_3"},
                       Missing{"RoomCode", 9, 10, "Error on load\nUnable to find code zbl_RoomCC_rm_first_12_Create"},
-                      Missing{"PastTheTable", -1, 5, "Error on load\nUnable to find code entry 5"}),
+                      // A record of five of the ten entries is not this data's: it has no bytecode to run instead.
+                      Missing{"PastTheTable", -1, 5,
+                              "Error on load\nUnable to find code entry 0 (script scr_hello): the game data has no "
+                              "bytecode for it, and this program's own code was made for other game data"}),
     [](const ::testing::TestParamInfo<Missing>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,131 @@
+// The built program (with its own game's link record, as always) on game data made by the builder:
+// bytecode data runs its own code; data with neither the program's code nor bytecode is refused.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/builder/Assembler.h"
+#include "tools/builder/FormWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// obj_hp's Create event sets self.hp to 5 and shows it with the answer of scr_answer(6, 7); its Step
+// event adds 1 to self.hp and shows it.
+const char* kAnswer = "push.b.v @argument0\npush.b.v @argument1\nmul.v.v\nret.v";
+const char* kShowHp = R"(
+  push.s "hp "
+  conv.s.v
+  push.v self.hp
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+const char* kCreate = R"(
+  push.d 5
+  pop.v.d self.hp
+  push.s "answer "
+  conv.s.v
+  push.d 7
+  conv.d.v
+  push.d 6
+  conv.d.v
+  call.i scr_answer 2
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+const char* kStep = "push.v self.hp\npush.d 1\nconv.d.v\nadd.v.v\npop.v.v self.hp\n";
+
+void AddObjectRoom(zbb::Game& game, const std::string& name, const std::vector<zbb::Event>& events) {
+  zbb::Object obj;
+  obj.name = name;
+  obj.events = events;
+  game.objects.push_back(obj);
+  zbb::Room room;
+  room.name = "rm_a";
+  zbb::RoomInstance in;
+  in.object = 0;
+  in.id = 100001;
+  room.instances.push_back(in);
+  game.rooms.push_back(room);
+  game.header.lastInstanceId = 100001;
+  game.header.name = "zb_program_test";
+}
+
+class BytecodeProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("zb_program_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // Writes the game and runs the program on it for two frames; gives the exit code. `out` gets what the
+  // game printed (the -output file), `err` the error stream.
+  int Run(const zbb::Game& game) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(zbb::WriteGameData(game, bytes, error)) << error;
+    EXPECT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, error)) << error;
+    std::string command = "XDG_DATA_HOME='" + dir.string() + "' '" + ZB_MORVEL_EXE +
+                          "' -headless -testnowait -testframes 2 -game '" + (dir / "game.win").string() +
+                          "' -output '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    int status = std::system(command.c_str());
+    out = Read(dir / "out.txt");
+    err = Read(dir / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  fs::path dir;
+  std::string out, err;
+};
+
+TEST_F(BytecodeProgram, RunsTheCodeOfBytecodeGameData) {
+  zbb::Game game;
+  std::string error;
+  int32_t answer = zbb::AssembleCode(game, "scr_answer", kAnswer, error, 2);
+  ASSERT_GE(answer, 0) << error;
+  int32_t create = zbb::AssembleCode(game, "obj_hp_Create_0", kCreate + std::string(kShowHp), error);
+  ASSERT_GE(create, 0) << error;
+  int32_t step = zbb::AssembleCode(game, "obj_hp_Step_0", kStep + std::string(kShowHp), error);
+  ASSERT_GE(step, 0) << error;
+  game.scripts.push_back({"scr_answer", answer});
+  AddObjectRoom(game, "obj_hp", {{0, 0, create}, {3, 0, step}});
+  EXPECT_EQ(Run(game), 0) << err;
+  // The Create event's output, its instance variable in the same event and in the two steps.
+  for (const char* line : {"answer 42", "hp 5", "hp 6", "hp 7"}) EXPECT_NE(out.find(line), std::string::npos) << out;
+  EXPECT_EQ(err.find("not set before reading"), std::string::npos) << err;
+}
+
+TEST_F(BytecodeProgram, RefusesDataWithNeitherItsCodeNorBytecode) {
+  zbb::Game game;
+  AddObjectRoom(game, "obj_native", {{0, 0, game.CodeIndex("zbl_Object_obj_native_Create_0")}});
+  EXPECT_EQ(Run(game), 1);
+  EXPECT_NE(err.find("game.win: Error on load Unable to find code entry 0 (event 0,0 of object obj_native): the game "
+                     "data has no bytecode for it, and this program's own code was made for other game data"),
+            std::string::npos)
+      << err;
+}
+
+}  // namespace
