@@ -182,16 +182,20 @@ void SaveVirtualKeys(IBuffer* b) {
   }
 }
 
-// Variables an instance was given by name at run time lie past the game's instance variables, so its record
-// leaves them out. They follow the virtual keys, by name: the mark, the block's length in bytes, then for each
-// instance that holds any: its id, the count, and each name and value. A save without any ends with the keys,
+// Variables an instance was given by name at run time are not among the game's declared instance variables,
+// so its record leaves them out. They follow the virtual keys, by name: the mark, the block's length in bytes,
+// then for each instance that holds any: its id, the count, and each name and value. A save without any ends with the keys,
 // as a save written before the block does.
 constexpr int32_t kAddedVariablesMark = 0x56444441;  // "ADDV"
 
 // The name of an instance slot that holds a variable added by name; null for a slot to leave out.
 const char* AddedVariableName(const CInstance* inst, int32_t slot, const RValue* cell) {
-  int32_t first = inst->slotCount == 0 ? 0 : g_InstanceVariableCount;
-  if (slot < first || !cell || cell->Kind() == VALUE_UNSET) return nullptr;
+  if (!cell || cell->Kind() == VALUE_UNSET || slot < VARIABLE_POSITIONAL_SLOTS) return nullptr;
+  if (inst->slotCount != 0) {
+    // Saved in the record: the declared variables (all the record's slots when none were declared by name).
+    if (Variable_DeclaredCount(TARGET_SELF) < 0 ? slot < g_InstanceVariableCount : Variable_IsDeclaredInstanceId(slot))
+      return nullptr;
+  }
   // The script model's built-in variables are accessor properties: they are the instance's own fields.
   if (cell->Kind() == VALUE_OBJECT && cell->obj && cell->obj->objectKind == OBJECT_KIND_ACCESSOR) return nullptr;
   const char* name = Variable_NameOfSlot(nullptr, TARGET_SELF, slot + VARIABLE_SLOT_BASE);
@@ -266,7 +270,7 @@ bool ReadHeader(Reader& r, SavedHeader& h) {
 bool ReadGlobals(Reader& r, SavedGame& g) {
   int32_t n = r.I32();
   if (!r.ok) return false;
-  if (n != g_GlobalVariableCount) {
+  if (n != Variable_SavedCount(TARGET_GLOBAL)) {
     ShowRuntimeError("Save game format has changed");
     return false;
   }
@@ -404,10 +408,12 @@ void CommitHeader(const SavedHeader& h) {
 #endif
 }
 
+// Value k is that of the data's declared global k (ReadGlobals checked the count).
 void CommitGlobals(SavedGame& g) {
   for (size_t s = 0; s < g.globals.size(); ++s) {
-    RValue* cell = g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(int32_t(s)) : nullptr;
-    if (!cell) break;
+    int32_t id = Variable_DeclaredId(TARGET_GLOBAL, int32_t(s));
+    RValue* cell = id >= 0 && g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(id) : nullptr;
+    if (!cell) continue;  // a declared slot without a name: the value is freed with the rest
     Cell_Release(cell);
     *cell = g.globals[s];
     RValue_NoteMoved(cell, &g.globals[s]);
