@@ -650,6 +650,10 @@ TEST_F(GameSaveDeclaredTest, ASaveKeepsTheDataDeclaredNumberingOfVariables) {
 TEST_F(GameSaveDeclaredTest, ASaveInTheDeclaredLayoutLoadsEachValueIntoItsVariable) {
   bool written = false;
   std::vector<double> globals, instance;
+  static std::string reported;
+  reported.clear();
+  // A refused load is fatal in the program; caught here so that the test can tell.
+  g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep") return;
     if (g_Frame == 3) {
@@ -694,8 +698,11 @@ TEST_F(GameSaveDeclaredTest, ASaveInTheDeclaredLayoutLoadsEachValueIntoItsVariab
     written = LoadSave_WriteSaveFile("old.sav", old.data.data(), old.data.size());
     CallBuiltin(self, "game_load", {FileName("old.sav")});
   };
-  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  int32_t exit = Run({"-testframes", "4"});
+  g_CoreServices.runtimeErrorHook = nullptr;
+  ASSERT_EQ(exit, 0);
   EXPECT_TRUE(written);
+  EXPECT_EQ(reported, "");
   EXPECT_EQ(globals, (std::vector<double>{100, 101, 102, 103}));
   EXPECT_EQ(instance, (std::vector<double>{200, 201, 202}));
 }
