@@ -727,4 +727,49 @@ TEST_F(GameSaveDeclaredTest, AnInstanceVariableNamedOnlyAsADeclaredGlobalSurvive
   EXPECT_EQ(after, 7);
 }
 
+// A global given by name at run time has an id past the declared globals, so the globals record leaves it
+// out: it is saved by name after the record's blocks, and a load brings it back; a save without such globals
+// ends as before.
+TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
+  double number = 0, note = 0;
+  std::string text;
+  bool plainEndsAsBefore = false, cutRefused = false;
+  std::vector<uint8_t> saved;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 2) {
+      MemoryBuffer plain;
+      Game_SaveTo(&plain);
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(9)});
+      CallBuiltin(self, "variable_global_set", {Text("added_text"), Text("kept")});
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("note"), R(4)});
+      ASSERT_GE(Variable_FindGlobal("added_number"), kGlobals + VARIABLE_POSITIONAL_SLOTS);
+      CallBuiltin(self, "game_save", {FileName("globals.sav")});
+      LoadSave_ReadSaveFile("globals.sav", saved);
+      plainEndsAsBefore = saved.size() > plain.data.size() &&
+                          std::equal(plain.data.begin(), plain.data.end(), saved.begin());
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(1)});
+      CallBuiltin(self, "variable_global_set", {Text("added_text"), R(1)});
+      CallBuiltin(self, "game_load", {FileName("globals.sav")});
+    } else if (g_Frame == 3) {
+      number = CallReal(self, "variable_global_get", {Text("added_number")});
+      RValue v = CallBuiltin(self, "variable_global_get", {Text("added_text")});
+      text = v.Kind() == VALUE_STRING ? v.str->text : RValue_KindName(&v);
+      RValue_Clear(&v);
+      note = CallReal(self, "variable_instance_get", {R(100001), Text("note")});
+      // Cut inside the block of added globals: refused, and the globals are as they were.
+      MemoryBuffer damaged;
+      damaged.data.assign(saved.begin(), saved.end() - 1);
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(2)});
+      cutRefused = !Game_RestoreFrom(&damaged) && CallReal(self, "variable_global_get", {Text("added_number")}) == 2;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  EXPECT_TRUE(plainEndsAsBefore) << "the block of added globals follows a save's other blocks";
+  EXPECT_EQ(number, 9);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(note, 4) << "the instance's added variable before the block comes back too";
+  EXPECT_TRUE(cutRefused);
+}
+
 }  // namespace
