@@ -186,8 +186,8 @@ void SaveVirtualKeys(IBuffer* b) {
 
 // Variables an instance was given by name at run time are not among the game's declared instance variables,
 // so its record leaves them out. They follow the virtual keys, by name: the mark, the block's length in bytes,
-// then for each instance that holds any: its id, the count, and each name and value. A save without any ends with the keys,
-// as a save written before the block does.
+// then for each instance that holds any: its id, the count, and each name and value. A save without any ends
+// with the keys, as a save written before the block does.
 constexpr int32_t kAddedVariablesMark = 0x56444441;  // "ADDV"
 
 // The name of an instance slot that holds a variable added by name; null for a slot to leave out.
@@ -242,16 +242,22 @@ void SaveAddedVariables(IBuffer* b) {
 // each name and value. A reader without the block stops before it.
 constexpr int32_t kAddedGlobalsMark = 0x47444441;  // "ADDG"
 
-bool IsDeclaredGlobalId(int32_t id) {
-  if (Variable_DeclaredCount(TARGET_GLOBAL) < 0) return id < g_GlobalVariableCount;
-  for (int32_t k = 0, n = Variable_SavedCount(TARGET_GLOBAL); k < n; ++k)
-    if (Variable_DeclaredId(TARGET_GLOBAL, k) == id) return true;
-  return false;
+// The ids the globals record holds, by id.
+std::vector<bool> SavedGlobalIds() {
+  std::vector<bool> saved;
+  for (int32_t k = 0, n = Variable_SavedCount(TARGET_GLOBAL); k < n; ++k) {
+    int32_t id = Variable_DeclaredId(TARGET_GLOBAL, k);
+    if (id < 0) continue;
+    if (size_t(id) >= saved.size()) saved.resize(size_t(id) + 1, false);
+    saved[size_t(id)] = true;
+  }
+  return saved;
 }
 
 // The name of a global cell that holds a global added by name; null for a cell to leave out.
-const char* AddedGlobalName(int32_t id, const RValue* cell) {
-  if (!cell || cell->Kind() == VALUE_UNSET || id < VARIABLE_POSITIONAL_SLOTS || IsDeclaredGlobalId(id)) return nullptr;
+const char* AddedGlobalName(const std::vector<bool>& inRecord, int32_t id, const RValue* cell) {
+  if (!cell || cell->Kind() == VALUE_UNSET || id < VARIABLE_POSITIONAL_SLOTS) return nullptr;
+  if (size_t(id) < inRecord.size() && inRecord[size_t(id)]) return nullptr;
   if (cell->Kind() == VALUE_OBJECT && cell->obj && cell->obj->objectKind == OBJECT_KIND_ACCESSOR) return nullptr;
   const char* name = Variable_SlotNameAt(TARGET_GLOBAL, id);
   return name && Variable_FindGlobal(name) == id && Variable_BuiltIn_Find(name) < 0 ? name : nullptr;
@@ -260,13 +266,14 @@ const char* AddedGlobalName(int32_t id, const RValue* cell) {
 void SaveAddedGlobals(IBuffer* b) {
   QbObjectBase* g = g_GlobalObject;
   if (!g || g->slotCount == 0) return;
+  const std::vector<bool> inRecord = SavedGlobalIds();
   std::vector<std::pair<const char*, const RValue*>> cells;
   for (int32_t id = 0; g->slots && id < g->slotCapacity; ++id)
-    if (const char* name = AddedGlobalName(id, &g->slots[id])) cells.emplace_back(name, &g->slots[id]);
+    if (const char* name = AddedGlobalName(inRecord, id, &g->slots[id])) cells.emplace_back(name, &g->slots[id]);
   int32_t cursor = 0, id = 0;
   while (g->propertyMap)
     if (RValue** cell = g->propertyMap->FindNext(&cursor, &id)) {
-      if (const char* name = AddedGlobalName(id, *cell)) cells.emplace_back(name, *cell);
+      if (const char* name = AddedGlobalName(inRecord, id, *cell)) cells.emplace_back(name, *cell);
     } else {
       break;
     }
@@ -399,10 +406,11 @@ bool ReadVirtualKeys(IBuffer* b) {
   return true;
 }
 
-// The block of variables added by name, when the save has one (a save written before it ends with the keys,
-// and a buffer may hold other bytes after a save): each is set in the instance read with that id.
 bool ReadAddedGlobals(Reader& r, SavedGame& g);
 
+// The block of variables added by name, when the save has one (a save written before it ends with the keys,
+// and a buffer may hold other bytes after a save): each is set in the instance read with that id. The block
+// of globals added by name follows it, or stands alone.
 bool ReadAddedVariables(Reader& r, SavedGame& g) {
   if (r.b->BytesLeft() < 4) return true;
   int32_t mark = r.I32();
