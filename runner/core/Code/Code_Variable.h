@@ -64,6 +64,9 @@ void Variable_Global_Init();
 // Replaces the defined-flags (save-game load); takes the malloc'd array.
 void Variable_Global_ReplaceFlags(uint8_t* flags, int32_t count);
 int32_t Variable_Global_FlagCount();
+// The number of values a save's record of the scope (TARGET_GLOBAL, TARGET_SELF) holds: value k is that
+// of Variable_DeclaredId(scope, k).
+int32_t Variable_SavedCount(int32_t scope);
 void Variable_Global_Save(IBuffer* buffer);
 // Global-variable count of the game data.
 extern int32_t g_GlobalVariableCount;
@@ -108,6 +111,12 @@ int32_t Variable_RegisterName(const char* name, int32_t scope, int32_t slot);
 int32_t Variable_BindName(const char* name, int32_t scope, int32_t slot);
 // Number of slot ids handed out so far (the positional ones included).
 int32_t Variable_BoundSlotCount();
+// The data's own numbering of its variables, which saves keep. Per scope (TARGET_GLOBAL, TARGET_SELF): the
+// count the loader declared, or -1 when it bound no name by declared slot (then an id is its own slot);
+// the slot id bound to a declared slot (-1: none); whether an id is a declared instance variable's.
+int32_t Variable_DeclaredCount(int32_t scope);
+int32_t Variable_DeclaredId(int32_t scope, int32_t slot);
+bool Variable_IsDeclaredInstanceId(int32_t id);
 int32_t Variable_FindGlobal(const char* name);
 int32_t Variable_FindInstanceSlot(const char* name);
 int32_t Variable_FindSlot(QbObjectBase* object, const char* name);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Code_Helpers.h"
@@ -76,6 +77,40 @@ NameMapType* s_NameToSlot = nullptr;
 CodeLocals* s_CodeLocals = nullptr;
 int32_t s_CodeLocalsCount = 0;
 
+// The data's own numbering of a scope's variables (its declared slots) and the id each was bound to:
+// saves keep that numbering, so that a save stays readable whatever ids the names get.
+struct DeclaredSlots {
+  int32_t count = 0;
+  bool bound = false;      // some declared slot was bound by name
+  std::vector<int32_t> ids;  // per declared slot: its slot id, or -1
+
+  void Reset(int32_t n) {
+    count = n > 0 ? n : 0;
+    bound = false;
+    ids.assign(size_t(count), -1);
+  }
+  void Bind(int32_t slot, int32_t id) {
+    if (slot < 0 || slot >= count) return;
+    ids[size_t(slot)] = id;
+    bound = true;
+  }
+};
+DeclaredSlots s_DeclaredGlobals;
+DeclaredSlots s_DeclaredInstance;
+std::vector<uint8_t> s_IsDeclaredInstanceId;  // by slot id
+
+DeclaredSlots* DeclaredOf(int32_t scope) {
+  if (scope == TARGET_GLOBAL) return &s_DeclaredGlobals;
+  if (scope == TARGET_SELF) return &s_DeclaredInstance;
+  return nullptr;
+}
+
+void ResetDeclared(int32_t globalCount, int32_t instanceCount) {
+  s_DeclaredGlobals.Reset(globalCount);
+  s_DeclaredInstance.Reset(instanceCount);
+  s_IsDeclaredInstanceId.clear();
+}
+
 NameMapType& NameMap() {
   if (!s_NameToSlot) s_NameToSlot = new NameMapType(128);
   return *s_NameToSlot;
@@ -140,6 +175,7 @@ void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount) {
   s_NamedVariables.Free();
   FreeNameMap();
   s_NameToSlot = new NameMapType(128);
+  ResetDeclared(globalCount, instanceCount);
   Variable_ReservePositionalSlots();
 }
 
@@ -151,6 +187,11 @@ void Variable_ReservePositionalSlots() {
 int32_t Variable_BindName(const char* name, int32_t scope, int32_t slot) {
   if (scope != TARGET_SELF && scope != TARGET_GLOBAL) return Variable_RegisterName(name, scope, slot);
   int32_t shared = SharedSlot(name);
+  DeclaredOf(scope)->Bind(slot, shared);
+  if (scope == TARGET_SELF && slot >= 0 && slot < s_DeclaredInstance.count) {
+    if (size_t(shared) >= s_IsDeclaredInstanceId.size()) s_IsDeclaredInstanceId.resize(size_t(shared) + 1, 0);
+    s_IsDeclaredInstanceId[size_t(shared)] = 1;
+  }
   // A global is the global object's cell of the same id: its name is listed at that id.
   if (scope == TARGET_GLOBAL && shared < s_InstanceNames.length && s_GlobalNames.At(shared) == nullptr)
     s_GlobalNames.SetAt(shared, name);
@@ -159,12 +200,28 @@ int32_t Variable_BindName(const char* name, int32_t scope, int32_t slot) {
 
 int32_t Variable_BoundSlotCount() { return s_InstanceNames.used; }
 
+int32_t Variable_DeclaredCount(int32_t scope) {
+  const DeclaredSlots* d = DeclaredOf(scope);
+  return d && d->bound ? d->count : -1;
+}
+
+int32_t Variable_DeclaredId(int32_t scope, int32_t slot) {
+  const DeclaredSlots* d = DeclaredOf(scope);
+  if (!d || !d->bound) return slot;
+  return slot >= 0 && slot < d->count ? d->ids[size_t(slot)] : -1;
+}
+
+bool Variable_IsDeclaredInstanceId(int32_t id) {
+  return id >= 0 && size_t(id) < s_IsDeclaredInstanceId.size() && s_IsDeclaredInstanceId[size_t(id)] != 0;
+}
+
 void Variable_FreeNameTables() {
   s_GlobalNames.Free();
   s_InstanceNames.Free();
   s_NamedVariables.Free();
   FreeNameMap();
   FreeCodeLocals();
+  ResetDeclared(0, 0);
 }
 
 int32_t Variable_RegisterName(const char* name, int32_t scope, int32_t slot) {

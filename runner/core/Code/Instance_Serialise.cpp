@@ -72,9 +72,13 @@ void CInstance::Serialise(IBuffer* b) {
   W32(b, wasOutside);
   W32(b, layerId);
   if (slotCount == 0) return;
-  int32_t n = g_InstanceVariableCount;
+  int32_t n = Variable_SavedCount(TARGET_SELF);
   W32(b, n);
-  for (int32_t s = 0; s < n; ++s) RValue_WriteToBuffer(GetSlot(s), b);
+  for (int32_t s = 0; s < n; ++s) {
+    RValue unset = RValue_Unset();
+    int32_t id = Variable_DeclaredId(TARGET_SELF, s);
+    RValue_WriteToBuffer(id >= 0 ? GetSlot(id) : &unset, b);
+  }
 }
 
 bool CInstance::DeSerialise(IBuffer* b, bool add) {
@@ -138,18 +142,20 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   int32_t n = R32(b);
   // Every value takes at least its 4-byte kind.
   if (n < 0 || n > b->BytesLeft() / 4) return false;
-  if (n != g_InstanceVariableCount)
+  const int32_t expected = Variable_SavedCount(TARGET_SELF);
+  if (n != expected)
     g_DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
   for (int32_t s = 0; s < n; ++s) {
-    if (s >= g_InstanceVariableCount) {
-      // Beyond the game's instance variables: read and dropped.
+    int32_t id = s < expected ? Variable_DeclaredId(TARGET_SELF, s) : -1;
+    if (id < 0) {
+      // Beyond the game's instance variables, or a declared slot without a name: read and dropped.
       RValue dropped = RValue_Undefined();
       bool ok = RValue_ReadFromBuffer(&dropped, b);
       RValue_Clear(&dropped);
       if (!ok) return false;
       continue;
     }
-    RValue* cell = GetSlot(s);
+    RValue* cell = GetSlot(id);
     uint32_t keepFlags = cell->flags;
     Cell_Release(cell);
     cell->flags = keepFlags;
@@ -240,12 +246,20 @@ void CInstance::Assign(CInstance* other, bool add) {
 
 // ---------------------------------------------------------------- globals
 
+// Saves number a scope's variables as the game data declares them, whatever slot ids the names were given.
+int32_t Variable_SavedCount(int32_t scope) {
+  int32_t declared = Variable_DeclaredCount(scope);
+  if (declared >= 0) return declared;
+  return scope == TARGET_GLOBAL ? g_GlobalVariableCount : g_InstanceVariableCount;
+}
+
 void Variable_Global_Save(IBuffer* b) {
-  int32_t g = g_GlobalVariableCount;
+  int32_t g = Variable_SavedCount(TARGET_GLOBAL);
   W32(b, g);
   for (int32_t s = 0; s < g; ++s) {
     RValue unset = RValue_Unset();
-    RValue* cell = g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(s) : &unset;
+    int32_t id = Variable_DeclaredId(TARGET_GLOBAL, s);
+    RValue* cell = id >= 0 && g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(id) : &unset;
     RValue_WriteToBuffer(cell, b);
   }
   int32_t f = Variable_Global_FlagCount();

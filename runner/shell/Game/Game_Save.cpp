@@ -103,6 +103,7 @@ struct SavedHeader {
 struct SavedGame {
   SavedHeader header;
   std::vector<RValue> globals;
+  std::vector<std::pair<std::string, RValue>> addedGlobals;  // globals given by name at run time
   uint8_t* flags = nullptr;
   int32_t flagCount = 0;
   MemoryBuffer cameras;  // the camera block, re-written for the camera table to read
@@ -114,6 +115,7 @@ struct SavedGame {
   SavedGame& operator=(const SavedGame&) = delete;
   ~SavedGame() {
     for (RValue& v : globals) RValue_Clear(&v);
+    for (auto& added : addedGlobals) RValue_Clear(&added.second);
     std::free(flags);
     for (CRoom* r : rooms) DropRoom(r);
   }
@@ -182,16 +184,20 @@ void SaveVirtualKeys(IBuffer* b) {
   }
 }
 
-// Variables an instance was given by name at run time lie past the game's instance variables, so its record
-// leaves them out. They follow the virtual keys, by name: the mark, the block's length in bytes, then for each
-// instance that holds any: its id, the count, and each name and value. A save without any ends with the keys,
-// as a save written before the block does.
+// Variables an instance was given by name at run time are not among the game's declared instance variables,
+// so its record leaves them out. They follow the virtual keys, by name: the mark, the block's length in bytes,
+// then for each instance that holds any: its id, the count, and each name and value. A save without any ends
+// with the keys, as a save written before the block does.
 constexpr int32_t kAddedVariablesMark = 0x56444441;  // "ADDV"
 
 // The name of an instance slot that holds a variable added by name; null for a slot to leave out.
 const char* AddedVariableName(const CInstance* inst, int32_t slot, const RValue* cell) {
-  int32_t first = inst->slotCount == 0 ? 0 : g_InstanceVariableCount;
-  if (slot < first || !cell || cell->Kind() == VALUE_UNSET) return nullptr;
+  if (!cell || cell->Kind() == VALUE_UNSET || slot < VARIABLE_POSITIONAL_SLOTS) return nullptr;
+  if (inst->slotCount != 0) {
+    // Saved in the record: the declared variables (all the record's slots when none were declared by name).
+    if (Variable_DeclaredCount(TARGET_SELF) < 0 ? slot < g_InstanceVariableCount : Variable_IsDeclaredInstanceId(slot))
+      return nullptr;
+  }
   // The script model's built-in variables are accessor properties: they are the instance's own fields.
   if (cell->Kind() == VALUE_OBJECT && cell->obj && cell->obj->objectKind == OBJECT_KIND_ACCESSOR) return nullptr;
   const char* name = Variable_NameOfSlot(nullptr, TARGET_SELF, slot + VARIABLE_SLOT_BASE);
@@ -223,6 +229,62 @@ void SaveAddedVariables(IBuffer* b) {
         for (CInstance* inst = head; inst; inst = inst->nextActive) SaveAddedVariablesOf(inst, block, any);
   if (!any) return;
   W32(b, kAddedVariablesMark);
+  W32(b, int32_t(block.data.size()));
+  RValue byte = RValue_Real(0);
+  for (uint8_t c : block.data) {
+    byte.real = c;
+    b->Write(eBuffer_U8, &byte);
+  }
+}
+
+// Globals given by name at run time are not among the data's declared globals, so the globals record leaves
+// them out. They follow the added variables, by name: the mark, the block's length in bytes, the count, then
+// each name and value. A reader without the block stops before it.
+constexpr int32_t kAddedGlobalsMark = 0x47444441;  // "ADDG"
+
+// The ids the globals record holds, by id.
+std::vector<bool> SavedGlobalIds() {
+  std::vector<bool> saved;
+  for (int32_t k = 0, n = Variable_SavedCount(TARGET_GLOBAL); k < n; ++k) {
+    int32_t id = Variable_DeclaredId(TARGET_GLOBAL, k);
+    if (id < 0) continue;
+    if (size_t(id) >= saved.size()) saved.resize(size_t(id) + 1, false);
+    saved[size_t(id)] = true;
+  }
+  return saved;
+}
+
+// The name of a global cell that holds a global added by name; null for a cell to leave out.
+const char* AddedGlobalName(const std::vector<bool>& inRecord, int32_t id, const RValue* cell) {
+  if (!cell || cell->Kind() == VALUE_UNSET || id < VARIABLE_POSITIONAL_SLOTS) return nullptr;
+  if (size_t(id) < inRecord.size() && inRecord[size_t(id)]) return nullptr;
+  if (cell->Kind() == VALUE_OBJECT && cell->obj && cell->obj->objectKind == OBJECT_KIND_ACCESSOR) return nullptr;
+  const char* name = Variable_SlotNameAt(TARGET_GLOBAL, id);
+  return name && Variable_FindGlobal(name) == id && Variable_BuiltIn_Find(name) < 0 ? name : nullptr;
+}
+
+void SaveAddedGlobals(IBuffer* b) {
+  QbObjectBase* g = g_GlobalObject;
+  if (!g || g->slotCount == 0) return;
+  const std::vector<bool> inRecord = SavedGlobalIds();
+  std::vector<std::pair<const char*, const RValue*>> cells;
+  for (int32_t id = 0; g->slots && id < g->slotCapacity; ++id)
+    if (const char* name = AddedGlobalName(inRecord, id, &g->slots[id])) cells.emplace_back(name, &g->slots[id]);
+  int32_t cursor = 0, id = 0;
+  while (g->propertyMap)
+    if (RValue** cell = g->propertyMap->FindNext(&cursor, &id)) {
+      if (const char* name = AddedGlobalName(inRecord, id, *cell)) cells.emplace_back(name, *cell);
+    } else {
+      break;
+    }
+  if (cells.empty()) return;
+  MemoryBuffer block;
+  W32(&block, int32_t(cells.size()));
+  for (const auto& [name, cell] : cells) {
+    block.WriteString(name);
+    RValue_WriteToBuffer(cell, &block);
+  }
+  W32(b, kAddedGlobalsMark);
   W32(b, int32_t(block.data.size()));
   RValue byte = RValue_Real(0);
   for (uint8_t c : block.data) {
@@ -266,7 +328,7 @@ bool ReadHeader(Reader& r, SavedHeader& h) {
 bool ReadGlobals(Reader& r, SavedGame& g) {
   int32_t n = r.I32();
   if (!r.ok) return false;
-  if (n != g_GlobalVariableCount) {
+  if (n != Variable_SavedCount(TARGET_GLOBAL)) {
     ShowRuntimeError("Save game format has changed");
     return false;
   }
@@ -344,10 +406,16 @@ bool ReadVirtualKeys(IBuffer* b) {
   return true;
 }
 
+bool ReadAddedGlobals(Reader& r, SavedGame& g);
+
 // The block of variables added by name, when the save has one (a save written before it ends with the keys,
-// and a buffer may hold other bytes after a save): each is set in the instance read with that id.
+// and a buffer may hold other bytes after a save): each is set in the instance read with that id. The block
+// of globals added by name follows it, or stands alone.
 bool ReadAddedVariables(Reader& r, SavedGame& g) {
-  if (r.b->BytesLeft() < 4 || r.I32() != kAddedVariablesMark) return true;
+  if (r.b->BytesLeft() < 4) return true;
+  int32_t mark = r.I32();
+  if (mark == kAddedGlobalsMark) return ReadAddedGlobals(r, g);
+  if (mark != kAddedVariablesMark) return true;
   int32_t length = r.I32();
   if (!r.ok || length < 0 || length > r.b->BytesLeft()) return false;
   const int32_t end = r.b->BytesLeft() - length;
@@ -371,6 +439,25 @@ bool ReadAddedVariables(Reader& r, SavedGame& g) {
       cell->flags = keepFlags;
       if (!RValue_ReadFromBuffer(cell, r.b)) return false;
     }
+  }
+  if (!r.ok || r.b->BytesLeft() != end) return false;
+  if (r.b->BytesLeft() < 4) return true;
+  return r.I32() != kAddedGlobalsMark || ReadAddedGlobals(r, g);
+}
+
+// The block of globals added by name: kept until the restore puts them in place.
+bool ReadAddedGlobals(Reader& r, SavedGame& g) {
+  int32_t length = r.I32();
+  if (!r.ok || length < 4 || length > r.b->BytesLeft()) return false;
+  const int32_t end = r.b->BytesLeft() - length;
+  int32_t count = r.I32();
+  // Every global takes at least a name's end and a kind.
+  if (!r.ok || count < 1 || count > (r.b->BytesLeft() - end) / 5) return false;
+  for (int32_t k = 0; k < count; ++k) {
+    std::string name = r.Text();
+    if (!r.ok || name.empty() || Variable_BuiltIn_Find(name.c_str()) >= 0) return false;
+    g.addedGlobals.emplace_back(std::move(name), RValue_Undefined());
+    if (!RValue_ReadFromBuffer(&g.addedGlobals.back().second, r.b)) return false;
   }
   return r.ok && r.b->BytesLeft() == end;
 }
@@ -404,14 +491,24 @@ void CommitHeader(const SavedHeader& h) {
 #endif
 }
 
+// Value k is that of the data's declared global k (ReadGlobals checked the count).
 void CommitGlobals(SavedGame& g) {
   for (size_t s = 0; s < g.globals.size(); ++s) {
-    RValue* cell = g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(int32_t(s)) : nullptr;
-    if (!cell) break;
+    int32_t id = Variable_DeclaredId(TARGET_GLOBAL, int32_t(s));
+    RValue* cell = id >= 0 && g_GlobalObject && g_GlobalObject->slotCount ? g_GlobalObject->GetSlot(id) : nullptr;
+    if (!cell) continue;  // a declared slot without a name: the value is freed with the rest
     Cell_Release(cell);
     *cell = g.globals[s];
     RValue_NoteMoved(cell, &g.globals[s]);
     g.globals[s] = RValue_Undefined();
+  }
+  for (auto& [name, value] : g.addedGlobals) {
+    if (!g_GlobalObject || g_GlobalObject->slotCount == 0) break;
+    RValue* cell = g_GlobalObject->GetSlot(Variable_FindOrAddSlot(g_GlobalObject, name.c_str()));
+    Cell_Release(cell);
+    *cell = value;
+    RValue_NoteMoved(cell, &value);
+    value = RValue_Undefined();
   }
   Variable_Global_ReplaceFlags(g.flags, g.flagCount);
   g.flags = nullptr;
@@ -487,6 +584,7 @@ void Game_SaveTo(IBuffer* b) {
   SaveRooms(b);
   SaveVirtualKeys(b);
   SaveAddedVariables(b);
+  SaveAddedGlobals(b);
 }
 
 bool Game_SaveToBuffer(int32_t buffer) {

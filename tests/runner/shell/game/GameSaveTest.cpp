@@ -99,6 +99,14 @@ class GameSaveTest : public GameRunTest {
   std::unique_ptr<ScopedEnv> xdg;
 };
 
+// Where a save's globals record starts: after the header's eight words, the score caption, two words, the
+// lives caption, a double, a word, the health caption and three words.
+size_t GlobalsRecordAt() {
+  const RunnerState& r = g_RunnerState;
+  return 32 + std::strlen(r.captionScore->text) + 1 + 8 + std::strlen(r.captionLives->text) + 1 + 8 + 4 +
+         std::strlen(r.captionHealth->text) + 1 + 12;
+}
+
 TEST_F(GameSaveTest, FileAndBufferHoldTheSameSaveOpeningWith851) {
   std::vector<uint8_t> file, buffer;
   g_React = [&](const std::string& e, CInstance* self) {
@@ -301,11 +309,7 @@ TEST_F(GameSaveTest, AnotherCountOfGlobalsReportsTheFormatChangeAndReplacesNothi
     if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
     MemoryBuffer b;
     Game_SaveTo(&b);
-    const RunnerState& r = g_RunnerState;
-    // The header: eight words, the score caption, two words, the lives caption, a double, a word, the
-    // health caption and three words.
-    size_t at = 32 + std::strlen(r.captionScore->text) + 1 + 8 + std::strlen(r.captionLives->text) + 1 + 8 + 4 +
-                std::strlen(r.captionHealth->text) + 1 + 12;
+    size_t at = GlobalsRecordAt();
     std::memcpy(&savedCount, &b.data[at], 4);
     int32_t other = savedCount + 1;
     std::memcpy(&b.data[at], &other, 4);
@@ -318,7 +322,7 @@ TEST_F(GameSaveTest, AnotherCountOfGlobalsReportsTheFormatChangeAndReplacesNothi
     unchanged = GameState() == before;
   };
   ASSERT_EQ(Run({"-testframes", "3"}), 0);
-  EXPECT_EQ(savedCount, g_GlobalVariableCount);
+  EXPECT_EQ(savedCount, Variable_SavedCount(TARGET_GLOBAL));
   EXPECT_TRUE(refused);
   EXPECT_TRUE(unchanged);
   EXPECT_EQ(reported, "Save game format has changed");
@@ -575,6 +579,197 @@ TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
   EXPECT_TRUE(cutLeftAll);
   EXPECT_EQ(xAfterOlder, 12) << "the older save loads";
   EXPECT_EQ(afterOlder, "undefined") << "it holds no added variable";
+}
+
+
+// The game data declares four variables by slot in its link record, the first three of them globals too (one
+// list serves both scopes): the names are given shared ids past the positional ones, unlike their slots.
+class GameSaveDeclaredTest : public GameSaveTest {
+ protected:
+  static constexpr int32_t kGlobals = 4, kInstance = 3;
+  void SetUp() override {
+    GameSaveTest::SetUp();
+    g_LoaderLink.variables = pointers;
+    g_LoaderLink.globalCount = kGlobals;
+    g_LoaderLink.instanceCount = kInstance;
+  }
+  LinkVariablePair pairs[4] = {{"saved_a", 0}, {"saved_b", 0}, {"saved_c", 0}, {"saved_d", 0}};
+  LinkVariablePair* pointers[5] = {&pairs[0], &pairs[1], &pairs[2], &pairs[3], nullptr};
+  // Gives each declared global k the value 10 + k and each declared instance variable k of `self` 20 + k.
+  void SetDeclared(CInstance* self) {
+    for (int32_t k = 0; k < kGlobals; ++k) CallBuiltin(self, "variable_global_set", {Text(pairs[k].name), R(10 + k)});
+    for (int32_t k = 0; k < kInstance; ++k)
+      CallBuiltin(self, "variable_instance_set", {R(self->id), Text(pairs[k].name), R(20 + k)});
+  }
+};
+
+// The values of a record: a count, then that many values; reals as themselves, other kinds as -1.
+std::vector<double> RecordValues(MemoryBuffer& b, int32_t* count) {
+  *count = Buffer_ReadInt32Item(&b);
+  std::vector<double> out;
+  for (int32_t k = 0; k < *count && k < 10000; ++k) {
+    RValue v = RValue_Undefined();
+    if (!RValue_ReadFromBuffer(&v, &b)) break;
+    out.push_back(v.Kind() == VALUE_REAL ? v.real : -1);
+    RValue_Clear(&v);
+  }
+  return out;
+}
+
+// A save numbers the variables as the game data declares them, not by the ids the names were given: the
+// globals record holds the declared count and global k at position k, an instance's record the declared
+// count and instance variable k at position k, as saves written before the names shared their ids do.
+TEST_F(GameSaveDeclaredTest, ASaveKeepsTheDataDeclaredNumberingOfVariables) {
+  int32_t globalCount = -1, instanceCount = -1;
+  std::vector<double> globals, instance;
+  bool recordInSave = false;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 2) return;
+    SetDeclared(self);
+    MemoryBuffer save;
+    Game_SaveTo(&save);
+    save.position = int32_t(GlobalsRecordAt());
+    globals = RecordValues(save, &globalCount);
+    MemoryBuffer record;
+    self->Serialise(&record);
+    recordInSave = std::search(save.data.begin(), save.data.end(), record.data.begin(), record.data.end()) !=
+                   save.data.end();
+    record.position = 256;  // past the fixed fields
+    instance = RecordValues(record, &instanceCount);
+  };
+  ASSERT_EQ(Run({"-testframes", "3"}), 0);
+  EXPECT_EQ(globalCount, kGlobals);
+  EXPECT_EQ(globals, (std::vector<double>{10, 11, 12, 13}));
+  EXPECT_TRUE(recordInSave) << "the save holds the instance's record";
+  EXPECT_EQ(instanceCount, kInstance);
+  EXPECT_EQ(instance, (std::vector<double>{20, 21, 22}));
+}
+
+// A save in the layout of saves written before the names shared their ids, made by hand from one of the
+// program's with other values at the declared positions, loads each value into its variable.
+TEST_F(GameSaveDeclaredTest, ASaveInTheDeclaredLayoutLoadsEachValueIntoItsVariable) {
+  bool written = false;
+  std::vector<double> globals, instance;
+  static std::string reported;
+  reported.clear();
+  // A refused load is fatal in the program; caught here so that the test can tell.
+  g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 3) {
+      for (int32_t k = 0; k < kGlobals; ++k)
+        globals.push_back(CallReal(self, "variable_global_get", {Text(pairs[k].name)}));
+      for (int32_t k = 0; k < kInstance; ++k)
+        instance.push_back(CallReal(self, "variable_instance_get", {R(100001), Text(pairs[k].name)}));
+    }
+    if (g_Frame != 2) return;
+    SetDeclared(self);
+    MemoryBuffer save;
+    Game_SaveTo(&save);
+    MemoryBuffer record;
+    self->Serialise(&record);
+    auto found = std::search(save.data.begin(), save.data.end(), record.data.begin(), record.data.end());
+    ASSERT_NE(found, save.data.end());
+    const size_t recordAt = size_t(found - save.data.begin()), globalsAt = GlobalsRecordAt();
+    save.position = int32_t(globalsAt);
+    int32_t count = 0;
+    RecordValues(save, &count);
+    const size_t afterGlobals = size_t(save.position);
+
+    // The header, the declared globals with values of their own, the rest up to the instance's record, its
+    // fixed fields and declared variables with values of their own, then the rest of the save.
+    MemoryBuffer old;
+    old.data.assign(save.data.begin(), save.data.begin() + long(globalsAt));
+    old.position = int32_t(old.data.size());
+    Buffer_WriteInt32Item(&old, kGlobals);
+    for (int32_t k = 0; k < kGlobals; ++k) {
+      RValue v = RValue_Real(100 + k);
+      RValue_WriteToBuffer(&v, &old);
+    }
+    old.data.insert(old.data.end(), save.data.begin() + long(afterGlobals), save.data.begin() + long(recordAt));
+    old.data.insert(old.data.end(), record.data.begin(), record.data.begin() + 256);
+    old.position = int32_t(old.data.size());
+    Buffer_WriteInt32Item(&old, kInstance);
+    for (int32_t k = 0; k < kInstance; ++k) {
+      RValue v = RValue_Real(200 + k);
+      RValue_WriteToBuffer(&v, &old);
+    }
+    old.data.insert(old.data.end(), save.data.begin() + long(recordAt + record.data.size()), save.data.end());
+    written = LoadSave_WriteSaveFile("old.sav", old.data.data(), old.data.size());
+    CallBuiltin(self, "game_load", {FileName("old.sav")});
+  };
+  int32_t exit = Run({"-testframes", "4"});
+  g_CoreServices.runtimeErrorHook = nullptr;
+  ASSERT_EQ(exit, 0);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(globals, (std::vector<double>{100, 101, 102, 103}));
+  EXPECT_EQ(instance, (std::vector<double>{200, 201, 202}));
+}
+
+// A variable given to an instance by name that the data declares only as a global has an id below the
+// instance variable count, yet it is not in the instance's record: it is saved by name with the others.
+TEST_F(GameSaveDeclaredTest, AnInstanceVariableNamedOnlyAsADeclaredGlobalSurvivesASave) {
+  double after = 0;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 2) {
+      ASSERT_LT(Variable_FindInstanceSlot("saved_d"), g_InstanceVariableCount);
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("saved_d"), R(7)});
+      CallBuiltin(self, "game_save", {FileName("declared.sav")});
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("saved_d"), R(8)});
+      CallBuiltin(self, "game_load", {FileName("declared.sav")});
+    } else if (g_Frame == 3) {
+      after = CallReal(self, "variable_instance_get", {R(100001), Text("saved_d")});
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  EXPECT_EQ(after, 7);
+}
+
+// A global given by name at run time has an id past the declared globals, so the globals record leaves it
+// out: it is saved by name after the record's blocks, and a load brings it back; a save without such globals
+// ends as before.
+TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
+  double number = 0, note = 0;
+  std::string text;
+  bool plainEndsAsBefore = false, cutRefused = false;
+  std::vector<uint8_t> saved;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    if (g_Frame == 2) {
+      MemoryBuffer plain;
+      Game_SaveTo(&plain);
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(9)});
+      CallBuiltin(self, "variable_global_set", {Text("added_text"), Text("kept")});
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("note"), R(4)});
+      ASSERT_GE(Variable_FindGlobal("added_number"), kGlobals + VARIABLE_POSITIONAL_SLOTS);
+      CallBuiltin(self, "game_save", {FileName("globals.sav")});
+      LoadSave_ReadSaveFile("globals.sav", saved);
+      plainEndsAsBefore = saved.size() > plain.data.size() &&
+                          std::equal(plain.data.begin(), plain.data.end(), saved.begin());
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(1)});
+      CallBuiltin(self, "variable_global_set", {Text("added_text"), R(1)});
+      CallBuiltin(self, "game_load", {FileName("globals.sav")});
+    } else if (g_Frame == 3) {
+      number = CallReal(self, "variable_global_get", {Text("added_number")});
+      RValue v = CallBuiltin(self, "variable_global_get", {Text("added_text")});
+      text = v.Kind() == VALUE_STRING ? v.str->text : RValue_KindName(&v);
+      RValue_Clear(&v);
+      note = CallReal(self, "variable_instance_get", {R(100001), Text("note")});
+      // Cut inside the block of added globals: refused, and the globals are as they were.
+      MemoryBuffer damaged;
+      damaged.data.assign(saved.begin(), saved.end() - 1);
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(2)});
+      cutRefused = !Game_RestoreFrom(&damaged) && CallReal(self, "variable_global_get", {Text("added_number")}) == 2;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "4"}), 0);
+  EXPECT_TRUE(plainEndsAsBefore) << "the block of added globals follows a save's other blocks";
+  EXPECT_EQ(number, 9);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(note, 4) << "the instance's added variable before the block comes back too";
+  EXPECT_TRUE(cutRefused);
 }
 
 }  // namespace
