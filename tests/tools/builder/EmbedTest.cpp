@@ -84,7 +84,8 @@ TEST_F(EmbeddedGame, LoadsThroughTheGeneratedLinkRecord) {
   int32_t builtin = -1;
   ASSERT_TRUE(Function_Find("show_debug_message", &builtin));
   EXPECT_EQ(g_LinkFunctions[1]->index, builtin);
-  EXPECT_EQ(g_LinkVariables[0]->id, 100000);
+  // Ids 0 and 1 are the positional slots of script objects: the game's names start after them.
+  EXPECT_EQ(g_LinkVariables[0]->id, 100002);
   // "score" listed twice shares its pair; the table holds globals, instance variables, built-ins.
   EXPECT_EQ(g_LinkVariables[3], g_LinkVariables[0]);
   // Frames of generated code go to the record's list head.
@@ -109,8 +110,8 @@ TEST_F(EmbeddedGame, NamedIdsMatchTheData) {
   EXPECT_EQ(mus_level, 1);
   // The slots read what the load wrote.
   EXPECT_EQ(V_score, g_LinkVariables[0]->id);
-  EXPECT_EQ(V_stack, 100001);
-  EXPECT_EQ(V_hp, 100002);
+  EXPECT_EQ(V_stack, 100003);
+  EXPECT_EQ(V_hp, 100004);
   EXPECT_EQ(V_x, g_LinkVariables[4]->id);
   EXPECT_EQ(F_scr_hello, 100000 + scr_hello);
   int32_t index = -1;
