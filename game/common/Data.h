@@ -79,6 +79,11 @@ inline void TakeArrowPush(Code& c, int32_t marker) {
     if (a.marker == marker) c.add(a.speed(), a.by);
 }
 
+// An arrow marker pushes a rider that goes where the arrows send it (`type` 0); a circling one (1, 2) turns instead.
+inline void PushByArrow(Code& c, int32_t marker) {
+  if (NumberIs(c.get(V_type), 0)) TakeArrowPush(c, marker);
+}
+
 // collision_rectangle's answer: the first instance of the object it finds, or noone.
 inline Value RectFind(Code& c, const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& object,
                       bool precise = false, bool notme = false) {

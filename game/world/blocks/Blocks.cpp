@@ -334,10 +334,6 @@ void TakeRotation(Code& c) {
   }
 }
 
-void Steer(Code& c, int32_t var, double by) {
-  if (NumberIs(c.get(V_type), 0)) c.set(var, c.get(var).real() + by);
-}
-
 }  // namespace
 
 void zbl_Object_obj_block_winged_Create_0(CInstance* self, CInstance* other) {
@@ -371,22 +367,22 @@ void zbl_Object_obj_block_winged_Step_2(CInstance* self, CInstance* other) {
 
 void zbl_Object_obj_block_winged_Collision_424(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Collision_424", self, other);
-  Steer(c, V_vspeed, -game::kArrowPush);
+  game::PushByArrow(c, obj_up);
 }
 
 void zbl_Object_obj_block_winged_Collision_425(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Collision_425", self, other);
-  Steer(c, V_vspeed, game::kArrowPush);
+  game::PushByArrow(c, obj_down);
 }
 
 void zbl_Object_obj_block_winged_Collision_426(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Collision_426", self, other);
-  Steer(c, V_hspeed, -game::kArrowPush);
+  game::PushByArrow(c, obj_left);
 }
 
 void zbl_Object_obj_block_winged_Collision_427(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_block_winged_Collision_427", self, other);
-  Steer(c, V_hspeed, game::kArrowPush);
+  game::PushByArrow(c, obj_right);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,10 +31,8 @@ using game::PlayerNear;
 using game::PushSideways;
 using game::StandsOn;
 
-// Accelerating riders: an arrow pushes a rider on the track.
-inline void PushByArrow(Code& c, int32_t arrow) {
-  if (NumberIs(c.get(V_type), kOnTrack)) game::TakeArrowPush(c, arrow);
-}
+// Accelerating riders: an arrow pushes a rider on the track (kOnTrack).
+using game::PushByArrow;
 
 // Steering riders: a moving rider takes the arrow's direction.
 inline void Steer(Code& c, double direction) {
