@@ -1,0 +1,142 @@
+// Built-ins whose answer for a case is undefined give it to bytecode too, where the call starts its result as
+// the number 0: game code testing is_undefined takes the right branch. Each row runs in one Create event.
+#include "tests/runner/shell/game/BytecodeGameFixture.h"
+
+#include <cstdio>
+#include <map>
+
+#include "runner/core/Code/Code_Error.h"
+#include "tests/platform/sys/TempDir.h"
+
+namespace {
+
+// Bytecode that pushes a number, a text or an instance variable as a value.
+std::string UndefNum(double d) {
+  char text[64];
+  std::snprintf(text, sizeof text, "push.d %.17g\nconv.d.v\n", d);
+  return text;
+}
+std::string UndefStr(const std::string& s) { return "push.s \"" + s + "\"\nconv.s.v\n"; }
+std::string UndefVar(const std::string& name) { return "push.v self." + name + "\n"; }
+
+// A call of a built-in with its arguments (argument 0 ends on top of the stack); leaves its result pushed.
+std::string UndefCall(const std::string& name, const std::vector<std::string>& args = {}) {
+  std::string code;
+  for (auto a = args.rbegin(); a != args.rend(); ++a) code += *a;
+  return code + "call.i " + name + " " + std::to_string(args.size()) + "\n";
+}
+std::string UndefDrop(const std::string& call) { return call + "popz.v\n"; }
+std::string UndefKeep(const std::string& var, const std::string& call) { return call + "pop.v.v self." + var + "\n"; }
+
+struct UndefCase {
+  const char* label;
+  std::string before;  // run first, leaves the stack as it found it
+  std::string call;    // leaves the built-in's result pushed
+  const char* kind;    // typeof of the result
+};
+
+// Shows "label=typeof(r),is_undefined(r)" for the call's result r.
+std::string UndefShow(const UndefCase& c) {
+  return c.before + UndefStr(std::string(c.label) + "=") + UndefKeep("undef_r", c.call) + UndefVar("undef_r") +
+         "call.i typeof 1\nadd.v.v\n" + UndefStr(",") + "add.v.v\n" + UndefVar("undef_r") +
+         "call.i is_undefined 1\ncall.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
+}
+
+class GameUndefinedResultsTest : public BytecodeGameFixture {
+ protected:
+  void TearDown() override {
+    g_CoreServices.runtimeErrorHook = nullptr;
+    BytecodeGameFixture::TearDown();
+  }
+  // Runs the rows as one Create event; gives each label's shown "typeof,is_undefined".
+  std::map<std::string, std::string> RunRows(const std::vector<UndefCase>& rows, const std::string& setup) {
+    std::string code = setup;
+    for (const UndefCase& c : rows) code += UndefShow(c);
+    zbb::Game game;
+    std::string err;
+    int32_t create = zbb::AssembleCode(game, "obj_probe_Create_0", code, err);
+    EXPECT_GE(create, 0) << err;
+    // Never run: it names an instance variable that the probe never sets.
+    int32_t spare = zbb::AssembleCode(game, "scr_spare", "push.d 1\npop.v.d self.undef_spare\n", err, 0);
+    EXPECT_GE(spare, 0) << err;
+    game.scripts.push_back({"scr_spare", spare});
+    AddCreateRoom(game, "obj_probe", create);
+    std::string out = RunForOutput(game);
+    std::map<std::string, std::string> shown;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) shown[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return shown;
+  }
+  void Check(const std::vector<UndefCase>& rows, const std::map<std::string, std::string>& shown) {
+    for (const UndefCase& c : rows) {
+      auto it = shown.find(c.label);
+      ASSERT_NE(it, shown.end()) << c.label << " was not shown";
+      std::string want = std::string(c.kind) + (std::string(c.kind) == "undefined" ? ",1" : ",0");
+      EXPECT_EQ(it->second, want) << c.label;
+    }
+  }
+};
+
+// The data-structure look-ups, pops and reads that find nothing.
+TEST_F(GameUndefinedResultsTest, DataStructureLookupsThatFindNothingGiveUndefined) {
+  using V = std::vector<std::string>;
+  std::string setup =
+      UndefKeep("m", UndefCall("ds_map_create")) + UndefKeep("m1", UndefCall("ds_map_create")) +
+      UndefDrop(UndefCall("ds_map_add", {UndefVar("m1"), UndefStr("k"), UndefNum(1)})) +
+      UndefKeep("l", UndefCall("ds_list_create")) + UndefDrop(UndefCall("ds_list_add", {UndefVar("l"), UndefNum(5)})) +
+      UndefKeep("lc", UndefCall("ds_list_create")) +
+      UndefDrop(UndefCall("ds_list_add", {UndefVar("lc"), UndefNum(1), UndefNum(2), UndefNum(3)})) +
+      UndefDrop(UndefCall("ds_list_clear", {UndefVar("lc")})) +
+      UndefDrop(UndefCall("ds_list_set", {UndefVar("lc"), UndefNum(2), UndefNum(9)})) +
+      UndefKeep("s", UndefCall("ds_stack_create")) + UndefKeep("q", UndefCall("ds_queue_create")) +
+      UndefKeep("p", UndefCall("ds_priority_create")) +
+      UndefKeep("g", UndefCall("ds_grid_create", {UndefNum(3), UndefNum(2)})) +
+      UndefKeep("b", UndefCall("buffer_create", {UndefNum(4), UndefNum(0), UndefNum(1)}));
+  const std::string m = UndefVar("m"), m1 = UndefVar("m1"), l = UndefVar("l"), s = UndefVar("s"), q = UndefVar("q"),
+                    p = UndefVar("p"), g = UndefVar("g"), b = UndefVar("b");
+  const std::vector<UndefCase> rows = {
+      {"map value of an absent key", "", UndefCall("ds_map_find_value", {m1, UndefStr("absent")}), "undefined"},
+      {"map value of a present key", "", UndefCall("ds_map_find_value", {m1, UndefStr("k")}), "number"},
+      {"first key of an empty map", "", UndefCall("ds_map_find_first", V{m}), "undefined"},
+      {"last key of an empty map", "", UndefCall("ds_map_find_last", V{m}), "undefined"},
+      {"key after the last", "", UndefCall("ds_map_find_next", {m1, UndefStr("k")}), "undefined"},
+      {"key after an absent key", "", UndefCall("ds_map_find_next", {m1, UndefStr("absent")}), "undefined"},
+      {"key before the first", "", UndefCall("ds_map_find_previous", {m1, UndefStr("k")}), "undefined"},
+      {"key before an absent key", "", UndefCall("ds_map_find_previous", {m1, UndefStr("absent")}), "undefined"},
+      {"list value below the list", "", UndefCall("ds_list_find_value", {l, UndefNum(-1)}), "undefined"},
+      {"list value past the list", "", UndefCall("ds_list_find_value", {l, UndefNum(1)}), "undefined"},
+      {"list value in the list", "", UndefCall("ds_list_find_value", {l, UndefNum(0)}), "number"},
+      {"list slot emptied by a clear", "", UndefCall("ds_list_find_value", {UndefVar("lc"), UndefNum(0)}), "undefined"},
+      {"list mark past the list", "", UndefCall("ds_list_mark_as_list", {l, UndefNum(4)}), "undefined"},
+      {"map mark below the list", "", UndefCall("ds_list_mark_as_map", {l, UndefNum(-1)}), "undefined"},
+      {"pop of an empty stack", "", UndefCall("ds_stack_pop", V{s}), "undefined"},
+      {"top of an empty stack", "", UndefCall("ds_stack_top", V{s}), "undefined"},
+      {"pop past the last value", UndefDrop(UndefCall("ds_stack_push", {s, UndefNum(3)})) +
+           UndefDrop(UndefCall("ds_stack_pop", V{s})),
+       UndefCall("ds_stack_pop", V{s}), "undefined"},
+      {"dequeue of an empty queue", "", UndefCall("ds_queue_dequeue", V{q}), "undefined"},
+      {"head of an empty queue", "", UndefCall("ds_queue_head", V{q}), "undefined"},
+      {"tail of an empty queue", "", UndefCall("ds_queue_tail", V{q}), "undefined"},
+      {"priority of an absent value", "", UndefCall("ds_priority_find_priority", {p, UndefStr("absent")}), "undefined"},
+      {"minimum of an empty queue", "", UndefCall("ds_priority_find_min", V{p}), "undefined"},
+      {"maximum of an empty queue", "", UndefCall("ds_priority_find_max", V{p}), "undefined"},
+      {"deleted minimum of an empty queue", "", UndefCall("ds_priority_delete_min", V{p}), "number"},
+      {"grid cell right of the grid", "", UndefCall("ds_grid_get", {g, UndefNum(3), UndefNum(0)}), "undefined"},
+      {"grid cell above the grid", "", UndefCall("ds_grid_get", {g, UndefNum(0), UndefNum(-1)}), "undefined"},
+      {"grid cell in the grid", "", UndefCall("ds_grid_get", {g, UndefNum(2), UndefNum(1)}), "number"},
+      // Release mode binds the grid accessor without its messages.
+      {"unchecked grid cell outside", UndefDrop(UndefCall("zbl_release_mode", {UndefNum(1)})),
+       UndefCall("ds_grid_get", {g, UndefNum(3), UndefNum(0)}) + UndefCall("zbl_release_mode", {UndefNum(0)}) +
+           "popz.v\n",
+       "undefined"},
+      {"element of a number", "", UndefCall("array_get", {UndefNum(5), UndefNum(0)}), "undefined"},
+      {"buffer peek before the start", "", UndefCall("buffer_peek", {b, UndefNum(-1), UndefNum(1)}), "undefined"},
+      {"buffer peek past the end", "", UndefCall("buffer_peek", {b, UndefNum(4), UndefNum(1)}), "undefined"},
+  };
+  Check(rows, RunRows(rows, setup));
+}
+
+}  // namespace
