@@ -139,4 +139,41 @@ TEST_F(GameUndefinedResultsTest, DataStructureLookupsThatFindNothingGiveUndefine
   Check(rows, RunRows(rows, setup));
 }
 
+// Variables by name, the key map and clears, the device built-ins this platform lacks, a cancelled number prompt.
+TEST_F(GameUndefinedResultsTest, VariableInputAndDialogBuiltinsWithoutAValueGiveUndefined) {
+  using V = std::vector<std::string>;
+  const std::string self = UndefNum(100001), zero = UndefNum(0);
+  const std::vector<UndefCase> rows = {
+      {"global of an instance built-in", "", UndefCall("variable_global_get", V{UndefStr("x")}), "undefined"},
+      {"global without a variable", "", UndefCall("variable_global_get", V{UndefStr("undef_nowhere")}), "undefined"},
+      {"global built-in", "", UndefCall("variable_global_get", V{UndefStr("room")}), "number"},
+      {"variable of a missing instance", "", UndefCall("variable_instance_get", {UndefNum(999999), UndefStr("x")}),
+       "undefined"},
+      {"variable of an object index", "", UndefCall("variable_instance_get", {zero, UndefStr("x")}), "undefined"},
+      {"variable the instance lacks", "", UndefCall("variable_instance_get", {self, UndefStr("undef_nowhere")}),
+       "undefined"},
+      {"variable the instance never set", "", UndefCall("variable_instance_get", {self, UndefStr("undef_spare")}),
+       "undefined"},
+      {"instance built-in", "", UndefCall("variable_instance_get", {self, UndefStr("x")}), "number"},
+      {"key map set", "", UndefCall("keyboard_set_map", {UndefNum(65), UndefNum(65)}), "undefined"},
+      {"key map read", "", UndefCall("keyboard_get_map", V{UndefNum(300)}), "number"},
+      {"key map reset", "", UndefCall("keyboard_unset_map"), "undefined"},
+      {"key clear", "", UndefCall("keyboard_clear", V{UndefNum(65)}), "undefined"},
+      {"button clear", "", UndefCall("mouse_clear", V{UndefNum(1)}), "undefined"},
+      {"input clear", "", UndefCall("io_clear"), "undefined"},
+      {"input pump", "", UndefCall("io_handle"), "undefined"},
+      {"double click setting", "", UndefCall("device_mouse_dbclick_enable", V{zero}), "undefined"},
+      {"wheel up", "", UndefCall("mouse_wheel_up"), "number"},
+      {"browser capture", "", UndefCall("browser_input_capture", V{zero}), "undefined"},
+      {"pin set", "", UndefCall("gpio_set", {zero, zero}), "undefined"},
+      {"pin clear", "", UndefCall("gpio_clear", V{zero}), "undefined"},
+      {"pin read", "", UndefCall("gpio_get", V{zero}), "undefined"},
+      {"pin mode", "", UndefCall("gpio_set_mode", {zero, zero}), "undefined"},
+      {"pin function", "", UndefCall("F_GPIO_Set_Function", {zero, zero}), "undefined"},
+      // Headless, with no answer waiting, the prompt is cancelled.
+      {"cancelled number prompt", "", UndefCall("get_integer", {UndefStr("How many?"), UndefStr("")}), "undefined"},
+  };
+  Check(rows, RunRows(rows, ""));
+}
+
 }  // namespace
