@@ -176,4 +176,95 @@ TEST_F(GameUndefinedResultsTest, VariableInputAndDialogBuiltinsWithoutAValueGive
   Check(rows, RunRows(rows, ""));
 }
 
+// The file, binary file, file-system and ini built-ins without a value, and reads and writes refused for the
+// handle's mode or a missing ini.
+TEST_F(GameUndefinedResultsTest, FileAndIniBuiltinsWithoutAValueGiveUndefined) {
+  using V = std::vector<std::string>;
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  {
+    std::ofstream bundled(dir / "bundled.txt");
+    bundled << "ships with the game";
+  }
+  static std::vector<std::string> errors;
+  errors.clear();
+  g_CoreServices.runtimeErrorHook = [](const char* text) { errors.push_back(text); };
+  const std::string h = UndefVar("h"), hr = UndefVar("hr"), bh = UndefVar("bh"), none = "";
+  const std::vector<UndefCase> rows = {
+      {"text write", UndefKeep("h", UndefCall("file_text_open_write", V{UndefStr("t.txt")})),
+       UndefCall("file_text_write_string", {h, UndefStr("a")}), "undefined"},
+      {"text write number", none, UndefCall("file_text_write_real", {h, UndefNum(1)}), "undefined"},
+      {"text line end", none, UndefCall("file_text_writeln", V{h}), "undefined"},
+      {"text read of a written file", none, UndefCall("file_text_read_string", V{h}), "undefined"},
+      {"text number of a written file", none, UndefCall("file_text_read_real", V{h}), "undefined"},
+      {"text line of a written file", none, UndefCall("file_text_readln", V{h}), "undefined"},
+      {"text end of a written file", none, UndefCall("file_text_eof", V{h}), "undefined"},
+      {"text line end of a written file", none, UndefCall("file_text_eoln", V{h}), "undefined"},
+      {"text close", none, UndefCall("file_text_close", V{h}), "undefined"},
+      {"text read", UndefKeep("hr", UndefCall("file_text_open_read", V{UndefStr("t.txt")})),
+       UndefCall("file_text_read_string", V{hr}), "string"},
+      {"text write to a read file", none, UndefCall("file_text_write_string", {hr, UndefStr("b")}), "undefined"},
+      {"text close of a read file", none, UndefCall("file_text_close", V{hr}), "undefined"},
+      {"single open for writing", none, UndefCall("file_open_write", V{UndefStr("s.txt")}), "undefined"},
+      {"single write", none, UndefCall("file_write_string", V{UndefStr("x")}), "undefined"},
+      {"single write number", none, UndefCall("file_write_real", V{UndefNum(1)}), "undefined"},
+      {"single line end", none, UndefCall("file_writeln"), "undefined"},
+      {"single read of a written file", none, UndefCall("file_read_string"), "undefined"},
+      {"single number of a written file", none, UndefCall("file_read_real"), "undefined"},
+      {"single line of a written file", none, UndefCall("file_readln"), "undefined"},
+      {"single end of a written file", none, UndefCall("file_eof"), "undefined"},
+      {"single close", none, UndefCall("file_close"), "undefined"},
+      {"single open for appending", none, UndefCall("file_open_append", V{UndefStr("s.txt")}), "undefined"},
+      {"single open for reading", UndefDrop(UndefCall("file_close")),
+       UndefCall("file_open_read", V{UndefStr("s.txt")}), "undefined"},
+      {"single read", none, UndefCall("file_read_string"), "string"},
+      {"single write to a read file", none, UndefCall("file_write_string", V{UndefStr("y")}),
+       "undefined"},
+      {"binary write", UndefKeep("bh", UndefCall("file_bin_open", {UndefStr("b.bin"), UndefNum(1)})),
+       UndefCall("file_bin_write_byte", {bh, UndefNum(7)}), "undefined"},
+      {"binary seek", none, UndefCall("file_bin_seek", {bh, UndefNum(0)}), "undefined"},
+      {"binary position", none, UndefCall("file_bin_position", V{bh}), "number"},
+      {"binary rewrite", none, UndefCall("file_bin_rewrite", V{bh}), "undefined"},
+      {"binary close", none, UndefCall("file_bin_close", V{bh}), "undefined"},
+      {"binary position of a closed file", none, UndefCall("file_bin_position", V{bh}), "undefined"},
+      {"binary size of a closed file", none, UndefCall("file_bin_size", V{bh}), "undefined"},
+      {"binary read of a closed file", none, UndefCall("file_bin_read_byte", V{bh}), "undefined"},
+      {"binary close of a closed file", none, UndefCall("file_bin_close", V{bh}), "undefined"},
+      {"search close", none, UndefCall("file_find_close"), "undefined"},
+      {"delete of a file only the game ships", none, UndefCall("file_delete", V{UndefStr("bundled.txt")}),
+       "undefined"},
+      {"delete of a file held nowhere", none, UndefCall("file_delete", V{UndefStr("undef_nowhere.txt")}),
+       "undefined"},
+      {"delete of a saved file", none, UndefCall("file_delete", V{UndefStr("t.txt")}), "number"},
+      {"rename of a file held nowhere", none,
+       UndefCall("file_rename", {UndefStr("undef_nowhere.txt"), UndefStr("moved.txt")}), "undefined"},
+      {"folder removal", none, UndefCall("directory_destroy", V{UndefStr("undef_nodir")}), "undefined"},
+      {"ini open", none, UndefCall("ini_open", V{UndefStr("a.ini")}), "undefined"},
+      {"ini write", none, UndefCall("ini_write_string", {UndefStr("s"), UndefStr("k"), UndefStr("v")}), "undefined"},
+      {"ini write number", none, UndefCall("ini_write_real", {UndefStr("s"), UndefStr("n"), UndefNum(1)}),
+       "undefined"},
+      {"ini key removal", none, UndefCall("ini_key_delete", {UndefStr("s"), UndefStr("n")}), "undefined"},
+      {"ini section removal", none, UndefCall("ini_section_delete", V{UndefStr("t")}), "undefined"},
+      {"ini read", none, UndefCall("ini_read_string", {UndefStr("s"), UndefStr("k"), UndefStr("d")}), "string"},
+      {"ini close", none, UndefCall("ini_close"), "string"},
+      {"ini read with none open", none, UndefCall("ini_read_string", {UndefStr("s"), UndefStr("k"), UndefStr("d")}),
+       "undefined"},
+      {"ini number with none open", none, UndefCall("ini_read_real", {UndefStr("s"), UndefStr("k"), UndefNum(4)}),
+       "number"},
+      {"ini key test with none open", none, UndefCall("ini_key_exists", {UndefStr("s"), UndefStr("k")}), "undefined"},
+      {"ini section test with none open", none, UndefCall("ini_section_exists", V{UndefStr("s")}), "undefined"},
+      {"ini write with none open", none, UndefCall("ini_write_string", {UndefStr("s"), UndefStr("k"), UndefStr("v")}),
+       "undefined"},
+      {"ini write number with none open", none,
+       UndefCall("ini_write_real", {UndefStr("s"), UndefStr("k"), UndefNum(1)}), "undefined"},
+      {"ini key removal with none open", none, UndefCall("ini_key_delete", {UndefStr("s"), UndefStr("k")}),
+       "undefined"},
+      {"ini section removal with none open", none, UndefCall("ini_section_delete", V{UndefStr("s")}), "undefined"},
+      {"ini open from text", none, UndefCall("ini_open_from_string", V{UndefStr("")}), "undefined"},
+  };
+  Check(rows, RunRows(rows, UndefDrop(UndefCall("file_close")) + UndefDrop(UndefCall("ini_close"))));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(std::filesystem::exists(dir / "bundled.txt"));
+}
+
 }  // namespace
