@@ -106,6 +106,7 @@ void DsQueue_Dequeue(int32_t queue, RValue* out) {
   CDS_Queue* q = g_DsQueues.Get(queue);
   if (!q) return;
   if (RValue* v = q->Dequeue()) out->CopyFrom(*v);
+  else RValue_Clear(out);
 }
 
 // ---------------------------------------------------------------- table access

@@ -120,6 +120,7 @@ DS_FN(ds_grid_get) {
   CDS_Grid* g = GridArg(args, argc, 0);
   if (!g) return;
   if (RValue* c = CellArg(g, args, argc)) result.CopyFrom(*c);
+  else RValue_Clear(&result);
 }
 
 // Release mode: no messages; an unknown grid or a position outside it does nothing.
@@ -135,6 +136,7 @@ DS_FN(ds_grid_get_bare) {
   CDS_Grid* g = g_DsGrids.Get(I(args, argc, 0));
   int32_t x = I(args, argc, 1), y = I(args, argc, 2);
   if (g && g->Inside(x, y)) result.CopyFrom(*g->Cell(x, y));
+  else RValue_Clear(&result);
 }
 
 DS_FN(ds_grid_add) { DS_UNUSED; CellOp(args, argc, GridOp_Add); }

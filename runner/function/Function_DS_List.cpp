@@ -99,6 +99,7 @@ DS_FN(ds_list_find_value) {
   CDS_List* l = Ds_Arg(g_DsLists, args, argc, 0);
   if (!l) return;
   if (RValue* v = l->GetEntry(Arg_GetInt32(args, argc, 1))) Ds_ReturnCopy(result, *v);
+  else RValue_Clear(&result);
 }
 
 namespace {
@@ -106,7 +107,10 @@ void MarkEntry(RValue& result, RValue* args, int32_t argc, uint32_t mark) {
   CDS_List* l = Ds_Arg(g_DsLists, args, argc, 0);
   if (!l) return;
   RValue* v = l->GetEntry(Arg_GetInt32(args, argc, 1));
-  if (!v) return;  // nothing to mark: the result stays undefined
+  if (!v) {  // nothing to mark: undefined, as a read there gives
+    RValue_Clear(&result);
+    return;
+  }
   v->kind |= mark;
   Ds_ReturnCopy(result, *v);
 }

@@ -213,11 +213,13 @@ DS_FN(ds_map_find_value) {
   CDS_Map* m = Ds_Arg(g_DsMaps, args, argc, 0);
   if (!m) return;
   if (CDS_Map::Node* n = m->Find(Ds_Value(args, argc, 1))) Ds_ReturnCopy(result, n->value);
+  else RValue_Clear(&result);
 }
 
 namespace {
 void ReturnKey(RValue& result, CDS_Map::Node* n) {
   if (n) Ds_ReturnCopy(result, n->key);
+  else RValue_Clear(&result);
 }
 }  // namespace
 

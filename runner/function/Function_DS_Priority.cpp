@@ -53,6 +53,7 @@ DS_FN(ds_priority_find_priority) {
   CDS_Priority* p = Ds_Arg(g_DsPriorities, args, argc, 0);
   if (!p) return;
   if (RValue* v = p->FindPriority(Ds_Value(args, argc, 1))) result.CopyFrom(*v);
+  else RValue_Clear(&result);
 }
 
 DS_FN(ds_priority_delete_value) {
@@ -75,6 +76,7 @@ DS_FN(ds_priority_find_min) {
   CDS_Priority* p = Ds_Arg(g_DsPriorities, args, argc, 0);
   if (!p) return;
   if (RValue* v = p->FindMin()) result.CopyFrom(*v);
+  else RValue_Clear(&result);
 }
 
 DS_FN(ds_priority_find_max) {
@@ -82,4 +84,5 @@ DS_FN(ds_priority_find_max) {
   CDS_Priority* p = Ds_Arg(g_DsPriorities, args, argc, 0);
   if (!p) return;
   if (RValue* v = p->FindMax()) result.CopyFrom(*v);
+  else RValue_Clear(&result);
 }

@@ -53,6 +53,7 @@ DS_FN(ds_stack_pop) {
   CDS_Stack* s = Ds_Arg(g_DsStacks, args, argc, 0);
   if (!s) return;
   if (RValue* v = s->Pop()) result.CopyFrom(*v);
+  else RValue_Clear(&result);
 }
 
 DS_FN(ds_stack_top) {
@@ -60,6 +61,7 @@ DS_FN(ds_stack_top) {
   CDS_Stack* s = Ds_Arg(g_DsStacks, args, argc, 0);
   if (!s) return;
   if (RValue* v = s->Top()) result.CopyFrom(*v);
+  else RValue_Clear(&result);
 }
 
 int32_t DsQueue_Create() { return g_DsQueues.Add(new CDS_Queue()); }
@@ -126,6 +128,7 @@ DS_FN(ds_queue_head) {
   CDS_Queue* q = Ds_Arg(g_DsQueues, args, argc, 0);
   if (!q) return;
   if (RValue* v = q->Head()) result.CopyFrom(*v);
+  else RValue_Clear(&result);
 }
 
 DS_FN(ds_queue_tail) {
@@ -133,4 +136,5 @@ DS_FN(ds_queue_tail) {
   CDS_Queue* q = Ds_Arg(g_DsQueues, args, argc, 0);
   if (!q) return;
   if (RValue* v = q->Tail()) result.CopyFrom(*v);
+  else RValue_Clear(&result);
 }

@@ -25,6 +25,7 @@ constexpr int32_t kSlots = 32;
 BinaryEntry s_Bin[kSlots];
 bool s_BinInUse[kSlots];
 
+// Built-ins without a value, and every built-in on a handle that is not open, give undefined.
 constexpr const char* kNotOpened = "File is not opened.";
 
 const char* ModeText(int32_t mode) { return mode == 0 ? "rb" : mode == 1 ? "wb" : "rw"; }
@@ -84,7 +85,8 @@ void F_Open(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
   SetReal(r, slot);
 }
 
-void F_Rewrite(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
+void F_Rewrite(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   BinaryEntry* e = OpenOrReport(args, "Trying to rewrite unopened file.");
   if (!e) return;
   LoadSave_fclose(e->file);
@@ -93,7 +95,8 @@ void F_Rewrite(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
   e->mode = 1;
 }
 
-void F_Close(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
+void F_Close(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   int32_t handle = Arg_GetInt32(args, 0);
   BinaryEntry* e = Open(handle);
   if (!e) {
@@ -105,10 +108,12 @@ void F_Close(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
 }
 
 void F_Position(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   if (BinaryEntry* e = OpenOrReport(args, kNotOpened)) SetReal(r, double(LoadSave_ftell(e->file)));
 }
 
 void F_Size(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   BinaryEntry* e = OpenOrReport(args, kNotOpened);
   if (!e) return;
   int64_t at = LoadSave_ftell(e->file);
@@ -116,11 +121,13 @@ void F_Size(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
   LoadSave_fseek(e->file, at, 0);
 }
 
-void F_Seek(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
+void F_Seek(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   if (BinaryEntry* e = OpenOrReport(args, kNotOpened)) LoadSave_fseek(e->file, Arg_GetInt32(args, 1), 0);
 }
 
 void F_ReadByte(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   BinaryEntry* e = OpenOrReport(args, kNotOpened);
   if (!e) return;
   uint8_t byte = 0;
@@ -133,7 +140,8 @@ void F_ReadByte(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
   SetReal(r, byte);
 }
 
-void F_WriteByte(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
+void F_WriteByte(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   BinaryEntry* e = OpenOrReport(args, kNotOpened);
   if (!e || e->mode == 0) return;
   uint8_t byte = uint8_t(Arg_GetInt32(args, 1) & 0xFF);

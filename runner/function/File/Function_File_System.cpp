@@ -90,14 +90,19 @@ void F_FindNext(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
   if (s_Search.index < s_Search.names.size()) SetText(r, s_Search.names[s_Search.index]);
 }
 
-void F_FindClose(RValue&, CInstance*, CInstance*, int32_t, RValue*) { s_Search = Search{}; }
+void F_FindClose(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
+  s_Search = Search{};
+}
 
 void F_Exists(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
   std::string name = TextArg(args, argc, 0);
   SetReal(r, filefn::BundleHolds(name) || filefn::SaveHolds(name) ? 1 : 0);
 }
 
+// Without the file in the save area, nothing is deleted or moved and the result is undefined.
 void F_Delete(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&r);
   std::string name = TextArg(args, argc, 0);
   if (filefn::SaveHolds(name)) SetReal(r, LoadSave_DeleteSaveFile(name) ? 1 : 0);
 }
@@ -110,6 +115,7 @@ bool LinkFree(const std::string& path) {
 }
 
 void F_Rename(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&r);
   std::string from = TextArg(args, argc, 0);
   if (!filefn::SaveHolds(from)) return;
   std::string fromPath = LoadSave_SaveFileName(from);
@@ -151,7 +157,8 @@ void F_DirectoryCreate(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* 
   SetReal(r, ok ? 1 : 0);
 }
 
-void F_DirectoryDestroy(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_DirectoryDestroy(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&r);
   bool given = false;
   std::string name = TextArg(args, argc, 0, &given);
   if (!given) return;

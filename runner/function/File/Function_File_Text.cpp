@@ -31,6 +31,7 @@ struct TextSlot {
 constexpr int32_t kSlots = 32;
 TextSlot s_Text[kSlots];
 
+// Built-ins without a value, and reads and writes refused for the handle's mode, give undefined.
 constexpr const char* kNotReading = "File is not opened for reading.";
 constexpr const char* kNotWriting = "File not opened for writing.";
 constexpr size_t kSingleLineMax = 1024;
@@ -135,7 +136,8 @@ void CloseSlot(TextSlot& s) {
   s.mode = kClosed;
 }
 
-void F_Close(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
+void F_Close(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   int32_t handle = Arg_GetInt32(args, 0);
   if (handle < 1 || handle >= kSlots) {
     RuntimeError("Trying to close text file that has not been opened.");
@@ -155,6 +157,7 @@ LoadSaveFile* Handle(RValue* args, int32_t mode, const char* error) {
 }
 
 void F_ReadString(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   LoadSaveFile* f = Handle(args, kReading, kNotReading);
   if (!f) return;
   std::string text;
@@ -174,6 +177,7 @@ void F_ReadString(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
 }
 
 void F_ReadReal(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   LoadSaveFile* f = Handle(args, kReading, kNotReading);
   if (!f) return;
   double value = 0;
@@ -182,6 +186,7 @@ void F_ReadReal(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
 }
 
 void F_Readln(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   LoadSaveFile* f = Handle(args, kReading, kNotReading);
   if (!f) return;
   std::string text;
@@ -194,18 +199,22 @@ void F_Readln(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
 }
 
 void F_Eof(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   if (LoadSaveFile* f = Handle(args, kReading, kNotReading)) SetReal(r, LoadSave_feof(f) ? 1 : 0);
 }
 
 void F_Eoln(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   if (LoadSaveFile* f = Handle(args, kReading, kNotReading)) SetReal(r, LoadSave_feoln(f) ? 1 : 0);
 }
 
-void F_WriteString(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_WriteString(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&r);
   if (LoadSaveFile* f = Handle(args, kWriting, kNotWriting)) LoadSave_fputs(f, TextArg(args, argc, 1).c_str());
 }
 
-void F_WriteReal(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
+void F_WriteReal(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   LoadSaveFile* f = Handle(args, kWriting, kNotWriting);
   if (!f) return;
   char text[512];
@@ -213,7 +222,8 @@ void F_WriteReal(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
   LoadSave_fputs(f, text);
 }
 
-void F_Writeln(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
+void F_Writeln(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   if (LoadSaveFile* f = Handle(args, kWriting, kNotWriting)) LoadSave_fputs(f, "\n");
 }
 
@@ -248,7 +258,8 @@ void TextPuts(FILE* f, const std::string& text) {
   }
 }
 
-void F_FileOpenRead(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_FileOpenRead(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&r);
   CloseSingle();
   std::string name = TextArg(args, argc, 0);
   std::string path = filefn::ReadPath(name);
@@ -281,15 +292,20 @@ void OpenSingleForWriting(RValue* args, int32_t argc, const char* mode, const ch
   Single().mode = kWriting;
 }
 
-void F_FileOpenWrite(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_FileOpenWrite(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&r);
   OpenSingleForWriting(args, argc, "wb+", "Error opening file for writing.");
 }
 
-void F_FileOpenAppend(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_FileOpenAppend(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&r);
   OpenSingleForWriting(args, argc, "ab+", "Error opening file for appending.");
 }
 
-void F_FileClose(RValue&, CInstance*, CInstance*, int32_t, RValue*) { CloseSingle(); }
+void F_FileClose(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
+  CloseSingle();
+}
 
 FILE* SingleIn(int32_t mode, const char* error) {
   if (Single().mode != mode) {
@@ -313,14 +329,17 @@ std::string ReadSingleLine(FILE* f, bool keepEnd) {
 }
 
 void F_FileReadString(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
   if (FILE* f = SingleIn(kReading, "File not opened for reading.")) SetText(r, ReadSingleLine(f, false));
 }
 
 void F_FileReadln(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
   if (FILE* f = SingleIn(kReading, "File not opened for reading.")) SetText(r, ReadSingleLine(f, true));
 }
 
 void F_FileReadReal(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
   FILE* f = SingleIn(kReading, "File not opened for reading.");
   if (!f) return;
   double value = 0;
@@ -329,14 +348,17 @@ void F_FileReadReal(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
 }
 
 void F_FileEof(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
   if (FILE* f = SingleIn(kReading, kNotReading)) SetReal(r, std::feof(f) ? 1 : 0);
 }
 
-void F_FileWriteString(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_FileWriteString(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&r);
   if (FILE* f = SingleIn(kWriting, kNotWriting)) TextPuts(f, TextArg(args, argc, 0));
 }
 
-void F_FileWriteReal(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
+void F_FileWriteReal(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
+  RValue_Clear(&r);
   FILE* f = SingleIn(kWriting, kNotWriting);
   if (!f) return;
   char text[512];
@@ -344,7 +366,8 @@ void F_FileWriteReal(RValue&, CInstance*, CInstance*, int32_t, RValue* args) {
   TextPuts(f, text);
 }
 
-void F_FileWriteln(RValue&, CInstance*, CInstance*, int32_t, RValue*) {
+void F_FileWriteln(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
   if (FILE* f = SingleIn(kWriting, kNotWriting)) TextPuts(f, "\n");
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 std::unique_ptr<IniFile> s_Ini;
 
+// Built-ins without a value, and those refused for want of an ini, give undefined (ini_read_real its default).
 constexpr const char* kReadError = "Trying to read from undefined INI file";
 constexpr const char* kChangeError = "Trying to change undefined INI file";
 
@@ -43,14 +44,16 @@ void SetReal(RValue& result, double d) {
   result = RValue_Real(d);
 }
 
-void F_IniOpen(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_IniOpen(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   const char* name = Arg_GetString(args, argc, 0);
   if (!name) return;
   CloseCurrent();
   s_Ini = std::make_unique<IniFile>(name, true);
 }
 
-void F_IniOpenFromString(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_IniOpenFromString(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   std::string text = TextArg(args, argc, 0);
   CloseCurrent();
   s_Ini = std::make_unique<IniFile>();
@@ -62,6 +65,7 @@ void F_IniClose(RValue& result, CInstance*, CInstance*, int32_t, RValue*) {
 }
 
 void F_IniReadString(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   IniFile* ini = Current(kReadError);
   if (!ini) return;
   const IniKey* key = ini->FindKey(TextArg(args, argc, 0), TextArg(args, argc, 1));
@@ -77,12 +81,14 @@ void F_IniReadReal(RValue& result, CInstance*, CInstance*, int32_t argc, RValue*
   SetReal(result, value);
 }
 
-void F_IniWriteString(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_IniWriteString(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   if (IniFile* ini = Current(kReadError))
     ini->WriteString(TextArg(args, argc, 0), TextArg(args, argc, 1), TextArg(args, argc, 2));
 }
 
-void F_IniWriteReal(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_IniWriteReal(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   IniFile* ini = Current(kReadError);
   if (!ini) return;
   char number[400];
@@ -91,19 +97,23 @@ void F_IniWriteReal(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 }
 
 void F_IniKeyExists(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   if (IniFile* ini = Current(kReadError))
     SetReal(result, ini->FindKey(TextArg(args, argc, 0), TextArg(args, argc, 1)) ? 1 : 0);
 }
 
 void F_IniSectionExists(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   if (IniFile* ini = Current(kReadError)) SetReal(result, ini->FindSection(TextArg(args, argc, 0)) ? 1 : 0);
 }
 
-void F_IniKeyDelete(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_IniKeyDelete(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   if (IniFile* ini = Current(kChangeError)) ini->DeleteKey(TextArg(args, argc, 0), TextArg(args, argc, 1));
 }
 
-void F_IniSectionDelete(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
+void F_IniSectionDelete(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
+  RValue_Clear(&result);
   if (IniFile* ini = Current(kChangeError)) ini->DeleteSection(TextArg(args, argc, 0));
 }
 

@@ -66,7 +66,9 @@ void F_KeyCheck(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) { Se
 void F_KeyPressed(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) { SetReal(r, KeyTest(1, Int(a, argc, 0))); }
 void F_KeyReleased(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) { SetReal(r, KeyTest(2, Int(a, argc, 0))); }
 
-void F_SetMap(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
+// The built-ins without a result of their own give undefined, whoever called them.
+void F_SetMap(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
+  RValue_Clear(&r);
   int32_t key = Int(a, argc, 0), value = Int(a, argc, 1);
   if (key >= 0 && key <= 255 && S().setKeyMap) S().setKeyMap(key, value);
 }
@@ -74,17 +76,20 @@ void F_GetMap(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
   int32_t key = Int(a, argc, 0);
   SetReal(r, key >= 0 && key <= 255 && S().getKeyMap ? S().getKeyMap(key) : key);
 }
-void F_UnsetMap(RValue&, CInstance*, CInstance*, int32_t, RValue*) {
+void F_UnsetMap(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
   if (S().resetKeyMap) S().resetKeyMap();
 }
 
-void F_KeyClear(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
+void F_KeyClear(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
+  RValue_Clear(&r);
   int32_t key = Int(a, argc, 0);
   Pump();
   if (key >= 0 && key <= 255 && S().clearKey) S().clearKey(key);
 }
 
-void F_MouseClear(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
+void F_MouseClear(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
+  RValue_Clear(&r);
   int32_t button = Int(a, argc, 0);
   Pump();
   if (!S().clearButton) return;
@@ -95,18 +100,27 @@ void F_MouseClear(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
   }
 }
 
-void F_IOClear(RValue&, CInstance*, CInstance*, int32_t, RValue*) {
+void F_IOClear(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
   Pump();
   if (S().clearAll) S().clearAll();
 }
-void F_IOHandle(RValue&, CInstance*, CInstance*, int32_t, RValue*) { Pump(); }
+void F_IOHandle(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue_Clear(&r);
+  Pump();
+}
 
 void F_WheelUp(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { SetReal(r, S().wheel && S().wheel(true, 0)); }
 void F_WheelDown(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { SetReal(r, S().wheel && S().wheel(false, 0)); }
 
 bool s_DoubleClick = false;
-void F_DoubleClick(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) { s_DoubleClick = Arg_GetBool(a, argc, 0); }
+void F_DoubleClick(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* a) {
+  RValue_Clear(&r);
+  s_DoubleClick = Arg_GetBool(a, argc, 0);
+}
 void F_Nothing(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
+// The device built-ins this platform lacks: no effect, an undefined result.
+void F_NoDevice(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { RValue_Clear(&r); }
 
 void F_NumLockGet(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { SetReal(r, S().numLock && S().numLock()); }
 void F_NumLockSet(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a) {
@@ -202,12 +216,12 @@ void Function_Input_Init() {
       {"device_mouse_dbclick_enable", F_DoubleClick, 1},
       {"keyboard_wait", F_KeyWait, 0},
       {"mouse_wait", F_MouseWait, 0},
-      {"browser_input_capture", F_Nothing, 1},
-      {"gpio_set", F_Nothing, 2},
-      {"gpio_clear", F_Nothing, 1},
-      {"gpio_get", F_Nothing, 1},
-      {"gpio_set_mode", F_Nothing, 2},
-      {"F_GPIO_Set_Function", F_Nothing, 2},
+      {"browser_input_capture", F_NoDevice, 1},
+      {"gpio_set", F_NoDevice, 2},
+      {"gpio_clear", F_NoDevice, 1},
+      {"gpio_get", F_NoDevice, 1},
+      {"gpio_set_mode", F_NoDevice, 2},
+      {"F_GPIO_Set_Function", F_NoDevice, 2},
   };
   for (const Entry& e : kTable) Function_Add(e.name, e.fn, e.argc, 1);
   Function_Gesture_Init();
