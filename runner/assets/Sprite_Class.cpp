@@ -8,6 +8,8 @@
 
 #include "runner/assets/Asset_Services.h"
 #include "runner/assets/Runner_Form.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Support/Support_Convert.h"
 #include "runner/graphics_api/TBitmap.h"
 
@@ -539,6 +541,7 @@ const uint8_t* CSprite::MaskOf(int32_t frame) const {
 bool CSprite::PreciseCollisionSprite(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xs, float ys,
                                      float angle, CSprite* o, int32_t oframe, const SpriteBox& obox, int32_t ox,
                                      int32_t oy, float oxs, float oys, float oangle) {
+  ProfilerStageMark mark(Profiler::kStagePreciseCollision);
   if (!o || frameCount <= 0 || o->frameCount <= 0) return false;
   UnpackMasks();
   o->UnpackMasks();

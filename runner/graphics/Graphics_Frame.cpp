@@ -30,6 +30,7 @@
 GRApplicationSurface g_AppSurface;
 GRGuiState g_Gui;
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
+float g_ViewsPortScaleX = 1.0f, g_ViewsPortScaleY = 1.0f;
 int32_t g_CurrentView = 0;
 
 namespace {
@@ -183,11 +184,12 @@ CInstance* Followed(CRoom* room, int32_t follow) {
 void GR_UpdateViews(CRoom* room) {
     if (!room) return;
     if (!room->viewsEnabled) {
+        g_ViewsPortScaleX = g_ViewsPortScaleY = 1.0f;
         for (int v = 0; v < 8; ++v)
             if (g_GRServices.frame.clearViewPort) g_GRServices.frame.clearViewPort(v);
         return;
     }
-    float minL = 999999, minT = 999999, maxR = -999999, maxB = -999999;
+    float maxR = -999999, maxB = -999999;
     for (int v = 0; v < 8; ++v) {
         RoomView* view = room->views[v];
         if (!view || !view->visible) {
@@ -226,14 +228,15 @@ void GR_UpdateViews(CRoom* room) {
         if (g_GRServices.frame.setViewPort)
             g_GRServices.frame.setViewPort(v, view->portX, view->portY, view->portW, view->portH, view->viewX, view->viewY,
                                        view->viewW, view->viewH, view->angle, view->cameraId);
-        minL = std::min(minL, float(view->portX));
-        minT = std::min(minT, float(view->portY));
         maxR = std::max(maxR, float(view->portX + view->portW));
         maxB = std::max(maxB, float(view->portY + view->portH));
     }
-    // Ports that span nothing keep the scale at 1 rather than dividing by zero.
-    g_PortScaleX = maxR > minL ? float(g_ApplicationSurfaceWidth) / (maxR - minL) : 1.0f;
-    g_PortScaleY = maxB > minT ? float(g_ApplicationSurfaceHeight) / (maxB - minT) : 1.0f;
+    // The window reaches from 0 to the largest port right and bottom (GR_SetWindowSizeForRoom), and the mouse
+    // takes the ports in its pixels: a port keeps its place in the window. Ports that reach nothing keep 1.
+    g_PortScaleX = maxR > 0 ? float(g_ApplicationSurfaceWidth) / maxR : 1.0f;
+    g_PortScaleY = maxB > 0 ? float(g_ApplicationSurfaceHeight) / maxB : 1.0f;
+    g_ViewsPortScaleX = g_PortScaleX;
+    g_ViewsPortScaleY = g_PortScaleY;
 }
 
 void GR_SetWindowSizeForRoom(CRoom* room) {
@@ -421,6 +424,7 @@ void GR_Frame_Reset() {
     g_ApplicationSurfaceResizePending = false;
     g_Gui = GRGuiState{};
     g_PortScaleX = g_PortScaleY = 1.0f;
+    g_ViewsPortScaleX = g_ViewsPortScaleY = 1.0f;
     g_CurrentView = 0;
 }
 

@@ -29,6 +29,8 @@ struct GRGuiState {
 extern GRGuiState g_Gui;
 
 extern float g_PortScaleX, g_PortScaleY;
+// The port scales of the last view update (1 without views): the mouse maps window pixels through them.
+extern float g_ViewsPortScaleX, g_ViewsPortScaleY;
 extern int32_t g_CurrentView;
 
 // A new game's frame state: the application surface back to on, unsized and unrequested, the GUI layer

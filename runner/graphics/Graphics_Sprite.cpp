@@ -7,6 +7,8 @@
 #include "runner/assets/Background_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Class.h"
+#include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/graphics/Graphics_Support.h"
 #include "runner/graphics/Graphics_Surface.h"
@@ -66,6 +68,7 @@ float FloatWrap(float value, float modulus) {
 
 void Sprite_Draw(CSprite* s, int32_t frame, float x, float y, float xs, float ys, float angle, int32_t colour,
                  float alpha) {
+    ProfilerStageMark mark(Profiler::kStageSpriteDraw);
     if (!PickFrame(s, frame)) return;
     if (!g_Transform.mode3D && !Perspective() && s->kind != 2) {
         float r = std::max(std::fabs(float(s->radius) * xs), std::fabs(float(s->radius) * ys));
@@ -89,6 +92,7 @@ void Sprite_Draw(CSprite* s, int32_t frame, float x, float y, float xs, float ys
 }
 
 void Sprite_DrawSimple(CSprite* s, int32_t frame, float x, float y) {
+    ProfilerStageMark mark(Profiler::kStageSpriteDrawSimple);
     if (!PickFrame(s, frame)) return;
     if (!Perspective() && s->kind != 2 && Outside(x, y, float(s->radius))) return;
     if (s->kind == 2) {

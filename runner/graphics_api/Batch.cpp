@@ -222,23 +222,10 @@ void* BatchAllocVerts(int primType, DeviceTexture* texture, uint32_t layout, int
     return StartRequest(primType, texture, layout, count);
 }
 
-namespace {
-// The flush as one profiled runner stage.
-struct FlushStageMark {
-    FlushStageMark() {
-        if (g_GRWindow.profilerPush) g_GRWindow.profilerPush(Profiler::kStage, Profiler::kStageGraphicsFlush);
-    }
-    ~FlushStageMark() {
-        if (g_GRWindow.profilerPop) g_GRWindow.profilerPop();
-    }
-    FlushStageMark(const FlushStageMark&) = delete;
-    FlushStageMark& operator=(const FlushStageMark&) = delete;
-};
-}  // namespace
 
 void BatchFlush() {
     if (!g_GfxDevice) return;
-    FlushStageMark mark;
+    GRStageMark mark(Profiler::kStageGraphicsFlush);
     if (s_PendingType != -1) {
         DeviceTexture_Bind(s_BaseStage, s_PendingTex);
         uint32_t code = Batch_FormatFromSize(s_PendingLayout);

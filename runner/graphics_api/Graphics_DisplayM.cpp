@@ -312,12 +312,14 @@ void GR_D3D_EndScene() {
 
 bool GR_D3D_StartFrame() {
     if (!g_GfxDevice) return false;
+    GRStageMark mark(Profiler::kStageStartFrame);
     GR_D3D_BeginScene();
     return true;
 }
 
 bool GR_D3D_EndFrame(bool present) {
     if (!g_GfxDevice) return false;
+    GRStageMark mark(Profiler::kStageEndFrame);
     GR_D3D_EndScene();
     int64_t t0 = NowMicros();
     GRDisplay& d = g_Display;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/graphics_api/GraphicsLog.h"
 
 #include <cstdint>
@@ -61,6 +62,18 @@ struct GRWindowHooks {
     void (*profilerPop)() = nullptr;
 };
 extern GRWindowHooks g_GRWindow;
+
+// One profiled runner stage from its construction to its end, through the window hooks.
+struct GRStageMark {
+    explicit GRStageMark(int32_t stage) {
+        if (g_GRWindow.profilerPush) g_GRWindow.profilerPush(Profiler::kStage, stage);
+    }
+    ~GRStageMark() {
+        if (g_GRWindow.profilerPop) g_GRWindow.profilerPop();
+    }
+    GRStageMark(const GRStageMark&) = delete;
+    GRStageMark& operator=(const GRStageMark&) = delete;
+};
 
 // Frame statistics that the shell reads and resets.
 struct GRFrameStats {

@@ -8,6 +8,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Game_Header.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Random.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
@@ -381,6 +382,7 @@ void ParticleSystem_Update(int32_t index) {
 }
 
 void ParticleSystem_UpdateAll() {
+    ProfilerStageMark mark(Profiler::kStageParticleSystemUpdateAll);
     for (size_t i = 0; i < s_Systems.size(); ++i)
         if (s_Systems[i] && s_Systems[i]->autoUpdate) ParticleSystem_Update(int32_t(i));
 }

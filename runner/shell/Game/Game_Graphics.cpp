@@ -65,6 +65,9 @@ void GameGfx_UpdateWindowMapping() {
   env.surfaceW = float(appOn ? GR_Surface_GetWidth(app) : env.backBufferW);
   env.surfaceH = float(appOn ? GR_Surface_GetHeight(app) : env.backBufferH);
   env.keepAspect = g_Display.keepAspect;
+  // Ports are drawn on the surface at their scale; the mapping takes them back to window pixels.
+  env.scaleX = g_ViewsPortScaleX;
+  env.scaleY = g_ViewsPortScaleY;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "runner/core/Code/Code_Runner.h"
@@ -86,6 +87,54 @@ TEST_F(GameProfilerTest, EveryStageOfTheFrameShowsInTheReport) {
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first->name, "TimingWait") << "the wait opens the frame";
   EXPECT_EQ(first->colour, 0xFF804040u);
+}
+
+// The renderer's frame, sprite drawing, the per-pixel test and the particle update are stages of their own: a
+// profile of a few frames that draws sprites, tests precise masks and runs a particle system shows each under its
+// stage id in the tree and under its name in the report.
+TEST_F(GameProfilerTest, TheFrameSpritesMasksAndParticlesAreStagesOfTheirOwn) {
+  game.header.debug = 0;
+  zbb::Object box = BoxObject(game);  // precise 8 x 8 masks, no Draw event: drawn by the room
+  const int32_t boxIndex = int32_t(game.objects.size());
+  box.events.push_back({4, boxIndex, game.CodeIndex("zbl_Object_obj_box_4_" + std::to_string(boxIndex))});
+  game.objects.push_back(box);
+  zbb::RoomInstance plain, scaled;
+  plain.object = scaled.object = boxIndex;
+  plain.id = 100004, plain.x = 40, plain.y = 20;  // drawn unscaled: the simple draw
+  scaled.id = 100005, scaled.x = 44, scaled.y = 20, scaled.xscale = 2;  // scaled: the full draw; overlaps the first
+  game.rooms[0].instances.push_back(plain);
+  game.rooms[0].instances.push_back(scaled);
+  game.header.lastInstanceId = 100005;
+  Write();
+  std::string report = (dir / "drawn.txt").string();
+  std::map<uint32_t, uint64_t> calls;  // key -> calls, read in the last frame
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    if (e == "Create") CallBuiltinReal(self, "part_system_create", {});  // updated by the step
+    if (e == "BeginStep" && g_Frame == 5) {
+      for (int32_t i = 0; i < Profiler::EntryCount(); ++i)
+        if (const Profiler::Entry* entry = Profiler::EntryAt(i)) calls[entry->key] += entry->calls;
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "5", "-profiledump", report, "0"}), 0);
+  std::ifstream in(report);
+  ASSERT_TRUE(in.good()) << "no report at " << report;
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  struct Stage {
+    int32_t id;
+    const char* row;  // once a frame, or as often as the frame does it
+  };
+  for (Stage st : {Stage{25, "[Start_Frame]                                      0.000        0.000        1.000\n"},
+                   Stage{26, "[End_Frame]                                        0.000        0.000        1.000\n"},
+                   Stage{11, "[ParticleSystem_UpdateAll]                         0.000        0.000        1.000\n"},
+                   Stage{3, "[PreciseCollision]                                 0.000        0.000        "},
+                   Stage{15, "[SpriteDraw]                                       0.000        0.000        1.000\n"},
+                   Stage{16, "[SpriteDrawSimple]                                 0.000        0.000        1.000\n"}}) {
+    EXPECT_NE(text.find(std::string("\n") + st.row), std::string::npos) << st.row << text;
+    EXPECT_GT(calls[(uint32_t(Profiler::kStage) << 28) | uint32_t(st.id)], 0u) << "no mark of stage " << st.id;
+  }
 }
 
 TEST_F(GameProfilerTest, WithoutTheSwitchNothingIsMeasured) {
