@@ -1,7 +1,5 @@
 // The porcupuffer: floats at the height it was placed, chasing the player's x up to 1.5 a step,
 // bouncing off walls, enemies and slopes at full speed, and bobs in its drawing.
-#include <algorithm>
-
 #include "game/common/Bobbing.h"
 #include "game/common/Chase.h"
 #include "game/common/Data.h"
@@ -15,7 +13,7 @@ using game::Value;
 namespace {
 
 constexpr double kTop = 1.5, kPull = 0.05;
-constexpr game::Chaser kChase{kPull, kTop, true, false};
+constexpr game::Chaser kChase{kPull, kTop, true};
 
 // With no player to chase, it faces the way it drifts.
 void FaceDrift(Code& c) {
@@ -44,7 +42,7 @@ void zbl_Object_obj_porchupuffer_Step_0(CInstance* self, CInstance* other) {
   game::StepAndRebound(c, kTop);
   if (game::ChaseAcross(c, kChase)) return;
   FaceDrift(c);
-  c.set(V_hspeed, std::clamp(c.get(V_hspeed).real(), -kTop, kTop));
+  c.set(V_hspeed, game::HeldWithin(c.get(V_hspeed).real(), kTop));
 }
 
 // In place of falling: turns where a slope meets the bottom corner ahead.
