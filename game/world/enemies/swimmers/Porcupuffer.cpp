@@ -15,10 +15,11 @@ namespace {
 constexpr double kTop = 1.5, kPull = 0.05;
 constexpr game::Chaser kChase{kPull, kTop, true};
 
-// With no player to chase, it faces the way it drifts.
+// With no player to chase, it faces the way it drifts; a speed within the game's tolerance of 0
+// leaves its facing.
 void FaceDrift(Code& c) {
-  double hspeed = c.get(V_hspeed).real();
-  if (hspeed != 0) c.set(V_direct, c.call(F_sign, {hspeed}));
+  Value hspeed = c.get(V_hspeed);
+  if (!game::NumberIs(hspeed, 0)) c.set(V_direct, c.call(F_sign, {hspeed}));
 }
 
 }  // namespace
