@@ -2,8 +2,6 @@
 // the parent's Step makes goes off at full speed, and the chase then pulls the speed back round.
 #pragma once
 
-#include <algorithm>
-
 #include "game/common/Data.h"
 #include "game/common/Script.h"
 
@@ -23,24 +21,17 @@ inline void StepAndRebound(Code& c, double top) {
 struct Chaser {
   double pull, top;     // the speed added a step, and the most either way
   bool stillWhenLevel;  // level with the player: no pull, its facing kept (else pulled left)
-  bool tolerantTop;     // a speed past `top` by no more than the game's tolerance is kept
 };
 
-// With a player: hspeed pulled towards its x, the chaser facing it, then held within `top`. False,
-// and nothing done, without a player.
+// With a player: hspeed pulled towards its x, the chaser facing it, then held within `top` (a speed
+// past it by no more than the game's tolerance is kept). False, and nothing done, without a player.
 inline bool ChaseAcross(Code& c, const Chaser& k) {
   if (!Exists(c, obj_zazev)) return false;
   Value px = c.of(obj_zazev, V_x), x = c.get(V_x);
   double side = px > x ? 1 : (!k.stillWhenLevel || px < x) ? -1 : 0;
   double hspeed = c.get(V_hspeed).real();
   if (side != 0) hspeed += side * k.pull;
-  if (k.tolerantTop) {
-    if (Value(hspeed) > Value(k.top)) hspeed = k.top;
-    if (Value(hspeed) < Value(-k.top)) hspeed = -k.top;
-  } else {
-    hspeed = std::clamp(hspeed, -k.top, k.top);
-  }
-  c.set(V_hspeed, hspeed);
+  c.set(V_hspeed, HeldWithin(hspeed, k.top));
   if (side != 0) c.set(V_direct, side);
   return true;
 }

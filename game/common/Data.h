@@ -50,6 +50,13 @@ inline void DrawSpriteIfAny(Code& c, const Value& sprite, const Value& frame, do
 inline bool Above(const Value& v, double n) { return v.isNumber() && CompareTo(v, n) > 0; }
 inline bool Below(const Value& v, double n) { return v.isNumber() && CompareTo(v, n) < 0; }
 
+// A speed held within -top..top: one past a limit by more than the game's tolerance is set to it.
+inline double HeldWithin(double speed, double top) {
+  if (CompareNumbers(speed, top) > 0) return top;
+  if (CompareNumbers(speed, -top) < 0) return -top;
+  return speed;
+}
+
 // The instance's bounding box.
 struct Box {
   double left, top, right, bottom;

@@ -91,11 +91,7 @@ inline void ChaseStep(Code& c) {
     c.add(V_hspeed, -0.1);
     c.set(V_direct, -1);
   }
-  double hspeed = c.get(V_hspeed).real();
-  if (hspeed > 3)
-    c.set(V_hspeed, 3);
-  else if (hspeed < -3)
-    c.set(V_hspeed, -3);
+  c.set(V_hspeed, HeldWithin(c.get(V_hspeed).real(), 3));
 }
 
 // Touching the player (other): every message box gone and the whole health bar off it.

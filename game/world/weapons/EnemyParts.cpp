@@ -291,7 +291,7 @@ void zbl_Object_obj_monty_Create_0(CInstance* self, CInstance* other) {
 namespace {
 
 constexpr double kMontyTop = 1.5, kMontyPush = 0.05;
-constexpr game::Chaser kMontyChase{kMontyPush, kMontyTop, false, true};
+constexpr game::Chaser kMontyChase{kMontyPush, kMontyTop, false};
 
 }  // namespace
 

@@ -59,17 +59,19 @@ TEST(AssetLists, EveryDefinedEventAndScriptIsBound) {
 
 // The code table holds every script, object event and creation code of the game. The events that
 // do nothing, or what the parent's would, are entries all the same: an empty Draw keeps a button's
-// sprite out of the room, an empty user event stops the lookup at its object.
+// sprite out of the room, an empty user event stops the lookup at its object. The war bro boss has
+// a room start, where it finds the markers that the section build makes after it.
 TEST(AssetLists, TheCodeTableHoldsEveryEntryOfTheGame) {
   std::set<std::string> bound = Bound();
-  EXPECT_EQ(g_LinkCodeCount, 1672);
+  EXPECT_EQ(g_LinkCodeCount, 1673);
   EXPECT_EQ(bound.size(), size_t(g_LinkCodeCount));
   EXPECT_STREQ(g_LinkCodes[g_LinkCodeCount - 1].name, "zbl_RoomCC_rm_title_1674_Create");
   for (const char* name : {"zbl_Object_obj_enemyparent_Other_11", "zbl_Object_obj_holdparent_Other_11",
                            "zbl_Object_obj_block_coinchain_Other_10", "zbl_Object_obj_button_Draw_0",
                            "zbl_Object_obj_editor_window_Draw_0", "zbl_Object_obj_messageblock_Other_25",
                            "zbl_Object_obj_waterlevelblock_Create_0", "zbl_Object_obj_bullet_side_Other_11",
-                           "zbl_Object_obj_bullet_homing_Other_11"})
+                           "zbl_Object_obj_bullet_homing_Other_11",
+                           "zbl_Object_obj_warbro_pentagram_Other_4"})
     EXPECT_TRUE(bound.count(name)) << name;
 }
 

@@ -90,17 +90,18 @@ bool ChangeSides(Code& c, double nearHardness, double nearStomp) {
 
 bool NetAt(Code& c, double x, double y) { return game::AtPoint(c, x, y, obj_climb); }
 
-// Reverses the first speed that points at a probe one pixel beyond the box with no net under it.
+// Reverses the first speed that points at a probe one pixel beyond the box with no net under it. A
+// speed within the game's tolerance of 0 points nowhere.
 void TurnAtTheEdge(Code& c, double speed) {
-  double h = c.get(V_hspeed).real(), v = c.get(V_vspeed).real();
+  Value h = c.get(V_hspeed), v = c.get(V_vspeed);
   double x = c.get(V_x).real(), y = c.get(V_y).real();
-  if (h < 0 && !NetAt(c, c.get(V_bbox_left).real() - 1, y + 8)) {
+  if (game::Below(h, 0) && !NetAt(c, c.get(V_bbox_left).real() - 1, y + 8)) {
     c.set(V_hspeed, speed);
-  } else if (h > 0 && !NetAt(c, c.get(V_bbox_right).real() + 1, y + 8)) {
+  } else if (game::Above(h, 0) && !NetAt(c, c.get(V_bbox_right).real() + 1, y + 8)) {
     c.set(V_hspeed, -speed);
-  } else if (v < 0 && !NetAt(c, x + 8, c.get(V_bbox_top).real() - 1)) {
+  } else if (game::Below(v, 0) && !NetAt(c, x + 8, c.get(V_bbox_top).real() - 1)) {
     c.set(V_vspeed, speed);
-  } else if (v > 0 && !NetAt(c, x + 8, c.get(V_bbox_bottom).real() + 1)) {
+  } else if (game::Above(v, 0) && !NetAt(c, x + 8, c.get(V_bbox_bottom).real() + 1)) {
     c.set(V_vspeed, -speed);
   }
 }

@@ -14,7 +14,7 @@ namespace {
 
 void FiringSound(Code& c) { game::Play(c, snd_thwomp); }
 
-// A ball at (x, y) flying along the direction, with its puff.
+// A ball at (x, y) flying along the direction, then its puff there.
 void Ball(Code& c, double x, double y, double direction) {
   Value ball = c.call(F_instance_create, {x, y, obj_cannonball});
   c.setOf(ball, V_direction, direction);
@@ -71,8 +71,11 @@ void zbl_Object_obj_diacannon_Alarm_0(CInstance* self, CInstance* other) {
   if (WaitForView(c)) return;
   static const double kDirections[] = {135, 45, 225, 315};
   int frame = c.get(V_image_index).integer() & 3;
+  double x = c.get(V_x).real(), y = c.get(V_y).real();
   FiringSound(c);
-  Ball(c, c.get(V_x).real(), c.get(V_y).real(), kDirections[frame]);
+  c.call(F_instance_create, {x, y, obj_smoke});  // its puff before its ball
+  Value ball = c.call(F_instance_create, {x, y, obj_cannonball});
+  c.setOf(ball, V_direction, kDirections[frame]);
   c.setAlarm(0, 180);
 }
 

@@ -170,7 +170,5 @@ void zbl_Object_obj_bullet_homing_Step_0(CInstance* self, CInstance* other) {
     c.add(V_hspeed, -kHomingTurn);
     c.set(V_direct, -1);
   }
-  double hspeed = c.get(V_hspeed).real();
-  if (hspeed > kBulletSpeed) c.set(V_hspeed, kBulletSpeed);
-  if (hspeed < -kBulletSpeed) c.set(V_hspeed, -kBulletSpeed);
+  c.set(V_hspeed, game::HeldWithin(c.get(V_hspeed).real(), kBulletSpeed));
 }

@@ -1,7 +1,5 @@
 // The porcupuffer: floats at the height it was placed, chasing the player's x up to 1.5 a step,
 // bouncing off walls, enemies and slopes at full speed, and bobs in its drawing.
-#include <algorithm>
-
 #include "game/common/Bobbing.h"
 #include "game/common/Chase.h"
 #include "game/common/Data.h"
@@ -15,12 +13,13 @@ using game::Value;
 namespace {
 
 constexpr double kTop = 1.5, kPull = 0.05;
-constexpr game::Chaser kChase{kPull, kTop, true, false};
+constexpr game::Chaser kChase{kPull, kTop, true};
 
-// With no player to chase, it faces the way it drifts.
+// With no player to chase, it faces the way it drifts; a speed within the game's tolerance of 0
+// leaves its facing.
 void FaceDrift(Code& c) {
-  double hspeed = c.get(V_hspeed).real();
-  if (hspeed != 0) c.set(V_direct, c.call(F_sign, {hspeed}));
+  Value hspeed = c.get(V_hspeed);
+  if (!game::NumberIs(hspeed, 0)) c.set(V_direct, c.call(F_sign, {hspeed}));
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ void zbl_Object_obj_porchupuffer_Step_0(CInstance* self, CInstance* other) {
   game::StepAndRebound(c, kTop);
   if (game::ChaseAcross(c, kChase)) return;
   FaceDrift(c);
-  c.set(V_hspeed, std::clamp(c.get(V_hspeed).real(), -kTop, kTop));
+  c.set(V_hspeed, game::HeldWithin(c.get(V_hspeed).real(), kTop));
 }
 
 // In place of falling: turns where a slope meets the bottom corner ahead.

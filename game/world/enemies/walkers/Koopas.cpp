@@ -1,6 +1,5 @@
 // The koopas: the plain, red and hyper walkers that leave their shells, the parakoopas that fly
 // until a hit tears their wings off, and the jumping koopa.
-#include <cmath>
 
 #include "game/common/Chase.h"
 #include "game/common/Circling.h"
@@ -15,9 +14,7 @@ namespace {
 
 constexpr double kFullSpeed = 1.5;
 constexpr double kCharge = 0.05;
-constexpr game::Chaser kCharger{kCharge, kFullSpeed, false, false};
-
-double Clip(double v) { return std::fmax(-kFullSpeed, std::fmin(kFullSpeed, v)); }
+constexpr game::Chaser kCharger{kCharge, kFullSpeed, false};
 
 // The contract of a hyper koopa: standing, it charges two steps later.
 void ChargerContract(Code& c, double hp) {
@@ -170,7 +167,7 @@ void Hover(Code& c) {
 
 void ChaseUpDown(Code& c) {
   bool up = c.of(obj_zazev, V_y) <= c.get(V_y);
-  c.set(V_vspeed, Clip(c.get(V_vspeed).real() + (up ? -kCharge : kCharge)));
+  c.set(V_vspeed, game::HeldWithin(c.get(V_vspeed).real() + (up ? -kCharge : kCharge), kFullSpeed));
 }
 
 }  // namespace

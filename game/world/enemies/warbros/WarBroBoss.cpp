@@ -107,11 +107,18 @@ void zbl_Object_obj_warbro_pentagram_Create_0(CInstance* self, CInstance* other)
   c.set(V_next, 0);
   c.set(V_image_speed, 0);
   c.set(V_image_index, 1);
-  game::CircleFromMarker(c);
+  c.set(V_type, 0);  // free until its room start finds a rotation marker under it
   for (int k = 0; k < kSlots; ++k) {
     c.setAlarm(k, 2);
     c.setAt(V_on, k, 0);
   }
+}
+
+// The motion mode, once the section's markers exist: the circle of the rotation marker under it, else
+// free. Nothing changes it afterwards.
+void zbl_Object_obj_warbro_pentagram_Other_4(CInstance* self, CInstance* other) {
+  Code c("zbl_Object_obj_warbro_pentagram_Other_4", self, other);
+  game::CircleFromMarker(c);
 }
 
 void zbl_Object_obj_warbro_pentagram_Alarm_0(CInstance* self, CInstance* other) {

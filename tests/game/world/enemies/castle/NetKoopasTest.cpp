@@ -213,4 +213,23 @@ TEST_F(NetKoopasTest, TheHyperOneReversesOneAxisAStepAtTheNetsEdges) {
   EXPECT_EQ(Num(k, "vspeed"), -1.5);
 }
 
+// Chasing a player to its left, it slows from full speed to the right by 0.05 a step; thirty steps
+// leave its speed a rounding error away from 0. At the net's edge on the side that error points to, a
+// speed that close to 0 points nowhere: no edge turns it, and it eases on towards the player.
+TEST_F(NetKoopasTest, TheHyperOneWhoseSpeedCrossesZeroAtTheEdgeEasesOff) {
+  Net(32, 160, 0, 176);  // 32 to 175 across, 0 to 191 down
+  Floor(0, 16, 208);
+  Player(8, 176);
+  CInstance* k = game.Create(obj_netkoopa_hyper, 96, 48);
+  game.SetVar(k, "hspeed", 1.5);
+  game.Step(30);
+  double h = Num(k, "hspeed");
+  ASSERT_NEAR(h, 0, 1e-6);
+  ASSERT_NE(h, 0);  // what is left of 1.5 after thirty steps of 0.05
+  game.SetVar(k, "x", h > 0 ? 160 : 32);  // its box at the edge ahead of that speed
+  game.Step();
+  EXPECT_NEAR(Num(k, "hspeed"), h - 0.05, 1e-6);
+  EXPECT_NEAR(Num(k, "vspeed"), 1.5, 1e-6);
+}
+
 }  // namespace

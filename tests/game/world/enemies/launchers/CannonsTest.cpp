@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/world/WalkersArena.h"
@@ -81,6 +82,37 @@ TEST_F(CannonsTest, TheDiagonalCannonAimsByColumnSolidAboveAndMarker) {
     EXPECT_EQ(Fire(c), (std::vector<Ball>{{x, y0, r.direction}}));
     EXPECT_EQ(game.VarAt(c, "alarm", 0).real(), 180);
     for (int32_t o : {obj_diacannon, obj_solid, obj_left, obj_right}) Remove(o);
+  }
+}
+
+// What a shot makes, in the order made (by id): the diagonal and bomb cannons their smoke before the
+// projectile, the side and quad cannons each ball before its smoke.
+TEST_F(CannonsTest, EachCannonMakesItsSmokeAndProjectilesInItsOrder) {
+  struct Row {
+    int32_t cannon;
+    std::vector<int32_t> made;
+  };
+  const std::vector<int32_t> ballThenSmoke = {obj_cannonball, obj_smoke};
+  std::vector<int32_t> volley;
+  for (int i = 0; i < 4; ++i) volley.insert(volley.end(), ballThenSmoke.begin(), ballThenSmoke.end());
+  const Row rows[] = {{obj_diacannon, {obj_smoke, obj_cannonball}},
+                      {obj_bombcannon, {obj_smoke, obj_cannonbomb}},
+                      {obj_sidecannon, ballThenSmoke},
+                      {obj_quadcannon, volley}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.cannon);
+    CInstance* c = Placed(r.cannon, x0, y0);
+    for (int32_t o : {obj_smoke, obj_cannonball, obj_cannonbomb}) Remove(o);
+    game.Step();  // the removed are gone
+    Alarm(c, 0);
+    std::vector<std::pair<double, int32_t>> byId;
+    for (int32_t o : {obj_smoke, obj_cannonball, obj_cannonbomb})
+      for (CInstance* i : game.Instances(o)) byId.push_back({Num(i, "id"), o});
+    std::sort(byId.begin(), byId.end());
+    std::vector<int32_t> made;
+    for (const auto& [id, o] : byId) made.push_back(o);
+    EXPECT_EQ(made, r.made);
+    for (int32_t o : {r.cannon, obj_solid, obj_smoke, obj_cannonball, obj_cannonbomb}) Remove(o);
   }
 }
 

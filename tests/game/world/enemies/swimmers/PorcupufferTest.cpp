@@ -47,6 +47,23 @@ TEST_F(PorcupufferTest, ItChasesThePlayersXAtFivePercentAStepUpToOneAndAHalf) {
   }
 }
 
+// Chasing a player on its left from full speed to the right, thirty steps leave its speed a
+// rounding error above 0. With the player gone that speed counts as 0: it keeps facing left.
+TEST_F(PorcupufferTest, WithoutAPlayerASpeedRoundedTo0KeepsItsFacing) {
+  PinnedPlayer(220, 20);
+  CInstance* p = game.Create(obj_porchupuffer, 300, 100);
+  game.SetVar(p, "hspeed", 1.5);
+  game.Step(30);
+  double h = Num(p, "hspeed");
+  ASSERT_NEAR(h, 0, 1e-6);
+  ASSERT_GT(h, 0);  // what is left of 1.5 after thirty steps of 0.05
+  EXPECT_EQ(Num(p, "direct"), -1);
+  Remove(obj_zazev);
+  game.Step();
+  EXPECT_EQ(Num(p, "hspeed"), h);
+  EXPECT_EQ(Num(p, "direct"), -1);
+}
+
 // Going right at 1 with the player far right, so that the chase adds 0.05 after any turn.
 TEST_F(PorcupufferTest, AnyTurnGoesOffAtFullSpeedAndTheChasePullsItBack) {
   struct Row {

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/game/world/SectionArena.h"
 #include "tests/game/world/enemies/warbros/WarBrosArena.h"
 
 namespace {
@@ -159,8 +162,9 @@ TEST_F(WarBroBossTest, ASlotWithoutARowStaysSilent) {
   }
 }
 
-// The first rotation marker it overlaps, in the order clockwise, counter-clockwise and their
-// upper forms, sets its circle; the direction then turns 0.89625 a step.
+// At its room start the first rotation marker it overlaps, in the order clockwise,
+// counter-clockwise and their upper forms, sets its circle; the direction then turns 0.89625 a
+// step. Its Create leaves it free whatever lies under it.
 TEST_F(WarBroBossTest, ARotationMarkerChoosesTheCircle) {
   struct Case {
     std::vector<int32_t> markers;
@@ -174,6 +178,9 @@ TEST_F(WarBroBossTest, ARotationMarkerChoosesTheCircle) {
     for (int32_t m : k.markers) game.Create(m, 152, 64);
     CInstance* b = Boss(160, 60);
     SCOPED_TRACE(k.type);
+    EXPECT_EQ(Num(b, "type"), 0);
+    EXPECT_EQ(Num(b, "speed"), 0);
+    game.Perform(b, harness::ev::kOther, 4);
     EXPECT_EQ(Num(b, "speed"), 1);
     EXPECT_EQ(Num(b, "direction"), k.direction);
     EXPECT_EQ(Num(b, "type"), k.type);
@@ -243,6 +250,73 @@ TEST_F(WarBroBossTest, AKilledBossDropsItsThreeWeapons) {
     EXPECT_EQ(PieceFrames(spr_warbro_parts), inView ? (std::vector<double>{2, 4, 5, 6}) : std::vector<double>{});
     for (int32_t o : {obj_gunparent, obj_bodypart, obj_gore}) Remove(o);
     game.Step();
+  }
+}
+
+class WarBroBossSectionTest : public arena::SectionArena {};
+
+// Placed by a level on each rotation marker, it circles from its place: clockwise or
+// counter-clockwise round a centre 64 pixels below it, or, on the bottom forms, above it. Placed on
+// none it stands. The markers are made after it, so only its room start can find them.
+TEST_F(WarBroBossSectionTest, PlacedOnARotationMarkerItCirclesAndOnNoneItStands) {
+  struct Case {
+    const char* marker;  // nullptr: none
+    int column;
+    double type, direction;
+    double side, below;  // where it is a quarter round later: right (1) or left, below (1) or above
+  };
+  const Case cases[] = {{"Clockwise", 40, 1, 0, 1, 1},
+                        {"Counterclockwise", 60, 2, 180, -1, 1},
+                        {"Clockwise Bottom", 80, 1, 180, -1, -1},
+                        {"Counterclockwise Bottom", 100, 2, 0, 1, -1},
+                        {nullptr, 120, 0, 0, 0, 0}};
+  constexpr int kRow = 12;
+  constexpr double kRadius = 64;
+  NewLevel();
+  Put("OBJECTS", "2,10", "Durian");
+  for (int column = 0; column <= 8; ++column) Put("TILES", std::to_string(column) + ",12", "8,1");
+  for (const Case& k : cases) {
+    std::string cell = std::to_string(k.column) + "," + std::to_string(kRow);
+    Put("OBJECTS", cell, "Pentagram Clone");
+    if (k.marker) Put("MARKERS", cell, k.marker);
+  }
+  Enter();
+  ASSERT_EQ(game.Count(obj_warbro_pentagram), std::size(cases));
+
+  auto placed = [&](const Case& k) -> CInstance* {
+    for (CInstance* b : game.Instances(obj_warbro_pentagram))
+      if (Num(b, "xstart") == k.column * 16 + 8) return b;
+    return nullptr;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.marker ? k.marker : "none");
+    CInstance* b = placed(k);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Num(b, "ystart"), kRow * 16);
+    EXPECT_EQ(Num(b, "type"), k.type);
+    EXPECT_EQ(Num(b, "speed"), k.marker ? 1 : 0);
+    if (!k.marker) continue;
+    // Turned a little from its start direction each step since the room started.
+    double turned = std::fmod(Num(b, "direction") - k.direction + 540, 360) - 180;
+    EXPECT_LT(turned * (k.type == 1 ? -1 : 1), 90);
+    EXPECT_GT(turned * (k.type == 1 ? -1 : 1), 0);
+  }
+
+  game.Step(100);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.marker ? k.marker : "none");
+    CInstance* b = placed(k);
+    ASSERT_NE(b, nullptr);
+    double x0 = Num(b, "xstart"), y0 = Num(b, "ystart"), x = Num(b, "x"), y = Num(b, "y");
+    EXPECT_EQ(Num(b, "type"), k.type);
+    if (!k.marker) {
+      EXPECT_EQ(x, x0);
+      EXPECT_EQ(y, y0);
+      continue;
+    }
+    EXPECT_NEAR(std::hypot(x - x0, y - (y0 + k.below * kRadius)), kRadius, 1.5);
+    EXPECT_GT((x - x0) * k.side, 32);
+    EXPECT_GT((y - y0) * k.below, 16);
   }
 }
 
