@@ -196,6 +196,23 @@ int PollReadable(const std::vector<int>& fds, std::vector<bool>* readable) {
   return rc;
 }
 
+bool IsConnectedStream(int fd) {
+  int type = 0;
+  socklen_t len = sizeof type;
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) < 0 || type != SOCK_STREAM) return false;
+  sockaddr_in a{};
+  len = sizeof a;
+  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+}
+
+int ShutdownWrite(int fd) { return Check(::shutdown(fd, SHUT_WR)); }
+
+int UnacknowledgedBytes(int fd) {
+  int n = 0;
+  if (::ioctl(fd, TIOCOUTQ, &n) < 0) return Fail();
+  return n;
+}
+
 void Close(int fd) {
   if (fd < 0) return;
   ::shutdown(fd, SHUT_RDWR);

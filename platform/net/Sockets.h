@@ -45,6 +45,12 @@ int Connect(int fd, const char* dottedIp, int port);
 bool WaitWritable(int fd, int timeoutMs, int* pendingError);
 // Marks which of the descriptors are readable now; -1 when the wait failed, else the count readable.
 int PollReadable(const std::vector<int>& fds, std::vector<bool>* readable);
+// Whether the socket is a stream connected to a peer (not listening, not connecting, not ended by a reset).
+bool IsConnectedStream(int fd);
+// Ends the sending direction: what the socket holds still goes out, then the end. 0, or -1 on failure.
+int ShutdownWrite(int fd);
+// Bytes the socket has taken that the peer has not acknowledged (the end included once sent); -1 when unknown.
+int UnacknowledgedBytes(int fd);
 // Shuts down both directions and closes.
 void Close(int fd);
 // The dotted IPv4 address of a name ("localhost" and dotted addresses as they are); "" when unknown.

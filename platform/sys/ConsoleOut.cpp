@@ -43,6 +43,7 @@ void ConsoleWrite(ConsoleKind kind, const std::string& text) {
     case ConsoleKind::Debug:
       if (g_debugOutputFile.empty()) return;
       if (!g_headless) WriteOut(text);
+      AppendToFile(g_debugOutputFile, text);
       break;
     case ConsoleKind::Error:
       std::fputs(text.c_str(), stderr);

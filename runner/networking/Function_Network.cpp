@@ -196,9 +196,13 @@ void F_SetConfig(RValue& r, CInstance*, CInstance*, int32_t, RValue* args) {
     case 2: if (s) s->reliable = true; break;
     case 3: if (s) s->reliable = false; break;
     case 4:
-      if (s && s->fd >= 0 && zb::net::SetLingerZero(s->fd) != 0) {
-        DebugConsole("Error (0x%08x): Could not set socket option\n", zb::net::LastError());
-        SetReal(r, -1);
+      if (s && s->fd >= 0) {
+        if (zb::net::SetLingerZero(s->fd) != 0) {
+          DebugConsole("Error (0x%08x): Could not set socket option\n", zb::net::LastError());
+          SetReal(r, -1);
+        } else {
+          s->lingerOff = true;
+        }
       }
       break;
     default:

@@ -1,6 +1,7 @@
 // qbSocket: the platform socket's set-up, connects and the client handshake, framed sends and the stream reader.
 #include "runner/networking/Network_Socket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstddef>
@@ -35,7 +36,9 @@ bool MayBeHeader(const uint8_t* bytes, int32_t n) {
   return std::memcmp(bytes, magic, size_t(m)) == 0 || std::memcmp(bytes, debug, size_t(m)) == 0;
 }
 
-// A closed socket whose queued bytes still go out.
+// A closed stream socket that still delivers what was answered as sent: its queued bytes go out, then
+// its sending side ends, and what the peer sends is read and dropped until the peer ends too (closing a
+// socket with unread bytes resets the connection, and the system drops what it has not sent yet).
 struct ClosingSocket {
   int fd = -1;
   std::vector<uint8_t> bytes;
@@ -43,10 +46,101 @@ struct ClosingSocket {
   std::string address;
   int64_t closedMs = 0;
   int64_t progressMs = 0;
+  bool shut = false;    // the sending side has ended
+  bool lingers = true;  // false: lingering is off, so it closes as soon as its queue is empty
 };
 std::vector<ClosingSocket> s_Closing;
+// Every socket object, for the bound on the unsent bytes of all of them.
+std::vector<const qbSocket*> s_Sockets;
+
+size_t Unsent(const ClosingSocket& c) { return c.bytes.size() - c.sent; }
+
 // Unsent bytes of every socket's queue and of the closing sockets.
-size_t s_QueuedTotal = 0;
+size_t QueuedEverywhere() {
+  size_t total = 0;
+  for (const qbSocket* s : s_Sockets) total += s->QueuedBytes();
+  for (const ClosingSocket& c : s_Closing) total += Unsent(c);
+  return total;
+}
+
+// Reads and drops what the peer sent, at most 1 MiB a pass: 1 once the peer has ended, -1 when the
+// connection failed, 0 otherwise.
+int DropIncoming(int fd) {
+  uint8_t scratch[16384];
+  for (size_t dropped = 0; dropped < (size_t(1) << 20);) {
+    std::vector<bool> readable;
+    if (net::PollReadable({fd}, &readable) < 1 || !readable[0]) return 0;
+    int got = net::Receive(fd, scratch, int(sizeof scratch));
+    if (got == 0) return 1;
+    if (got < 0) return -1;
+    dropped += size_t(got);
+  }
+  return 0;
+}
+
+// One pass over a closing socket: sends what it takes, ends its sending side once its queue is empty and
+// drops what the peer sent. Whether it is done (*failed: the connection failed). At the game's end it is
+// also done once the peer has acknowledged every byte and the end: nothing it sent can be lost then.
+bool AdvanceClosing(ClosingSocket& c, int64_t now, bool ending, bool* failed) {
+  while (Unsent(c) > 0) {
+    size_t left = Unsent(c);
+    int sent = net::SendSome(c.fd, c.bytes.data() + c.sent, int(left < INT32_MAX ? left : INT32_MAX));
+    if (sent < 0) *failed = true;
+    if (sent <= 0) break;
+    c.sent += size_t(sent);
+    c.progressMs = now;
+  }
+  if (*failed) return true;
+  if (Unsent(c) == 0) {
+    std::vector<uint8_t>().swap(c.bytes);
+    c.sent = 0;
+    if (!c.lingers) return true;
+    if (!c.shut) {
+      if (net::ShutdownWrite(c.fd) != 0) return true;  // no longer connected: nothing more goes out
+      c.shut = true;
+    }
+  }
+  int peer = DropIncoming(c.fd);
+  if (peer < 0) {
+    *failed = true;
+    return true;
+  }
+  // A peer that ended its side may still read: the queue goes out first.
+  if (c.shut && (peer > 0 || (ending && net::UnacknowledgedBytes(c.fd) == 0))) return true;
+  return false;
+}
+
+// Closes a closing socket's OS socket, dropping what the peer sent last.
+void CloseNow(ClosingSocket& c) {
+  if (c.lingers) DropIncoming(c.fd);
+  net::Close(c.fd);
+  c.fd = -1;
+}
+
+// Closes a closing socket that is done, failed or out of time, reporting the bytes that did not go out.
+void EndClosing(ClosingSocket& c, bool failed) {
+  if (Unsent(c) > 0)
+    DebugConsole("%zu bytes not sent to %s after the socket was closed: %s\n", Unsent(c), c.address.c_str(),
+                 failed ? "the connection failed" : "the peer took too long");
+  CloseNow(c);
+}
+
+// One pass over every closing socket; those done, failed or out of time are closed.
+void DrainClosing(bool ending) {
+  int64_t now = SteadyMs();
+  for (size_t i = 0; i < s_Closing.size();) {
+    ClosingSocket& c = s_Closing[i];
+    bool failed = false;
+    bool done = AdvanceClosing(c, now, ending, &failed);
+    bool stalled = now - c.progressMs > kNetworkClosingStallMs, late = now - c.closedMs > kNetworkClosingMaxMs;
+    if (!done && !stalled && !late) {
+      ++i;
+      continue;
+    }
+    EndClosing(c, failed);
+    s_Closing.erase(s_Closing.begin() + std::ptrdiff_t(i));
+  }
+}
 
 // Gives back the memory of a buffer that grew for one large packet, keeping the usual size.
 void ReleaseLarge(std::vector<uint8_t>* v, size_t keep) {
@@ -105,12 +199,13 @@ std::string Network_Dump(const uint8_t* bytes, int32_t n) {
   return out;
 }
 
-qbSocket::qbSocket(int32_t t) : type(t) {}
+qbSocket::qbSocket(int32_t t) : type(t) { s_Sockets.push_back(this); }
 
 qbSocket::~qbSocket() {
   Close();
   net::Close(broadcastFd);
   broadcastFd = -1;
+  s_Sockets.erase(std::find(s_Sockets.begin(), s_Sockets.end(), this));
 }
 
 int32_t qbSocket::MakeOSSocketForType() {
@@ -353,9 +448,10 @@ bool qbSocket::MayQueue(int32_t n) const {
                    kNetworkMaxQueued);
     return false;
   }
-  if (s_QueuedTotal + size_t(n) > kNetworkMaxQueuedTotal) {
+  size_t total = QueuedEverywhere();
+  if (total + size_t(n) > kNetworkMaxQueuedTotal) {
     DebugConsole("Send of %d bytes to %s refused: %zu bytes still wait to go out on all sockets\n", n,
-                 address.c_str(), s_QueuedTotal);
+                 address.c_str(), total);
     return false;
   }
   return true;
@@ -377,7 +473,6 @@ int32_t qbSocket::Send(const uint8_t* bytes, int32_t n) {
       outgoingSent = 0;
     }
     outgoing.insert(outgoing.end(), bytes + sent, bytes + n);
-    s_QueuedTotal += size_t(n - sent);
   }
   return n;
 }
@@ -388,14 +483,12 @@ bool qbSocket::FlushOutgoing() {
     int sent = fd < 0 ? -1 : net::SendSome(fd, outgoing.data() + outgoingSent, int(left < INT32_MAX ? left : INT32_MAX));
     if (sent < 0) {
       DebugConsole("%zu bytes not sent to %s: the connection failed\n", left, address.c_str());
-      s_QueuedTotal -= left;
       std::vector<uint8_t>().swap(outgoing);
       outgoingSent = 0;
       return false;
     }
     if (sent == 0) return true;
     outgoingSent += size_t(sent);
-    s_QueuedTotal -= size_t(sent);
   }
   std::vector<uint8_t>().swap(outgoing);
   outgoingSent = 0;
@@ -433,73 +526,48 @@ int32_t qbSocket::Broadcast(int32_t p, const uint8_t* bytes, int32_t n) {
 }
 
 void qbSocket::Close() {
-  if (fd >= 0 && QueuedBytes() > 0 && FlushOutgoing() && QueuedBytes() > 0) {
-    // The bytes were answered as sent: the OS socket stays open until they have gone out.
+  // A connected stream closes through the closing sockets: what was answered as sent still goes out.
+  if (fd >= 0 && FlushOutgoing() && net::IsConnectedStream(fd)) {
     ClosingSocket c;
     c.fd = fd;
     c.bytes.swap(outgoing);
     c.sent = outgoingSent;
     c.address = address;
     c.closedMs = c.progressMs = SteadyMs();
-    s_Closing.push_back(std::move(c));
+    c.lingers = !lingerOff;
     outgoingSent = 0;
     fd = -1;
+    bool failed = false;
+    // A peer that has ended already is done with at once.
+    if (AdvanceClosing(c, c.closedMs, false, &failed))
+      EndClosing(c, failed);
+    else
+      s_Closing.push_back(std::move(c));
     return;
   }
-  s_QueuedTotal -= QueuedBytes();
   std::vector<uint8_t>().swap(outgoing);
   outgoingSent = 0;
   net::Close(fd);
   fd = -1;
 }
 
-void Network_DrainClosing() {
-  int64_t now = SteadyMs();
-  for (size_t i = 0; i < s_Closing.size();) {
-    ClosingSocket& c = s_Closing[i];
-    bool failed = false;
-    while (c.sent < c.bytes.size()) {
-      size_t left = c.bytes.size() - c.sent;
-      int sent = net::SendSome(c.fd, c.bytes.data() + c.sent, int(left < INT32_MAX ? left : INT32_MAX));
-      if (sent < 0) failed = true;
-      if (sent <= 0) break;
-      c.sent += size_t(sent);
-      s_QueuedTotal -= size_t(sent);
-      c.progressMs = now;
-    }
-    size_t left = c.bytes.size() - c.sent;
-    bool stalled = now - c.progressMs > kNetworkClosingStallMs, late = now - c.closedMs > kNetworkClosingMaxMs;
-    if (left > 0 && !failed && !stalled && !late) {
-      ++i;
-      continue;
-    }
-    if (left > 0)
-      DebugConsole("%zu bytes not sent to %s after the socket was closed: %s\n", left, c.address.c_str(),
-                   failed ? "the connection failed" : "the peer took too long");
-    s_QueuedTotal -= left;
-    net::Close(c.fd);
-    s_Closing.erase(s_Closing.begin() + std::ptrdiff_t(i));
-  }
-}
+void Network_DrainClosing() { DrainClosing(false); }
 
 void Network_FinishClosing(int32_t waitMs) {
   int64_t end = SteadyMs() + waitMs;
   for (;;) {
-    Network_DrainClosing();
+    DrainClosing(true);
     if (s_Closing.empty() || SteadyMs() >= end) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   for (ClosingSocket& c : s_Closing) {
-    size_t left = c.bytes.size() - c.sent;
-    DebugConsole("%zu bytes not sent to %s after the socket was closed: the game ended\n", left, c.address.c_str());
-    s_QueuedTotal -= left;
-    net::Close(c.fd);
+    if (Unsent(c) > 0)
+      DebugConsole("%zu bytes not sent to %s after the socket was closed: the game ended\n", Unsent(c),
+                   c.address.c_str());
+    CloseNow(c);
   }
   std::vector<ClosingSocket>().swap(s_Closing);
 }
-
-size_t Network_ClosingCount() { return s_Closing.size(); }
-size_t Network_QueuedTotal() { return s_QueuedTotal; }
 
 // The first bytes of a packet: a whole header, or a partial one. A partial header waits for the rest on
 // a framed connection (delivering it would cut the packet stream apart); a raw server's client has it

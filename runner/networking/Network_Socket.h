@@ -23,11 +23,11 @@ constexpr int32_t kMaxServerClients = 1014;
 constexpr size_t kNetworkMaxQueued = 4 * size_t(kNetworkMaxPacket);
 // Unsent bytes all sockets together may hold, closed ones still sending included.
 constexpr size_t kNetworkMaxQueuedTotal = 2 * kNetworkMaxQueued;
-// A closed socket's unsent bytes keep going out in later steps: given up after this long without a
-// byte taken, or this long after the close.
+// A closed stream keeps sending its unsent bytes in later steps, then waits for the peer's end: given up
+// after this long without a byte taken from its queue, or this long after the close.
 constexpr int64_t kNetworkClosingStallMs = 10000;
 constexpr int64_t kNetworkClosingMaxMs = 60000;
-// At game end, the longest wait for closed sockets' unsent bytes.
+// At game end, the longest wait for closed streams' unsent bytes and their peers' ends.
 constexpr int32_t kNetworkClosingWaitAtEndMs = 5000;
 // A receive or delivery buffer grown past this is given back once its packet has been delivered.
 constexpr size_t kNetworkKeptBuffer = 65536;
@@ -76,7 +76,9 @@ class qbSocket {
   // Turns delivered bytes into a data event (the payload of a framed packet).
   void DeliverData(const uint8_t* bytes, int32_t n);
 
-  // Closes the socket; bytes still queued keep going out from the closing sockets (below).
+  // Closes the socket. A connected stream goes on as a closing socket (below): its queued bytes go out,
+  // then its sending side ends and the peer's bytes are dropped until the peer ends, so that the close
+  // resets nothing the peer has still to receive.
   void Close();
   bool HasOSSocket() const { return fd >= 0; }
 
@@ -90,6 +92,7 @@ class qbSocket {
   bool reliable = false;
   bool raw = false;  // a client of a raw server: a partial header is delivered as it is
   bool dead = false;  // destroyed while something may still hold it
+  bool lingerOff = false;  // lingering set off with zero time: a close does not wait for the peer
   int32_t handshakeState = 0;
   int64_t handshakeStart = 0;
   int64_t connectStart = 0;
@@ -166,14 +169,13 @@ class qbServer {
   int32_t DestroyClient(qbSocket* client);
 };
 
-// Closed sockets whose queued bytes still go out. One pass sends what each takes now and closes those
-// emptied, failed or out of time (run each step by the network update).
+// Closed streams still delivering. One pass sends what each takes now, ends the sending side of those
+// emptied, drops what their peers sent, and closes those whose peer has ended, failed or out of time
+// (run each step by the network update).
 void Network_DrainClosing();
-// Drains for at most waitMs, then closes every closing socket (at game end).
+// Drains for at most waitMs, closing at once those whose peer has acknowledged everything, then closes
+// every closing socket (at game end).
 void Network_FinishClosing(int32_t waitMs);
-size_t Network_ClosingCount();
-// Unsent bytes of all sockets, closing ones included.
-size_t Network_QueuedTotal();
 
 // The handshake messages, exposed for tests of the wire format.
 std::vector<uint8_t> Network_GreetingReply();

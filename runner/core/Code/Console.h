@@ -31,7 +31,7 @@ struct TConsole : tagIConsole {
 // The text with each CR LF or LF CR pair made one line break, as the version-2 runtime's consoles write it.
 std::string Console_JoinLineBreakPairs(const std::string& text);
 
-// The runner's consoles: debug (silent unless -debugoutput), error and release. Each may be
+// The runner's consoles: debug (silent unless -debugoutput, then in its file), error and release. Each may be
 // replaced by another console (null is not allowed).
 extern tagIConsole* g_DebugConsole;
 extern tagIConsole* g_ErrorConsole;

@@ -60,6 +60,7 @@ TEST_F(ConsoleFixture, OutputFilesTakeTheirConsolesLines) {
   DebugConsole("debug\n");
   ReleaseConsole("%s", "");  // an empty text still reaches the tap
   EXPECT_EQ(Read(t / "out.txt"), "release\n");
-  EXPECT_EQ(Read(t / "debug.txt"), "error\n");
+  // The debug console's own lines reach the debug-output file as well, headless too.
+  EXPECT_EQ(Read(t / "debug.txt"), "error\ndebug\n");
   EXPECT_EQ(g_lines.size(), 4u);
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -69,6 +70,17 @@ int64_t ResidentBytes() {
   int64_t size = 0, resident = 0;
   statm >> size >> resident;
   return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The sockets the process holds open.
+int OpenSockets() {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.rfind("socket:", 0) == 0) ++n;
+  }
+  return n;
 }
 
 // One data event as game code saw it.
@@ -311,6 +323,7 @@ TEST_F(GameNetworkTest, ASendFollowedByDestroyArrivesWhole) {
   for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = char((i * 131 + i / 4096) & 0xFF);
   for (bool endInThatStep : {false, true}) {
     SCOPED_TRACE(endInThatStep ? "the game ends in the step of the close" : "the game runs on");
+    const int socketsBefore = OpenSockets();
     PlainListener listener(std::chrono::seconds(20));
     double sent = 0;
     bool wholeBeforeTheEnd = false;
@@ -347,15 +360,17 @@ TEST_F(GameNetworkTest, ASendFollowedByDestroyArrivesWhole) {
     if (!endInThatStep) {
       EXPECT_TRUE(wholeBeforeTheEnd) << "the bytes went out only at the game's end";
     }
-    EXPECT_EQ(Network_ClosingCount(), 0u);
-    EXPECT_EQ(Network_QueuedTotal(), 0u);
+    // Every socket of the run is closed once the game has ended.
+    EXPECT_EQ(OpenSockets(), socketsBefore);
   }
 }
 
 // The unsent bytes a socket may hold are bounded from its first send on, and so are those of all sockets
-// together: a send past either bound is refused whole, and a send within them still goes.
+// together, closed ones still sending included: a send past either bound is refused whole, and a send
+// within them still goes.
 TEST_F(GameNetworkTest, QueuedBytesAreBoundedPerSocketAndInAll) {
   constexpr int32_t kBig = 60 * 1024 * 1024;
+  const int socketsBefore = OpenSockets();
   // A peer that never reads: its connections wait in the backlog, and closing it resets them.
   int peer = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -367,7 +382,6 @@ TEST_F(GameNetworkTest, QueuedBytesAreBoundedPerSocketAndInAll) {
   ::getsockname(peer, reinterpret_cast<sockaddr*>(&a), &len);
   const int port = ntohs(a.sin_port);
   std::map<std::string, double> got;
-  size_t queuedAfterRefusal = 1;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep") return;
     if (g_Frame == 1) {
@@ -381,13 +395,16 @@ TEST_F(GameNetworkTest, QueuedBytesAreBoundedPerSocketAndInAll) {
       auto send = [&](int s, int32_t buffer, int32_t n) {
         return calls.Real("network_send_raw", {RValue_Real(s), RValue_Real(buffer), RValue_Real(n)});
       };
+      // Refused whole: the big send after it still finds the socket's queue empty.
       got["first send past a socket's bound"] = send(socket[0], over, int32_t(kNetworkMaxQueued) + 1);
-      queuedAfterRefusal = Network_QueuedTotal();
       got["first socket's big send"] = send(socket[0], big, kBig);
       got["its send past its bound"] = send(socket[0], big, 16 * 1024 * 1024);
       got["second socket's big send"] = send(socket[1], big, kBig);
       got["third socket's big send, past the total"] = send(socket[2], big, kBig);
       got["third socket's small send"] = send(socket[2], small, 1024);
+      // A closed socket's unsent bytes still count.
+      calls.Call("network_destroy", {RValue_Real(socket[1])});
+      got["third socket's big send, the second closed"] = send(socket[2], big, kBig);
       for (int32_t b : {over, big, small}) Buffer_Delete(b);
       ::close(peer);
       peer = -1;
@@ -404,11 +421,48 @@ TEST_F(GameNetworkTest, QueuedBytesAreBoundedPerSocketAndInAll) {
       {"second socket's big send", kBig},
       {"third socket's big send, past the total", -1},
       {"third socket's small send", 1024},
+      {"third socket's big send, the second closed", -1},
   };
   EXPECT_EQ(got, expect);
-  EXPECT_EQ(queuedAfterRefusal, 0u) << "a refused send queued bytes";
-  EXPECT_EQ(Network_ClosingCount(), 0u);
-  EXPECT_EQ(Network_QueuedTotal(), 0u);
+  // Every socket of the run is closed once the game has ended.
+  EXPECT_EQ(OpenSockets(), socketsBefore);
+}
+
+// A closed connection waits for its peer's end before its OS socket closes, unless game code set lingering
+// off for it (network_set_config option 4): then the close does not wait. The peer here never reads nor
+// ends (its connection waits in the backlog).
+TEST_F(GameNetworkTest, ASocketWithLingeringOffClosesAtOnce) {
+  const int socketsBefore = OpenSockets();
+  int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(peer, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(peer, 8);
+  socklen_t len = sizeof a;
+  ::getsockname(peer, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
+  std::map<std::string, int> openAfterClose;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    for (bool lingeringOff : {false, true}) {
+      const int open = OpenSockets();
+      int s = int(calls.Real("network_create_socket", {RValue_Real(0)}));
+      calls.Call("network_connect_raw", {RValue_Real(s), calls.Str("127.0.0.1"), RValue_Real(port)});
+      if (lingeringOff) calls.Call("network_set_config", {RValue_Real(4), RValue_Real(s)});
+      int32_t buffer = Buffer_Create(16, 0, 1);
+      calls.Real("network_send_raw", {RValue_Real(s), RValue_Real(buffer), RValue_Real(16)});
+      Buffer_Delete(buffer);
+      calls.Call("network_destroy", {RValue_Real(s)});
+      openAfterClose[lingeringOff ? "lingering off" : "lingering on"] = OpenSockets() - open;
+    }
+    g_NewRoom = kRoomChangeEndGame;
+  };
+  ASSERT_EQ(Run({"-testframes", "10"}), 0);
+  ::close(peer);
+  const std::map<std::string, int> expect = {{"lingering on", 1}, {"lingering off", 0}};
+  EXPECT_EQ(openAfterClose, expect);
+  EXPECT_EQ(OpenSockets(), socketsBefore);
 }
 
 }  // namespace

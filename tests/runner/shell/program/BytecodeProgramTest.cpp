@@ -76,16 +76,16 @@ class BytecodeProgram : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  // Writes the game and runs the program on it for two frames; gives the exit code. `out` gets what the
-  // game printed (the -output file), `err` the error stream.
-  int Run(const zbb::Game& game) {
+  // Writes the game and runs the program on it for two frames, with the extra arguments; gives the exit
+  // code. `out` gets what the game printed (the -output file), `err` the error stream.
+  int Run(const zbb::Game& game, const std::string& extra = "") {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(zbb::WriteGameData(game, bytes, error)) << error;
     EXPECT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, error)) << error;
     std::string command = "XDG_DATA_HOME='" + dir.string() + "' '" + ZB_MORVEL_EXE +
                           "' -headless -testnowait -testframes 2 -game '" + (dir / "game.win").string() +
-                          "' -output '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+                          "' -output '" + (dir / "out.txt").string() + "' " + extra + " 2> '" + (dir / "err.txt").string() + "'";
     int status = std::system(command.c_str());
     out = Read(dir / "out.txt");
     err = Read(dir / "err.txt");
@@ -100,6 +100,43 @@ class BytecodeProgram : public ::testing::Test {
   fs::path dir;
   std::string out, err;
 };
+
+// The Create event of obj_net sends the framed packet "aaa" on a datagram socket (which has no peer).
+const char* kSendPacket = R"(
+  push.d 1
+  conv.d.v
+  call.i network_create_socket 1
+  pop.v.v self.sock
+  push.d 1
+  conv.d.v
+  push.d 0
+  conv.d.v
+  push.d 3
+  conv.d.v
+  call.i buffer_create 3
+  pop.v.v self.buf
+  push.d 3
+  conv.d.v
+  push.d 97
+  conv.d.v
+  push.d 1
+  conv.d.v
+  push.d 0
+  conv.d.v
+  push.v self.buf
+  call.i buffer_fill 5
+  popz.v
+  push.d 3
+  conv.d.v
+  push.v self.buf
+  push.v self.sock
+  call.i network_send_packet 3
+  popz.v
+  push.s "sent"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
 
 TEST_F(BytecodeProgram, RunsTheCodeOfBytecodeGameData) {
   zbb::Game game;
@@ -116,6 +153,40 @@ TEST_F(BytecodeProgram, RunsTheCodeOfBytecodeGameData) {
   // The Create event's output, its instance variable in the same event and in the two steps.
   for (const char* line : {"answer 42", "hp 5", "hp 6", "hp 7"}) EXPECT_NE(out.find(line), std::string::npos) << out;
   EXPECT_EQ(err.find("not set before reading"), std::string::npos) << err;
+}
+
+// What the debug console prints (the code trace, the code listing, the packet dumps) reaches the
+// -debugoutput file of a headless run, and nothing of it without the switch that asks for it.
+TEST_F(BytecodeProgram, TheDebugConsoleWritesIntoTheDebugOutputFile) {
+  zbb::Game game;
+  std::string error;
+  int32_t create = zbb::AssembleCode(game, "obj_net_Create_0", kSendPacket, error);
+  ASSERT_GE(create, 0) << error;
+  AddObjectRoom(game, "obj_net", {{0, 0, create}});
+  const std::string file = (dir / "debug.txt").string();
+  struct Case {
+    const char* option;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"-trace", {"script = obj_net_Create_0\n"}},
+      {"-listcode", {"call.i", "network_send_packet", "push.s", "\"sent\""}},
+      {"-networkdebug", {"WRI : 00000000 ::  61 61 61\t a a a\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::error_code ec;
+    fs::remove(file, ec);
+    ASSERT_EQ(Run(game, std::string(c.option) + " -debugoutput '" + file + "'"), 0) << err;
+    EXPECT_NE(out.find("sent"), std::string::npos) << out;
+    std::string written = Read(file);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(written.find(line), std::string::npos) << line << " in:\n" << written;
+    // The other switches' lines stay out.
+    for (const Case& other : cases) {
+      if (&other == &c) continue;
+      EXPECT_EQ(written.find(other.lines[0]), std::string::npos) << other.lines[0] << " in:\n" << written;
+    }
+  }
 }
 
 TEST_F(BytecodeProgram, RefusesDataWithNeitherItsCodeNorBytecode) {
