@@ -193,11 +193,7 @@ constexpr int32_t kAddedVariablesMark = 0x56444441;  // "ADDV"
 // The name of an instance slot that holds a variable added by name; null for a slot to leave out.
 const char* AddedVariableName(const CInstance* inst, int32_t slot, const RValue* cell) {
   if (!cell || cell->Kind() == VALUE_UNSET || slot < VARIABLE_POSITIONAL_SLOTS) return nullptr;
-  if (inst->slotCount != 0) {
-    // Saved in the record: the declared variables (all the record's slots when none were declared by name).
-    if (Variable_DeclaredCount(TARGET_SELF) < 0 ? slot < g_InstanceVariableCount : Variable_IsDeclaredInstanceId(slot))
-      return nullptr;
-  }
+  if (inst->HasVariableRecord() && Variable_IsDeclaredInstanceId(slot)) return nullptr;  // saved in the record
   // The script model's built-in variables are accessor properties: they are the instance's own fields.
   if (cell->Kind() == VALUE_OBJECT && cell->obj && cell->obj->objectKind == OBJECT_KIND_ACCESSOR) return nullptr;
   const char* name = Variable_NameOfSlot(nullptr, TARGET_SELF, slot + VARIABLE_SLOT_BASE);

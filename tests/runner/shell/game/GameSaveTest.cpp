@@ -582,6 +582,239 @@ TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
 }
 
 
+// ---------------------------------------------------------------- saves of older forms, written word by word
+
+// Bytes in the little-endian items of the older program's save buffer.
+struct OlderBytes {
+  std::vector<uint8_t> bytes;
+  template <class T>
+  void Put(T v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+  }
+  void I32(int32_t v) { Put(v); }
+  void F32(float v) { Put(v); }
+  void Text(const std::string& t) {
+    bytes.insert(bytes.end(), t.begin(), t.end());
+    bytes.push_back(0);
+  }
+  void Real(double d) {
+    I32(0);  // a number
+    Put(d);
+  }
+  void Mark(const char* four) { bytes.insert(bytes.end(), four, four + 4); }
+  // A block: its mark, its length, then its bytes.
+  void Block(const char* mark, const OlderBytes& body) {
+    Mark(mark);
+    I32(int32_t(body.bytes.size()));
+    bytes.insert(bytes.end(), body.bytes.begin(), body.bytes.end());
+  }
+};
+
+// An instance of rm_a as the older program saved it.
+struct OlderInstance {
+  int32_t id = 0, object = 0;
+  float x = 0;
+  bool persistent = false;
+  bool hasVariables = false;  // the older program's instances had variables when the data declared any
+  std::vector<double> variables;
+};
+
+void PutOlderInstance(OlderBytes& o, const OlderInstance& i) {
+  for (int32_t v : {i.id, 0, i.object, -1}) o.I32(v);  // id, deactivated, object, sprite
+  for (float f : {0.f, 1.f, 1.f, 1.f, 0.f, 1.f}) o.F32(f);  // image index, speed, scales, angle, alpha
+  o.Put<uint32_t>(0xFFFFFF);
+  o.I32(-1);  // mask
+  o.F32(0);   // depth
+  o.I32(0);   // precise
+  // x, y, start, previous, direction, speed, friction, gravity direction, gravity, hspeed, vspeed
+  for (float f : {i.x, 0.f, i.x, 0.f, i.x, 0.f, 0.f, 0.f, 0.f, 270.f, 0.f, 0.f, 0.f}) o.F32(f);
+  for (int32_t v : {int32_t(i.x), int32_t(i.x), 0, 0}) o.I32(v);  // box
+  for (int32_t v : {1, 0, i.persistent ? 1 : 0}) o.I32(v);        // visible, solid, persistent
+  for (int a = 0; a < 12; ++a) o.I32(-1);
+  o.I32(0);   // marked
+  o.I32(-1);  // path
+  for (float f : {0.f, 0.f, 0.f, 1.f, 0.f}) o.F32(f);
+  o.I32(0);  // path end action
+  o.F32(0);
+  o.F32(0);
+  o.I32(-1);  // time line
+  for (float f : {0.f, 0.f, 1.f}) o.F32(f);
+  for (int32_t v : {0, 0, 0, -1}) o.I32(v);  // running, loop, outside, layer
+  if (!i.hasVariables) return;
+  o.I32(int32_t(i.variables.size()));
+  for (double d : i.variables) o.Real(d);
+}
+
+// A whole save of the fixture's game in rm_a, as the older program wrote it: the header (score 77), the
+// globals record, no camera, the rooms block with rm_a's state holding the instances, and the virtual keys;
+// `afterKeys` is what the program wrote after the keys for a while (blocks of variables added by name).
+std::vector<uint8_t> OlderSave(const std::vector<double>& globals, const std::vector<OlderInstance>& instances,
+                               const OlderBytes& afterKeys = {}) {
+  OlderBytes o;
+  for (int32_t v : {851, 0, 0, -1, 0, 77, 0, 0}) o.I32(v);  // mark, game id, room, change, transition, score
+  o.Text("");
+  o.I32(3);  // lives
+  o.I32(0);
+  o.Text("");
+  o.Put<double>(100);  // health
+  o.I32(0);
+  o.Text("");
+  for (int32_t v : {-1, 5, 1}) o.I32(v);  // cursor, step, draw events
+  o.I32(int32_t(globals.size()));
+  for (double d : globals) o.Real(d);
+  o.I32(10000);
+  for (int k = 0; k < 10000; ++k) o.I32(0);
+  o.I32(0);  // cameras
+  for (int32_t v : {2, 100003, 10000000, 1}) o.I32(v);  // rooms, last ids, rm_a present
+  o.Text("");
+  for (int32_t v : {640, 480, 30, 0}) o.I32(v);
+  o.Put<uint32_t>(0);
+  o.I32(1);
+  o.Text("");
+  for (int b = 0; b < 8; ++b) {
+    for (int32_t v : {0, 0, -1}) o.I32(v);
+    o.F32(0);
+    o.F32(0);
+    o.I32(1);
+    o.I32(1);
+    for (float f : {0.f, 0.f, 1.f, 1.f}) o.F32(f);
+    o.I32(0xFFFFFF);
+    o.F32(1);
+  }
+  o.I32(0);  // views off
+  for (int v = 0; v < 8; ++v) {
+    for (int32_t w : {0, 0, 0, 640, 480, 0, 0, 640, 480}) o.I32(w);
+    o.F32(0);
+    for (int32_t w : {32, 32, -1, -1, -1, -1, -1}) o.I32(w);
+  }
+  o.I32(0);  // tiles
+  o.I32(0);  // layers
+  o.I32(int32_t(instances.size()));
+  for (const OlderInstance& i : instances) PutOlderInstance(o, i);
+  o.I32(0);  // deactivated
+  o.I32(0);  // rm_b absent
+  o.I32(851);
+  o.I32(128);
+  for (int16_t k = 0; k < 128; ++k) {
+    o.Put<int16_t>(0);
+    o.Put<int16_t>(k);
+    for (int w = 0; w < 10; ++w) o.I32(0);
+  }
+  o.bytes.insert(o.bytes.end(), afterKeys.bytes.begin(), afterKeys.bytes.end());
+  return o.bytes;
+}
+
+// Saves of older forms load with each value in its variable, whatever ids the names have now: a save written
+// before the names shared their ids (by declared slot, with the data's counts: a global count of 0 for data
+// without globals, and instance records without variables for data that declares none), and one written
+// with the blocks of variables and globals added by name after the virtual keys. A save made now holds the
+// counts the data declares, whatever was bound by name since.
+TEST_F(GameSaveTest, SavesOfOlderFormsLoadWithEveryValueInItsVariable) {
+  struct Case {
+    const char* what;
+    int32_t globals, instances;  // the data's declared counts: the first names of kNames
+    std::vector<double> savedGlobals, savedInstance;
+    bool blocksAfterKeys;
+  };
+  const std::vector<Case> cases = {
+      {"two instance variables and no global", 0, 2, {}, {40, 41}, false},
+      {"no variable at all", 0, 0, {}, {}, false},
+      {"four globals and three instance variables", 4, 3, {100, 101, 102, 103}, {200, 201, 202}, false},
+      {"the blocks of added names after the keys", 4, 3, {100, 101, 102, 103}, {200, 201, 202}, true},
+  };
+  static LinkVariablePair pairs[4] = {{"saved_a", 0}, {"saved_b", 0}, {"saved_c", 0}, {"saved_d", 0}};
+  static LinkVariablePair* pointers[5] = {&pairs[0], &pairs[1], &pairs[2], &pairs[3], nullptr};
+  static std::string reported;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_LoaderLink.variables = pointers;
+    g_LoaderLink.globalCount = c.globals;
+    g_LoaderLink.instanceCount = c.instances;
+    OlderBytes afterKeys;
+    if (c.blocksAfterKeys) {
+      OlderBytes variables, globals;
+      for (int32_t v : {100001, 1}) variables.I32(v);
+      variables.Text("note");
+      variables.Real(4);
+      globals.I32(1);
+      globals.Text("extra");
+      globals.I32(1);  // a string
+      globals.Text("kept");
+      afterKeys.Block("ADDV", variables);
+      afterKeys.Block("ADDG", globals);
+    }
+    const bool records = c.instances > 0;
+    std::vector<double> keeperValues;
+    for (double d : c.savedInstance) keeperValues.push_back(d + 50);
+    const std::vector<uint8_t> older =
+        OlderSave(c.savedGlobals,
+                  {{100001, 0, 12, false, records, c.savedInstance}, {100002, 1, 30, true, records, keeperValues}},
+                  afterKeys);
+    std::vector<double> globals, instance, keeper;
+    double score = 0, x = 0, note = 0;
+    std::string extra;
+    int32_t savedGlobalCount = -1, savedInstanceCount = -1;
+    size_t recordBytes = 0;
+    reported.clear();
+    // A refused load is fatal in the program; caught here so that the test can tell.
+    g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001 || e != "BeginStep") return;
+      if (g_Frame == 2) {
+        ASSERT_TRUE(LoadSave_WriteSaveFile("older.sav", older.data(), older.size()));
+        self->x = 1;
+        for (int32_t k = 0; k < c.instances; ++k)
+          CallBuiltin(self, "variable_instance_set", {R(100001), Text(pairs[k].name), R(-1)});
+        CallBuiltin(self, "game_load", {FileName("older.sav")});
+      }
+      if (g_Frame != 3) return;
+      score = g_RunnerState.score;
+      x = self->x;
+      for (int32_t k = 0; k < c.globals; ++k)
+        globals.push_back(CallReal(self, "variable_global_get", {Text(pairs[k].name)}));
+      for (int32_t k = 0; k < c.instances; ++k) {
+        instance.push_back(CallReal(self, "variable_instance_get", {R(100001), Text(pairs[k].name)}));
+        keeper.push_back(CallReal(self, "variable_instance_get", {R(100002), Text(pairs[k].name)}));
+      }
+      if (c.blocksAfterKeys) {
+        note = CallReal(self, "variable_instance_get", {R(100001), Text("note")});
+        RValue v = CallBuiltin(self, "variable_global_get", {Text("extra")});
+        extra = v.Kind() == VALUE_STRING ? v.str->text : RValue_KindName(&v);
+        RValue_Clear(&v);
+      }
+      // Names bound at run time, a global and an instance variable, leave the records as the data declares them.
+      CallBuiltin(self, "variable_global_set", {Text("late_global"), R(3)});
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("late_variable"), R(4)});
+      MemoryBuffer save;
+      Game_SaveTo(&save);
+      std::memcpy(&savedGlobalCount, &save.data[GlobalsRecordAt()], 4);
+      MemoryBuffer record;
+      self->Serialise(&record);
+      recordBytes = record.data.size();
+      if (recordBytes >= 260) std::memcpy(&savedInstanceCount, &record.data[256], 4);
+    };
+    int32_t exit = Run({"-testframes", "4"});
+    g_CoreServices.runtimeErrorHook = nullptr;
+    ASSERT_EQ(exit, 0);
+    EXPECT_EQ(reported, "");
+    EXPECT_EQ(score, 77) << "the older save was restored";
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(globals, c.savedGlobals);
+    EXPECT_EQ(instance, c.savedInstance);
+    EXPECT_EQ(keeper, keeperValues);
+    if (c.blocksAfterKeys) {
+      EXPECT_EQ(note, 4);
+      EXPECT_EQ(extra, "kept");
+    }
+    EXPECT_EQ(savedGlobalCount, c.globals) << "a save made now holds the data's global count";
+    if (records) EXPECT_EQ(savedInstanceCount, c.instances);
+    else EXPECT_EQ(recordBytes, 256u) << "no variables in the record of data that declares none";
+    fixture::LinkedCode::Remove();
+    code->Install();
+  }
+}
+
 // The game data declares four variables by slot in its link record, the first three of them globals too (one
 // list serves both scopes): the names are given shared ids past the positional ones, unlike their slots.
 class GameSaveDeclaredTest : public GameSaveTest {
@@ -643,68 +876,6 @@ TEST_F(GameSaveDeclaredTest, ASaveKeepsTheDataDeclaredNumberingOfVariables) {
   EXPECT_TRUE(recordInSave) << "the save holds the instance's record";
   EXPECT_EQ(instanceCount, kInstance);
   EXPECT_EQ(instance, (std::vector<double>{20, 21, 22}));
-}
-
-// A save in the layout of saves written before the names shared their ids, made by hand from one of the
-// program's with other values at the declared positions, loads each value into its variable.
-TEST_F(GameSaveDeclaredTest, ASaveInTheDeclaredLayoutLoadsEachValueIntoItsVariable) {
-  bool written = false;
-  std::vector<double> globals, instance;
-  static std::string reported;
-  reported.clear();
-  // A refused load is fatal in the program; caught here so that the test can tell.
-  g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
-  g_React = [&](const std::string& e, CInstance* self) {
-    if (self->id != 100001 || e != "BeginStep") return;
-    if (g_Frame == 3) {
-      for (int32_t k = 0; k < kGlobals; ++k)
-        globals.push_back(CallReal(self, "variable_global_get", {Text(pairs[k].name)}));
-      for (int32_t k = 0; k < kInstance; ++k)
-        instance.push_back(CallReal(self, "variable_instance_get", {R(100001), Text(pairs[k].name)}));
-    }
-    if (g_Frame != 2) return;
-    SetDeclared(self);
-    MemoryBuffer save;
-    Game_SaveTo(&save);
-    MemoryBuffer record;
-    self->Serialise(&record);
-    auto found = std::search(save.data.begin(), save.data.end(), record.data.begin(), record.data.end());
-    ASSERT_NE(found, save.data.end());
-    const size_t recordAt = size_t(found - save.data.begin()), globalsAt = GlobalsRecordAt();
-    save.position = int32_t(globalsAt);
-    int32_t count = 0;
-    RecordValues(save, &count);
-    const size_t afterGlobals = size_t(save.position);
-
-    // The header, the declared globals with values of their own, the rest up to the instance's record, its
-    // fixed fields and declared variables with values of their own, then the rest of the save.
-    MemoryBuffer old;
-    old.data.assign(save.data.begin(), save.data.begin() + long(globalsAt));
-    old.position = int32_t(old.data.size());
-    Buffer_WriteInt32Item(&old, kGlobals);
-    for (int32_t k = 0; k < kGlobals; ++k) {
-      RValue v = RValue_Real(100 + k);
-      RValue_WriteToBuffer(&v, &old);
-    }
-    old.data.insert(old.data.end(), save.data.begin() + long(afterGlobals), save.data.begin() + long(recordAt));
-    old.data.insert(old.data.end(), record.data.begin(), record.data.begin() + 256);
-    old.position = int32_t(old.data.size());
-    Buffer_WriteInt32Item(&old, kInstance);
-    for (int32_t k = 0; k < kInstance; ++k) {
-      RValue v = RValue_Real(200 + k);
-      RValue_WriteToBuffer(&v, &old);
-    }
-    old.data.insert(old.data.end(), save.data.begin() + long(recordAt + record.data.size()), save.data.end());
-    written = LoadSave_WriteSaveFile("old.sav", old.data.data(), old.data.size());
-    CallBuiltin(self, "game_load", {FileName("old.sav")});
-  };
-  int32_t exit = Run({"-testframes", "4"});
-  g_CoreServices.runtimeErrorHook = nullptr;
-  ASSERT_EQ(exit, 0);
-  EXPECT_TRUE(written);
-  EXPECT_EQ(reported, "");
-  EXPECT_EQ(globals, (std::vector<double>{100, 101, 102, 103}));
-  EXPECT_EQ(instance, (std::vector<double>{200, 201, 202}));
 }
 
 // A variable given to an instance by name that the data declares only as a global has an id below the
