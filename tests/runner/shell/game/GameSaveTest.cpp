@@ -275,7 +275,7 @@ TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameExactlyAsItWas) {
       MemoryBuffer damaged;
       damaged.data = bytes;
       ++tried;
-      if (Game_RestoreFrom(&damaged)) fault = what + " was restored";
+      if (Game_RestoreFrom(&damaged, true)) fault = what + " was restored";
       else if (GameState() != before) fault = what + " changed the game:\n" + before + "\n---\n" + GameState();
       return fault.empty();
     };
@@ -317,7 +317,7 @@ TEST_F(GameSaveTest, AnotherCountOfGlobalsReportsTheFormatChangeAndReplacesNothi
     std::string before = GameState();
     // The report is fatal in the program; caught here so that the game goes on to be compared.
     g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
-    refused = !Game_RestoreFrom(&b);
+    refused = !Game_RestoreFrom(&b, true);
     g_CoreServices.runtimeErrorHook = nullptr;
     unchanged = GameState() == before;
   };
@@ -354,7 +354,7 @@ TEST_F(GameSaveTest, ASaveWhoseInstanceIdsCouldBeHandedOutAgainIsRefused) {
       b.position = 0;
       std::string before = GameState();
       ++tried;
-      if (Game_RestoreFrom(&b)) faults += std::string(c.what) + " was restored\n";
+      if (Game_RestoreFrom(&b, true)) faults += std::string(c.what) + " was restored\n";
       else if (GameState() != before) faults += std::string(c.what) + " changed the game\n";
     }
     // The instance made next takes an id no instance holds.
@@ -521,9 +521,22 @@ TEST_F(GameSaveTest, DebuggerTagsOfAVersionTwoSaveAndLoadOutlastTheRestore) {
   g_DebugLink.tags.clear();
 }
 
-// Variables given by name at run time come back with a load; a save without them ends where a save of the
-// older form ends, and such a save still loads. A save whose block of them is cut is refused as a whole.
-TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
+// Bytes of the virtual-key block a save ends with: the mark, the count and 128 records of 44 bytes.
+constexpr size_t kKeyBlockBytes = 8 + 128 * 44;
+
+// Where a save with blocks of added variables or globals differs from the same save without them: the
+// blocks stand between the rooms and the virtual keys, so the save without them is the other's bytes less
+// the blocks.
+bool BlocksStandBeforeTheKeys(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& with) {
+  if (plain.size() < kKeyBlockBytes || with.size() <= plain.size()) return false;
+  const size_t keys = plain.size() - kKeyBlockBytes;
+  return std::equal(plain.begin(), plain.begin() + long(keys), with.begin()) &&
+         std::equal(plain.begin() + long(keys), plain.end(), with.end() - long(kKeyBlockBytes));
+}
+
+// Variables given by name at run time come back with a load; a save without them loads without them. A save
+// whose block of them is cut is refused as a whole.
+TEST_F(GameSaveTest, VariablesAddedByNameSurviveASave) {
   std::vector<uint8_t> older, newer;
   std::string added, note, afterOlder, cut;
   float xAfterOlder = 0;
@@ -552,13 +565,14 @@ TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
     } else if (g_Frame == 3) {
       added = text(100001, "added");
       note = text(100002, "note");
-      // The newer save cut inside its last block: refused, and the game (its virtual keys too) is as it was.
+      // The newer save cut inside its block of added variables: refused, and the game (its virtual keys too)
+      // is as it was.
       std::vector<uint8_t> keys;
       IO_VirtualKey_Save(keys);
       std::string before = GameState();
       MemoryBuffer damaged;
-      damaged.data.assign(newer.begin(), newer.end() - 1);
-      cutRefused = !Game_RestoreFrom(&damaged);
+      damaged.data.assign(newer.begin(), newer.end() - long(kKeyBlockBytes) - 1);
+      cutRefused = !Game_RestoreFrom(&damaged, true);
       std::vector<uint8_t> keysAfter;
       IO_VirtualKey_Save(keysAfter);
       cutLeftAll = GameState() == before && keysAfter == keys && text(100001, "added") == "5";
@@ -570,14 +584,12 @@ TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
     }
   };
   ASSERT_EQ(Run({"-testframes", "5"}), 0);
-  EXPECT_GT(newer.size(), older.size());
-  EXPECT_TRUE(newer.size() >= older.size() && std::equal(older.begin(), older.end(), newer.begin()))
-      << "the save without added variables is the older form, and the newer one adds to its end";
+  EXPECT_TRUE(BlocksStandBeforeTheKeys(older, newer));
   EXPECT_EQ(added, "5");
   EXPECT_EQ(note, "\"kept\"");
   EXPECT_TRUE(cutRefused);
   EXPECT_TRUE(cutLeftAll);
-  EXPECT_EQ(xAfterOlder, 12) << "the older save loads";
+  EXPECT_EQ(xAfterOlder, 12) << "the save without added variables loads";
   EXPECT_EQ(afterOlder, "undefined") << "it holds no added variable";
 }
 
@@ -904,7 +916,7 @@ TEST_F(GameSaveDeclaredTest, AnInstanceVariableNamedOnlyAsADeclaredGlobalSurvive
 TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
   double number = 0, note = 0;
   std::string text;
-  bool plainEndsAsBefore = false, cutRefused = false;
+  bool blocksBeforeKeys = false, cutRefused = false;
   std::vector<uint8_t> saved;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep") return;
@@ -917,8 +929,7 @@ TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
       ASSERT_GE(Variable_FindGlobal("added_number"), kGlobals + VARIABLE_POSITIONAL_SLOTS);
       CallBuiltin(self, "game_save", {FileName("globals.sav")});
       LoadSave_ReadSaveFile("globals.sav", saved);
-      plainEndsAsBefore = saved.size() > plain.data.size() &&
-                          std::equal(plain.data.begin(), plain.data.end(), saved.begin());
+      blocksBeforeKeys = BlocksStandBeforeTheKeys(plain.data, saved);
       CallBuiltin(self, "variable_global_set", {Text("added_number"), R(1)});
       CallBuiltin(self, "variable_global_set", {Text("added_text"), R(1)});
       CallBuiltin(self, "game_load", {FileName("globals.sav")});
@@ -930,17 +941,124 @@ TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
       note = CallReal(self, "variable_instance_get", {R(100001), Text("note")});
       // Cut inside the block of added globals: refused, and the globals are as they were.
       MemoryBuffer damaged;
-      damaged.data.assign(saved.begin(), saved.end() - 1);
+      damaged.data.assign(saved.begin(), saved.end() - long(kKeyBlockBytes) - 1);
       CallBuiltin(self, "variable_global_set", {Text("added_number"), R(2)});
-      cutRefused = !Game_RestoreFrom(&damaged) && CallReal(self, "variable_global_get", {Text("added_number")}) == 2;
+      cutRefused = !Game_RestoreFrom(&damaged, true) && CallReal(self, "variable_global_get", {Text("added_number")}) == 2;
     }
   };
   ASSERT_EQ(Run({"-testframes", "4"}), 0);
-  EXPECT_TRUE(plainEndsAsBefore) << "the block of added globals follows a save's other blocks";
+  EXPECT_TRUE(blocksBeforeKeys) << "the block of added globals stands before the virtual keys";
   EXPECT_EQ(number, 9);
   EXPECT_EQ(text, "kept");
   EXPECT_EQ(note, 4) << "the instance's added variable before the block comes back too";
   EXPECT_TRUE(cutRefused);
+}
+
+// Every cut of a save with blocks of variables and globals added by name is refused, and the running game is
+// left as it was: every length in and around the blocks and into the virtual keys that follow them, then
+// through the keys. Through the program, a file cut at each block's edge or 1 to 3 bytes past it is refused,
+// as is a file of the form that had the blocks after the keys cut 1 to 3 bytes past its keys; a game's
+// buffer may hold other bytes after a whole save.
+TEST_F(GameSaveDeclaredTest, EveryCutOfASaveWithNamesAddedAtRunTimeIsRefused) {
+  std::vector<uint8_t> full;
+  size_t tried = 0, expected = 0, blocksAt = 0, globalsAt = 0, keysAt = 0;
+  std::string fault;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // loaded one a step through the program
+  std::vector<std::string> afterEach;
+  std::string marksBefore, restored;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    auto marks = [&] {
+      RValue note = CallBuiltin(self, "variable_instance_get", {R(100001), Text("note")});
+      std::string m = "score " + std::to_string(int(g_RunnerState.score)) + " note " + RValue_KindName(&note) +
+                      std::to_string(note.Kind() == VALUE_REAL ? note.real : 0) + " added " +
+                      std::to_string(CallReal(self, "variable_global_get", {Text("added_number")})) + " x " +
+                      std::to_string(self->x);
+      RValue_Clear(&note);
+      return m;
+    };
+    if (g_Frame == 2) {
+      SetDeclared(self);
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("note"), R(4)});
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(9)});
+      g_RunnerState.score = 1234;
+      MemoryBuffer save;
+      Game_SaveTo(&save);
+      full = save.data;
+      const char kVariables[] = "ADDV", kGlobals[] = "ADDG";
+      blocksAt = size_t(std::search(full.begin(), full.end(), kVariables, kVariables + 4) - full.begin());
+      globalsAt = size_t(std::search(full.begin(), full.end(), kGlobals, kGlobals + 4) - full.begin());
+      keysAt = full.size() - kKeyBlockBytes;
+      ASSERT_LT(globalsAt, full.size());
+      // The game moves on from the save, so that any part of it put in place shows.
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("note"), R(5)});
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(1)});
+      g_RunnerState.score = 4321;
+      self->x += 5;
+      auto state = [&] {
+        std::vector<uint8_t> keys;
+        IO_VirtualKey_Save(keys);
+        return GameState() + "\n" + marks() + " keys " + std::to_string(std::hash<std::string>()(
+                                                               std::string(keys.begin(), keys.end())));
+      };
+      const std::string before = state();
+      std::vector<size_t> cuts = {0, 1, 100};
+      for (size_t cut = std::min(blocksAt, keysAt) - 64; cut < std::max(globalsAt, keysAt) + 64; ++cut)
+        cuts.push_back(cut);
+      for (size_t cut = keysAt + 64 + 32; cut < full.size(); cut += 44) cuts.push_back(cut);
+      cuts.push_back(full.size() - 1);
+      expected = cuts.size();
+      for (size_t cut : cuts) {
+        MemoryBuffer damaged;
+        damaged.data.assign(full.begin(), full.begin() + long(cut));
+        ++tried;
+        if (Game_RestoreFrom(&damaged, true)) fault = "a cut at " + std::to_string(cut) + " was restored";
+        else if (state() != before) fault = "a cut at " + std::to_string(cut) + " changed the game";
+        if (!fault.empty()) return;
+      }
+      for (size_t at : {blocksAt, globalsAt, keysAt})
+        for (size_t past = 0; past < 4; ++past)
+          files.emplace_back("cut at " + std::to_string(at + past),
+                             std::vector<uint8_t>(full.begin(), full.begin() + long(at + past)));
+      OlderBytes afterKeys, variables;
+      for (int32_t v : {100001, 1}) variables.I32(v);
+      variables.Text("note");
+      variables.Real(7);
+      afterKeys.Block("ADDV", variables);
+      std::vector<uint8_t> older = OlderSave({100, 101, 102, 103}, {{100001, 0, 12, false, true, {1, 2, 3}}}, afterKeys);
+      const size_t olderKeysEnd = older.size() - afterKeys.bytes.size();
+      for (size_t past = 1; past < 4; ++past)
+        files.emplace_back("an older form cut " + std::to_string(past) + " past its keys",
+                           std::vector<uint8_t>(older.begin(), older.begin() + long(olderKeysEnd + past)));
+      marksBefore = marks();
+    }
+    // One file a step; the one before has been refused by now.
+    const int next = g_Frame - 3;
+    if (next >= 1 && next <= int(files.size())) afterEach.push_back(files[size_t(next - 1)].first + ": " + marks());
+    if (next >= 0 && next < int(files.size())) {
+      const auto& [name, bytes] = files[size_t(next)];
+      ASSERT_TRUE(LoadSave_WriteSaveFile("cut.sav", bytes.data(), bytes.size())) << name;
+      CallBuiltin(self, "game_load", {FileName("cut.sav")});
+    } else if (next == int(files.size())) {
+      // A whole save in a buffer with other bytes after it.
+      double b = CallReal(self, "buffer_create", {R(16), R(1), R(1)});
+      CallBuiltin(self, "game_save_buffer", {R(b)});
+      for (int k = 0; k < 3; ++k) CallBuiltin(self, "buffer_write", {R(b), R(1), R(65)});
+      CallBuiltin(self, "buffer_seek", {R(b), R(0), R(0)});
+      g_RunnerState.score = 99;
+      CallBuiltin(self, "game_load_buffer", {R(b)});
+    } else if (next == int(files.size()) + 1) {
+      restored = marks();
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "30"}), 0);
+  EXPECT_TRUE(blocksAt < globalsAt && globalsAt < keysAt) << "the blocks stand before the virtual keys";
+  EXPECT_EQ(fault, "");
+  EXPECT_EQ(tried, expected);
+  ASSERT_EQ(files.size(), 15u);
+  ASSERT_EQ(afterEach.size(), files.size());
+  for (size_t k = 0; k < files.size(); ++k) EXPECT_EQ(afterEach[k], files[k].first + ": " + marksBefore);
+  EXPECT_EQ(restored, marksBefore) << "the buffer's save was restored, the bytes after it left";
 }
 
 }  // namespace
