@@ -128,4 +128,39 @@ TEST_F(BytecodeProgram, RefusesDataWithNeitherItsCodeNorBytecode) {
       << err;
 }
 
+// A save whose globals record counts other globals than the data declares is the fatal "Save game format
+// has changed", raised by the restore at the start of a step, outside any event: its report is headed as
+// an error outside any event, not as a shader's compile error, and the program ends with exit code 1.
+TEST_F(BytecodeProgram, TheFormatChangeOfASaveIsHeadedAsAnErrorOutsideAnyEvent) {
+  zbb::Game game;
+  std::string error;
+  int32_t create = zbb::AssembleCode(game, "obj_loader_Create_0",
+                                     "push.s \"other.sav\"\nconv.s.v\ncall.i game_load 1\npopz.v\n", error);
+  ASSERT_GE(create, 0) << error;
+  AddObjectRoom(game, "obj_loader", {{0, 0, create}});
+  // The save's header (mark, game id, room, room change, transition, score, show score, captions changed,
+  // caption, lives, show lives, caption, health, show health, caption, cursor, step, draw events), then a
+  // count of 5 globals where the data declares none.
+  std::vector<uint8_t> save;
+  auto word = [&](int32_t v) {
+    for (int k = 0; k < 4; ++k) save.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+  };
+  for (int32_t v : {851, 0, 0, -1, 0, 0, 0, 0}) word(v);
+  save.push_back(0);
+  word(3);
+  word(0);
+  save.push_back(0);
+  for (int k = 0; k < 8; ++k) save.push_back(0);
+  word(0);
+  save.push_back(0);
+  for (int32_t v : {-1, 1, 1, 5}) word(v);
+  fs::create_directories(dir / "zb_program_test");
+  std::ofstream(dir / "zb_program_test" / "other.sav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(save.data()), std::streamsize(save.size()));
+  EXPECT_EQ(Run(game), 1) << err;
+  const std::string all = out + err;
+  EXPECT_NE(all.find("FATAL ERROR\n\n\nSave game format has changed\n"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Shader"), std::string::npos) << all;
+}
+
 }  // namespace
