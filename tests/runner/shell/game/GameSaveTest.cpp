@@ -31,6 +31,7 @@
 #include "runner/shell/RunState.h"
 #include "tests/platform/sys/TempDir.h"
 #include "tests/runner/shell/game/GameFixture.h"
+#include "tests/runner/shell/game/OlderSave.h"
 #include "tests/runner/core/Code/ConsoleCapture.h"
 
 using namespace gametest;
@@ -594,128 +595,7 @@ TEST_F(GameSaveTest, VariablesAddedByNameSurviveASave) {
 }
 
 
-// ---------------------------------------------------------------- saves of older forms, written word by word
-
-// Bytes in the little-endian items of the older program's save buffer.
-struct OlderBytes {
-  std::vector<uint8_t> bytes;
-  template <class T>
-  void Put(T v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    bytes.insert(bytes.end(), p, p + sizeof v);
-  }
-  void I32(int32_t v) { Put(v); }
-  void F32(float v) { Put(v); }
-  void Text(const std::string& t) {
-    bytes.insert(bytes.end(), t.begin(), t.end());
-    bytes.push_back(0);
-  }
-  void Real(double d) {
-    I32(0);  // a number
-    Put(d);
-  }
-  void Mark(const char* four) { bytes.insert(bytes.end(), four, four + 4); }
-  // A block: its mark, its length, then its bytes.
-  void Block(const char* mark, const OlderBytes& body) {
-    Mark(mark);
-    I32(int32_t(body.bytes.size()));
-    bytes.insert(bytes.end(), body.bytes.begin(), body.bytes.end());
-  }
-};
-
-// An instance of rm_a as the older program saved it.
-struct OlderInstance {
-  int32_t id = 0, object = 0;
-  float x = 0;
-  bool persistent = false;
-  bool hasVariables = false;  // the older program's instances had variables when the data declared any
-  std::vector<double> variables;
-};
-
-void PutOlderInstance(OlderBytes& o, const OlderInstance& i) {
-  for (int32_t v : {i.id, 0, i.object, -1}) o.I32(v);  // id, deactivated, object, sprite
-  for (float f : {0.f, 1.f, 1.f, 1.f, 0.f, 1.f}) o.F32(f);  // image index, speed, scales, angle, alpha
-  o.Put<uint32_t>(0xFFFFFF);
-  o.I32(-1);  // mask
-  o.F32(0);   // depth
-  o.I32(0);   // precise
-  // x, y, start, previous, direction, speed, friction, gravity direction, gravity, hspeed, vspeed
-  for (float f : {i.x, 0.f, i.x, 0.f, i.x, 0.f, 0.f, 0.f, 0.f, 270.f, 0.f, 0.f, 0.f}) o.F32(f);
-  for (int32_t v : {int32_t(i.x), int32_t(i.x), 0, 0}) o.I32(v);  // box
-  for (int32_t v : {1, 0, i.persistent ? 1 : 0}) o.I32(v);        // visible, solid, persistent
-  for (int a = 0; a < 12; ++a) o.I32(-1);
-  o.I32(0);   // marked
-  o.I32(-1);  // path
-  for (float f : {0.f, 0.f, 0.f, 1.f, 0.f}) o.F32(f);
-  o.I32(0);  // path end action
-  o.F32(0);
-  o.F32(0);
-  o.I32(-1);  // time line
-  for (float f : {0.f, 0.f, 1.f}) o.F32(f);
-  for (int32_t v : {0, 0, 0, -1}) o.I32(v);  // running, loop, outside, layer
-  if (!i.hasVariables) return;
-  o.I32(int32_t(i.variables.size()));
-  for (double d : i.variables) o.Real(d);
-}
-
-// A whole save of the fixture's game in rm_a, as the older program wrote it: the header (score 77), the
-// globals record, no camera, the rooms block with rm_a's state holding the instances, and the virtual keys;
-// `afterKeys` is what the program wrote after the keys for a while (blocks of variables added by name).
-std::vector<uint8_t> OlderSave(const std::vector<double>& globals, const std::vector<OlderInstance>& instances,
-                               const OlderBytes& afterKeys = {}) {
-  OlderBytes o;
-  for (int32_t v : {851, 0, 0, -1, 0, 77, 0, 0}) o.I32(v);  // mark, game id, room, change, transition, score
-  o.Text("");
-  o.I32(3);  // lives
-  o.I32(0);
-  o.Text("");
-  o.Put<double>(100);  // health
-  o.I32(0);
-  o.Text("");
-  for (int32_t v : {-1, 5, 1}) o.I32(v);  // cursor, step, draw events
-  o.I32(int32_t(globals.size()));
-  for (double d : globals) o.Real(d);
-  o.I32(10000);
-  for (int k = 0; k < 10000; ++k) o.I32(0);
-  o.I32(0);  // cameras
-  for (int32_t v : {2, 100003, 10000000, 1}) o.I32(v);  // rooms, last ids, rm_a present
-  o.Text("");
-  for (int32_t v : {640, 480, 30, 0}) o.I32(v);
-  o.Put<uint32_t>(0);
-  o.I32(1);
-  o.Text("");
-  for (int b = 0; b < 8; ++b) {
-    for (int32_t v : {0, 0, -1}) o.I32(v);
-    o.F32(0);
-    o.F32(0);
-    o.I32(1);
-    o.I32(1);
-    for (float f : {0.f, 0.f, 1.f, 1.f}) o.F32(f);
-    o.I32(0xFFFFFF);
-    o.F32(1);
-  }
-  o.I32(0);  // views off
-  for (int v = 0; v < 8; ++v) {
-    for (int32_t w : {0, 0, 0, 640, 480, 0, 0, 640, 480}) o.I32(w);
-    o.F32(0);
-    for (int32_t w : {32, 32, -1, -1, -1, -1, -1}) o.I32(w);
-  }
-  o.I32(0);  // tiles
-  o.I32(0);  // layers
-  o.I32(int32_t(instances.size()));
-  for (const OlderInstance& i : instances) PutOlderInstance(o, i);
-  o.I32(0);  // deactivated
-  o.I32(0);  // rm_b absent
-  o.I32(851);
-  o.I32(128);
-  for (int16_t k = 0; k < 128; ++k) {
-    o.Put<int16_t>(0);
-    o.Put<int16_t>(k);
-    for (int w = 0; w < 10; ++w) o.I32(0);
-  }
-  o.bytes.insert(o.bytes.end(), afterKeys.bytes.begin(), afterKeys.bytes.end());
-  return o.bytes;
-}
+// ---------------------------------------------------------------- saves of older forms
 
 // Saves of older forms load with each value in its variable, whatever ids the names have now: a save written
 // before the names shared their ids (by declared slot, with the data's counts: a global count of 0 for data
@@ -743,9 +623,9 @@ TEST_F(GameSaveTest, SavesOfOlderFormsLoadWithEveryValueInItsVariable) {
     g_LoaderLink.variables = pointers;
     g_LoaderLink.globalCount = c.globals;
     g_LoaderLink.instanceCount = c.instances;
-    OlderBytes afterKeys;
+    oldersave::Bytes afterKeys;
     if (c.blocksAfterKeys) {
-      OlderBytes variables, globals;
+      oldersave::Bytes variables, globals;
       for (int32_t v : {100001, 1}) variables.I32(v);
       variables.Text("note");
       variables.Real(4);
@@ -760,7 +640,7 @@ TEST_F(GameSaveTest, SavesOfOlderFormsLoadWithEveryValueInItsVariable) {
     std::vector<double> keeperValues;
     for (double d : c.savedInstance) keeperValues.push_back(d + 50);
     const std::vector<uint8_t> older =
-        OlderSave(c.savedGlobals,
+        oldersave::Save(c.savedGlobals,
                   {{100001, 0, 12, false, records, c.savedInstance}, {100002, 1, 30, true, records, keeperValues}},
                   afterKeys);
     std::vector<double> globals, instance, keeper;
@@ -1020,12 +900,12 @@ TEST_F(GameSaveDeclaredTest, EveryCutOfASaveWithNamesAddedAtRunTimeIsRefused) {
         for (size_t past = 0; past < 4; ++past)
           files.emplace_back("cut at " + std::to_string(at + past),
                              std::vector<uint8_t>(full.begin(), full.begin() + long(at + past)));
-      OlderBytes afterKeys, variables;
+      oldersave::Bytes afterKeys, variables;
       for (int32_t v : {100001, 1}) variables.I32(v);
       variables.Text("note");
       variables.Real(7);
       afterKeys.Block("ADDV", variables);
-      std::vector<uint8_t> older = OlderSave({100, 101, 102, 103}, {{100001, 0, 12, false, true, {1, 2, 3}}}, afterKeys);
+      std::vector<uint8_t> older = oldersave::Save({100, 101, 102, 103}, {{100001, 0, 12, false, true, {1, 2, 3}}}, afterKeys);
       const size_t olderKeysEnd = older.size() - afterKeys.bytes.size();
       for (size_t past = 1; past < 4; ++past)
         files.emplace_back("an older form cut " + std::to_string(past) + " past its keys",
