@@ -605,7 +605,7 @@ TEST_F(GameSaveTest, VariablesAddedByNameSurviveASave) {
 TEST_F(GameSaveTest, SavesOfOlderFormsLoadWithEveryValueInItsVariable) {
   struct Case {
     const char* what;
-    int32_t globals, instances;  // the data's declared counts: the first names of kNames
+    int32_t globals, instances;  // the data's declared counts: the first names of `pairs`
     std::vector<double> savedGlobals, savedInstance;
     bool blocksAfterKeys;
   };
@@ -639,10 +639,9 @@ TEST_F(GameSaveTest, SavesOfOlderFormsLoadWithEveryValueInItsVariable) {
     const bool records = c.instances > 0;
     std::vector<double> keeperValues;
     for (double d : c.savedInstance) keeperValues.push_back(d + 50);
-    const std::vector<uint8_t> older =
-        oldersave::Save(c.savedGlobals,
-                  {{100001, 0, 12, false, records, c.savedInstance}, {100002, 1, 30, true, records, keeperValues}},
-                  afterKeys);
+    const std::vector<uint8_t> older = oldersave::Save(
+        c.savedGlobals,
+        {{100001, 0, 12, false, records, c.savedInstance}, {100002, 1, 30, true, records, keeperValues}}, afterKeys);
     std::vector<double> globals, instance, keeper;
     double score = 0, x = 0, note = 0;
     std::string extra;
@@ -823,7 +822,8 @@ TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
       MemoryBuffer damaged;
       damaged.data.assign(saved.begin(), saved.end() - long(kKeyBlockBytes) - 1);
       CallBuiltin(self, "variable_global_set", {Text("added_number"), R(2)});
-      cutRefused = !Game_RestoreFrom(&damaged, true) && CallReal(self, "variable_global_get", {Text("added_number")}) == 2;
+      cutRefused = !Game_RestoreFrom(&damaged, true) &&
+                   CallReal(self, "variable_global_get", {Text("added_number")}) == 2;
     }
   };
   ASSERT_EQ(Run({"-testframes", "4"}), 0);
@@ -905,7 +905,8 @@ TEST_F(GameSaveDeclaredTest, EveryCutOfASaveWithNamesAddedAtRunTimeIsRefused) {
       variables.Text("note");
       variables.Real(7);
       afterKeys.Block("ADDV", variables);
-      std::vector<uint8_t> older = oldersave::Save({100, 101, 102, 103}, {{100001, 0, 12, false, true, {1, 2, 3}}}, afterKeys);
+      std::vector<uint8_t> older =
+          oldersave::Save({100, 101, 102, 103}, {{100001, 0, 12, false, true, {1, 2, 3}}}, afterKeys);
       const size_t olderKeysEnd = older.size() - afterKeys.bytes.size();
       for (size_t past = 1; past < 4; ++past)
         files.emplace_back("an older form cut " + std::to_string(past) + " past its keys",

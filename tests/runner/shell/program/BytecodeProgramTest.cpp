@@ -173,8 +173,8 @@ TEST_F(BytecodeProgram, ASaveOfDataWithoutGlobalsHoldsTheirDeclaredCountOf0) {
   zbb::Game game;
   std::string error;
   int32_t create = zbb::AssembleCode(
-      game, "obj_hp_Create_0", "push.d 5\npop.v.d self.hp\npush.s \"older.sav\"\nconv.s.v\ncall.i game_load 1\npopz.v\n",
-      error);
+      game, "obj_hp_Create_0",
+      "push.d 5\npop.v.d self.hp\npush.s \"older.sav\"\nconv.s.v\ncall.i game_load 1\npopz.v\n", error);
   ASSERT_GE(create, 0) << error;
   int32_t step = zbb::AssembleCode(game, "obj_hp_Step_0",
                                    std::string(kShowHp) +
