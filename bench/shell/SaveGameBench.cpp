@@ -58,7 +58,7 @@ void BM_RestoreGame2000Instances(benchmark::State& state) {
   for (auto _ : state) {
     save.Seek(0, 0);
     auto start = std::chrono::steady_clock::now();
-    bool restored = Game_RestoreFrom(&save);
+    bool restored = Game_RestoreFrom(&save, false);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!restored || g_CurrentRoom->activeCount != 2000) {
       state.SkipWithError("the save was not restored");

@@ -13,8 +13,6 @@ struct CInstance;
 void Variable_BuiltIn_RegisterAll();
 void Variable_BuiltIn_RegisterInstance();
 void Variable_BuiltIn_RegisterGlobal();
-// Index of the first global variable.
-int32_t Variable_BuiltIn_GlobalStart();
 
 // The index of the room being run (set by the room transitions).
 extern int32_t g_CurrentRoomIndex;

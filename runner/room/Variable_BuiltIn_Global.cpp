@@ -24,8 +24,6 @@
 
 namespace {
 
-int32_t s_GlobalStart = -1;
-
 bool Num(RValue* out, double d) {
   *out = RValue_Real(d);
   return true;
@@ -313,11 +311,9 @@ bool PointerValue(RValue* o, intptr_t p) {
 
 }  // namespace
 
-int32_t Variable_BuiltIn_GlobalStart() { return s_GlobalStart; }
-
 void Variable_BuiltIn_RegisterGlobal() {
-  s_GlobalStart = Variable_BuiltIn_Count();
-  Variable_BuiltIn_SetInstanceGroupEnd(s_GlobalStart);
+  // The instance group ends where the global group starts.
+  Variable_BuiltIn_SetInstanceGroupEnd(Variable_BuiltIn_Count());
   auto add = Variable_BuiltIn_Add;
   add("argument_relative", GGET(g_ActionRelative ? 1 : 0), nullptr);
   add("argument", ArgumentGet, ArgumentSet);

@@ -67,13 +67,17 @@ std::string ErrorReport_Build(const char* textIn, bool fatal, const ErrorContext
     stack += line >= 0 ? Printf("called from - %s (line %d)\n", name.c_str(), line)
                        : Printf("called from - %s\n", name.c_str());
   std::string header;
-  if (!ctx.roomCode.empty()) {
-    header = Printf("%sERROR in\nthe creation code\nof room %s:\n\n\n%s", prefix.c_str(), ctx.roomCode.c_str(),
-                    text.c_str());
-  } else if (ctx.eventType == -1) {
+  if (!ctx.shaderName.empty()) {
+    // A shader's compile error, which names its shader.
     const char* form = ctx.fragmentShaderFailed ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                                                 : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
     header = Printf("%s%s\n\n\n%s\n", form, ctx.shaderName.c_str(), text.c_str());
+  } else if (!ctx.roomCode.empty()) {
+    header = Printf("%sERROR in\nthe creation code\nof room %s:\n\n\n%s", prefix.c_str(), ctx.roomCode.c_str(),
+                    text.c_str());
+  } else if (ctx.eventType == -1) {
+    // Outside any event: the runner's own work, such as a save game's restore.
+    header = Printf("%sERROR\n\n\n%s", prefix.c_str(), text.c_str());
   } else if (ctx.eventType == 100000) {
     header = Printf("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix.c_str(),
                     action, ctx.eventSubtype, ctx.objectName.c_str(), text.c_str());

@@ -21,7 +21,7 @@ struct ErrorContext {
   std::string sourceText;          // the whole source of the running code, when known
   std::vector<std::pair<std::string, int>> stack;  // innermost first; line -1: none
   std::string roomCode;            // the room whose creation code runs (no event); empty: none
-  std::string shaderName;
+  std::string shaderName;           // the shader whose compile error is reported; empty: none
   bool fragmentShaderFailed = false;
 };
 

@@ -64,8 +64,8 @@ void Variable_Global_Init();
 // Replaces the defined-flags (save-game load); takes the malloc'd array.
 void Variable_Global_ReplaceFlags(uint8_t* flags, int32_t count);
 int32_t Variable_Global_FlagCount();
-// The number of values a save's record of the scope (TARGET_GLOBAL, TARGET_SELF) holds: value k is that
-// of Variable_DeclaredId(scope, k).
+// The number of values a save's record of the scope (TARGET_GLOBAL, TARGET_SELF) holds, the count the data
+// declares: value k is that of Variable_DeclaredId(scope, k).
 int32_t Variable_SavedCount(int32_t scope);
 void Variable_Global_Save(IBuffer* buffer);
 // Global-variable count of the game data.
@@ -112,8 +112,9 @@ int32_t Variable_BindName(const char* name, int32_t scope, int32_t slot);
 // Number of slot ids handed out so far (the positional ones included).
 int32_t Variable_BoundSlotCount();
 // The data's own numbering of its variables, which saves keep. Per scope (TARGET_GLOBAL, TARGET_SELF): the
-// count the loader declared, or -1 when it bound no name by declared slot (then an id is its own slot);
-// the slot id bound to a declared slot (-1: none); whether an id is a declared instance variable's.
+// count the data declares, whatever was bound by name since; the slot id bound to a declared slot (-1: none;
+// when the loader bound no name by declared slot, a declared slot's id is the slot itself); whether an id is
+// a declared instance variable's.
 int32_t Variable_DeclaredCount(int32_t scope);
 int32_t Variable_DeclaredId(int32_t scope, int32_t slot);
 bool Variable_IsDeclaredInstanceId(int32_t id);

@@ -202,16 +202,17 @@ int32_t Variable_BoundSlotCount() { return s_InstanceNames.used; }
 
 int32_t Variable_DeclaredCount(int32_t scope) {
   const DeclaredSlots* d = DeclaredOf(scope);
-  return d && d->bound ? d->count : -1;
+  return d ? d->count : 0;
 }
 
 int32_t Variable_DeclaredId(int32_t scope, int32_t slot) {
   const DeclaredSlots* d = DeclaredOf(scope);
-  if (!d || !d->bound) return slot;
-  return slot >= 0 && slot < d->count ? d->ids[size_t(slot)] : -1;
+  if (!d || slot < 0 || slot >= d->count) return -1;
+  return d->bound ? d->ids[size_t(slot)] : slot;
 }
 
 bool Variable_IsDeclaredInstanceId(int32_t id) {
+  if (!s_DeclaredInstance.bound) return id >= 0 && id < s_DeclaredInstance.count;
   return id >= 0 && size_t(id) < s_IsDeclaredInstanceId.size() && s_IsDeclaredInstanceId[size_t(id)] != 0;
 }
 

@@ -175,6 +175,8 @@ struct CInstance : QbObjectBase {
   // Save records.
   void Serialise(IBuffer* buffer);
   bool DeSerialise(IBuffer* buffer, bool addToObjectList);
+  // Whether the record holds the count and values of the declared instance variables.
+  bool HasVariableRecord() const;
   void Assign(CInstance* other, bool addToObjectList);
 
   // Mask sprite: maskIndex when not negative, else spriteIndex.

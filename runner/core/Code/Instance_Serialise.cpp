@@ -16,6 +16,10 @@ constexpr int32_t kFixedRecordBytes = 256;
 using namespace BufferItem;
 }  // namespace
 
+// Instances have slots for every id bound at load, but their record holds variables only when the data
+// declares some, as when an instance's slot count was the declared count.
+bool CInstance::HasVariableRecord() const { return slotCount != 0 && Variable_SavedCount(TARGET_SELF) != 0; }
+
 void CInstance::Serialise(IBuffer* b) {
   if (bboxDirty) Compute_BoundingBox(true);
   W32(b, id);
@@ -71,7 +75,7 @@ void CInstance::Serialise(IBuffer* b) {
   W32(b, timelineLoop);
   W32(b, wasOutside);
   W32(b, layerId);
-  if (slotCount == 0) return;
+  if (!HasVariableRecord()) return;
   int32_t n = Variable_SavedCount(TARGET_SELF);
   W32(b, n);
   for (int32_t s = 0; s < n; ++s) {
@@ -137,7 +141,7 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   timelineLoop = RB(b);
   wasOutside = RB(b);
   layerId = R32(b);
-  if (slotCount == 0) return true;
+  if (!HasVariableRecord()) return true;
   if (b->BytesLeft() < 4) return false;
   int32_t n = R32(b);
   // Every value takes at least its 4-byte kind.
@@ -246,12 +250,9 @@ void CInstance::Assign(CInstance* other, bool add) {
 
 // ---------------------------------------------------------------- globals
 
-// Saves number a scope's variables as the game data declares them, whatever slot ids the names were given.
-int32_t Variable_SavedCount(int32_t scope) {
-  int32_t declared = Variable_DeclaredCount(scope);
-  if (declared >= 0) return declared;
-  return scope == TARGET_GLOBAL ? g_GlobalVariableCount : g_InstanceVariableCount;
-}
+// Saves number a scope's variables as the game data declares them, whatever slot ids the names were given
+// and whatever was bound by name since (the instances and the global object hold more ids than that).
+int32_t Variable_SavedCount(int32_t scope) { return Variable_DeclaredCount(scope); }
 
 void Variable_Global_Save(IBuffer* b) {
   int32_t g = Variable_SavedCount(TARGET_GLOBAL);

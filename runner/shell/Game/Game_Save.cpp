@@ -185,19 +185,16 @@ void SaveVirtualKeys(IBuffer* b) {
 }
 
 // Variables an instance was given by name at run time are not among the game's declared instance variables,
-// so its record leaves them out. They follow the virtual keys, by name: the mark, the block's length in bytes,
-// then for each instance that holds any: its id, the count, and each name and value. A save without any ends
-// with the keys, as a save written before the block does.
+// so its record leaves them out. They are saved by name in a block between the rooms and the virtual keys:
+// the mark, the block's length in bytes, then for each instance that holds any: its id, the count, and each
+// name and value. The keys, which every save ends with, follow, so a save cut anywhere lacks them; a save
+// without added variables is as a save written before the block. (Saves once had the block after the keys.)
 constexpr int32_t kAddedVariablesMark = 0x56444441;  // "ADDV"
 
 // The name of an instance slot that holds a variable added by name; null for a slot to leave out.
 const char* AddedVariableName(const CInstance* inst, int32_t slot, const RValue* cell) {
   if (!cell || cell->Kind() == VALUE_UNSET || slot < VARIABLE_POSITIONAL_SLOTS) return nullptr;
-  if (inst->slotCount != 0) {
-    // Saved in the record: the declared variables (all the record's slots when none were declared by name).
-    if (Variable_DeclaredCount(TARGET_SELF) < 0 ? slot < g_InstanceVariableCount : Variable_IsDeclaredInstanceId(slot))
-      return nullptr;
-  }
+  if (inst->HasVariableRecord() && Variable_IsDeclaredInstanceId(slot)) return nullptr;  // saved in the record
   // The script model's built-in variables are accessor properties: they are the instance's own fields.
   if (cell->Kind() == VALUE_OBJECT && cell->obj && cell->obj->objectKind == OBJECT_KIND_ACCESSOR) return nullptr;
   const char* name = Variable_NameOfSlot(nullptr, TARGET_SELF, slot + VARIABLE_SLOT_BASE);
@@ -238,8 +235,8 @@ void SaveAddedVariables(IBuffer* b) {
 }
 
 // Globals given by name at run time are not among the data's declared globals, so the globals record leaves
-// them out. They follow the added variables, by name: the mark, the block's length in bytes, the count, then
-// each name and value. A reader without the block stops before it.
+// them out. They are saved by name in a block after that of the added variables, before the keys: the mark,
+// the block's length in bytes, the count, then each name and value.
 constexpr int32_t kAddedGlobalsMark = 0x47444441;  // "ADDG"
 
 // The ids the globals record holds, by id.
@@ -406,16 +403,8 @@ bool ReadVirtualKeys(IBuffer* b) {
   return true;
 }
 
-bool ReadAddedGlobals(Reader& r, SavedGame& g);
-
-// The block of variables added by name, when the save has one (a save written before it ends with the keys,
-// and a buffer may hold other bytes after a save): each is set in the instance read with that id. The block
-// of globals added by name follows it, or stands alone.
+// The block of variables added by name, after its mark: each is set in the instance read with that id.
 bool ReadAddedVariables(Reader& r, SavedGame& g) {
-  if (r.b->BytesLeft() < 4) return true;
-  int32_t mark = r.I32();
-  if (mark == kAddedGlobalsMark) return ReadAddedGlobals(r, g);
-  if (mark != kAddedVariablesMark) return true;
   int32_t length = r.I32();
   if (!r.ok || length < 0 || length > r.b->BytesLeft()) return false;
   const int32_t end = r.b->BytesLeft() - length;
@@ -440,12 +429,10 @@ bool ReadAddedVariables(Reader& r, SavedGame& g) {
       if (!RValue_ReadFromBuffer(cell, r.b)) return false;
     }
   }
-  if (!r.ok || r.b->BytesLeft() != end) return false;
-  if (r.b->BytesLeft() < 4) return true;
-  return r.I32() != kAddedGlobalsMark || ReadAddedGlobals(r, g);
+  return r.ok && r.b->BytesLeft() == end;
 }
 
-// The block of globals added by name: kept until the restore puts them in place.
+// The block of globals added by name, after its mark: kept until the restore puts them in place.
 bool ReadAddedGlobals(Reader& r, SavedGame& g) {
   int32_t length = r.I32();
   if (!r.ok || length < 4 || length > r.b->BytesLeft()) return false;
@@ -460,6 +447,31 @@ bool ReadAddedGlobals(Reader& r, SavedGame& g) {
     if (!RValue_ReadFromBuffer(&g.addedGlobals.back().second, r.b)) return false;
   }
   return r.ok && r.b->BytesLeft() == end;
+}
+
+// The word at the reader's position, which stays; 0 when fewer than four bytes are left.
+int32_t PeekWord(Reader& r) {
+  if (!r.ok || r.b->BytesLeft() < 4) return 0;
+  const int32_t at = r.b->Position();
+  int32_t word = r.I32();
+  r.b->Seek(0, at);
+  return word;
+}
+
+// The blocks of variables and of globals added by name, each when present, in that order; `found` tells
+// whether there was one.
+bool ReadAddedBlocks(Reader& r, SavedGame& g, bool& found) {
+  if (PeekWord(r) == kAddedVariablesMark) {
+    found = true;
+    r.I32();
+    if (!ReadAddedVariables(r, g)) return false;
+  }
+  if (PeekWord(r) == kAddedGlobalsMark) {
+    found = true;
+    r.I32();
+    if (!ReadAddedGlobals(r, g)) return false;
+  }
+  return r.ok;
 }
 
 // ---------------------------------------------------------------- putting it in place
@@ -582,9 +594,9 @@ void Game_SaveTo(IBuffer* b) {
   Variable_Global_Save(b);
   SaveCameras(b);
   SaveRooms(b);
-  SaveVirtualKeys(b);
   SaveAddedVariables(b);
   SaveAddedGlobals(b);
+  SaveVirtualKeys(b);
 }
 
 bool Game_SaveToBuffer(int32_t buffer) {
@@ -642,15 +654,21 @@ bool Game_QueueLoad(int32_t buffer) {
   return true;
 }
 
-bool Game_RestoreFrom(IBuffer* b) {
+bool Game_RestoreFrom(IBuffer* b, bool wholeFile) {
   Reader r{b};
   SavedGame g;
-  if (!ReadHeader(r, g.header) || !ReadGlobals(r, g) || !ReadCameras(r, g) || !ReadRooms(r, g, g.header.room))
+  bool added = false;
+  if (!ReadHeader(r, g.header) || !ReadGlobals(r, g) || !ReadCameras(r, g) || !ReadRooms(r, g, g.header.room) ||
+      !ReadAddedBlocks(r, g, added))
     return false;
   std::vector<uint8_t> keys;
   IO_VirtualKey_Save(keys);
   if (!ReadVirtualKeys(b)) return false;
-  if (!ReadAddedVariables(r, g)) {
+  // Saves that had the added blocks after the keys; a file holds its save and nothing more (a buffer may
+  // hold other bytes after it).
+  bool ok = added || ReadAddedBlocks(r, g, added);
+  if (ok && wholeFile && b->BytesLeft() != 0) ok = false;
+  if (!ok) {
     size_t at = 0;
     IO_VirtualKey_Load(keys.data(), keys.size(), at);  // the keys as they were
     return false;
@@ -671,7 +689,7 @@ bool Game_ProcessQueuedLoad() {
   s_QueuedBuffer = -1;
   if (queued < 0) return false;
   Buffer_Standard* b = Buffer_Get(queued);
-  bool ok = b && Game_RestoreFrom(b);
+  bool ok = b && Game_RestoreFrom(b, queued == s_FileLoadBuffer);
   if (b && !ok) ErrorConsole("WARNING: Game load failed, the save is damaged or of another format\n");
   FreeFileBuffer();
   return ok;
@@ -690,7 +708,7 @@ void Game_SaveTo(IBuffer*) {}
 bool Game_LoadFromFile(const char*) { return false; }
 bool Game_QueueLoad(int32_t) { return false; }
 bool Game_ProcessQueuedLoad() { return false; }
-bool Game_RestoreFrom(IBuffer*) { return false; }
+bool Game_RestoreFrom(IBuffer*, bool) { return false; }
 void Game_ForgetQueuedLoad() {}
 
 #endif

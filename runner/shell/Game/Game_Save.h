@@ -21,7 +21,8 @@ bool Game_QueueLoad(int32_t buffer);
 // Restores the queued buffer, if any; true only when a whole save was read and put in place.
 bool Game_ProcessQueuedLoad();
 // Reads a whole save from the buffer's position into temporary state and, only when every block is
-// valid, replaces the running game with it; false leaves the running game as it was.
-bool Game_RestoreFrom(IBuffer* buffer);
+// valid, replaces the running game with it; false leaves the running game as it was. A whole file is a
+// save and nothing more; other bytes may follow a save in a game's buffer.
+bool Game_RestoreFrom(IBuffer* buffer, bool wholeFile);
 // Forgets a queued load and frees a file's buffer (end of the game).
 void Game_ForgetQueuedLoad();

@@ -138,7 +138,10 @@ TEST_F(BuiltinVarTest, TableLayoutAndNameLookup) {
                {"no_such_variable", -1},
                {"X", -1}};
   for (const Case& c : cases) EXPECT_EQ(Variable_BuiltIn_Find(c.name), c.index) << c.name;
-  EXPECT_EQ(Variable_BuiltIn_GlobalStart(), 85);
+  // The instance group ends where the global group starts, at 85: an instance's variables are refused on a
+  // self that is not one.
+  EXPECT_TRUE(Variable_BuiltIn_IsInstance(Id("layer")));
+  EXPECT_FALSE(Variable_BuiltIn_IsInstance(Id("argument_relative")));
   // The two spellings of the room colour share their getter and setter.
   EXPECT_EQ(Variable_BuiltIn_Get(Id("background_color"))->getter, Variable_BuiltIn_Get(Id("background_colour"))->getter);
 }

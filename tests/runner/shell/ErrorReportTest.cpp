@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 std::vector<std::string> g_release;
 void Tap(ConsoleKind k, const std::string& t) {
@@ -118,6 +121,37 @@ TEST_F(ErrorFixture, ReportForms) {
   r = ErrorReport_Build("bad shader", false, none);
   EXPECT_NE(r.find("FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_water\n\n\nbad shader\n"),
             std::string::npos);
+}
+
+// Only a shader's compile error, which names its shader, is headed as one; an error outside any event is
+// headed as such.
+TEST_F(ErrorFixture, TheShaderHeadingIsAShaderCompileErrorsOnly) {
+  struct Case {
+    const char* what;
+    int eventType;
+    std::string shaderName;
+    bool fragment, fatal;
+    std::string header;
+  };
+  const std::vector<Case> cases = {
+      {"fatal, outside any event", -1, "", false, true, "FATAL ERROR\n\n\nSave game format has changed\n"},
+      {"outside any event", -1, "", false, false, "ERROR\n\n\nSave game format has changed\n"},
+      {"a vertex shader", -1, "sh_glow", false, true,
+       "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_glow\n\n\nSave game format has changed\n\n"},
+      {"a fragment shader during an event", 8, "sh_glow", true, true,
+       "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nSave game format has changed\n\n"},
+  };
+  const std::string hashes(92, '#');
+  for (const Case& c : cases) {
+    ErrorContext ctx;
+    ctx.eventType = c.eventType;
+    ctx.eventName = "Draw Event";
+    ctx.objectName = "obj_a";
+    ctx.shaderName = c.shaderName;
+    ctx.fragmentShaderFailed = c.fragment;
+    const std::string r = ErrorReport_Build("Save game format has changed", c.fatal, ctx);
+    EXPECT_EQ(r.substr(0, r.find(hashes, hashes.size())), hashes + "\n" + c.header) << c.what;
+  }
 }
 
 TEST_F(ErrorFixture, TraceGoesThroughTheContextHook) {

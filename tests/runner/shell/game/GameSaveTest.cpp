@@ -31,6 +31,7 @@
 #include "runner/shell/RunState.h"
 #include "tests/platform/sys/TempDir.h"
 #include "tests/runner/shell/game/GameFixture.h"
+#include "tests/runner/shell/game/OlderSave.h"
 #include "tests/runner/core/Code/ConsoleCapture.h"
 
 using namespace gametest;
@@ -275,7 +276,7 @@ TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameExactlyAsItWas) {
       MemoryBuffer damaged;
       damaged.data = bytes;
       ++tried;
-      if (Game_RestoreFrom(&damaged)) fault = what + " was restored";
+      if (Game_RestoreFrom(&damaged, true)) fault = what + " was restored";
       else if (GameState() != before) fault = what + " changed the game:\n" + before + "\n---\n" + GameState();
       return fault.empty();
     };
@@ -317,7 +318,7 @@ TEST_F(GameSaveTest, AnotherCountOfGlobalsReportsTheFormatChangeAndReplacesNothi
     std::string before = GameState();
     // The report is fatal in the program; caught here so that the game goes on to be compared.
     g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
-    refused = !Game_RestoreFrom(&b);
+    refused = !Game_RestoreFrom(&b, true);
     g_CoreServices.runtimeErrorHook = nullptr;
     unchanged = GameState() == before;
   };
@@ -354,7 +355,7 @@ TEST_F(GameSaveTest, ASaveWhoseInstanceIdsCouldBeHandedOutAgainIsRefused) {
       b.position = 0;
       std::string before = GameState();
       ++tried;
-      if (Game_RestoreFrom(&b)) faults += std::string(c.what) + " was restored\n";
+      if (Game_RestoreFrom(&b, true)) faults += std::string(c.what) + " was restored\n";
       else if (GameState() != before) faults += std::string(c.what) + " changed the game\n";
     }
     // The instance made next takes an id no instance holds.
@@ -521,9 +522,22 @@ TEST_F(GameSaveTest, DebuggerTagsOfAVersionTwoSaveAndLoadOutlastTheRestore) {
   g_DebugLink.tags.clear();
 }
 
-// Variables given by name at run time come back with a load; a save without them ends where a save of the
-// older form ends, and such a save still loads. A save whose block of them is cut is refused as a whole.
-TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
+// Bytes of the virtual-key block a save ends with: the mark, the count and 128 records of 44 bytes.
+constexpr size_t kKeyBlockBytes = 8 + 128 * 44;
+
+// Where a save with blocks of added variables or globals differs from the same save without them: the
+// blocks stand between the rooms and the virtual keys, so the save without them is the other's bytes less
+// the blocks.
+bool BlocksStandBeforeTheKeys(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& with) {
+  if (plain.size() < kKeyBlockBytes || with.size() <= plain.size()) return false;
+  const size_t keys = plain.size() - kKeyBlockBytes;
+  return std::equal(plain.begin(), plain.begin() + long(keys), with.begin()) &&
+         std::equal(plain.begin() + long(keys), plain.end(), with.end() - long(kKeyBlockBytes));
+}
+
+// Variables given by name at run time come back with a load; a save without them loads without them. A save
+// whose block of them is cut is refused as a whole.
+TEST_F(GameSaveTest, VariablesAddedByNameSurviveASave) {
   std::vector<uint8_t> older, newer;
   std::string added, note, afterOlder, cut;
   float xAfterOlder = 0;
@@ -552,13 +566,14 @@ TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
     } else if (g_Frame == 3) {
       added = text(100001, "added");
       note = text(100002, "note");
-      // The newer save cut inside its last block: refused, and the game (its virtual keys too) is as it was.
+      // The newer save cut inside its block of added variables: refused, and the game (its virtual keys too)
+      // is as it was.
       std::vector<uint8_t> keys;
       IO_VirtualKey_Save(keys);
       std::string before = GameState();
       MemoryBuffer damaged;
-      damaged.data.assign(newer.begin(), newer.end() - 1);
-      cutRefused = !Game_RestoreFrom(&damaged);
+      damaged.data.assign(newer.begin(), newer.end() - long(kKeyBlockBytes) - 1);
+      cutRefused = !Game_RestoreFrom(&damaged, true);
       std::vector<uint8_t> keysAfter;
       IO_VirtualKey_Save(keysAfter);
       cutLeftAll = GameState() == before && keysAfter == keys && text(100001, "added") == "5";
@@ -570,17 +585,126 @@ TEST_F(GameSaveTest, VariablesAddedByNameSurviveASaveAndOlderSavesStillLoad) {
     }
   };
   ASSERT_EQ(Run({"-testframes", "5"}), 0);
-  EXPECT_GT(newer.size(), older.size());
-  EXPECT_TRUE(newer.size() >= older.size() && std::equal(older.begin(), older.end(), newer.begin()))
-      << "the save without added variables is the older form, and the newer one adds to its end";
+  EXPECT_TRUE(BlocksStandBeforeTheKeys(older, newer));
   EXPECT_EQ(added, "5");
   EXPECT_EQ(note, "\"kept\"");
   EXPECT_TRUE(cutRefused);
   EXPECT_TRUE(cutLeftAll);
-  EXPECT_EQ(xAfterOlder, 12) << "the older save loads";
+  EXPECT_EQ(xAfterOlder, 12) << "the save without added variables loads";
   EXPECT_EQ(afterOlder, "undefined") << "it holds no added variable";
 }
 
+
+// ---------------------------------------------------------------- saves of older forms
+
+// Saves of older forms load with each value in its variable, whatever ids the names have now: a save written
+// before the names shared their ids (by declared slot, with the data's counts: a global count of 0 for data
+// without globals, and instance records without variables for data that declares none), and one written
+// with the blocks of variables and globals added by name after the virtual keys. A save made now holds the
+// counts the data declares, whatever was bound by name since.
+TEST_F(GameSaveTest, SavesOfOlderFormsLoadWithEveryValueInItsVariable) {
+  struct Case {
+    const char* what;
+    int32_t globals, instances;  // the data's declared counts: the first names of `pairs`
+    std::vector<double> savedGlobals, savedInstance;
+    bool blocksAfterKeys;
+  };
+  const std::vector<Case> cases = {
+      {"two instance variables and no global", 0, 2, {}, {40, 41}, false},
+      {"no variable at all", 0, 0, {}, {}, false},
+      {"four globals and three instance variables", 4, 3, {100, 101, 102, 103}, {200, 201, 202}, false},
+      {"the blocks of added names after the keys", 4, 3, {100, 101, 102, 103}, {200, 201, 202}, true},
+  };
+  static LinkVariablePair pairs[4] = {{"saved_a", 0}, {"saved_b", 0}, {"saved_c", 0}, {"saved_d", 0}};
+  static LinkVariablePair* pointers[5] = {&pairs[0], &pairs[1], &pairs[2], &pairs[3], nullptr};
+  static std::string reported;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_LoaderLink.variables = pointers;
+    g_LoaderLink.globalCount = c.globals;
+    g_LoaderLink.instanceCount = c.instances;
+    oldersave::Bytes afterKeys;
+    if (c.blocksAfterKeys) {
+      oldersave::Bytes variables, globals;
+      for (int32_t v : {100001, 1}) variables.I32(v);
+      variables.Text("note");
+      variables.Real(4);
+      globals.I32(1);
+      globals.Text("extra");
+      globals.I32(1);  // a string
+      globals.Text("kept");
+      afterKeys.Block("ADDV", variables);
+      afterKeys.Block("ADDG", globals);
+    }
+    const bool records = c.instances > 0;
+    std::vector<double> keeperValues;
+    for (double d : c.savedInstance) keeperValues.push_back(d + 50);
+    const std::vector<uint8_t> older = oldersave::Save(
+        c.savedGlobals,
+        {{100001, 0, 12, false, records, c.savedInstance}, {100002, 1, 30, true, records, keeperValues}}, afterKeys);
+    std::vector<double> globals, instance, keeper;
+    double score = 0, x = 0, note = 0;
+    std::string extra;
+    int32_t savedGlobalCount = -1, savedInstanceCount = -1;
+    size_t recordBytes = 0;
+    reported.clear();
+    // A refused load is fatal in the program; caught here so that the test can tell.
+    g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001 || e != "BeginStep") return;
+      if (g_Frame == 2) {
+        ASSERT_TRUE(LoadSave_WriteSaveFile("older.sav", older.data(), older.size()));
+        self->x = 1;
+        for (int32_t k = 0; k < c.instances; ++k)
+          CallBuiltin(self, "variable_instance_set", {R(100001), Text(pairs[k].name), R(-1)});
+        CallBuiltin(self, "game_load", {FileName("older.sav")});
+      }
+      if (g_Frame != 3) return;
+      score = g_RunnerState.score;
+      x = self->x;
+      for (int32_t k = 0; k < c.globals; ++k)
+        globals.push_back(CallReal(self, "variable_global_get", {Text(pairs[k].name)}));
+      for (int32_t k = 0; k < c.instances; ++k) {
+        instance.push_back(CallReal(self, "variable_instance_get", {R(100001), Text(pairs[k].name)}));
+        keeper.push_back(CallReal(self, "variable_instance_get", {R(100002), Text(pairs[k].name)}));
+      }
+      if (c.blocksAfterKeys) {
+        note = CallReal(self, "variable_instance_get", {R(100001), Text("note")});
+        RValue v = CallBuiltin(self, "variable_global_get", {Text("extra")});
+        extra = v.Kind() == VALUE_STRING ? v.str->text : RValue_KindName(&v);
+        RValue_Clear(&v);
+      }
+      // Names bound at run time, a global and an instance variable, leave the records as the data declares them.
+      CallBuiltin(self, "variable_global_set", {Text("late_global"), R(3)});
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("late_variable"), R(4)});
+      MemoryBuffer save;
+      Game_SaveTo(&save);
+      std::memcpy(&savedGlobalCount, &save.data[GlobalsRecordAt()], 4);
+      MemoryBuffer record;
+      self->Serialise(&record);
+      recordBytes = record.data.size();
+      if (recordBytes >= 260) std::memcpy(&savedInstanceCount, &record.data[256], 4);
+    };
+    int32_t exit = Run({"-testframes", "4"});
+    g_CoreServices.runtimeErrorHook = nullptr;
+    ASSERT_EQ(exit, 0);
+    EXPECT_EQ(reported, "");
+    EXPECT_EQ(score, 77) << "the older save was restored";
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(globals, c.savedGlobals);
+    EXPECT_EQ(instance, c.savedInstance);
+    EXPECT_EQ(keeper, keeperValues);
+    if (c.blocksAfterKeys) {
+      EXPECT_EQ(note, 4);
+      EXPECT_EQ(extra, "kept");
+    }
+    EXPECT_EQ(savedGlobalCount, c.globals) << "a save made now holds the data's global count";
+    if (records) EXPECT_EQ(savedInstanceCount, c.instances);
+    else EXPECT_EQ(recordBytes, 256u) << "no variables in the record of data that declares none";
+    fixture::LinkedCode::Remove();
+    code->Install();
+  }
+}
 
 // The game data declares four variables by slot in its link record, the first three of them globals too (one
 // list serves both scopes): the names are given shared ids past the positional ones, unlike their slots.
@@ -645,68 +769,6 @@ TEST_F(GameSaveDeclaredTest, ASaveKeepsTheDataDeclaredNumberingOfVariables) {
   EXPECT_EQ(instance, (std::vector<double>{20, 21, 22}));
 }
 
-// A save in the layout of saves written before the names shared their ids, made by hand from one of the
-// program's with other values at the declared positions, loads each value into its variable.
-TEST_F(GameSaveDeclaredTest, ASaveInTheDeclaredLayoutLoadsEachValueIntoItsVariable) {
-  bool written = false;
-  std::vector<double> globals, instance;
-  static std::string reported;
-  reported.clear();
-  // A refused load is fatal in the program; caught here so that the test can tell.
-  g_CoreServices.runtimeErrorHook = [](const char* text) { reported += text; };
-  g_React = [&](const std::string& e, CInstance* self) {
-    if (self->id != 100001 || e != "BeginStep") return;
-    if (g_Frame == 3) {
-      for (int32_t k = 0; k < kGlobals; ++k)
-        globals.push_back(CallReal(self, "variable_global_get", {Text(pairs[k].name)}));
-      for (int32_t k = 0; k < kInstance; ++k)
-        instance.push_back(CallReal(self, "variable_instance_get", {R(100001), Text(pairs[k].name)}));
-    }
-    if (g_Frame != 2) return;
-    SetDeclared(self);
-    MemoryBuffer save;
-    Game_SaveTo(&save);
-    MemoryBuffer record;
-    self->Serialise(&record);
-    auto found = std::search(save.data.begin(), save.data.end(), record.data.begin(), record.data.end());
-    ASSERT_NE(found, save.data.end());
-    const size_t recordAt = size_t(found - save.data.begin()), globalsAt = GlobalsRecordAt();
-    save.position = int32_t(globalsAt);
-    int32_t count = 0;
-    RecordValues(save, &count);
-    const size_t afterGlobals = size_t(save.position);
-
-    // The header, the declared globals with values of their own, the rest up to the instance's record, its
-    // fixed fields and declared variables with values of their own, then the rest of the save.
-    MemoryBuffer old;
-    old.data.assign(save.data.begin(), save.data.begin() + long(globalsAt));
-    old.position = int32_t(old.data.size());
-    Buffer_WriteInt32Item(&old, kGlobals);
-    for (int32_t k = 0; k < kGlobals; ++k) {
-      RValue v = RValue_Real(100 + k);
-      RValue_WriteToBuffer(&v, &old);
-    }
-    old.data.insert(old.data.end(), save.data.begin() + long(afterGlobals), save.data.begin() + long(recordAt));
-    old.data.insert(old.data.end(), record.data.begin(), record.data.begin() + 256);
-    old.position = int32_t(old.data.size());
-    Buffer_WriteInt32Item(&old, kInstance);
-    for (int32_t k = 0; k < kInstance; ++k) {
-      RValue v = RValue_Real(200 + k);
-      RValue_WriteToBuffer(&v, &old);
-    }
-    old.data.insert(old.data.end(), save.data.begin() + long(recordAt + record.data.size()), save.data.end());
-    written = LoadSave_WriteSaveFile("old.sav", old.data.data(), old.data.size());
-    CallBuiltin(self, "game_load", {FileName("old.sav")});
-  };
-  int32_t exit = Run({"-testframes", "4"});
-  g_CoreServices.runtimeErrorHook = nullptr;
-  ASSERT_EQ(exit, 0);
-  EXPECT_TRUE(written);
-  EXPECT_EQ(reported, "");
-  EXPECT_EQ(globals, (std::vector<double>{100, 101, 102, 103}));
-  EXPECT_EQ(instance, (std::vector<double>{200, 201, 202}));
-}
-
 // A variable given to an instance by name that the data declares only as a global has an id below the
 // instance variable count, yet it is not in the instance's record: it is saved by name with the others.
 TEST_F(GameSaveDeclaredTest, AnInstanceVariableNamedOnlyAsADeclaredGlobalSurvivesASave) {
@@ -733,7 +795,7 @@ TEST_F(GameSaveDeclaredTest, AnInstanceVariableNamedOnlyAsADeclaredGlobalSurvive
 TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
   double number = 0, note = 0;
   std::string text;
-  bool plainEndsAsBefore = false, cutRefused = false;
+  bool blocksBeforeKeys = false, cutRefused = false;
   std::vector<uint8_t> saved;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep") return;
@@ -746,8 +808,7 @@ TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
       ASSERT_GE(Variable_FindGlobal("added_number"), kGlobals + VARIABLE_POSITIONAL_SLOTS);
       CallBuiltin(self, "game_save", {FileName("globals.sav")});
       LoadSave_ReadSaveFile("globals.sav", saved);
-      plainEndsAsBefore = saved.size() > plain.data.size() &&
-                          std::equal(plain.data.begin(), plain.data.end(), saved.begin());
+      blocksBeforeKeys = BlocksStandBeforeTheKeys(plain.data, saved);
       CallBuiltin(self, "variable_global_set", {Text("added_number"), R(1)});
       CallBuiltin(self, "variable_global_set", {Text("added_text"), R(1)});
       CallBuiltin(self, "game_load", {FileName("globals.sav")});
@@ -759,17 +820,126 @@ TEST_F(GameSaveDeclaredTest, AGlobalAddedByNameSurvivesASave) {
       note = CallReal(self, "variable_instance_get", {R(100001), Text("note")});
       // Cut inside the block of added globals: refused, and the globals are as they were.
       MemoryBuffer damaged;
-      damaged.data.assign(saved.begin(), saved.end() - 1);
+      damaged.data.assign(saved.begin(), saved.end() - long(kKeyBlockBytes) - 1);
       CallBuiltin(self, "variable_global_set", {Text("added_number"), R(2)});
-      cutRefused = !Game_RestoreFrom(&damaged) && CallReal(self, "variable_global_get", {Text("added_number")}) == 2;
+      cutRefused = !Game_RestoreFrom(&damaged, true) &&
+                   CallReal(self, "variable_global_get", {Text("added_number")}) == 2;
     }
   };
   ASSERT_EQ(Run({"-testframes", "4"}), 0);
-  EXPECT_TRUE(plainEndsAsBefore) << "the block of added globals follows a save's other blocks";
+  EXPECT_TRUE(blocksBeforeKeys) << "the block of added globals stands before the virtual keys";
   EXPECT_EQ(number, 9);
   EXPECT_EQ(text, "kept");
   EXPECT_EQ(note, 4) << "the instance's added variable before the block comes back too";
   EXPECT_TRUE(cutRefused);
+}
+
+// Every cut of a save with blocks of variables and globals added by name is refused, and the running game is
+// left as it was: every length in and around the blocks and into the virtual keys that follow them, then
+// through the keys. Through the program, a file cut at each block's edge or 1 to 3 bytes past it is refused,
+// as is a file of the form that had the blocks after the keys cut 1 to 3 bytes past its keys; a game's
+// buffer may hold other bytes after a whole save.
+TEST_F(GameSaveDeclaredTest, EveryCutOfASaveWithNamesAddedAtRunTimeIsRefused) {
+  std::vector<uint8_t> full;
+  size_t tried = 0, expected = 0, blocksAt = 0, globalsAt = 0, keysAt = 0;
+  std::string fault;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // loaded one a step through the program
+  std::vector<std::string> afterEach;
+  std::string marksBefore, restored;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep") return;
+    auto marks = [&] {
+      RValue note = CallBuiltin(self, "variable_instance_get", {R(100001), Text("note")});
+      std::string m = "score " + std::to_string(int(g_RunnerState.score)) + " note " + RValue_KindName(&note) +
+                      std::to_string(note.Kind() == VALUE_REAL ? note.real : 0) + " added " +
+                      std::to_string(CallReal(self, "variable_global_get", {Text("added_number")})) + " x " +
+                      std::to_string(self->x);
+      RValue_Clear(&note);
+      return m;
+    };
+    if (g_Frame == 2) {
+      SetDeclared(self);
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("note"), R(4)});
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(9)});
+      g_RunnerState.score = 1234;
+      MemoryBuffer save;
+      Game_SaveTo(&save);
+      full = save.data;
+      const char kVariables[] = "ADDV", kGlobals[] = "ADDG";
+      blocksAt = size_t(std::search(full.begin(), full.end(), kVariables, kVariables + 4) - full.begin());
+      globalsAt = size_t(std::search(full.begin(), full.end(), kGlobals, kGlobals + 4) - full.begin());
+      keysAt = full.size() - kKeyBlockBytes;
+      ASSERT_LT(globalsAt, full.size());
+      // The game moves on from the save, so that any part of it put in place shows.
+      CallBuiltin(self, "variable_instance_set", {R(100001), Text("note"), R(5)});
+      CallBuiltin(self, "variable_global_set", {Text("added_number"), R(1)});
+      g_RunnerState.score = 4321;
+      self->x += 5;
+      auto state = [&] {
+        std::vector<uint8_t> keys;
+        IO_VirtualKey_Save(keys);
+        return GameState() + "\n" + marks() + " keys " + std::to_string(std::hash<std::string>()(
+                                                               std::string(keys.begin(), keys.end())));
+      };
+      const std::string before = state();
+      std::vector<size_t> cuts = {0, 1, 100};
+      for (size_t cut = std::min(blocksAt, keysAt) - 64; cut < std::max(globalsAt, keysAt) + 64; ++cut)
+        cuts.push_back(cut);
+      for (size_t cut = keysAt + 64 + 32; cut < full.size(); cut += 44) cuts.push_back(cut);
+      cuts.push_back(full.size() - 1);
+      expected = cuts.size();
+      for (size_t cut : cuts) {
+        MemoryBuffer damaged;
+        damaged.data.assign(full.begin(), full.begin() + long(cut));
+        ++tried;
+        if (Game_RestoreFrom(&damaged, true)) fault = "a cut at " + std::to_string(cut) + " was restored";
+        else if (state() != before) fault = "a cut at " + std::to_string(cut) + " changed the game";
+        if (!fault.empty()) return;
+      }
+      for (size_t at : {blocksAt, globalsAt, keysAt})
+        for (size_t past = 0; past < 4; ++past)
+          files.emplace_back("cut at " + std::to_string(at + past),
+                             std::vector<uint8_t>(full.begin(), full.begin() + long(at + past)));
+      oldersave::Bytes afterKeys, variables;
+      for (int32_t v : {100001, 1}) variables.I32(v);
+      variables.Text("note");
+      variables.Real(7);
+      afterKeys.Block("ADDV", variables);
+      std::vector<uint8_t> older =
+          oldersave::Save({100, 101, 102, 103}, {{100001, 0, 12, false, true, {1, 2, 3}}}, afterKeys);
+      const size_t olderKeysEnd = older.size() - afterKeys.bytes.size();
+      for (size_t past = 1; past < 4; ++past)
+        files.emplace_back("an older form cut " + std::to_string(past) + " past its keys",
+                           std::vector<uint8_t>(older.begin(), older.begin() + long(olderKeysEnd + past)));
+      marksBefore = marks();
+    }
+    // One file a step; the one before has been refused by now.
+    const int next = g_Frame - 3;
+    if (next >= 1 && next <= int(files.size())) afterEach.push_back(files[size_t(next - 1)].first + ": " + marks());
+    if (next >= 0 && next < int(files.size())) {
+      const auto& [name, bytes] = files[size_t(next)];
+      ASSERT_TRUE(LoadSave_WriteSaveFile("cut.sav", bytes.data(), bytes.size())) << name;
+      CallBuiltin(self, "game_load", {FileName("cut.sav")});
+    } else if (next == int(files.size())) {
+      // A whole save in a buffer with other bytes after it.
+      double b = CallReal(self, "buffer_create", {R(16), R(1), R(1)});
+      CallBuiltin(self, "game_save_buffer", {R(b)});
+      for (int k = 0; k < 3; ++k) CallBuiltin(self, "buffer_write", {R(b), R(1), R(65)});
+      CallBuiltin(self, "buffer_seek", {R(b), R(0), R(0)});
+      g_RunnerState.score = 99;
+      CallBuiltin(self, "game_load_buffer", {R(b)});
+    } else if (next == int(files.size()) + 1) {
+      restored = marks();
+    }
+  };
+  ASSERT_EQ(Run({"-testframes", "30"}), 0);
+  EXPECT_TRUE(blocksAt < globalsAt && globalsAt < keysAt) << "the blocks stand before the virtual keys";
+  EXPECT_EQ(fault, "");
+  EXPECT_EQ(tried, expected);
+  ASSERT_EQ(files.size(), 15u);
+  ASSERT_EQ(afterEach.size(), files.size());
+  for (size_t k = 0; k < files.size(); ++k) EXPECT_EQ(afterEach[k], files[k].first + ": " + marksBefore);
+  EXPECT_EQ(restored, marksBefore) << "the buffer's save was restored, the bytes after it left";
 }
 
 }  // namespace

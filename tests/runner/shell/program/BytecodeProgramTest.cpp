@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/runner/shell/game/OlderSave.h"
 #include "tools/builder/Assembler.h"
 #include "tools/builder/FormWriter.h"
 
@@ -197,6 +199,83 @@ TEST_F(BytecodeProgram, RefusesDataWithNeitherItsCodeNorBytecode) {
                      "data has no bytecode for it, and this program's own code was made for other game data"),
             std::string::npos)
       << err;
+}
+
+// A save whose globals record counts other globals than the data declares is the fatal "Save game format
+// has changed", raised by the restore at the start of a step, outside any event: its report is headed as
+// an error outside any event, not as a shader's compile error, and the program ends with exit code 1.
+TEST_F(BytecodeProgram, TheFormatChangeOfASaveIsHeadedAsAnErrorOutsideAnyEvent) {
+  zbb::Game game;
+  std::string error;
+  int32_t create = zbb::AssembleCode(game, "obj_loader_Create_0",
+                                     "push.s \"other.sav\"\nconv.s.v\ncall.i game_load 1\npopz.v\n", error);
+  ASSERT_GE(create, 0) << error;
+  AddObjectRoom(game, "obj_loader", {{0, 0, create}});
+  // The save's header (mark, game id, room, room change, transition, score, show score, captions changed,
+  // caption, lives, show lives, caption, health, show health, caption, cursor, step, draw events), then a
+  // count of 5 globals where the data declares none.
+  std::vector<uint8_t> save;
+  auto word = [&](int32_t v) {
+    for (int k = 0; k < 4; ++k) save.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+  };
+  for (int32_t v : {851, 0, 0, -1, 0, 0, 0, 0}) word(v);
+  save.push_back(0);
+  word(3);
+  word(0);
+  save.push_back(0);
+  for (int k = 0; k < 8; ++k) save.push_back(0);
+  word(0);
+  save.push_back(0);
+  for (int32_t v : {-1, 1, 1, 5}) word(v);
+  fs::create_directories(dir / "zb_program_test");
+  std::ofstream(dir / "zb_program_test" / "other.sav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(save.data()), std::streamsize(save.size()));
+  EXPECT_EQ(Run(game), 1) << err;
+  const std::string all = out + err;
+  EXPECT_NE(all.find("FATAL ERROR\n\n\nSave game format has changed\n"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Shader"), std::string::npos) << all;
+}
+
+// Data whose only variable is an instance variable declares no global: a save of the form written before the
+// names shared their ids (a global count of 0, the instance's record with its one variable) loads with the
+// value in its variable, and a save made now holds the count the data declares, 0, although a global was
+// given by name since.
+TEST_F(BytecodeProgram, ASaveOfDataWithoutGlobalsHoldsTheirDeclaredCountOf0) {
+  zbb::Game game;
+  std::string error;
+  int32_t create = zbb::AssembleCode(
+      game, "obj_hp_Create_0",
+      "push.d 5\npop.v.d self.hp\npush.s \"older.sav\"\nconv.s.v\ncall.i game_load 1\npopz.v\n", error);
+  ASSERT_GE(create, 0) << error;
+  int32_t step = zbb::AssembleCode(game, "obj_hp_Step_0",
+                                   std::string(kShowHp) +
+                                       "push.d 1\nconv.d.v\npush.s \"late\"\nconv.s.v\ncall.i variable_global_set 2\n"
+                                       "popz.v\npush.s \"new.sav\"\nconv.s.v\ncall.i game_save 1\npopz.v\n",
+                                   error);
+  ASSERT_GE(step, 0) << error;
+  AddObjectRoom(game, "obj_hp", {{0, 0, create}, {3, 0, step}});
+  const std::vector<uint8_t> older = oldersave::Save({}, {{100001, 0, 12, false, true, {40}}}, {}, 1);
+  fs::create_directories(dir / "zb_program_test");
+  std::ofstream(dir / "zb_program_test" / "older.sav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(older.data()), std::streamsize(older.size()));
+  EXPECT_EQ(Run(game), 0) << err;
+  EXPECT_NE(out.find("hp 40"), std::string::npos) << out << err;
+  EXPECT_EQ(out.find("hp 5"), std::string::npos) << out;
+  // The new save's globals record follows the header: eight words, a caption, two words, a caption, a double,
+  // a word, a caption and three words.
+  const std::string saved = Read(dir / "zb_program_test" / "new.sav");
+  size_t at = 32;
+  auto text = [&] { at = saved.find('\0', at) + 1; };
+  text();
+  at += 8;
+  text();
+  at += 12;
+  text();
+  at += 12;
+  ASSERT_LE(at + 4, saved.size());
+  int32_t globals = -1;
+  std::memcpy(&globals, saved.data() + at, 4);
+  EXPECT_EQ(globals, 0);
 }
 
 }  // namespace
