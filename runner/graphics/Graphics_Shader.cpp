@@ -18,6 +18,7 @@ std::vector<ShaderRecord*> s_Shaders;
 ShaderRecord* s_Current = nullptr;
 ShaderRecord* s_Pending = nullptr;
 bool s_Changed = false;
+const ShaderRecord* s_FailureReported = nullptr;
 
 void AddUniform(ShaderRecord* s, const char* name, int reg, int columns) {
     ShaderUniform u;
@@ -138,6 +139,11 @@ void Shader_Commit() {
     }
     if (s_Current->hasError) {
         SetDeviceProgram(nullptr);
+        // The report is headed with the shader's name and failing stage.
+        struct Reporting {
+            explicit Reporting(const ShaderRecord* s) { s_FailureReported = s; }
+            ~Reporting() { s_FailureReported = nullptr; }
+        } reporting(s_Current);
         ShowRuntimeError("%s", s_Current->errorText.c_str());
         return;
     }
@@ -146,6 +152,7 @@ void Shader_Commit() {
 }
 
 ShaderRecord* Shader_Current() { return s_Current; }
+const ShaderRecord* Shader_FailureReported() { return s_FailureReported; }
 ShaderRecord* Shader_Pending() { return s_Pending; }
 bool Shader_Changed() { return s_Changed; }
 

@@ -45,6 +45,8 @@ int32_t Shader_FindConstant(ShaderRecord* s, const char* name);
 int32_t Shader_FindSamplerIndex(ShaderRecord* s, const char* name);
 void Shader_SetPending(ShaderRecord* s);
 void Shader_Commit();
+// The shader whose compile error is being reported (null outside that report), for the report's heading.
+const ShaderRecord* Shader_FailureReported();
 ShaderRecord* Shader_Current();
 ShaderRecord* Shader_Pending();
 bool Shader_Changed();

@@ -144,6 +144,14 @@ char* CaptureNativeTrace() {
 
 // What the game was doing: the event being performed on which object, and the generated code's frames.
 bool FillErrorContext(ErrorContext& ctx) {
+#ifdef ZB_SHELL_HAS_GRAPHICS
+  // A shader's compile error is reported outside any event, headed with the shader.
+  if (const ShaderRecord* shader = Shader_FailureReported()) {
+    ctx.shaderName = shader->name;
+    ctx.fragmentShaderFailed = shader->failingStage == 1;
+    return true;
+  }
+#endif
   const EventContext& e = g_CurrentEvent;
   if (e.type < 0) {
     // No event: a room's creation code, or nothing the report can name.

@@ -428,6 +428,27 @@ TEST_F(GameJoinsTest, TheGameDatasShadersAreLoadedAtStartUp) {
   EXPECT_EQ(found, 0);
 }
 
+// Setting a shader that failed to compile ends the game with a report headed with that shader, not an event.
+TEST_F(GameJoinsTest, AShaderThatFailedToCompileIsReportedUnderItsOwnName) {
+  zbb::Shader s;
+  s.name = "sha_unknown";  // no native effect: its compile fails in the vertex stage
+  for (std::string& text : s.sources) text = "// text";
+  game.shaders.push_back(s);
+  Write();
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id == 100001 && e == "BeginStep") CallBuiltin(self, "shader_set", {RValue_Real(0)});
+  };
+  std::string log = (dir / "output.txt").string();
+  EXPECT_EXIT(Run({"-testframes", "2", "-output", log}), ::testing::ExitedWithCode(1), "");
+  std::ifstream file(log);
+  std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(report.find("FATAL ERROR in Vertex Shader compilation\n\nShaderName: sha_unknown\n\n\n"
+                        "shader compiler not available\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("for object"), std::string::npos) << report;
+}
+
 }  // namespace
 
 namespace {
