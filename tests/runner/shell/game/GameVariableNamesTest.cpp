@@ -169,6 +169,58 @@ TEST_F(GameVariableNamesTest, EveryNameOnTheGlobalObjectHasItsOwnCellInBothModes
   }
 }
 
+// ---------------------------------------------------------------- data older than bytecode version 15
+
+// Shows label + string(<push>) and keeps the shown text in self.shown (the older form has no popz).
+std::string ShowKept(const std::string& label, const std::string& push) {
+  std::string code = "push.s \"";
+  code += label;
+  code += "\"\nconv.s.v\n";
+  code += push;
+  return code + "call.i string 1\nadd.v.v\ncall.i show_debug_message 1\npop.v.v self.shown\n";
+}
+
+std::string ExistsByName(const std::string& name) {
+  std::string code = "push.s \"";
+  code += name;
+  return code + "\"\nconv.s.v\ncall.i variable_global_exists 1\n";
+}
+
+// Create: global.g = 7 and self.h = 3 by the code's own ids, read back by name; then
+// variable_global_set("g", 9) read back by the code's id.
+std::string GlobalsByNameOfTheCode() {
+  std::string code = "push.d 7\nconv.d.v\npop.v.v global.g\npush.d 3\nconv.d.v\npop.v.v self.h\n";
+  code += ShowKept("get ", ByName("g"));
+  code += ShowKept("exists ", ExistsByName("g"));
+  code += ShowKept("instance only ", ExistsByName("h"));
+  code += ShowKept("none ", ExistsByName("none"));
+  code += "push.d 9\nconv.d.v\npush.s \"g\"\nconv.s.v\ncall.i variable_global_set 2\npop.v.v self.shown\n";
+  return code + ShowKept("code ", "push.v global.g\n");
+}
+
+// Data older than version 15 names its variables without scopes, one id a name: a global that the
+// game's own code sets is found by name as in newer data, without the script model.
+TEST_F(GameVariableNamesTest, TheGlobalsOfOlderDataAreGlobalsByName) {
+  for (uint8_t version : {14, 16}) {
+    SCOPED_TRACE("bytecode version " + std::to_string(version));
+    zbb::Game game;
+    game.header.version = version;
+    std::string err;
+    int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", GlobalsByNameOfTheCode(), err);
+    ASSERT_GE(create, 0) << err;
+    AddCreateRoom(game, "obj_model", create);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+    ASSERT_GT(bytes.size(), 17u);
+    EXPECT_EQ(bytes[17], version) << "the header's version byte";
+    Errors().clear();
+    std::vector<std::string> lines = RunLines(game, dir, 2);
+    for (const char* line : {"get 7", "exists 1", "instance only 0", "none 0", "code 9"})
+      EXPECT_TRUE(HasLine(lines, line)) << line << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  }
+}
+
 // ---------------------------------------------------------------- the game's values among the built-ins
 
 const char* const kGlobalValues[] = {"delta_time", "async_load", "event_data", "display_aa", "webgl_enabled"};
