@@ -19,6 +19,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// prefix + the number. Texts are appended to a string (a literal before a new string inlines to a copy
+// that g++ 12 takes for an overlap at -O2).
+std::string Numbered(const char* prefix, int i) {
+  std::string text = prefix;
+  text += std::to_string(i);
+  return text;
+}
+
 bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -116,8 +124,11 @@ std::string RoomCodeWritingGlobals() {
   std::string code = "push.d 11\nconv.d.v\npop.v.v global.ga\n"
                      "push.d 22\nconv.d.v\npop.v.v self.sb\n"
                      "push.d 33\nconv.d.v\npush.s \"gnew\"\nconv.s.v\ncall.i variable_global_set 2\npopz.v\n";
-  for (int i = 0; i < kManyGlobals; ++i)
-    code += "push.d " + std::to_string(i) + "\nconv.d.v\npop.v.v global.g" + std::to_string(i) + "\n";
+  for (int i = 0; i < kManyGlobals; ++i) {
+    code += Numbered("push.d ", i);
+    code += Numbered("\nconv.d.v\npop.v.v global.g", i);
+    code += '\n';
+  }
   return code;
 }
 
@@ -129,10 +140,10 @@ std::string ByName(const std::string& name) {
 std::string RoomStartReadingGlobals(bool model) {
   std::string code = Show("ga ", "push.v global.ga\n") + Show("gnew ", ByName("gnew"));
   if (model) code += Show("sb ", ByName("sb"));
-  for (int i = 0; i < kManyGlobals; ++i) code += Show("g" + std::to_string(i) + " ", "push.v global.g" + std::to_string(i) + "\n");
+  for (int i = 0; i < kManyGlobals; ++i) code += Show(Numbered("g", i) + " ", Numbered("push.v global.g", i) + "\n");
   if (model)
     for (const char* name : {"Math", "JSON", "Object", "Array", "zb", "global"})
-      code += Show(std::string(name) + "=", "call.i @@GlobalScope@@ 0\npush.v -9." + std::string(name) +
+      code += Show(std::string(name) + "=", std::string("call.i @@GlobalScope@@ 0\npush.v -9.") + name +
                                                 "\ncall.i @@typeof@@ 1\n");
   return code;
 }
@@ -159,8 +170,11 @@ TEST_F(GameVariableNamesTest, EveryNameOnTheGlobalObjectHasItsOwnCellInBothModes
     if (model) {
       EXPECT_TRUE(HasLine(lines, "sb 22")) << ::testing::PrintToString(lines);
     }
-    for (int i = 0; i < kManyGlobals; ++i)
-      EXPECT_TRUE(HasLine(lines, "g" + std::to_string(i) + " " + std::to_string(i))) << i << ::testing::PrintToString(lines);
+    for (int i = 0; i < kManyGlobals; ++i) {
+      std::string line = Numbered("g", i);
+      line += Numbered(" ", i);
+      EXPECT_TRUE(HasLine(lines, line)) << i << ::testing::PrintToString(lines);
+    }
     if (model) {
       for (const char* name : {"Math=object", "JSON=object", "Object=function", "Array=function", "zb=object", "global=object"})
         EXPECT_TRUE(HasLine(lines, name)) << name << ::testing::PrintToString(lines);
@@ -202,7 +216,7 @@ std::string GlobalsByNameOfTheCode() {
 // game's own code sets is found by name as in newer data, without the script model.
 TEST_F(GameVariableNamesTest, TheGlobalsOfOlderDataAreGlobalsByName) {
   for (uint8_t version : {14, 16}) {
-    SCOPED_TRACE("bytecode version " + std::to_string(version));
+    SCOPED_TRACE(::testing::Message() << "bytecode version " << int(version));
     zbb::Game game;
     game.header.version = version;
     std::string err;
@@ -230,10 +244,10 @@ const char* const kGlobalValues[] = {"delta_time", "async_load", "event_data", "
 std::string ReadGlobalValues(const std::string& where) {
   std::string code;
   for (const char* name : kGlobalValues)
-    code += "push.v self.@" + std::string(name) + "\npopz.v\npush.s \"" + where + ":" + name +
+    code += std::string("push.v self.@") + name + "\npopz.v\npush.s \"" + where + ":" + name +
             "\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
   for (const char* name : {"delta_time", "async_load", "display_aa"})
-    code += "push.v -11." + std::string(name) + "\npopz.v\n";
+    code += std::string("push.v -11.") + name + "\npopz.v\n";
   return code + "push.s \"" + where + ":scope\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
 }
 
