@@ -33,6 +33,4 @@ bool SetCurrentThreadPriority(ThreadPriority priority) {
   return ::setpriority(PRIO_PROCESS, CurrentThreadId(), nice) == 0;
 }
 
-int CurrentThreadNice() { return NiceOf(CurrentThreadId()); }
-
 }  // namespace zb::sys

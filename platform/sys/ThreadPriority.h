@@ -8,7 +8,5 @@ enum class ThreadPriority { BelowNormal, Normal, TimeCritical };
 // Sets the calling thread's priority against the process's normal one. False when the system refused it: a
 // higher priority needs a privilege an ordinary user lacks, and the thread then keeps the one it had.
 bool SetCurrentThreadPriority(ThreadPriority priority);
-// The calling thread's nice value (-20 runs first, 19 last).
-int CurrentThreadNice();
 
 }  // namespace zb::sys

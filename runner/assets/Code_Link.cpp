@@ -368,10 +368,15 @@ void Bytecode_Reset() {
 
 bool LinkVariableRefs(FormView& f, uint64_t c, uint32_t length) {
   if (g_Header.bytecodeVersion < 15) {
+    // The older form has no scopes: a name is one variable, the global of that name and the instance
+    // variable alike, so it is listed among the globals too and found by name as a global. Without a
+    // link record the tables start empty for this data, as the newer form's counts set them up.
+    if (!g_LoaderLinkActive) Variable_InitNameTables(0, 0);
     for (uint64_t at = c; at + 12 <= c + length; at += 12) {
       const char* name = f.StrAt(at);
       if (!name) break;
       int32_t id = Variable_FindOrAddId(name);
+      if (id >= VARIABLE_SLOT_BASE) Variable_BindName(name, kScopeGlobal, -1);
       PatchChain(f, f.U32(at + 8), f.U32(at + 4), uint32_t(id), true, 29);
     }
     return true;

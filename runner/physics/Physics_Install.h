@@ -24,4 +24,3 @@ void Function_Physics_Init();
 // removed (the default), they pass silently.
 void Physics_InstallAssertHandler();
 void Physics_RemoveAssertHandler();
-bool Physics_AssertHandlerInstalled();

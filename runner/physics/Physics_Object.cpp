@@ -17,7 +17,6 @@ bool s_AssertHandler = false;
 
 void Physics_InstallAssertHandler() { s_AssertHandler = true; }
 void Physics_RemoveAssertHandler() { s_AssertHandler = false; }
-bool Physics_AssertHandlerInstalled() { return s_AssertHandler; }
 
 void physics::Assert(bool condition, const char* expression) {
   if (condition || !s_AssertHandler) return;

@@ -195,30 +195,97 @@ const char* const kChunkOrder[] = {"GEN8", "OPTN", "LANG", "EXTN", "SOND", "AGRP
 
 bool IsBytecodeChunk(const std::string& t) { return t == "CODE" || t == "VARI" || t == "FUNC"; }
 
+// Data older than bytecode version 15 has the older code form: an entry is its name, its length and
+// its bytecode; opcodes are five bits below the word's three flag bits (the loader renumbers them, and
+// takes a comparison's kind from its opcode); a variable record is a name's references without scope
+// or slot, a function record list has no count and no code-locals table.
+bool OlderForm(const Game& g) { return g.header.version < 15; }
+
+// Operand bytes of an instruction's first type, as the assembler lays them out.
+size_t OperandBytes(uint32_t word) {
+  switch ((word >> 16) & 15) {
+    case 0: case 3: return 8;
+    case 1: case 2: case 4: case 5: case 6: case 7: return 4;
+    default: return 0;
+  }
+}
+
+// The older opcode of an instruction word; false when the older form has none for it.
+bool ToOlderOpcode(uint32_t& w) {
+  const uint32_t top = w >> 24, op = top & 31, flags = top & 0xE0;
+  uint32_t older;
+  if (op == 21) {
+    const uint32_t kind = (w >> 8) & 0xFF;
+    if (flags != 0 || kind < 1 || kind > 6) return false;
+    w = (w & 0x00FF00FFu) | ((16 + kind) << 24);
+    return true;
+  }
+  if (op == 0 || op == 31) older = op;
+  else if (op >= 5 && op <= 20) older = op - 4;
+  else if (op >= 22 && op <= 29) older = op + 1;
+  else return false;
+  w = (w & 0x00FFFFFFu) | ((flags | older) << 24);
+  return true;
+}
+
+// The bodies as the data's version writes them.
+bool BodiesOfVersion(const Game& g, std::vector<std::vector<uint8_t>>& bodies, std::string& err) {
+  for (const BytecodeBody& b : g.bytecode) {
+    bodies.push_back(b.code);
+    if (!OlderForm(g)) continue;
+    std::vector<uint8_t>& code = bodies.back();
+    for (size_t at = 0; at + 4 <= code.size();) {
+      uint32_t w;
+      std::memcpy(&w, code.data() + at, 4);
+      if (!ToOlderOpcode(w)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "bytecode of %s: the instruction 0x%08X at %zu has no form before version 15",
+                      b.name.c_str(), w, at);
+        err = text;
+        return false;
+      }
+      std::memcpy(code.data() + at, &w, 4);
+      at += 4 + ((w & (1u << 30)) ? OperandBytes(w) : 0);
+    }
+  }
+  return true;
+}
+
 // "CODE": the entry list, then every body; gives each body's file offset.
-std::vector<size_t> WriteCode(Out& o, const Game& g) {
+std::vector<size_t> WriteCode(Out& o, const Game& g, const std::vector<std::vector<uint8_t>>& bodies) {
   o.U32(uint32_t(g.bytecode.size()));
   std::vector<int> entry;
   for (size_t i = 0; i < g.bytecode.size(); ++i) { entry.push_back(o.NewLabel()); o.Ref(entry.back()); }
-  std::vector<size_t> relWord;
-  for (size_t i = 0; i < g.bytecode.size(); ++i) {
-    const BytecodeBody& b = g.bytecode[i];
-    o.Align(4);
-    o.Place(entry[i]);
-    o.Str(b.name);
-    o.U32(uint32_t(b.code.size()));
-    o.U16(uint16_t(b.locals.size()));
-    o.U16(uint16_t((b.argCount & 0x1FFF) | ((b.flags & 7) << 13)));
-    relWord.push_back(o.Pos());
-    o.U32(0);
-    o.U32(0);
-  }
   std::vector<size_t> start;
-  for (size_t i = 0; i < g.bytecode.size(); ++i) {
-    o.Align(4);
-    start.push_back(o.Pos());
-    o.Patch32(relWord[i], uint32_t(int32_t(o.Pos() - relWord[i])));
-    o.Bytes(g.bytecode[i].code.data(), g.bytecode[i].code.size());
+  if (OlderForm(g)) {
+    for (size_t i = 0; i < g.bytecode.size(); ++i) {
+      o.Align(4);
+      o.Place(entry[i]);
+      o.Str(g.bytecode[i].name);
+      o.U32(uint32_t(bodies[i].size()));
+      start.push_back(o.Pos());
+      o.Bytes(bodies[i].data(), bodies[i].size());
+    }
+  } else {
+    std::vector<size_t> relWord;
+    for (size_t i = 0; i < g.bytecode.size(); ++i) {
+      const BytecodeBody& b = g.bytecode[i];
+      o.Align(4);
+      o.Place(entry[i]);
+      o.Str(b.name);
+      o.U32(uint32_t(b.code.size()));
+      o.U16(uint16_t(b.locals.size()));
+      o.U16(uint16_t((b.argCount & 0x1FFF) | ((b.flags & 7) << 13)));
+      relWord.push_back(o.Pos());
+      o.U32(0);
+      o.U32(0);
+    }
+    for (size_t i = 0; i < g.bytecode.size(); ++i) {
+      o.Align(4);
+      start.push_back(o.Pos());
+      o.Patch32(relWord[i], uint32_t(int32_t(o.Pos() - relWord[i])));
+      o.Bytes(bodies[i].data(), bodies[i].size());
+    }
   }
   // String pushes take the string's index in the string table.
   for (size_t i = 0; i < g.bytecode.size(); ++i)
@@ -235,12 +302,14 @@ uint32_t ReadWord(const Out& o, size_t at) {
   return uint32_t(o.b[at]) | uint32_t(o.b[at + 1]) << 8 | uint32_t(o.b[at + 2]) << 16 | uint32_t(o.b[at + 3]) << 24;
 }
 
-// Chains the references (file offsets of instructions): each operand holds the distance to the next.
-void Chain(Out& o, const std::vector<size_t>& refs, bool variable) {
+// Chains the references (file offsets of instructions): each operand holds the distance to the next, a
+// variable's in its low `bits` bits (28; 29 in the older form).
+void Chain(Out& o, const std::vector<size_t>& refs, bool variable, int bits = 28) {
+  const uint32_t mask = (1u << bits) - 1;
   for (size_t k = 0; k + 1 < refs.size(); ++k) {
     int64_t d = int64_t(refs[k + 1]) - int64_t(refs[k]);
     size_t at = refs[k] + 4;
-    if (variable) o.Patch32(at, (ReadWord(o, at) & 0xF0000000u) | (uint32_t(d) & 0x0FFFFFFFu));
+    if (variable) o.Patch32(at, (ReadWord(o, at) & ~mask) | (uint32_t(d) & mask));
     else o.Patch32(at, uint32_t(int32_t(d)));
   }
 }
@@ -249,15 +318,27 @@ void WriteVariables(Out& o, const Game& g, const std::vector<size_t>& start) {
   struct Record { BytecodeVariableRef key; std::vector<size_t> refs; };
   std::vector<Record> records;
   size_t locals = 0;
+  const bool older = OlderForm(g);
   for (size_t i = 0; i < g.bytecode.size(); ++i) {
     locals = std::max(locals, g.bytecode[i].locals.size());
     for (const BytecodeVariableRef& v : g.bytecode[i].variables) {
       Record* rec = nullptr;
       for (Record& r : records)
-        if (r.key.name == v.name && r.key.scope == v.scope && r.key.slot == v.slot) rec = &r;
+        if (r.key.name == v.name && (older || (r.key.scope == v.scope && r.key.slot == v.slot))) rec = &r;
       if (!rec) { records.push_back({v, {}}); rec = &records.back(); }
       rec->refs.push_back(start[i] + v.at);
     }
+  }
+  if (older) {
+    // One record a name: its references, without counts, scopes or slots.
+    for (Record& r : records) {
+      std::sort(r.refs.begin(), r.refs.end());
+      o.Str(r.key.name);
+      o.U32(uint32_t(r.refs.size()));
+      o.U32(uint32_t(r.refs.front()));
+      Chain(o, r.refs, true, 29);
+    }
+    return;
   }
   o.U32(uint32_t(g.bytecodeGlobals.size()));
   o.U32(uint32_t(g.bytecodeInstanceVariables.size()));
@@ -283,13 +364,15 @@ void WriteFunctions(Out& o, const Game& g, const std::vector<size_t>& start) {
       if (it == records.end()) { records.push_back({f.name, {}}); it = records.end() - 1; }
       it->second.push_back(start[i] + f.at);
     }
-  o.U32(uint32_t(records.size()));
+  const bool older = OlderForm(g);
+  if (!older) o.U32(uint32_t(records.size()));
   for (const auto& r : records) {
     o.Str(r.first);
     o.U32(uint32_t(r.second.size()));
     o.U32(uint32_t(r.second.front()));
     Chain(o, r.second, false);
   }
+  if (older) return;
   // The code-locals table: per entry its local names by slot.
   o.U32(uint32_t(g.bytecode.size()));
   for (const BytecodeBody& b : g.bytecode) {
@@ -429,6 +512,8 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
   o.U32(0);
   for (size_t i = 0; i < imgs.size(); ++i) tpag[i] = o.NewLabel();
 
+  std::vector<std::vector<uint8_t>> bodies;
+  if (!BodiesOfVersion(g, bodies, err)) return false;
   std::vector<size_t> codeStart;
   for (const char* tag : kChunkOrder) {
     if (IsBytecodeChunk(tag) && g.bytecode.empty()) continue;
@@ -625,7 +710,7 @@ bool WriteGameData(const Game& g, std::vector<uint8_t>& result, std::string& err
         for (int16_t v : f) o.U16(uint16_t(v));
       }
     } else if (t == "CODE") {
-      codeStart = WriteCode(o, g);
+      codeStart = WriteCode(o, g, bodies);
     } else if (t == "VARI") {
       WriteVariables(o, g, codeStart);
     } else if (t == "FUNC") {

@@ -1,6 +1,7 @@
 // CSV field counting and parsing into a grid, and the load_csv file reading.
 #include "runner/core/Support/CSV.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -48,12 +49,18 @@ struct CsvScanner {
   }
 };
 
-// The most cells a text of that many bytes may ask for. Every line of a full-width file holds a
-// separator or its line end per cell, so its cells never outnumber its bytes; the floor leaves small
-// files with short lines under a wide first line loading.
+// The most cells a text of that many bytes may ask for; the grid costs 16 bytes a cell. A full-width
+// file has no more cells than bytes (each cell ends in a separator or a line end), so it loads at any
+// size. Short lines under a wide first line leave cells that no byte pays for: up to 64 cells a byte
+// (a grid of 1 KiB a byte of file), at least 65,536 and at most 2^24 (256 MiB), which every file such
+// tools write stays far inside, while a few kilobytes of commas and line ends cannot ask for hundreds
+// of megabytes.
 uint64_t CellLimit(uint64_t textBytes) {
+  constexpr uint64_t kCellsPerByte = 64;
   constexpr uint64_t kFloor = uint64_t(1) << 16;
-  return textBytes > kFloor ? textBytes : kFloor;
+  constexpr uint64_t kCeiling = uint64_t(1) << 24;
+  const uint64_t sparse = std::clamp(textBytes * kCellsPerByte, kFloor, kCeiling);
+  return std::max(textBytes, sparse);
 }
 
 bool GridSize(int32_t index, int32_t* width, int32_t* height) {

@@ -271,7 +271,6 @@ void DLL_Free(const char* path) {
 }
 
 void DLL_SetCallsOff(bool off) { s_CallsOff = off; }
-bool DLL_CallsOff() { return s_CallsOff; }
 
 int32_t DLL_Count() { return int32_t(s_Table.size()); }
 

@@ -41,7 +41,6 @@ std::string DLL_DecoratedName(const char* name, int32_t argumentCount, const int
 
 // -ext: calls return 0 without entering the library (definitions still load and bind).
 void DLL_SetCallsOff(bool off);
-bool DLL_CallsOff();
 int32_t DLL_Count();
 const DllFunctionRecord* DLL_Record(int32_t id);
 // Forgets every definition and releases their libraries (a new pass of the runner, tests).

@@ -158,19 +158,28 @@ TEST_F(Csv, AGridTheTextCannotFillIsRefused) {
   EXPECT_EQ(CSV_Load("wide.csv"), -1);
   g_CoreServices.showErrorTrace = saved;
   EXPECT_EQ(traces,
-            "load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 65536 cells allowed; not loaded"
+            "load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 2560000 cells allowed; not loaded"
             " (not fatal)\n");
   EXPECT_TRUE(g_Grids.empty());
 }
 
-// The cells a file may ask for are bounded by its bytes: a file of commas and line ends asking for
-// far more is refused, while a full-width file, whose cells never outnumber its bytes, loads at any size.
+// The cells a file may ask for are bounded by its bytes: a full-width file, whose cells never outnumber
+// its bytes, loads at any size; short lines under a wide first line load up to 64 cells a byte (never
+// fewer than 65,536 nor more than 2^24 cells); a file of commas and line ends asking for more is refused.
 TEST_F(Csv, CellsAreBoundedByTheBytesAFullWidthFileNeeds) {
   const ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
   g_CoreServices.showErrorTrace = [](const char*, int) {};
   auto fullWidth = [](int32_t width, int32_t height, const char* end) {
     std::string line = std::string(size_t(width - 1), ',') + end, text;
     for (int32_t y = 0; y < height; ++y) text += line;
+    return text;
+  };
+  // A first line of `width` names over `lines` lines of two fields each `fieldBytes` long.
+  auto shortRows = [](int32_t width, int32_t lines, size_t fieldBytes) {
+    std::string text = "c0";
+    for (int32_t x = 1; x < width; ++x) text += ",c" + std::to_string(x);
+    text += "\n";
+    for (int32_t y = 0; y < lines; ++y) text += std::string(fieldBytes, 'a') + "," + std::string(fieldBytes, 'b') + "\n";
     return text;
   };
   struct Case {
@@ -184,6 +193,8 @@ TEST_F(Csv, CellsAreBoundedByTheBytesAFullWidthFileNeeds) {
       {"full width past the floor", fullWidth(400, 400, "\n"), 400, 400},
       {"full width with CR LF", fullWidth(300, 300, "\r\n"), 300, 300},
       {"short lines under a wide first line", std::string(99, ',') + "\n" + std::string(200, '\n'), 100, 201},
+      {"16 KB: 100 columns over 1,000 lines of two fields", shortRows(100, 1000, 7), 100, 1001},
+      {"short lines past 2^24 cells, fewer than 64 a byte", shortRows(1000, 17000, 7), 0, 0},
   };
   for (const Case& c : cases) {
     g_Grids.clear();

@@ -3,11 +3,13 @@
 
 #include <atomic>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
-#include "platform/sys/ThreadPriority.h"
 #include "runner/core/Platform/Mutex.h"
 #include "runner/core/Platform/Thread.h"
 
@@ -109,8 +111,15 @@ TEST(Thread, AFailedStartLeavesNoThreadAndTheNextStartWorks) {
 namespace {
 std::atomic<int> g_WorkerNice{-100};
 
+// The calling thread's nice value as the system keeps it (-20 runs first, 19 last); -100 when unreadable.
+int ThreadNice() {
+  errno = 0;
+  int nice = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+  return errno != 0 ? -100 : nice;
+}
+
 int32_t RecordNice(CThread*) {
-  g_WorkerNice = zb::sys::CurrentThreadNice();
+  g_WorkerNice = ThreadNice();
   return 1;
 }
 }  // namespace
@@ -119,7 +128,7 @@ int32_t RecordNice(CThread*) {
 // process's, normal and any other value the process's; time-critical is the lowest nice value the system allows
 // (none lower for a process without the privilege: the thread then keeps the process's).
 TEST(Thread, ItsPriorityIsAppliedToTheThread) {
-  int normal = zb::sys::CurrentThreadNice();
+  int normal = ThreadNice();
   ASSERT_LE(normal, 17);
   struct Case {
     int32_t priority;
@@ -145,7 +154,7 @@ TEST(ThreadDeathTest, ARefusedPriorityLeavesTheThreadRunning) {
   EXPECT_EXIT(
       {
         if (::getuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
-        int normal = zb::sys::CurrentThreadNice();
+        int normal = ThreadNice();
         CThread t;
         bool started = t.Start(RecordNice, 0, 2);
         t.WaitForExit();

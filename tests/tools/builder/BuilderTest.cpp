@@ -12,12 +12,14 @@
 
 #include "runner/assets/Asset_Chunks.h"
 #include "runner/assets/Background_Main.h"
+#include "runner/assets/Code_Link.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Path_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/core/Code/Random.h"
+#include "tools/builder/Assembler.h"
 #include "tools/builder/FormWriter.h"
 #include "tools/builder/LinkSource.h"
 #include "tools/builder/SourceReader.h"
@@ -309,6 +311,76 @@ TEST(BuilderOutput, TheFixtureLoadsInTheRunner) {
   EXPECT_EQ(Path_Data(0)->GetKind(), 1);
   EXPECT_EQ(Room_OrderCount(), 2);
   UnloadGameData();
+}
+
+uint32_t WordAt(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t w = 0;
+  std::memcpy(&w, b.data() + at, 4);
+  return w;
+}
+
+// Data older than bytecode version 15 carries its code in the older form: an entry is its name, its
+// length and its code, whose five-bit opcodes the loader's renumbering turns back into the assembled
+// instructions. An instruction the older form has no opcode for is refused with its entry's name.
+TEST(BuilderOutput, CodeOlderThanVersion15HasTheOlderForm) {
+  const char* listing = R"(
+top:
+  push.d 1.5
+  push.s "text"
+  push.v global.g
+  pop.v.v self.h
+  add.v.v
+  mul.d.d
+  shr.i.i
+  conv.d.v
+  neg.i
+  set.d.d lt
+  set.v.v ge
+  dup.v 0
+  pushenv after
+  popenv top
+  call.i show_message 1
+  bt top
+  bf after
+  b after
+  ret.v
+  exit.i
+  break.e 1
+after:
+)";
+  zbb::Game g;
+  g.header.version = 14;
+  std::string err;
+  ASSERT_EQ(zbb::AssembleCode(g, "older", listing, err), 0) << err;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(zbb::WriteGameData(g, bytes, err)) << err;
+  EXPECT_EQ(bytes[17], 14) << "the header's version byte";
+  size_t chunk = 8;
+  while (chunk + 8 <= bytes.size() && std::memcmp(bytes.data() + chunk, "CODE", 4) != 0)
+    chunk += 8 + WordAt(bytes, chunk + 4);
+  ASSERT_LT(chunk + 8, bytes.size()) << "no CODE chunk";
+  ASSERT_EQ(WordAt(bytes, chunk + 8), 1u);
+  const size_t entry = WordAt(bytes, chunk + 12);
+  const std::vector<uint8_t>& want = g.bytecode[0].code;
+  ASSERT_EQ(WordAt(bytes, entry + 4), want.size());
+  std::vector<uint8_t> code(bytes.begin() + std::ptrdiff_t(entry + 8), bytes.begin() + std::ptrdiff_t(entry + 8 + want.size()));
+  Bytecode_RemapOldOpcodes(code.data(), code.size());
+  // Operands hold reference chains and string indices; every instruction word comes back.
+  for (size_t at = 0; at < want.size();) {
+    const uint32_t w = WordAt(want, at);
+    EXPECT_EQ(WordAt(code, at), w) << "at " << at;
+    const uint32_t type = (w >> 16) & 15;
+    at += 4 + ((w & (1u << 30)) ? (type == 0 || type == 3 ? 8 : type <= 7 ? 4 : 0) : 0);
+  }
+
+  for (const char* newer : {"popz.v", "push.i.e -3", "push.l.v count", "push.g.v g", "push.b.v @room"}) {
+    zbb::Game h;
+    h.header.version = 14;
+    ASSERT_EQ(zbb::AssembleCode(h, "newer", newer, err), 0) << err;
+    EXPECT_FALSE(zbb::WriteGameData(h, bytes, err)) << newer;
+    EXPECT_EQ(err.rfind("bytecode of newer: the instruction 0x", 0), 0u) << newer << ": " << err;
+    EXPECT_NE(err.find(" at 0 has no form before version 15"), std::string::npos) << newer << ": " << err;
+  }
 }
 
 // The usage block follows the game speed only in version-2 data that asks for one; the runner keeps where it is.

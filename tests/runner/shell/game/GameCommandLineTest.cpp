@@ -13,7 +13,6 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Platform/Timer.h"
-#include "runner/function/External/External_Library.h"
 #include "runner/function/Function_Services.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/networking/Network_Table.h"
@@ -41,6 +40,17 @@ void TapDebug(zb::sys::ConsoleKind kind, const std::string& text) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A library function that gives a text, called through the external-call built-ins: its text when libraries
+// are called, the number 0 when -ext switched the calls off (the library is loaded all the same).
+bool LibraryCallsOff(CInstance* self) {
+  double id = CallReal(self, "external_define",
+                       {Text("nsfs.dll"), Text("file_text_read_line_ns"), R(0), R(1), R(1), R(0)});
+  RValue line = CallBuiltin(self, "external_call", {R(id), R(-1)});
+  bool off = id >= 0 && line.Kind() == VALUE_REAL && line.real == 0;
+  RValue_Clear(&line);
+  return off;
+}
 
 std::string TextOf(RValue v) {
   std::string s = v.Kind() == VALUE_STRING && v.str ? v.str->text : "<not a string>";
@@ -70,6 +80,8 @@ class GameCommandLineTest : public GameRunTest {
     other = (dir / "other.win").string();
     Write();
     std::filesystem::copy_file(gameFile, other);
+    // The game's file-system library beside the game, for the -ext row.
+    std::filesystem::copy_file(std::string(ZB_BINARY_DIR_PATH) + "/nsfs.dll", dir / "nsfs.dll");
     s_LoadGameData = g_ShellServices.startUp.loadGameData;
     g_ShellServices.startUp.loadGameData = [] {
       s_ShowErrorsBeforeLoad = g_ErrorReport.showErrors;
@@ -158,7 +170,8 @@ class GameCommandLineTest : public GameRunTest {
 TEST_F(GameCommandLineTest, EveryRowOfTheCommandLineReachesItsEffect) {
   const std::string record = File("input.rec"), output = File("output.txt"), debugOutput = File("debug.txt"),
                     profile = File("profile.txt");
-  auto debugMode = [](CInstance*) { return (g_DebugOverlayFlags & 2) != 0 && Physics_AssertHandlerInstalled(); };
+  // Debug mode's physics assertion hook comes with the same switch: DebugModeReportsABrokenPhysicsPrecondition.
+  auto debugMode = [](CInstance*) { return (g_DebugOverlayFlags & 2) != 0; };
   auto launchArgs = [](CInstance* self) { return TextOf(CallBuiltin(self, "qbt_player_launch_args", {})) == "abc"; };
   std::function<std::string()> adapter;
   const std::vector<Row> rows = {
@@ -166,7 +179,7 @@ TEST_F(GameCommandLineTest, EveryRowOfTheCommandLineReachesItsEffect) {
       {"-debug after -game", {}, {"-debug"}, debugMode, nullptr, false},
       {"-trace", {}, {"-trace"}, [](CInstance*) { return g_TraceSwitch; }},
       {"-vmtrace", {}, {"-vmtrace"}, [](CInstance*) { return g_VMTraceSwitch; }},
-      {"-ext", {}, {"-ext"}, [](CInstance*) { return DLL_CallsOff(); }},
+      {"-ext", {}, {"-ext"}, LibraryCallsOff},
       {"-noerrors", {}, {"-noerrors"}, [](CInstance*) { return !s_ShowErrorsBeforeLoad && g_ErrorReport.showErrors; }},
       {"-oldexec", {}, {"-oldexec"}, nullptr, [] { return g_Log.empty(); }},
       {"-noaudio", {}, {"-noaudio"}, [](CInstance*) { return g_ShellServices.startUp.frame.audioOff; }},
@@ -233,7 +246,7 @@ TEST_F(GameCommandLineTest, TheIniKeysDebugAndTraceReplaceTheCommandLines) {
     if (c.ini) WriteText(ini, c.ini);
     bool debug = false, trace = false;
     Row row{c.ini ? c.ini : "(no options.ini)", c.before, c.after, [&](CInstance*) {
-              debug = (g_DebugOverlayFlags & 2) != 0 && Physics_AssertHandlerInstalled();
+              debug = (g_DebugOverlayFlags & 2) != 0;
               trace = g_TraceSwitch;
               return true;
             }};
@@ -246,23 +259,41 @@ TEST_F(GameCommandLineTest, TheIniKeysDebugAndTraceReplaceTheCommandLines) {
 
 // Debug mode's physics assertion hook: a precondition of the physics library that a call breaks (a negative
 // density) is reported as a non-fatal error and the game runs on; without debug mode it passes silently.
+// Debug mode is -debug before the game (after it, -debug does nothing) or the options file's "Debug" key,
+// whose 0 ends -debug's.
 TEST_F(GameCommandLineTest, DebugModeReportsABrokenPhysicsPrecondition) {
   game.rooms[0].physics = true;
   Write();
-  for (bool debug : {false, true}) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;
+    const char* ini;  // null: no options.ini
+    bool reported;
+  } cases[] = {
+      {"(no -debug)", {}, {}, nullptr, false},
+      {"-debug", {"-debug"}, {}, nullptr, true},
+      {"-debug after -game", {}, {"-debug"}, nullptr, false},
+      {"Debug=1", {}, {}, "[DEFAULT]\nDebug=1\n", true},
+      {"-debug with Debug=0", {"-debug"}, {}, "[DEFAULT]\nDebug=0\n", false},
+  };
+  const std::string ini = (dir / "options.ini").string();
+  for (const Case& c : cases) {
+    std::filesystem::remove(ini);
+    if (c.ini) WriteText(ini, c.ini);
     g_ErrorReport = ErrorReportState();
-    Row row{debug ? "-debug" : "(no -debug)", {}, {}, [](CInstance* self) {
+    Row row{c.name, c.before, c.after, [](CInstance* self) {
               double f = CallBuiltinReal(self, "physics_fixture_create", {});
               CallBuiltinReal(self, "physics_fixture_set_box_shape", {f, 4, 4});
               CallBuiltinReal(self, "physics_fixture_set_density", {f, -1});
               CallBuiltinReal(self, "physics_fixture_bind", {f, double(self->id)});
               return true;
             }};
-    EXPECT_TRUE(RunRow(row, debug ? std::vector<std::string>{"-debug"} : std::vector<std::string>{}, {}));
-    EXPECT_EQ(Contains(g_ErrorReport.lastError, "\n\n\nb2IsValid(density) && density >= 0.0f \n"), debug)
+    EXPECT_TRUE(RunRow(row, c.before, c.after));
+    EXPECT_EQ(Contains(g_ErrorReport.lastError, "\n\n\nb2IsValid(density) && density >= 0.0f \n"), c.reported)
         << row.option << ": " << g_ErrorReport.lastError;
     EXPECT_FALSE(g_ErrorReport.abortFlag) << row.option;
   }
+  std::filesystem::remove(ini);
 }
 
 }  // namespace

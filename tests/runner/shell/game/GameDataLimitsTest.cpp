@@ -70,12 +70,57 @@ TEST_F(GameDataLimitsTest, ACsvFarLargerThanItsTextIsRefusedWithAMessage) {
   EXPECT_EQ(g_Frame, 3) << "the game runs on";
   EXPECT_EQ(wide, -1);
   EXPECT_NE(reported.find("ERROR!!! :: "), std::string::npos) << reported;
-  EXPECT_NE(reported.find("load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 65536 cells "
+  EXPECT_NE(reported.find("load_csv - wide.csv: a grid of 20001 x 20000 cells is more than the 2560000 cells "
                           "allowed; not loaded"),
             std::string::npos)
       << reported;
   EXPECT_GE(small, 0);
   EXPECT_EQ(smallWidth, 2);
+  EXPECT_TRUE(LimitsRuntimeErrors().empty()) << LimitsRuntimeErrors()[0];
+}
+
+// A first line of 100 names over 1,000 lines of two fields (16 KB, as many tools write it) loads: every
+// field a string in its cell, the cells the short lines leave are the grid's 0. A file of 8 KB of
+// commas and line ends that asks for 2^24 cells stays refused.
+TEST_F(GameDataLimitsTest, AShortRowCsvUnderAWideHeaderLoadsAndAHostileOneIsRefused) {
+  std::string text = "c0";
+  for (int x = 1; x < 100; ++x) text += ",c" + std::to_string(x);
+  text += "\n";
+  for (int y = 1; y <= 1000; ++y) text += "row" + std::to_string(y + 1000) + ",val" + std::to_string(y + 1000) + "\n";
+  ASSERT_GE(text.size(), 16000u);
+  std::ofstream(dir / "short.csv", std::ios::binary) << text;
+  std::ofstream(dir / "hostile.csv", std::ios::binary) << std::string(4095, ',') << std::string(4096, '\n');
+  double grid = -1, width = 0, height = 0, hostile = 0;
+  std::vector<std::string> cells;
+  std::string reported;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    grid = CallReal(self, "load_csv", {Text("short.csv")});
+    width = CallBuiltinReal(self, "ds_grid_width", {grid});
+    height = CallBuiltinReal(self, "ds_grid_height", {grid});
+    const std::pair<int, int> at[] = {{0, 0}, {99, 0}, {0, 1}, {1, 1}, {2, 1}, {99, 1}, {0, 1000}, {1, 1000}, {99, 1000}};
+    for (auto [x, y] : at) {
+      RValue v = CallBuiltin(self, "ds_grid_get", {R(grid), R(x), R(y)});
+      cells.push_back(v.Kind() == VALUE_STRING ? std::string("\"") + v.str->text + "\""
+                      : v.Kind() == VALUE_REAL ? std::to_string(int(v.real))
+                                               : "kind " + std::to_string(v.Kind()));
+      RValue_Clear(&v);
+    }
+    hostile = CallReal(self, "load_csv", {Text("hostile.csv")});
+    reported = LimitsReleaseText();
+  };
+  ASSERT_EQ(Run({"-testframes", "2"}), 0);
+  EXPECT_EQ(g_Frame, 2) << "the game runs on";
+  EXPECT_GE(grid, 0) << reported;
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 1001);
+  EXPECT_EQ(cells, (std::vector<std::string>{"\"c0\"", "\"c99\"", "\"row1001\"", "\"val1001\"", "0", "0",
+                                              "\"row2000\"", "\"val2000\"", "0"}));
+  EXPECT_EQ(hostile, -1);
+  EXPECT_NE(reported.find("load_csv - hostile.csv: a grid of 4096 x 4096 cells is more than the 524224 cells "
+                          "allowed; not loaded"),
+            std::string::npos)
+      << reported;
   EXPECT_TRUE(LimitsRuntimeErrors().empty()) << LimitsRuntimeErrors()[0];
 }
 

@@ -46,13 +46,24 @@ RValue FarShare(const RValue& v) {
   return copy;
 }
 
+// "column,row". Texts are appended to a string (a literal before a new string inlines to a copy that
+// g++ 12 takes for an overlap at -O2).
+std::string CellText(int column, int row) {
+  std::string text = std::to_string(column);
+  text += ',';
+  text += std::to_string(row);
+  return text;
+}
+
 // The blocked cells of a 10 x 10 motion grid, as "column,row" words.
 std::string Blocked(CInstance* self, double grid) {
   std::string out;
   for (int c = 0; c < 10; ++c)
     for (int r = 0; r < 10; ++r)
-      if (CallBuiltinReal(self, "mp_grid_get_cell", {grid, double(c), double(r)}) < 0)
-        out += (out.empty() ? "" : " ") + std::to_string(c) + "," + std::to_string(r);
+      if (CallBuiltinReal(self, "mp_grid_get_cell", {grid, double(c), double(r)}) < 0) {
+        if (!out.empty()) out += ' ';
+        out += CellText(c, r);
+      }
   return out;
 }
 
@@ -106,8 +117,10 @@ TEST_F(GameFarValuesTest, FarAndNonFiniteValuesAreRefusedOrHarmless) {
          CallBuiltin(self, "array_set_2D", {FarShare(a), R(0), R(inf), R(95)});
          std::string out;
          for (int i = 0; i < 3; ++i) out += std::to_string(int(CallReal(self, "array_get", {FarShare(a), R(i)}))) + " ";
-         out += "length " + std::to_string(int(CallReal(self, "array_length_1d", {FarShare(a)})));
-         out += " height " + std::to_string(int(CallReal(self, "array_height_2d", {FarShare(a)})));
+         out += "length ";
+         out += std::to_string(int(CallReal(self, "array_length_1d", {FarShare(a)})));
+         out += " height ";
+         out += std::to_string(int(CallReal(self, "array_height_2d", {FarShare(a)})));
          RValue_Clear(&a);
          return out;
        },
@@ -117,9 +130,11 @@ TEST_F(GameFarValuesTest, FarAndNonFiniteValuesAreRefusedOrHarmless) {
          RValue a = CallBuiltin(self, "array_create", {R(3), R(7)});
          std::string out;
          for (double i : {inf, -inf, nan}) out += std::to_string(int(CallReal(self, "array_get", {FarShare(a), R(i)})));
-         out += " " + std::to_string(int(CallReal(self, "array_get_2D", {FarShare(a), R(nan), R(0)})));
+         out += ' ';
+         out += std::to_string(int(CallReal(self, "array_get_2D", {FarShare(a), R(nan), R(0)})));
          out += std::to_string(int(CallReal(self, "array_get_2D", {FarShare(a), R(0), R(inf)})));
-         out += " errors " + std::to_string(FarRuntimeErrors().size());
+         out += " errors ";
+         out += std::to_string(FarRuntimeErrors().size());
          FarRuntimeErrors().clear();
          RValue_Clear(&a);
          return out;

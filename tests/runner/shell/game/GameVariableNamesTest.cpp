@@ -19,6 +19,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// prefix + the number. Texts are appended to a string (a literal before a new string inlines to a copy
+// that g++ 12 takes for an overlap at -O2).
+std::string Numbered(const char* prefix, int i) {
+  std::string text = prefix;
+  text += std::to_string(i);
+  return text;
+}
+
 bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -116,8 +124,11 @@ std::string RoomCodeWritingGlobals() {
   std::string code = "push.d 11\nconv.d.v\npop.v.v global.ga\n"
                      "push.d 22\nconv.d.v\npop.v.v self.sb\n"
                      "push.d 33\nconv.d.v\npush.s \"gnew\"\nconv.s.v\ncall.i variable_global_set 2\npopz.v\n";
-  for (int i = 0; i < kManyGlobals; ++i)
-    code += "push.d " + std::to_string(i) + "\nconv.d.v\npop.v.v global.g" + std::to_string(i) + "\n";
+  for (int i = 0; i < kManyGlobals; ++i) {
+    code += Numbered("push.d ", i);
+    code += Numbered("\nconv.d.v\npop.v.v global.g", i);
+    code += '\n';
+  }
   return code;
 }
 
@@ -129,10 +140,10 @@ std::string ByName(const std::string& name) {
 std::string RoomStartReadingGlobals(bool model) {
   std::string code = Show("ga ", "push.v global.ga\n") + Show("gnew ", ByName("gnew"));
   if (model) code += Show("sb ", ByName("sb"));
-  for (int i = 0; i < kManyGlobals; ++i) code += Show("g" + std::to_string(i) + " ", "push.v global.g" + std::to_string(i) + "\n");
+  for (int i = 0; i < kManyGlobals; ++i) code += Show(Numbered("g", i) + " ", Numbered("push.v global.g", i) + "\n");
   if (model)
     for (const char* name : {"Math", "JSON", "Object", "Array", "zb", "global"})
-      code += Show(std::string(name) + "=", "call.i @@GlobalScope@@ 0\npush.v -9." + std::string(name) +
+      code += Show(std::string(name) + "=", std::string("call.i @@GlobalScope@@ 0\npush.v -9.") + name +
                                                 "\ncall.i @@typeof@@ 1\n");
   return code;
 }
@@ -159,12 +170,67 @@ TEST_F(GameVariableNamesTest, EveryNameOnTheGlobalObjectHasItsOwnCellInBothModes
     if (model) {
       EXPECT_TRUE(HasLine(lines, "sb 22")) << ::testing::PrintToString(lines);
     }
-    for (int i = 0; i < kManyGlobals; ++i)
-      EXPECT_TRUE(HasLine(lines, "g" + std::to_string(i) + " " + std::to_string(i))) << i << ::testing::PrintToString(lines);
+    for (int i = 0; i < kManyGlobals; ++i) {
+      std::string line = Numbered("g", i);
+      line += Numbered(" ", i);
+      EXPECT_TRUE(HasLine(lines, line)) << i << ::testing::PrintToString(lines);
+    }
     if (model) {
       for (const char* name : {"Math=object", "JSON=object", "Object=function", "Array=function", "zb=object", "global=object"})
         EXPECT_TRUE(HasLine(lines, name)) << name << ::testing::PrintToString(lines);
     }
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  }
+}
+
+// ---------------------------------------------------------------- data older than bytecode version 15
+
+// Shows label + string(<push>) and keeps the shown text in self.shown (the older form has no popz).
+std::string ShowKept(const std::string& label, const std::string& push) {
+  std::string code = "push.s \"";
+  code += label;
+  code += "\"\nconv.s.v\n";
+  code += push;
+  return code + "call.i string 1\nadd.v.v\ncall.i show_debug_message 1\npop.v.v self.shown\n";
+}
+
+std::string ExistsByName(const std::string& name) {
+  std::string code = "push.s \"";
+  code += name;
+  return code + "\"\nconv.s.v\ncall.i variable_global_exists 1\n";
+}
+
+// Create: global.g = 7 and self.h = 3 by the code's own ids, read back by name; then
+// variable_global_set("g", 9) read back by the code's id.
+std::string GlobalsByNameOfTheCode() {
+  std::string code = "push.d 7\nconv.d.v\npop.v.v global.g\npush.d 3\nconv.d.v\npop.v.v self.h\n";
+  code += ShowKept("get ", ByName("g"));
+  code += ShowKept("exists ", ExistsByName("g"));
+  code += ShowKept("instance only ", ExistsByName("h"));
+  code += ShowKept("none ", ExistsByName("none"));
+  code += "push.d 9\nconv.d.v\npush.s \"g\"\nconv.s.v\ncall.i variable_global_set 2\npop.v.v self.shown\n";
+  return code + ShowKept("code ", "push.v global.g\n");
+}
+
+// Data older than version 15 names its variables without scopes, one id a name: a global that the
+// game's own code sets is found by name as in newer data, without the script model.
+TEST_F(GameVariableNamesTest, TheGlobalsOfOlderDataAreGlobalsByName) {
+  for (uint8_t version : {14, 16}) {
+    SCOPED_TRACE(::testing::Message() << "bytecode version " << int(version));
+    zbb::Game game;
+    game.header.version = version;
+    std::string err;
+    int32_t create = zbb::AssembleCode(game, "obj_model_Create_0", GlobalsByNameOfTheCode(), err);
+    ASSERT_GE(create, 0) << err;
+    AddCreateRoom(game, "obj_model", create);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+    ASSERT_GT(bytes.size(), 17u);
+    EXPECT_EQ(bytes[17], version) << "the header's version byte";
+    Errors().clear();
+    std::vector<std::string> lines = RunLines(game, dir, 2);
+    for (const char* line : {"get 7", "exists 1", "instance only 0", "none 0", "code 9"})
+      EXPECT_TRUE(HasLine(lines, line)) << line << ::testing::PrintToString(lines);
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
   }
 }
@@ -178,10 +244,10 @@ const char* const kGlobalValues[] = {"delta_time", "async_load", "event_data", "
 std::string ReadGlobalValues(const std::string& where) {
   std::string code;
   for (const char* name : kGlobalValues)
-    code += "push.v self.@" + std::string(name) + "\npopz.v\npush.s \"" + where + ":" + name +
+    code += std::string("push.v self.@") + name + "\npopz.v\npush.s \"" + where + ":" + name +
             "\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
   for (const char* name : {"delta_time", "async_load", "display_aa"})
-    code += "push.v -11." + std::string(name) + "\npopz.v\n";
+    code += std::string("push.v -11.") + name + "\npopz.v\n";
   return code + "push.s \"" + where + ":scope\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
 }
 
