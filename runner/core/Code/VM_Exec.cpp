@@ -177,8 +177,7 @@ QbObjectBase* VM_NewLocals(int32_t slots) {
   QbObjectBase* l = AllocLocalsObject(slots);
   // A slot array of its own keeps local access off the property map.
   if (slots > 0 && !l->slots) {
-    l->slots = static_cast<RValue*>(std::calloc(size_t(slots), sizeof(RValue)));
-    if (!l->slots) std::abort();
+    l->slots = QbObject_NewSlots(slots);
     l->slotCapacity = slots;
     for (int32_t i = 0; i < slots; ++i) l->slots[i].kind = VALUE_UNSET;
   }
