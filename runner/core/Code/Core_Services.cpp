@@ -6,5 +6,6 @@ constinit CoreServices g_CoreServices = [] {
   CoreServices s{};
   s.showErrorTrace = ErrorTrace_DefaultShow;
   s.outOfMemoryBox = MemoryManager_DefaultOutOfMemoryBox;
+  s.systemAlloc = MemoryManager_SystemAlloc;
   return s;
 }();

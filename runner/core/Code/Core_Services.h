@@ -2,6 +2,7 @@
 // Every member is filled in the shell's wiring file; a null member means the service is absent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct BBox;
@@ -127,6 +128,7 @@ using GameEndFn = void (*)();
 using RuntimeErrorHookFn = void (*)(const char* text);
 using CaptureTraceFn = char* (*)();
 using OutOfMemoryBoxFn = void (*)(const char* text, const char* caption);
+using SystemAllocFn = void* (*)(size_t bytes);
 using BackTraceCaptureFn = int (*)(void** frames, int max);
 using BackTraceSymbolFn = bool (*)(void* address, char* name, int nameSize);
 using ProcessMessagesFn = void (*)();
@@ -161,6 +163,8 @@ struct CoreServices {
   // and the message pump run during the busy part of a wait.
   CaptureTraceFn captureNativeTrace;
   OutOfMemoryBoxFn outOfMemoryBox;
+  // The system heap under the memory manager's heap blocks (malloc); null when it has no room.
+  SystemAllocFn systemAlloc;
   BackTraceCaptureFn backTraceCapture;
   BackTraceSymbolFn backTraceSymbol;
   ProcessMessagesFn processMessages;
@@ -211,3 +215,4 @@ extern CoreServices g_CoreServices;
 // The core's own defaults, used by the table's initial state.
 void ErrorTrace_DefaultShow(const char* text, int kind);
 void MemoryManager_DefaultOutOfMemoryBox(const char* text, const char* caption);
+void* MemoryManager_SystemAlloc(size_t bytes);

@@ -8,6 +8,7 @@
 
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 ObjectTable g_ObjectTable = {nullptr, 0, 0, 0};
 uint32_t g_GCEpoch = 1;
@@ -159,7 +160,7 @@ QbObjectBase::~QbObjectBase() {
   FreePropertyMap(propertyMap);
   if (slots) {
     for (int32_t i = 0; i < slotCapacity; ++i) Cell_Release(&slots[i]);
-    std::free(slots);
+    MemoryManager::Free(slots);
     slots = nullptr;
   }
   FreeRegex(this);
@@ -249,7 +250,7 @@ void QbObjectBase::CopyProperties(QbObjectBase* source) {
 void QbObjectBase::FreeContents() {
   if (slots) {
     for (int32_t i = 0; i < slotCapacity; ++i) Cell_Release(&slots[i]);
-    std::free(slots);
+    MemoryManager::Free(slots);
     slots = nullptr;
   }
   slotCount = 0;
@@ -282,6 +283,19 @@ void QbObjectBase::Free(QbObjectBase* object) {
   ++s_FreeListCount;
 }
 
+namespace {
+// Bytes of a slot array of n cells (at least one); the out-of-memory report past one block's size.
+uint32_t SlotBytes(int32_t n) {
+  uint64_t bytes = uint64_t(n > 0 ? n : 1) * sizeof(RValue);
+  if (bytes > 0xFFFFFFEFu) MemoryManager_OutOfMemory(size_t(bytes));
+  return uint32_t(bytes);
+}
+}  // namespace
+
+RValue* QbObject_NewSlots(int32_t n) {
+  return static_cast<RValue*>(MemoryManager::Alloc(SlotBytes(n), "Files/Code/QbObject", 1, true));
+}
+
 QbObjectBase* QbObjectBase_Alloc(int32_t n, uint32_t k, bool withSlotArray) {
   QbObjectBase* o;
   if (s_FreeList) {
@@ -291,8 +305,9 @@ QbObjectBase* QbObjectBase_Alloc(int32_t n, uint32_t k, bool withSlotArray) {
     o->nextFree = nullptr;
     if (n > o->slotCapacity) {
       if (withSlotArray && o->slots) {
-        o->slots = static_cast<RValue*>(std::realloc(o->slots, size_t(n) * sizeof(RValue)));
-        std::memset(o->slots + o->slotCapacity, 0, size_t(n - o->slotCapacity) * sizeof(RValue));
+        // The manager's own report when it cannot be had.
+        o->slots = static_cast<RValue*>(MemoryManager::Realloc(o->slots, SlotBytes(n), "Files/Code/QbObject", 2));
+        std::memset(static_cast<void*>(o->slots + o->slotCapacity), 0, size_t(n - o->slotCapacity) * sizeof(RValue));
       }
       o->slotCapacity = n;
     }
@@ -306,7 +321,7 @@ QbObjectBase* QbObjectBase_Alloc(int32_t n, uint32_t k, bool withSlotArray) {
     o = new QbObjectBase(n, k);
   }
   if (withSlotArray && !o->slots) {
-    o->slots = static_cast<RValue*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(RValue)));
+    o->slots = QbObject_NewSlots(n);
     o->slotCapacity = n;
     if (k != VALUE_UNDEFINED)
       for (int32_t i = 0; i < n; ++i) o->slots[i].kind = k;

@@ -144,6 +144,9 @@ bool QbObjectBase_Dispose(QbObjectBase* object);
 extern bool g_ScriptModelMode;
 
 QbObjectBase* QbObjectBase_Alloc(int32_t slotCount, uint32_t unsetKind, bool withSlotArray);
+// A zeroed slot array of n cells (at least one) from the memory manager, which reports when it
+// cannot be had; objects free their slot arrays through the manager.
+RValue* QbObject_NewSlots(int32_t n);
 void QbObjectBase_DeletePooled();
 int32_t QbObjectBase_PooledCount();
 

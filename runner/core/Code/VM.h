@@ -151,10 +151,10 @@ struct VMCallRecord {
 constexpr int32_t VM_STACK_BLOCK = 32768;
 constexpr int32_t VM_STACK_GROWTH = 16384;
 constexpr int32_t VM_STACK_MARGIN = 1024;
-// Guard of a call chain: nested frames and call levels, and value-stack bytes of one frame (nested
-// frames stop sooner when the machine stack runs short, Code_MachineStackShort).
-constexpr int32_t VM_MAX_DEPTH = 4096;
-constexpr int32_t VM_MAX_STACK = 1 << 20;
+// The bytes one frame's stack may reach: its call levels (a script calling itself directly runs
+// some 100,000 levels deep in it) and its values. Nested frames take machine stack and stop when it
+// runs short (Code_MachineStackShort).
+constexpr int32_t VM_MAX_STACK = 16 << 20;
 
 extern VMExec* g_CurrentVMFrame;
 // Program-wide locals slot count (third word of the variable chunk's header).
@@ -164,8 +164,6 @@ extern uint32_t g_VMBranchCount;
 // Set while a script exception unwinds; the script model sets it. Until then nothing does,
 // and a set flag ends the running frame.
 extern bool g_VMUnwinding;
-// Nested frames and call levels now running.
-extern int32_t g_VMDepth;
 
 // Runs a code entry's bytecode with the current arguments (argc of g_CurrentArguments).
 bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argc);

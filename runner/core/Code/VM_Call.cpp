@@ -131,7 +131,6 @@ uint8_t* CallBuiltin(uint32_t word, uint8_t* sp, int32_t index, VMExec* f, bool 
 // through *resultSlotEnd, the same address (where a result ends).
 uint8_t* LeaveCall(uint8_t* sp, VMExec* f) {
   --f->callDepth;
-  --g_VMDepth;
   Profiler_Pop();
   VMCallRecord r = ReadRecord(f->callRecord);
   VM_FreeTryRecords(r.tryHandlers);
@@ -161,10 +160,6 @@ uint8_t* LeaveCall(uint8_t* sp, VMExec* f) {
 
 uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp, VMExec* f) {
   if (!code || !code->bytecode) return PutResult(sp, argc, RValue_Real(0), f);
-  if (g_VMDepth >= VM_MAX_DEPTH) {
-    VM_StackOverflow(f);
-    return sp;
-  }
   if (g_TraceSwitch) DebugConsole("script call = %s\n", name ? name : "");
   int32_t shift = int32_t(reinterpret_cast<uintptr_t>(sp) % alignof(RValue));
   uint8_t* room = VM_Reserve(sp, int32_t(sizeof(VMCallRecord)) + shift, f);
@@ -208,7 +203,6 @@ uint8_t* VM_CallScript(CCode* code, const char* name, int32_t argc, uint8_t* sp,
     f->localsGiven = 0;
   }
   ++f->callDepth;
-  ++g_VMDepth;
   Profiler_Push(1, code->index);
   return record;
 }

@@ -1,4 +1,5 @@
 // The bytecode machine's tables, code bodies, stack blocks, frames and the execution loop.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,13 +12,13 @@
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/VM.h"
 #include "runner/core/Code/VM_Debug.h"
+#include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Platform/Timer.h"
 
 VMExec* g_CurrentVMFrame = nullptr;
 int32_t g_VMLocalsSlotCount = 0;
 uint32_t g_VMBranchCount = 0;
 bool g_VMUnwinding = false;
-int32_t g_VMDepth = 0;
 
 namespace {
 
@@ -56,14 +57,12 @@ uint8_t* TakeBlock(int32_t size) {
     StackPool().pop_back();
     return b;
   }
-  auto* b = static_cast<uint8_t*>(std::malloc(size_t(size)));
-  if (!b) std::abort();
-  return b;
+  return static_cast<uint8_t*>(MemoryManager::Alloc(uint32_t(size), "Files/Code/VM_Exec", 1, false));
 }
 
 void ReleaseBlock(uint8_t* block, int32_t size) {
   if (size == VM_STACK_BLOCK) StackPool().push_back(block);
-  else std::free(block);
+  else MemoryManager::Free(block);
 }
 
 void DeleteBuffer(VMBuffer* b) { delete b; }
@@ -177,8 +176,7 @@ QbObjectBase* VM_NewLocals(int32_t slots) {
   QbObjectBase* l = AllocLocalsObject(slots);
   // A slot array of its own keeps local access off the property map.
   if (slots > 0 && !l->slots) {
-    l->slots = static_cast<RValue*>(std::calloc(size_t(slots), sizeof(RValue)));
-    if (!l->slots) std::abort();
+    l->slots = QbObject_NewSlots(slots);
     l->slotCapacity = slots;
     for (int32_t i = 0; i < slots; ++i) l->slots[i].kind = VALUE_UNSET;
   }
@@ -211,13 +209,16 @@ uint8_t* VM_Reserve(uint8_t* sp, int32_t bytes, VMExec* f) {
   int64_t free = sp - f->stack;
   if (free - bytes >= VM_STACK_MARGIN) return sp;
   int64_t need = int64_t(f->stackSize) + (VM_STACK_MARGIN + bytes - free);
-  int64_t newSize = f->stackSize;
-  while (newSize < need) newSize += VM_STACK_GROWTH;
-  if (newSize > VM_MAX_STACK) {
+  if (need > VM_MAX_STACK) {
     VM_StackOverflow(f);
     return nullptr;
   }
-  return MoveStack(sp, f, int32_t(newSize));
+  // Steps of 16 KiB, or of half the stack once that is larger: a deep recursion copies its stack a
+  // bounded number of times over.
+  int64_t step = std::max<int64_t>(VM_STACK_GROWTH, f->stackSize / 2 / VM_STACK_GROWTH * VM_STACK_GROWTH);
+  int64_t newSize = f->stackSize;
+  while (newSize < need) newSize += step;
+  return MoveStack(sp, f, int32_t(std::min<int64_t>(newSize, VM_MAX_STACK)));
 }
 
 uint8_t* VM_ReadSlot(RValue* out, int32_t type, uint8_t* slot) {
@@ -421,13 +422,18 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   if (g_TraceSwitch) DebugConsole("script = %s\n", code->name ? code->name : "");
   VMExec f;
   f.codeName = code->name ? code->name : "<code>";
-  // Each frame takes machine stack (a built-in between frames more): the depth is bounded by both.
-  if (g_VMDepth >= VM_MAX_DEPTH || Code_MachineStackShort()) {
+  // Each frame takes machine stack (a built-in between frames more): nested frames end when it runs short.
+  if (Code_MachineStackShort()) {
     VM_StackOverflow(&f);
     return false;
   }
   if (argc < 0 || !givenArgs) argc = 0;
-  int32_t needed = argc * 16 + 16 + int32_t(sizeof(VMCallRecord)) + 2 * VM_STACK_MARGIN;
+  // The arguments are the stack's first values: more than its bound end the run as a recursion does.
+  int64_t needed = int64_t(argc) * 16 + 16 + int64_t(sizeof(VMCallRecord)) + 2 * VM_STACK_MARGIN;
+  if (needed > VM_MAX_STACK) {
+    VM_StackOverflow(&f);
+    return false;
+  }
   int32_t size = VM_STACK_BLOCK;
   while (size < needed) size += VM_STACK_GROWTH;
   f.stack = TakeBlock(size);
@@ -469,7 +475,6 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
     f.locals = VM_NewLocals(slots);
     f.localsGiven = 0;
   }
-  ++g_VMDepth;
   VMExec* savedFrame = g_CurrentVMFrame;
   g_CurrentVMFrame = &f;
   // The debugger's names of locals follow the code that runs (calls inside the frame switch it too).
@@ -478,7 +483,6 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   if (g_VMListingSwitch) VM_ListCode(f.codeName, buffer, g_DebugConsole);
   if (g_DebuggerConnected || watch) VM_RunDebug(&f, result, false);
   else VM_Run(&f, result);
-  --g_VMDepth;
   if (f.previous) f.previous->next = nullptr;
   g_CurrentVMFrame = savedFrame;
   g_RunningCodeName = savedCodeName;

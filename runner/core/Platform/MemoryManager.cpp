@@ -161,7 +161,10 @@ void MemoryManager_RegisterPage(void* page, size_t bytes) {
   ++g_pageCount;
 }
 
-void* MemoryManager::Alloc(uint32_t size, const char* /*file*/, int /*line*/, bool clear) {
+namespace {
+
+// Alloc; with mayFail a heap request the system refuses gives null instead of the report.
+void* AllocBlock(uint32_t size, bool clear, bool mayFail) {
   if (size == 0) return nullptr;
   void* result;
   {
@@ -176,8 +179,11 @@ void* MemoryManager::Alloc(uint32_t size, const char* /*file*/, int /*line*/, bo
       }
     }
     if (size > 0xFFFFFFEFu) return nullptr;
-    void* raw = std::malloc(size_t(size) + kHeapHeader);
-    if (!raw) MemoryManager_OutOfMemory(size);
+    void* raw = g_CoreServices.systemAlloc(size_t(size) + kHeapHeader);
+    if (!raw) {
+      if (mayFail) return nullptr;
+      MemoryManager_OutOfMemory(size);
+    }
     auto* header = static_cast<uint32_t*>(raw);
     header[0] = size;
     header[1] = kMagic1;
@@ -191,6 +197,12 @@ void* MemoryManager::Alloc(uint32_t size, const char* /*file*/, int /*line*/, bo
   }
   if (clear) std::memset(result, 0, size);
   return result;
+}
+
+}  // namespace
+
+void* MemoryManager::Alloc(uint32_t size, const char* /*file*/, int /*line*/, bool clear) {
+  return AllocBlock(size, clear, false);
 }
 
 namespace {
@@ -252,8 +264,10 @@ void* MemoryManager::Grow(void* p, uint32_t size, uint32_t* capacity, const char
   return block;
 }
 
-void* MemoryManager::Realloc(void* p, uint32_t size, const char* file, int line) {
-  if (!p) return size == 0 ? nullptr : Alloc(size, file, line, true);
+namespace {
+
+void* ReallocBlock(void* p, uint32_t size, bool mayFail) {
+  if (!p) return AllocBlock(size, true, mayFail);
   std::lock_guard<std::recursive_mutex> guard(Lock());
   uint32_t oldSize;
   CBucketBase* pool = nullptr;
@@ -262,12 +276,22 @@ void* MemoryManager::Realloc(void* p, uint32_t size, const char* file, int line)
     if (pool) ZB_UNPOISON(p, size);
     return p;
   }
-  void* block = Alloc(size, file, line, true);
+  void* block = AllocBlock(size, true, mayFail);
   if (!block) return nullptr;
   if (pool) ZB_UNPOISON(p, oldSize);
   std::memcpy(block, p, oldSize);
-  Free(p);
+  MemoryManager::Free(p);
   return block;
+}
+
+}  // namespace
+
+void* MemoryManager::Realloc(void* p, uint32_t size, const char* /*file*/, int /*line*/) {
+  return ReallocBlock(p, size, false);
+}
+
+void* MemoryManager::TryRealloc(void* p, uint32_t size, const char* /*file*/, int /*line*/) {
+  return ReallocBlock(p, size, true);
 }
 
 void MemoryManager::Free(void* p) {
@@ -344,6 +368,8 @@ uint32_t MemoryManager::PooledBlockSize(const void* p) {
   CBucketBase* pool = FindPool(p);
   return pool ? pool->BlockSize() : 0;
 }
+
+void* MemoryManager_SystemAlloc(size_t bytes) { return std::malloc(bytes); }
 
 void MemoryManager_DefaultOutOfMemoryBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s: %s\n", caption, text);

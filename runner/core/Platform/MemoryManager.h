@@ -23,6 +23,9 @@ class MemoryManager {
   static void* Alloc(uint32_t size, const char* file, int line, bool clear);
   // Never shrinks; bytes past the old size are zero.
   static void* Realloc(void* p, uint32_t size, const char* file, int line);
+  // Realloc for sizes a game chooses: a heap request the system cannot meet gives null (the caller
+  // reports it to the game) instead of the out-of-memory report, and p stays as it was.
+  static void* TryRealloc(void* p, uint32_t size, const char* file, int line);
   // Re-allocation for blocks that grow step by step: a block that holds size bytes comes back
   // unchanged; one that must move is replaced by a block of at least 3/2 of its old size, so
   // repeated growth copies a bounded multiple of the final size. Bytes past the old block are

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runner/core/Code/Value_Args.h"
+#include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/javascript/JS_Error.h"
 #include "runner/core/javascript/JS_Function.h"
 #include "runner/core/javascript/JS_Object.h"
@@ -29,7 +30,9 @@ QbObjectBase* StoreOf(QbObjectBase* array) {
 
 bool JS_ArrayStore_Resize(QbObjectBase* store, int64_t capacity) {
   if (capacity < 0 || capacity * int64_t(sizeof(RValue)) > int64_t(UINT32_MAX)) return false;
-  auto* slots = static_cast<RValue*>(std::realloc(store->slots, size_t(capacity > 0 ? capacity : 1) * sizeof(RValue)));
+  // The game chooses the size: memory that cannot be had is the game's error, not the end of the run.
+  uint32_t bytes = uint32_t(capacity > 0 ? capacity : 1) * uint32_t(sizeof(RValue));
+  auto* slots = static_cast<RValue*>(MemoryManager::TryRealloc(store->slots, bytes, "Files/Code/JS_Array", 1));
   if (!slots) return false;
   for (int64_t i = store->slotCapacity; i < capacity; ++i) slots[i] = RValue_Unset();
   store->slots = slots;
@@ -206,12 +209,13 @@ void ConstructWithLength(RValue& result, double n) {
     JS_ThrowRangeError("NoMessage");
     return;
   }
-  // The store holds int32 counts: a length it cannot allocate is the resize error.
-  if (n * double(sizeof(RValue)) > double(UINT32_MAX)) {
+  // A store that cannot be had (beyond 32-bit bytes, or memory short) is the resize error.
+  QbObjectBase* store = StoreOf(JS_Array_New(&result, 0));
+  if (!JS_ArrayStore_Resize(store, int64_t(n))) {
+    RValue_Clear(&result);
     JS_ThrowRangeError("Unable to resize array");
     return;
   }
-  QbObjectBase* store = StoreOf(JS_Array_New(&result, int32_t(n)));
   store->slotCount = int32_t(n);
 }
 }  // namespace

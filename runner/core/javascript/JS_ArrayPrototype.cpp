@@ -11,6 +11,7 @@
 
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Code/VM.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/core/Code/Value_Text.h"
 #include "runner/core/Platform/MemoryManager.h"
@@ -413,7 +414,11 @@ void JS_Array_prototype_push(RValue& result, CInstance* self, CInstance*, int32_
     return;
   }
   uint64_t n = LengthOf(o);
-  for (int32_t i = 0; i < argc; ++i) PutAt(o, n++, &args[i]);
+  for (int32_t i = 0; i < argc; ++i) {
+    PutAt(o, n++, &args[i]);
+    // A store that raised (an array that cannot grow) ends the push: nothing more is stored.
+    if (g_VMUnwinding) return;
+  }
   result = RValue_Real(double(n));
   PutLength(o, double(n));
 }

@@ -8,6 +8,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/StringBuilder.h"
 #include "runner/core/Code/Value_Args.h"
+#include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/javascript/JS_Function.h"
 #include "runner/core/javascript/JS_Object.h"
 
@@ -36,7 +37,11 @@ C_UTF16String::C_UTF16String(const char* text) {
   while (uint32_t cp = UTF8Cursor_Next(&counter)) n += cp < 0x10000 ? 1 : 2;
   length = n;
   if (n == 0) return;
-  units = static_cast<uint16_t*>(std::calloc(n, sizeof(uint16_t)));
+  // As long as a game made the text: memory that cannot be had is the manager's report, never a
+  // write through null.
+  uint64_t bytes = uint64_t(n) * sizeof(uint16_t);
+  if (bytes > 0xFFFFFFEFu) MemoryManager_OutOfMemory(size_t(bytes));
+  units = static_cast<uint16_t*>(MemoryManager::Alloc(uint32_t(bytes), "Files/Code/JS_Text", 1, false));
   UTF8Cursor c(text);
   uint32_t at = 0;
   while (uint32_t cp = UTF8Cursor_Next(&c)) {
@@ -49,7 +54,7 @@ C_UTF16String::C_UTF16String(const char* text) {
   }
 }
 
-C_UTF16String::~C_UTF16String() { std::free(units); }
+C_UTF16String::~C_UTF16String() { MemoryManager::Free(units); }
 
 char* JS_PutUtf8(char* p, uint32_t cp) {
   if (cp < 0x80) {

@@ -128,6 +128,33 @@ TEST_F(MemoryManagerTest, ReallocNeverShrinksAndClearsGrowth) {
   MemoryManager::Free(s);
 }
 
+// A heap that refuses what is asked: TryRealloc gives null and leaves the block and the totals as they
+// were; what the heap gives it uses as Realloc does.
+TEST_F(MemoryManagerTest, TryReallocGivesNullWhereTheHeapRefuses) {
+  struct ShortHeap {
+    SystemAllocFn saved = g_CoreServices.systemAlloc;
+    ShortHeap() { g_CoreServices.systemAlloc = [](size_t n) { return n > 100000 ? nullptr : std::malloc(n); }; }
+    ~ShortHeap() { g_CoreServices.systemAlloc = saved; }
+  } shortHeap;
+  EXPECT_EQ(MemoryManager::TryRealloc(nullptr, 200000, "test", 1), nullptr);
+  auto* p = static_cast<unsigned char*>(MemoryManager::TryRealloc(nullptr, 1000, "test", 1));
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(IsZero(p, 1000));
+  std::memset(p, 0x33, 1000);
+  uint32_t total = MemoryManager::TotalBytes();
+  uint32_t blocks = MemoryManager::HeapBlockCount();
+  EXPECT_EQ(MemoryManager::TryRealloc(p, 200000, "test", 1), nullptr);
+  EXPECT_EQ(MemoryManager::TotalBytes(), total);
+  EXPECT_EQ(MemoryManager::HeapBlockCount(), blocks);
+  EXPECT_TRUE(MemoryManager::IsAllocated(p));
+  EXPECT_EQ(p[999], 0x33);
+  auto* q = static_cast<unsigned char*>(MemoryManager::TryRealloc(p, 3000, "test", 1));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q[999], 0x33);
+  EXPECT_TRUE(IsZero(q + 1000, 2000));
+  MemoryManager::Free(q);
+}
+
 TEST_F(MemoryManagerTest, GrowKeepsRoomAndMovesByHalfAgain) {
   uint32_t room = 99;
   EXPECT_EQ(MemoryManager::Grow(nullptr, 0, &room, "test", 1), nullptr);

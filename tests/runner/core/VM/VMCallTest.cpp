@@ -151,14 +151,27 @@ std::string PushMany(int count) {
 }
 
 TEST_F(VMCall, PushesGrowTheStackUpToItsLimit) {
-  Script("grows", PushMany(5000));      // 40,000 bytes: more than the first block
-  Script("overflows", PushMany(200000));  // 1.6 MB: past the limit of one call chain
+  Script("grows", PushMany(5000));        // 40,000 bytes: more than the first block
+  Script("grows_far", PushMany(300000));   // 2.4 MB: the stack moves many times
+  Script("overflows", PushMany(VM_MAX_STACK / 8));  // past the bytes of one frame's stack
   ASSERT_TRUE(Load());
   EXPECT_EQ(Number("grows"), 7);
+  EXPECT_EQ(Number("grows_far"), 7);
   EXPECT_TRUE(Errors().empty());
   RValue r = Run("overflows");
   EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
   EXPECT_EQ(Errors(), (std::vector<std::string>{"Stack overflow detected - overflows"}));
+}
+
+// A frame's arguments are its stack's first values: more than the stack may hold end the frame with the
+// report before any is copied.
+TEST_F(VMCall, ArgumentsPastTheStackBoundEndTheFrameWithTheReport) {
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Number("scr_argc", std::vector<RValue>(100000, RValue_Real(1))), 100000);
+  EXPECT_TRUE(Errors().empty());
+  RValue r = Run("scr_argc", std::vector<RValue>(VM_MAX_STACK / 16, RValue_Real(1)));
+  EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"Stack overflow detected - scr_argc"}));
 }
 
 TEST_F(VMCall, EndlessRecursionEndsWithTheStackReport) {

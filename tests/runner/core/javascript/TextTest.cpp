@@ -1,4 +1,6 @@
 // UTF-16 copies, substrings, searches, code units, split matches and replacement templates.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,18 @@ TEST(Utf16Test, WhiteSpaceAndSplitMatch) {
   delete m;
   EXPECT_EQ(JS_SplitMatch("a,b", 2, ","), nullptr);
   EXPECT_EQ(JS_SplitMatch("a,b", 3, ","), nullptr);
+}
+
+// The copy of a text as long as a game made it, on a heap that cannot hold it: the out-of-memory report
+// and its exit code, never a write through null.
+TEST(Utf16DeathTest, ACopyTheHeapCannotHoldEndsWithTheReport) {
+  std::string text(1000000, 'a');
+  auto run = [&] {
+    g_CoreServices.systemAlloc = [](size_t bytes) { return bytes > (size_t(1) << 20) ? nullptr : std::malloc(bytes); };
+    C_UTF16String s(text.c_str());
+    std::printf("made %u units\n", s.length);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(255), "Fatal Memory Error: Out of Memory!");
 }
 
 namespace {

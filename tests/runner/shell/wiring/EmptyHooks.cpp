@@ -18,6 +18,8 @@ const std::vector<EmptyHook>& EmptyHooks() {
       {"g_CoreServices.runtimeErrorHook", Until::Never, "test seam only: errors go through showErrorTrace"},
       {"zb::sys::g_ConsoleTap", Until::Never, "test seam only: tests read the console lines through it"},
       {"g_NetworkSendTo", Until::Never, "test seam: keeps its default, the platform's datagram send"},
+      {"g_CoreServices.systemAlloc", Until::Never,
+       "test seam: keeps its default, malloc under the memory manager's heap blocks; tests make memory short"},
       {"zb::sys::g_UrlOpener", Until::Never, "test seam: empty starts xdg-open, so tests launch no browser"},
       {"g_MCIInterpreter", Until::Never, "test seam: empty runs the built-in media-command interpreter"},
       {"Audio_Host().clock", Until::Never,
