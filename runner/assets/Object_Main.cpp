@@ -20,14 +20,31 @@ bool g_ActionRelative = false;
 namespace {
 std::vector<std::unique_ptr<ObjectRecord>> s_Objects;
 std::vector<std::string> s_Names;
-std::vector<int32_t> s_EventLists[kEventTypes][256];
-std::vector<CollisionPair> s_Pairs;
+// The per-event object lists, made anew, not refilled, while a holder keeps them as they were.
+struct EventListTable {
+  std::vector<int32_t> lists[kEventTypes][256];
+};
+std::shared_ptr<EventListTable> s_EventLists = std::make_shared<EventListTable>();
+// The same for the pairs.
+std::shared_ptr<std::vector<CollisionPair>> s_Pairs = std::make_shared<std::vector<CollisionPair>>();
 // Deleted objects, kept until all objects go: a handler of one may be running, or a stage walking its list.
 std::vector<std::unique_ptr<ObjectRecord>> s_Deleted;
 const std::vector<int32_t> s_NoList;
 
 // Subtypes above this are refused: each one sizes a handler array.
 constexpr int32_t kMaxSubtype = 1 << 20;
+
+// Empty lists and pairs: the same ones when nobody holds them, else new ones.
+void FreshLists() {
+  if (s_EventLists.use_count() > 1) {
+    s_EventLists = std::make_shared<EventListTable>();
+  } else {
+    for (auto& type : s_EventLists->lists)
+      for (auto& l : type) l.clear();
+  }
+  if (s_Pairs.use_count() > 1) s_Pairs = std::make_shared<std::vector<CollisionPair>>();
+  else s_Pairs->clear();
+}
 }  // namespace
 
 void CEvent::LoadActions(FormView& f, uint64_t list) {
@@ -200,9 +217,7 @@ void Object_Free() {
   s_Objects.clear();
   s_Deleted.clear();
   s_Names.clear();
-  for (auto& type : s_EventLists)
-    for (auto& l : type) l.clear();
-  s_Pairs.clear();
+  FreshLists();
   Event_ForgetResolved();
 }
 
@@ -280,10 +295,26 @@ bool Object_Prepare() {
 
 const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype) {
   if (type < 0 || type >= kEventTypes || subtype < 0 || subtype > 255) return s_NoList;
-  return s_EventLists[type][subtype];
+  return s_EventLists->lists[type][subtype];
 }
 
-const std::vector<CollisionPair>& Object_CollisionPairs() { return s_Pairs; }
+std::shared_ptr<const std::vector<int32_t>> Object_EventListHeld(int32_t type, int32_t subtype) {
+  if (type < 0 || type >= kEventTypes || subtype < 0 || subtype > 255)
+    return std::shared_ptr<const std::vector<int32_t>>(std::shared_ptr<EventListTable>(), &s_NoList);
+  return std::shared_ptr<const std::vector<int32_t>>(s_EventLists, &s_EventLists->lists[type][subtype]);
+}
+
+const std::vector<CollisionPair>& Object_CollisionPairs() { return *s_Pairs; }
+std::shared_ptr<const std::vector<CollisionPair>> Object_CollisionPairsHeld() { return s_Pairs; }
+
+bool Object_CollisionPairListed(int32_t a, int32_t b) {
+  auto listed = [](int32_t x, int32_t y) {
+    auto before = [](const CollisionPair& p, std::pair<int32_t, int32_t> k) { return std::pair(p.a, p.b) < k; };
+    auto at = std::lower_bound(s_Pairs->begin(), s_Pairs->end(), std::pair(x, y), before);
+    return at != s_Pairs->end() && at->a == x && at->b == y;
+  };
+  return listed(a, b) || listed(b, a);
+}
 
 namespace {
 // Each object joins the list of every (type, subtype) that it or an ancestor handles, once;
@@ -305,7 +336,7 @@ void FillEventLists(const ObjectGraph& graph) {
           if (!e || !e->Loaded() || seen[key]) continue;
           seen[key] = 1;
           touched.push_back(key);
-          s_EventLists[t][s].push_back(a);
+          s_EventLists->lists[t][s].push_back(a);
         }
       }
     }
@@ -353,15 +384,13 @@ void FillCollisionPairs(ObjectGraph& graph) {
     ObjectRecord* ob = Object_Data(b);
     oa->flags |= 8;
     ob->flags |= 8;
-    s_Pairs.push_back({a, b, oa, ob, 1});
+    s_Pairs->push_back({a, b, oa, ob, 1});
   }
 }
 }  // namespace
 
 void BuildObjectEventLists() {
-  for (auto& type : s_EventLists)
-    for (auto& l : type) l.clear();
-  s_Pairs.clear();
+  FreshLists();
   Event_ForgetResolved();
   ObjectGraph graph;
   FillEventLists(graph);

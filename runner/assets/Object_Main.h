@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "runner/assets/Form_Reader.h"
@@ -59,6 +60,9 @@ bool Object_Prepare();
 
 // Objects that handle (type, subtype), directly or through an ancestor.
 const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype);
+// The same list kept whole for the holder whatever the objects' changes rebuild meanwhile: for walks that run
+// events.
+std::shared_ptr<const std::vector<int32_t>> Object_EventListHeld(int32_t type, int32_t subtype);
 void BuildObjectEventLists();
 
 struct CollisionPair {
@@ -67,7 +71,12 @@ struct CollisionPair {
   ObjectRecord* objectB;
   uint8_t active;
 };
+// The pair list in (a, b) order: one record per unordered pair.
 const std::vector<CollisionPair>& Object_CollisionPairs();
+// The pair list as it stands now, kept whole for the holder whatever the objects' changes rebuild meanwhile.
+std::shared_ptr<const std::vector<CollisionPair>> Object_CollisionPairsHeld();
+// Whether the pair list as it stands now pairs the two objects (in either order).
+bool Object_CollisionPairListed(int32_t a, int32_t b);
 
 // The relative flag of the drag-and-drop action being run (cleared while a handler runs).
 extern bool g_ActionRelative;
