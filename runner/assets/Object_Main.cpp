@@ -216,6 +216,7 @@ void Object_Free() {
   Object_ClearAll();
   s_Objects.clear();
   s_Deleted.clear();
+  Object_FreeRetiredNodes();
   s_Names.clear();
   FreshLists();
   Event_ForgetResolved();

@@ -1,5 +1,5 @@
 // Game code that changes the objects while the step walks them, run as bytecode through the whole program:
-// collision and Step events that delete objects or give them parents.
+// collision, Step and Destroy events that delete objects or give them parents.
 #include <string>
 #include <vector>
 
@@ -36,6 +36,8 @@ TEST_F(GameObjectChangesTest, ACollisionEventThatChangesTheObjectsLeavesTheLater
 }
 
 TEST_F(GameObjectChangesTest, APairTakenAwayByItsOwnEventMeetsNoMore) { Check(PairTakenAwayCase()); }
+
+TEST_F(GameObjectChangesTest, AWalkOfAnObjectsInstancesGoesOnPastADeletedChild) { Check(DestroyWalkCase()); }
 
 TEST_F(GameObjectChangesTest, AStepEventThatChangesTheObjectsLeavesTheStageRight) {
   for (const Case& c : StepChangeCases()) Check(c);

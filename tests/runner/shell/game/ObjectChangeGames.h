@@ -1,6 +1,7 @@
 // Bytecode games whose events change the objects while the step walks them (collision events that delete
-// objects or give them parents, a Step event that does), with what each shows step by step. Run in the process
-// by the running-game tests and under valgrind on the program by the memory check.
+// objects or give them parents, a Step event that does, a Destroy event that deletes its own object), with what
+// each shows step by step. Run in the process by the running-game tests and under valgrind on the program by
+// the memory check.
 #pragma once
 
 #include <algorithm>
@@ -171,6 +172,23 @@ inline Case PairTakenAwayCase() {
            {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0", "hit 6 0"}}};
 }
 
+// instance_destroy(obj_0) walks obj_0's instances with their descendants': obj_1's Destroy event deletes obj_1,
+// whose instance leaves obj_0's list while the walk stands on it; the walk goes on to obj_2's.
+inline Case DestroyWalkCase() {
+  const std::string showLeft = "push.s \"left \"\nconv.s.v\npush.d -3\nconv.d.v\ncall.i instance_number 1\n"
+                               "call.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
+  Case c{"a walk of an object's instances past a deleted child",
+         4,
+         {{1, 1, 0, Call("object_delete", 1) + Show("hit destroy 1")},
+          {2, 1, 0, Show("hit destroy 2")},
+          {3, 3, 0, Show("step") + Call("instance_destroy", 0) + showLeft}},
+         {},
+         {{1, 0}, {2, 0}},
+         {{"hit destroy 1", "hit destroy 2", "left 1"}, {"left 1"}}};
+  c.kept = {"hit ", "left "};
+  return c;
+}
+
 // The Step stage walks the objects with a Step event, 2 then 3; object 2's Step event changes the objects. Each
 // instance gets its Step event once a step, and object 3's is not passed over; an object that inherits the
 // event from then on gets it from the next step.
@@ -196,6 +214,7 @@ inline std::vector<Case> StepChangeCases() {
 inline std::vector<Case> AllCases() {
   std::vector<Case> all = PairChangeCases();
   all.push_back(PairTakenAwayCase());
+  all.push_back(DestroyWalkCase());
   for (Case& c : StepChangeCases()) all.push_back(c);
   return all;
 }
