@@ -1,6 +1,6 @@
 // The program of the memory check's build (no sanitizers) under valgrind on bytecode games whose events change
-// the objects while the step walks them: valgrind finds nothing, and each game shows what it shows in the
-// running-game tests.
+// the objects while the step walks them, and on a game that adds and deletes an object every step: valgrind
+// finds nothing, and each game shows what it shows in the running-game tests.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -66,6 +66,17 @@ TEST_F(ObjectChangesMemcheck, EventsThatChangeTheObjectsWhileTheStepWalksThem) {
     ASSERT_TRUE(c.Make(game, err)) << err;
     EXPECT_EQ(Run(game, c.steps.size()), 0) << report;
     EXPECT_EQ(Steps(out, c.kept), c.steps) << report;
+  }
+}
+
+TEST_F(ObjectChangesMemcheck, AnObjectAddedAndDeletedEveryStep) {
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "deleted the step after" : "deleted in its step");
+    zbb::Game game;
+    std::string err;
+    ASSERT_TRUE(EveryStepGame(game, later, err)) << err;
+    EXPECT_EQ(Run(game, 30), 0) << report;
+    EXPECT_EQ(Steps(out, {}).size(), 30u) << report;
   }
 }
 

@@ -202,6 +202,7 @@ void Object_Register(CObject* object) {
   ObjectMap().Remove(object->index);
   ObjectMap().Insert(object->index, object);
 }
+void Object_Unregister(int32_t index) { ObjectMap().Remove(index); }
 void Object_ClearAll() { ObjectMap().Clear(HASH_KEEP_VALUE); }
 CObject* Object_Find(int32_t index) { return ObjectMap().Find(index); }
 bool Object_Exists(int32_t index) { return Object_Find(index) != nullptr; }
@@ -225,6 +226,17 @@ void Object_ForgetDefinition(CObject* object) {
       for (CObject* a = object->parent; a; a = a->parent) a->recursive.Retire(inst);
     if (inst->object == object) inst->object = nullptr;
   }
+}
+
+void Object_Release(CObject* object) {
+  for (int32_t k = 0; k < g_ObjectTable.capacity; ++k) {
+    QbObjectBase* base = g_ObjectTable.storage[k];
+    if (!base || base->objectKind != OBJECT_KIND_INSTANCE) continue;
+    auto* inst = static_cast<CInstance*>(base);
+    if (inst->previousObject == object) inst->previousObject = nullptr;
+  }
+  object->instances.Clear();
+  object->recursive.Clear();
 }
 
 bool Object_IsOrDescends(const CObject* object, int32_t index) {

@@ -1,7 +1,7 @@
 // Bytecode games whose events change the objects while the step walks them (collision events that delete
 // objects or give them parents, a Step event that does, a Destroy event that deletes its own object), with what
-// each shows step by step. Run in the process by the running-game tests and under valgrind on the program by
-// the memory check.
+// each shows step by step; and a game that adds and deletes an object every step. Run in the process by the
+// running-game tests and under valgrind on the program by the memory check.
 #pragma once
 
 #include <algorithm>
@@ -217,6 +217,20 @@ inline std::vector<Case> AllCases() {
   all.push_back(DestroyWalkCase());
   for (Case& c : StepChangeCases()) all.push_back(c);
   return all;
+}
+
+// obj_0's Step event adds an object and deletes one: the one it adds (`later` false), or the one it added the
+// step before (an added object then lives on through the step's drawing).
+inline bool EveryStepGame(zbb::Game& game, bool later, std::string& err) {
+  std::vector<Handler> handlers;
+  if (later) {
+    handlers = {{0, 0, 0, "call.i object_add 0\npop.v.v global.prev\n"},
+                {0, 3, 0, "push.v global.prev\ncall.i object_delete 1\npopz.v\ncall.i object_add 0\npop.v.v global.prev\n"}};
+  } else {
+    handlers = {{0, 3, 0, "call.i object_add 0\ncall.i object_delete 1\npopz.v\n"}};
+  }
+  handlers.push_back({1, 3, 0, Show("step")});
+  return Build(game, 2, handlers, err);
 }
 
 }  // namespace objectchanges
