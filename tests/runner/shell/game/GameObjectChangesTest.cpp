@@ -1,6 +1,6 @@
 // Game code that changes the objects while the step walks them, run as bytecode through the whole program:
-// collision, Step and Destroy events that delete objects or give them parents, and a game that adds and
-// deletes an object every step.
+// collision, Step, keyboard and Destroy events that delete objects or give them parents, and a game that adds
+// and deletes an object every step.
 #include <string>
 #include <vector>
 
@@ -45,8 +45,9 @@ TEST_F(GameObjectChangesTest, APairTakenAwayByItsOwnEventMeetsNoMore) { Check(Pa
 
 TEST_F(GameObjectChangesTest, AWalkOfAnObjectsInstancesGoesOnPastADeletedChild) { Check(DestroyWalkCase()); }
 
-TEST_F(GameObjectChangesTest, AStepEventThatChangesTheObjectsLeavesTheStageRight) {
-  for (const Case& c : StepChangeCases()) Check(c);
+TEST_F(GameObjectChangesTest, AStageEventThatChangesTheObjectsLeavesTheStageRight) {
+  for (const Case& c : StageChangeCases(3, 0)) Check(c);
+  for (const Case& c : StageChangeCases(5, 0)) Check(c);
 }
 
 #if defined(ZB_SANITIZE)
@@ -74,7 +75,9 @@ TEST_F(GameObjectChangesTest, AddingAndDeletingAnObjectEveryStepDoesNotGrow) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
     ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
-    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-game", (dir / "game.win").string()};
+    // Without audio: the mixer sizes its buffers when its device thread first runs.
+    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game",
+                                     (dir / "game.win").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     g_ErrorReport.abortFlag = false;

@@ -1,7 +1,7 @@
 // Bytecode games whose events change the objects while the step walks them (collision events that delete
-// objects or give them parents, a Step event that does, a Destroy event that deletes its own object), with what
-// each shows step by step; and a game that adds and deletes an object every step. Run in the process by the
-// running-game tests and under valgrind on the program by the memory check.
+// objects or give them parents, Step and keyboard events that do, a Destroy event that deletes its own
+// object), with what each shows step by step; and a game that adds and deletes an object every step. Run in
+// the process by the running-game tests and under valgrind on the program by the memory check.
 #pragma once
 
 #include <algorithm>
@@ -189,10 +189,11 @@ inline Case DestroyWalkCase() {
   return c;
 }
 
-// The Step stage walks the objects with a Step event, 2 then 3; object 2's Step event changes the objects. Each
-// instance gets its Step event once a step, and object 3's is not passed over; an object that inherits the
-// event from then on gets it from the next step.
-inline std::vector<Case> StepChangeCases() {
+// A stage walks the objects with the event (type, subtype), 2 then 3: the Step stage (3, 0), or the keyboard
+// stage with its no-key event (5, 0); object 2's event changes the objects. Each instance gets the event once
+// a step, and object 3's is not passed over; an object that inherits the event from then on gets it from the
+// next step. Object 4 shows "step" in its Begin Step event.
+inline std::vector<Case> StageChangeCases(int32_t type, int32_t subtype) {
   struct Change {
     const char* name;
     std::string code;
@@ -201,11 +202,15 @@ inline std::vector<Case> StepChangeCases() {
   const Change changes[] = {
       {"a parent that lists an object before it", Call("object_set_parent", 0, 2), {"hit 2 2", "hit 3 3"},
        {"hit 0 0", "hit 2 2", "hit 3 3"}},
-      {"deleting its own object in its Step event", Call("object_delete", 2), {"hit 2 2", "hit 3 3"}, {"hit 3 3"}},
+      {"deleting its own object in the stage", Call("object_delete", 2), {"hit 2 2", "hit 3 3"}, {"hit 3 3"}},
   };
   std::vector<Case> cases;
   for (const Change& c : changes)
-    cases.push_back({c.name, 5, {{2, 3, 0, c.code + kShowHit}, {3, 3, 0, kShowHit}, {4, 3, 1, Show("step")}}, {}, {},
+    cases.push_back({std::string(c.name) + " (event " + std::to_string(type) + ", " + std::to_string(subtype) + ")",
+                     5,
+                     {{2, type, subtype, c.code + kShowHit}, {3, type, subtype, kShowHit}, {4, 3, 1, Show("step")}},
+                     {},
+                     {},
                      {c.first, c.second}});
   return cases;
 }
@@ -215,7 +220,8 @@ inline std::vector<Case> AllCases() {
   std::vector<Case> all = PairChangeCases();
   all.push_back(PairTakenAwayCase());
   all.push_back(DestroyWalkCase());
-  for (Case& c : StepChangeCases()) all.push_back(c);
+  for (Case& c : StageChangeCases(3, 0)) all.push_back(c);
+  for (Case& c : StageChangeCases(5, 0)) all.push_back(c);
   return all;
 }
 
