@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "runner/assets/Object_Main.h"
@@ -45,28 +46,41 @@ CEvent* Resolve(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
 
 // Resolved handlers: per object and event type, by subtype, the handler the walks find and its owner.
 // An entry is filled on its first lookup and holds while its stamp is the current one; the stamp
-// moves on whenever objects, their handlers or their parents change.
+// moves on whenever objects, their handlers or their parents change. The game data's objects have a table
+// by index; objects added at run time have theirs apart, dropped whenever the stamp moves, so that the
+// indices of objects added and deleted take no room.
 struct Resolved {
   CEvent* event = nullptr;
   int32_t owner = -1;
   uint32_t stamp = 0;
 };
-std::vector<std::array<std::vector<Resolved>, kEventTypes>> s_Resolved;
+using ResolvedTypes = std::array<std::vector<Resolved>, kEventTypes>;
+std::vector<ResolvedTypes> s_Resolved;
+std::unordered_map<int32_t, ResolvedTypes> s_ResolvedAdded;
 uint32_t s_Stamp = 1;
 
-// The entry for a lookup, or null for arguments the table does not keep (the walk answers those).
+// The entry for a lookup, or null for arguments the table does not keep (the walk answers those): a subtype
+// past the game data's objects (and past 255), an object without a record.
 Resolved* ResolvedSlot(int32_t o, int32_t type, int32_t subtype) {
-  const int32_t objects = Object_Number();
-  if (o < 0 || o >= objects || type < 0 || type >= kEventTypes || subtype < 0) return nullptr;
+  const int32_t objects = Object_DataCount();
+  if (o < 0 || type < 0 || type >= kEventTypes || subtype < 0) return nullptr;
   if (subtype >= std::max(256, objects)) return nullptr;
-  if (s_Resolved.size() < size_t(objects)) s_Resolved.resize(size_t(objects));
-  std::vector<Resolved>& slots = s_Resolved[size_t(o)][size_t(type)];
+  ResolvedTypes* types;
+  if (o < objects) {
+    if (s_Resolved.size() < size_t(objects)) s_Resolved.resize(size_t(objects));
+    types = &s_Resolved[size_t(o)];
+  } else {
+    if (!Object_Data(o)) return nullptr;
+    types = &s_ResolvedAdded[o];
+  }
+  std::vector<Resolved>& slots = (*types)[size_t(type)];
   if (slots.size() <= size_t(subtype)) slots.resize(size_t(subtype) + 1);
   return &slots[size_t(subtype)];
 }
 }  // namespace
 
 void Event_ForgetResolved() {
+  s_ResolvedAdded.clear();
   if (++s_Stamp != 0) return;
   s_Resolved.clear();  // the stamp wrapped: no entry may look current
   s_Stamp = 1;
@@ -87,7 +101,7 @@ const std::vector<int32_t>& Event_ObjectsHandling(int32_t type, int32_t subtype)
   if (found == known.end()) found = known.insert(known.end(), Handling{type, subtype, -1, 0, {}});
   if (found->stamp == s_Stamp && found->objects == objects) return found->list;
   found->list.clear();
-  for (int32_t o = 0; o < objects; ++o) {
+  for (int32_t o = Object_Next(-1); o >= 0; o = Object_Next(o)) {
     int32_t owner = -1;
     if (FindEventWithParents(o, type, subtype, &owner)) found->list.push_back(o);
   }

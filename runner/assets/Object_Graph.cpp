@@ -74,20 +74,24 @@ std::vector<uint64_t> FamilySizes(const ObjectGraph& g, const std::vector<int32_
 int32_t ObjectGraph_ListHighest(int32_t type) { return type >= 0 && type < kEventTypes ? kHighest[type] : -1; }
 
 ObjectGraph::ObjectGraph() {
-  const size_t n = size_t(Object_Number());
+  for (int32_t i = Object_Next(-1); i >= 0; i = Object_Next(i)) index_.push_back(i);
+  const size_t n = index_.size();
   parent_.assign(n, -1);
   firstChild_.assign(n, -1);
   nextSibling_.assign(n, -1);
   mark_.assign(n, 0);
-  for (size_t i = n; i-- > 0;) {
-    ObjectRecord* o = Object_Data(int32_t(i));
-    if (!o) continue;
-    int32_t p = ExistingParent(*o);
-    parent_[i] = p;
+  for (size_t k = n; k-- > 0;) {
+    int32_t p = ExistingParent(*Object_Data(index_[k]));
+    parent_[k] = p;
     if (p < 0) continue;
-    nextSibling_[i] = firstChild_[size_t(p)];
-    firstChild_[size_t(p)] = int32_t(i);
+    size_t at = Place(p);
+    nextSibling_[k] = firstChild_[at];
+    firstChild_[at] = int32_t(k);
   }
+}
+
+size_t ObjectGraph::Place(int32_t object) const {
+  return size_t(std::lower_bound(index_.begin(), index_.end(), object) - index_.begin());
 }
 
 void ObjectGraph::Descendants(int32_t x, std::vector<int32_t>& out) {
@@ -95,12 +99,12 @@ void ObjectGraph::Descendants(int32_t x, std::vector<int32_t>& out) {
     std::fill(mark_.begin(), mark_.end(), 0);
     stamp_ = 1;
   }
-  std::vector<int32_t> stack{x};
-  mark_[size_t(x)] = stamp_;
+  std::vector<int32_t> stack{int32_t(Place(x))};
+  mark_[size_t(stack[0])] = stamp_;
   while (!stack.empty()) {
     int32_t v = stack.back();
     stack.pop_back();
-    out.push_back(v);
+    out.push_back(index_[size_t(v)]);
     for (int32_t c = firstChild_[size_t(v)]; c >= 0; c = nextSibling_[size_t(c)])
       if (mark_[size_t(c)] != stamp_) {
         mark_[size_t(c)] = stamp_;

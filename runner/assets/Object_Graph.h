@@ -9,16 +9,21 @@
 // Highest subtype that has a per-event object list for an event type; -1 when the type has none.
 int32_t ObjectGraph_ListHighest(int32_t type);
 
-// Parent links between the objects that exist (a parent index naming no object is no link).
+// Parent links between the objects that exist (a parent index naming no object is no link), kept by the
+// objects' places in index order: the indices of deleted objects take no room.
 class ObjectGraph {
  public:
   ObjectGraph();
-  int32_t Parent(int32_t object) const { return parent_[size_t(object)]; }
+  // The existing object's parent (-1 when none).
+  int32_t Parent(int32_t object) const { return parent_[Place(object)]; }
   // Appends x and every object whose parent chain reaches x, each once (loops included).
   void Descendants(int32_t x, std::vector<int32_t>& out);
 
  private:
-  std::vector<int32_t> parent_, firstChild_, nextSibling_;
+  size_t Place(int32_t object) const;
+  std::vector<int32_t> index_;   // by place
+  std::vector<int32_t> parent_;  // by place, an index
+  std::vector<int32_t> firstChild_, nextSibling_;  // by place, places
   std::vector<uint32_t> mark_;
   uint32_t stamp_ = 0;
 };

@@ -21,10 +21,12 @@ bool Always(const CInstance*) { return true; }
 // Runs fn for every instance of the objects listed under (type, subtype) that the stage visits and `wanted`
 // takes; `wanted` is asked first (it only reads the record), so that an instance it passes over needs no
 // look at the stage's flags. With loadAhead, the instances a few nodes on start loading first (for walks
-// whose every visit runs an event).
+// whose every visit runs an event). The list is walked as it stood when the stage began: an event that
+// changes the objects rebuilds it, and an object deleted since is passed over.
 template <class F, class Wanted = bool (*)(const CInstance*)>
 void VisitListed(int32_t type, int32_t subtype, int64_t stage, F fn, Wanted wanted = Always, bool loadAhead = false) {
-  const auto& list = Object_EventList(type, subtype);
+  const auto held = Object_EventListHeld(type, subtype);
+  const std::vector<int32_t>& list = *held;
   auto instanceOf = [](const ObjectInstanceNode* n) { return n ? n->instance : nullptr; };
   for (size_t k = 0; k < list.size(); ++k) {
     ObjectRecord* o = Object_Data(list[k]);
@@ -136,7 +138,8 @@ void HandleAlarms() {
   int64_t stage = Stage_Begin();
   for (int32_t a = 0; a < 12; ++a) {
     const uint16_t bit = uint16_t(1u << a);
-    const auto& list = Object_EventList(2, a);
+    const auto held = Object_EventListHeld(2, a);
+    const std::vector<int32_t>& list = *held;
     for (size_t k = 0; k < list.size(); ++k) {
       ObjectRecord* o = Object_Data(list[k]);
       if (!o || !(o->alarmsRunning & bit)) continue;

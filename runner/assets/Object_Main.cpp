@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,16 +19,43 @@ bool g_ObjectSpriteMarker = false;
 bool g_ActionRelative = false;
 
 namespace {
+// The game data's objects by index (an empty reference leaves its slot empty); objects added at run time
+// apart, so that the indices an added object leaves behind when deleted take no room.
 std::vector<std::unique_ptr<ObjectRecord>> s_Objects;
-std::vector<std::string> s_Names;
-std::vector<int32_t> s_EventLists[kEventTypes][256];
-std::vector<CollisionPair> s_Pairs;
-// Deleted objects, kept until all objects go: a handler of one may be running, or a stage walking its list.
+std::map<int32_t, std::unique_ptr<ObjectRecord>> s_Added;
+int32_t s_NextIndex = 0;  // object_add's counter: an index is never given twice
+// The per-event object lists, made anew, not refilled, while a holder keeps them as they were.
+struct EventListTable {
+  std::vector<int32_t> lists[kEventTypes][256];
+};
+std::shared_ptr<EventListTable> s_EventLists = std::make_shared<EventListTable>();
+// The same for the pairs.
+std::shared_ptr<std::vector<CollisionPair>> s_Pairs = std::make_shared<std::vector<CollisionPair>>();
+// Deleted objects until Object_FreeDeleted: a handler of one may be running, or a walk on one of its lists.
 std::vector<std::unique_ptr<ObjectRecord>> s_Deleted;
 const std::vector<int32_t> s_NoList;
 
 // Subtypes above this are refused: each one sizes a handler array.
 constexpr int32_t kMaxSubtype = 1 << 20;
+
+// Empty lists and pairs: the same ones when nobody holds them, else new ones.
+void FreshLists() {
+  if (s_EventLists.use_count() > 1) {
+    s_EventLists = std::make_shared<EventListTable>();
+  } else {
+    for (auto& type : s_EventLists->lists)
+      for (auto& l : type) l.clear();
+  }
+  if (s_Pairs.use_count() > 1) s_Pairs = std::make_shared<std::vector<CollisionPair>>();
+  else s_Pairs->clear();
+}
+
+// The slot that owns the object's record, or null.
+std::unique_ptr<ObjectRecord>* OwningSlot(int32_t index) {
+  if (index >= 0 && size_t(index) < s_Objects.size()) return s_Objects[size_t(index)] ? &s_Objects[size_t(index)] : nullptr;
+  auto found = s_Added.find(index);
+  return found != s_Added.end() ? &found->second : nullptr;
+}
 }  // namespace
 
 void CEvent::LoadActions(FormView& f, uint64_t list) {
@@ -56,7 +84,9 @@ bool CEvent::Execute(CInstance* self, CInstance* other) {
   return ok;
 }
 
-ObjectRecord::ObjectRecord() {
+ObjectRecord::ObjectRecord(int32_t objectIndex, std::string objectName) : nameText(std::move(objectName)) {
+  index = objectIndex;
+  name = nameText.c_str();
   flags = 18;
   spriteIndex = -1;
   maskIndex = -1;
@@ -174,22 +204,17 @@ bool Object_Load(FormView& f, uint64_t c, uint32_t length) {
   Object_Free();
   uint32_t n = f.ListCount(c);
   s_Objects.resize(n);
-  s_Names.resize(n);
+  s_NextIndex = int32_t(n);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t r = f.ListItem(c, i);
     if (!r) continue;
-    auto o = std::make_unique<ObjectRecord>();
-    o->index = int32_t(i);
     const char* name = f.StrAt(r);
-    s_Names[i] = name ? name : "";
+    auto o = std::make_unique<ObjectRecord>(int32_t(i), name ? name : "");
     LoadObject(f, r, *o);
     s_Objects[i] = std::move(o);
   }
-  for (uint32_t i = 0; i < n; ++i)
-    if (s_Objects[i]) {
-      s_Objects[i]->name = s_Names[i].c_str();
-      Object_Register(s_Objects[i].get());
-    }
+  for (auto& o : s_Objects)
+    if (o) Object_Register(o.get());
   Object_LinkParents();
   ObjectGraph_CheckLoaded(f);
   return true;
@@ -198,66 +223,79 @@ bool Object_Load(FormView& f, uint64_t c, uint32_t length) {
 void Object_Free() {
   Object_ClearAll();
   s_Objects.clear();
-  s_Deleted.clear();
-  s_Names.clear();
-  for (auto& type : s_EventLists)
-    for (auto& l : type) l.clear();
-  s_Pairs.clear();
+  s_Added.clear();
+  s_NextIndex = 0;
+  Object_FreeDeleted();
+  FreshLists();
   Event_ForgetResolved();
 }
 
 void Object_LinkParents() {
-  for (auto& o : s_Objects)
-    if (o) o->parent = (o->parentIndex >= 0 && o->parentIndex < 100000) ? Object_Data(o->parentIndex) : nullptr;
+  for (int32_t i = Object_Next(-1); i >= 0; i = Object_Next(i)) {
+    ObjectRecord* o = Object_Data(i);
+    o->parent = (o->parentIndex >= 0 && o->parentIndex < 100000) ? Object_Data(o->parentIndex) : nullptr;
+  }
   Event_ForgetResolved();
 }
 
 ObjectRecord* Object_Data(int32_t i) {
-  return i >= 0 && i < int32_t(s_Objects.size()) ? s_Objects[size_t(i)].get() : nullptr;
+  if (uint32_t(i) < s_Objects.size()) return s_Objects[size_t(i)].get();
+  if (s_Added.empty()) return nullptr;
+  auto found = s_Added.find(i);
+  return found != s_Added.end() ? found->second.get() : nullptr;
+}
+
+int32_t Object_Next(int32_t after) {
+  for (size_t i = size_t(std::max(after + 1, 0)); i < s_Objects.size(); ++i)
+    if (s_Objects[i]) return int32_t(i);
+  auto next = s_Added.upper_bound(after);
+  return next != s_Added.end() ? next->first : -1;
 }
 
 int32_t Object_Find(const char* name) {
   if (!name) return -1;
-  for (size_t i = 0; i < s_Objects.size(); ++i)
-    if (s_Objects[i] && s_Names[i] == name) return int32_t(i);
+  for (int32_t i = Object_Next(-1); i >= 0; i = Object_Next(i))
+    if (Object_Data(i)->nameText == name) return i;
   return -1;
 }
 
-int32_t Object_Number() { return int32_t(s_Objects.size()); }
+int32_t Object_Number() {
+  return s_Added.empty() ? int32_t(s_Objects.size()) : std::max(int32_t(s_Objects.size()), s_Added.rbegin()->first + 1);
+}
+
+int32_t Object_DataCount() { return int32_t(s_Objects.size()); }
 
 int32_t Object_Add() {
-  int32_t i = int32_t(s_Objects.size());
-  auto o = std::make_unique<ObjectRecord>();
-  o->index = i;
-  s_Names.push_back("__newobject" + std::to_string(i));
-  s_Objects.push_back(std::move(o));
-  for (size_t k = 0; k < s_Objects.size(); ++k)
-    if (s_Objects[k]) s_Objects[k]->name = s_Names[k].c_str();
-  Object_Register(s_Objects.back().get());
+  int32_t i = s_NextIndex++;
+  auto& o = s_Added[i] = std::make_unique<ObjectRecord>(i, "__newobject" + std::to_string(i));
+  Object_Register(o.get());
   Event_ForgetResolved();
   return i;
 }
 
 void Object_Delete(int32_t index) {
-  ObjectRecord* o = Object_Data(index);
-  if (!o) return;
+  std::unique_ptr<ObjectRecord>* slot = OwningSlot(index);
+  if (!slot) return;
   // Its instances stay as instances without an object, whether they are in the room, deactivated or kept.
-  Object_ForgetDefinition(o);
-  // The core's map forgets every definition; the others are entered again.
-  Object_ClearAll();
-  o->name = nullptr;  // its text may move when the names grow
-  s_Deleted.push_back(std::move(s_Objects[size_t(index)]));
-  for (auto& r : s_Objects)
-    if (r) Object_Register(r.get());
+  Object_ForgetDefinition(slot->get());
+  Object_Unregister(index);
+  s_Deleted.push_back(std::move(*slot));
+  s_Added.erase(index);
   Object_LinkParents();
   // No stage lists it or pairs it for collisions any more.
   BuildObjectEventLists();
 }
 
+void Object_FreeDeleted() {
+  for (auto& o : s_Deleted) Object_Release(o.get());
+  s_Deleted.clear();
+  Object_FreeRetiredNodes();
+}
+
 bool Object_Prepare() {
   Loader_Log(0, "Preparing %d objects:\n", Object_Number());
-  for (auto& o : s_Objects) {
-    if (!o) continue;
+  for (int32_t i = Object_Next(-1); i >= 0; i = Object_Next(i)) {
+    ObjectRecord* o = Object_Data(i);
     Loader_Log(0, "\tObjects %d: %s\n", o->index, o->name);
     EventContext saved = g_CurrentEvent;
     g_CurrentEvent.object = o->index;
@@ -280,10 +318,26 @@ bool Object_Prepare() {
 
 const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype) {
   if (type < 0 || type >= kEventTypes || subtype < 0 || subtype > 255) return s_NoList;
-  return s_EventLists[type][subtype];
+  return s_EventLists->lists[type][subtype];
 }
 
-const std::vector<CollisionPair>& Object_CollisionPairs() { return s_Pairs; }
+std::shared_ptr<const std::vector<int32_t>> Object_EventListHeld(int32_t type, int32_t subtype) {
+  if (type < 0 || type >= kEventTypes || subtype < 0 || subtype > 255)
+    return std::shared_ptr<const std::vector<int32_t>>(std::shared_ptr<EventListTable>(), &s_NoList);
+  return std::shared_ptr<const std::vector<int32_t>>(s_EventLists, &s_EventLists->lists[type][subtype]);
+}
+
+const std::vector<CollisionPair>& Object_CollisionPairs() { return *s_Pairs; }
+std::shared_ptr<const std::vector<CollisionPair>> Object_CollisionPairsHeld() { return s_Pairs; }
+
+bool Object_CollisionPairListed(int32_t a, int32_t b) {
+  auto listed = [](int32_t x, int32_t y) {
+    auto before = [](const CollisionPair& p, std::pair<int32_t, int32_t> k) { return std::pair(p.a, p.b) < k; };
+    auto at = std::lower_bound(s_Pairs->begin(), s_Pairs->end(), std::pair(x, y), before);
+    return at != s_Pairs->end() && at->a == x && at->b == y;
+  };
+  return listed(a, b) || listed(b, a);
+}
 
 namespace {
 // Each object joins the list of every (type, subtype) that it or an ancestor handles, once;
@@ -292,8 +346,7 @@ void FillEventLists(const ObjectGraph& graph) {
   const int32_t n = Object_Number();
   std::vector<uint8_t> seen(size_t(kEventTypes) * 256, 0);
   std::vector<size_t> touched;
-  for (int32_t a = 0; a < n; ++a) {
-    if (!Object_Data(a)) continue;
+  for (int32_t a = Object_Next(-1); a >= 0; a = Object_Next(a)) {
     int32_t guard = 0;
     for (int32_t x = a; x >= 0 && guard++ <= n; x = graph.Parent(x)) {
       const ObjectRecord& o = *Object_Data(x);
@@ -305,7 +358,7 @@ void FillEventLists(const ObjectGraph& graph) {
           if (!e || !e->Loaded() || seen[key]) continue;
           seen[key] = 1;
           touched.push_back(key);
-          s_EventLists[t][s].push_back(a);
+          s_EventLists->lists[t][s].push_back(a);
         }
       }
     }
@@ -317,16 +370,14 @@ void FillEventLists(const ObjectGraph& graph) {
 // Object a handles collisions with b when a handler at (4, c) sits on a's chain and c is b or
 // an ancestor of b: every handler pairs the owner's descendants with the subtype's.
 void FillCollisionPairs(ObjectGraph& graph) {
-  const int32_t n = Object_Number();
   bool physics = false;
-  for (int32_t i = 0; i < n; ++i)
-    if (Object_Data(i) && Object_Data(i)->usesPhysics) physics = true;
+  for (int32_t i = Object_Next(-1); i >= 0; i = Object_Next(i))
+    if (Object_Data(i)->usesPhysics) physics = true;
   bool fast = !((g_Header.featureFlags >> 57) & 1) && !physics && (g_Options.fastCollision || g_Header.version2);
   std::vector<int32_t> as, bs;
   std::vector<uint64_t> pairs;
-  for (int32_t h = 0; h < n; ++h) {
+  for (int32_t h = Object_Next(-1); h >= 0; h = Object_Next(h)) {
     const ObjectRecord* owner = Object_Data(h);
-    if (!owner) continue;
     const auto& slots = owner->events[4];
     for (size_t c = 0; c < slots.size(); ++c) {
       if (!slots[c] || !slots[c]->Loaded() || !Object_Data(int32_t(c))) continue;
@@ -353,15 +404,13 @@ void FillCollisionPairs(ObjectGraph& graph) {
     ObjectRecord* ob = Object_Data(b);
     oa->flags |= 8;
     ob->flags |= 8;
-    s_Pairs.push_back({a, b, oa, ob, 1});
+    s_Pairs->push_back({a, b, oa, ob, 1});
   }
 }
 }  // namespace
 
 void BuildObjectEventLists() {
-  for (auto& type : s_EventLists)
-    for (auto& l : type) l.clear();
-  s_Pairs.clear();
+  FreshLists();
   Event_ForgetResolved();
   ObjectGraph graph;
   FillEventLists(graph);

@@ -2,6 +2,7 @@
 #include "runner/room/Room_Collision.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -207,12 +208,28 @@ bool ListedUnder(const CInstance* inst, const ObjectRecord* object) {
   return false;
 }
 
+// Whether the pair of objects still stands: events that change the objects rebuild the pair list, and one
+// they took away meets no more.
+struct PairStanding {
+  int32_t a, b;
+  uint32_t stamp;  // when it was last found listed
+  bool stands = true;
+  bool Stands() {
+    if (Event_ResolvedStamp() != stamp) {
+      stamp = Event_ResolvedStamp();
+      stands = Object_CollisionPairListed(a, b);
+    }
+    return stands;
+  }
+};
+
 // Meets a with each instance listed under `own`, in the order of own's recursive list, as a walk of that list
 // does. Instances made by a pair's events are newer than the stamp and destroyed ones are skipped, so the
 // partners found stay right unless the events moved a box the grid's answer rests on, the partners' (which
 // the grid counts) or a's own (which the grid may not count: a's object may be one no query reads): then
 // those after the pair's b are asked again.
-void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handler& ab, const Handler& ba) {
+void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handler& ab, const Handler& ba,
+              PairStanding& pair) {
   static std::vector<CInstance*> partners;  // MeetList is never entered again from within a pair's events
   const CInstance* after = nullptr;
   bool more = true;
@@ -225,6 +242,7 @@ void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handle
       if (a->marked) return;
       if (Skipped(b, stamp) || !ListedUnder(b, own) || !a->CollisionInstance(b, true)) continue;
       PerformPair(a, b, ab, ba);
+      if (!pair.Stands()) return;
       if (gridded && (Grid_BoxChanges() != changes || Moved(a, box))) {
         after = b;
         more = true;
@@ -236,20 +254,25 @@ void MeetList(CInstance* a, const ObjectRecord* own, int64_t stamp, const Handle
 
 // Every pair of objects that meet has its own entry, so an entry meets only the instances listed under its
 // two objects themselves: a pair of instances is met once a pass, however many of their ancestors' pairs
-// are listed too.
+// are listed too. The pass walks the pairs as they stood when it began (events that change the objects
+// rebuild the list): one taken away since is passed over, one added waits for the next pass.
 void LegacyPass() {
-  for (const CollisionPair& p : Object_CollisionPairs()) {
+  const std::shared_ptr<const std::vector<CollisionPair>> pairs = Object_CollisionPairsHeld();
+  const uint32_t begun = Event_ResolvedStamp();
+  for (const CollisionPair& p : *pairs) {
+    PairStanding pair{p.a, p.b, begun};
+    if (!pair.Stands()) continue;
     // Most pairs have no instance to meet: the test for instances first.
     if (!p.objectA || !p.objectA->recursive.first || !p.active || !p.objectB) continue;
     int64_t stamp = g_InstanceCreateCounter++;
     if (!p.objectA->instances.first || !p.objectB->instances.first) continue;  // nothing of its own to meet
     Handler ab = HandlerOf(p.objectA->index, p.objectB->index), ba = HandlerOf(p.objectB->index, p.objectA->index);
-    for (ObjectInstanceNode* na = p.objectA->instances.first; na; na = na->next) {
+    for (ObjectInstanceNode* na = p.objectA->instances.first; na && pair.Stands(); na = na->next) {
       if (const ObjectInstanceNode* ahead = na->next ? na->next->next : nullptr)
         Instance_LoadAhead(nullptr, nullptr, ahead->instance);
       CInstance* a = na->instance;
       if (!a || Skipped(a, stamp)) continue;
-      MeetList(a, p.objectB, stamp, ab, ba);
+      MeetList(a, p.objectB, stamp, ab, ba, pair);
     }
   }
 }

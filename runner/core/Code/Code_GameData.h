@@ -27,6 +27,9 @@ struct ObjectInstanceList {
   void Append(CInstance* inst);
   // Takes out the instance's first node in this list, if any.
   void Remove(CInstance* inst);
+  // The same while a walk may stand on the node: the node keeps its way on to the next one until
+  // Object_FreeRetiredNodes.
+  void Retire(CInstance* inst);
   void Clear();
 };
 
@@ -70,12 +73,18 @@ void CObject_RemoveInstance(CObject* object, CInstance* inst);
 
 // The object-definition map (object index -> definition); definitions stay owned by the loader.
 void Object_Register(CObject* object);
+void Object_Unregister(int32_t index);
 void Object_ClearAll();
 CObject* Object_Find(int32_t index);
 // Before a definition goes: its instances, wherever they are kept, have no object from now on, and they and
 // its descendants' instances leave the lists of its ancestors (its parent links must still stand). Its own
-// lists keep their nodes: a stage may be walking them now.
+// lists keep their nodes and the nodes taken out are retired: a walk may be on them now.
 void Object_ForgetDefinition(CObject* object);
+// Before a forgotten definition is freed, where no walk or event can be under way: no instance keeps it as the
+// object it is changing from, and its lists let their instances go.
+void Object_Release(CObject* object);
+// Frees the nodes that lists retired.
+void Object_FreeRetiredNodes();
 bool Object_Exists(int32_t index);
 const char* Object_Name(int32_t index);  // "<undefined>" when none
 // True when the definition or one of its ancestors has the index.

@@ -149,6 +149,27 @@ void ObjectInstanceList::Remove(CInstance* inst) {
   DeleteNode(n);
 }
 
+namespace {
+std::vector<ObjectInstanceNode*> s_RetiredNodes;
+}  // namespace
+
+void ObjectInstanceList::Retire(CInstance* inst) {
+  ObjectInstanceNode* n = inst->listNodes;
+  while (n && n->list != this) n = n->nextOfInstance;
+  if (!n) return;
+  Grid_LeftList(this, n, n->previous);
+  if (n->previous) n->previous->next = n->next; else first = n->next;
+  if (n->next) n->next->previous = n->previous; else last = n->previous;
+  LeaveInstanceChain(n);
+  n->list = nullptr;  // its `next` stays for a walk standing on it
+  s_RetiredNodes.push_back(n);
+}
+
+void Object_FreeRetiredNodes() {
+  for (ObjectInstanceNode* n : s_RetiredNodes) DeleteNode(n);
+  s_RetiredNodes.clear();
+}
+
 void ObjectInstanceList::Clear() {
   Grid_ListsChanged();
   while (first) {
@@ -181,6 +202,7 @@ void Object_Register(CObject* object) {
   ObjectMap().Remove(object->index);
   ObjectMap().Insert(object->index, object);
 }
+void Object_Unregister(int32_t index) { ObjectMap().Remove(index); }
 void Object_ClearAll() { ObjectMap().Clear(HASH_KEEP_VALUE); }
 CObject* Object_Find(int32_t index) { return ObjectMap().Find(index); }
 bool Object_Exists(int32_t index) { return Object_Find(index) != nullptr; }
@@ -201,9 +223,20 @@ void Object_ForgetDefinition(CObject* object) {
     if (!base || base->objectKind != OBJECT_KIND_INSTANCE) continue;
     auto* inst = static_cast<CInstance*>(base);
     if (below(inst->object) || below(inst->previousObject))
-      for (CObject* a = object->parent; a; a = a->parent) a->recursive.Remove(inst);
+      for (CObject* a = object->parent; a; a = a->parent) a->recursive.Retire(inst);
     if (inst->object == object) inst->object = nullptr;
   }
+}
+
+void Object_Release(CObject* object) {
+  for (int32_t k = 0; k < g_ObjectTable.capacity; ++k) {
+    QbObjectBase* base = g_ObjectTable.storage[k];
+    if (!base || base->objectKind != OBJECT_KIND_INSTANCE) continue;
+    auto* inst = static_cast<CInstance*>(base);
+    if (inst->previousObject == object) inst->previousObject = nullptr;
+  }
+  object->instances.Clear();
+  object->recursive.Clear();
 }
 
 bool Object_IsOrDescends(const CObject* object, int32_t index) {

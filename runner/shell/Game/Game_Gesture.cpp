@@ -201,7 +201,8 @@ void DispatchEvent(const GestureEvent& e) {
     int32_t owner = -1;
     if (FindEventWithParents(inst->objectIndex, 13, e.kind, &owner)) EventPerformOnInstance(inst, inst, 13, e.kind);
   }
-  const std::vector<int32_t>& list = Object_EventList(13, 64 + e.kind);
+  const auto held = Object_EventListHeld(13, 64 + e.kind);  // as it stood when the pass began
+  const std::vector<int32_t>& list = *held;
   for (size_t k = 0; k < list.size(); ++k) {
     ObjectRecord* o = Object_Data(list[k]);
     if (!o) continue;

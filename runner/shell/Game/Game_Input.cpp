@@ -24,7 +24,8 @@ bool Eligible(const CInstance* inst, int64_t stamp) {
 template <class F>
 void Pass(int32_t type, int32_t subtype, F perform) {
   int64_t stamp = Stage_Begin();
-  const auto& list = Object_EventList(type, subtype);
+  const auto held = Object_EventListHeld(type, subtype);  // as it stood when the pass began
+  const std::vector<int32_t>& list = *held;
   for (size_t k = 0; k < list.size(); ++k) {
     ObjectRecord* o = Object_Data(list[k]);
     if (!o) continue;

@@ -3,6 +3,7 @@
 
 #include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Object_Lists.h"
+#include "runner/assets/Object_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Code_Runner.h"
@@ -128,6 +129,8 @@ bool UpdateMotion(bool anyOnPath) {
 
 void DoStep() {
   const StepHooks& h = g_ShellServices.step;
+  // No event runs and no stage walks between steps: the records of objects deleted since the last step go.
+  Object_FreeDeleted();
   int64_t now = TimeNowMicros();
   g_StepDelta = now - g_LastStepTime;
   g_LastStepTime = now;

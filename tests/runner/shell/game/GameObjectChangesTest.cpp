@@ -1,0 +1,102 @@
+// Game code that changes the objects while the step walks them, run as bytecode through the whole program:
+// collision, Step, keyboard and Destroy events that delete objects or give them parents, and a game that adds
+// and deletes an object every step.
+#include <string>
+#include <vector>
+
+#if !defined(ZB_SANITIZE)
+#include <malloc.h>
+#endif
+
+#include "runner/assets/Object_Main.h"
+#include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "tests/runner/shell/game/ObjectChangeGames.h"
+
+namespace {
+
+using namespace objectchanges;
+
+class GameObjectChangesTest : public BytecodeGameFixture {
+ protected:
+  // Runs the case's game for as many frames as it has steps and compares what each step showed.
+  void Check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    zbb::Game game;
+    std::string err;
+    ASSERT_TRUE(c.Make(game, err)) << err;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+    ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
+    std::string log = (dir / "output.txt").string();
+    std::filesystem::remove(log);
+    EXPECT_EQ(Run({"-testframes", std::to_string(c.steps.size()), "-output", log}), 0);
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(Steps(text.str(), c.kept), c.steps);
+  }
+};
+
+TEST_F(GameObjectChangesTest, ACollisionEventThatChangesTheObjectsLeavesTheLaterPairsRight) {
+  for (const Case& c : PairChangeCases()) Check(c);
+}
+
+TEST_F(GameObjectChangesTest, APairTakenAwayByItsOwnEventMeetsNoMore) { Check(PairTakenAwayCase()); }
+
+TEST_F(GameObjectChangesTest, AWalkOfAnObjectsInstancesGoesOnPastADeletedChild) { Check(DestroyWalkCase()); }
+
+TEST_F(GameObjectChangesTest, AStageEventThatChangesTheObjectsLeavesTheStageRight) {
+  for (const Case& c : StageChangeCases(3, 0)) Check(c);
+  for (const Case& c : StageChangeCases(5, 0)) Check(c);
+}
+
+#if defined(ZB_SANITIZE)
+// The sanitizer runtime's count of the bytes its allocator has given out and not had back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+size_t HeapInUse() {
+#if defined(ZB_SANITIZE)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// An object added and deleted every step leaves nothing behind once its step is over: after a few hundred
+// steps neither the object count nor the memory in use has grown. Kept until the step after, the added
+// object takes the next index each step, and the count follows it.
+TEST_F(GameObjectChangesTest, AddingAndDeletingAnObjectEveryStepDoesNotGrow) {
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "deleted the step after" : "deleted in its step");
+    zbb::Game game;
+    std::string err;
+    ASSERT_TRUE(EveryStepGame(game, later, err)) << err;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+    ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
+    // Without audio: the mixer sizes its buffers when its device thread first runs.
+    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game",
+                                     (dir / "game.win").string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    g_ErrorReport.abortFlag = false;
+    g_CommandLine = CommandLine();
+    g_IOState = IOState{};
+    g_IOPending = IOPendingState{};
+    g_Display = GRDisplay{};
+    ASSERT_TRUE(Shell_Open(int(argv.size()), argv.data()));
+    // Caches and pools reach their size in the first steps.
+    Shell_RunFrames(100);
+    const size_t heap = HeapInUse();
+    const int32_t count = Object_Number(), added = Object_Next(1);
+    EXPECT_EQ(Shell_RunFrames(400), 400);
+    EXPECT_EQ(Object_Number(), later ? count + 400 : count);
+    EXPECT_EQ(Object_Next(1), later ? added + 400 : -1);
+    // 400 records of about 500 bytes each, kept, would be 200 KB.
+    EXPECT_LT(HeapInUse(), heap + 16 * 1024) << "from " << heap;
+    EXPECT_EQ(Shell_Close(), 0);
+  }
+}
+
+}  // namespace

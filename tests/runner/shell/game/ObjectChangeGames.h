@@ -1,0 +1,242 @@
+// Bytecode games whose events change the objects while the step walks them (collision events that delete
+// objects or give them parents, Step and keyboard events that do, a Destroy event that deletes its own
+// object), with what each shows step by step; and a game that adds and deletes an object every step. Run in
+// the process by the running-game tests and under valgrind on the program by the memory check.
+#pragma once
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/builder/Assembler.h"
+#include "tools/builder/GameModel.h"
+
+namespace objectchanges {
+
+// Shows "hit <self object> <other object>".
+inline const char* kShowHit = R"(
+  push.s "hit "
+  conv.s.v
+  push.v self.@object_index
+  call.i string 1
+  add.v.v
+  push.s " "
+  conv.s.v
+  add.v.v
+  push.v other.@object_index
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+inline std::string Show(const std::string& text) {
+  return "push.s \"" + text + "\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
+}
+
+// A call of a built-in with one or two numbers (b < 0: none), its result dropped.
+inline std::string Call(const std::string& name, int32_t a, int32_t b = -1) {
+  std::string code;
+  if (b >= 0) code += "push.d " + std::to_string(b) + "\nconv.d.v\n";
+  code += "push.d " + std::to_string(a) + "\nconv.d.v\n";
+  return code + "call.i " + name + " " + (b >= 0 ? "2" : "1") + "\npopz.v\n";
+}
+
+// An event of an object: {object, type, subtype, bytecode}.
+struct Handler {
+  int32_t object, type, subtype;
+  std::string code;
+};
+
+// Objects obj_0 ... drawn with one 16 x 16 square and their events; one instance of each at (0, 0), and a
+// second one of each object of `twice`, so that every pair the collision pass lists meets. False with a
+// message when a listing does not assemble.
+inline bool Build(zbb::Game& game, int32_t objects, const std::vector<Handler>& handlers, std::string& err,
+                  const std::vector<int32_t>& twice = {}) {
+  game = zbb::Game();
+  zbb::Sprite square;
+  square.name = "spr_square";
+  square.w = square.h = 16;
+  square.bbox[2] = square.bbox[3] = 15;
+  square.bboxGiven = true;
+  square.collisionKind = 0;
+  zbb::Image frame;
+  frame.w = frame.h = 16;
+  frame.px.assign(16 * 16, 0xFFFFFFFF);
+  square.frames = {frame};
+  game.sprites.push_back(square);
+  for (int32_t o = 0; o < objects; ++o) {
+    zbb::Object obj;
+    obj.name = "obj_" + std::to_string(o);
+    obj.sprite = 0;
+    for (const Handler& h : handlers) {
+      if (h.object != o) continue;
+      std::string name = obj.name + "_" + std::to_string(h.type) + "_" + std::to_string(h.subtype);
+      int32_t code = zbb::AssembleCode(game, name, h.code, err);
+      if (code < 0) return false;
+      obj.events.push_back({h.type, h.subtype, code});
+    }
+    game.objects.push_back(obj);
+  }
+  zbb::Room room;
+  room.name = "rm_a";
+  std::vector<int32_t> placed;
+  for (int32_t o = 0; o < objects; ++o) placed.push_back(o);
+  placed.insert(placed.end(), twice.begin(), twice.end());
+  for (int32_t o : placed) {
+    zbb::RoomInstance in;
+    in.object = o;
+    in.id = 100001 + int32_t(room.instances.size());
+    room.instances.push_back(in);
+  }
+  game.rooms.push_back(room);
+  game.header.lastInstanceId = uint32_t(100000 + room.instances.size());
+  return true;
+}
+
+// What a game showed, split at each "step" line: the lines of each step (after the first "step") that begin
+// with one of `kept`.
+inline std::vector<std::vector<std::string>> Steps(const std::string& output, const std::vector<std::string>& kept) {
+  std::vector<std::vector<std::string>> steps;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    auto keeps = [&](const std::string& k) { return line.rfind(k, 0) == 0; };
+    if (line == "step") steps.emplace_back();
+    else if (!steps.empty() && std::any_of(kept.begin(), kept.end(), keeps)) steps.back().push_back(line);
+  }
+  return steps;
+}
+
+using Lines = std::vector<std::string>;
+
+// One game and what it shows in each of its steps.
+struct Case {
+  std::string name;
+  int32_t objects;
+  std::vector<Handler> handlers;
+  std::vector<int32_t> twice;
+  std::vector<std::pair<int32_t, int32_t>> parents;  // {object, parent}
+  std::vector<Lines> steps;
+  Lines kept = {"hit "};
+
+  bool Make(zbb::Game& game, std::string& err) const {
+    if (!Build(game, objects, handlers, err, twice)) return false;
+    for (auto [object, parent] : parents) game.objects[size_t(object)].parent = parent;
+    return true;
+  }
+};
+
+// The collision pass meets the pairs of objects (0, 1), (2, 3), (4, 5) and (6, 0) in that order (2 and 3 each
+// with an event for the other). Object 0's collision event with 1 changes the objects; every later pair of the
+// step is still met once, with the events of its own objects, unless the change took it away; the next step
+// meets the pairs as the change left them. Object 8 shows "step" before the collision pass.
+inline std::vector<Handler> PairHandlers(const std::string& change) {
+  return {{0, 4, 1, change + kShowHit}, {2, 4, 3, kShowHit}, {3, 4, 2, kShowHit},
+          {4, 4, 5, kShowHit},          {6, 4, 0, kShowHit}, {8, 3, 0, Show("step")}};
+}
+
+inline std::vector<Case> PairChangeCases() {
+  const Lines all = {"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"};
+  struct Change {
+    const char* name;
+    std::string code;
+    Lines first, second;
+  };
+  const Change changes[] = {
+      {"deleting the partner", Call("object_delete", 1), all, {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}},
+      {"deleting its own object", Call("object_delete", 0), {"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5"},
+       {"hit 2 3", "hit 3 2", "hit 4 5"}},
+      {"deleting an object of a later pair", Call("object_delete", 3), {"hit 0 1", "hit 4 5", "hit 6 0"},
+       {"hit 0 1", "hit 4 5", "hit 6 0"}},
+      // Object 2 inherits 6's event with 0: the pair (2, 0) is listed before (2, 3) and the list outgrows its
+      // storage; the pass goes on with the pairs it began with.
+      {"a parent that adds pairs", Call("object_set_parent", 2, 6), all,
+       {"hit 0 1", "hit 2 0", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}},
+      {"a parent that changes no pair", Call("object_set_parent", 9, 7), all, all},
+  };
+  std::vector<Case> cases;
+  for (const Change& c : changes) cases.push_back({c.name, 10, PairHandlers(c.code), {}, {}, {c.first, c.second}});
+  return cases;
+}
+
+// With two instances of object 0, the first meeting of the pair (0, 1) deletes object 1: the second instance of
+// 0 no longer meets 1's instance (now without an object), as no later pass would.
+inline Case PairTakenAwayCase() {
+  return {"a pair taken away by its own event",
+          10,
+          PairHandlers(Call("object_delete", 1)),
+          {0},
+          {},
+          {{"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0", "hit 6 0"},
+           {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0", "hit 6 0"}}};
+}
+
+// instance_destroy(obj_0) walks obj_0's instances with their descendants': obj_1's Destroy event deletes obj_1,
+// whose instance leaves obj_0's list while the walk stands on it; the walk goes on to obj_2's.
+inline Case DestroyWalkCase() {
+  const std::string showLeft = "push.s \"left \"\nconv.s.v\npush.d -3\nconv.d.v\ncall.i instance_number 1\n"
+                               "call.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
+  Case c{"a walk of an object's instances past a deleted child",
+         4,
+         {{1, 1, 0, Call("object_delete", 1) + Show("hit destroy 1")},
+          {2, 1, 0, Show("hit destroy 2")},
+          {3, 3, 0, Show("step") + Call("instance_destroy", 0) + showLeft}},
+         {},
+         {{1, 0}, {2, 0}},
+         {{"hit destroy 1", "hit destroy 2", "left 1"}, {"left 1"}}};
+  c.kept = {"hit ", "left "};
+  return c;
+}
+
+// A stage walks the objects with the event (type, subtype), 2 then 3: the Step stage (3, 0), or the keyboard
+// stage with its no-key event (5, 0); object 2's event changes the objects. Each instance gets the event once
+// a step, and object 3's is not passed over; an object that inherits the event from then on gets it from the
+// next step. Object 4 shows "step" in its Begin Step event.
+inline std::vector<Case> StageChangeCases(int32_t type, int32_t subtype) {
+  struct Change {
+    const char* name;
+    std::string code;
+    Lines first, second;
+  };
+  const Change changes[] = {
+      {"a parent that lists an object before it", Call("object_set_parent", 0, 2), {"hit 2 2", "hit 3 3"},
+       {"hit 0 0", "hit 2 2", "hit 3 3"}},
+      {"deleting its own object in the stage", Call("object_delete", 2), {"hit 2 2", "hit 3 3"}, {"hit 3 3"}},
+  };
+  std::vector<Case> cases;
+  for (const Change& c : changes)
+    cases.push_back({std::string(c.name) + " (event " + std::to_string(type) + ", " + std::to_string(subtype) + ")",
+                     5,
+                     {{2, type, subtype, c.code + kShowHit}, {3, type, subtype, kShowHit}, {4, 3, 1, Show("step")}},
+                     {},
+                     {},
+                     {c.first, c.second}});
+  return cases;
+}
+
+// Every case above.
+inline std::vector<Case> AllCases() {
+  std::vector<Case> all = PairChangeCases();
+  all.push_back(PairTakenAwayCase());
+  all.push_back(DestroyWalkCase());
+  for (Case& c : StageChangeCases(3, 0)) all.push_back(c);
+  for (Case& c : StageChangeCases(5, 0)) all.push_back(c);
+  return all;
+}
+
+// obj_0's Step event adds an object and deletes one: the one it adds (`later` false), or the one it added the
+// step before (an added object then lives on through the step's drawing).
+inline bool EveryStepGame(zbb::Game& game, bool later, std::string& err) {
+  std::vector<Handler> handlers;
+  if (later) {
+    handlers = {{0, 0, 0, "call.i object_add 0\npop.v.v global.prev\n"},
+                {0, 3, 0, "push.v global.prev\ncall.i object_delete 1\npopz.v\ncall.i object_add 0\npop.v.v global.prev\n"}};
+  } else {
+    handlers = {{0, 3, 0, "call.i object_add 0\ncall.i object_delete 1\npopz.v\n"}};
+  }
+  handlers.push_back({1, 3, 0, Show("step")});
+  return Build(game, 2, handlers, err);
+}
+
+}  // namespace objectchanges
