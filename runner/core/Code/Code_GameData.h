@@ -31,6 +31,10 @@ struct ObjectInstanceList {
   // Object_FreeRetiredNodes.
   void Retire(CInstance* inst);
   void Clear();
+
+ private:
+  // Takes the instance's first node in this list out of the list; null when it has none.
+  ObjectInstanceNode* Unlink(CInstance* inst);
 };
 
 enum : uint8_t { OBJECT_SOLID = 1, OBJECT_VISIBLE = 2, OBJECT_PERSISTENT = 4 };

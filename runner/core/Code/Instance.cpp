@@ -136,17 +136,21 @@ void ObjectInstanceList::Append(CInstance* inst) {  // the grid extends its rank
   last = n;
 }
 
-void ObjectInstanceList::Remove(CInstance* inst) {
+ObjectInstanceNode* ObjectInstanceList::Unlink(CInstance* inst) {
   // The instance's nodes are in filing order and lists only grow at their end, so its first node
   // with this list is its first node in the list.
   ObjectInstanceNode* n = inst->listNodes;
   while (n && n->list != this) n = n->nextOfInstance;
-  if (!n) return;
+  if (!n) return nullptr;
   Grid_LeftList(this, n, n->previous);
   if (n->previous) n->previous->next = n->next; else first = n->next;
   if (n->next) n->next->previous = n->previous; else last = n->previous;
   LeaveInstanceChain(n);
-  DeleteNode(n);
+  return n;
+}
+
+void ObjectInstanceList::Remove(CInstance* inst) {
+  if (ObjectInstanceNode* n = Unlink(inst)) DeleteNode(n);
 }
 
 namespace {
@@ -154,13 +158,8 @@ std::vector<ObjectInstanceNode*> s_RetiredNodes;
 }  // namespace
 
 void ObjectInstanceList::Retire(CInstance* inst) {
-  ObjectInstanceNode* n = inst->listNodes;
-  while (n && n->list != this) n = n->nextOfInstance;
+  ObjectInstanceNode* n = Unlink(inst);
   if (!n) return;
-  Grid_LeftList(this, n, n->previous);
-  if (n->previous) n->previous->next = n->next; else first = n->next;
-  if (n->next) n->next->previous = n->previous; else last = n->previous;
-  LeaveInstanceChain(n);
   n->list = nullptr;  // its `next` stays for a walk standing on it
   s_RetiredNodes.push_back(n);
 }
