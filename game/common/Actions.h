@@ -37,6 +37,14 @@ inline void Destroy(Code& c) { c.call(F_instance_destroy); }
 inline double ViewX(Code& c) { return c.getAt(V_view_xview, 0).real(); }
 inline double ViewY(Code& c) { return c.getAt(V_view_yview, 0).real(); }
 
+// View 0's rectangle in the room: left, top, width, height.
+struct View {
+  double x, y, w, h;
+};
+inline View ViewOf(Code& c) {
+  return {ViewX(c), ViewY(c), c.getAt(V_view_wview, 0).real(), c.getAt(V_view_hview, 0).real()};
+}
+
 // Wholly outside the view grown by 16 pixels (outside_view).
 inline bool OutsideView(Code& c) { return c.script(zbl_Script_outside_view).truth(); }
 

@@ -1,5 +1,6 @@
 // The lakitu: hovers at the top of the view, keeps pace with the camera's focus inside its range,
 // throws a bomb every 150 steps while the player is in the range, and leaves a respawner when killed.
+#include "game/common/Actions.h"
 #include "game/common/Bobbing.h"
 #include "game/common/Data.h"
 #include "game/common/Enemy.h"
@@ -15,13 +16,6 @@ constexpr double kThrowSteps = 150;
 constexpr double kPull = 0.05, kTopSpeed = 1.5;
 constexpr double kEntryMargin = 64;
 constexpr int kMaxSpinies = 6;  // with this many the lakitu holds its throw
-
-struct View {
-  double left, width, top;
-};
-View ViewOf(Code& c) {
-  return {c.getAt(V_view_xview, 0).real(), c.getAt(V_view_wview, 0).real(), c.getAt(V_view_yview, 0).real()};
-}
 
 double Middle(Code& c) {
   double xmin = c.get(V_xmin).real();
@@ -42,11 +36,11 @@ void Accelerate(Code& c, bool forward) {
 }
 
 // Inside its range: towards the target, never wholly out of the view.
-void ChaseInView(Code& c, double fx, const View& v) {
+void ChaseInView(Code& c, double fx, const game::View& v) {
   double x = c.get(V_x).real();
   if (fx != x) Accelerate(c, fx > x);
-  if (x < v.left - 15) c.set(V_x, v.left - 15);
-  if (c.get(V_x).real() > v.left + v.width - 1) c.set(V_x, v.left + v.width - 1);
+  if (x < v.x - 15) c.set(V_x, v.x - 15);
+  if (c.get(V_x).real() > v.x + v.w - 1) c.set(V_x, v.x + v.w - 1);
 }
 
 // Outside its range: back towards the middle, away from the target.
@@ -55,7 +49,7 @@ void Return(Code& c, double fx) {
   if (fx != mid) Accelerate(c, fx < mid);
 }
 
-void Steer(Code& c, const Value& follow, const View& v) {
+void Steer(Code& c, const Value& follow, const game::View& v) {
   Value fx = c.of(follow, V_x);
   if (InRange(c, fx))
     ChaseInView(c, fx.real(), v);
@@ -67,9 +61,9 @@ void Steer(Code& c, const Value& follow, const View& v) {
 }
 
 // Out of the view it waits just outside the room.
-void Park(Code& c, const View& v) {
-  if (c.get(V_x).real() < v.left - 32) c.set(V_x, -32);
-  if (c.get(V_x).real() > v.left + v.width + 16) c.set(V_x, c.get(V_room_width).real() + 16);
+void Park(Code& c, const game::View& v) {
+  if (c.get(V_x).real() < v.x - 32) c.set(V_x, -32);
+  if (c.get(V_x).real() > v.x + v.w + 16) c.set(V_x, c.get(V_room_width).real() + 16);
 }
 
 }  // namespace
@@ -124,16 +118,16 @@ void zbl_Object_obj_lakitu_Alarm_2(CInstance* self, CInstance* other) {
 void zbl_Object_obj_lakitu_Alarm_10(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lakitu_Alarm_10", self, other);
   if (game::NumberIs(c.get(V_ready), 0)) return c.setAlarm(10, 1);
-  View v = ViewOf(c);
+  game::View v = game::ViewOf(c);
   bool fromLeft = game::Exists(c, obj_levelmanager) && c.of(obj_levelmanager, V_x) > Value(Middle(c));
-  c.set(V_x, fromLeft ? v.left - kEntryMargin : v.left + v.width + kEntryMargin);
+  c.set(V_x, fromLeft ? v.x - kEntryMargin : v.x + v.w + kEntryMargin);
   c.set(V_visible, 1);
 }
 
 void zbl_Object_obj_lakitu_Step_0(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_lakitu_Step_0", self, other);
   if (game::NumberIs(c.get(V_ready), 0)) return;
-  View v = ViewOf(c);
+  game::View v = game::ViewOf(c);
   Value follow = Target(c);
   c.set(V_follow, follow);
   if (game::NumberIs(follow, game::kNoone))
@@ -141,7 +135,7 @@ void zbl_Object_obj_lakitu_Step_0(CInstance* self, CInstance* other) {
   else
     Steer(c, follow, v);
   Park(c, v);
-  c.set(V_y, v.top + 16 + c.get(V_offset).real());
+  c.set(V_y, v.y + 16 + c.get(V_offset).real());
 }
 
 void zbl_Object_obj_lakitu_Other_11(CInstance* self, CInstance* other) {

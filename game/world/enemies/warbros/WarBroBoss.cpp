@@ -32,17 +32,9 @@ Point RingPoint(Code& c, int k) {
           c.get(V_y).real() + std::sin(a) * kRing + 15};
 }
 
-struct View {
-  double x, y, w, h;
-};
-View ViewOf(Code& c) {
-  return {c.getAt(V_view_xview, 0).real(), c.getAt(V_view_yview, 0).real(), c.getAt(V_view_wview, 0).real(),
-          c.getAt(V_view_hview, 0).real()};
-}
-
 // The ring's square grown by 16 pixels lies wholly outside the view.
 bool RingOutOfView(Code& c) {
-  View v = ViewOf(c);
+  game::View v = game::ViewOf(c);
   Value x = c.get(V_x), y = c.get(V_y);
   return Value(x.real() + kRing) < Value(v.x - 16) || Value(x.real() - kRing) > Value(v.x + v.w + 16) ||
          Value(y.real() + kRing) < Value(v.y - 16) || Value(y.real() - kRing) > Value(v.y + v.h + 16);
@@ -50,7 +42,7 @@ bool RingOutOfView(Code& c) {
 
 // Strictly inside: a ring square only touching the grown view counts as outside.
 bool RingInView(Code& c) {
-  View v = ViewOf(c);
+  game::View v = game::ViewOf(c);
   Value x = c.get(V_x), y = c.get(V_y);
   return Value(x.real() + kRing) > Value(v.x - 16) && Value(x.real() - kRing) < Value(v.x + v.w + 16) &&
          Value(y.real() + kRing) > Value(v.y - 16) && Value(y.real() - kRing) < Value(v.y + v.h + 16);
@@ -184,7 +176,7 @@ void zbl_Object_obj_warbro_pentagram_Other_11(CInstance* self, CInstance* other)
 void zbl_Object_obj_warbro_pentagram_Other_24(CInstance* self, CInstance* other) {
   Code c("zbl_Object_obj_warbro_pentagram_Other_24", self, other);
   Point m = Centre(c);
-  View v = ViewOf(c);
+  game::View v = game::ViewOf(c);
   c.call(F_draw_sprite_ext, {spr_pentagram, 0, m.x - v.x, m.y - v.y, 1, 1, Angle(c), 255, 1});
 }
 
