@@ -64,6 +64,20 @@ void SendDatagram(int fd, int port, const std::string& bytes) {
   ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
 }
 
+// A loopback listener that never accepts nor reads: connections wait in its backlog. Its port goes to `port`.
+int SilentPeer(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(fd, 8);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 // Resident memory of the process in bytes.
 int64_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -372,15 +386,8 @@ TEST_F(GameNetworkTest, QueuedBytesAreBoundedPerSocketAndInAll) {
   constexpr int32_t kBig = 60 * 1024 * 1024;
   const int socketsBefore = OpenSockets();
   // A peer that never reads: its connections wait in the backlog, and closing it resets them.
-  int peer = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(peer, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(peer, 8);
-  socklen_t len = sizeof a;
-  ::getsockname(peer, reinterpret_cast<sockaddr*>(&a), &len);
-  const int port = ntohs(a.sin_port);
+  int port = 0;
+  int peer = SilentPeer(port);
   std::map<std::string, double> got;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep") return;
@@ -433,15 +440,8 @@ TEST_F(GameNetworkTest, QueuedBytesAreBoundedPerSocketAndInAll) {
 // ends (its connection waits in the backlog).
 TEST_F(GameNetworkTest, ASocketWithLingeringOffClosesAtOnce) {
   const int socketsBefore = OpenSockets();
-  int peer = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(peer, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(peer, 8);
-  socklen_t len = sizeof a;
-  ::getsockname(peer, reinterpret_cast<sockaddr*>(&a), &len);
-  const int port = ntohs(a.sin_port);
+  int port = 0;
+  int peer = SilentPeer(port);
   std::map<std::string, int> openAfterClose;
   g_React = [&](const std::string& e, CInstance* self) {
     if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
