@@ -134,22 +134,6 @@ TEST_F(GameJSPrototypeTest, PrototypeByNameIsThePrototypeObject) {
 
 namespace {
 
-// `before`, then `body` in a try whose catch shows "caught " + the thrown error's message, then `after`.
-std::string TryCatch(const std::string& before, const std::string& body, const std::string& after) {
-  auto upToCatch = [&](int32_t catchAt) {
-    return before + "push.i -1\nconv.i.v\npush.i " + std::to_string(catchAt) +
-           "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n" + body + "call.i @@try_unhook@@ 0\npopz.v\n";
-  };
-  // The catch starts after the branch (one word) over it.
-  zbb::Game scratch;
-  std::string err;
-  int32_t measured = zbb::AssembleCode(scratch, "measure", upToCatch(0), err);
-  EXPECT_GE(measured, 0) << err;
-  int32_t catchAt = measured >= 0 ? int32_t(scratch.bytecode[size_t(measured)].code.size()) + 4 : 0;
-  return upToCatch(catchAt) + "b done\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\npop.v.v global.m\n"
-         "push.s \"caught \"\nconv.s.v\npush.v global.m\nadd.v.v\ncall.i show_debug_message 1\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\ndone:\n" + after;
-}
-
 // global.a = [1]; two names come first, so that "length" and "indexOf" are not the game's first two names
 // (which take the ids of the positional slots while those are not reserved before the game's names).
 const char* kMakeArray = "push.d 0\nconv.d.v\npop.v.v self.first\npush.d 0\nconv.d.v\npop.v.v self.second\n"
