@@ -13,6 +13,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Action/Function_Action.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/room/Room_Collision.h"

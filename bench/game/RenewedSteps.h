@@ -12,7 +12,7 @@
 
 #include "GameIds.h"
 #include "bench/game/BenchGame.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/room/Room_Main.h"
 
 namespace bench_game {

@@ -18,6 +18,7 @@
 #include "bench/game/BenchGame.h"
 #include "bench/game/RenewedSteps.h"
 #include "runner/core/Code/Core_Services.h"
+#include "runner/core/Code/Run_Room.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/room/Room_Main.h"
 #include "runner/room/Variable_BuiltIn.h"
 #include "runner/shell/Game/Game_Rooms.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/shell/OneObjectGame.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Buffer/Buffer.h"
 #include "runner/shell/Game/Game_Save.h"
 

@@ -7,7 +7,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/RValue.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/physics/Function_Physics_Internal.h"
 #include "runner/physics/Physics_Debug.h"

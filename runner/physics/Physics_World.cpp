@@ -12,7 +12,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Profiler.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/physics/Physics_Debug.h"
 #include "runner/physics/Physics_Fixture.h"
 #include "runner/physics/Physics_Joint.h"

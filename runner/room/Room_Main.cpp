@@ -16,6 +16,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Mark.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/graphics_api/ColourConvert.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Variable_BuiltIn.h"

@@ -16,6 +16,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/assets/Room_Data.h"

@@ -10,6 +10,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Room_Data.h"

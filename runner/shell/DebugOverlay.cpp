@@ -6,7 +6,7 @@
 #include "runner/assets/Room_Data.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Console.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/DebugFont.h"

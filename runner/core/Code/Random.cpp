@@ -96,8 +96,6 @@ int32_t TimingSource::GetWholeFPS() const { return Whole(GetFPS()); }
 // ---------------------------------------------------------------- runner state
 
 RunnerState g_RunnerState = {};
-CRoom* g_CurrentRoom = nullptr;
-RoomList g_RoomList;
 
 void InitCaptions() {
   g_RunnerState.captionScore = RefString::New("Score: '");
@@ -134,32 +132,3 @@ void Runner_ResetGlobals() {
   }
   QbObjectBase_DeletePooled();
 }
-
-void SetRunRoom(CRoom* room) { g_CurrentRoom = room; }
-
-void RoomList::SetLength(int32_t n) {
-  if (n == length || n < 0) return;
-  if (n != 0 || !storage) {
-    int32_t old = length;
-    if (n == 0) {
-      std::free(storage);
-      storage = nullptr;
-    } else {
-      // Rooms cut off by a shrink are destroyed rather than lost.
-      for (int32_t i = n; i < old; ++i)
-        if (storage[i] && g_CoreServices.roomDelete) g_CoreServices.roomDelete(storage[i]);
-      storage = static_cast<CRoom**>(std::realloc(storage, size_t(n) * sizeof(CRoom*)));
-      for (int32_t i = old; i < n; ++i) storage[i] = nullptr;
-    }
-    length = n;
-    return;
-  }
-  for (int32_t i = 0; i < length; ++i) {
-    if (storage[i] && g_CoreServices.roomDelete) g_CoreServices.roomDelete(storage[i]);
-    storage[i] = nullptr;
-  }
-  std::free(storage);
-  storage = nullptr;
-  length = 0;
-}
-

@@ -5,7 +5,6 @@
 #include "runner/core/Code/Core_Services.h"
 
 struct RefString;
-struct CRoom;
 
 // WELL512 with a tempering mask (0xDA442D24, or 0xDA442D20 in the old-version mode).
 uint32_t Random_SetSeed(uint32_t seed);
@@ -59,16 +58,4 @@ constexpr uint32_t APPLICATION_SURFACE_NOT_MADE = 0xFEEEDEAD;
 
 void InitCaptions();
 void Runner_ResetGlobals();
-
-// The room being run (room subsystem's record).
-extern CRoom* g_CurrentRoom;
-void SetRunRoom(CRoom* room);
-
-// The room list; rooms are destroyed through the room subsystem's hook.
-struct RoomList {
-  int32_t length = 0;
-  CRoom** storage = nullptr;
-  void SetLength(int32_t n);
-};
-extern RoomList g_RoomList;
 

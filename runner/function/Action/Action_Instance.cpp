@@ -12,6 +12,7 @@
 #include "runner/core/Code/Code_GameData.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/function/Action/Action_Internal.h"
 #include "runner/function/Function_Services.h"

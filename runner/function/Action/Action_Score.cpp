@@ -7,6 +7,7 @@
 #include "runner/assets/Sprite_Class.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Action/Action_Internal.h"
 #include "runner/graphics/Graphics_Draw.h"
 #include "runner/room/Room_Main.h"

@@ -4,6 +4,7 @@
 #include "runner/assets/Id_Counters.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Layer/Layer_Builtins.h"
 
 namespace layerfn {

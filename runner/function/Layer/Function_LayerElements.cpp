@@ -1,6 +1,8 @@
 // Background and sprite element built-ins: making, finding and destroying them, and their setters and getters.
 #include "runner/function/Layer/Layer_Builtins.h"
 
+#include "runner/core/Code/Run_Room.h"
+
 namespace layerfn {
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runner/assets/Background_Main.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Layer/Layer_Builtins.h"
 #include "runner/graphics/Graphics_Tilemap.h"
 #include "runner/graphics_api/ColourConvert.h"

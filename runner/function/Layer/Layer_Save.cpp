@@ -6,7 +6,7 @@
 
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/IBuffer.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Layer/Layer_Manager.h"
 
 namespace CLayerManager {

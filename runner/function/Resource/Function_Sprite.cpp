@@ -5,7 +5,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/assets/Sprite_Main.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Resource/Function_Resource.h"
 #include "runner/function/Resource/Resource_Internal.h"
 #include "runner/function/Resource/Resource_Pixels.h"

@@ -4,7 +4,7 @@
 #include "runner/assets/Object_Lists.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"

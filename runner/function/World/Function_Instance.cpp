@@ -9,7 +9,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Mark.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/core/javascript/JS_Object.h"
 #include "runner/function/Function_Services.h"

@@ -6,6 +6,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/function/World/World_Support.h"
 #include "runner/assets/Room_Data.h"

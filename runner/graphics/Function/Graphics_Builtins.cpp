@@ -2,7 +2,7 @@
 #include "runner/graphics/Function/Graphics_Builtins.h"
 
 #include "runner/assets/Runner_Form.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/graphics/Graphics_Draw.h"
 
 namespace {

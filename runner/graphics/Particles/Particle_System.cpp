@@ -10,6 +10,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/graphics/Graphics_Surface.h"
 #include "runner/graphics/Particles/Particle_Draw.h"
 #include "runner/graphics/Particles/Particle_Types.h"

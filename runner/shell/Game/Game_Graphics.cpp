@@ -1,6 +1,7 @@
 // Drawing glue of the runner: graphics start and end, device choice, frames, room drawing, the window mapping and the test shot.
 #include "runner/shell/Game/Game_Run.h"
 
+#include "runner/core/Code/Run_Room.h"
 #include "runner/shell/CommandLine.h"
 
 #ifdef ZB_SHELL_HAS_GRAPHICS
@@ -27,7 +28,6 @@
 #include "platform/sys/LoadSave.h"
 #include "runner/shell/MainWindow.h"
 #include "runner/shell/WindowInput.h"
-#include "runner/core/Code/Random.h"
 #include "runner/room/Room_Main.h"
 
 #include <vector>

@@ -8,6 +8,7 @@
 #include "runner/core/Code/Instance_Mark.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"

@@ -5,6 +5,7 @@
 #include "platform/sys/Files.h"
 #include "runner/assets/Code_Constant.h"
 #include "runner/core/Code/GC.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/javascript/JS_Builtins.h"
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Profiler.h"

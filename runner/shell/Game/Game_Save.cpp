@@ -21,6 +21,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/Layer/Layer_Manager.h"
 #include "runner/room/Room_Collision.h"

@@ -10,6 +10,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Profiler.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/Platform/Timer.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"

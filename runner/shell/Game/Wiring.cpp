@@ -23,6 +23,7 @@
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/assets/Room_Layers.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/core/javascript/JS_Convert.h"
 #include "runner/core/javascript/JS_Init.h"
 #include "runner/core/javascript/JS_RegExp.h"

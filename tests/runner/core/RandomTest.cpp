@@ -1,4 +1,4 @@
-// Random numbers, frame timing, runner captions and the room list.
+// Random numbers, frame timing and runner captions.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -73,23 +73,6 @@ TEST(RunnerGlobals, CaptionsAndReset) {
   EXPECT_EQ(g_RunnerState.applicationSurface, APPLICATION_SURFACE_NOT_MADE);
   Runner_ResetGlobals();
   EXPECT_EQ(g_RunnerState.captionHealth, nullptr);
-}
-
-TEST(RunnerGlobals, RoomListDestroysRoomsItDrops) {
-  static int deleted = 0;
-  g_CoreServices.roomDelete = [](CRoom*) { ++deleted; };
-  int a, b;
-  RoomList list;
-  list.SetLength(3);
-  list.storage[0] = reinterpret_cast<CRoom*>(&a);
-  list.storage[2] = reinterpret_cast<CRoom*>(&b);
-  list.SetLength(3);
-  EXPECT_EQ(deleted, 0);
-  list.SetLength(0);
-  EXPECT_EQ(deleted, 2);
-  EXPECT_EQ(list.storage, nullptr);
-  EXPECT_EQ(list.length, 0);
-  g_CoreServices.roomDelete = nullptr;
 }
 
 TEST(Helpers, SpineErrorsGoToTheDebugConsole) {

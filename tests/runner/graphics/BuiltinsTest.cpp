@@ -2,7 +2,7 @@
 #include "DrawFixture.h"
 
 #include "runner/assets/Background_Main.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/graphics/Graphics_Colour.h"
 #include "runner/graphics_api/ImageDecoders.h"
 #include "runner/assets/Room_Data.h"

@@ -4,7 +4,7 @@
 #include "runner/assets/Id_Counters.h"
 #include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/graphics/Graphics_Support.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/room/Room_Main.h"

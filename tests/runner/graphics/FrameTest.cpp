@@ -3,7 +3,7 @@
 
 #include "runner/assets/Object_Main.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "runner/graphics/Graphics_Room.h"
 #include "runner/assets/Room_Data.h"

@@ -1,5 +1,6 @@
 // Physics objects of instances: fixture ids, body changes through the phy_ variables and built-ins, overlap, errors.
 #include "PhysicsFixture.h"
+#include "runner/core/Code/Run_Room.h"
 
 using namespace physicstest;
 

@@ -4,6 +4,7 @@
 
 #include "PhysicsFixture.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/physics/Physics_Contacts.h"
 #include "tests/runner/core/Code/ConsoleCapture.h"
 

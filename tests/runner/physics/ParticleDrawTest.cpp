@@ -2,7 +2,7 @@
 #include "DrawFixture.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/assets/Sprite_Class.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/physics/Physics_Install.h"
 #include "runner/physics/Physics_World.h"
 

@@ -3,6 +3,7 @@
 
 #include "PhysicsFixture.h"
 #include "runner/core/Code/Code_Runner.h"
+#include "runner/core/Code/Run_Room.h"
 
 using namespace physicstest;
 

@@ -10,6 +10,7 @@
 #include "runner/core/Code/Instance_Grid.h"
 #include "tests/runner/room/RoomTestSupport.h"
 #include "runner/core/Code/Instance_Mark.h"
+#include "runner/core/Code/Run_Room.h"
 
 namespace {
 

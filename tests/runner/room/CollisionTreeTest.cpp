@@ -5,6 +5,7 @@
 
 #include "tests/runner/room/RoomTestSupport.h"
 #include "runner/core/Code/Instance_Mark.h"
+#include "runner/core/Code/Run_Room.h"
 
 namespace {
 

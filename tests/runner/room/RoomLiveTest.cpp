@@ -7,6 +7,7 @@
 #include "runner/assets/Room_Table.h"
 #include "tests/runner/room/RoomTestSupport.h"
 #include "runner/core/Code/Instance_Mark.h"
+#include "runner/core/Code/Run_Room.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runner/assets/Room_Data.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Console.h"
-#include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/DebugOverlay.h"
 #include "runner/shell/GraphicsWindow.h"

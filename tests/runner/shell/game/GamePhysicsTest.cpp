@@ -7,8 +7,8 @@
 
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/physics/Physics_World.h"
-#include "runner/core/Code/Random.h"
 #include "runner/assets/Room_Data.h"
 #include "tests/runner/shell/game/GameFixture.h"
 

@@ -20,6 +20,7 @@
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/graphics_api/RenderStateManager.h"
 #include "runner/room/Room_Main.h"
 #include "runner/assets/Room_Table.h"

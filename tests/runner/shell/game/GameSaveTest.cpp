@@ -20,6 +20,7 @@
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/IBuffer.h"
 #include "runner/core/Code/Random.h"
+#include "runner/core/Code/Run_Room.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/graphics/Graphics_Support.h"
 #include "runner/networking/Debug_Link.h"
