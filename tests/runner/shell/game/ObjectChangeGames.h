@@ -1,7 +1,8 @@
 // Bytecode games whose events change the objects while the step walks them (collision events that delete
-// objects or give them parents, with the collision tree off and on, Step and keyboard events that do, a
-// Destroy event that deletes its own object), with what each shows step by step; and a game that adds and deletes an object every step. Run in
-// the process by the running-game tests and under valgrind on the program by the memory check.
+// objects, give them parents, change their instance's object or add an event, with the collision tree off and
+// on; Step and keyboard events that do; a Destroy event that deletes its own object), with what each shows step
+// by step; and a game that adds and deletes an object every step. Run in the process by the running-game tests
+// and under valgrind on the program by the memory check.
 #pragma once
 
 #include <algorithm>
@@ -41,6 +42,13 @@ inline std::string Call(const std::string& name, int32_t a, int32_t b = -1) {
   if (b >= 0) code += "push.d " + std::to_string(b) + "\nconv.d.v\n";
   code += "push.d " + std::to_string(a) + "\nconv.d.v\n";
   return code + "call.i " + name + " " + (b >= 0 ? "2" : "1") + "\npopz.v\n";
+}
+
+// object_event_add(object, type, subtype, code): a call the runner takes and does nothing for.
+inline std::string EventAdd(int32_t object, int32_t type, int32_t subtype) {
+  std::string code = "push.s \"hit added\"\nconv.s.v\n";
+  for (int32_t n : {subtype, type, object}) code += "push.d " + std::to_string(n) + "\nconv.d.v\n";
+  return code + "call.i object_event_add 4\npopz.v\n";
 }
 
 // An event of an object: {object, type, subtype, bytecode}.
@@ -174,6 +182,13 @@ inline std::vector<Case> PairChangeCases() {
        {"hit 0 1", "hit 2 0", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}, treeFirst,
        {"hit 0 1", "hit 2 0", "hit 6 0", "hit 2 3", "hit 3 2", "hit 4 5"}},
       {"a parent that changes no pair", Call("object_set_parent", 9, 7), all, all, treeFirst, treeAll},
+      // 0's instance becomes one of 3 at once (its event shows it), and joins 3's instances when the step's
+      // changes are settled: 6 has no event with 3, and the pair (2, 3) meets it from the next step.
+      {"changing into another object", Call("instance_change", 3, 0), {"hit 3 1", "hit 2 3", "hit 3 2", "hit 4 5"},
+       {"hit 2 3", "hit 3 2", "hit 2 3", "hit 3 2", "hit 4 5"}, {"hit 6 0", "hit 4 5", "hit 3 2", "hit 2 3", "hit 3 1"},
+       {"hit 3 2", "hit 2 3", "hit 2 3", "hit 3 2", "hit 4 5"}},
+      // object_event_add adds nothing: the events stay as they were.
+      {"adding an event", EventAdd(1, 4, 0), all, all, treeFirst, treeAll},
   };
   std::vector<Case> cases;
   for (const Change& c : changes) {
@@ -244,6 +259,12 @@ inline std::vector<Case> StageChangeCases(int32_t type, int32_t subtype) {
       {"a parent that lists an object before it", Call("object_set_parent", 0, 2), {"hit 2 2", "hit 3 3"},
        {"hit 0 0", "hit 2 2", "hit 3 3"}},
       {"deleting its own object in the stage", Call("object_delete", 2), {"hit 2 2", "hit 3 3"}, {"hit 3 3"}},
+      // 2's instance shows its new object at once, and is not given 3's event again in the same step.
+      {"changing into an object with the event", Call("instance_change", 3, 0), {"hit 3 3", "hit 3 3"},
+       {"hit 3 3", "hit 3 3"}},
+      {"changing into an object without it", Call("instance_change", 1, 0), {"hit 1 1", "hit 3 3"}, {"hit 3 3"}},
+      // object_event_add adds nothing: object 0 gets no event.
+      {"adding an event", EventAdd(0, type, subtype), {"hit 2 2", "hit 3 3"}, {"hit 2 2", "hit 3 3"}},
   };
   std::vector<Case> cases;
   for (const Change& c : changes)
