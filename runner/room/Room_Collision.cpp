@@ -149,7 +149,8 @@ void PerformPair(CInstance* a, CInstance* b, const Handler& ab = {}, const Handl
     PutBack(b);
   }
   PerformCollision(a, b, ab);
-  PerformCollision(b, a, ba);
+  // An instance whose object the first event deleted has no object to meet or be met by.
+  if (a->object && b->object) PerformCollision(b, a, ba);
   if (a->solid || b->solid) {
     a->AdvancePath();
     b->AdvancePath();
@@ -317,9 +318,12 @@ void TreePass() {
   s_PairsCollided = 0;
   s_Check.Clear();
   while (!aside.Empty()) s_Check.PushHead(aside.head.next);
+  // An instance whose object was deleted, before the pass or by an earlier pair's events, meets nothing: it
+  // stays in the tree under its last box and may be found, or be on the check list, as any other.
   for (size_t i = 0; i < s_Pairs.size(); ++i) {
     CInstance* a = s_Pairs[i].query;
     CInstance* b = s_Pairs[i].hit;
+    if (!a->object || !b->object) continue;
     if (a->CollisionInstance(b, true) && !a->deactivated && !b->deactivated) {
       ++s_PairsCollided;
       CollisionMarkForCheck(b);

@@ -1,6 +1,7 @@
 // Game code that changes the objects while the step walks them, run as bytecode through the whole program:
-// collision, Step, keyboard and Destroy events that delete objects or give them parents, and a game that adds
-// and deletes an object every step.
+// collision (with the collision tree off and on), Step, keyboard and Destroy events that delete objects, give
+// them parents, change their instance's object or add events, and a game that adds and deletes an object every
+// step.
 #include <string>
 #include <vector>
 
@@ -41,7 +42,13 @@ TEST_F(GameObjectChangesTest, ACollisionEventThatChangesTheObjectsLeavesTheLater
   for (const Case& c : PairChangeCases()) Check(c);
 }
 
-TEST_F(GameObjectChangesTest, APairTakenAwayByItsOwnEventMeetsNoMore) { Check(PairTakenAwayCase()); }
+TEST_F(GameObjectChangesTest, APairTakenAwayByItsOwnEventMeetsNoMore) {
+  for (const Case& c : PairTakenAwayCases()) Check(c);
+}
+
+TEST_F(GameObjectChangesTest, AnEventThatDeletesItsOwnObjectLeavesItsPartnerNoEventWithIt) {
+  for (const Case& c : BothDeleteCases()) Check(c);
+}
 
 TEST_F(GameObjectChangesTest, AWalkOfAnObjectsInstancesGoesOnPastADeletedChild) { Check(DestroyWalkCase()); }
 

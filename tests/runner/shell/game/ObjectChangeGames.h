@@ -1,7 +1,8 @@
 // Bytecode games whose events change the objects while the step walks them (collision events that delete
-// objects or give them parents, Step and keyboard events that do, a Destroy event that deletes its own
-// object), with what each shows step by step; and a game that adds and deletes an object every step. Run in
-// the process by the running-game tests and under valgrind on the program by the memory check.
+// objects, give them parents, change their instance's object or add an event, with the collision tree off and
+// on; Step and keyboard events that do; a Destroy event that deletes its own object), with what each shows step
+// by step; and a game that adds and deletes an object every step. Run in the process by the running-game tests
+// and under valgrind on the program by the memory check.
 #pragma once
 
 #include <algorithm>
@@ -41,6 +42,13 @@ inline std::string Call(const std::string& name, int32_t a, int32_t b = -1) {
   if (b >= 0) code += "push.d " + std::to_string(b) + "\nconv.d.v\n";
   code += "push.d " + std::to_string(a) + "\nconv.d.v\n";
   return code + "call.i " + name + " " + (b >= 0 ? "2" : "1") + "\npopz.v\n";
+}
+
+// object_event_add(object, type, subtype, code): a call the runner takes and does nothing for.
+inline std::string EventAdd(int32_t object, int32_t type, int32_t subtype) {
+  std::string code = "push.s \"hit added\"\nconv.s.v\n";
+  for (int32_t n : {subtype, type, object}) code += "push.d " + std::to_string(n) + "\nconv.d.v\n";
+  return code + "call.i object_event_add 4\npopz.v\n";
 }
 
 // An event of an object: {object, type, subtype, bytecode}.
@@ -119,18 +127,32 @@ struct Case {
   std::vector<std::pair<int32_t, int32_t>> parents;  // {object, parent}
   std::vector<Lines> steps;
   Lines kept = {"hit "};
+  bool tree = false;  // collisions found through the collision tree (option bit 26)
 
   bool Make(zbb::Game& game, std::string& err) const {
     if (!Build(game, objects, handlers, err, twice)) return false;
     for (auto [object, parent] : parents) game.objects[size_t(object)].parent = parent;
+    if (tree) game.options.flags |= uint64_t(1) << 26;
     return true;
   }
 };
+
+// The case with the collision tree on, and what it shows then.
+inline Case InTree(Case c, std::vector<Lines> steps) {
+  c.name += " (tree)";
+  c.tree = true;
+  c.steps = std::move(steps);
+  return c;
+}
 
 // The collision pass meets the pairs of objects (0, 1), (2, 3), (4, 5) and (6, 0) in that order (2 and 3 each
 // with an event for the other). Object 0's collision event with 1 changes the objects; every later pair of the
 // step is still met once, with the events of its own objects, unless the change took it away; the next step
 // meets the pairs as the change left them. Object 8 shows "step" before the collision pass.
+// The collision tree finds the pairs of its first step from the newest instance on: (6, 0), (4, 5), (2, 3) met
+// from 3, then (0, 1); from then on it asks for the instances met the step before, so the order moves. An
+// instance whose object was deleted stays in the tree and is found there, or asks itself (when it was met the
+// step before): it meets nothing.
 inline std::vector<Handler> PairHandlers(const std::string& change) {
   return {{0, 4, 1, change + kShowHit}, {2, 4, 3, kShowHit}, {3, 4, 2, kShowHit},
           {4, 4, 5, kShowHit},          {6, 4, 0, kShowHit}, {8, 3, 0, Show("step")}};
@@ -138,38 +160,72 @@ inline std::vector<Handler> PairHandlers(const std::string& change) {
 
 inline std::vector<Case> PairChangeCases() {
   const Lines all = {"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"};
+  const Lines treeFirst = {"hit 6 0", "hit 4 5", "hit 3 2", "hit 2 3", "hit 0 1"},
+              treeAll = {"hit 0 1", "hit 6 0", "hit 2 3", "hit 3 2", "hit 4 5"};
   struct Change {
     const char* name;
     std::string code;
-    Lines first, second;
+    Lines first, second, treeFirst, treeSecond;
   };
   const Change changes[] = {
-      {"deleting the partner", Call("object_delete", 1), all, {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}},
+      // In the tree, 1's instance is found by 0's.
+      {"deleting the partner", Call("object_delete", 1), all, {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"},
+       treeFirst, {"hit 6 0", "hit 2 3", "hit 3 2", "hit 4 5"}},
+      // In the tree, 0's instance asks in the second step.
       {"deleting its own object", Call("object_delete", 0), {"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5"},
-       {"hit 2 3", "hit 3 2", "hit 4 5"}},
+       {"hit 2 3", "hit 3 2", "hit 4 5"}, treeFirst, {"hit 2 3", "hit 3 2", "hit 4 5"}},
       {"deleting an object of a later pair", Call("object_delete", 3), {"hit 0 1", "hit 4 5", "hit 6 0"},
-       {"hit 0 1", "hit 4 5", "hit 6 0"}},
+       {"hit 0 1", "hit 4 5", "hit 6 0"}, treeFirst, {"hit 0 1", "hit 6 0", "hit 4 5"}},
       // Object 2 inherits 6's event with 0: the pair (2, 0) is listed before (2, 3) and the list outgrows its
       // storage; the pass goes on with the pairs it began with.
       {"a parent that adds pairs", Call("object_set_parent", 2, 6), all,
-       {"hit 0 1", "hit 2 0", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}},
-      {"a parent that changes no pair", Call("object_set_parent", 9, 7), all, all},
+       {"hit 0 1", "hit 2 0", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}, treeFirst,
+       {"hit 0 1", "hit 2 0", "hit 6 0", "hit 2 3", "hit 3 2", "hit 4 5"}},
+      {"a parent that changes no pair", Call("object_set_parent", 9, 7), all, all, treeFirst, treeAll},
+      // 0's instance becomes one of 3 at once (its event shows it), and joins 3's instances when the step's
+      // changes are settled: 6 has no event with 3, and the pair (2, 3) meets it from the next step.
+      {"changing into another object", Call("instance_change", 3, 0), {"hit 3 1", "hit 2 3", "hit 3 2", "hit 4 5"},
+       {"hit 2 3", "hit 3 2", "hit 2 3", "hit 3 2", "hit 4 5"}, {"hit 6 0", "hit 4 5", "hit 3 2", "hit 2 3", "hit 3 1"},
+       {"hit 3 2", "hit 2 3", "hit 2 3", "hit 3 2", "hit 4 5"}},
+      // object_event_add adds nothing: the events stay as they were.
+      {"adding an event", EventAdd(1, 4, 0), all, all, treeFirst, treeAll},
   };
   std::vector<Case> cases;
-  for (const Change& c : changes) cases.push_back({c.name, 10, PairHandlers(c.code), {}, {}, {c.first, c.second}});
+  for (const Change& c : changes) {
+    cases.push_back({c.name, 10, PairHandlers(c.code), {}, {}, {c.first, c.second}});
+    cases.push_back(InTree(cases.back(), {c.treeFirst, c.treeSecond}));
+  }
   return cases;
 }
 
 // With two instances of object 0, the first meeting of the pair (0, 1) deletes object 1: the second instance of
-// 0 no longer meets 1's instance (now without an object), as no later pass would.
-inline Case PairTakenAwayCase() {
-  return {"a pair taken away by its own event",
-          10,
-          PairHandlers(Call("object_delete", 1)),
-          {0},
-          {},
-          {{"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0", "hit 6 0"},
-           {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0", "hit 6 0"}}};
+// 0 no longer meets 1's instance (now without an object), as no later pass would. In the tree the second
+// instance of 0 is the newest: it meets 6 and 1 first, and the first instance of 0 is found by 1's.
+inline std::vector<Case> PairTakenAwayCases() {
+  Case c{"a pair taken away by its own event",
+         10,
+         PairHandlers(Call("object_delete", 1)),
+         {0},
+         {},
+         {{"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0", "hit 6 0"},
+          {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0", "hit 6 0"}}};
+  return {c, InTree(c, {{"hit 6 0", "hit 0 1", "hit 6 0", "hit 4 5", "hit 3 2", "hit 2 3"},
+                        {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0", "hit 6 0"}})};
+}
+
+// Each of the pair (0, 1) deletes its own object in its collision event with the other: the event that runs
+// first leaves the other's instance nothing to meet (in the tree pass 1's event runs first).
+inline std::vector<Case> BothDeleteCases() {
+  std::vector<Handler> handlers = PairHandlers(Call("object_delete", 0));
+  handlers.push_back({1, 4, 0, Call("object_delete", 1) + kShowHit});
+  Case c{"both of a pair deleting their own objects",
+         10,
+         handlers,
+         {},
+         {},
+         {{"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5"}, {"hit 2 3", "hit 3 2", "hit 4 5"}}};
+  return {c, InTree(c, {{"hit 6 0", "hit 4 5", "hit 3 2", "hit 2 3", "hit 1 0"},
+                        {"hit 6 0", "hit 2 3", "hit 3 2", "hit 4 5"}})};
 }
 
 // instance_destroy(obj_0) walks obj_0's instances with their descendants': obj_1's Destroy event deletes obj_1,
@@ -203,6 +259,12 @@ inline std::vector<Case> StageChangeCases(int32_t type, int32_t subtype) {
       {"a parent that lists an object before it", Call("object_set_parent", 0, 2), {"hit 2 2", "hit 3 3"},
        {"hit 0 0", "hit 2 2", "hit 3 3"}},
       {"deleting its own object in the stage", Call("object_delete", 2), {"hit 2 2", "hit 3 3"}, {"hit 3 3"}},
+      // 2's instance shows its new object at once, and is not given 3's event again in the same step.
+      {"changing into an object with the event", Call("instance_change", 3, 0), {"hit 3 3", "hit 3 3"},
+       {"hit 3 3", "hit 3 3"}},
+      {"changing into an object without it", Call("instance_change", 1, 0), {"hit 1 1", "hit 3 3"}, {"hit 3 3"}},
+      // object_event_add adds nothing: object 0 gets no event.
+      {"adding an event", EventAdd(0, type, subtype), {"hit 2 2", "hit 3 3"}, {"hit 2 2", "hit 3 3"}},
   };
   std::vector<Case> cases;
   for (const Change& c : changes)
@@ -218,7 +280,8 @@ inline std::vector<Case> StageChangeCases(int32_t type, int32_t subtype) {
 // Every case above.
 inline std::vector<Case> AllCases() {
   std::vector<Case> all = PairChangeCases();
-  all.push_back(PairTakenAwayCase());
+  for (Case& c : PairTakenAwayCases()) all.push_back(c);
+  for (Case& c : BothDeleteCases()) all.push_back(c);
   all.push_back(DestroyWalkCase());
   for (Case& c : StageChangeCases(3, 0)) all.push_back(c);
   for (Case& c : StageChangeCases(5, 0)) all.push_back(c);
