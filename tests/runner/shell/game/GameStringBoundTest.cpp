@@ -81,4 +81,56 @@ TEST_F(GameStringBoundTest, ATextPastTheBoundIsReportedAndTheGameRunsOn) {
   EXPECT_NE(printed.str().find("length=0\nx\nruns on\n"), std::string::npos) << printed.str();
 }
 
+// Two names first (in the script model a game's first two names take the positional slots' ids), then
+// s = string_repeat("a", 5); show_debug_message("joined=" + string(string_length(s + s))), the join made
+// by `add` (the classic add, or the script model's with mode=1).
+std::string Join(const std::string& add) {
+  return R"(
+  push.d 0
+  conv.d.v
+  pop.v.v self.first
+  push.d 0
+  conv.d.v
+  pop.v.v self.second
+  push.d 5
+  conv.d.v
+  push.s "a"
+  conv.s.v
+  call.i string_repeat 2
+  pop.v.v self.s
+  push.s "joined="
+  conv.s.v
+  push.v self.s
+  push.v self.s
+  )" + add + R"(
+  call.i string_length 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+}
+
+// Joining two texts past the bound, in both object models (each has its own add): the report, the empty
+// text, and the game runs on.
+TEST_F(GameStringBoundTest, AJoinPastTheBoundIsReportedInEitherModel) {
+  for (bool scriptModel : {false, true}) {
+    SCOPED_TRACE(scriptModel ? "script model" : "classic");
+    zbb::Game game;
+    if (scriptModel) game.header.infoFlags |= 0x8000;
+    std::string err;
+    std::string listing = Join(scriptModel ? "add.v.v mode=1" : "add.v.v");
+    int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", listing, err);
+    ASSERT_GE(create, 0) << err;
+    AddCreateRoom(game, "obj_long", create);
+    g_ErrorReport.lastError.clear();
+    std::remove((dir / "output.txt").string().c_str());  // the log of an earlier run
+    std::string printed = RunForOutput(game);
+    EXPECT_NE(g_ErrorReport.lastError.find("the result would be 10 bytes, longer than the longest text (8 bytes)"),
+              std::string::npos)
+        << g_ErrorReport.lastError;
+    EXPECT_NE(printed.find("joined=0\n"), std::string::npos) << printed;
+  }
+}
+
 }  // namespace string_bound
