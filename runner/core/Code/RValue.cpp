@@ -1,9 +1,12 @@
 // Value release, copy and string making; kind names.
 #include "runner/core/Code/RValue.h"
 
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Platform/MemoryManager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -173,12 +176,25 @@ const char* RValue_GetText(const RValue* v) {
   return v->str->text;
 }
 
+int64_t g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+
+bool RefString_Fits(uint64_t length, const char* who) {
+  uint64_t bound = uint64_t(std::min<int64_t>(std::max<int64_t>(g_RefStringMaxLength, 0), REFSTRING_MAX_LENGTH));
+  if (length <= bound) return true;
+  char text[256];
+  std::snprintf(text, sizeof text, "%s: the result would be %llu bytes, longer than the longest text (%llu bytes)",
+                who, static_cast<unsigned long long>(length), static_cast<unsigned long long>(bound));
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(text, 0);
+  return false;
+}
+
 RefString* RefString::New(const char* text) {
   auto* s = static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString), "Code_Main", 200, false));
   if (!s) return nullptr;
   s->refCount = 1;
   if (text) {
     size_t n = std::strlen(text);
+    if (!RefString_Fits(n, "text")) text = "", n = 0;
     MemoryTag_Begin("string copy");
     s->text = static_cast<char*>(MemoryManager::Alloc(uint32_t(n + 1), "Code_Main", 210, false));
     MemoryTag_End();
@@ -191,13 +207,13 @@ RefString* RefString::New(const char* text) {
   return s;
 }
 
-RefString* RefString::NewSized(int32_t length) {
-  if (length < 0) length = 0;
+RefString* RefString::NewSized(uint64_t length) {
+  if (!RefString_Fits(length, "text")) return nullptr;
   auto* s = static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString), "Code_Main", 200, false));
   if (!s) return nullptr;
   s->refCount = 1;
-  s->length = length;
-  s->text = static_cast<char*>(MemoryManager::Alloc(uint32_t(length) + 1, "Code_Main", 1293, false));
+  s->length = int32_t(length);
+  s->text = static_cast<char*>(MemoryManager::Alloc(uint32_t(length + 1), "Code_Main", 1293, false));
   s->text[length] = 0;
   return s;
 }

@@ -117,16 +117,24 @@ const char* RValue_GetText(const RValue* v);
 
 // The longest text a record holds: its length and its block's size (with the terminator) are 32-bit.
 constexpr int64_t REFSTRING_MAX_LENGTH = INT32_MAX - 1;
+// The bound every text maker checks: REFSTRING_MAX_LENGTH. Test seam: tests set a smaller one.
+extern int64_t g_RefStringMaxLength;
+
+// True when a text of `length` bytes fits the bound. Otherwise reports "<who>: the result would be N
+// bytes, longer than the longest text (M bytes)" through the error trace (not fatal) and gives false.
+bool RefString_Fits(uint64_t length, const char* who);
 
 struct RefString {
   char* text;
   int32_t refCount;
   int32_t length;
 
-  // A new record (count 1) holding a copy of text; null text gives a null text, length 0.
+  // A new record (count 1) holding a copy of text; null text gives a null text, length 0. A text past
+  // the bound is reported and the record holds the empty text.
   static RefString* New(const char* text);
-  // A new record with an uninitialised text of length + 1 bytes for the caller to fill.
-  static RefString* NewSized(int32_t length);
+  // A new record with an uninitialised text of length + 1 bytes for the caller to fill; past the bound
+  // the length is reported and the result is null.
+  static RefString* NewSized(uint64_t length);
   void Release();
 };
 RefString* RefString_ReleasePtr(RefString* s);

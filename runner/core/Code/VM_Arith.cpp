@@ -262,7 +262,8 @@ void Release(RefString* s) {
 RefString* Concatenate(RefString* l, RefString* r) {
   int64_t ll = l && l->text ? l->length : 0, rl = r && r->text ? r->length : 0;
   if (ll + rl > INT32_MAX - 16) MemoryManager_OutOfMemory(size_t(ll + rl));
-  RefString* s = RefString::NewSized(int32_t(ll + rl));
+  RefString* s = RefString::NewSized(uint64_t(ll + rl));
+  if (!s) return RefString::New("");  // past the bound: reported, the empty text
   if (ll) std::memcpy(s->text, l->text, size_t(ll));
   if (rl) std::memcpy(s->text + ll, r->text, size_t(rl));
   s->text[ll + rl] = 0;

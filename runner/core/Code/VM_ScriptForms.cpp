@@ -147,9 +147,13 @@ bool AddPrimitives(const RValue& left, const RValue& right, RValue* result, cons
     const char* a = sl.Kind() == VALUE_STRING ? RValue_GetText(&sl) : "";
     const char* b = sr.Kind() == VALUE_STRING ? RValue_GetText(&sr) : "";
     size_t la = std::strlen(a), lb = std::strlen(b);
-    RefString* s = RefString::NewSized(int32_t(la + lb));
-    std::memcpy(s->text, a, la);
-    std::memcpy(s->text + la, b, lb + 1);
+    RefString* s = RefString::NewSized(uint64_t(la) + lb);
+    if (s) {
+      std::memcpy(s->text, a, la);
+      std::memcpy(s->text + la, b, lb + 1);
+    } else {
+      s = RefString::New("");  // past the bound: reported, the empty text
+    }
     result->str = s;
     result->kind = VALUE_STRING;
     RValue_Clear(&sl);

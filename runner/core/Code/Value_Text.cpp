@@ -5,6 +5,8 @@
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Platform/MemoryManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -77,8 +79,10 @@ void TextBuffer_Append(char** cursor, char** start, int32_t* capacity, const cha
   auto n = int64_t(std::strlen(text));
   int64_t need = used + 1 + n;
   if (!*start || *capacity < need) {
+    // The buffer's size is 32-bit: a longer text is more than it can hold, never a wrapped size.
+    if (need >= INT32_MAX) MemoryManager_OutOfMemory(size_t(need));
     int64_t twice = int64_t(*capacity) * 2;
-    int64_t grown = twice > need ? twice : need + 1;
+    int64_t grown = std::min<int64_t>(twice > need ? twice : need + 1, INT32_MAX);
     *start = static_cast<char*>(MemoryManager::Realloc(*start, uint32_t(grown), "Code_Main", 907));
     *capacity = int32_t(grown);
     *cursor = *start + used;

@@ -30,8 +30,10 @@ void Builtin_String(RValue& result, CInstance* self, CInstance* other, int32_t a
 // null or empty or there is none.
 int32_t String_PosIndex(const char* needle, const char* text);
 // str with the first (or every) occurrence of substr replaced by newstr, scanning left to
-// right; replacement text is never searched again. Null str gives the empty text.
-std::string String_ReplaceCore(const char* str, const char* substr, const char* newstr, bool all);
+// right; replacement text is never searched again. Null str gives the empty text. A result
+// past the longest text is reported naming `who` and gives the empty text.
+std::string String_ReplaceCore(const char* str, const char* substr, const char* newstr, bool all,
+                               const char* who);
 
 // Typed entries for generated code.
 double Random_Scaled(double n);

@@ -71,29 +71,51 @@ int32_t String_PosIndex(const char* needle, const char* text) {
   return -1;
 }
 
-// str with the first (or every) occurrence of substr replaced by newstr, left to right;
-// replacement text is never searched again.
-std::string String_ReplaceCore(const char* str, const char* substr, const char* newstr, bool all) {
-  if (!str) return std::string();
-  std::string rest = str, out;
+namespace {
+
+// Calls found(match, end) for the first (or every) occurrence of substr in str, left to right, with the
+// byte range each match takes; the search goes on after a match's end. Positions step by character, so
+// this is the walk that String_PosIndex makes over what is left after each match.
+template <typename Found>
+void ForEachMatch(const char* str, const char* substr, bool all, Found found) {
+  if (!str || !substr || !*substr) return;
   int32_t substrLength = UTF8_Length(substr);
-  bool appended = false;
-  while (!rest.empty()) {
-    int32_t p = String_PosIndex(substr, rest.c_str());
-    if (p < 0) {
-      out += rest, appended = true;
-      break;
+  for (const char* p = str; *p;) {
+    if (UTF8_CompareN(p, substr, substrLength) != 0) {
+      UTF8_GetChar(&p);
+      continue;
     }
-    out += TakeChars(rest.c_str(), p);
-    if (newstr) out += newstr;
-    appended = true;
-    rest.erase(0, size_t(CharAt(rest.c_str(), p + substrLength) - rest.c_str()));
-    if (!all) {
-      out += rest;
-      break;
-    }
+    const char* end = CharAt(p, substrLength);
+    found(p, end);
+    if (!all) return;
+    p = end;
   }
-  return appended ? out : std::string(str);
+}
+
+}  // namespace
+
+// str with the first (or every) occurrence of substr replaced by newstr, left to right; replacement
+// text is never searched again. The result's length is known before it is built: past the longest
+// text it is reported (naming `who`) and the result is empty.
+std::string String_ReplaceCore(const char* str, const char* substr, const char* newstr, bool all,
+                               const char* who) {
+  if (!str) return std::string();
+  size_t newLength = newstr ? std::strlen(newstr) : 0;
+  uint64_t length = std::strlen(str);
+  ForEachMatch(str, substr, all, [&](const char* match, const char* end) {
+    length = length - uint64_t(end - match) + newLength;
+  });
+  if (!RefString_Fits(length, who)) return std::string();
+  std::string out;
+  out.reserve(size_t(length));
+  const char* kept = str;
+  ForEachMatch(str, substr, all, [&](const char* match, const char* end) {
+    out.append(kept, size_t(match - kept));
+    out.append(newstr ? newstr : "", newLength);
+    kept = end;
+  });
+  out += kept;
+  return out;
 }
 
 namespace {
@@ -204,10 +226,18 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int32_t argc, RValue
   const char* str = Arg_GetString(args, argc, 1);
   int32_t index = Arg_GetInt32(args, argc, 2);
   if (!str) str = "";
+  if (!substr) substr = "";
+  size_t strBytes = std::strlen(str), substrBytes = std::strlen(substr);
+  if (!RefString_Fits(uint64_t(strBytes) + substrBytes, "string_insert")) {
+    SetText(result, std::string());
+    return;
+  }
   int32_t front = std::clamp(index - 1, 0, UTF8_Length(str));
   const char* split = CharAt(str, front);
-  std::string out(str, size_t(split - str));
-  if (substr) out += substr;
+  std::string out;
+  out.reserve(strBytes + substrBytes);
+  out.append(str, size_t(split - str));
+  out.append(substr, substrBytes);
   out += split;
   SetText(result, out);
 }
@@ -217,24 +247,38 @@ void F_StringReplace(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
   const char* str = Arg_GetString(args, argc, 0);
   const char* substr = Arg_GetString(args, argc, 1);
   const char* newstr = Arg_GetString(args, argc, 2);
-  SetText(result, String_ReplaceCore(str, substr, newstr, All));
+  SetText(result, String_ReplaceCore(str, substr, newstr, All, All ? "string_replace_all" : "string_replace"));
 }
 
-// Each character that the user's locale calls upper (or lower) case switched to the other case.
+// Bytes of c encoded.
+size_t EncodedSize(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
+// c switched to the other case when the locale in force calls it upper (or lower) case.
+wint_t SwitchedCase(wint_t c, bool toLower) {
+  if (toLower && std::iswupper(c)) return std::towlower(c);
+  if (!toLower && std::iswlower(c)) return std::towupper(c);
+  return c;
+}
+
+// Each character that the user's locale calls upper (or lower) case switched to the other case. A
+// switched character may take more bytes: the length is measured first, and past the longest text it is
+// reported and the result is empty.
 std::string SwitchCase(const char* text, bool toLower) {
   std::string out;
   if (!text) return out;
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string saved = current ? current : "C";
   std::setlocale(LC_CTYPE, "");
-  for (const char* p = text; *p;) {
-    wint_t c = wint_t(UTF8_GetChar(&p));
-    if (toLower && std::iswupper(c)) c = std::towlower(c);
-    else if (!toLower && std::iswlower(c)) c = std::towupper(c);
-    char buffer[4];
-    char* cursor = buffer;
-    UTF8_PutChar(&cursor, uint32_t(c));
-    out.append(buffer, size_t(cursor - buffer));
+  uint64_t length = 0;
+  for (const char* p = text; *p;) length += EncodedSize(uint32_t(SwitchedCase(wint_t(UTF8_GetChar(&p)), toLower)));
+  if (RefString_Fits(length, toLower ? "string_lower" : "string_upper")) {
+    out.reserve(size_t(length));
+    for (const char* p = text; *p;) {
+      char buffer[4];
+      char* cursor = buffer;
+      UTF8_PutChar(&cursor, uint32_t(SwitchedCase(wint_t(UTF8_GetChar(&p)), toLower)));
+      out.append(buffer, size_t(cursor - buffer));
+    }
   }
   std::setlocale(LC_CTYPE, saved.c_str());
   return out;
@@ -263,11 +307,7 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int32_t argc, RValue
   int32_t count = Arg_GetInt32(args, argc, 1);
   std::string out;
   int64_t length = str && count > 0 ? int64_t(std::strlen(str)) * count : 0;
-  if (length > REFSTRING_MAX_LENGTH) {
-    General_ReportError("string_repeat: the result would be %lld bytes, longer than the longest text (%lld bytes)",
-                        static_cast<long long>(length), static_cast<long long>(REFSTRING_MAX_LENGTH));
-    length = 0;
-  }
+  if (!RefString_Fits(uint64_t(length), "string_repeat")) length = 0;
   if (length > 0) {
     out.reserve(size_t(length));
     for (int32_t i = 0; i < count; ++i) out += str;
@@ -279,14 +319,25 @@ void F_StringHashToNewline(RValue& result, CInstance*, CInstance*, int32_t argc,
   RValue undefined = RValue_Undefined();
   const RValue* v = argc > 0 ? &args[0] : &undefined;
   std::string text = v->Kind() == VALUE_STRING ? std::string(RValue_GetText(v) ? RValue_GetText(v) : "") : ValueText(v);
-  std::string out;
+  // Each "#" not after a backslash takes two bytes: the length is counted first.
+  uint64_t length = text.size();
   uint32_t previous = 0;
   for (const char* p = text.c_str(); *p;) {
-    const char* start = p;
     uint32_t c = UTF8_GetChar(&p);
-    if (c == '#' && previous != '\\') out += "\r\n";
-    else out.append(start, size_t(p - start));
+    if (c == '#' && previous != '\\') ++length;
     previous = c;
+  }
+  std::string out;
+  if (RefString_Fits(length, "string_hash_to_newline")) {
+    out.reserve(size_t(length));
+    previous = 0;
+    for (const char* p = text.c_str(); *p;) {
+      const char* start = p;
+      uint32_t c = UTF8_GetChar(&p);
+      if (c == '#' && previous != '\\') out += "\r\n";
+      else out.append(start, size_t(p - start));
+      previous = c;
+    }
   }
   SetText(result, out);
 }

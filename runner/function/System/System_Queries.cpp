@@ -179,7 +179,12 @@ ZB_BUILTIN(F_HasFocus) { SetReal(r, W().hasFocus && W().hasFocus() ? 1 : 0); }
 ZB_BUILTIN(F_Base64Encode) {
   const char* text = Arg_GetText(args, 0);
   uint32_t n = uint32_t(std::strlen(text));
-  std::string out(4 * ((n + 2) / 3) + 1, '\0');
+  uint64_t length = 4 * ((uint64_t(n) + 2) / 3);
+  if (!RefString_Fits(length, "base64_encode")) {
+    SetText(r, "");
+    return;
+  }
+  std::string out(size_t(length) + 1, '\0');
   Base64Encode(reinterpret_cast<const uint8_t*>(text), n, out.data());
   SetText(r, out.c_str());
 }

@@ -42,6 +42,7 @@ class GeneralTest : public ::testing::Test, public BuiltinCalls {
     g_CoreServices.showErrorTrace = savedTrace;
     g_CoreServices.runtimeErrorHook = nullptr;
     g_MathEpsilon = 1e-10;
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
   }
 
   static RValue R(double d) { return RValue_Real(d); }

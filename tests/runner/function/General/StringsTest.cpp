@@ -1,8 +1,10 @@
 // String built-ins: character positions in UTF-8 text, search, edits, replace, case, filters,
 // formatting, character codes and the conversions.
 #include <clocale>
+#include <random>
 
 #include "GeneralFixture.h"
+#include "runner/core/Support/Text.h"
 
 using namespace generaltest;
 
@@ -164,6 +166,92 @@ TEST_F(StringsTest, RepeatPastTheLongestTextIsRefused) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Builders whose result would pass the longest text report it under their own name before they build, and
+// give the empty text; a result at the bound is made. The bound is lowered to 8 bytes for the calls.
+TEST_F(StringsTest, BuildersPastTheLongestTextReportBeforeBuilding) {
+  struct Case {
+    TextCase call;
+    uint64_t length;  // of the result; past 8 the call is refused
+  };
+  const Case cases[] = {
+      {{"string_insert", {"abcd", "abcd"}, {3}, "ababcdcd"}, 8},
+      {{"string_insert", {"abcde", "abcd"}, {1}, ""}, 9},
+      {{"string_replace", {"abcabc", "a", "xyz"}, {}, "xyzbcabc"}, 8},
+      {{"string_replace", {"abcabc", "a", "wxyz"}, {}, ""}, 9},
+      {{"string_replace_all", {"aaaa", "a", "bb"}, {}, "bbbbbbbb"}, 8},
+      {{"string_replace_all", {"aaaaa", "a", "bb"}, {}, ""}, 10},
+      {{"string_repeat", {"ab"}, {4}, "abababab"}, 8},
+      {{"string_repeat", {"abc"}, {3}, ""}, 9},
+      {{"string_hash_to_newline", {"a#b#cd"}, {}, "a\r\nb\r\ncd"}, 8},
+      {{"string_hash_to_newline", {"ab#cd#e"}, {}, ""}, 9},
+      {{"string_upper", {"abcdefgh"}, {}, "ABCDEFGH"}, 8},
+      {{"string_upper", {"abcdefghi"}, {}, ""}, 9},
+      {{"string_lower", {"ABCDEFGHI"}, {}, ""}, 9},
+  };
+  for (const Case& c : cases) {
+    std::vector<RValue> args;
+    for (const char* t : c.call.texts) args.push_back(S(t));  // made before the bound is lowered
+    for (double n : c.call.numbers) args.push_back(R(n));
+    Errors().clear();
+    g_RefStringMaxLength = 8;
+    RValue r = Call(c.call.name, args);
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+    EXPECT_EQ(Text(r), c.call.want) << c.call.name << " of " << c.call.texts[0];
+    std::string report = c.length > 8 ? std::string(c.call.name) + ": the result would be " +
+                                            std::to_string(c.length) +
+                                            " bytes, longer than the longest text (8 bytes)"
+                                      : "";
+    EXPECT_EQ(Errors(), report) << c.call.name << " of " << c.call.texts[0];
+  }
+}
+
+// The replace built-ins as they were before they built in one pass: after each match the front of what
+// is left is erased and the search starts again at its beginning.
+std::string ReplaceByErasing(const char* str, const char* substr, const char* newstr, bool all) {
+  auto charAt = [](const char* p, int32_t n) {
+    for (int32_t i = 0; i < n && *p; ++i) UTF8_GetChar(&p);
+    return p;
+  };
+  std::string rest = str, out;
+  int32_t substrLength = UTF8_Length(substr);
+  while (!rest.empty()) {
+    int32_t p = String_PosIndex(substr, rest.c_str());
+    if (p < 0) {
+      out += rest;
+      break;
+    }
+    out.append(rest.c_str(), size_t(charAt(rest.c_str(), p) - rest.c_str()));
+    out += newstr;
+    rest.erase(0, size_t(charAt(rest.c_str(), p + substrLength) - rest.c_str()));
+    if (!all) {
+      out += rest;
+      break;
+    }
+  }
+  return out;
+}
+
+TEST_F(StringsTest, ReplaceInOnePassGivesWhatErasingGave) {
+  // Pieces with overlaps, a three-byte character, a lead byte whose character swallows the next byte.
+  const char* pieces[] = {"a", "b", "aa", kEuro, "\xC3", "#"};
+  std::mt19937 random(20261218);
+  auto make = [&](int most) {
+    std::string text;
+    for (int n = int(random() % unsigned(most + 1)); n > 0; --n) text += pieces[random() % 6];
+    return text;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    std::string str = make(12), substr = make(3), newstr = make(2);
+    for (bool all : {false, true}) {
+      const char* name = all ? "string_replace_all" : "string_replace";
+      ASSERT_EQ(Text(Call(name, {S(str.c_str()), S(substr.c_str()), S(newstr.c_str())})),
+                ReplaceByErasing(str.c_str(), substr.c_str(), newstr.c_str(), all))
+          << name << " of '" << str << "', '" << substr << "' by '" << newstr << "'";
+    }
+  }
+  EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
 TEST_F(StringsTest, NumbersAreReadAsTheirText) {
   EXPECT_EQ(Num("string_length", {R(12.5)}), 5);  // "12.50"
   EXPECT_EQ(Num("string_pos", {R(3), S("x3")}), 2);
@@ -184,6 +272,15 @@ TEST_F(StringsTest, CaseOfNonAsciiLettersInAUserLocale) {
   std::setlocale(LC_CTYPE, "C");
   EXPECT_EQ(Text(Call("string_lower", {S("\xC3\x80" "B")})), "\xC3\xA0" "b");
   EXPECT_EQ(Text(Call("string_upper", {S("\xC3\xA0" "b")})), "\xC3\x80" "B");
+  // U+0250 (two bytes) is upper case U+2C6F (three): four of them fit 8 bytes, their switch does not.
+  if (Text(Call("string_upper", {S("\xC9\x90")})) == "\xE2\xB1\xAF") {
+    RValue four = S("\xC9\x90\xC9\x90\xC9\x90\xC9\x90");
+    Errors().clear();
+    g_RefStringMaxLength = 8;
+    EXPECT_EQ(Text(Call("string_upper", {four})), "");
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+    EXPECT_EQ(Errors(), "string_upper: the result would be 12 bytes, longer than the longest text (8 bytes)");
+  }
   EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
   if (saved) setenv("LC_ALL", keep.c_str(), 1);
   else unsetenv("LC_ALL");

@@ -111,6 +111,20 @@ TEST_F(QueriesTest, HashesAndBase64) {
   for (auto& c : cases) EXPECT_EQ(TextOf(c.fn, {Str(c.in)}), c.out) << c.fn << " " << c.in;
 }
 
+// Base64 takes four bytes for each three: a text whose encoding would pass the longest text is reported
+// before it is built. The bound is lowered to 8 bytes for the calls.
+TEST_F(QueriesTest, Base64PastTheLongestTextIsReported) {
+  RValue six = Str("abcdef"), seven = Str("abcdefg");  // 8 and 12 bytes encoded
+  Errors().clear();
+  g_RefStringMaxLength = 8;
+  std::string fits = TextOf("base64_encode", {six});
+  std::string past = TextOf("base64_encode", {seven});
+  g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+  EXPECT_EQ(fits, "YWJjZGVm");
+  EXPECT_EQ(past, "");
+  EXPECT_EQ(Errors(), "base64_encode: the result would be 12 bytes, longer than the longest text (8 bytes)");
+}
+
 TEST_F(QueriesTest, LanguageAndRegionFromTheLocaleName) {
   struct Case {
     const char* locale;

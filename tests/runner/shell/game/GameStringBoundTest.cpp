@@ -1,0 +1,136 @@
+// A game whose script makes a text past the longest text, run through the whole program. The bound is
+// lowered to 8 bytes for the run (the program runs in this process, so the test sets the bound the text
+// makers read), so no run needs gigabytes: string_insert of two 5-byte texts is past it.
+#include <cstdio>
+
+#include "runner/core/Code/RValue.h"
+#include "tests/runner/shell/game/BytecodeGameFixture.h"
+
+// A namespace of its own: the file shares a translation unit with others in a unity batch.
+namespace string_bound {
+
+constexpr int64_t kBound = 8;
+
+class GameStringBoundTest : public BytecodeGameFixture {
+ protected:
+  void SetUp() override {
+    BytecodeGameFixture::SetUp();
+    g_RefStringMaxLength = kBound;
+  }
+  void TearDown() override {
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+    BytecodeGameFixture::TearDown();
+  }
+};
+
+// s = string_repeat("a", 5); r = string_insert(s, s, 1); show_debug_message("length=" + string(string_length(r)));
+// show_debug_message(r + "x"); show_debug_message("runs on").
+const char* kCreate = R"(
+  push.d 5
+  conv.d.v
+  push.s "a"
+  conv.s.v
+  call.i string_repeat 2
+  pop.v.v self.s
+  push.d 1
+  conv.d.v
+  push.v self.s
+  push.v self.s
+  call.i string_insert 3
+  pop.v.v self.r
+  push.s "length="
+  conv.s.v
+  push.v self.r
+  call.i string_length 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.v self.r
+  push.s "x"
+  conv.s.v
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.s "runs on"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
+
+TEST_F(GameStringBoundTest, ATextPastTheBoundIsReportedAndTheGameRunsOn) {
+  zbb::Game game;
+  std::string err;
+  int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", kCreate, err);
+  ASSERT_GE(create, 0) << err;
+  AddCreateRoom(game, "obj_long", create);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+  ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
+
+  g_ErrorReport.lastError.clear();
+  std::string log = (dir / "output.txt").string();
+  EXPECT_EQ(Run({"-testframes", "2", "-output", log}), 0);
+  std::ifstream file(log);
+  std::stringstream printed;
+  printed << file.rdbuf();
+  EXPECT_NE(g_ErrorReport.lastError.find(
+                "string_insert: the result would be 10 bytes, longer than the longest text (8 bytes)"),
+            std::string::npos)
+      << g_ErrorReport.lastError;
+  EXPECT_NE(printed.str().find("length=0\nx\nruns on\n"), std::string::npos) << printed.str();
+}
+
+// Two names first (in the script model a game's first two names take the positional slots' ids), then
+// s = string_repeat("a", 5); show_debug_message("joined=" + string(string_length(s + s))), the join made
+// by `add` (the classic add, or the script model's with mode=1).
+std::string Join(const std::string& add) {
+  return R"(
+  push.d 0
+  conv.d.v
+  pop.v.v self.first
+  push.d 0
+  conv.d.v
+  pop.v.v self.second
+  push.d 5
+  conv.d.v
+  push.s "a"
+  conv.s.v
+  call.i string_repeat 2
+  pop.v.v self.s
+  push.s "joined="
+  conv.s.v
+  push.v self.s
+  push.v self.s
+  )" + add + R"(
+  call.i string_length 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+)";
+}
+
+// Joining two texts past the bound, in both object models (each has its own add): the report, the empty
+// text, and the game runs on.
+TEST_F(GameStringBoundTest, AJoinPastTheBoundIsReportedInEitherModel) {
+  for (bool scriptModel : {false, true}) {
+    SCOPED_TRACE(scriptModel ? "script model" : "classic");
+    zbb::Game game;
+    if (scriptModel) game.header.infoFlags |= 0x8000;
+    std::string err;
+    std::string listing = Join(scriptModel ? "add.v.v mode=1" : "add.v.v");
+    int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", listing, err);
+    ASSERT_GE(create, 0) << err;
+    AddCreateRoom(game, "obj_long", create);
+    g_ErrorReport.lastError.clear();
+    std::remove((dir / "output.txt").string().c_str());  // the log of an earlier run
+    std::string printed = RunForOutput(game);
+    EXPECT_NE(g_ErrorReport.lastError.find("the result would be 10 bytes, longer than the longest text (8 bytes)"),
+              std::string::npos)
+        << g_ErrorReport.lastError;
+    EXPECT_NE(printed.find("joined=0\n"), std::string::npos) << printed;
+  }
+}
+
+}  // namespace string_bound
