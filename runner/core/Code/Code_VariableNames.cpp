@@ -19,6 +19,9 @@ struct NameArray {
   char** items = nullptr;
   int32_t length = 0;
   int32_t used = 0;
+  // No empty entry lies below it: entries are filled and never emptied, so the search for the first
+  // empty one goes on from where the last one ended, and adding n names costs n steps in all.
+  int32_t firstEmpty = 0;
 
   void Reset(int32_t n) {
     Free();
@@ -29,7 +32,7 @@ struct NameArray {
     for (int32_t i = 0; i < length; ++i) std::free(items[i]);
     std::free(items);
     items = nullptr;
-    length = used = 0;
+    length = used = firstEmpty = 0;
   }
   void Grow(int32_t need) {
     if (need <= length) return;
@@ -43,16 +46,17 @@ struct NameArray {
     std::free(items[slot]);
     items[slot] = String_Duplicate(name);
     if (slot + 1 > used) used = slot + 1;
+    if (!items[slot] && slot < firstEmpty) firstEmpty = slot;
   }
   // First empty entry below the used count, else appended; gives the position.
   int32_t Add(const char* name) {
-    for (int32_t i = 0; i < used; ++i) {
-      if (!items[i]) {
-        items[i] = String_Duplicate(name);
-        return i;
-      }
+    while (firstEmpty < used && items[firstEmpty]) ++firstEmpty;
+    if (firstEmpty < used) {
+      items[firstEmpty] = String_Duplicate(name);
+      return firstEmpty++;
     }
     SetAt(used, name);
+    firstEmpty = used;
     return used - 1;
   }
   int32_t Find(const char* name) const {
@@ -231,11 +235,7 @@ int32_t Variable_RegisterName(const char* name, int32_t scope, int32_t slot) {
       if (slot >= 0) s_GlobalNames.SetAt(slot, name);
       return slot + VARIABLE_SLOT_BASE;
     case TARGET_SELF:
-      if (slot >= 0 && slot < s_InstanceNames.length) {
-        std::free(s_InstanceNames.items[slot]);
-        s_InstanceNames.items[slot] = String_Duplicate(name);
-        if (slot + 1 > s_InstanceNames.used) s_InstanceNames.used = slot + 1;
-      }
+      if (slot >= 0 && slot < s_InstanceNames.length) s_InstanceNames.SetAt(slot, name);
       EnterSlotName(name, slot);
       return slot + VARIABLE_SLOT_BASE;
     case TARGET_UNSCOPED: {

@@ -155,6 +155,10 @@ constexpr int32_t VM_STACK_MARGIN = 1024;
 // some 100,000 levels deep in it) and its values. Nested frames take machine stack and stop when it
 // runs short (Code_MachineStackShort).
 constexpr int32_t VM_MAX_STACK = 16 << 20;
+// The most arguments a frame can be given: they are its stack's first values, above its bottom call
+// record and the margins.
+constexpr int64_t VM_MAX_ARGUMENTS =
+    (int64_t(VM_MAX_STACK) - 16 - int64_t(sizeof(VMCallRecord)) - 2 * VM_STACK_MARGIN) / 16;
 
 extern VMExec* g_CurrentVMFrame;
 // Program-wide locals slot count (third word of the variable chunk's header).

@@ -430,7 +430,7 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   if (argc < 0 || !givenArgs) argc = 0;
   // The arguments are the stack's first values: more than its bound end the run as a recursion does.
   int64_t needed = int64_t(argc) * 16 + 16 + int64_t(sizeof(VMCallRecord)) + 2 * VM_STACK_MARGIN;
-  if (needed > VM_MAX_STACK) {
+  if (argc > VM_MAX_ARGUMENTS) {
     VM_StackOverflow(&f);
     return false;
   }

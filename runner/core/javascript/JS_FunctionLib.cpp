@@ -8,6 +8,7 @@
 
 #include "runner/core/Code/Code_Main.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/VM.h"
 #include "runner/core/Code/Value_Convert.h"
 #include "runner/core/javascript/JS_Array.h"
 #include "runner/core/javascript/JS_Convert.h"
@@ -44,16 +45,14 @@ void ReturnUndefined(RValue& result, CInstance*, CInstance*, int32_t, RValue*) {
 }
 
 // The element count of apply's array: its "length" as a number, truncated, negative as 0.
-int32_t LengthOf(QbObjectBase* obj) {
+double LengthOf(QbObjectBase* obj) {
   RValue length;
   JS_Get(obj, &length, "length");
   double n = 0;
   uint32_t k = length.Kind();
   if (k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL) n = RValue_ToReal(&length);
   RValue_Clear(&length);
-  if (!(n > 0)) return 0;
-  n = std::trunc(n);
-  return n > 1e9 ? 1000000000 : int32_t(n);
+  return n > 0 ? std::trunc(n) : 0;
 }
 
 void AddMethod(QbObjectBase* obj, const char* name, NativeFunction fn, int32_t length) {
@@ -97,7 +96,17 @@ void JS_Function_prototype_apply(RValue& result, CInstance* self, CInstance*, in
     return;
   }
   QbObjectBase* array = args[1].obj;
-  int32_t n = LengthOf(array);
+  double length = LengthOf(array);
+  // The arguments of a call are the first values of its frame's stack: no more than that can take.
+  if (length > double(VM_MAX_ARGUMENTS)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Function.prototype.apply argument list is too long: %.15g values, at most %lld can be passed",
+                  length, static_cast<long long>(VM_MAX_ARGUMENTS));
+    JS_ThrowRangeError(text);
+    return;
+  }
+  int32_t n = int32_t(length);
   std::vector<RValue> values(size_t(n > 0 ? n : 1), RValue_Undefined());
   for (int32_t i = 0; i < n; ++i) {
     char name[16];

@@ -160,7 +160,10 @@ void JS_GetOwnProperty(QbObjectBase* obj, RValue* out, const char* name) {
 void JS_DefaultGetOwnProperty(QbObjectBase* obj, RValue* out, const char* name) {
   *out = RValue_Unset();
   if (!obj->propertyMap) return;
-  if (RValue* cell = FindOwnCell(obj, JS_SlotOfName(name, true))) *out = *cell;
+  // A name nobody registered is held by no object: the read leaves the name table as it was.
+  int32_t slot = JS_SlotOfName(name, false);
+  if (slot < 0) return;
+  if (RValue* cell = FindOwnCell(obj, slot)) *out = *cell;
 }
 
 void JS_GetProperty(QbObjectBase* obj, RValue* out, const char* name) {

@@ -1,6 +1,9 @@
 // The loader's binding of names to slot ids, and the guard list of built-ins that need an instance.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
 
@@ -45,6 +48,67 @@ TEST_F(VariableNamesTest, AGlobalAndAnInstanceNameShareASlotOnlyWhenTheyAreOneNa
   for (int32_t id : {ga, sb, asGlobal}) EXPECT_NE(added, id - VARIABLE_SLOT_BASE);
   EXPECT_STREQ(Variable_GetName(nullptr, TARGET_GLOBAL, ga), "ga");
   EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, sb), "sb");
+}
+
+// The order names get their ids: a new name takes the first id below the count handed out that no name
+// holds (a gap the data's own numbering left), else the next one; a name found again keeps its id.
+TEST_F(VariableNamesTest, NamesTakeTheFirstFreeIdInTurn) {
+  enum Way { ADD, REGISTER, BIND_GLOBAL, BIND_SELF };
+  struct Step {
+    Way way;
+    const char* name;
+    int32_t slot;  // the data's number (REGISTER, BIND_*)
+    int32_t id;    // the slot id the name gets
+  };
+  struct Case {
+    const char* label;
+    int32_t instanceCount;
+    std::vector<Step> steps;
+    int32_t bound;  // ids handed out at the end
+  } cases[] = {
+      {"in turn after the positional ids", 0,
+       {{ADD, "a", -1, 2}, {ADD, "b", -1, 3}, {ADD, "a", -1, 2}, {ADD, "c", -1, 4}}, 5},
+      {"gaps filled lowest first, then appended", 8,
+       {{REGISTER, "x", 4, 4}, {REGISTER, "y", 6, 6}, {ADD, "a", -1, 2}, {ADD, "b", -1, 3}, {ADD, "c", -1, 5},
+        {ADD, "d", -1, 7}, {ADD, "e", -1, 8}, {ADD, "x", -1, 4}},
+       9},
+      {"a gap filled by the data before an add reaches it", 10,
+       {{REGISTER, "x", 5, 5}, {ADD, "a", -1, 2}, {REGISTER, "y", 3, 3}, {ADD, "b", -1, 4}, {ADD, "c", -1, 6},
+        {REGISTER, "z", 8, 8}, {ADD, "d", -1, 7}, {ADD, "e", -1, 9}},
+       10},
+      {"the loader's bindings", 4,
+       {{BIND_GLOBAL, "g", 0, 2}, {BIND_SELF, "s", 0, 3}, {BIND_SELF, "g", 1, 2}, {ADD, "a", -1, 4}}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Variable_InitNameTables(2, c.instanceCount);
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.name);
+      int32_t id = step.way == ADD        ? Variable_FindOrAddSlot(nullptr, step.name)
+                   : step.way == REGISTER ? Variable_RegisterName(step.name, TARGET_SELF, step.slot) - VARIABLE_SLOT_BASE
+                   : Variable_BindName(step.name, step.way == BIND_GLOBAL ? TARGET_GLOBAL : TARGET_SELF, step.slot) -
+                         VARIABLE_SLOT_BASE;
+      EXPECT_EQ(id, step.id);
+      EXPECT_EQ(Variable_FindInstanceSlot(step.name), step.id);
+    }
+    for (const Step& step : c.steps)
+      EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, step.id + VARIABLE_SLOT_BASE), step.name);
+    EXPECT_EQ(Variable_BoundSlotCount(), c.bound);
+  }
+}
+
+// Many names: each its own id in turn, found again by name and named back by id.
+TEST_F(VariableNamesTest, ManyNamesKeepTheirIds) {
+  Variable_InitNameTables(0, 0);
+  constexpr int32_t kNames = 20000;
+  for (int32_t i = 0; i < kNames; ++i)
+    ASSERT_EQ(Variable_FindOrAddSlot(nullptr, ("n" + std::to_string(i)).c_str()), VARIABLE_POSITIONAL_SLOTS + i);
+  EXPECT_EQ(Variable_BoundSlotCount(), VARIABLE_POSITIONAL_SLOTS + kNames);
+  for (int32_t i = 0; i < kNames; i += 997) {
+    std::string name = "n" + std::to_string(i);
+    EXPECT_EQ(Variable_FindInstanceSlot(name.c_str()), VARIABLE_POSITIONAL_SLOTS + i);
+    EXPECT_EQ(Variable_SlotNameAt(TARGET_SELF, VARIABLE_POSITIONAL_SLOTS + i), name);
+  }
 }
 
 TEST(FunctionRegistryGuard, NamesThatNoBuiltinHasAreKeptForStartUp) {

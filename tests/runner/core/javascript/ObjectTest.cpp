@@ -1,11 +1,13 @@
 // Script objects: lookup, [[Get]], [[CanPut]], definition, deletion, descriptors, keys, [[Put]] and "resource".
 #include <cmath>
 #include <set>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 #include "runner/core/javascript/JS_Array.h"
 #include "runner/core/javascript/JS_Function.h"
+#include "runner/core/javascript/JS_Library.h"
 #include "tests/runner/core/javascript/JSFixture.h"
 
 using namespace js_test;
@@ -428,4 +430,69 @@ TEST_F(ObjectTest, LookupWalksADottedPathFromTheGlobalObject) {
   ASSERT_EQ(found.Kind(), VALUE_OBJECT);
   EXPECT_EQ(found.obj, inner);
   EXPECT_EQ(Lookup("outer.missing.deeper").Kind(), VALUE_UNSET);
+}
+
+// Every road a script reads a property by on names no one has written: each leaves the name table and the
+// object as they were, and a name first written afterwards takes the next id in turn.
+TEST_F(ObjectTest, ReadsOfAbsentNamesLeaveTheNameTableAndTheObjectAsTheyWere) {
+  JS_Function_Setup();
+  JS_Object_Setup();
+  JS_Array_Setup();
+  JS_String_Setup();
+  QbObjectBase* proto = NewObject();
+  QbObjectBase* obj = NewObject();
+  obj->prototype = proto;
+  Define(obj, "held", Data(1, 7));
+  RValue arrayValue;
+  QbObjectBase* array = JS_Array_New(&arrayValue, 2);
+  RValue text = Str("ab");
+  RValue wrapped;
+  ASSERT_EQ(F_JS_ToObject(&wrapped, &text), JS_DONE);
+  ContextStack_Push(wrapped.obj);
+  using Self = std::remove_pointer_t<decltype(this)>;
+  struct Road {
+    const char* label;
+    QbObjectBase* target;
+    void (*read)(Self* t, QbObjectBase* target, const char* name);
+  } roads[] = {
+      {"Get", obj, [](Self*, QbObjectBase* o, const char* n) { RValue v; JS_Get(o, &v, n); RValue_Clear(&v); }},
+      {"GetProperty", obj, [](Self*, QbObjectBase* o, const char* n) { RValue v; JS_GetProperty(o, &v, n); }},
+      {"GetOwnProperty", obj, [](Self*, QbObjectBase* o, const char* n) { RValue v; JS_GetOwnProperty(o, &v, n); }},
+      {"CanPut", obj, [](Self*, QbObjectBase* o, const char* n) { EXPECT_TRUE(JS_CanPut(o, n)); }},
+      {"array", array, [](Self*, QbObjectBase* o, const char* n) { RValue v; JS_Get(o, &v, n); RValue_Clear(&v); }},
+      {"string object", wrapped.obj,
+       [](Self*, QbObjectBase* o, const char* n) { RValue v; JS_Get(o, &v, n); RValue_Clear(&v); }},
+      {"hasOwnProperty", obj,
+       [](Self* t, QbObjectBase* o, const char* n) {
+         RValue r = t->CallPath("Object.prototype.hasOwnProperty", JS_ObjectValue(o), {t->Str(n)});
+         EXPECT_EQ(r.Kind(), VALUE_BOOL);
+         EXPECT_EQ(r.real, 0.0);
+       }},
+      {"getOwnPropertyDescriptor", obj,
+       [](Self* t, QbObjectBase* o, const char* n) {
+         RValue r = t->CallPath("Object.getOwnPropertyDescriptor", JS_ObjectValue(o), {JS_ObjectValue(o), t->Str(n)});
+         EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+       }},
+  };
+  int32_t round = 0;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.label);
+    int32_t names = Variable_BoundSlotCount();
+    int32_t cells = road.target->propertyMap ? road.target->propertyMap->count : 0;
+    for (const char* prefix : {"absent_", "7"}) {
+      std::string name = prefix + std::to_string(round);
+      road.read(this, road.target, name.c_str());
+      EXPECT_EQ(Variable_FindInstanceSlot(name.c_str()), -1) << name;
+    }
+    EXPECT_EQ(Variable_BoundSlotCount(), names);
+    EXPECT_EQ(road.target->propertyMap ? road.target->propertyMap->count : 0, cells);
+    // A write registers the name: it takes the next id.
+    std::string written = "written_" + std::to_string(round++);
+    RValue one = RValue_Real(1);
+    JS_Put(road.target, &one, written.c_str(), false);
+    EXPECT_EQ(Variable_FindInstanceSlot(written.c_str()), names);
+    EXPECT_EQ(Variable_BoundSlotCount(), names + 1);
+  }
+  ContextStack_Pop();
+  RValue_Clear(&wrapped);
 }
