@@ -143,7 +143,7 @@ char* CaptureNativeTrace() {
   return out;
 }
 
-// What the game was doing: the event being performed on which object, and the generated code's frames.
+// What the game was doing: the event being performed on which object, the code that runs and its callers.
 bool FillErrorContext(ErrorContext& ctx) {
 #ifdef ZB_SHELL_HAS_GRAPHICS
   // A shader's compile error is reported outside any event, headed with the shader.
@@ -154,35 +154,38 @@ bool FillErrorContext(ErrorContext& ctx) {
   }
 #endif
   const EventContext& e = g_CurrentEvent;
-  if (e.type < 0) {
-    // No event: a room's creation code, or nothing the report can name.
-    if (g_RoomCodeRunning < 0) return false;
-    const char* room = Room_Name(g_RoomCodeRunning);
-    ctx.roomCode = room && *room ? room : "<undefined>";
-  } else {
+  if (e.type >= 0) {
     ctx.eventType = e.type;
     ctx.eventSubtype = e.subtype;
     const char* eventName = Event_GetName(e.type, e.subtype);
     ctx.eventName = eventName ? eventName : "";
     ctx.objectName = Object_Name(e.object);
+  } else if (g_RoomCodeRunning >= 0) {
+    const char* room = Room_Name(g_RoomCodeRunning);
+    ctx.roomCode = room && *room ? room : "<undefined>";
   }
+  // Outside any event and room code (an instance's creation code, the game-start code) the heading names
+  // nothing, but the code that runs and its callers are given all the same.
   StackTraceFrame* head = StackTrace_Head();
-  if (head) {
+  for (StackTraceFrame* f = head; f; f = f->previous) ctx.stack.emplace_back(f->name ? f->name : "", f->line);
+  if (const VMExec* f = g_CurrentVMFrame) {
+    // Bytecode: the code the interpreter runs, not the built-in it called (whose frame heads the list).
+    ctx.codeRunning = true;
+    ctx.codeName = f->codeName ? f->codeName : "";
+    // With debug information: its line, the script a "#line" names, and that line of its source.
+    if (f->debugInfo && f->sourceText) {
+      const CodeDebugEntry* entry = CodeDebug_FindScript(f->debugInfo, f->current);
+      char* section = nullptr;
+      ctx.hasDebugInfo = true;
+      ctx.line = CodeDebug_GetLineNumber(entry, f->sourceText, &section);
+      if (section) ctx.scriptName = section;
+      std::free(section);
+      ctx.sourceLine = CodeDebug_GetSourceLine(entry, f->sourceText);
+    }
+  } else if (head) {
+    // Linked game code: the innermost generated function.
     ctx.codeRunning = true;
     ctx.codeName = head->name ? head->name : "";
-  }
-  for (StackTraceFrame* f = head; f; f = f->previous) ctx.stack.emplace_back(f->name ? f->name : "", f->line);
-  // Bytecode with debug information: its line, the script a "#line" names, and that line of its source.
-  if (const VMExec* f = g_CurrentVMFrame; f && f->debugInfo && f->sourceText) {
-    const CodeDebugEntry* entry = CodeDebug_FindScript(f->debugInfo, f->current);
-    char* section = nullptr;
-    ctx.codeRunning = true;
-    ctx.hasDebugInfo = true;
-    if (ctx.codeName.empty() && f->codeName) ctx.codeName = f->codeName;
-    ctx.line = CodeDebug_GetLineNumber(entry, f->sourceText, &section);
-    if (section) ctx.scriptName = section;
-    std::free(section);
-    ctx.sourceLine = CodeDebug_GetSourceLine(entry, f->sourceText);
   }
   return true;
 }
