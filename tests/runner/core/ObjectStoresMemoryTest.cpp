@@ -3,6 +3,8 @@
 // never with an abort or a write through null.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "runner/core/Code/Core_Services.h"
