@@ -25,14 +25,6 @@ namespace {
 std::string s_LinkError;
 constexpr int32_t kScopeSelf = -1, kScopeGlobal = -5, kScopeUnscoped = -6;
 
-int32_t VMTypeSize(uint32_t t) {
-  switch (t & 15) {
-    case 0: case 3: return 8;
-    case 1: case 2: case 4: case 5: case 6: return 4;
-    default: return 0;
-  }
-}
-
 // Keeps the message of a name that cannot be bound: the load fails and reports it on one line.
 void LinkFailure(const char* format, const char* name) {
   char text[1024];
@@ -77,7 +69,8 @@ void PatchChain(FormView& f, uint32_t offset, uint32_t count, uint32_t value, bo
       int32_t d = int32_t(word & mask);
       if (d & (1 << (bits - 1))) d -= int32_t(1u << bits);
       distance = d;
-      f.PutU32(uint64_t(at) + 4, (word & 0xF0000000u) | (value & 0x0FFFFFFFu));
+      // The id takes the low 28 bits; the bits above the distance field are kept.
+      f.PutU32(uint64_t(at) + 4, (word & ~mask) | (value & 0x0FFFFFFFu));
     } else {
       distance = int32_t(word);
       f.PutU32(uint64_t(at) + 4, value);
@@ -304,7 +297,7 @@ void Bytecode_RemapOldOpcodes(uint8_t* code, uint64_t length) {
     if (op == 21) nw = (nw & ~0xFF00u) | (((top - 16) & 0xFF) << 8);
     std::memcpy(code + at, &nw, 4);
     at += 4;
-    if (w & (1u << 30)) at += uint64_t(VMTypeSize(w >> 16));
+    if (w & (1u << 30)) at += uint64_t(VM_OperandSize(int32_t(w >> 16)));
   }
 }
 
@@ -332,7 +325,7 @@ bool ReadCodeChunk(FormView& f, uint64_t c, uint32_t length) {
     for (uint64_t at = 0; at + 4 <= len;) {
       uint32_t w = f.U32(code + at);
       at += 4;
-      if (w & (1u << 30)) at += uint64_t(VMTypeSize(w >> 16));
+      if (w & (1u << 30)) at += uint64_t(VM_OperandSize(int32_t(w >> 16)));
       if (at > len) FormView::Fail("an instruction operand runs past its code entry");
     }
     if (!g_LoaderLinkActive) {

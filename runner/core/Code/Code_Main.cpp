@@ -34,14 +34,23 @@ static int32_t LinkCode_Index(const LinkCodeEntry& entry) {
 namespace {
 // Stack kept free below the last code started: the deepest built-in and the error report run in it.
 constexpr size_t kStackReserve = size_t(1) << 20;
+// The most stack code may use, below the stack's top: an unlimited stack reports all the address space
+// below it, and a recursion must end with the report long before memory runs out.
+constexpr size_t kStackReach = size_t(64) << 20;
 // The lowest frame address at which code may still start, per thread; 0 until first asked.
 thread_local uintptr_t t_StackFloor = 0;
 
 uintptr_t StackFloor() {
   if (t_StackFloor) return t_StackFloor;
   zb::sys::MachineStack stack = zb::sys::ThreadMachineStack();
-  // A small stack keeps a quarter of itself; an unknown one is never short.
-  t_StackFloor = stack.low ? stack.low + std::min(kStackReserve, stack.size / 4) : 1;
+  if (!stack.low) {
+    t_StackFloor = 1;  // an unknown stack is never short
+    return t_StackFloor;
+  }
+  size_t reach = std::min(stack.size, kStackReach);
+  uintptr_t low = stack.low + (stack.size - reach);
+  // A small stack keeps a quarter of itself.
+  t_StackFloor = low + std::min(kStackReserve, reach / 4);
   return t_StackFloor;
 }
 }  // namespace

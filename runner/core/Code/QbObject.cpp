@@ -51,9 +51,9 @@ RValue* BlockCells(CellBlock* b) {
   return reinterpret_cast<RValue*>(p);
 }
 
+// Through the memory manager: a block the system cannot give ends the run with its report.
 void NewBlock() {
-  CellBlock* b = static_cast<CellBlock*>(std::malloc(kBlockBytes));
-  if (!b) std::abort();
+  CellBlock* b = static_cast<CellBlock*>(MemoryManager::Alloc(uint32_t(kBlockBytes), "Files/Code/QbObject", 1, false));
   b->next = s_Blocks;
   s_Blocks = b;
   RValue* cells = BlockCells(b);
@@ -90,13 +90,16 @@ int32_t ValueCell_InUse() { return s_CellsInUse; }
 
 int32_t ObjectTable_Add(QbObjectBase* object) {
   ObjectTable& t = g_ObjectTable;
+  // Grown through the memory manager, whose report ends the run when the system has no more.
   if (!t.storage) {
     t.capacity = 128;
-    t.storage = static_cast<QbObjectBase**>(std::calloc(128, sizeof(QbObjectBase*)));
+    t.storage = static_cast<QbObjectBase**>(
+        MemoryManager::Alloc(uint32_t(128 * sizeof(QbObjectBase*)), "Files/Code/QbObject", 2, true));
   }
   if (t.count >= t.capacity) {
     int32_t newCap = t.capacity * 3 / 2;
-    t.storage = static_cast<QbObjectBase**>(std::realloc(t.storage, size_t(newCap) * sizeof(QbObjectBase*)));
+    t.storage = static_cast<QbObjectBase**>(MemoryManager::Realloc(
+        t.storage, uint32_t(size_t(newCap) * sizeof(QbObjectBase*)), "Files/Code/QbObject", 3));
     for (int32_t i = t.capacity; i < newCap; ++i) t.storage[i] = nullptr;
     t.capacity = newCap;
   }
@@ -414,7 +417,8 @@ void ContextStack_Push(QbObjectBase* object) {
   if (!g_ScriptModelMode) return;
   if (s_ContextCount == s_ContextCapacity) {
     s_ContextCapacity = s_ContextCapacity ? s_ContextCapacity * 2 : 1;
-    s_Context = static_cast<QbObjectBase**>(std::realloc(s_Context, size_t(s_ContextCapacity) * sizeof(QbObjectBase*)));
+    s_Context = static_cast<QbObjectBase**>(MemoryManager::Realloc(
+        s_Context, uint32_t(size_t(s_ContextCapacity) * sizeof(QbObjectBase*)), "Files/Code/QbObject", 4));
   }
   s_Context[s_ContextCount++] = object;
 }

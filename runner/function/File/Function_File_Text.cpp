@@ -271,7 +271,8 @@ void F_FileOpenRead(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* arg
   Single().mode = kReading;
 }
 
-void OpenSingleForWriting(RValue* args, int32_t argc, const char* mode, const char* error) {
+// With append, a file that only the bundle holds is copied into the save area first, as for the handles.
+void OpenSingleForWriting(RValue* args, int32_t argc, bool append, const char* error) {
   CloseSingle();
   bool given = false;
   std::string name = TextArg(args, argc, 0, &given);
@@ -285,7 +286,8 @@ void OpenSingleForWriting(RValue* args, int32_t argc, const char* mode, const ch
     ErrorConsole("Error! not opening '%s': a symbolic link lies on the way.\n", path.c_str());
     return;
   }
-  FILE* stream = File_OpenUTF8(path, mode);
+  if (append) CopyFromBundle(name, path);
+  FILE* stream = File_OpenUTF8(path, append ? "ab+" : "wb+");
   if (!stream) return;
   Single().name = path;
   Single().stream = stream;
@@ -294,12 +296,12 @@ void OpenSingleForWriting(RValue* args, int32_t argc, const char* mode, const ch
 
 void F_FileOpenWrite(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
   RValue_Clear(&r);
-  OpenSingleForWriting(args, argc, "wb+", "Error opening file for writing.");
+  OpenSingleForWriting(args, argc, false, "Error opening file for writing.");
 }
 
 void F_FileOpenAppend(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {
   RValue_Clear(&r);
-  OpenSingleForWriting(args, argc, "ab+", "Error opening file for appending.");
+  OpenSingleForWriting(args, argc, true, "Error opening file for appending.");
 }
 
 void F_FileClose(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {

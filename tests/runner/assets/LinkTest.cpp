@@ -138,6 +138,23 @@ TEST(BytecodeTest, OldOpcodesAreRenumbered) {
   EXPECT_EQ(code[2] >> 24, 5u);
 }
 
+// The renumbering steps over each data type's operand: 8 bytes for types 0 and 3, 4 for types 1, 2 and
+// 4 to 7, none for types 8 to 15. An operand word is left as it is; a word after the instruction that is
+// no operand is renumbered.
+TEST(BytecodeTest, OldOpcodeRenumberingStepsOverEachTypesOperand) {
+  const int32_t sizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (uint32_t type = 0; type < 16; ++type) {
+    SCOPED_TRACE(type);
+    // Old opcode 0 with bit 30 and the type; then two words that read as old opcode 0x13.
+    uint32_t code[3] = {0x40000000u | (type << 16), 0x13000000u, 0x13000000u};
+    Bytecode_RemapOldOpcodes(reinterpret_cast<uint8_t*>(code), sizeof code);
+    for (int32_t w = 1; w < 3; ++w) {
+      bool operand = 4 * w <= sizes[type];
+      EXPECT_EQ(code[w] >> 24, operand ? 0x13u : 0x15u) << "word " << w;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -162,6 +179,8 @@ struct BytecodeFile {
   }
   void End(uint64_t data) { Patch(data - 4, uint32_t(b.size() - data)); }
 
+  // Only the base file: the caller adds the chunks.
+  explicit BytecodeFile(std::vector<uint8_t> base) : b(std::move(base)) {}
   BytecodeFile(std::vector<uint8_t> base, const char* varName, int32_t slot, const char* fnName = "scr_one")
       : b(std::move(base)) {
     uint64_t c = Begin("CODE");
@@ -221,6 +240,42 @@ TEST_F(BytecodeLinkTest, ChainsReceiveIdsAndIndices) {
   EXPECT_TRUE(g_Errors.empty());
   // The source keeps its chain words: a restart links the same way.
   EXPECT_EQ(fixture::Word(f.b, f.code + 4), 0xA0000000u);
+}
+
+// Older data (before version 15) gives 29-bit distances, so bit 28 of a reference that points back is the
+// distance's sign: the id written over it leaves that bit clear and keeps the three bits above it.
+TEST_F(BytecodeLinkTest, AnOlderChainThatPointsBackLeavesNoDistanceBitAboveTheId) {
+  zbb::Game game = fixture::MiniGame();
+  game.header.version = 14;
+  BytecodeFile f(fixture::Build(game));
+  uint64_t c = f.Begin("CODE");
+  f.W(1);
+  f.W(uint32_t(f.b.size() + 4));
+  f.W(0);
+  f.W(20);  // the bytecode follows the entry's two words
+  uint64_t code = f.b.size();
+  // Two pushes of one variable, then exit. The chain starts at the second push and goes back 8 bytes.
+  f.W(0xC0050000u); f.W(0xA0000000u);
+  f.W(0xC0050000u); f.W(0xA0000000u | (uint32_t(-8) & 0x1FFFFFFFu));
+  f.W(0x9E020000u);  // old exit.i
+  f.End(c);
+  uint64_t v = f.Begin("VARI");
+  uint64_t rec = f.b.size();
+  f.W(0); f.W(2); f.W(uint32_t(code + 8));
+  f.Patch(rec, f.Str("hp"));
+  f.End(v);
+  f.Patch(4, uint32_t(f.b.size() - 8));
+  GameData_SetSource(f.b.data(), f.b.size(), "old.win");
+  ASSERT_TRUE(LoadGameData()) << GameData_LastError();
+  ASSERT_EQ(g_Header.bytecodeVersion, 14);
+  for (uint64_t at : {code + 4, code + 12}) {
+    SCOPED_TRACE(at - code);
+    uint32_t word;
+    std::memcpy(&word, g_Form.base + at, 4);
+    EXPECT_EQ(word >> 28, 0xAu);
+    EXPECT_GE(int32_t(word & 0x0FFFFFFF), VARIABLE_SLOT_BASE);
+  }
+  EXPECT_TRUE(g_Errors.empty());
 }
 
 TEST_F(BytecodeLinkTest, AnUnknownVariableFailsTheLoad) {

@@ -83,4 +83,23 @@ TEST(MachineStackGuardTest, ASmallStackStopsBeforeItsEnd) {
   ExpectStoppedInTime(d, kSize / 8);
 }
 
+// A stack far larger than code needs (an unlimited stack reports all the address space below it) is used
+// only to 64 MiB below its top: a recursion ends there, not when memory runs out.
+TEST(MachineStackGuardTest, AHugeStackStopsWithinTheGuardsReach) {
+  constexpr size_t kSize = size_t(160) << 20;
+  constexpr size_t kReach = size_t(64) << 20;
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, kSize), 0);
+  Descent d;
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, RunOnPthread, &d), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  ASSERT_NE(d.stop, 0u);
+  uintptr_t top = d.stack.low + d.stack.size;
+  EXPECT_LE(top - d.stop, kReach);
+  EXPECT_GE(top - d.stop, kReach / 2);
+}
+
 }  // namespace

@@ -36,6 +36,8 @@ TEST_F(VMLoad, BadCodeFailsTheLoadNamingTheEntryAndOffset) {
       {"unknown function", {}, "call.i #99999 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
       {"unknown script", {}, "call.i #100050 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
       {"debugger string", Words({0xC0070000u, 0}), nullptr, "bytecode of bad: a debugger string at offset 0"},
+      {"debugger string whose operand reads as an instruction with an operand", Words({0xC0070000u, 0x40000000u}),
+       nullptr, "bytecode of bad: a debugger string at offset 0"},
       {"constant push without operand", Words({0x80000000u}), nullptr,
        "bytecode of bad: a push without the operand it reads at offset 0"},
       {"built-in variable push without operand", Words({0xC30F0000u}), nullptr,

@@ -71,6 +71,30 @@ TEST_F(GameFilesTest, GameCodeWritesFindsAndReadsFilesInTheSaveArea) {
   EXPECT_FALSE(std::filesystem::exists(dir / "aimed.txt"));
 }
 
+// The single-file set appends to a file that only the game's folder holds as the handles do: the file is
+// copied into the save area and the game's text follows what it held; the game's folder keeps its file.
+TEST_F(GameFilesTest, AppendingToAFileOnlyTheGamesFolderHoldsCopiesItFirst) {
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path);
+  WriteText((dir / "notes.txt").string(), "shipped");
+  std::string read;
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001 || e != "BeginStep" || g_Frame != 1) return;
+    CallBuiltin(self, "file_open_append", {Text("notes.txt")});
+    CallBuiltin(self, "file_write_string", {Text(" and mine")});
+    CallBuiltin(self, "file_close", {});
+    CallBuiltin(self, "file_open_read", {Text("notes.txt")});
+    read = StringOf(CallBuiltin(self, "file_read_string", {}));
+    CallBuiltin(self, "file_close", {});
+  };
+  ASSERT_EQ(Run({"-testframes", "1"}), 0);
+  EXPECT_EQ(read, "shipped and mine");
+  std::vector<std::string> saved = FilesBelow(data.path);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(ReadText(data / saved[0]), "shipped and mine");
+  EXPECT_EQ(ReadText((dir / "notes.txt").string()), "shipped");
+}
+
 // An archive the game saved and unzips: the entry whose stored bytes no longer match its checksum is left out,
 // the others are written, and the game runs on.
 TEST_F(GameFilesTest, UnzipLeavesOutADamagedEntry) {

@@ -62,27 +62,31 @@ std::string ShowLength(const std::string& label) {
 const char* kRunsOn = "push.s \"runs on\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
 
 // Each store asks for more than the heap gives: the RangeError reaches the catch, nothing was stored, and
-// the game runs on. Three million elements (48 MB) fit; half as many again do not.
+// the game runs on. Three million elements (48 MB) fit; half as many again do not. The fullest array the
+// heap holds (its elements and the heap's 16-byte header fill the 64 MiB) cannot take one more.
 TEST_F(GameMemoryShortTest, AStoreThatCannotBeHadIsARangeErrorTheGameCatches) {
   struct Case {
     const char* what;
     std::string before;
     std::string body;
+    std::string length;  // the array's length after the refused store
   };
   const std::string kFits = NewArray("3000000");
+  const std::string kFull = std::to_string((kRoom - 16) / sizeof(RValue));
   const Case cases[] = {
-      {"new Array(200000000)", NewArray("1"), NewArray("200000000")},
+      {"new Array(200000000)", NewArray("1"), NewArray("200000000"), "1"},
       {"an element far past the end", NewArray("1"),
-       "push.d 1\nconv.d.v\npush.d 200000000\nconv.d.v\npush.v global.a\npop.v.v -10.x\n"},
-      {"a length of 100000000", NewArray("1"), "push.d 100000000\nconv.d.v\npush.v global.a\npop.v.v -9.length\n"},
-      {"push of one", kFits, CallMethod("push", {7})},
-      {"push of two", kFits, CallMethod("push", {7, 8})},
+       "push.d 1\nconv.d.v\npush.d 200000000\nconv.d.v\npush.v global.a\npop.v.v -10.x\n", "1"},
+      {"a length of 100000000", NewArray("1"), "push.d 100000000\nconv.d.v\npush.v global.a\npop.v.v -9.length\n",
+       "1"},
+      {"push of one", kFits, CallMethod("push", {7}), "3000000"},
+      {"push of two", kFits, CallMethod("push", {7, 8}), "3000000"},
+      {"unshift of one onto the fullest array", NewArray(kFull), CallMethod("unshift", {7}), kFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string out = RunCreate(TryCatch(kFirstNames + c.before, c.body, ShowLength("after") + kRunsOn));
-    std::string length = c.before == kFits ? "3000000" : "1";
-    EXPECT_NE(out.find("caught Unable to resize array\nafter length=" + length + "\nruns on\n"), std::string::npos)
+    EXPECT_NE(out.find("caught Unable to resize array\nafter length=" + c.length + "\nruns on\n"), std::string::npos)
         << out;
   }
 }

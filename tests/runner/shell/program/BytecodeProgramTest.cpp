@@ -2,6 +2,7 @@
 // bytecode data runs its own code; data with neither the program's code nor bytecode is refused.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,12 +81,13 @@ class BytecodeProgram : public ::testing::Test {
   }
   // Writes the game and runs the program on it for two frames, with the extra arguments; gives the exit
   // code. `out` gets what the game printed (the -output file), `err` the error stream.
-  int Run(const zbb::Game& game, const std::string& extra = "") {
+  // `shell` runs in the shell before the program starts (a resource limit, say).
+  int Run(const zbb::Game& game, const std::string& extra = "", const std::string& shell = "") {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(zbb::WriteGameData(game, bytes, error)) << error;
     EXPECT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, error)) << error;
-    std::string command = "XDG_DATA_HOME='" + dir.string() + "' '" + ZB_MORVEL_EXE +
+    std::string command = shell + "XDG_DATA_HOME='" + dir.string() + "' '" + ZB_MORVEL_EXE +
                           "' -headless -testnowait -testframes 2 -game '" + (dir / "game.win").string() +
                           "' -output '" + (dir / "out.txt").string() + "' " + extra + " 2> '" + (dir / "err.txt").string() + "'";
     int status = std::system(command.c_str());
@@ -155,6 +157,48 @@ TEST_F(BytecodeProgram, RunsTheCodeOfBytecodeGameData) {
   // The Create event's output, its instance variable in the same event and in the two steps.
   for (const char* line : {"answer 42", "hp 5", "hp 6", "hp 7"}) EXPECT_NE(out.find(line), std::string::npos) << out;
   EXPECT_EQ(err.find("not set before reading"), std::string::npos) << err;
+}
+
+// Script model: a = [1]; a[0] = a; a.join(): the join of an array that holds itself calls itself on the
+// machine stack for ever. With an unlimited stack the system reports all the address space below the stack
+// as its room; the recursion still ends with the stack report and exit code 1, long before memory runs out.
+const char* kJoinItself = R"(
+  push.d 0
+  conv.d.v
+  pop.v.v self.first
+  push.d 0
+  conv.d.v
+  pop.v.v self.second
+  push.d 1
+  conv.d.v
+  call.i @@NewArray@@ 1
+  pop.v.v global.a
+  push.v global.a
+  push.d 0
+  conv.d.v
+  push.v global.a
+  pop.v.v -10.x
+  push.v global.a
+  push.v global.a
+  push.v -9.join
+  call.v #0 0
+  call.i show_debug_message 1
+  popz.v
+)";
+
+TEST_F(BytecodeProgram, EndlessRecursionOnAnUnlimitedStackEndsWithTheReport) {
+  rlimit stack{};
+  ASSERT_EQ(::getrlimit(RLIMIT_STACK, &stack), 0);
+  if (stack.rlim_max != RLIM_INFINITY) GTEST_SKIP() << "the stack's hard limit is not unlimited";
+  zbb::Game game;
+  game.header.infoFlags |= 0x8000;  // the script model
+  std::string error;
+  int32_t create = zbb::AssembleCode(game, "obj_rec_Create_0", kJoinItself, error);
+  ASSERT_GE(create, 0) << error;
+  AddObjectRoom(game, "obj_rec", {{0, 0, create}});
+  // A program that recursed until memory ran out is stopped after 30 seconds, so the test fails instead.
+  EXPECT_EQ(Run(game, "", "ulimit -s unlimited && timeout -s KILL 30 env "), 1) << err;
+  EXPECT_NE((out + err).find("Stack overflow detected - obj_rec_Create_0\n"), std::string::npos) << out << err;
 }
 
 // What the debug console prints (the code trace, the code listing, the packet dumps) reaches the
