@@ -1,7 +1,8 @@
 // A long run of a game that each step adds an object, creates an instance of it, asks a collision query of
-// the object's list, destroys the instance and deletes the object, in a room of 2,000 instances, through the
-// whole program (steps and drawing, headless): the step time and the memory in use (heap and resident set) over
-// the first steps and over the last of 20,000, and their ratios (end / start; flat is about 1).
+// the object's list, destroys the instance and deletes the object (the step after), in a room of 2,000
+// instances, through the whole program (steps and drawing, headless): the step time and the memory in use
+// (heap and resident set) over the first steps and over the last of 20,000, and their ratios (end / start;
+// flat is about 1).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -17,6 +18,7 @@
 #include "runner/graphics_api/Graphics_DisplayM.h"
 #include "runner/shell/CommandLine.h"
 #include "runner/shell/ErrorReport.h"
+#include "runner/shell/Game/Game_Run.h"
 #include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
 #include "tools/builder/Assembler.h"
@@ -29,9 +31,18 @@ constexpr int kSteps = 20000;
 constexpr int kWarmUp = 100;   // caches and pools reach their size
 constexpr int kMeasured = 500;  // steps timed at the start and at the end
 
-// The churning object's Step event: o = object_add(); i = instance_create(8, 8, o);
-// collision_point(8, 8, o, false, false); instance_destroy(i); object_delete(o).
+// The churning object's Create event adds the first object; its Step event deletes the object the step before
+// added (which so lives through that step's drawing) and churns a new one: object_delete(prev);
+// o = object_add(); i = instance_create(8, 8, o); collision_point(8, 8, o, false, false); instance_destroy(i);
+// prev = o.
+const char* kCreate = R"(
+  call.i object_add 0
+  pop.v.v global.prev
+)";
 const char* kChurn = R"(
+  push.v global.prev
+  call.i object_delete 1
+  popz.v
   call.i object_add 0
   pop.v.v global.o
   push.v global.o
@@ -56,8 +67,7 @@ const char* kChurn = R"(
   call.i instance_destroy 1
   popz.v
   push.v global.o
-  call.i object_delete 1
-  popz.v
+  pop.v.v global.prev
 )";
 
 // obj_crowd (a 16 x 16 square) with kCrowd instances spread over the room, and obj_churn with one instance.
@@ -79,9 +89,11 @@ bool MakeGame(zbb::Game& game, std::string& err) {
   game.objects.push_back(crowd);
   zbb::Object churn;
   churn.name = "obj_churn";
-  int32_t code = zbb::AssembleCode(game, "obj_churn_3_0", kChurn, err);
-  if (code < 0) return false;
-  churn.events.push_back({3, 0, code});
+  int32_t create = zbb::AssembleCode(game, "obj_churn_0_0", kCreate, err);
+  int32_t step = create < 0 ? -1 : zbb::AssembleCode(game, "obj_churn_3_0", kChurn, err);
+  if (step < 0) return false;
+  churn.events.push_back({0, 0, create});
+  churn.events.push_back({3, 0, step});
   game.objects.push_back(churn);
   zbb::Room room;
   room.name = "rm_crowd";
@@ -127,6 +139,7 @@ void BM_ObjectChurn20000StepsIn2000Instances(benchmark::State& state) {
     state.SkipWithError(("the bench game was not made: " + err).c_str());
     return;
   }
+  Game_InstallRunner();
   for (auto _ : state) {
     std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game", file};
     std::vector<char*> argv;
