@@ -25,28 +25,29 @@ uint64_t ListSlots(const ObjectRecord& o) {
   return n;
 }
 
-// Walks every chain once, parents first: gives each object's chain cost, refuses a loop.
+// Walks every chain once, parents first: gives each object's chain cost, refuses a loop. By the objects'
+// places in the graph, as the results are.
 std::vector<uint64_t> ChainSteps(const ObjectGraph& g, std::vector<int32_t>& depth) {
-  const int32_t n = Object_Number();
-  std::vector<uint64_t> steps(size_t(n), 0);
-  std::vector<uint8_t> state(size_t(n), 0);  // 0 not seen, 1 on the walk, 2 done
-  depth.assign(size_t(n), 0);
-  std::vector<int32_t> path;
-  for (int32_t i = 0; i < n; ++i) {
-    if (!Object_Data(i) || state[size_t(i)] == 2) continue;
+  const size_t n = g.Count();
+  std::vector<uint64_t> steps(n, 0);
+  std::vector<uint8_t> state(n, 0);  // 0 not seen, 1 on the walk, 2 done
+  depth.assign(n, 0);
+  std::vector<size_t> path;
+  for (size_t i = 0; i < n; ++i) {
+    if (state[i] == 2) continue;
     path.clear();
-    int32_t x = i;
-    for (; x >= 0 && state[size_t(x)] == 0; x = g.Parent(x)) {
+    int64_t x = int64_t(i);
+    for (; x >= 0 && state[size_t(x)] == 0; x = g.ParentPlace(size_t(x))) {
       state[size_t(x)] = 1;
-      path.push_back(x);
+      path.push_back(size_t(x));
     }
     if (x >= 0 && state[size_t(x)] == 1)
-      FormView::Fail("the parent chain of object " + FormView::Printable(Object_Data(i)->name) + " loops");
+      FormView::Fail("the parent chain of object " + FormView::Printable(Object_Data(g.IndexAt(i))->name) + " loops");
     uint64_t above = x >= 0 ? steps[size_t(x)] : 0;
     int32_t level = x >= 0 ? depth[size_t(x)] : 0;
     for (size_t k = path.size(); k-- > 0;) {
-      size_t v = size_t(path[k]);
-      above += ListSlots(*Object_Data(path[k]));
+      size_t v = path[k];
+      above += ListSlots(*Object_Data(g.IndexAt(v)));
       steps[v] = above;
       depth[v] = ++level;
       state[v] = 2;
@@ -55,17 +56,16 @@ std::vector<uint64_t> ChainSteps(const ObjectGraph& g, std::vector<int32_t>& dep
   return steps;
 }
 
-// Number of objects whose chain reaches each object (itself included), from the depths.
+// Number of objects whose chain reaches each object (itself included), from the depths; by place.
 std::vector<uint64_t> FamilySizes(const ObjectGraph& g, const std::vector<int32_t>& depth) {
-  const int32_t n = Object_Number();
-  std::vector<int32_t> order;
-  for (int32_t i = 0; i < n; ++i)
-    if (Object_Data(i)) order.push_back(i);
-  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return depth[size_t(a)] > depth[size_t(b)]; });
-  std::vector<uint64_t> size(size_t(n), 0);
-  for (int32_t i : order) {
-    size[size_t(i)] += 1;
-    if (g.Parent(i) >= 0) size[size_t(g.Parent(i))] += size[size_t(i)];
+  const size_t n = g.Count();
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return depth[a] > depth[b]; });
+  std::vector<uint64_t> size(n, 0);
+  for (size_t i : order) {
+    size[i] += 1;
+    if (int64_t p = g.ParentPlace(i); p >= 0) size[size_t(p)] += size[i];
   }
   return size;
 }
@@ -125,13 +125,11 @@ void ObjectGraph_CheckLoaded(FormView& f) {
   // Every collision handler pairs the objects below its owner with those below its subtype.
   std::vector<uint64_t> family = FamilySizes(g, depth);
   uint64_t pairs = 0;
-  for (int32_t h = 0; h < Object_Number(); ++h) {
-    const ObjectRecord* o = Object_Data(h);
-    if (!o) continue;
-    const auto& slots = o->events[4];
+  for (size_t h = 0; h < g.Count(); ++h) {
+    const auto& slots = Object_Data(g.IndexAt(h))->events[4];
     for (size_t c = 0; c < slots.size(); ++c)
       if (slots[c] && slots[c]->Loaded() && Object_Data(int32_t(c)))
-        pairs = std::min(pairs + family[size_t(h)] * family[c], uint64_t(1) << 56);
+        pairs = std::min(pairs + family[h] * family[g.Place(int32_t(c))], uint64_t(1) << 56);
   }
   f.Charge(pairs * sizeof(CollisionPair), "the collision pairs");
 }

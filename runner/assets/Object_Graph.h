@@ -18,9 +18,15 @@ class ObjectGraph {
   int32_t Parent(int32_t object) const { return parent_[Place(object)]; }
   // Appends x and every object whose parent chain reaches x, each once (loops included).
   void Descendants(int32_t x, std::vector<int32_t>& out);
+  // The objects by place: 0 .. Count() - 1 in index order.
+  size_t Count() const { return index_.size(); }
+  int32_t IndexAt(size_t place) const { return index_[place]; }
+  // The existing object's place.
+  size_t Place(int32_t object) const;
+  // The place of the parent of the object at the place (-1 when none).
+  int64_t ParentPlace(size_t place) const { return parent_[place] < 0 ? -1 : int64_t(Place(parent_[place])); }
 
  private:
-  size_t Place(int32_t object) const;
   std::vector<int32_t> index_;   // by place
   std::vector<int32_t> parent_;  // by place, an index
   std::vector<int32_t> firstChild_, nextSibling_;  // by place, places

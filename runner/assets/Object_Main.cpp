@@ -14,6 +14,7 @@
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Main.h"
+#include "runner/core/Code/Instance_Grid.h"
 
 bool g_ObjectSpriteMarker = false;
 bool g_ActionRelative = false;
@@ -222,6 +223,9 @@ bool Object_Load(FormView& f, uint64_t c, uint32_t length) {
 
 void Object_Free() {
   Object_ClearAll();
+  for (auto& o : s_Objects)
+    if (o) Grid_ObjectFreed(o.get());
+  for (auto& added : s_Added) Grid_ObjectFreed(added.second.get());
   s_Objects.clear();
   s_Added.clear();
   s_NextIndex = 0;
@@ -287,7 +291,10 @@ void Object_Delete(int32_t index) {
 }
 
 void Object_FreeDeleted() {
-  for (auto& o : s_Deleted) Object_Release(o.get());
+  for (auto& o : s_Deleted) {
+    Grid_ObjectFreed(o.get());
+    Object_Release(o.get());
+  }
   s_Deleted.clear();
   Object_FreeRetiredNodes();
 }

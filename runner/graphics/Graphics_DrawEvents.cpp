@@ -2,6 +2,7 @@
 #include "runner/graphics/Graphics_DrawEvents.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "runner/assets/Event_Dispatch.h"
@@ -27,38 +28,54 @@ int SlotOf(int32_t type, int32_t subtype) {
     return -1;
 }
 
-// Per object, the draw subtypes it or an ancestor handles; rebuilt when the dispatch's lookups move on.
+// Per object, the draw subtypes it or an ancestor handles; rebuilt when the dispatch's lookups move on. The game
+// data's objects by index; objects added at run time that handle some, by index in a sorted list, so that the
+// table holds the live objects alone, whatever indices added objects have taken.
 struct HandlerTable {
     uint32_t stamp = 0;
-    std::vector<uint8_t> bits;
-    uint8_t any = 0;  // the subtypes some object has
+    int32_t objects = -1;                           // Object_Number() when made
+    std::vector<uint8_t> bits;                      // by index, below Object_DataCount()
+    std::vector<std::pair<int32_t, uint8_t>> added;  // (index, bits) in index order
+    uint8_t any = 0;                                // the subtypes some object has
+
+    uint8_t Of(int32_t o) const {
+        if (uint32_t(o) < bits.size()) return bits[size_t(o)];
+        if (o < 0 || added.empty()) return 0;
+        auto at = std::lower_bound(added.begin(), added.end(), o,
+                                   [](const std::pair<int32_t, uint8_t>& e, int32_t k) { return e.first < k; });
+        return at != added.end() && at->first == o ? at->second : 0;
+    }
 };
 HandlerTable s_Table;
 
-// The table made again: kept out of line, so that the look-up below stays a compare and a return.
-[[gnu::noinline]] const std::vector<uint8_t>& RebuildHandlerBits() {
-    const int32_t objects = Object_Number();
-    s_Table.bits.assign(size_t(objects), 0);
+// The table made again from the live objects: kept out of line, so that the look-up below stays a compare and a
+// return.
+[[gnu::noinline]] const HandlerTable& RebuildHandlerBits() {
+    const int32_t data = Object_DataCount();
+    s_Table.bits.assign(size_t(data), 0);
+    s_Table.added.clear();
     s_Table.any = 0;
-    for (int32_t o = 0; o < objects; ++o)
+    for (int32_t o = Object_Next(-1); o >= 0; o = Object_Next(o)) {
+        uint8_t b = 0;
         for (int s = 0; s < kSlots; ++s) {
             int32_t owner = -1;
-            if (FindEventWithParents(o, 8, kDrawSubtypes[s], &owner)) s_Table.bits[size_t(o)] |= uint8_t(1u << s);
+            if (FindEventWithParents(o, 8, kDrawSubtypes[s], &owner)) b |= uint8_t(1u << s);
         }
-    for (uint8_t b : s_Table.bits) s_Table.any |= b;
+        if (o < data) s_Table.bits[size_t(o)] = b;
+        else if (b) s_Table.added.emplace_back(o, b);
+        s_Table.any |= b;
+    }
+    s_Table.objects = Object_Number();
     s_Table.stamp = Event_ResolvedStamp();
-    return s_Table.bits;
+    return s_Table;
 }
 
-const std::vector<uint8_t>& HandlerBits() {
-    if (s_Table.stamp == Event_ResolvedStamp() && s_Table.bits.size() == size_t(Object_Number())) return s_Table.bits;
+const HandlerTable& HandlerBits() {
+    if (s_Table.stamp == Event_ResolvedStamp() && s_Table.objects == Object_Number()) return s_Table;
     return RebuildHandlerBits();
 }
 
-bool Handles(int32_t objectIndex, int slot) {
-    const std::vector<uint8_t>& bits = HandlerBits();
-    return objectIndex >= 0 && size_t(objectIndex) < bits.size() && (bits[size_t(objectIndex)] >> slot & 1u);
-}
+bool Handles(int32_t objectIndex, int slot) { return HandlerBits().Of(objectIndex) >> slot & 1u; }
 
 using ListKey = GRRoomListKey;
 
@@ -96,9 +113,8 @@ void ClearLists() {
 }
 
 // Files the next instance of the room list (highest depth first) in the lists of the events its object has.
-void AddToLists(CInstance* i, const std::vector<uint8_t>& bits) {
-    const int32_t o = i->objectIndex;
-    const uint32_t b = (o >= 0 && size_t(o) < bits.size()) ? bits[size_t(o)] : 0u;
+void AddToLists(CInstance* i, const HandlerTable& table) {
+    const uint32_t b = table.Of(i->objectIndex);
     for (int s = 1; b >> s; ++s)
         if (b >> s & 1u) s_Frame.lists[s].push_back({i, i->previousActive});
 }
@@ -111,8 +127,8 @@ void ListsMade(const ListKey& key) {
 
 void MakeLists(CRoom* room) {
     ClearLists();
-    const std::vector<uint8_t>& bits = HandlerBits();
-    for (CInstance* i = room->activeTail; i; i = i->previousActive) AddToLists(i, bits);
+    const HandlerTable& table = HandlerBits();
+    for (CInstance* i = room->activeTail; i; i = i->previousActive) AddToLists(i, table);
     ListsMade(KeyOf(room));
 }
 

@@ -69,6 +69,8 @@ struct CObject {
   bool usesPhysics = false;
   PhysicsShape shape;
   PhysicsProperties physics;
+  // The instance grid's row for the object (-1: none yet), given back when its record is freed.
+  mutable int32_t gridRow = -1;
 };
 
 // Appends the instance to the object's list and the recursive lists of it and its ancestors.

@@ -4,7 +4,8 @@
 // ranks that restore the order of an object's recursive list. A query looks only at the parts of its cells, and at the large boxes, filed under
 // the objects its list holds. A bucket is kept in the rank order of the first list whose first-hit query read
 // it, so that such a query stops reading it at the best hit found; a query skips a bucket whose boxes all miss
-// its area.
+// its area. The per-object tables are kept by row: an object takes one when the grid first files or ranks under
+// it and gives it back when its record is freed, so that they follow the live objects, not every index given.
 #include "runner/core/Code/Instance_Grid.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ constexpr size_t kMaxQueued = 4096;        // loose entries waiting, besides two
 enum class Filed : uint8_t { None, Cells, Coarse, Always };
 constexpr int32_t kNoKey = INT32_MIN;  // never filed
 
-// Where an instance is filed: its cell range and the object it was filed under.
+// Where an instance is filed: its cell range and the object it was filed under (its row; -1 for none).
 struct Place {
   int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   int32_t key = kNoKey;
@@ -77,7 +78,7 @@ struct Members {
   uint64_t largeVersion = 0;       // of s_LargeVersion when found; 0 after `keys` changed
   uint64_t settled = 0;            // s_Loosened when the keys' queues were last all settled; 0 after `keys` changed
   uint64_t orderStamp = 0;         // new whenever the ranks are made afresh (OrderedBy)
-  int32_t owner = -1;              // its object: the owner of the buckets it orders
+  int32_t owner = -1;              // its object's row: the owner of the buckets it orders
 };
 
 // A filed instance in one cell of its place: the rank it had, when filed or ordered, in the list that orders its
@@ -97,7 +98,7 @@ struct Filing {
 // misses the cover reads none of them.
 struct Bucket {
   std::vector<Filing> filed;
-  int32_t owner = -1;  // the object whose list orders it
+  int32_t owner = -1;  // the row of the object whose list orders it
   uint64_t stamp = 0;  // that list's orderStamp when ordered
   int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;  // the cover; none when empty
 };
@@ -110,7 +111,7 @@ std::vector<int32_t> s_FiledKey;
 std::vector<int32_t> s_FreeSlots;
 std::vector<Bucket> s_Buckets(kBucketCount);
 std::vector<Bucket> s_CoarseBuckets(kCoarseBucketCount);
-// Per filing key (the object index + 1; 0 for none): its always-checked instances, and how many it has in
+// Per filing key (the object's row + 1; 0 for none): its always-checked instances, and how many it has in
 // coarse cells (a query probes the coarse cells only for keys that have some).
 struct LargeBoxes {
   std::vector<int32_t> always;
@@ -134,9 +135,12 @@ struct FineSpan {
 };
 std::vector<FineSpan> s_FineSpans;
 uint64_t s_LargeVersion = 1;  // changes when a key gains its first large box or loses its last
-std::vector<Members> s_Members;
+std::vector<Members> s_Members;  // by row
 size_t s_MemberCount = 0;  // s_Members.size(), kept apart: a query reads it without dividing by the entry's size
 std::unordered_map<const ObjectInstanceList*, size_t> s_MembersOfList;  // list -> its entry of s_Members
+// Rows given back by freed objects, and how many were ever given.
+std::vector<int32_t> s_FreeRows;
+int32_t s_Rows = 0;
 uint64_t s_ListsVersion = 1;
 uint64_t s_KeysVersion = 1;
 uint64_t s_OrderStamps = 0;
@@ -160,7 +164,7 @@ Bucket& CoarseBucket(int64_t cx, int64_t cy, int32_t key) {
   return s_CoarseBuckets[Hash(cx, cy, key) & (kCoarseBucketCount - 1)];
 }
 
-// The tables by filing key hold key + 1: filed keys are -1 or an object index; a list's keys may also hold
+// The tables by filing key hold key + 1: filed keys are -1 or an object's row; a list's keys may also hold
 // kNoKey (a slot since freed), which no table holds.
 template <class T>
 T& ByKey(std::vector<T>& table, int32_t key) {
@@ -179,6 +183,18 @@ LargeBoxes& LargeOf(int32_t key) { return ByKey(s_Large, key); }
 std::vector<int32_t>& LooseOf(int32_t key) { return key == kNoKey ? s_LooseNew : ByKey(s_LooseOf, key); }
 const LargeBoxes* LargeAt(int32_t key) { return ByKeyAt(s_Large, key); }
 FineSpan& FineSpanOf(int32_t key) { return ByKey(s_FineSpans, key); }
+
+// The object's row, given now when it has none.
+int32_t RowOf(const CObject* o) {
+  if (o->gridRow >= 0) return o->gridRow;
+  if (s_FreeRows.empty()) {
+    o->gridRow = s_Rows++;
+  } else {
+    o->gridRow = s_FreeRows.back();
+    s_FreeRows.pop_back();
+  }
+  return o->gridRow;
+}
 
 bool HasLarge(const LargeBoxes& l) { return l.coarse > 0 || !l.always.empty(); }
 
@@ -270,7 +286,7 @@ int64_t CellCount(const Place& p) { return (p.x1 - p.x0 + 1) * (p.y1 - p.y0 + 1)
 // skeleton's box is remade by every test, so it is always a candidate.
 Place PlaceOf(const Box& e) {
   Place p{CellOf(e.left), CellOf(e.top), CellOf(e.right), CellOf(e.bottom),
-          e.inst->object ? e.inst->object->index : -1, Filed::Cells};
+          e.inst->object ? RowOf(e.inst->object) : -1, Filed::Cells};
   if (e.skeleton) p.filed = Filed::Always;
   if (p.filed != Filed::Cells || CellCount(p) <= kMaxFiledCells) return p;
   p = {e.left >> kCoarseShift, e.top >> kCoarseShift, e.right >> kCoarseShift, e.bottom >> kCoarseShift, p.key,
@@ -376,16 +392,17 @@ void RankFrom(Members& m, const ObjectInstanceNode* n) {
 
 // MembersOf when the list changed since its ranks were last given.
 [[gnu::noinline]] Members& RankMembers(const CObject* o) {
-  if (s_Members.size() <= size_t(o->index)) s_Members.resize(size_t(o->index) + 1);
+  const int32_t row = RowOf(o);
+  if (s_Members.size() <= size_t(row)) s_Members.resize(size_t(row) + 1);
   s_MemberCount = s_Members.size();
-  Members& m = s_Members[size_t(o->index)];
+  Members& m = s_Members[size_t(row)];
   if (m.list == &o->recursive && m.version == s_ListsVersion) {  // slots past the ranks are not listed
     if (m.lastNode != o->recursive.last) RankFrom(m, m.lastNode ? m.lastNode->next : o->recursive.first);
     return m;
   }
   m.list = &o->recursive;
-  m.owner = o->index;
-  s_MembersOfList[m.list] = size_t(o->index);
+  m.owner = row;
+  s_MembersOfList[m.list] = size_t(row);
   m.version = s_ListsVersion;
   m.lastNode = nullptr;
   m.count = m.listed = 0;
@@ -400,8 +417,8 @@ void RankFrom(Members& m, const ObjectInstanceNode* n) {
 
 // The ranks of the object's recursive list, brought up to date.
 Members& MembersOf(const CObject* o) {
-  if (size_t(o->index) < s_MemberCount) {
-    Members& m = s_Members[size_t(o->index)];
+  if (uint32_t(o->gridRow) < s_MemberCount) {  // -1 (no row) is past every count
+    Members& m = s_Members[size_t(o->gridRow)];
     if (m.list == &o->recursive && m.version == s_ListsVersion && m.lastNode == o->recursive.last) return m;
   }
   return RankMembers(o);
@@ -544,6 +561,42 @@ void Grid_BoxChanged(CInstance* inst) {
 }
 
 void Grid_ListsChanged() { ++s_ListsVersion; }
+
+void Grid_ObjectFreed(const CObject* o) {
+  const int32_t row = o->gridRow;
+  if (row < 0) return;
+  o->gridRow = -1;
+  const size_t at = size_t(row) + 1;  // in the tables by key
+  // Its instances (without an object now) still filed under it are filed again, under none, at the next query.
+  if (at < s_LooseOf.size()) {
+    s_Queued -= s_LooseOf[at].size();
+    std::vector<int32_t>().swap(s_LooseOf[at]);
+  }
+  for (size_t slot = 0; slot < s_Entries.size(); ++slot) {
+    if (s_FiledKey[slot] != row) continue;
+    Unfile(int32_t(slot));
+    s_Entries[slot].place = Place{};
+    s_FiledKey[slot] = kNoKey;
+    if (CInstance* inst = s_Entries[slot].inst) {
+      inst->gridLoose = true;
+      s_LooseNew.push_back(int32_t(slot));
+      ++s_Queued;
+      ++s_BoxChanges;
+    }
+  }
+  ++s_Loosened;
+  if (at < s_Large.size()) s_Large[at] = LargeBoxes{};
+  if (at < s_FineSpans.size()) s_FineSpans[at] = FineSpan{};
+  if (size_t(row) < s_Members.size()) {
+    auto listed = s_MembersOfList.find(s_Members[size_t(row)].list);
+    if (listed != s_MembersOfList.end() && listed->second == size_t(row)) s_MembersOfList.erase(listed);
+    s_Members[size_t(row)] = Members{};  // no bucket's order stamp matches it, nor will its next holder's
+  }
+  // Lists whose keys held the row find them again; the next holder of the row starts with no filings.
+  ++s_KeysVersion;
+  ++s_LargeVersion;
+  s_FreeRows.push_back(row);
+}
 
 namespace {
 

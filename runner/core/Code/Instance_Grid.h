@@ -23,6 +23,9 @@ void Grid_BoxChanged(CInstance* inst);
 void Grid_ListsChanged();
 // The list is about to unlink `node` (its instance), which follows `prev` (null: the first node).
 void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* node, const ObjectInstanceNode* prev);
+// The object's record is about to be freed: the grid drops what it keeps for the object, and instances still
+// filed under it are filed again, under no object.
+void Grid_ObjectFreed(const CObject* object);
 
 // Boxes a query may touch, in whole pixels, ends included: an instance whose box misses it cannot be a hit.
 struct GridArea {

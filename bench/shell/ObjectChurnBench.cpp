@@ -1,0 +1,185 @@
+// A long run of a game that each step adds an object, creates an instance of it, asks a collision query of
+// the object's list, destroys the instance and deletes the object (the step after), in a room of 2,000
+// instances, through the whole program (steps and drawing, headless): the step time and the memory in use
+// (heap and resident set) over the first steps and over the last of 20,000, and their ratios (end / start;
+// flat is about 1).
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runner/graphics_api/Graphics_DisplayM.h"
+#include "runner/shell/CommandLine.h"
+#include "runner/shell/ErrorReport.h"
+#include "runner/shell/Game/Game_Run.h"
+#include "runner/shell/IO_Main.h"
+#include "runner/shell/Runner.h"
+#include "tools/builder/Assembler.h"
+#include "tools/builder/FormWriter.h"
+
+namespace {
+
+constexpr int kCrowd = 2000;
+constexpr int kSteps = 20000;
+constexpr int kWarmUp = 100;   // caches and pools reach their size
+constexpr int kMeasured = 500;  // steps timed at the start and at the end
+
+// The churning object's Create event adds the first object; its Step event deletes the object the step before
+// added (which so lives through that step's drawing) and churns a new one: object_delete(prev);
+// o = object_add(); i = instance_create(8, 8, o); collision_point(8, 8, o, false, false); instance_destroy(i);
+// prev = o.
+const char* kCreate = R"(
+  call.i object_add 0
+  pop.v.v global.prev
+)";
+const char* kChurn = R"(
+  push.v global.prev
+  call.i object_delete 1
+  popz.v
+  call.i object_add 0
+  pop.v.v global.o
+  push.v global.o
+  push.d 8
+  conv.d.v
+  push.d 8
+  conv.d.v
+  call.i instance_create 3
+  pop.v.v global.i
+  push.d 0
+  conv.d.v
+  push.d 0
+  conv.d.v
+  push.v global.o
+  push.d 8
+  conv.d.v
+  push.d 8
+  conv.d.v
+  call.i collision_point 5
+  popz.v
+  push.v global.i
+  call.i instance_destroy 1
+  popz.v
+  push.v global.o
+  pop.v.v global.prev
+)";
+
+// obj_crowd (a 16 x 16 square) with kCrowd instances spread over the room, and obj_churn with one instance.
+bool MakeGame(zbb::Game& game, std::string& err) {
+  zbb::Sprite square;
+  square.name = "spr_square";
+  square.w = square.h = 16;
+  square.bbox[2] = square.bbox[3] = 15;
+  square.bboxGiven = true;
+  square.collisionKind = 0;
+  zbb::Image frame;
+  frame.w = frame.h = 16;
+  frame.px.assign(16 * 16, 0xFFFFFFFF);
+  square.frames = {frame};
+  game.sprites.push_back(square);
+  zbb::Object crowd;
+  crowd.name = "obj_crowd";
+  crowd.sprite = 0;
+  game.objects.push_back(crowd);
+  zbb::Object churn;
+  churn.name = "obj_churn";
+  int32_t create = zbb::AssembleCode(game, "obj_churn_0_0", kCreate, err);
+  int32_t step = create < 0 ? -1 : zbb::AssembleCode(game, "obj_churn_3_0", kChurn, err);
+  if (step < 0) return false;
+  churn.events.push_back({0, 0, create});
+  churn.events.push_back({3, 0, step});
+  game.objects.push_back(churn);
+  zbb::Room room;
+  room.name = "rm_crowd";
+  room.w = room.h = 2048;
+  for (int k = 0; k <= kCrowd; ++k) {
+    zbb::RoomInstance in;
+    in.object = k < kCrowd ? 0 : 1;
+    in.x = (k * 37) % 2000;
+    in.y = (k * 53) % 2000;
+    in.id = 100001 + k;
+    room.instances.push_back(in);
+  }
+  game.rooms.push_back(room);
+  game.header.lastInstanceId = uint32_t(100001 + kCrowd);
+  return true;
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+size_t Resident() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Milliseconds a step over `steps` steps.
+double StepMs(int steps) {
+  auto start = std::chrono::steady_clock::now();
+  Shell_RunFrames(steps);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / steps;
+}
+
+void BM_ObjectChurn20000StepsIn2000Instances(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zb_churn_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  zbb::Game game;
+  std::vector<uint8_t> bytes;
+  std::string err;
+  const std::string file = (dir / "game.win").string();
+  if (!MakeGame(game, err) || !zbb::WriteGameData(game, bytes, err) || !zbb::WriteFileBytes(file, bytes, err)) {
+    state.SkipWithError(("the bench game was not made: " + err).c_str());
+    return;
+  }
+  Game_InstallRunner();
+  for (auto _ : state) {
+    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game", file};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    g_ErrorReport.abortFlag = false;
+    g_CommandLine = CommandLine();
+    g_IOState = IOState{};
+    g_IOPending = IOPendingState{};
+    g_Display = GRDisplay{};
+    if (!Shell_Open(int(argv.size()), argv.data())) {
+      Shell_Close();
+      state.SkipWithError("the bench game did not start");
+      break;
+    }
+    Shell_RunFrames(kWarmUp);
+    const double startMs = StepMs(kMeasured);
+    const size_t startHeap = HeapInUse(), startRss = Resident();
+    Shell_RunFrames(kSteps - kWarmUp - 2 * kMeasured);
+    const double endMs = StepMs(kMeasured);
+    const size_t endHeap = HeapInUse(), endRss = Resident();
+    Shell_Close();
+    const double mb = 1024.0 * 1024.0;
+    std::printf("%d steps, %d instances: step %.3f ms at the start, %.3f ms at the end (ratio %.2f); heap in use "
+                "%.1f MB -> %.1f MB (ratio %.2f); resident %.1f MB -> %.1f MB (ratio %.2f)\n",
+                kSteps, kCrowd, startMs, endMs, endMs / startMs, double(startHeap) / mb, double(endHeap) / mb,
+                double(endHeap) / double(startHeap), double(startRss) / mb, double(endRss) / mb,
+                double(endRss) / double(startRss));
+    state.counters["start_step_ms"] = startMs;
+    state.counters["end_step_ms"] = endMs;
+    state.counters["step_ratio"] = endMs / startMs;
+    state.counters["start_heap_mb"] = double(startHeap) / mb;
+    state.counters["end_heap_mb"] = double(endHeap) / mb;
+    state.counters["heap_ratio"] = double(endHeap) / double(startHeap);
+    state.counters["start_rss_mb"] = double(startRss) / mb;
+    state.counters["end_rss_mb"] = double(endRss) / mb;
+    state.counters["rss_ratio"] = double(endRss) / double(startRss);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_ObjectChurn20000StepsIn2000Instances)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,97 @@
+// A game that each step adds an object, creates an instance of it, asks a collision query of the object's
+// list, destroys the instance and deletes the object, in a room of many instances: what the runner keeps per
+// object (the instance grid's tables among them) goes with the object, so the memory in use stays flat.
+#include <string>
+#include <vector>
+
+#if !defined(ZB_SANITIZE)
+#include <malloc.h>
+#endif
+
+#include "runner/assets/Object_Main.h"
+#include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "tests/runner/shell/game/ObjectChangeGames.h"
+
+#if defined(ZB_SANITIZE)
+// The sanitizer runtime's count of the bytes its allocator has given out and not had back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+using namespace objectchanges;
+
+using GameObjectChurnTest = BytecodeGameFixture;
+
+size_t HeapNow() {
+#if defined(ZB_SANITIZE)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// obj_0's Step event: o = object_add(); i = instance_create(8, 8, o); collision_point(8, 8, o, false, false);
+// instance_destroy(i); object_delete(o).
+const char* kChurn = R"(
+  call.i object_add 0
+  pop.v.v global.o
+  push.v global.o
+  push.d 8
+  conv.d.v
+  push.d 8
+  conv.d.v
+  call.i instance_create 3
+  pop.v.v global.i
+  push.d 0
+  conv.d.v
+  push.d 0
+  conv.d.v
+  push.v global.o
+  push.d 8
+  conv.d.v
+  push.d 8
+  conv.d.v
+  call.i collision_point 5
+  popz.v
+  push.v global.i
+  call.i instance_destroy 1
+  popz.v
+  push.v global.o
+  call.i object_delete 1
+  popz.v
+)";
+
+TEST_F(GameObjectChurnTest, AnObjectAddedQueriedAndDeletedEveryStepInACrowdDoesNotGrow) {
+  zbb::Game game;
+  std::string err;
+  // obj_1 has 300 instances: the grid's tables are sized by the instances it knows.
+  ASSERT_TRUE(Build(game, 2, {{0, 3, 0, kChurn}}, err, std::vector<int32_t>(300, 1))) << err;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
+  ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
+  // Without audio: the mixer sizes its buffers when its device thread first runs.
+  std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game",
+                                   (dir / "game.win").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  g_ErrorReport.abortFlag = false;
+  g_CommandLine = CommandLine();
+  g_IOState = IOState{};
+  g_IOPending = IOPendingState{};
+  g_Display = GRDisplay{};
+  ASSERT_TRUE(Shell_Open(int(argv.size()), argv.data()));
+  // Caches and pools reach their size in the first steps.
+  Shell_RunFrames(100);
+  const size_t heap = HeapNow();
+  const int32_t count = Object_Number();
+  EXPECT_EQ(Shell_RunFrames(400), 400);
+  // Each step's object was there (the query ran on its list) and is gone.
+  EXPECT_EQ(Object_Number(), count);
+  EXPECT_EQ(Object_Next(1), -1);
+  // The grid's rows of 400 objects, kept, would be some 600 KB (a rank for each of the 302 instances it knows).
+  EXPECT_LT(HeapNow(), heap + 32 * 1024) << "from " << heap;
+  EXPECT_EQ(Shell_Close(), 0);
+}
+
+}  // namespace
