@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
-#if !defined(ZB_SANITIZE)
-#include <malloc.h>
-#endif
-
 #include "runner/assets/Object_Main.h"
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "tests/runner/shell/game/HeapInUse.h"
 #include "tests/runner/shell/game/ObjectChangeGames.h"
+#include "tests/runner/shell/game/RunProgram.h"
 
 namespace {
 
@@ -57,19 +55,6 @@ TEST_F(GameObjectChangesTest, AStageEventThatChangesTheObjectsLeavesTheStageRigh
   for (const Case& c : StageChangeCases(5, 0)) Check(c);
 }
 
-#if defined(ZB_SANITIZE)
-// The sanitizer runtime's count of the bytes its allocator has given out and not had back.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-size_t HeapInUse() {
-#if defined(ZB_SANITIZE)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
-
 // An object added and deleted every step leaves nothing behind once its step is over: after a few hundred
 // steps neither the object count nor the memory in use has grown. Kept until the step after, the added
 // object takes the next index each step, and the count follows it.
@@ -83,16 +68,8 @@ TEST_F(GameObjectChangesTest, AddingAndDeletingAnObjectEveryStepDoesNotGrow) {
     ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
     ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
     // Without audio: the mixer sizes its buffers when its device thread first runs.
-    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game",
-                                     (dir / "game.win").string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    g_ErrorReport.abortFlag = false;
-    g_CommandLine = CommandLine();
-    g_IOState = IOState{};
-    g_IOPending = IOPendingState{};
-    g_Display = GRDisplay{};
-    ASSERT_TRUE(Shell_Open(int(argv.size()), argv.data()));
+    ASSERT_TRUE(OpenWholeProgram(
+        {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game", (dir / "game.win").string()}));
     // Caches and pools reach their size in the first steps.
     Shell_RunFrames(100);
     const size_t heap = HeapInUse();

@@ -4,32 +4,17 @@
 #include <string>
 #include <vector>
 
-#if !defined(ZB_SANITIZE)
-#include <malloc.h>
-#endif
-
 #include "runner/assets/Object_Main.h"
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "tests/runner/shell/game/HeapInUse.h"
 #include "tests/runner/shell/game/ObjectChangeGames.h"
-
-#if defined(ZB_SANITIZE)
-// The sanitizer runtime's count of the bytes its allocator has given out and not had back.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include "tests/runner/shell/game/RunProgram.h"
 
 namespace {
 
 using namespace objectchanges;
 
 using GameObjectChurnTest = BytecodeGameFixture;
-
-size_t HeapNow() {
-#if defined(ZB_SANITIZE)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
 
 // obj_0's Step event: o = object_add(); i = instance_create(8, 8, o); collision_point(8, 8, o, false, false);
 // instance_destroy(i); object_delete(o).
@@ -71,26 +56,18 @@ TEST_F(GameObjectChurnTest, AnObjectAddedQueriedAndDeletedEveryStepInACrowdDoesN
   ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
   ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
   // Without audio: the mixer sizes its buffers when its device thread first runs.
-  std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game",
-                                   (dir / "game.win").string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  g_ErrorReport.abortFlag = false;
-  g_CommandLine = CommandLine();
-  g_IOState = IOState{};
-  g_IOPending = IOPendingState{};
-  g_Display = GRDisplay{};
-  ASSERT_TRUE(Shell_Open(int(argv.size()), argv.data()));
+  ASSERT_TRUE(OpenWholeProgram(
+      {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game", (dir / "game.win").string()}));
   // Caches and pools reach their size in the first steps.
   Shell_RunFrames(100);
-  const size_t heap = HeapNow();
+  const size_t heap = HeapInUse();
   const int32_t count = Object_Number();
   EXPECT_EQ(Shell_RunFrames(400), 400);
   // Each step's object was there (the query ran on its list) and is gone.
   EXPECT_EQ(Object_Number(), count);
   EXPECT_EQ(Object_Next(1), -1);
   // The grid's rows of 400 objects, kept, would be some 600 KB (a rank for each of the 302 instances it knows).
-  EXPECT_LT(HeapNow(), heap + 32 * 1024) << "from " << heap;
+  EXPECT_LT(HeapInUse(), heap + 32 * 1024) << "from " << heap;
   EXPECT_EQ(Shell_Close(), 0);
 }
 
