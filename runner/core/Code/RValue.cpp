@@ -178,8 +178,12 @@ const char* RValue_GetText(const RValue* v) {
 
 int64_t g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
 
+uint64_t RefString_MaxLength() {
+  return uint64_t(std::clamp<int64_t>(g_RefStringMaxLength, 0, REFSTRING_MAX_LENGTH));
+}
+
 bool RefString_Fits(uint64_t length, const char* who) {
-  uint64_t bound = uint64_t(std::min<int64_t>(std::max<int64_t>(g_RefStringMaxLength, 0), REFSTRING_MAX_LENGTH));
+  const uint64_t bound = RefString_MaxLength();
   if (length <= bound) return true;
   char text[256];
   std::snprintf(text, sizeof text, "%s: the result would be %llu bytes, longer than the longest text (%llu bytes)",

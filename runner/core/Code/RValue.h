@@ -120,6 +120,8 @@ constexpr int64_t REFSTRING_MAX_LENGTH = INT32_MAX - 1;
 // The bound every text maker checks: REFSTRING_MAX_LENGTH. Test seam: tests set a smaller one.
 extern int64_t g_RefStringMaxLength;
 
+// The bound in force: g_RefStringMaxLength within 0 .. REFSTRING_MAX_LENGTH.
+uint64_t RefString_MaxLength();
 // True when a text of `length` bytes fits the bound. Otherwise reports "<who>: the result would be N
 // bytes, longer than the longest text (M bytes)" through the error trace (not fatal) and gives false.
 bool RefString_Fits(uint64_t length, const char* who);

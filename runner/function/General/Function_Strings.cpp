@@ -95,23 +95,29 @@ void ForEachMatch(const char* str, const char* substr, bool all, Found found) {
 }  // namespace
 
 // str with the first (or every) occurrence of substr replaced by newstr, left to right; replacement
-// text is never searched again. The result's length is known before it is built: past the longest
-// text it is reported (naming `who`) and the result is empty.
+// text is never searched again. A result that could pass the longest text is measured before it is
+// built: past it, it is reported (naming `who`) and the result is empty.
 std::string String_ReplaceCore(const char* str, const char* substr, const char* newstr, bool all,
                                const char* who) {
   if (!str) return std::string();
-  size_t newLength = newstr ? std::strlen(newstr) : 0;
-  uint64_t length = std::strlen(str);
-  ForEachMatch(str, substr, all, [&](const char* match, const char* end) {
-    length = length - uint64_t(end - match) + newLength;
-  });
-  if (!RefString_Fits(length, who)) return std::string();
+  const uint64_t strBytes = std::strlen(str), newLength = newstr ? std::strlen(newstr) : 0;
+  // A match takes at least a byte per character of substr, so each one grows the text by at most the rest.
+  const uint64_t substrChars = uint64_t(UTF8_Length(substr));
+  uint64_t most = strBytes;
+  if (substrChars > 0 && newLength > substrChars) most += strBytes / substrChars * (newLength - substrChars);
+  if (most > RefString_MaxLength()) {
+    uint64_t length = strBytes;
+    ForEachMatch(str, substr, all, [&](const char* match, const char* end) {
+      length = length - uint64_t(end - match) + newLength;
+    });
+    if (!RefString_Fits(length, who)) return std::string();
+  }
   std::string out;
-  out.reserve(size_t(length));
+  out.reserve(size_t(strBytes));
   const char* kept = str;
   ForEachMatch(str, substr, all, [&](const char* match, const char* end) {
     out.append(kept, size_t(match - kept));
-    out.append(newstr ? newstr : "", newLength);
+    out.append(newstr ? newstr : "", size_t(newLength));
     kept = end;
   });
   out += kept;
@@ -261,18 +267,23 @@ wint_t SwitchedCase(wint_t c, bool toLower) {
 }
 
 // Each character that the user's locale calls upper (or lower) case switched to the other case. A
-// switched character may take more bytes: the length is measured first, and past the longest text it is
-// reported and the result is empty.
+// switched character may take more bytes (at most three for one): a text that could pass the longest text
+// is measured first, and past it, it is reported and the result is empty.
 std::string SwitchCase(const char* text, bool toLower) {
   std::string out;
   if (!text) return out;
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string saved = current ? current : "C";
   std::setlocale(LC_CTYPE, "");
-  uint64_t length = 0;
-  for (const char* p = text; *p;) length += EncodedSize(uint32_t(SwitchedCase(wint_t(UTF8_GetChar(&p)), toLower)));
-  if (RefString_Fits(length, toLower ? "string_lower" : "string_upper")) {
-    out.reserve(size_t(length));
+  const uint64_t bytes = std::strlen(text);
+  bool fits = true;
+  if (3 * bytes > RefString_MaxLength()) {
+    uint64_t length = 0;
+    for (const char* p = text; *p;) length += EncodedSize(uint32_t(SwitchedCase(wint_t(UTF8_GetChar(&p)), toLower)));
+    fits = RefString_Fits(length, toLower ? "string_lower" : "string_upper");
+  }
+  if (fits) {
+    out.reserve(size_t(bytes));
     for (const char* p = text; *p;) {
       char buffer[4];
       char* cursor = buffer;
@@ -319,18 +330,22 @@ void F_StringHashToNewline(RValue& result, CInstance*, CInstance*, int32_t argc,
   RValue undefined = RValue_Undefined();
   const RValue* v = argc > 0 ? &args[0] : &undefined;
   std::string text = v->Kind() == VALUE_STRING ? std::string(RValue_GetText(v) ? RValue_GetText(v) : "") : ValueText(v);
-  // Each "#" not after a backslash takes two bytes: the length is counted first.
-  uint64_t length = text.size();
-  uint32_t previous = 0;
-  for (const char* p = text.c_str(); *p;) {
-    uint32_t c = UTF8_GetChar(&p);
-    if (c == '#' && previous != '\\') ++length;
-    previous = c;
+  // Each "#" not after a backslash takes two bytes: a text that could pass the longest text is counted first.
+  bool fits = true;
+  if (2 * uint64_t(text.size()) > RefString_MaxLength()) {
+    uint64_t length = text.size();
+    uint32_t previous = 0;
+    for (const char* p = text.c_str(); *p;) {
+      uint32_t c = UTF8_GetChar(&p);
+      if (c == '#' && previous != '\\') ++length;
+      previous = c;
+    }
+    fits = RefString_Fits(length, "string_hash_to_newline");
   }
   std::string out;
-  if (RefString_Fits(length, "string_hash_to_newline")) {
-    out.reserve(size_t(length));
-    previous = 0;
+  if (fits) {
+    out.reserve(text.size());
+    uint32_t previous = 0;
     for (const char* p = text.c_str(); *p;) {
       const char* start = p;
       uint32_t c = UTF8_GetChar(&p);
