@@ -5,7 +5,6 @@
 // flat is about 1).
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,16 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "runner/graphics_api/Graphics_DisplayM.h"
-#include "runner/shell/CommandLine.h"
-#include "runner/shell/ErrorReport.h"
 #include "runner/shell/Game/Game_Run.h"
-#include "runner/shell/IO_Main.h"
 #include "runner/shell/Runner.h"
+#include "tests/runner/shell/game/HeapInUse.h"
+#include "tests/runner/shell/game/ObjectChangeGames.h"
+#include "tests/runner/shell/game/RunProgram.h"
 #include "tools/builder/Assembler.h"
 #include "tools/builder/FormWriter.h"
 
 namespace {
+
+using objectchanges::kAddQueryDestroy;
+using objectchanges::Square;
 
 constexpr int kCrowd = 2000;
 constexpr int kSteps = 20000;
@@ -32,57 +33,15 @@ constexpr int kWarmUp = 100;   // caches and pools reach their size
 constexpr int kMeasured = 500;  // steps timed at the start and at the end
 
 // The churning object's Create event adds the first object; its Step event deletes the object the step before
-// added (which so lives through that step's drawing) and churns a new one: object_delete(prev);
-// o = object_add(); i = instance_create(8, 8, o); collision_point(8, 8, o, false, false); instance_destroy(i);
-// prev = o.
-const char* kCreate = R"(
-  call.i object_add 0
-  pop.v.v global.prev
-)";
-const char* kChurn = R"(
-  push.v global.prev
-  call.i object_delete 1
-  popz.v
-  call.i object_add 0
-  pop.v.v global.o
-  push.v global.o
-  push.d 8
-  conv.d.v
-  push.d 8
-  conv.d.v
-  call.i instance_create 3
-  pop.v.v global.i
-  push.d 0
-  conv.d.v
-  push.d 0
-  conv.d.v
-  push.v global.o
-  push.d 8
-  conv.d.v
-  push.d 8
-  conv.d.v
-  call.i collision_point 5
-  popz.v
-  push.v global.i
-  call.i instance_destroy 1
-  popz.v
-  push.v global.o
-  pop.v.v global.prev
-)";
+// added (which so lives through that step's drawing) and churns a new one: object_delete(prev); an object added
+// with an instance and queried (kAddQueryDestroy); prev = o.
+const char* kCreate = "call.i object_add 0\npop.v.v global.prev\n";
+const std::string kChurn = "push.v global.prev\ncall.i object_delete 1\npopz.v\n" + std::string(kAddQueryDestroy) +
+                           "push.v global.o\npop.v.v global.prev\n";
 
 // obj_crowd (a 16 x 16 square) with kCrowd instances spread over the room, and obj_churn with one instance.
 bool MakeGame(zbb::Game& game, std::string& err) {
-  zbb::Sprite square;
-  square.name = "spr_square";
-  square.w = square.h = 16;
-  square.bbox[2] = square.bbox[3] = 15;
-  square.bboxGiven = true;
-  square.collisionKind = 0;
-  zbb::Image frame;
-  frame.w = frame.h = 16;
-  frame.px.assign(16 * 16, 0xFFFFFFFF);
-  square.frames = {frame};
-  game.sprites.push_back(square);
+  game.sprites.push_back(Square());
   zbb::Object crowd;
   crowd.name = "obj_crowd";
   crowd.sprite = 0;
@@ -110,8 +69,6 @@ bool MakeGame(zbb::Game& game, std::string& err) {
   game.header.lastInstanceId = uint32_t(100001 + kCrowd);
   return true;
 }
-
-size_t HeapInUse() { return mallinfo2().uordblks; }
 
 size_t Resident() {
   std::ifstream statm("/proc/self/statm");
@@ -141,15 +98,7 @@ void BM_ObjectChurn20000StepsIn2000Instances(benchmark::State& state) {
   }
   Game_InstallRunner();
   for (auto _ : state) {
-    std::vector<std::string> args = {"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game", file};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    g_ErrorReport.abortFlag = false;
-    g_CommandLine = CommandLine();
-    g_IOState = IOState{};
-    g_IOPending = IOPendingState{};
-    g_Display = GRDisplay{};
-    if (!Shell_Open(int(argv.size()), argv.data())) {
+    if (!OpenWholeProgram({"MorvelEditor", "-headless", "-testnowait", "-noaudio", "-game", file})) {
       Shell_Close();
       state.SkipWithError("the bench game did not start");
       break;

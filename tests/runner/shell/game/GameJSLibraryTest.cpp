@@ -1,6 +1,7 @@
 // A game whose header switches the script object model on, run headless through the whole program:
 // the loader builds the script library, so its bytecode finds the standard objects and the engine's built-ins.
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "tests/runner/shell/game/ScriptModelListings.h"
 
 namespace {
 
@@ -134,10 +135,9 @@ TEST_F(GameJSPrototypeTest, PrototypeByNameIsThePrototypeObject) {
 
 namespace {
 
-// global.a = [1]; two names come first, so that "length" and "indexOf" are not the game's first two names
-// (which take the ids of the positional slots while those are not reserved before the game's names).
-const char* kMakeArray = "push.d 0\nconv.d.v\npop.v.v self.first\npush.d 0\nconv.d.v\npop.v.v self.second\n"
-                         "push.d 1\nconv.d.v\ncall.i @@NewArray@@ 1\npop.v.v global.a\n";
+// global.a = [1], after two names (kFirstTwoNames), so that "length" and "indexOf" are not the game's first two.
+const std::string kMakeArray =
+    std::string(kFirstTwoNames) + "push.d 1\nconv.d.v\ncall.i @@NewArray@@ 1\npop.v.v global.a\n";
 // global.a.length = <n>.
 std::string SetLength(const std::string& n) {
   return "push.d " + n + "\nconv.d.v\npush.v global.a\npop.v.v -9.length\n";

@@ -6,6 +6,7 @@
 
 #include "runner/core/Code/Core_Services.h"
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "tests/runner/shell/game/ScriptModelListings.h"
 
 // A namespace of its own: the file shares a translation unit with others in a unity batch.
 namespace memory_short {
@@ -38,10 +39,6 @@ class GameMemoryShortTest : public BytecodeGameFixture {
   }
   SystemAllocFn saved = nullptr;
 };
-
-// Two names come first, so that none used here is one of the game's first two names (which take the
-// positional slots' ids while those are not reserved first).
-const char* kFirstNames = "push.d 0\nconv.d.v\npop.v.v self.first\npush.d 0\nconv.d.v\npop.v.v self.second\n";
 
 // global.a = new Array(n).
 std::string NewArray(const std::string& n) {
@@ -85,7 +82,7 @@ TEST_F(GameMemoryShortTest, AStoreThatCannotBeHadIsARangeErrorTheGameCatches) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string out = RunCreate(TryCatch(kFirstNames + c.before, c.body, ShowLength("after") + kRunsOn));
+    std::string out = RunCreate(TryCatch(kFirstTwoNames + c.before, c.body, ShowLength("after") + kRunsOn));
     EXPECT_NE(out.find("caught Unable to resize array\nafter length=" + c.length + "\nruns on\n"), std::string::npos)
         << out;
   }

@@ -16,36 +16,8 @@ using namespace objectchanges;
 
 using GameObjectChurnTest = BytecodeGameFixture;
 
-// obj_0's Step event: o = object_add(); i = instance_create(8, 8, o); collision_point(8, 8, o, false, false);
-// instance_destroy(i); object_delete(o).
-const char* kChurn = R"(
-  call.i object_add 0
-  pop.v.v global.o
-  push.v global.o
-  push.d 8
-  conv.d.v
-  push.d 8
-  conv.d.v
-  call.i instance_create 3
-  pop.v.v global.i
-  push.d 0
-  conv.d.v
-  push.d 0
-  conv.d.v
-  push.v global.o
-  push.d 8
-  conv.d.v
-  push.d 8
-  conv.d.v
-  call.i collision_point 5
-  popz.v
-  push.v global.i
-  call.i instance_destroy 1
-  popz.v
-  push.v global.o
-  call.i object_delete 1
-  popz.v
-)";
+// obj_0's Step event: an object added with an instance and queried (kAddQueryDestroy), then object_delete(o).
+const std::string kChurn = std::string(kAddQueryDestroy) + "push.v global.o\ncall.i object_delete 1\npopz.v\n";
 
 TEST_F(GameObjectChurnTest, AnObjectAddedQueriedAndDeletedEveryStepInACrowdDoesNotGrow) {
   zbb::Game game;

@@ -8,6 +8,7 @@
 #include "runner/core/Code/Builtin_Call.h"
 #include "runner/core/Code/Code_Function.h"
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "tests/runner/shell/game/ScriptModelListings.h"
 
 namespace {
 
@@ -94,33 +95,7 @@ TEST_F(GameStackOverflowTest, EndlessBytecodeRecursionEndsWithTheReport) {
   }
 }
 
-// Script model: a = [1]; a[0] = a; a.join(): the join of an array that holds itself calls itself through
-// values alone, on the machine stack. Two names come first, so that none used here is one of the game's
-// first two names (which take the positional slots' ids while those are not reserved first).
-const char* kJoinItself = R"(
-  push.d 0
-  conv.d.v
-  pop.v.v self.first
-  push.d 0
-  conv.d.v
-  pop.v.v self.second
-  push.d 1
-  conv.d.v
-  call.i @@NewArray@@ 1
-  pop.v.v global.a
-  push.v global.a
-  push.d 0
-  conv.d.v
-  push.v global.a
-  pop.v.v -10.x
-  push.v global.a
-  push.v global.a
-  push.v -9.join
-  call.v #0 0
-  call.i show_debug_message 1
-  popz.v
-)";
-
+// Script model: an array joined with itself (kJoinItself) recurses on the machine stack.
 TEST_F(GameStackOverflowTest, AnArrayJoinedWithItselfEndsWithTheReport) {
   zbb::Game game;
   game.header.infoFlags |= 0x8000;

@@ -5,6 +5,7 @@
 
 #include "runner/core/Code/RValue.h"
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
+#include "tests/runner/shell/game/ScriptModelListings.h"
 
 // A namespace of its own: the file shares a translation unit with others in a unity batch.
 namespace string_bound {
@@ -64,34 +65,20 @@ TEST_F(GameStringBoundTest, ATextPastTheBoundIsReportedAndTheGameRunsOn) {
   int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", kCreate, err);
   ASSERT_GE(create, 0) << err;
   AddCreateRoom(game, "obj_long", create);
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(zbb::WriteGameData(game, bytes, err)) << err;
-  ASSERT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, err)) << err;
-
   g_ErrorReport.lastError.clear();
-  std::string log = (dir / "output.txt").string();
-  EXPECT_EQ(Run({"-testframes", "2", "-output", log}), 0);
-  std::ifstream file(log);
-  std::stringstream printed;
-  printed << file.rdbuf();
+  std::string printed = RunForOutput(game);
   EXPECT_NE(g_ErrorReport.lastError.find(
                 "string_insert: the result would be 10 bytes, longer than the longest text (8 bytes)"),
             std::string::npos)
       << g_ErrorReport.lastError;
-  EXPECT_NE(printed.str().find("length=0\nx\nruns on\n"), std::string::npos) << printed.str();
+  EXPECT_NE(printed.find("length=0\nx\nruns on\n"), std::string::npos) << printed;
 }
 
-// Two names first (in the script model a game's first two names take the positional slots' ids), then
-// s = string_repeat("a", 5); show_debug_message("joined=" + string(string_length(s + s))), the join made
-// by `add` (the classic add, or the script model's with mode=1).
+// Two names first (kFirstTwoNames), then s = string_repeat("a", 5);
+// show_debug_message("joined=" + string(string_length(s + s))), the join made by `add` (the classic add, or
+// the script model's with mode=1).
 std::string Join(const std::string& add) {
-  return R"(
-  push.d 0
-  conv.d.v
-  pop.v.v self.first
-  push.d 0
-  conv.d.v
-  pop.v.v self.second
+  return kFirstTwoNames + std::string(R"(
   push.d 5
   conv.d.v
   push.s "a"
@@ -102,7 +89,7 @@ std::string Join(const std::string& add) {
   conv.s.v
   push.v self.s
   push.v self.s
-  )" + add + R"(
+  )") + add + R"(
   call.i string_length 1
   call.i string 1
   add.v.v

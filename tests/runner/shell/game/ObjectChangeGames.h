@@ -51,6 +51,49 @@ inline std::string EventAdd(int32_t object, int32_t type, int32_t subtype) {
   return code + "call.i object_event_add 4\npopz.v\n";
 }
 
+// spr_square: 16 x 16, its box the whole square.
+inline zbb::Sprite Square() {
+  zbb::Sprite square;
+  square.name = "spr_square";
+  square.w = square.h = 16;
+  square.bbox[2] = square.bbox[3] = 15;
+  square.bboxGiven = true;
+  square.collisionKind = 0;
+  zbb::Image frame;
+  frame.w = frame.h = 16;
+  frame.px.assign(16 * 16, 0xFFFFFFFF);
+  square.frames = {frame};
+  return square;
+}
+
+// o = object_add(); i = instance_create(8, 8, o); collision_point(8, 8, o, false, false); instance_destroy(i):
+// an added object with an instance, and a query of its list.
+inline const char* kAddQueryDestroy = R"(
+  call.i object_add 0
+  pop.v.v global.o
+  push.v global.o
+  push.d 8
+  conv.d.v
+  push.d 8
+  conv.d.v
+  call.i instance_create 3
+  pop.v.v global.i
+  push.d 0
+  conv.d.v
+  push.d 0
+  conv.d.v
+  push.v global.o
+  push.d 8
+  conv.d.v
+  push.d 8
+  conv.d.v
+  call.i collision_point 5
+  popz.v
+  push.v global.i
+  call.i instance_destroy 1
+  popz.v
+)";
+
 // An event of an object: {object, type, subtype, bytecode}.
 struct Handler {
   int32_t object, type, subtype;
@@ -63,17 +106,7 @@ struct Handler {
 inline bool Build(zbb::Game& game, int32_t objects, const std::vector<Handler>& handlers, std::string& err,
                   const std::vector<int32_t>& twice = {}) {
   game = zbb::Game();
-  zbb::Sprite square;
-  square.name = "spr_square";
-  square.w = square.h = 16;
-  square.bbox[2] = square.bbox[3] = 15;
-  square.bboxGiven = true;
-  square.collisionKind = 0;
-  zbb::Image frame;
-  frame.w = frame.h = 16;
-  frame.px.assign(16 * 16, 0xFFFFFFFF);
-  square.frames = {frame};
-  game.sprites.push_back(square);
+  game.sprites.push_back(Square());
   for (int32_t o = 0; o < objects; ++o) {
     zbb::Object obj;
     obj.name = "obj_" + std::to_string(o);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/runner/shell/game/OlderSave.h"
+#include "tests/runner/shell/game/ScriptModelListings.h"
 #include "tools/builder/Assembler.h"
 #include "tools/builder/FormWriter.h"
 
@@ -159,33 +160,9 @@ TEST_F(BytecodeProgram, RunsTheCodeOfBytecodeGameData) {
   EXPECT_EQ(err.find("not set before reading"), std::string::npos) << err;
 }
 
-// Script model: a = [1]; a[0] = a; a.join(): the join of an array that holds itself calls itself on the
-// machine stack for ever. With an unlimited stack the system reports all the address space below the stack
-// as its room; the recursion still ends with the stack report and exit code 1, long before memory runs out.
-const char* kJoinItself = R"(
-  push.d 0
-  conv.d.v
-  pop.v.v self.first
-  push.d 0
-  conv.d.v
-  pop.v.v self.second
-  push.d 1
-  conv.d.v
-  call.i @@NewArray@@ 1
-  pop.v.v global.a
-  push.v global.a
-  push.d 0
-  conv.d.v
-  push.v global.a
-  pop.v.v -10.x
-  push.v global.a
-  push.v global.a
-  push.v -9.join
-  call.v #0 0
-  call.i show_debug_message 1
-  popz.v
-)";
-
+// Script model: an array joined with itself (kJoinItself) recurses on the machine stack for ever. With an
+// unlimited stack the system reports all the address space below the stack as its room; the recursion still
+// ends with the stack report and exit code 1, long before memory runs out.
 TEST_F(BytecodeProgram, EndlessRecursionOnAnUnlimitedStackEndsWithTheReport) {
   rlimit stack{};
   ASSERT_EQ(::getrlimit(RLIMIT_STACK, &stack), 0);
