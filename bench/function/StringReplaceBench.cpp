@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "runner/core/Platform/MemoryManager.h"
-#include "runner/core/Support/Text.h"
 #include "runner/function/General/Function_General.h"
+#include "tests/runner/function/General/ErasingReplace.h"
 
 namespace {
 
@@ -20,28 +20,6 @@ const std::string& Text() {
     return t;
   }();
   return text;
-}
-
-const char* CharAt(const char* p, int32_t n) {
-  for (int32_t i = 0; i < n && *p; ++i) UTF8_GetChar(&p);
-  return p;
-}
-
-// The former String_ReplaceCore, as the baseline.
-std::string ReplaceByErasing(const char* str, const char* substr, const char* newstr) {
-  std::string rest = str, out;
-  int32_t substrLength = UTF8_Length(substr);
-  while (!rest.empty()) {
-    int32_t p = String_PosIndex(substr, rest.c_str());
-    if (p < 0) {
-      out += rest;
-      break;
-    }
-    out.append(rest.c_str(), size_t(CharAt(rest.c_str(), p) - rest.c_str()));
-    out += newstr;
-    rest.erase(0, size_t(CharAt(rest.c_str(), p + substrLength) - rest.c_str()));
-  }
-  return out;
 }
 
 void BM_ReplaceAllOnePass(benchmark::State& state) {
@@ -59,7 +37,7 @@ BENCHMARK(BM_ReplaceAllOnePass)->Unit(benchmark::kMillisecond);
 void BM_ReplaceAllByErasing(benchmark::State& state) {
   size_t size = 0;
   for (auto _ : state) {
-    std::string out = ReplaceByErasing(Text().c_str(), "x", "YZ");
+    std::string out = ReplaceByErasing(Text().c_str(), "x", "YZ", true);
     size = out.size();
     benchmark::DoNotOptimize(out.data());
   }

@@ -40,6 +40,17 @@ void* RunOnPthread(void* d) {
   return nullptr;
 }
 
+// Runs the descent on a thread whose stack has that size; false when the thread could not be made.
+bool DescendOnThread(size_t size, Descent& d) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  bool made = pthread_attr_setstacksize(&attr, size) == 0 && pthread_create(&thread, &attr, RunOnPthread, &d) == 0;
+  if (made) pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  return made;
+}
+
 // The guard stopped inside the stack, with at least `room` left below it, after using at least half of
 // what lay between the start and that room.
 void ExpectStoppedInTime(const Descent& d, size_t room) {
@@ -72,14 +83,8 @@ TEST(MachineStackGuardTest, AWorkerThreadStopsBeforeItsEnd) {
 // A small stack keeps a share of itself free.
 TEST(MachineStackGuardTest, ASmallStackStopsBeforeItsEnd) {
   constexpr size_t kSize = 512 * 1024;
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, kSize), 0);
   Descent d;
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, RunOnPthread, &d), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  ASSERT_TRUE(DescendOnThread(kSize, d));
   ExpectStoppedInTime(d, kSize / 8);
 }
 
@@ -88,14 +93,8 @@ TEST(MachineStackGuardTest, ASmallStackStopsBeforeItsEnd) {
 TEST(MachineStackGuardTest, AHugeStackStopsWithinTheGuardsReach) {
   constexpr size_t kSize = size_t(160) << 20;
   constexpr size_t kReach = size_t(64) << 20;
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, kSize), 0);
   Descent d;
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, RunOnPthread, &d), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  ASSERT_TRUE(DescendOnThread(kSize, d));
   ASSERT_NE(d.stop, 0u);
   uintptr_t top = d.stack.low + d.stack.size;
   EXPECT_LE(top - d.stop, kReach);
