@@ -9,6 +9,7 @@
 
 #include "runner/assets/Asset_Services.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/RValue.h"
 #include "runner/core/Platform/MemoryManager.h"
 #include "runner/core/Support/Support_Number.h"
 
@@ -18,7 +19,7 @@ constexpr const char* kFile = "Support_Stream";
 constexpr int64_t kMaxBytes = 0xFFFFFF00;
 
 voidpf ZAlloc(voidpf, uInt items, uInt itemSize) {
-  return MemoryManager::Alloc(uint32_t(items) * uint32_t(itemSize), kFile, 1, true);
+  return MemoryManager::Alloc(size_t(items) * itemSize, kFile, 1, true);
 }
 void ZFree(voidpf, voidpf p) { MemoryManager::Free(p); }
 
@@ -26,7 +27,7 @@ void ZFree(voidpf, voidpf p) { MemoryManager::Free(p); }
 
 CStream::CStream(int64_t initialSize) {
   if (initialSize > 0 && initialSize <= kMaxBytes) {
-    data = static_cast<uint8_t*>(MemoryManager::Alloc(uint32_t(initialSize), kFile, 1, true));
+    data = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(initialSize), kFile, 1, true));
     size = initialSize;
   }
 }
@@ -54,20 +55,20 @@ int64_t CStream::Seek(int32_t offset, int16_t origin) {
   return position;
 }
 
-// Room for `bytes` more at the position: double the size, or exactly enough.
+// Room for `bytes` more at the position: double the size (at most the largest stream), or exactly enough.
 bool CStream::Grow(int64_t bytes) {
   if (position < 0) return false;
   if (size - position >= bytes) return true;
-  int64_t wanted = size * 2 > position + bytes ? size * 2 : position + bytes;
-  if (wanted > kMaxBytes) return false;
+  if (position > kMaxBytes - bytes) return false;
+  int64_t wanted = std::max(std::min(size * 2, kMaxBytes), position + bytes);
   uint8_t* grown;
   if (external) {
     // Viewed memory is never resized in place: the stream takes its own copy.
-    grown = static_cast<uint8_t*>(MemoryManager::Alloc(uint32_t(wanted), kFile, 1, true));
+    grown = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(wanted), kFile, 1, true));
     if (grown && data && size > 0) std::memcpy(grown, data, size_t(size));
     external = false;
   } else {
-    grown = static_cast<uint8_t*>(MemoryManager::Realloc(data, uint32_t(wanted), kFile, 1));
+    grown = static_cast<uint8_t*>(MemoryManager::Realloc(data, size_t(wanted), kFile, 1));
   }
   if (!grown) return false;
   data = grown;
@@ -77,7 +78,10 @@ bool CStream::Grow(int64_t bytes) {
 
 int64_t CStream::Write(const void* source, int64_t count) {
   if (count <= 0 || !source) return 0;
-  if (!Grow(count)) return 0;
+  if (!Grow(count)) {
+    refused += count;
+    return 0;
+  }
   std::memcpy(data + position, source, size_t(count));
   position += count;
   return count;
@@ -129,7 +133,7 @@ void CStream::ReadString(char** out) {
   // A length past the end gives what is there.
   int64_t available = std::max<int64_t>(0, size - position);
   uint32_t kept = uint32_t(std::min<int64_t>(length, available));
-  char* text = static_cast<char*>(MemoryManager::Alloc(kept + 1, kFile, 1, true));
+  char* text = static_cast<char*>(MemoryManager::Alloc(size_t(kept) + 1, kFile, 1, true));
   Read(text, kept);
   *out = text;
 }
@@ -157,17 +161,21 @@ void CStream::WriteString(const char* text) {
   if (length) Write(text, length);
 }
 
-void CStream::ToHexString(char** out) const {
+bool CStream::ToHexString(char** out, const char* who) const {
   *out = nullptr;
   int64_t n = std::min(position, size);
-  if (n <= 0) return;
+  // Two digits a byte, counting what a full stream refused: the text must fit the longest text.
+  const uint64_t digits = 2 * (uint64_t(std::max<int64_t>(n, 0)) + uint64_t(refused));
+  if (!RefString_Fits(digits, who)) return false;
+  if (n <= 0) return true;
   static const char kDigits[] = "0123456789ABCDEF";
-  char* text = static_cast<char*>(MemoryManager::Alloc(uint32_t(2 * n + 1), kFile, 1, true));
+  char* text = static_cast<char*>(MemoryManager::Alloc(size_t(digits) + 1, kFile, 1, true));
   for (int64_t i = 0; i < n; ++i) {
     text[2 * i] = kDigits[data[i] >> 4];
     text[2 * i + 1] = kDigits[data[i] & 15];
   }
   *out = text;
+  return true;
 }
 
 void CStream::FromHexString(const char* text) {
@@ -178,7 +186,7 @@ void CStream::FromHexString(const char* text) {
     if (HexDigit(text[i]) >= 0 && HexDigit(text[i + 1]) >= 0) ++count;
   ReleaseOwned();
   external = false;
-  data = count ? static_cast<uint8_t*>(MemoryManager::Alloc(uint32_t(count), kFile, 1, true)) : nullptr;
+  data = count ? static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count), kFile, 1, true)) : nullptr;
   size = count;
   position = 0;
   for (int64_t i = 0; i < count; ++i) {
@@ -219,7 +227,7 @@ void CStream::LoadFromFile(const char* fileName, int64_t skip) {
   if (!fileName || !Asset_ReadFile(fileName, bytes)) return;
   int64_t kept = int64_t(bytes.size()) - std::max<int64_t>(skip, 0);
   if (kept <= 0 || kept > kMaxBytes) return;
-  data = static_cast<uint8_t*>(MemoryManager::Alloc(uint32_t(kept), kFile, 1, true));
+  data = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(kept), kFile, 1, true));
   std::memcpy(data, bytes.data() + (bytes.size() - size_t(kept)), size_t(kept));
   size = kept;
 }

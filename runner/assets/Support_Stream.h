@@ -31,8 +31,9 @@ class CStream {
   void WriteReal(double value);
   void WriteString(const char* text);
 
-  // Upper-case hexadecimal of the bytes before the position; null when nothing was written.
-  void ToHexString(char** out) const;
+  // Upper-case hexadecimal of the bytes before the position; null when nothing was written. A text longer
+  // than the longest text is reported for `who` and gives null and false.
+  bool ToHexString(char** out, const char* who = "text") const;
   void FromHexString(const char* text);
 
   int64_t CopyFrom(CStream* source, int64_t count, bool externalView);
@@ -47,6 +48,8 @@ class CStream {
   int64_t size = 0;
   int64_t position = 0;
   uint8_t* data = nullptr;
+  // Bytes writes could not add because the stream was at its largest.
+  int64_t refused = 0;
 
  private:
   bool Grow(int64_t bytes);

@@ -5,14 +5,16 @@
 #include <cstring>
 
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 int32_t g_ScriptModelSlotCount = 0;
 
 char* String_Duplicate(const char* s) {
   if (!s) return nullptr;
   size_t n = std::strlen(s) + 1;
-  char* d = static_cast<char*>(std::malloc(n));
-  if (!d) std::abort();
+  // From the memory manager's system heap (freed with std::free); none left ends the run with the report.
+  char* d = static_cast<char*>(g_CoreServices.systemAlloc(n));
+  if (!d) MemoryManager_OutOfMemory(n);
   std::memcpy(d, s, n);
   return d;
 }

@@ -1,4 +1,6 @@
 // Variable names behind ids: global and instance names, the name-to-slot map and code locals.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,11 +12,13 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Platform/Hash.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 const char* g_RunningCodeName = nullptr;
 
 namespace {
-// A growable array of owned names.
+// A growable array of owned names. Its entries come from the memory manager: room the system cannot give
+// ends the run with the out-of-memory report.
 struct NameArray {
   char** items = nullptr;
   int32_t length = 0;
@@ -25,24 +29,27 @@ struct NameArray {
 
   void Reset(int32_t n) {
     Free();
-    length = n;
-    items = n > 0 ? static_cast<char**>(std::calloc(size_t(n), sizeof(char*))) : nullptr;
+    length = n > 0 ? n : 0;
+    items = n > 0 ? static_cast<char**>(MemoryManager::Alloc(size_t(n) * sizeof(char*), "Code_VariableNames", 1, true))
+                  : nullptr;
   }
   void Free() {
     for (int32_t i = 0; i < length; ++i) std::free(items[i]);
-    std::free(items);
+    MemoryManager::Free(items);
     items = nullptr;
     length = used = firstEmpty = 0;
   }
-  void Grow(int32_t need) {
+  // Room for `need` entries, growing by half again so that adding names one by one copies a bounded multiple
+  // of them; the new entries are empty.
+  void Grow(int64_t need) {
     if (need <= length) return;
-    int32_t n = length + 32 > need ? length + 32 : need;
-    items = static_cast<char**>(std::realloc(items, size_t(n) * sizeof(char*)));
-    for (int32_t i = length; i < n; ++i) items[i] = nullptr;
-    length = n;
+    if (need > INT32_MAX) MemoryManager_OutOfMemory(size_t(need) * sizeof(char*));
+    int64_t n = std::min<int64_t>(std::max<int64_t>({need, int64_t(length) + length / 2, 32}), INT32_MAX);
+    items = static_cast<char**>(MemoryManager::Realloc(items, size_t(n) * sizeof(char*), "Code_VariableNames", 2));
+    length = int32_t(n);
   }
   void SetAt(int32_t slot, const char* name) {
-    Grow(slot + 1);
+    Grow(int64_t(slot) + 1);
     std::free(items[slot]);
     items[slot] = String_Duplicate(name);
     if (slot + 1 > used) used = slot + 1;
@@ -299,6 +306,13 @@ int32_t Variable_FindIdByName(const char* name, int32_t kind) {
   return -1;
 }
 
+// A zeroed C-heap table of at least one entry; one the system cannot give ends the run with the report.
+static void* ClearedTable(uint32_t entries, size_t entryBytes) {
+  void* table = std::calloc(entries ? entries : 1, entryBytes);
+  if (!table) MemoryManager_OutOfMemory(size_t(entries ? entries : 1) * entryBytes);
+  return table;
+}
+
 // Reads a u32 at an offset; false when it leaves the data.
 static bool ReadU32(const uint8_t* data, size_t size, size_t offset, uint32_t* out) {
   if (offset > size || size - offset < 4) return false;
@@ -323,7 +337,7 @@ bool Variable_LoadCodeLocals(const uint8_t* chunk, size_t size, const uint8_t* f
   if (!ReadU32(chunk, size, 0, &entries)) return false;
   // Each entry takes at least 8 bytes; a count beyond the data is refused.
   if (entries > (size - 4) / 8) return false;
-  s_CodeLocals = static_cast<CodeLocals*>(std::calloc(entries ? entries : 1, sizeof(CodeLocals)));
+  s_CodeLocals = static_cast<CodeLocals*>(ClearedTable(entries, sizeof(CodeLocals)));
   size_t pos = 4;
   for (uint32_t e = 0; e < entries; ++e) {
     uint32_t count = 0, nameOffset = 0;
@@ -332,7 +346,7 @@ bool Variable_LoadCodeLocals(const uint8_t* chunk, size_t size, const uint8_t* f
     if (count > (size - pos) / 8) return false;
     CodeLocals& cl = s_CodeLocals[s_CodeLocalsCount++];
     if (!FormName(form, formSize, nameOffset, &cl.codeName)) return false;
-    cl.names = static_cast<char**>(std::calloc(count ? count : 1, sizeof(char*)));
+    cl.names = static_cast<char**>(ClearedTable(count, sizeof(char*)));
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t off = 0;
       ReadU32(chunk, size, pos + 4, &off);

@@ -29,7 +29,9 @@ void (*g_ScriptModelInstanceInit)(CInstance* inst) = nullptr;
 void InstanceArray::Add(CInstance* inst) {
   if (count == capacity) {
     capacity = capacity ? capacity * 2 : 32;
-    items = static_cast<CInstance**>(std::realloc(items, size_t(capacity) * sizeof(CInstance*)));
+    void* grown = std::realloc(items, size_t(capacity) * sizeof(CInstance*));
+    if (!grown) MemoryManager_OutOfMemory(size_t(capacity) * sizeof(CInstance*));
+    items = static_cast<CInstance**>(grown);
   }
   items[count++] = inst;
   inst->onLists |= mark;
@@ -98,7 +100,7 @@ namespace {
 #ifdef ZB_SANITIZE
 ObjectInstanceNode* NewNode() {
   auto* n = static_cast<ObjectInstanceNode*>(std::malloc(sizeof(ObjectInstanceNode)));
-  if (!n) throw std::bad_alloc();
+  if (!n) MemoryManager_OutOfMemory(sizeof(ObjectInstanceNode));
   return n;
 }
 void DeleteNode(ObjectInstanceNode* n) { std::free(n); }

@@ -53,7 +53,7 @@ RValue* BlockCells(CellBlock* b) {
 
 // Through the memory manager: a block the system cannot give ends the run with its report.
 void NewBlock() {
-  CellBlock* b = static_cast<CellBlock*>(MemoryManager::Alloc(uint32_t(kBlockBytes), "Files/Code/QbObject", 1, false));
+  CellBlock* b = static_cast<CellBlock*>(MemoryManager::Alloc(kBlockBytes, "Files/Code/QbObject", 1, false));
   b->next = s_Blocks;
   s_Blocks = b;
   RValue* cells = BlockCells(b);
@@ -94,14 +94,15 @@ int32_t ObjectTable_Add(QbObjectBase* object) {
   if (!t.storage) {
     t.capacity = 128;
     t.storage = static_cast<QbObjectBase**>(
-        MemoryManager::Alloc(uint32_t(128 * sizeof(QbObjectBase*)), "Files/Code/QbObject", 2, true));
+        MemoryManager::Alloc(128 * sizeof(QbObjectBase*), "Files/Code/QbObject", 2, true));
   }
   if (t.count >= t.capacity) {
-    int32_t newCap = t.capacity * 3 / 2;
-    t.storage = static_cast<QbObjectBase**>(MemoryManager::Realloc(
-        t.storage, uint32_t(size_t(newCap) * sizeof(QbObjectBase*)), "Files/Code/QbObject", 3));
-    for (int32_t i = t.capacity; i < newCap; ++i) t.storage[i] = nullptr;
-    t.capacity = newCap;
+    const int64_t newCap = int64_t(t.capacity) * 3 / 2;
+    const size_t bytes = size_t(newCap) * sizeof(QbObjectBase*);
+    if (newCap > INT32_MAX) MemoryManager_OutOfMemory(bytes);
+    t.storage = static_cast<QbObjectBase**>(MemoryManager::Realloc(t.storage, bytes, "Files/Code/QbObject", 3));
+    for (int64_t i = t.capacity; i < newCap; ++i) t.storage[i] = nullptr;
+    t.capacity = int32_t(newCap);
   }
   if (t.capacity < 1) {
     ++t.count;
@@ -416,9 +417,11 @@ static int32_t s_ContextCapacity = 0;
 void ContextStack_Push(QbObjectBase* object) {
   if (!g_ScriptModelMode) return;
   if (s_ContextCount == s_ContextCapacity) {
-    s_ContextCapacity = s_ContextCapacity ? s_ContextCapacity * 2 : 1;
-    s_Context = static_cast<QbObjectBase**>(MemoryManager::Realloc(
-        s_Context, uint32_t(size_t(s_ContextCapacity) * sizeof(QbObjectBase*)), "Files/Code/QbObject", 4));
+    const int64_t capacity = s_ContextCapacity ? int64_t(s_ContextCapacity) * 2 : 1;
+    const size_t bytes = size_t(capacity) * sizeof(QbObjectBase*);
+    if (capacity > INT32_MAX) MemoryManager_OutOfMemory(bytes);
+    s_Context = static_cast<QbObjectBase**>(MemoryManager::Realloc(s_Context, bytes, "Files/Code/QbObject", 4));
+    s_ContextCapacity = int32_t(capacity);
   }
   s_Context[s_ContextCount++] = object;
 }

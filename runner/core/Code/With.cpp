@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "runner/core/Code/Instance.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 namespace {
 InstanceLink s_Head = {&s_Head, &s_Head, nullptr, nullptr};
 
 CInstance** NewList(int32_t entries) {
   CInstance** list = static_cast<CInstance**>(std::malloc(size_t(entries) * sizeof(CInstance*)));
-  if (!list) std::abort();
+  if (!list) MemoryManager_OutOfMemory(size_t(entries) * sizeof(CInstance*));
   list[0] = nullptr;
   return list;
 }
@@ -31,7 +32,7 @@ int32_t GatherActive(WithIterator* it, Keep keep, size_t most = SIZE_MAX) {
     if (n + 1 == capacity) {
       capacity *= 2;
       list = static_cast<CInstance**>(std::realloc(list, capacity * sizeof(CInstance*)));
-      if (!list) std::abort();
+      if (!list) MemoryManager_OutOfMemory(capacity * sizeof(CInstance*));
     }
     list[n++] = last;
     last = i;

@@ -49,7 +49,7 @@ struct CHashMap {
   // bucketCount is a power of two.
   explicit CHashMap(int32_t bucketCount = 512) : mask(bucketCount - 1) {
     buckets = static_cast<Bucket*>(
-        MemoryManager::Alloc(uint32_t(bucketCount) * uint32_t(sizeof(Bucket)), __FILE__, __LINE__, true));
+        MemoryManager::Alloc(size_t(bucketCount) * sizeof(Bucket), __FILE__, __LINE__, true));
   }
   ~CHashMap() {
     Clear(HASH_KEEP_VALUE);
@@ -61,7 +61,7 @@ struct CHashMap {
   // A second node is added when the key is already present.
   Node* Insert(int32_t key, Value value) {
     Bucket& b = buckets[key & mask];
-    Node* n = static_cast<Node*>(MemoryManager::Alloc(uint32_t(sizeof(Node)), __FILE__, __LINE__, true));
+    Node* n = static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), __FILE__, __LINE__, true));
     n->key = key;
     n->value = value;
     n->next = nullptr;
@@ -235,7 +235,7 @@ struct CHashMapOpen {
     count = 0;
     growLimit = GrowLimitOf(cap);
     entries = static_cast<Entry*>(
-        MemoryManager::Alloc(uint32_t(cap) * uint32_t(sizeof(Entry)), __FILE__, __LINE__, true));
+        MemoryManager::Alloc(size_t(cap) * sizeof(Entry), __FILE__, __LINE__, true));
   }
 
   static int32_t GrowLimitOf(int32_t cap) { return int32_t(float(cap) * 0.6f); }
@@ -298,11 +298,13 @@ struct CHashMapOpen {
   void Grow() {
     Entry* old = entries;
     int32_t oldCapacity = capacity;
+    // The capacity is counted in 32 bits: a table that would pass it is more than memory holds.
+    if (capacity > INT32_MAX / 2) MemoryManager_OutOfMemory(size_t(capacity) * 2 * sizeof(Entry));
     capacity *= 2;
     mask = uint32_t(capacity - 1);
     growLimit = GrowLimitOf(capacity);
     entries = static_cast<Entry*>(
-        MemoryManager::Alloc(uint32_t(capacity) * uint32_t(sizeof(Entry)), __FILE__, __LINE__, true));
+        MemoryManager::Alloc(size_t(capacity) * sizeof(Entry), __FILE__, __LINE__, true));
     count = 0;
     for (int32_t j = 0; j < oldCapacity; ++j)
       if (Used(old[j])) Insert2(old[j].key, old[j].value);

@@ -12,7 +12,8 @@
 
 // Records of one size from slabs, the free record at the lowest place first: records made one after another
 // lie one after another, so that walks in the order they were made read memory in order. A free record is
-// poisoned for the address sanitizer.
+// poisoned for the address sanitizer. Slabs come from the memory manager's system heap: a slab it cannot give
+// ends the run with the out-of-memory report.
 class LowFirstPool {
  public:
   LowFirstPool(size_t recordBytes, size_t alignment, int32_t slabWords)
@@ -22,7 +23,7 @@ class LowFirstPool {
   ~LowFirstPool() {
     for (Slab& slab : slabs_) {
       ZB_UNPOISON(slab.base, recordBytes_ * SlabRecords());
-      std::free(slab.base);
+      std::free(slab.block);
     }
   }
   LowFirstPool(const LowFirstPool&) = delete;
@@ -68,17 +69,21 @@ class LowFirstPool {
 
  private:
   struct Slab {
-    char* base;
+    void* block;  // as the heap gave it
+    char* base;   // its first aligned record
     std::vector<uint64_t> used;  // a bit per record
     int32_t count;
     int32_t firstWithRoom;  // every word before it is full
   };
   size_t SlabRecords() const { return size_t(words_) * 64; }
   void AddSlab() {
-    void* memory = std::aligned_alloc(alignment_, recordBytes_ * SlabRecords());
-    if (!memory) throw std::bad_alloc();
-    ZB_POISON(memory, recordBytes_ * SlabRecords());
-    slabs_.push_back({static_cast<char*>(memory), std::vector<uint64_t>(size_t(words_)), 0, 0});
+    const size_t bytes = recordBytes_ * SlabRecords() + alignment_ - 1;
+    void* block = g_CoreServices.systemAlloc(bytes);
+    if (!block) MemoryManager_OutOfMemory(bytes);
+    uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    char* base = reinterpret_cast<char*>((at + alignment_ - 1) / alignment_ * alignment_);
+    ZB_POISON(base, recordBytes_ * SlabRecords());
+    slabs_.push_back({block, base, std::vector<uint64_t>(size_t(words_)), 0, 0});
   }
   size_t recordBytes_, alignment_;
   int32_t words_;

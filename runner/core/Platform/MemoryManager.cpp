@@ -164,34 +164,37 @@ void MemoryManager_RegisterPage(void* page, size_t bytes) {
 namespace {
 
 // Alloc; with mayFail a heap request the system refuses gives null instead of the report.
-void* AllocBlock(uint32_t size, bool clear, bool mayFail) {
+void* AllocBlock(size_t size, bool clear, bool mayFail) {
   if (size == 0) return nullptr;
+  if (size > MemoryManager::kMaxBlock) {
+    if (mayFail) return nullptr;
+    MemoryManager_OutOfMemory(size);
+  }
   void* result;
   {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     if (SetUpPools()) {
       uint32_t blockSize = 0;
-      if (void* block = AllocPooled(size, &blockSize)) {
+      if (void* block = AllocPooled(uint32_t(size), &blockSize)) {
         if (clear) std::memset(block, 0, blockSize);
         // The sanitizer build only lets the requested bytes be touched.
         ZB_POISON(static_cast<char*>(block) + size, blockSize - size);
         return block;
       }
     }
-    if (size > 0xFFFFFFEFu) return nullptr;
-    void* raw = g_CoreServices.systemAlloc(size_t(size) + kHeapHeader);
+    void* raw = g_CoreServices.systemAlloc(size + kHeapHeader);
     if (!raw) {
       if (mayFail) return nullptr;
       MemoryManager_OutOfMemory(size);
     }
     auto* header = static_cast<uint32_t*>(raw);
-    header[0] = size;
+    header[0] = uint32_t(size);
     header[1] = kMagic1;
     header[2] = kMagic2;
     header[3] = 0;
-    g_totalBytes += size;
-    g_totalBytes2 += size;
-    g_totalBytes3 += size;
+    g_totalBytes += uint32_t(size);
+    g_totalBytes2 += uint32_t(size);
+    g_totalBytes3 += uint32_t(size);
     ++g_heapBlocks;
     result = static_cast<char*>(raw) + kHeapHeader;
   }
@@ -201,7 +204,7 @@ void* AllocBlock(uint32_t size, bool clear, bool mayFail) {
 
 }  // namespace
 
-void* MemoryManager::Alloc(uint32_t size, const char* /*file*/, int /*line*/, bool clear) {
+void* MemoryManager::Alloc(size_t size, const char* /*file*/, int /*line*/, bool clear) {
   return AllocBlock(size, clear, false);
 }
 
@@ -232,20 +235,21 @@ uint32_t WholeBlock(void* block, uint32_t requested) {
 
 }  // namespace
 
-void* MemoryManager::Grow(void* p, uint32_t size, uint32_t* capacity, const char* file, int line) {
+void* MemoryManager::Grow(void* p, size_t size, uint32_t* capacity, const char* file, int line) {
   *capacity = 0;
   std::lock_guard<std::recursive_mutex> guard(Lock());
   if (!p) {
     void* fresh = size == 0 ? nullptr : Alloc(size, file, line, true);
-    if (fresh) *capacity = WholeBlock(fresh, size);
+    if (fresh) *capacity = WholeBlock(fresh, uint32_t(size));
     return fresh;
   }
   CBucketBase* pool = nullptr;
   uint32_t oldSize = 0;
   if (!OldBlockSize(p, &pool, &oldSize)) return nullptr;
+  if (size > kMaxBlock) MemoryManager_OutOfMemory(size);
   if (!pool && !IsHeapBlock(p)) {
     // An aligned block keeps its place and says nothing about its room.
-    *capacity = size;
+    *capacity = uint32_t(size);
     return p;
   }
   if (oldSize >= size) {
@@ -254,7 +258,7 @@ void* MemoryManager::Grow(void* p, uint32_t size, uint32_t* capacity, const char
     return p;
   }
   uint64_t want = std::max<uint64_t>(size, uint64_t(oldSize) + oldSize / 2);
-  if (want > 0xFFFFFFEFu) want = std::max<uint64_t>(size, 0xFFFFFFEFu);
+  if (want > kMaxBlock) want = kMaxBlock;
   void* block = Alloc(uint32_t(want), file, line, true);
   if (!block) return nullptr;
   if (pool) ZB_UNPOISON(p, oldSize);
@@ -266,7 +270,7 @@ void* MemoryManager::Grow(void* p, uint32_t size, uint32_t* capacity, const char
 
 namespace {
 
-void* ReallocBlock(void* p, uint32_t size, bool mayFail) {
+void* ReallocBlock(void* p, size_t size, bool mayFail) {
   if (!p) return AllocBlock(size, true, mayFail);
   std::lock_guard<std::recursive_mutex> guard(Lock());
   uint32_t oldSize;
@@ -286,11 +290,11 @@ void* ReallocBlock(void* p, uint32_t size, bool mayFail) {
 
 }  // namespace
 
-void* MemoryManager::Realloc(void* p, uint32_t size, const char* /*file*/, int /*line*/) {
+void* MemoryManager::Realloc(void* p, size_t size, const char* /*file*/, int /*line*/) {
   return ReallocBlock(p, size, false);
 }
 
-void* MemoryManager::TryRealloc(void* p, uint32_t size, const char* /*file*/, int /*line*/) {
+void* MemoryManager::TryRealloc(void* p, size_t size, const char* /*file*/, int /*line*/) {
   return ReallocBlock(p, size, true);
 }
 

@@ -19,18 +19,21 @@
 
 class MemoryManager {
  public:
+  // The largest block: a heap block records its size in 32 bits.
+  static constexpr size_t kMaxBlock = 0xFFFFFFEFu;
   // Size 0 gives null. With clear the first size bytes (a pooled block: the whole block) are zeroed.
-  static void* Alloc(uint32_t size, const char* file, int line, bool clear);
-  // Never shrinks; bytes past the old size are zero.
-  static void* Realloc(void* p, uint32_t size, const char* file, int line);
-  // Realloc for sizes a game chooses: a heap request the system cannot meet gives null (the caller
-  // reports it to the game) instead of the out-of-memory report, and p stays as it was.
-  static void* TryRealloc(void* p, uint32_t size, const char* file, int line);
+  // A size past kMaxBlock, or one the system cannot give, ends the run with the out-of-memory report.
+  static void* Alloc(size_t size, const char* file, int line, bool clear);
+  // Never shrinks; bytes past the old size are zero. Sizes as Alloc.
+  static void* Realloc(void* p, size_t size, const char* file, int line);
+  // Realloc for sizes a game chooses: a heap request the system cannot meet (or past kMaxBlock) gives
+  // null (the caller reports it to the game) instead of the out-of-memory report, and p stays as it was.
+  static void* TryRealloc(void* p, size_t size, const char* file, int line);
   // Re-allocation for blocks that grow step by step: a block that holds size bytes comes back
   // unchanged; one that must move is replaced by a block of at least 3/2 of its old size, so
   // repeated growth copies a bounded multiple of the final size. Bytes past the old block are
   // zero. *capacity gets the bytes the result may use (the whole block). Null like Realloc.
-  static void* Grow(void* p, uint32_t size, uint32_t* capacity, const char* file, int line);
+  static void* Grow(void* p, size_t size, uint32_t* capacity, const char* file, int line);
   static void Free(void* p);
   // True for a heap block (or aligned block) of the manager; pooled blocks give false.
   static bool IsAllocated(void* p);
@@ -51,8 +54,8 @@ class MemoryManager {
 };
 
 // Code_Main's own wrappers.
-inline void* Code_AllocMemory(uint32_t size) { return MemoryManager::Alloc(size, "Code_Main", 1293, false); }
-inline void* Code_ReallocMemory(void* p, uint32_t size) { return MemoryManager::Realloc(p, size, "Code_Main", 1298); }
+inline void* Code_AllocMemory(size_t size) { return MemoryManager::Alloc(size, "Code_Main", 1293, false); }
+inline void* Code_ReallocMemory(void* p, size_t size) { return MemoryManager::Realloc(p, size, "Code_Main", 1298); }
 inline void Code_FreeMemory(void* p) { MemoryManager::Free(p); }
 
 // Allocation labels; they record nothing.

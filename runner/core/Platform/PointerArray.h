@@ -27,11 +27,13 @@ struct cARRAY {
       // A capacity of 0 would never grow by doubling: start at 32 then.
       if (capacity <= 0) capacity = 32;
       storage = static_cast<T**>(
-          MemoryManager::Alloc(uint32_t(capacity) * uint32_t(sizeof(T*)), __FILE__, __LINE__, true));
+          MemoryManager::Alloc(size_t(capacity) * sizeof(T*), __FILE__, __LINE__, true));
     } else if (count == capacity) {
+      // The capacity is counted in 32 bits: an array that would pass it is more than memory holds.
+      if (capacity > INT32_MAX / 2) MemoryManager_OutOfMemory(size_t(capacity) * 2 * sizeof(T*));
       capacity *= 2;
       storage = static_cast<T**>(
-          MemoryManager::Realloc(storage, uint32_t(capacity) * uint32_t(sizeof(T*)), __FILE__, __LINE__));
+          MemoryManager::Realloc(storage, size_t(capacity) * sizeof(T*), __FILE__, __LINE__));
     }
     storage[count++] = p;
   }

@@ -85,8 +85,9 @@ Buffer_Standard::Buffer_Standard(int32_t size, int32_t kind, int32_t alignment) 
   m_Alignment = ReduceAlignment(alignment);
   m_Kind = kind;
   if (size < 0) size = 0;
-  m_BlockSize = size + m_Alignment;
-  m_RawBlock = MemoryManager::Alloc(uint32_t(m_BlockSize), __FILE__, __LINE__, true);
+  // A size near the largest int leaves no room for the alignment in 32 bits: the block is counted in 64.
+  m_BlockSize = int64_t(size) + m_Alignment;
+  m_RawBlock = MemoryManager::Alloc(size_t(m_BlockSize), __FILE__, __LINE__, true);
   m_Data = AlignUp(m_RawBlock, m_Alignment);
   m_Size = size;
   m_UsedSize = size;

@@ -82,7 +82,7 @@ class Buffer_Standard : public IBuffer {
   static int64_t s_DecompressLimit;
 
   void* m_RawBlock = nullptr;
-  int32_t m_BlockSize = 0;
+  int64_t m_BlockSize = 0;
   uint8_t* m_Data = nullptr;
   int32_t m_Size = 0;
   int32_t m_Alignment = 1;

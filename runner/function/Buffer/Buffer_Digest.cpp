@@ -110,6 +110,16 @@ uint8_t* Buffer_Standard::Compress(int32_t offset, int32_t count, int32_t* lengt
     MemoryManager::Free(block);
     return nullptr;
   }
+  // Bytes that do not compress come out longer than they went in: past what a buffer's size holds, no result.
+  if (capacity > uLongf(INT32_MAX - 1024)) {
+    MemoryManager::Free(block);
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "Error in buffer_compress(): the result would be %llu bytes, larger than a buffer holds",
+                  static_cast<unsigned long long>(capacity));
+    g_CoreServices.showErrorTrace(message, 0);
+    return nullptr;
+  }
   *length = int32_t(capacity);
   return block;
 }

@@ -37,7 +37,7 @@ void Ds_ReportMissing() { g_CoreServices.showErrorTrace("Data structure with ind
 void* Ds_Alloc(size_t bytes) {
   if (bytes == 0) bytes = 1;
   if (bytes > 0xFFFFFF00u) MemoryManager_OutOfMemory(bytes);
-  return MemoryManager::Alloc(uint32_t(bytes), "Support_Data_Structures", 1, true);
+  return MemoryManager::Alloc(bytes, "Support_Data_Structures", 1, true);
 }
 
 void Ds_Free(void* block) { MemoryManager::Free(block); }

@@ -32,9 +32,10 @@ int64_t ReadCount(CStream& s, int64_t bytesPerValue = 4) {
   return std::min(count, MaxValues(s, bytesPerValue));
 }
 
-char* Finish(CStream& s) {
+// The text of the stream; null for an empty stream or, reported for `who`, one past the longest text.
+char* Finish(CStream& s, const char* who) {
   char* text = nullptr;
-  s.ToHexString(&text);
+  s.ToHexString(&text, who);
   return text;
 }
 
@@ -64,12 +65,12 @@ bool ReadArray(RValue* target, CStream* s, int32_t version, int32_t depth) {
   int64_t rows = ReadCount(*s);
   RefArray* a = target->arr;
   if (rows <= 0) return true;
-  a->rows = static_cast<RefArrayRow*>(MemoryManager::Alloc(uint32_t(rows * sizeof(RefArrayRow)), "Support_Data_Structures", 1, true));
+  a->rows = static_cast<RefArrayRow*>(MemoryManager::Alloc(size_t(rows) * sizeof(RefArrayRow), "Support_Data_Structures", 1, true));
   a->rowCount = int32_t(rows);
   for (int64_t r = 0; r < rows; ++r) {
     int64_t length = ReadCount(*s);
     if (length <= 0) continue;
-    a->rows[r].items = static_cast<RValue*>(MemoryManager::Alloc(uint32_t(length * sizeof(RValue)), "Support_Data_Structures", 1, true));
+    a->rows[r].items = static_cast<RValue*>(MemoryManager::Alloc(size_t(length) * sizeof(RValue), "Support_Data_Structures", 1, true));
     a->rows[r].length = int32_t(length);
     for (int64_t c = 0; c < length; ++c)
       if (!ReadValueAt(&a->rows[r].items[c], s, version, depth + 1)) return false;
@@ -206,7 +207,7 @@ char* CDS_Stack::WriteToString() const {
   s.WriteInteger(kStackId);
   s.WriteInteger(uint32_t(count));
   for (int32_t i = 0; i < count; ++i) WriteValue(&s, storage[i]);
-  return Finish(s);
+  return Finish(s, "ds_stack_write");
 }
 
 bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
@@ -229,7 +230,7 @@ char* CDS_Queue::WriteToString() const {
   s.WriteInteger(uint32_t(head));
   s.WriteInteger(uint32_t(capacity));
   for (int32_t i = 0; i < capacity; ++i) WriteValue(&s, storage[i]);
-  return Finish(s);
+  return Finish(s, "ds_queue_write");
 }
 
 bool CDS_Queue::ReadFromString(const char* text, bool legacy) {
@@ -256,7 +257,7 @@ char* CDS_List::WriteToString() const {
   s.WriteInteger(kListId);
   s.WriteInteger(uint32_t(count));
   for (int32_t i = 0; i < count; ++i) WriteValue(&s, storage[i]);
-  return Finish(s);
+  return Finish(s, "ds_list_write");
 }
 
 bool CDS_List::ReadFromString(const char* text, bool legacy) {
@@ -284,7 +285,7 @@ char* CDS_Map::WriteToString() const {
     WriteValue(&s, n->key);
     WriteValue(&s, n->value);
   }
-  return Finish(s);
+  return Finish(s, "ds_map_write");
 }
 
 namespace {
@@ -366,7 +367,7 @@ char* CDS_Priority::WriteToString() const {
   s.WriteInteger(uint32_t(count));
   for (int32_t i = 0; i < count; ++i) WriteValue(&s, priorities[i]);
   for (int32_t i = 0; i < count; ++i) WriteValue(&s, values[i]);
-  return Finish(s);
+  return Finish(s, "ds_priority_write");
 }
 
 bool CDS_Priority::ReadFromString(const char* text, bool legacy) {
@@ -396,7 +397,7 @@ char* CDS_Grid::WriteToString() const {
   s.WriteInteger(uint32_t(height));
   for (int32_t x = 0; x < width; ++x)
     for (int32_t y = 0; y < height; ++y) WriteValue(&s, *Cell(x, y));
-  return Finish(s);
+  return Finish(s, "ds_grid_write");
 }
 
 bool CDS_Grid::ReadFromString(const char* text, bool legacy) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "runner/assets/Support_Stream.h"
+#include "runner/core/Code/Core_Services.h"
+#include "runner/core/Code/RValue.h"
 #include "runner/core/Platform/MemoryManager.h"
 
 namespace {
@@ -44,6 +46,41 @@ TEST(StreamTest, HexCoversOnlyTheWrittenPart) {
   EXPECT_EQ(Hex(s), "0102030405");
   CStream empty(0);
   EXPECT_EQ(Hex(empty), "<null>");
+}
+
+// The hexadecimal text is measured against the longest text before it is made: past it the text is
+// reported for its maker and not made; bytes a full stream refused count in what it would have been.
+namespace hex_bound {
+std::string s_Reported;
+void Capture(const char* text, int) { s_Reported += std::string(text) + "\n"; }
+}  // namespace hex_bound
+
+TEST(StreamTest, HexPastTheLongestTextIsReportedNotMade) {
+  ShowErrorTraceFn savedTrace = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = hex_bound::Capture;
+  g_RefStringMaxLength = 8;
+  hex_bound::s_Reported.clear();
+  CStream s(0);
+  s.WriteInteger(0x01020304);
+  char* text = nullptr;
+  EXPECT_TRUE(s.ToHexString(&text, "ds_list_write"));  // 8 digits: at the bound
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "04030201");
+  MemoryManager::Free(text);
+  s.Write("x", 1);
+  EXPECT_FALSE(s.ToHexString(&text, "ds_list_write"));
+  EXPECT_EQ(text, nullptr);
+  // At its largest a stream takes no more; what it refused still counts.
+  CStream full(0);
+  full.SetPosition(0xFFFFFF00);
+  EXPECT_EQ(full.Write("abcdefgh", 8), 0);
+  EXPECT_FALSE(full.ToHexString(&text, "ds_grid_write"));
+  EXPECT_EQ(text, nullptr);
+  g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+  g_CoreServices.showErrorTrace = savedTrace;
+  EXPECT_EQ(hex_bound::s_Reported,
+            "ds_list_write: the result would be 10 bytes, longer than the longest text (8 bytes)\n"
+            "ds_grid_write: the result would be 16 bytes, longer than the longest text (8 bytes)\n");
 }
 
 TEST(StreamTest, FromHexCountsValidPairs) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +146,8 @@ TEST_F(MemoryManagerTest, TryReallocGivesNullWhereTheHeapRefuses) {
   uint32_t total = MemoryManager::TotalBytes();
   uint32_t blocks = MemoryManager::HeapBlockCount();
   EXPECT_EQ(MemoryManager::TryRealloc(p, 200000, "test", 1), nullptr);
+  // Past what a block's 32-bit size holds: refused as well, never a wrapped size.
+  EXPECT_EQ(MemoryManager::TryRealloc(p, (size_t(1) << 32) + 16, "test", 1), nullptr);
   EXPECT_EQ(MemoryManager::TotalBytes(), total);
   EXPECT_EQ(MemoryManager::HeapBlockCount(), blocks);
   EXPECT_TRUE(MemoryManager::IsAllocated(p));
@@ -307,6 +311,41 @@ TEST_F(MemoryManagerTest, BackTraceTextSkipsTheCapturingFrame) {
 TEST(MemoryManagerDeathTest, OutOfMemoryReportsAndExits) {
   EXPECT_EXIT(MemoryManager_OutOfMemory(12345), ::testing::ExitedWithCode(255),
               "Fatal Memory Error: Out of Memory!");
+}
+
+// A request past the largest block (a heap block's size is 32-bit) is the out-of-memory report with the size
+// asked for, whichever way it comes: never a block of the size cut to 32 bits, never null without a word.
+TEST(MemoryManagerDeathTest, ARequestPastTheLargestBlockEndsWithTheReport) {
+  struct Case {
+    const char* what;
+    size_t size;
+    void (*ask)(size_t size);
+  };
+  const Case cases[] = {
+      {"alloc", (size_t(1) << 32) + 16, [](size_t n) { MemoryManager::Alloc(n, "test", 1, false); }},
+      {"alloc just past", size_t(MemoryManager::kMaxBlock) + 1,
+       [](size_t n) { MemoryManager::Alloc(n, "test", 1, false); }},
+      {"realloc", (size_t(1) << 33) + 8,
+       [](size_t n) { MemoryManager::Realloc(MemoryManager::Alloc(1000, "test", 1, true), n, "test", 1); }},
+      {"realloc of null", (size_t(1) << 32) + 100, [](size_t n) { MemoryManager::Realloc(nullptr, n, "test", 1); }},
+      {"grow", (size_t(1) << 32) + 1000, [](size_t n) {
+         uint32_t room = 0;
+         MemoryManager::Grow(MemoryManager::Alloc(1000, "test", 1, true), n, &room, "test", 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          MemoryManager::Init();
+          ::dup2(2, 1);  // the report's size line goes to the standard output
+          c.ask(c.size);
+          std::fprintf(stderr, "came back\n");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(255),
+        "Fatal Memory Error: Out of Memory!\nOut of Memory allocating " + std::to_string(c.size) + " bytes");
+  }
 }
 
 #if defined(ZB_SANITIZE)

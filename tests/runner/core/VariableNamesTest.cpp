@@ -1,11 +1,14 @@
 // The loader's binding of names to slot ids, and the guard list of built-ins that need an instance.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Core_Services.h"
 
 namespace {
 
@@ -108,6 +111,54 @@ TEST_F(VariableNamesTest, ManyNamesKeepTheirIds) {
     std::string name = "n" + std::to_string(i);
     EXPECT_EQ(Variable_FindInstanceSlot(name.c_str()), VARIABLE_POSITIONAL_SLOTS + i);
     EXPECT_EQ(Variable_SlotNameAt(TARGET_SELF, VARIABLE_POSITIONAL_SLOTS + i), name);
+  }
+}
+
+// Names added one by one grow their table by half again, not by a fixed step: 20,000 names ask the heap for a
+// larger table a few dozen times, not hundreds.
+namespace counted_heap {
+int s_LargeRequests = 0;
+void* Counting(size_t bytes) {
+  if (bytes > 1024) ++s_LargeRequests;  // the tables; a name's own copy is far smaller
+  return std::malloc(bytes);
+}
+}  // namespace counted_heap
+
+TEST_F(VariableNamesTest, AddingNamesCopiesTheirTableAFewTimes) {
+  SystemAllocFn saved = g_CoreServices.systemAlloc;
+  g_CoreServices.systemAlloc = counted_heap::Counting;
+  counted_heap::s_LargeRequests = 0;
+  Variable_InitNameTables(0, 0);
+  for (int32_t i = 0; i < 20000; ++i) Variable_FindOrAddId(("n" + std::to_string(i)).c_str());
+  g_CoreServices.systemAlloc = saved;
+  EXPECT_EQ(Variable_BoundSlotCount(), VARIABLE_POSITIONAL_SLOTS + 20000);
+  EXPECT_LT(counted_heap::s_LargeRequests, 100);
+}
+
+// The name tables come from the memory manager: room the system heap cannot give (here nothing above 64 KiB)
+// ends the run with the out-of-memory report, never with a write through null.
+TEST(VariableNamesDeathTest, TablesTheHeapCannotGiveEndWithTheReport) {
+  struct Case {
+    const char* what;
+    void (*make)();
+  };
+  const Case cases[] = {
+      {"the tables a game declares", [] { Variable_InitNameTables(0, 100000); }},
+      {"a global named far along", [] {
+         Variable_InitNameTables(0, 0);
+         Variable_RegisterName("far", TARGET_GLOBAL, 100000);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          g_CoreServices.systemAlloc = [](size_t bytes) { return bytes > (size_t(64) << 10) ? nullptr : std::malloc(bytes); };
+          c.make();
+          std::fprintf(stderr, "made without memory\n");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(255), "Fatal Memory Error: Out of Memory!");
   }
 }
 

@@ -1,6 +1,11 @@
 // Typed reads and writes of buffers: alignment, grow, wrap, fixed ends, seeks, pokes, peeks and byte-only buffers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +32,20 @@ TEST(BufferCore, AlignmentRequestsAreReduced) {
     Buffer_Standard b(4, eBufferKind_Fixed, c[0]);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b.m_Data) % uintptr_t(c[1]), 0u) << c[0];
   }
+}
+
+// The largest size with the largest alignment passes what an int holds: the block is counted whole and asked of
+// the heap (which here gives nothing), so the run ends with the report of those bytes, never a wrapped size.
+TEST(BufferCoreDeathTest, TheLargestSizeWithItsAlignmentIsAskedForWhole) {
+  EXPECT_EXIT(
+      {
+        g_CoreServices.systemAlloc = [](size_t) -> void* { return nullptr; };
+        ::dup2(2, 1);  // the report's size line goes to the standard output
+        Buffer_Standard b(INT32_MAX, eBufferKind_Fixed, 256);
+        std::fprintf(stderr, "made without memory\n");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(255), "Out of Memory allocating 2147483903 bytes");
 }
 
 TEST(BufferCore, NewSizedBufferIsClearedAndCountsAsUsed) {

@@ -120,4 +120,49 @@ TEST_F(GameStringBoundTest, AJoinPastTheBoundIsReportedInEitherModel) {
   }
 }
 
+// show_debug_message("<label>=" + string(string_length(ds_<kind>_write(ds_<kind>_create(<args>))))) for each kind.
+std::string WriteEach() {
+  struct Kind {
+    const char* name;
+    const char* args;  // the create's arguments, pushed
+    int count;
+  };
+  const Kind kinds[] = {{"stack", "", 0}, {"queue", "", 0}, {"list", "", 0}, {"map", "", 0}, {"priority", "", 0},
+                        {"grid", "push.d 1\nconv.d.v\npush.d 1\nconv.d.v\n", 2}};
+  std::string code;
+  for (const Kind& k : kinds) {
+    code += "push.s \"" + std::string(k.name) + "=\"\nconv.s.v\n" + k.args + "call.i ds_" + k.name + "_create " +
+            std::to_string(k.count) + "\ncall.i ds_" + k.name + "_write 1\ncall.i string_length 1\ncall.i string 1\n" +
+            "add.v.v\ncall.i show_debug_message 1\npopz.v\n";
+  }
+  return code + "push.s \"runs on\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
+}
+
+// The text of every kind of data structure is checked against the longest text before it is made: even an
+// empty structure's text (an id and a count, 16 digits) is past a bound of 12, so each write is reported, gives
+// the empty text, and the game runs on.
+TEST_F(GameStringBoundTest, AStructureTextPastTheBoundIsReportedAndTheGameRunsOn) {
+  g_RefStringMaxLength = 12;
+  zbb::Game game;
+  std::string err;
+  int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", WriteEach(), err);
+  ASSERT_GE(create, 0) << err;
+  AddCreateRoom(game, "obj_long", create);
+  g_ErrorReport.lastError.clear();
+  std::string printed = RunForOutput(game);
+  // Each write's report, then the length of the empty text it gave, in turn; then the game goes on.
+  size_t at = 0;
+  for (const char* kind : {"stack", "queue", "list", "map", "priority", "grid"}) {
+    SCOPED_TRACE(kind);
+    at = printed.find("ds_" + std::string(kind) + "_write: the result would be ", at);
+    ASSERT_NE(at, std::string::npos) << printed;
+    at = printed.find("\n" + std::string(kind) + "=0\n", at);
+    ASSERT_NE(at, std::string::npos) << printed;
+  }
+  EXPECT_NE(printed.find("runs on\n", at), std::string::npos) << printed;
+  EXPECT_NE(printed.find("ds_list_write: the result would be 16 bytes, longer than the longest text (12 bytes)"),
+            std::string::npos)
+      << printed;
+}
+
 }  // namespace string_bound
