@@ -29,7 +29,7 @@ public:
 
 // True when the audio driver can be brought up; otherwise `why` says what failed.
 bool AudioOut_Init(std::string* why);
-// Number of playback devices the driver lists (a driver with only a default device may list none).
+// Number of playback devices the driver lists, the system default first (a driver may list none).
 int AudioOut_DeviceCount();
 std::string AudioOut_DeviceName(int index);
 // Opens the named device (empty: the default one) with exactly the given format.

@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace zb::platform {
 namespace {
 
@@ -52,11 +56,33 @@ bool AudioOut_Init(std::string* why) {
     return true;
 }
 
-int AudioOut_DeviceCount() { return SDL_GetNumAudioDevices(0); }
+namespace {
+// The driver's playback devices, the system's default one first when the driver can name it.
+std::vector<std::string> AudioOut_ListDevices() {
+    std::vector<std::string> names;
+    int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* n = SDL_GetAudioDeviceName(i, 0);
+        names.push_back(n ? n : "");
+    }
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+    char* def = nullptr;
+    SDL_AudioSpec spec;
+    if (SDL_GetDefaultAudioInfo(&def, &spec, 0) == 0 && def) {
+        auto it = std::find(names.begin(), names.end(), std::string(def));
+        if (it != names.end()) std::rotate(names.begin(), it, it + 1);
+        SDL_free(def);
+    }
+#endif
+    return names;
+}
+}  // namespace
+
+int AudioOut_DeviceCount() { return static_cast<int>(AudioOut_ListDevices().size()); }
 
 std::string AudioOut_DeviceName(int index) {
-    const char* n = SDL_GetAudioDeviceName(index, 0);
-    return n ? n : "";
+    std::vector<std::string> names = AudioOut_ListDevices();
+    return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<size_t>(index)] : "";
 }
 
 std::unique_ptr<AudioOut> AudioOut_Open(const std::string& name, const AudioOutSpec& spec,

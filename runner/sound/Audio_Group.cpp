@@ -73,6 +73,7 @@ void ForgetData(AudioGroup* grp, int g) {
 }  // namespace
 
 void AudioGroup_Load(const std::vector<std::string>& names) {
+    Sound_ReleaseLog("AudioGroup_Load()\n");
     AudioGroup_FreeAll();
     for (size_t i = 0; i < names.size(); ++i) {
         auto* g = new AudioGroup();

@@ -46,6 +46,7 @@ AudioSound* Audio_GetSound(int id) {
 }
 
 void Audio_Load(const std::vector<AudioSoundEntry>& entries) {
+    Sound_ReleaseLog("Audio_Load()\n");
     auto& st = Audio_State();
     for (AudioSound* s : st.sounds) delete s;
     st.sounds.assign(entries.size(), nullptr);
@@ -78,6 +79,7 @@ void Audio_Load(const std::vector<AudioSoundEntry>& entries) {
 }
 
 void Audio_WAVs(const std::vector<AudioBlob>& list, int group) {
+    Sound_ReleaseLog("Audio_WAVs()\n");
     auto& st = Audio_State();
     for (AudioSound* s : st.sounds) {
         if (!s) continue;

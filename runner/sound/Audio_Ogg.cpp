@@ -95,7 +95,8 @@ void OggCloseDecoder(SOggChannel* ch) {
 }
 
 void OggErrorText::Add(std::mutex& lock, const char* fmt, ...) {
-    char line[256];
+    // As long as the whole error text may be: a message with a long file path is not cut.
+    char line[2048];
     va_list ap;
     va_start(ap, fmt);
     vsnprintf(line, sizeof line, fmt, ap);

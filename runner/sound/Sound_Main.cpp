@@ -185,6 +185,7 @@ bool CSound::LoadFromFile(const std::string& file, int k, bool pre) {
 }
 
 void Sound_Init(const std::vector<AudioSoundEntry>& entries) {
+    Sound_Log("Sound_Init()\n");
     Sound_Shutdown();
     g_sounds.assign(entries.size(), nullptr);
     g_names.assign(entries.size(), std::string());
@@ -206,6 +207,7 @@ void Sound_Init(const std::vector<AudioSoundEntry>& entries) {
 }
 
 void Wave_Init(const std::vector<AudioBlob>& list) {
+    Sound_Log("Wave_Init()\n");
     for (CSound* s : g_sounds) {
         if (!s) continue;
         bool ok = s->audioIndex >= 0 && s->audioIndex < static_cast<int>(list.size());

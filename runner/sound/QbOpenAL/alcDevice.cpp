@@ -116,7 +116,7 @@ void ALCdevice_sdl::OpenPlayback(const char* name) {
     spec.frames = 1024;  // a power of two suits every driver; Fill mixes whole blocks of the update size
     out_ = zb::platform::AudioOut_Open(chosen, spec, &SdlFill, this, &why);
     if (!out_) {
-        Sound_Log("Unable to create audio output device for device \"%s\"\n", chosen.empty() ? "default" : chosen.c_str());
+        Sound_Log("Unable to create DirectSound device for device \"%s\"\n", chosen.empty() ? "default" : chosen.c_str());
         AL_SetError(AL_INVALID_VALUE);
         return;
     }
@@ -236,8 +236,11 @@ void alcSetDeviceKind(ALCDeviceKind kind, const std::string& filePath) {
 }
 
 namespace {
+// Every device is opened under the name "null", which names no output device.
+constexpr const char* kOpenName = "null";
+
 ALCdevice_struct* StartDevice(ALCdevice_struct* d) {
-    d->OpenPlayback(nullptr);
+    d->OpenPlayback(kOpenName);
     ALu_InitPanning(d);
     d->ResetPlayback();
     d->StartPlayback();
@@ -254,7 +257,7 @@ ALCdevice_struct* alcOpenDevice(const char*) {
     }
     auto* d = new ALCdevice_sdl();
     alGetError();
-    d->OpenPlayback(nullptr);
+    d->OpenPlayback(kOpenName);
     bool ok = alGetError() == AL_NO_ERROR;
     if (ok) { ALu_InitPanning(d); ok = alGetError() == AL_NO_ERROR; }
     if (ok) { d->ResetPlayback(); ok = alGetError() == AL_NO_ERROR; }

@@ -139,6 +139,7 @@ TEST_F(LegacyTest, SoundAddedFromAFileLoadsFromItsStream) {
 
 TEST_F(LegacyTest, Mp3MusicThroughTheMixer) {
     Prepare({}, {});
+    TakeLog();  // the loaders' own lines
     EXPECT_EQ(MP3_AliasNumber(), 0);
     MP3_Play(mp3, false);
     EXPECT_EQ(MP3_AliasNumber(), 1);

@@ -497,3 +497,38 @@ TEST_F(AudioTest, StreamStoppedInTheFrameItWasPlayedEnds) {
     }));
     EXPECT_FALSE(Audio_IsPlaying(0));
 }
+
+// A stream whose decoder cannot be opened: its thread's message, whole, is printed by the main thread after
+// the thread's number.
+TEST_F(AudioTest, StreamOpenFailuresArePrintedWhole) {
+    // Folders deep enough that the path passes 255 characters.
+    const std::string dir = ::testing::TempDir() + "zb_openfail_" + std::to_string(::getpid()) + "/" +
+                            std::string(100, 'a') + "/" + std::string(100, 'b') + "/";
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> junk(64, 'x');
+    WriteFile(dir + "junk.ogg", junk);
+    WriteFile(dir + "gone.ogg", ReadFileBytes(TestOgg("tone_mono_48k.ogg")));
+    LoadSave_SetGamePath(dir + "data.win");
+    Start({Entry("junk", 100, 0, "junk.ogg"), Entry("gone", 100, 0, "gone.ogg"), Entry("mem", 102, 0)}, {junk});
+    for (int s = 0; s < 3; ++s) Audio_GetLength(s);  // finds each file
+    std::remove((dir + "gone.ogg").c_str());
+    TakeLog();
+    struct Case {
+        int sound;
+        std::string line;
+    };
+    const Case cases[] = {{0, "ov_open error -132\n"},
+                          {1, "Could not open Ogg file " + LoadSave_BundleFileName("gone.ogg") + "\n"},
+                          {2, "ov_open_callbacks error -132\n"}};
+    for (const Case& c : cases) {
+        Audio_PlaySimpleSound(c.sound, 1.0f, 0);
+        std::string log;
+        EXPECT_TRUE(WaitFor([&] {
+            Audio_Tick();
+            log += TakeLog();
+            return log.find(c.line) != std::string::npos;
+        })) << log;
+        EXPECT_NE(log.find("): " + c.line), std::string::npos) << log;
+    }
+    std::filesystem::remove_all(::testing::TempDir() + "zb_openfail_" + std::to_string(::getpid()));
+}

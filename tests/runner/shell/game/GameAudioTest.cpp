@@ -2,16 +2,21 @@
 // frame's profiler mark.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/sys/ConsoleOut.h"
+#include "runner/core/Code/Console.h"
 #include "runner/core/Code/Core_Services.h"
 #include "runner/function/Buffer/Buffer.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
+#include "runner/sound/SoundDebug.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -123,6 +128,53 @@ TEST_F(GameAudioTest, NoAudioOpensNoDevice) {
     EXPECT_EQ(context, c.device) << c.args.size();
   }
   EXPECT_TRUE(Errors().empty());
+}
+
+// Collects what the sound loaders write to their quiet release console.
+struct LoaderConsole : tagIConsole {
+  std::string text;
+  void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+    char line[256];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    text += line;
+  }
+};
+
+std::string g_SoundLoaderDebugLines;
+
+// Reading the game's sound chunks: the new system's loaders write to their quiet release console, in
+// chunk order, the legacy ones to the debug console; which set runs follows the game's new-audio flag.
+TEST_F(GameAudioTest, SoundChunkLoadersWriteTheirLines) {
+  struct Case {
+    bool newAudio;
+    const char* release;
+    const char* debug;
+  };
+  const Case cases[] = {{true, "Audio_Load()\nAudioGroup_Load()\nAudio_WAVs()\n", ""},
+                        {false, "", "Sound_Init()\nWave_Init()\n"}};
+  tagIConsole* quiet = g_SoundReleaseConsole;
+  for (const Case& c : cases) {
+    if (c.newAudio) game.options.flags |= 4;
+    else game.options.flags &= ~uint64_t{4};
+    Write();
+    LoaderConsole release;
+    g_SoundReleaseConsole = &release;
+    g_SoundLoaderDebugLines.clear();
+    zb::sys::g_ConsoleTap = [](zb::sys::ConsoleKind k, const std::string& t) {
+      for (const char* line : {"Audio_Load()\n", "AudioGroup_Load()\n", "Audio_WAVs()\n", "Sound_Init()\n",
+                               "Wave_Init()\n"})
+        if (t == line) g_SoundLoaderDebugLines += (k == zb::sys::ConsoleKind::Debug ? "" : "elsewhere: ") + t;
+    };
+    int code = Run({"-testframes", "1"});
+    zb::sys::g_ConsoleTap = nullptr;
+    g_SoundReleaseConsole = quiet;
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(release.text, c.release) << c.newAudio;
+    EXPECT_EQ(g_SoundLoaderDebugLines, c.debug) << c.newAudio;
+  }
 }
 
 }  // namespace

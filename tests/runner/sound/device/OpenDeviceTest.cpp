@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/AudioOut.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
 #include "runner/sound/AudioHost.h"
 #include "runner/sound/SoundDebug.h"
@@ -25,7 +26,10 @@ TEST(OpenDevice, ChoosesDeviceOrFallsBack) {
                   "No audio output devices found.  Will fallback to use dummy output.\n"
                   "Could not initialize audio output device.  Falling back to use dummy output.\n");
     } else {
-        EXPECT_EQ(log, "");
+        // The device is opened under the name "null", which no device has: the first one listed is taken.
+        ASSERT_GE(zb::platform::AudioOut_DeviceCount(), 1);
+        EXPECT_EQ(log, "Unable to find output device \"null\" defaulting to \"" + zb::platform::AudioOut_DeviceName(0) +
+                           "\"\n");
         EXPECT_EQ(dev->updateCount, 4u);
     }
     // Either way sounds start, advance and end.
