@@ -46,7 +46,6 @@ void zbl_Script_scr_init_globals(CInstance* self, CInstance* other, RValue* resu
   Script::setGlobal(V_pswitch, 0);
   Script::setGlobalAt(V_rememberview, 0, 0);
   Script::setGlobalAt(V_rememberview, 1, 0);
-  Script::setGlobal(V_shallihold, 0);
   // The six side quests, all open; their progress lasts only while the program runs.
   Script::setGlobal(V_sidequests, s.call(F_array_create, {kSideQuests, 0}));
 }

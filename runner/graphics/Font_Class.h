@@ -102,6 +102,10 @@ extern int32_t g_FontDynamicTextureSize;
 extern bool g_FontAddAntialias;
 
 // Font services of the asset layer: fonts made from sprites and from font files, and deleting them.
+// The cell row a file font's glyph bitmap starts at: max(0, ceil((ascender - bearingY) / 64)), both in 26.6
+// fixed point as FreeType gives them.
+int32_t Font_GlyphTopRow(int64_t ascender, int64_t bearingY);
+
 void* Font_CreateFromFile(const char* file, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
 void* Font_CreateFromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation);
 void* Font_CreateFromRecord(const FormView& form, uint64_t record);

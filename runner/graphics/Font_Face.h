@@ -24,6 +24,6 @@ struct FontFace {
   std::vector<int32_t> order;    // cell indices, most recently filled first
   std::vector<int32_t> cellOf;   // per glyph, its cell or -1
   std::vector<uint32_t> pixels;  // system copy of the cache texture (ARGB)
-  int32_t ascender = 0;          // whole pixels, rounded up
+  FT_Pos ascender = 0;           // 26.6 fixed point, as the size metrics give it
   ~FontFace();
 };

@@ -111,7 +111,7 @@ void Render(FontFace& f, const CacheCell& c, uint16_t code, bool antialias) {
   if (FT_Load_Glyph(f.face, FT_Get_Char_Index(f.face, code), FT_LOAD_DEFAULT)) return;
   if (FT_Render_Glyph(slot, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) return;
   const FT_Bitmap& b = slot->bitmap;
-  int32_t top = std::max(0, f.ascender - Ceil64(slot->metrics.horiBearingY));
+  int32_t top = Font_GlyphTopRow(f.ascender, slot->metrics.horiBearingY);
   for (int32_t r = 0; r < int32_t(b.rows) && top + r < f.cellH; ++r)
     for (int32_t k = 0; k < int32_t(b.width) && k < f.cellW; ++k) {
       uint8_t a = 0;
@@ -120,6 +120,8 @@ void Render(FontFace& f, const CacheCell& c, uint16_t code, bool antialias) {
     }
 }
 }  // namespace
+
+int32_t Font_GlyphTopRow(int64_t ascender, int64_t bearingY) { return std::max(0, Ceil64(FT_Pos(ascender - bearingY))); }
 
 FontFace::~FontFace() {
   if (face) FT_Done_Face(face);
@@ -161,7 +163,7 @@ bool CFontZB::LoadFreeType(const char* file) {
   }
   FT_Face ft = f->face;
   const FT_Size_Metrics& m = ft->size->metrics;
-  f->ascender = Ceil64(m.ascender);
+  f->ascender = m.ascender;
   glyphs.clear();
   int16_t spaceShift = 0;
   if (!FT_Load_Glyph(ft, FT_Get_Char_Index(ft, 32), FT_LOAD_DEFAULT))

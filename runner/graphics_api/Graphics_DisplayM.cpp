@@ -247,7 +247,17 @@ bool GR_D3D_Reset() {
     }
     if (!g_GfxDevice->ResetBackBuffer(w, h)) {
         GR_LogOutput("Reset() Failed: %X\n", 0x8876086Cu);
-        return false;
+        // Two more tries: without manual sync, then without multisampling.
+        bool reset = false;
+        if (g_GROptions.manualVsync) {
+            g_GROptions.manualVsync = false;
+            reset = g_GfxDevice->ResetBackBuffer(w, h);
+        }
+        if (!reset) {
+            d.requestedMultisample = 0;
+            GR_LogOutput("Change SWAP+Multisample type effect, try Reset() again\n");
+            if (!g_GfxDevice->ResetBackBuffer(w, h)) return false;
+        }
     }
     d.backW = w;
     d.backH = h;

@@ -216,7 +216,8 @@ struct JpegError {
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     cinfo->err->format_message(cinfo, text);
-    GR_LogDebug("JPEG: %s\n", text);
+    // The library's own message where its standard manager puts it; the decode then gives no image.
+    std::fprintf(stderr, "%s\n", text);
     longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 

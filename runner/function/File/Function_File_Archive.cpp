@@ -31,11 +31,11 @@ void ExtractEntry(const zb::sys::ZipReader& zip, const std::string& name, const 
     return;
   }
   if (read != zb::sys::ZipReader::ReadResult::kRead) return;
-  if (shortRead) std::printf("read underflow detected\n");
+  if (shortRead) std::printf("read underflow detected");
   if (bytes.empty()) return;
   std::string target = folder + "/" + name;
   if (target.size() > 1023 || !LoadSave_WriteSaveFile(target, bytes.data(), bytes.size()))
-    DebugConsole("UNZIP: Failed to write compressed file entry :o\n");
+    DebugConsole("UNZIP: Failed to write compressed file entry :o");
 }
 
 void F_ZipUnzip(RValue& r, CInstance*, CInstance*, int32_t argc, RValue* args) {

@@ -63,7 +63,7 @@ CInstance* Command_CreateLayer(int32_t object, float x, float y, int32_t layerId
   if (!CheckObject(object) || !g_CurrentRoom) return nullptr;
   CInstance* inst = CRoom_AddInstanceOnLayer(g_CurrentRoom, x, y, layerId, object);
   if (!inst) {
-    g_DebugConsole->Output("Specified layer does not exist\n");
+    g_DebugConsole->Output("Specified layer does not exist");
     return nullptr;
   }
   return RunCreation(inst);

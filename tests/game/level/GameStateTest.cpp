@@ -27,6 +27,7 @@ TEST(GameStateTest, InitGlobalsGivesTheStartValues) {
   game.SetGlobal("section", "Bonus");
   game.SetGlobal("levelmusic", 7);
   game.SetGlobal("carrieditem", 33);
+  game.SetGlobal("shallihold", 2);
   game.Script("scr_init_globals");
   CheckGlobals(game, {{"coins", 0}, {"health", 25}, {"score", 0}, {"ammo", 0}, {"zazevstart", 0}, {"clear", 0},
                       {"powerup", 1}, {"checkpoint_x", -4}, {"checkpoint_y", -4}, {"checkpoint_section", "Main"},
@@ -34,7 +35,7 @@ TEST(GameStateTest, InitGlobalsGivesTheStartValues) {
                       {"ycolor", 0}, {"died", 0}, {"star", 0}, {"onoffblock", 0}, {"onoffblockprev", 0},
                       {"waterlevelprev", -1}, {"leveldata", -4}, {"level_list", -4}, {"levelname", ""},
                       {"section", "MAIN"}, {"gamemode", 0}, {"challenge", 0}, {"challenge_count", 0},
-                      {"levelmusic", 7}, {"carrieditem", 33}});
+                      {"levelmusic", 7}, {"carrieditem", 33}, {"shallihold", 2}});
   EXPECT_EQ(game.GlobalAt("rememberview", 0).real(), 0);
   EXPECT_EQ(game.GlobalAt("rememberview", 1).real(), 0);
 }

@@ -127,4 +127,25 @@ TEST_F(FileFontTest, ReusingACellDrawnThisFrameFlushesFirst) {
     EXPECT_NE(roomy, std::vector<uint32_t>(size_t(kSize * kSize), kBlack));
 }
 
+// The row a glyph starts at is the whole-pixel ceiling of the ascender less the bearing, not the difference of
+// their separate ceilings. FreeType grid-fits both under hinting, so the installed fonts give whole pixels only;
+// fractional values are what an unhinted outline gives.
+TEST(FileFontRowTest, AGlyphStartsAtTheCeilingOfAscenderLessBearing) {
+    struct Case {
+        int64_t ascender, bearingY;
+        int32_t row;
+    };
+    const Case cases[] = {
+        {11 * 64, 9 * 64, 2},  // whole pixels
+        {700, 650, 1},         // 10.94 and 10.16 pixels: both round up to 11
+        {704, 620, 2},         // 11 and 9.69
+        {690, 600, 2},         // 10.78 and 9.38
+        {700, 700, 0},         // the glyph's top on the ascender
+        {700, 760, 0},         // a glyph reaching above the ascender starts at the top row
+        {700, -100, 13},       // a glyph wholly below the baseline
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Font_GlyphTopRow(c.ascender, c.bearingY), c.row) << c.ascender << " " << c.bearingY;
+}
+
 } // namespace

@@ -231,6 +231,11 @@ TEST_F(Decoders, JpegWithThreeComponentsIsOpaque) {
     // Corrupt and truncated data give none, and the program goes on.
     for (size_t cut : {size_t(2), size_t(30), jpg.size() / 2, jpg.size() - 2})
         EXPECT_EQ(JPEG_Decode(jpg.data(), cut, &w, &h), nullptr) << cut;
+    // A fatal error: the library's message on the standard error stream, as its own error manager writes it.
+    const std::vector<uint8_t> notJpeg = {0x12, 0x34, 0x56, 0x78};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(JPEG_Decode(notJpeg.data(), notJpeg.size(), &w, &h), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Not a JPEG file: starts with 0x12 0x34\n");
     std::vector<uint8_t> junk = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02, 0x13, 0x37, 0x00, 0x00};
     EXPECT_EQ(JPEG_Decode(junk.data(), junk.size(), &w, &h), nullptr);
     auto broken = jpg;

@@ -124,6 +124,23 @@ TEST_F(Frame, MultisampleLevels) {
     EXPECT_EQ(g_Display.requestedMultisample, 0);  // not offered: dropped at the reset
 }
 
+// A reset the device refuses (a zero size) is tried twice more, each step on the output console, then reported.
+TEST_F(Frame, AFailedResetTriesAgainThenGivesUp) {
+    static std::vector<std::pair<GRConsole, std::string>> lines;
+    lines.clear();
+    g_GRWindow.log = [](GRConsole console, const char* text) { lines.emplace_back(console, text); };
+    g_GROptions.manualVsync = true;
+    g_Display.pendingW = g_Display.pendingH = 0;
+    EXPECT_FALSE(GR_D3D_Reset());
+    const std::vector<std::pair<GRConsole, std::string>> expected = {
+        {GRConsole::Output, "Reset() Failed: 8876086C\n"},
+        {GRConsole::Output, "Change SWAP+Multisample type effect, try Reset() again\n"}};
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(g_GROptions.manualVsync);
+    g_GRWindow = GRWindowHooks{};
+    g_Display.pendingW = g_Display.pendingH = -1;
+}
+
 TEST_F(Frame, ManualSyncNeedsDesktopComposition) {
     GR_D3D_Shutdown();
     g_GROptions.manualVsync = true;

@@ -219,18 +219,32 @@ TEST(BufferBlock, CompressRoundTrips) {
 }
 
 TEST(BufferBlock, DecompressReadsOnlyTheUsedPart) {
-  Buffer_Standard b(64, eBufferKind_Fixed, 1);
+  // The whole stream lies in the buffer; only the used size says how much of it counts. Stopping the used part
+  // four bytes early (before the checksum) must refuse, though the bytes after it would complete the stream.
+  DummyConsole quiet;
+  tagIConsole* saved = g_DebugConsole;
+  g_DebugConsole = &quiet;
+  Buffer_Standard source(64, eBufferKind_Fixed, 1);
+  for (int32_t i = 0; i < 64; ++i) source.m_Data[i] = uint8_t(i * 7 + 3);
   int32_t length = 0;
-  uint8_t* packed = b.Compress(0, -1, &length);
-  Buffer_Standard z(length + 10, eBufferKind_Fixed, 1);
+  uint8_t* packed = source.Compress(0, -1, &length);
+  ASSERT_NE(packed, nullptr);
+  Buffer_Standard z(length, eBufferKind_Fixed, 1);
   std::memcpy(z.m_Data, packed, size_t(length));
-  std::memset(z.m_Data + length, 0x55, 10);
-  z.m_UsedSize = length;
   MemoryManager::Free(packed);
-  int32_t outLength = 0;
-  uint8_t* unpacked = z.Decompress(&outLength);
-  EXPECT_EQ(outLength, 64);
-  MemoryManager::Free(unpacked);
+  struct Case { int32_t used; int32_t outLength; };
+  for (const Case& c : {Case{length, 64}, Case{length - 4, 0}}) {
+    z.m_UsedSize = c.used;
+    int32_t outLength = -1;
+    uint8_t* unpacked = z.Decompress(&outLength);
+    EXPECT_EQ(outLength, c.outLength) << c.used;
+    EXPECT_EQ(unpacked != nullptr, c.outLength > 0) << c.used;
+    if (unpacked && outLength == 64) {
+      EXPECT_EQ(std::memcmp(unpacked, source.m_Data, 64), 0);
+    }
+    MemoryManager::Free(unpacked);
+  }
+  g_DebugConsole = saved;
 }
 
 // Corrupt input, a stream cut short and a stream that inflates past the limit are refused.

@@ -65,6 +65,17 @@ TEST_F(ArchiveTest, UnzipFindsArchivesInTheBundleAndReportsMissingOnes) {
   EXPECT_EQ(Real("zip_unzip", {Str("notzip.zip"), Str("lv")}), 0);
 }
 
+// A target path too long to write: each entry gives the line, without a line break, and the others go on.
+TEST_F(ArchiveTest, UnzipReportsEachEntryItCannotWrite) {
+  MakeZip(SavePath("pack.zip"), {{"a.txt", "ay"}, {"b.txt", "bee"}});
+  console.text.clear();
+  const std::string far(1030, 'd');
+  EXPECT_EQ(Real("zip_unzip", {Str("pack.zip"), Str(far.c_str())}), 2);
+  EXPECT_EQ(Console(), "UNZIP: Failed to write compressed file entry :o"
+                       "UNZIP: Failed to write compressed file entry :o");
+  EXPECT_EQ(FilesBelow(SaveArea()), (std::set<std::string>{"pack.zip"}));
+}
+
 TEST_F(ArchiveTest, UnzipLeavesOutEntriesThatFailTheirCheck) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "level row " + std::to_string(i) + "\n";

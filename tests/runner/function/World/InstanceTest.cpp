@@ -1,5 +1,6 @@
 // Creating, changing, copying, destroying, counting and finding instances through the built-ins.
 #include "WorldFixture.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 
 using namespace roomtest;
 using namespace worldtest;
@@ -58,7 +59,12 @@ TEST_F(InstanceTest, CreatingAMissingObjectReportsAndAnswersNothing) {
 }
 
 TEST_F(InstanceTest, CreateOnAMissingLayerAnswersNoone) {
+  consoletest::ConsoleCapture console;
+  tagIConsole* savedConsole = g_DebugConsole;
+  g_DebugConsole = &console;
   EXPECT_EQ(Num("instance_create_layer", {R(0), R(0), R(12345), R(obj->index)}), -4);
+  g_DebugConsole = savedConsole;
+  EXPECT_EQ(console.lines, std::vector<std::string>{"Specified layer does not exist"});
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(Traces().empty());
   EXPECT_EQ(room->activeCount, 0);
