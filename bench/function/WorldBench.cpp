@@ -11,7 +11,6 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
 #include "runner/core/Code/Run_Room.h"
 #include "runner/function/World/Function_World.h"
 #include "runner/room/Room_Collision.h"

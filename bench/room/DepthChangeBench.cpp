@@ -6,7 +6,6 @@
 
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
 #include "runner/core/Code/Run_Room.h"
 #include "runner/room/Room_Main.h"
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bench/shell/OneObjectGame.h"
-#include "runner/core/Code/Random.h"
 #include "runner/shell/Game/Game_Step.h"
 
 namespace {

@@ -97,7 +97,6 @@ std::vector<std::string> s_PendingStrings;
 
 VMCheckLimits BytecodeLimits() {
   VMCheckLimits lim;
-  lim.strings = int32_t(s_PendingStrings.size());
   lim.builtinVariables = Variable_BuiltIn_Count();
   lim.functions = Function_Count();
   lim.scripts = Script_Count();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "runner/assets/Runner_Form.h"
-#include "runner/core/Code/Random.h"
 
 namespace {
 // Stored rooms may hold instances (room_assign): the room module destroys them, when it is there.

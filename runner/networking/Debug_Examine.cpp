@@ -87,14 +87,12 @@ WatchPackage ReadWatchPackage(IBuffer* request) {
   return p;
 }
 
-VMCheckLimits WatchLimits(int32_t strings) {
+VMCheckLimits WatchLimits() {
   VMCheckLimits lim;
-  lim.strings = VMCode_StringCount();
   lim.builtinVariables = Variable_BuiltIn_Count();
   lim.functions = Function_Count();
   lim.scripts = Script_Count();
   lim.extensions = Extension_TableSize();
-  lim.debuggerStrings = strings;
   return lim;
 }
 
@@ -108,7 +106,7 @@ RValue RunWatchCode(WatchPackage& p) {
   RValue result = RValue_Unset();
   std::string problem;
   if (!p.fixed || p.code.size() % 4 != 0 ||
-      !VMCode_Check(p.code.data(), int32_t(p.code.size()), WatchLimits(int32_t(p.strings.size())), &problem)) {
+      !VMCode_Check(p.code.data(), int32_t(p.code.size()), WatchLimits(), &problem)) {
     RValue::SetString(&result, "Unable to evaluate");
     return result;
   }

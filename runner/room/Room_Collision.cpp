@@ -12,7 +12,6 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/Instance_Grid.h"
 #include "runner/core/Code/Profiler.h"
-#include "runner/core/Code/Random.h"
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Run_Room.h"
 #include "runner/core/Support/Support_Convert.h"

@@ -230,12 +230,10 @@ int32_t VMCode_StringCount();
 const char* VMCode_String(int32_t index);
 // What the instructions of a code body may name.
 struct VMCheckLimits {
-  int32_t strings = 0;
   int32_t builtinVariables = 0;
   int32_t functions = 0;
   int32_t scripts = 0;
   int32_t extensions = 0;
-  int32_t debuggerStrings = 0;  // strings of the debugger's watch code (type 7 operands)
 };
 // Checks a code body: opcodes, operands, branch targets and the indices the instructions name.
 // False with a one-line text naming the offset.

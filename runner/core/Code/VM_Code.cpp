@@ -55,18 +55,11 @@ bool FunctionKnown(int32_t index, const VMCheckLimits& lim) {
   return index - FUNCTION_EXTENSION_BASE < lim.extensions;
 }
 
-// Checks the operand of one instruction; the reason when it is refused.
+// Checks the operand of one instruction; the reason when it is refused. A string index with no
+// table entry is no fault: the push gives the null string.
 const char* OperandProblem(uint32_t w, const uint8_t* operand, const VMCheckLimits& lim) {
   uint8_t op = VM_Opcode(w);
   bool varOperand = (op == OP_PUSH && VM_Type1(w) == VMT_VAR) || op == OP_POP || op == OP_PUSHL || op == OP_PUSHG;
-  if (op == OP_PUSH && VM_Type1(w) == VMT_STRING) {
-    int32_t index = VM_Load<int32_t>(operand);
-    if (index < 0 || index >= lim.strings) return "an unknown string index";
-  }
-  if (op == OP_PUSH && VM_Type1(w) == VMT_DEBUGSTRING) {
-    int32_t index = VM_Load<int32_t>(operand);
-    if (index < 0 || index >= lim.debuggerStrings) return "a debugger string";
-  }
   if (varOperand && VM_HasOperand(w) && !(op == OP_POP && VM_Type1(w) == VMT_IMMEDIATE)) {
     int32_t id = int32_t(VM_Load<uint32_t>(operand) & 0x0FFFFFFF);
     if (!VariableKnown(id, lim)) return "an unknown variable";

@@ -8,7 +8,6 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Code/Core_Services.h"
-#include "runner/core/Code/Random.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/Value_Args.h"
 #include "runner/function/Layer/Layer_Hooks.h"

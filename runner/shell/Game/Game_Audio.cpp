@@ -10,7 +10,6 @@
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Profiler.h"
-#include "runner/core/Code/Random.h"
 #include "runner/shell/ErrorReport.h"
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/Builtins/Sound_Builtins.h"

@@ -10,6 +10,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Console.h"
+#include "runner/core/Code/Random.h"
 #include "runner/core/Interface/Game_Box.h"
 #include "runner/core/Platform/Hash.h"
 #include "runner/assets/Room_Table.h"

@@ -13,7 +13,6 @@
 #include "runner/core/Code/Code_Error.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
 #include "runner/core/Code/Run_Room.h"
 #include "runner/room/Room_Collision.h"
 #include "runner/room/Room_Main.h"

@@ -29,15 +29,17 @@ TEST_F(VMLoad, BadCodeFailsTheLoadNamingTheEntryAndOffset) {
        "bytecode of bad: a branch to a place that is no instruction at offset 12"},
       {"branch past the end", Words({0xB6000002u}), nullptr,
        "bytecode of bad: a branch to a place that is no instruction at offset 0"},
-      {"unknown string", Words({0xC0060000u, 999}), nullptr, "bytecode of bad: an unknown string index at offset 0"},
+      {"string push whose operand runs past the entry", Words({0xC0060000u}), nullptr,
+       "an instruction operand runs past its code entry"},
+      {"debugger string push whose operand runs past the entry", Words({0xC0070000u}), nullptr,
+       "an instruction operand runs past its code entry"},
+      {"string push without operand", Words({0x80060000u}), nullptr,
+       "bytecode of bad: a push without the operand it reads at offset 0"},
       {"unknown comparison", {}, "push.d 1\npush.d 2\nset.d.d 16\nret.b",
        "bytecode of bad: an unknown comparison at offset 24"},
       {"call of an unknown kind", {}, "call.d #0 0\nret.v", "bytecode of bad: a call of an unknown kind at offset 0"},
       {"unknown function", {}, "call.i #99999 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
       {"unknown script", {}, "call.i #100050 0\nret.v", "bytecode of bad: an unknown function at offset 0"},
-      {"debugger string", Words({0xC0070000u, 0}), nullptr, "bytecode of bad: a debugger string at offset 0"},
-      {"debugger string whose operand reads as an instruction with an operand", Words({0xC0070000u, 0x40000000u}),
-       nullptr, "bytecode of bad: a debugger string at offset 0"},
       {"constant push without operand", Words({0x80000000u}), nullptr,
        "bytecode of bad: a push without the operand it reads at offset 0"},
       {"built-in variable push without operand", Words({0xC30F0000u}), nullptr,
@@ -131,6 +133,40 @@ TEST_F(VMLoad, CodeThatReadsASlotAsAnotherTypeFailsTheLoad) {
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.what);
     ExpectRefused(c.listing, std::string(c.message) + " at offset " + std::to_string(c.offset));
+  }
+}
+
+// A string push (type 6, or 7 from the debugger's table) whose index names no table entry loads
+// and pushes the null string slot: the value it converts to is a string without a text.
+TEST_F(VMLoad, AStringPushWithNoTableEntryPushesTheNullString) {
+  const uint32_t convToValue = 0x07560000u, retValue = 0x9C050000u;
+  const std::vector<std::pair<const char*, std::vector<uint32_t>>> cases = {
+      {"string index past the table", {0xC0060000u, 999, convToValue, retValue}},
+      {"negative string index", {0xC0060000u, 0xFFFFFFFFu, convToValue, retValue}},
+      {"debugger string with no debugger table", {0xC0070000u, 0, convToValue, retValue}},
+      {"debugger string whose operand reads as an instruction with an operand",
+       {0xC0070000u, 0x40000000u, convToValue, retValue}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    game.bytecode.clear();
+    game.scripts.clear();
+    Script("known", "push.s \"text\"\nconv.s.v\nret.v");
+    zbb::BytecodeBody b;
+    b.name = "absent";
+    for (uint32_t w : c.second)
+      for (int i = 0; i < 4; ++i) b.code.push_back(uint8_t(w >> (8 * i)));
+    game.bytecode.push_back(b);
+    game.scripts.push_back({"absent", int32_t(game.bytecode.size() - 1)});
+    std::string err;
+    ASSERT_TRUE(Load(&err)) << err;
+    RValue r = Run("absent");
+    EXPECT_EQ(r.Kind(), VALUE_STRING);
+    EXPECT_EQ(r.str, nullptr);
+    RValue_Clear(&r);
+    EXPECT_EQ(Text("known"), "text");
+    EXPECT_TRUE(Errors().empty());
+    UnloadGameData();
   }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ActionFixture.h"
+#include "runner/core/Code/Random.h"
 #include "runner/function/Function_Services.h"
 #include "runner/core/Code/Room_Change.h"
 #include "runner/room/Variable_BuiltIn.h"

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ActionFixture.h"
+#include "runner/core/Code/Random.h"
 
 using namespace actiontest;
 using namespace worldtest;

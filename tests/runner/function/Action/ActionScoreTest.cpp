@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ActionFixture.h"
+#include "runner/core/Code/Random.h"
 
 using namespace actiontest;
 using namespace worldtest;

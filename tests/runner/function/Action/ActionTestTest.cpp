@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ActionFixture.h"
+#include "runner/core/Code/Random.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/function/Function_Services.h"
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "WorldFixture.h"
+#include "runner/core/Code/Random.h"
 
 using namespace roomtest;
 using namespace worldtest;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "WorldFixture.h"
+#include "runner/core/Code/Random.h"
 #include "runner/function/Function_Services.h"
 #include "runner/assets/Room_Table.h"
 #include "runner/room/Variable_BuiltIn.h"

@@ -12,7 +12,6 @@
 #include "runner/assets/Room_Data.h"
 #include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Instance.h"
-#include "runner/core/Code/Random.h"
 #include "runner/core/Code/Run_Room.h"
 #include "runner/physics/Physics_World.h"
 #include "tests/runner/shell/game/GameFixture.h"
