@@ -4,11 +4,11 @@
 #include <cstring>
 #include <list>
 #include <string>
-#include <vector>
 
 #include "platform/sys/Clock.h"
 #include "runner/core/Code/Console.h"
 #include "runner/core/Support/Checksum.h"
+#include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/networking/Network_Socket.h"
 #include "runner/networking/Network_Table.h"
 
@@ -35,9 +35,13 @@ struct RelyPeer {
   int32_t Waiting() const { return end >= start ? end - start : end - start + kRing; }
 };
 
+// A datagram kept until acknowledged: it lives in the buffer table (a fast buffer), which the record frees
+// when the datagram is acknowledged or dropped. The serial tells the record's buffer from a later one that a
+// script made in its slot after deleting it.
 struct RelyPending {
   uint32_t id = 0;
-  std::vector<uint8_t> datagram;
+  int32_t buffer = -1;
+  uint64_t serial = 0;
   std::string address;
   int32_t port = 0;
   int32_t slot = -1;
@@ -49,20 +53,41 @@ uint32_t s_NextId = 1;
 std::list<RelyPeer> s_Peers;
 std::list<RelyPending> s_Pending;
 
-// Header (checksum over bytes 4.., kind, id) and body in one datagram.
-std::vector<uint8_t> Build(uint32_t kind, uint32_t id, const uint8_t* body, int32_t n) {
-  std::vector<uint8_t> d(size_t(kHeader + n));
+// The bytes of the record's buffer while it is still the one the record made.
+bool DatagramBytes(const RelyPending& p, const uint8_t** data, int32_t* n) {
+  uint8_t* block = nullptr;
+  size_t size = 0, used = 0;
+  if (Buffer_Serial(p.buffer) != p.serial || !Buffer_GetBlock(p.buffer, &block, &size, &used)) return false;
+  *data = block;
+  *n = int32_t(size);
+  return true;
+}
+
+void FreeDatagram(const RelyPending& p) {
+  if (Buffer_Serial(p.buffer) == p.serial) Buffer_Delete(p.buffer);
+}
+
+// A new fast buffer holding the header (checksum over bytes 4.., kind, id) and the body; its index.
+int32_t BuildDatagram(uint32_t kind, uint32_t id, const uint8_t* body, int32_t n) {
+  int32_t index = Buffer_Create(kHeader + n, eBufferKind_Fast, 1);
+  uint8_t* d = nullptr;
+  size_t size = 0, used = 0;
+  if (!Buffer_GetBlock(index, &d, &size, &used)) return -1;
+  std::memset(d, 0, size);
   Network_WriteWord(&d[4], kind);
   Network_WriteWord(&d[8], id);
   if (n > 0) std::memcpy(&d[kHeader], body, size_t(n));
-  Network_WriteWord(&d[0], CRC32_Buffer(&d[4], uint32_t(d.size() - 4)));
-  return d;
+  Network_WriteWord(&d[0], CRC32_Buffer(&d[4], uint32_t(size - 4)));
+  return index;
 }
 
-int32_t SendThrough(int32_t slot, const std::string& address, int32_t port, const std::vector<uint8_t>& d) {
-  qbSocket* s = Network_SlotSocket(slot);
-  if (!s) return -2;
-  return s->SendTo(address.c_str(), port, d.data(), int32_t(d.size()), false);
+// The datagram sent unframed through the slot's socket; -2 when the slot has none or the buffer is gone.
+int32_t SendThrough(const RelyPending& p) {
+  qbSocket* s = Network_SlotSocket(p.slot);
+  const uint8_t* d = nullptr;
+  int32_t n = 0;
+  if (!s || !DatagramBytes(p, &d, &n)) return -2;
+  return s->SendTo(p.address.c_str(), p.port, d, n, false);
 }
 
 // Sends a numbered datagram and keeps it until acknowledged; the send's result.
@@ -70,12 +95,13 @@ int32_t SendKept(uint32_t kind, int32_t slot, const char* address, int32_t port,
   uint32_t id = s_NextId++;
   RelyPending p;
   p.id = id;
-  p.datagram = Build(kind, id, body, n);
+  p.buffer = BuildDatagram(kind, id, body, n);
+  p.serial = Buffer_Serial(p.buffer);
   p.address = address ? address : "";
   p.port = port;
   p.slot = slot;
   p.sent = p.first = zb::sys::ClockNowUs();
-  int32_t rc = SendThrough(slot, p.address, port, p.datagram);
+  int32_t rc = SendThrough(p);
   s_Pending.push_back(std::move(p));
   return rc;
 }
@@ -98,9 +124,15 @@ RelyPeer& FindPeer(const char* address, int32_t port, int32_t slot) {
 void FlushAcks(RelyPeer& peer) {
   int32_t waiting = peer.Waiting();
   if (waiting == 0) return;
-  std::vector<uint8_t> list(size_t(waiting) * 4);
-  for (int32_t k = 0, i = peer.start; k < waiting; ++k, i = (i + 1) % kRing) Network_WriteWord(&list[size_t(k) * 4], peer.ring[i]);
-  SendKept(2, peer.slot, peer.address.c_str(), peer.port, list.data(), int32_t(list.size()));
+  // The list goes through a buffer of the table, as the acknowledgement it is copied into does.
+  int32_t list = Buffer_Create(waiting * 4, eBufferKind_Fast, 1);
+  uint8_t* ids = nullptr;
+  size_t size = 0, used = 0;
+  if (Buffer_GetBlock(list, &ids, &size, &used)) {
+    for (int32_t k = 0, i = peer.start; k < waiting; ++k, i = (i + 1) % kRing) Network_WriteWord(&ids[size_t(k) * 4], peer.ring[i]);
+    SendKept(2, peer.slot, peer.address.c_str(), peer.port, ids, waiting * 4);
+  }
+  Buffer_Delete(list);
   peer.start = peer.end;
   peer.lastAck = zb::sys::ClockNowUs();
 }
@@ -123,6 +155,7 @@ bool Record(int32_t slot, const char* address, int32_t port, uint32_t id) {
 void Acknowledge(uint32_t id, int32_t slot, const char* address, int32_t port) {
   for (auto it = s_Pending.begin(); it != s_Pending.end(); ++it)
     if (it->id == id && it->slot == slot && it->port == port && it->address == address) {
+      FreeDatagram(*it);
       s_Pending.erase(it);
       return;
     }
@@ -178,9 +211,13 @@ void RelyUpdate() {
     s_Pending.pop_front();
     if (now - p.first > kGiveUpUs) {
       DebugConsole("RELY: giving up on packet %d to %s:%d\n", int32_t(p.id), p.address.c_str(), p.port);
+      FreeDatagram(p);
       continue;
     }
-    if (SendThrough(p.slot, p.address, p.port, p.datagram) < 0) continue;
+    if (SendThrough(p) < 0) {
+      FreeDatagram(p);
+      continue;
+    }
     p.sent = now;
     s_Pending.push_back(std::move(p));
     return;
@@ -190,5 +227,6 @@ void RelyUpdate() {
 void RelyReset() {
   s_NextId = 1;
   s_Peers.clear();
+  for (const RelyPending& p : s_Pending) FreeDatagram(p);
   s_Pending.clear();
 }

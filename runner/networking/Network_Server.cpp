@@ -47,7 +47,7 @@ int32_t qbServer::Init(int32_t t, int32_t p, int32_t max) {
   if (loopbackOnly) net::SetReuseAddress(main->fd);
   int32_t rc = loopbackOnly ? net::BindLoopback(main->fd, p) : main->Bind(p);
   if (rc != 0) {
-    DebugConsole("cannot bind port %d\n", rc);
+    DebugConsole("cannot bind port %d", rc);
     delete main;
     main = nullptr;
     return -1;

@@ -98,12 +98,12 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
 
 void ParticleEmitter_Stream(int32_t system, int32_t emitter, int32_t type, int32_t number) {
     if (!ParticleSystem_Exists(system)) {
-        DebugConsole("part_emitter_stream :: particle system does not exist!\n");
+        DebugConsole("part_emitter_stream :: particle system does not exist!");
         return;
     }
     CParticleEmitter* e = Slot(system, emitter);
     if (!e) {
-        DebugConsole("part_emitter_stream :: specified emitter does not exist\n");
+        DebugConsole("part_emitter_stream :: specified emitter does not exist");
         return;
     }
     e->type = type;

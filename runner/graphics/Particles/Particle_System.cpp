@@ -340,11 +340,11 @@ int32_t ParticleSystem_GetLayer(int32_t index) {
 void ParticleSystem_CreateParticles(int32_t index, float x, float y, int32_t type, int32_t number) {
     CParticleSystem* s = ParticleSystem_Get(index);
     if (!s) {
-        DebugConsole("part_particles_create :: particle system does not exist!\n");
+        DebugConsole("part_particles_create :: particle system does not exist!");
         return;
     }
     if (!ParticleType_Exists(type)) {
-        DebugConsole("part_particles_create :: particle type does not exist!\n");
+        DebugConsole("part_particles_create :: particle type does not exist!");
         return;
     }
     if (number >= 1) AddParticles(*s, x, y, type, number);

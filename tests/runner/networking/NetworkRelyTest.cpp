@@ -196,4 +196,44 @@ TEST_F(NetworkRely, ManyDatagramsAreAcknowledgedInBatches) {
   EXPECT_EQ(Events()[299].payload, "n299");
 }
 
+// A datagram waiting for its acknowledgement lives in a buffer of the table. When the datagram is given
+// up, or its buffer was deleted by a script, the record goes and frees only the buffer it made: a buffer
+// that a script made later in the same slot stays.
+TEST_F(NetworkRely, AWaitingDatagramsBufferGoesWithItsRecordAndNoOtherBuffer) {
+  for (bool scriptDeletesIt : {false, true}) {
+    SCOPED_TRACE(scriptDeletesIt ? "deleted by a script, the slot reused" : "given up");
+    RelyReset();
+    g_Sent.clear();
+    g_Lose = 1000;
+    const int32_t mine = Buffer("x");
+    EXPECT_EQ(Real("network_send_udp", {RValue_Real(a), Str("127.0.0.1"), RValue_Real(portB), RValue_Real(mine),
+                                        RValue_Real(1)}),
+              1);
+    // The next slot holds the 13-byte datagram: kind 1, then the payload.
+    const int32_t waiting = mine + 1;
+    uint8_t* data = nullptr;
+    size_t size = 0, used = 0;
+    ASSERT_TRUE(Buffer_GetBlock(waiting, &data, &size, &used));
+    ASSERT_EQ(size, 13u);
+    EXPECT_EQ(data[4], 1);
+    EXPECT_EQ(data[12], 'x');
+    const uint64_t serial = Buffer_Serial(waiting);
+    int32_t later = -1;
+    if (scriptDeletesIt) {
+      Buffer_Delete(waiting);
+      later = Buffer_Create(13, 0, 1);
+      ASSERT_EQ(later, waiting);
+    }
+    for (int i = 0; i < 12; ++i) Later(3.1);
+    EXPECT_NE(Buffer_Serial(waiting), serial);
+    if (scriptDeletesIt) {
+      EXPECT_NE(Buffer_Get(later), nullptr);
+      EXPECT_EQ(CountSent(1), 1);  // nothing of the script's buffer went out as a resend
+      Buffer_Delete(later);
+    } else {
+      EXPECT_GT(CountSent(1), 5);
+    }
+  }
+}
+
 }  // namespace

@@ -205,6 +205,28 @@ TEST_F(NetworkServer, AFullServerRefusesWithBye) {
   Call("network_destroy", {RValue_Real(server)});
 }
 
+// A port another socket listens on: the bind fails, is tried again with address reuse, fails again, and the
+// server is not made; each attempt writes its line, exactly.
+TEST_F(NetworkServer, AServerOnATakenPortWritesEachBindAttempt) {
+  int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
+  EXPECT_LT(Real("network_create_server", {RValue_Real(0), RValue_Real(port), RValue_Real(2)}), 0);
+  ::close(holder);
+  char expect[512];
+  std::snprintf(expect, sizeof expect,
+                "Error (0x%8x): Can't bind port\nSetting SO_REUSEADDR and retrying..."
+                "Error (0x%8x): Can't bind port even with SO_REUSEADDR\ncannot bind port -1",
+                EADDRINUSE, EADDRINUSE);
+  EXPECT_EQ(ConsoleText(), expect);
+}
+
 TEST_F(NetworkServer, NonBlockingConnectsReportTheirOutcome) {
   int port = FreePort();
   int server = int(Real("network_create_server", {RValue_Real(0), RValue_Real(port), RValue_Real(2)}));

@@ -1,6 +1,7 @@
 // Contacts and collision events: one event per instance per fixture pair and game step, their order, the contact
 // points kept per sub-step, the manifold limit, sensors and fixtures removed during the events.
 #include <cstdarg>
+#include <set>
 
 #include "PhysicsFixture.h"
 #include "runner/core/Code/Console.h"
@@ -66,6 +67,16 @@ class ContactTest : public PhysicsFixture {
     Seen().clear();
     console.lines.clear();
   }
+  // The instance of the body of fixture A of the world's one contact (the library chooses A).
+  CInstance* InstanceOfFixtureA() {
+    b2Contact* contact = World()->World()->GetContactList();
+    EXPECT_NE(contact, nullptr);
+    if (!contact) return nullptr;
+    EXPECT_EQ(contact->GetNext(), nullptr);
+    CInstance* a = Physics_BodyInstance(contact->GetFixtureA()->GetBody());
+    EXPECT_TRUE(a == box || a == floor);
+    return a;
+  }
   std::string Pair(CInstance* self, CInstance* other, int points) const {
     return std::to_string(self->id) + ":" + std::to_string(other->objectIndex) + ":" + std::to_string(other->id) +
            " " + std::to_string(points);
@@ -82,10 +93,11 @@ TEST_F(ContactTest, EachInstanceGetsOneEventPerPairWithThePointsOfEverySubStep) 
     RestingBox(c.updateSpeed);
     Steps(1);
     ASSERT_EQ(Seen().size(), 2u) << c.updateSpeed;
-    // The two events of one pair run back to back, each naming the other.
-    bool boxFirst = Seen()[0] == Pair(box, floor, c.points);
-    EXPECT_EQ(Seen()[boxFirst ? 0 : 1], Pair(box, floor, c.points)) << c.updateSpeed;
-    EXPECT_EQ(Seen()[boxFirst ? 1 : 0], Pair(floor, box, c.points)) << c.updateSpeed;
+    // The two events of one pair run back to back, each naming the other: fixture A's instance first.
+    CInstance* first = InstanceOfFixtureA();
+    CInstance* second = first == box ? floor : box;
+    EXPECT_EQ(Seen()[0], Pair(first, second, c.points)) << c.updateSpeed;
+    EXPECT_EQ(Seen()[1], Pair(second, first, c.points)) << c.updateSpeed;
     EXPECT_EQ(console.lines.size(), c.warnings) << c.updateSpeed;
     if (c.warnings) { EXPECT_EQ(console.lines[0], "WARNING: Too many manifolds in collision\n"); }
     CRoom_DeleteInstance(room, box);
@@ -93,6 +105,38 @@ TEST_F(ContactTest, EachInstanceGetsOneEventPerPairWithThePointsOfEverySubStep) 
     delete World();
     room->physicsWorld = nullptr;
   }
+}
+
+// The instance of fixture A gets its event first (naming B's object), then B's (naming A's), whichever
+// instance the library makes A: binding the box first makes it A, so an order by object, id or binding
+// fails one case.
+TEST_F(ContactTest, FixtureAsInstanceGetsItsEventFirst) {
+  std::set<std::string> firsts;
+  for (bool boxBoundFirst : {false, true}) {
+    SCOPED_TRACE(boxBoundFirst ? "box bound first" : "floor bound first");
+    MakeWorld(0.1f, 60);
+    floor = Place(floorObject->index, 0, 100);
+    box = Place(boxObject->index, 0, 80);
+    if (boxBoundFirst) Bind(BoxFixture(10, 10, 1), box);
+    Bind(BoxFixture(100, 10, 0), floor);
+    if (!boxBoundFirst) Bind(BoxFixture(10, 10, 1), box);
+    Body(box)->body->SetSleepingAllowed(false);
+    Steps(30);
+    Seen().clear();
+    Steps(1);
+    CInstance* first = InstanceOfFixtureA();
+    ASSERT_NE(first, nullptr);
+    firsts.insert(first == box ? "box" : "floor");
+    CInstance* second = first == box ? floor : box;
+    ASSERT_EQ(Seen().size(), 2u);
+    EXPECT_EQ(Seen()[0], Pair(first, second, 2));
+    EXPECT_EQ(Seen()[1], Pair(second, first, 2));
+    CRoom_DeleteInstance(room, box);
+    CRoom_DeleteInstance(room, floor);
+    delete World();
+    room->physicsWorld = nullptr;
+  }
+  EXPECT_EQ(firsts.size(), 2u) << "both cases made the same instance fixture A";
 }
 
 TEST_F(ContactTest, PointsAreNumberedSubStepBySubStepAndReadOnlyInsideTheEvent) {

@@ -76,7 +76,7 @@ TEST_F(ParticleBuiltins, ScriptsMakeTypesSystemsAndParticles) {
     EXPECT_EQ(Real("part_emitter_exists", {R(s), R(e)}), 1);
     EXPECT_EQ(Real("part_emitter_create", {R(s + 5)}), -1);
     Call("part_particles_create", {R(s + 5), R(1), R(2), R(t), R(3)});
-    EXPECT_EQ(console.Count("part_particles_create :: particle system does not exist!\n"), 1);
+    EXPECT_EQ(console.Count("part_particles_create :: particle system does not exist!"), 1);
     EXPECT_TRUE(Errors().empty());
 }
 

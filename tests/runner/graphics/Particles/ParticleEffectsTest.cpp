@@ -156,7 +156,7 @@ TEST_F(Effects, DestroyedEffectPartsComeBackAsThePartsSay) {
     ParticleType_Destroy(21);  // the small star's type
     Effect_Create(false, kEffectStar, 0, 0, 0, 0xFF);
     EXPECT_TRUE(Above().particles.empty());
-    EXPECT_EQ(console.Count("part_particles_create :: particle type does not exist!\n"), 1);
+    EXPECT_EQ(console.Count("part_particles_create :: particle type does not exist!"), 1);
     ParticleType_DestroyAll();
     Effect_Create(false, kEffectStar, 0, 0, 0, 0xFF);
     EXPECT_EQ(Above().particles.size(), 1u);

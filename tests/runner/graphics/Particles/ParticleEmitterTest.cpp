@@ -107,8 +107,8 @@ TEST_F(ParticleEmitters, StreamingIntoADestroyedSlotStoresButDoesNotStream) {
     EXPECT_EQ(Count(), 0u);
     ParticleEmitter_Stream(sys + 1, 0, type, 3);
     ParticleEmitter_Stream(sys, 5, type, 3);
-    EXPECT_EQ(console.lines, (std::vector<std::string>{"part_emitter_stream :: particle system does not exist!\n",
-                                                       "part_emitter_stream :: specified emitter does not exist\n"}));
+    EXPECT_EQ(console.lines, (std::vector<std::string>{"part_emitter_stream :: particle system does not exist!",
+                                                       "part_emitter_stream :: specified emitter does not exist"}));
 }
 
 TEST_F(ParticleEmitters, AStreamOfADestroyedTypeReportsEveryUpdate) {
@@ -116,7 +116,7 @@ TEST_F(ParticleEmitters, AStreamOfADestroyedTypeReportsEveryUpdate) {
     ParticleType_Destroy(type);
     ParticleSystem_Update(sys);
     ParticleSystem_Update(sys);
-    EXPECT_EQ(console.Count("part_particles_create :: particle type does not exist!\n"), 2);
+    EXPECT_EQ(console.Count("part_particles_create :: particle type does not exist!"), 2);
     EXPECT_EQ(Count(), 0u);
 }
 

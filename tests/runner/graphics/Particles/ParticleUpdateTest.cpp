@@ -34,8 +34,8 @@ TEST_F(ParticleUpdate, CreatingParticlesReportsAMissingSystemOrTypeOnTheConsole)
     ParticleSystem_CreateParticles(sys, 0, 0, t + 1, 3);
     ParticleSystem_CreateParticles(sys, 0, 0, t, 0);
     ParticleSystem_CreateParticles(sys, 0, 0, t, -5);
-    EXPECT_EQ(console.lines, (std::vector<std::string>{"part_particles_create :: particle system does not exist!\n",
-                                                       "part_particles_create :: particle type does not exist!\n"}));
+    EXPECT_EQ(console.lines, (std::vector<std::string>{"part_particles_create :: particle system does not exist!",
+                                                       "part_particles_create :: particle type does not exist!"}));
     EXPECT_EQ(Count(), 0u);
     EXPECT_TRUE(Errors().empty());
 }
@@ -122,7 +122,7 @@ TEST_F(ParticleUpdate, DeathEmissionAndAMissingDeathType) {
     console.lines.clear();
     Step(50);
     EXPECT_EQ(Count(), 0u);
-    EXPECT_EQ(console.Count("part_particles_create :: particle type does not exist!\n"), 10);
+    EXPECT_EQ(console.Count("part_particles_create :: particle type does not exist!"), 10);
 }
 
 TEST_F(ParticleUpdate, ParticlesOfADestroyedTypeStopButStillDie) {

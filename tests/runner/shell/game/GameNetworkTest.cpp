@@ -465,4 +465,59 @@ TEST_F(GameNetworkTest, ASocketWithLingeringOffClosesAtOnce) {
   EXPECT_EQ(OpenSockets(), socketsBefore);
 }
 
+// A reliable datagram waits for its acknowledgement in a buffer of the game's table: after two reliable sends
+// the script's next buffer is the third after its own. Each of the two holds its whole datagram until the
+// receiver's acknowledgement frees it.
+TEST_F(GameNetworkTest, ReliableDatagramsWaitInTableBuffersUntilAcknowledged) {
+  int portA = FreePort(), portB = FreePort();
+  int own = -1, next = -1, delivered = 0, freedAtFrame = -1;
+  std::vector<uint64_t> serials;
+  std::vector<std::string> kept;  // the bytes of each waiting buffer right after the sends
+  g_React = [&](const std::string& e, CInstance* self) {
+    if (self->id != 100001) return;
+    DataSeen d;
+    if (Data(&d)) ++delivered;
+    if (e != "BeginStep") return;
+    if (g_Frame == 1) {
+      int a = int(calls.Real("network_create_socket_ext", {RValue_Real(1), RValue_Real(portA)}));
+      int b = int(calls.Real("network_create_socket_ext", {RValue_Real(1), RValue_Real(portB)}));
+      calls.Call("network_set_config", {RValue_Real(2), RValue_Real(a)});
+      calls.Call("network_set_config", {RValue_Real(2), RValue_Real(b)});
+      own = int(calls.Real("buffer_create", {RValue_Real(4), RValue_Real(0), RValue_Real(1)}));
+      calls.Call("buffer_write", {RValue_Real(own), RValue_Real(5), RValue_Real(0x64636261)});
+      for (int i = 0; i < 2; ++i)
+        calls.Call("network_send_udp",
+                   {RValue_Real(a), calls.Str("127.0.0.1"), RValue_Real(portB), RValue_Real(own), RValue_Real(4)});
+      next = int(calls.Real("buffer_create", {RValue_Real(4), RValue_Real(0), RValue_Real(1)}));
+      for (int slot = own + 1; slot <= own + 2; ++slot) {
+        serials.push_back(Buffer_Serial(slot));
+        uint8_t* data = nullptr;
+        size_t size = 0, used = 0;
+        if (Buffer_GetBlock(slot, &data, &size, &used)) kept.emplace_back(reinterpret_cast<char*>(data), size);
+      }
+      return;
+    }
+    // Freed: the slot no longer holds the buffer it held after the sends (a later buffer may take the slot).
+    if (freedAtFrame < 0 && serials.size() == 2 && Buffer_Serial(own + 1) != serials[0] &&
+        Buffer_Serial(own + 2) != serials[1])
+      freedAtFrame = g_Frame;
+    if (freedAtFrame >= 0 || g_Frame > 300) g_NewRoom = kRoomChangeEndGame;
+  };
+  ASSERT_EQ(Run({"-testframes", "400"}), 0);
+  EXPECT_EQ(own, 0);
+  EXPECT_EQ(next, 3);
+  // Each waiting buffer holds the whole datagram: checksum, kind 1, its id (1, then 2), the payload.
+  ASSERT_EQ(kept.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(kept[size_t(i)].size(), 16u);
+    EXPECT_EQ(kept[size_t(i)].substr(4, 8), std::string("\x01\0\0\0", 4) + std::string(1, char(i + 1)) + std::string(3, '\0'));
+    EXPECT_EQ(kept[size_t(i)].substr(12), "abcd");
+  }
+  EXPECT_EQ(delivered, 2);  // two datagrams with the same payload: both delivered
+  // The receiver acknowledges after a second (30 steps); the acknowledgement frees both buffers.
+  EXPECT_GT(freedAtFrame, 30);
+  EXPECT_LT(freedAtFrame, 300);
+}
+
 }  // namespace
