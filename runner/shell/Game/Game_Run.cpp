@@ -209,7 +209,7 @@ bool Game_RegisterBuiltins() {
   StackTrace_RegisterBuiltins();
   Window_RegisterBuiltins();
 #ifdef ZB_SHELL_HAS_FUNCTION
-  Function_External_Init(g_Header.dllCallsOff || Cl().sw.steam, Cl().sw.extCallsOff);
+  Function_External_Init(g_Header.dllCallsOff, Cl().sw.extCallsOff);
 #endif
   DebugConsole("DS..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
@@ -258,6 +258,8 @@ bool Game_LoadGame(const std::string& path) {
 bool Game_HeaderPass() {
   // Data without a readable header is reported by the load that follows.
   if (!GetHeaderInformation()) return true;
+  // A game started by the store client carries the header's mark: no library-call built-ins or constants.
+  if (Cl().sw.steam) g_Header.dllCallsOff = true;
   // The renderer's switch follows the header: device resets and the kept 2D depth of the version-2 runtime.
   g_GROptions.versionTwoRuntime = g_Header.version2;
   // The save area is named after the game; a game started by a game switch keeps the folder its launcher
