@@ -119,11 +119,12 @@ void SetFolders(const std::string& gamePath) {
 
 // "options.ini" beside the game file: the "DEFAULT" keys and the "Windows" section (its virtual keys are read once
 // the input module and the constants are up, Game_LoadGameData).
-void ReadOptionsIni() {
+void ReadOptionsIni(const std::string& iniPath) {
   s_OptionsIni.reset();
   IniLookupFn lookup = nullptr;
   if (LoadSave_BundleFileExists("options.ini")) {
-    DebugConsole("INIFile %s Exists, loading....\n", LoadSave_BundleFileName("options.ini").c_str());
+    DebugConsole("INIFile %s Exists, loading....\n",
+                 (iniPath.empty() ? LoadSave_BundleFileName("options.ini") : iniPath).c_str());
     s_OptionsIni = std::make_unique<IniFile>("options.ini", true);
     lookup = [](const char* section, const char* key) -> const char* {
       const IniKey* k = s_OptionsIni ? s_OptionsIni->FindKey(section, key) : nullptr;
@@ -249,8 +250,8 @@ bool Game_LoadGame(const std::string& path) {
   g_LoaderLink.data = path.empty() ? s_EmbeddedData : nullptr;
   g_LoaderLink.size = path.empty() ? s_EmbeddedSize : 0;
   SetFolders(path);
-  bool ok = RunnerLoadGame(path.empty() ? nullptr : path.c_str());
-  ReadOptionsIni();
+  std::string program = zb::sys::ExecutablePath();
+  bool ok = RunnerLoadGame(path.empty() ? nullptr : path.c_str(), program.c_str(), ReadOptionsIni);
   ApplyDebugAndTrace();
   return ok;
 }
