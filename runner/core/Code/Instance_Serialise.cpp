@@ -148,7 +148,7 @@ bool CInstance::DeSerialise(IBuffer* b, bool add) {
   if (n < 0 || n > b->BytesLeft() / 4) return false;
   const int32_t expected = Variable_SavedCount(TARGET_SELF);
   if (n != expected)
-    g_DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
+    g_ErrorConsole->Output("WARNING! game_load variable mismatch - unpredictable results!");
   for (int32_t s = 0; s < n; ++s) {
     int32_t id = s < expected ? Variable_DeclaredId(TARGET_SELF, s) : -1;
     if (id < 0) {

@@ -119,10 +119,10 @@ namespace {
 std::string DeSerialiseCapturing(CInstance& copy, MemoryBuffer& b) {
   b.Seek(0, 0);
   CaptureConsole console;
-  tagIConsole* saved = g_DebugConsole;
-  g_DebugConsole = &console;
+  tagIConsole* saved = g_ErrorConsole;
+  g_ErrorConsole = &console;
   EXPECT_TRUE(copy.DeSerialise(&b, false));
-  g_DebugConsole = saved;
+  g_ErrorConsole = saved;
   return console.text;
 }
 }  // namespace
@@ -134,7 +134,7 @@ TEST_F(SaveLoad, VariableCountMismatchWarnsAndLoads) {
   int32_t fewer = 2;
   std::memcpy(&b.data[256], &fewer, 4);
   CInstance copy(0, 0, 1, -1, false);
-  EXPECT_EQ(DeSerialiseCapturing(copy, b), "WARNING! game_load variable mismatch - unpredictable results!\n");
+  EXPECT_EQ(DeSerialiseCapturing(copy, b), "WARNING! game_load variable mismatch - unpredictable results!");
   EXPECT_EQ(Slot(&copy, 0), 42);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SaveLoad, SavedVariablesBeyondTheGamesAreReadAndDropped) {
   RValue real = RValue_Real(7);
   RValue_WriteToBuffer(&real, &b);
   CInstance copy(0, 0, 1, -1, false);
-  EXPECT_EQ(DeSerialiseCapturing(copy, b), "WARNING! game_load variable mismatch - unpredictable results!\n");
+  EXPECT_EQ(DeSerialiseCapturing(copy, b), "WARNING! game_load variable mismatch - unpredictable results!");
   EXPECT_EQ(b.BytesLeft(), 0);
   EXPECT_EQ(Slot(&copy, 0), 42);
   for (int32_t slot : {kInstanceVars, kInstanceVars + 1})
