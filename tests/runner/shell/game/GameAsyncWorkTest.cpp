@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/sys/ConsoleOut.h"
 #include "platform/sys/Process.h"
 #include "runner/assets/Async_Events.h"
 #include "runner/core/Code/Value_Convert.h"
