@@ -208,7 +208,7 @@ std::string MapSaveName(const std::string& name, bool report) {
     return full;
   }
   if (listed) return full;
-  say("Error! not allowing save with filename '" + full + "'.\n");
+  say("Error! not allowing save with filename '" + full + "'.");
   return std::string();
 }
 }  // namespace

@@ -22,15 +22,22 @@ std::string ReadId(const std::string& path) {
   text << in.rdbuf();
   return Trimmed(text.str());
 }
-}  // namespace
 
-std::string Platform_MachineId() {
+std::string ReadFirstId() {
   for (const std::string* path : {&s_First, &s_Second}) {
     std::string id = ReadId(*path);
     if (!id.empty()) return id;
   }
-  return "NOT SUPPORTED";
+  return "";
 }
+}  // namespace
+
+std::string Platform_MachineId() {
+  std::string id = ReadFirstId();
+  return id.empty() ? "NOT SUPPORTED" : id;
+}
+
+bool Platform_HasMachineId() { return !ReadFirstId().empty(); }
 
 void Platform_SetMachineIdFiles(const std::string& first, const std::string& second) {
   s_First = first.empty() ? "/etc/machine-id" : first;

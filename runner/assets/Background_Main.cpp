@@ -186,6 +186,13 @@ bool CBackground::LoadFromFile(const std::string& path, bool removeBack, bool sm
 
 bool CBackground::LoadFromData(const char* name, const uint8_t* d, size_t n, bool removeBack, bool smoothEdges,
                                bool preloadFlag, bool keepAlpha) {
+  if (DecodeData(d, n, removeBack, smoothEdges, preloadFlag, keepAlpha)) return true;
+  Loader_Log(0, "Failed to decode background data in %s\n", name ? name : "");
+  return false;
+}
+
+bool CBackground::DecodeData(const uint8_t* d, size_t n, bool removeBack, bool smoothEdges, bool preloadFlag,
+                             bool keepAlpha) {
   int w = 0, h = 0;
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
     if (uint32_t* px = JPEG_Decode(d, n, &w, &h)) {
@@ -210,7 +217,6 @@ bool CBackground::LoadFromData(const char* name, const uint8_t* d, size_t n, boo
     }
     ReadPNG_Free();
   }
-  Loader_Log(0, "Failed to decode background data in %s\n", name ? name : "");
   return false;
 }
 
@@ -283,7 +289,7 @@ struct BackgroundImageRequest : AssetImageRequest {
   bool removeBack = false, smooth = false, preload = false;
   void Loaded(const char* url, int32_t httpStatus, const uint8_t* data, size_t size) override {
     if (httpStatus != 200 || size == 0 || index >= Background_Number() || !s_Backgrounds[size_t(index)]) return;
-    if (!s_Backgrounds[size_t(index)]->LoadFromData(url, data, size, removeBack, smooth, preload, !removeBack))
+    if (!s_Backgrounds[size_t(index)]->DecodeData(data, size, removeBack, smooth, preload, !removeBack))
       Loader_Log(0, "Failed to decode data in Sprite_Add %s\n", url);
   }
 };

@@ -36,6 +36,9 @@ class CBackground {
   bool LoadFromFile(const std::string& path, bool removeBack, bool smoothEdges, bool preloadFlag, bool keepAlpha);
   bool LoadFromData(const char* name, const uint8_t* data, size_t size, bool removeBack, bool smoothEdges,
                     bool preloadFlag, bool keepAlpha);
+  // The decoding of LoadFromData without its line: false when no decoder takes the data.
+  bool DecodeData(const uint8_t* data, size_t size, bool removeBack, bool smoothEdges, bool preloadFlag,
+                  bool keepAlpha);
   bool LoadFromPixels(const uint32_t* pixels, int w, int h, bool removeBack, bool smoothEdges, bool preloadFlag,
                       bool keepAlpha);
 

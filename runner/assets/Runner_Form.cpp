@@ -249,10 +249,17 @@ bool GameData_LoadFile(const char* path) {
 
 const std::string& GameData_LastError() { return s_LastError; }
 
-bool RunnerLoadGame(const char* gamePath) {
+bool RunnerLoadGame(const char* gamePath, const char* programPath, void (*readIni)(const std::string& iniPath)) {
   std::string path = gamePath ? gamePath : "";
   Loader_Log(0, "RunnerLoadGame: %s\n", path.c_str());
+  if (g_LoaderLink.data) path = programPath ? programPath : path;
+  else if (!path.empty()) Loader_Log(0, "RunnerLoadGame() - %s\n", path.c_str());
   Loader_Log(0, "QbT Game launching. Game file: %s\n", path.c_str());
+  size_t separator = path.find_last_of('/');
+  if (separator == std::string::npos) separator = path.find_last_of('\\');
+  std::string iniPath = separator == std::string::npos ? "" : path.substr(0, separator) + "/options.ini";
+  if (!iniPath.empty()) Loader_Log(0, "Checking if INIFile exists at %s\n", iniPath.c_str());
+  if (readIni) readIni(iniPath);
   // The debug companion: the game file's name with ".qbdebug" for its extension.
   static std::vector<uint8_t> s_Debug;
   s_Debug.clear();
@@ -267,7 +274,7 @@ bool RunnerLoadGame(const char* gamePath) {
   }
   Loader_Log(0, "Reading File %s\n", path.c_str());
   if (g_LoaderLink.data) {
-    GameData_SetSource(g_LoaderLink.data, g_LoaderLink.size, path.empty() ? "embedded game data" : path.c_str());
+    GameData_SetSource(g_LoaderLink.data, g_LoaderLink.size, gamePath && *gamePath ? gamePath : "embedded game data");
   } else if (path.empty() || !GameData_LoadFile(path.c_str())) {
     if (path.empty()) s_LastError = "no game file given";
     return false;

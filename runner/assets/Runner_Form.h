@@ -63,9 +63,12 @@ void GameData_SetSource(const uint8_t* data, uint64_t size, const char* name);
 bool GameData_LoadFile(const char* path);
 const std::string& GameData_LastError();
 
-// Finds the game data: the embedded data of the link record, else the file at gamePath
-// (already mapped by the shell); reads the ".qbdebug" companion beside it. False without data.
-bool RunnerLoadGame(const char* gamePath);
+// Finds the game data: the embedded data of the link record (its game path is `programPath`), else the file at
+// gamePath (already mapped by the shell); `readIni` reads the "options.ini" beside the game path once that path is
+// chosen (given its path, empty when the game path names no folder); reads the ".qbdebug" companion beside it.
+// False without data.
+bool RunnerLoadGame(const char* gamePath, const char* programPath = nullptr,
+                    void (*readIni)(const std::string& iniPath) = nullptr);
 // Pre-scan of the header of the current source.
 bool GetHeaderInformation();
 // Pre-scan of the header before the window exists; false when the container is bad.

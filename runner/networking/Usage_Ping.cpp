@@ -19,10 +19,6 @@ constexpr const char* kUsageService = "https://usage.invalid";
 constexpr const char kSaltBefore[5] = {'z', 'b', 'u', 'p', 'a'};
 constexpr const char kSaltAfter[5] = {'z', 'b', 'u', 'p', 'z'};
 
-std::string Md5Hex(const std::string& text) {
-  return MD5_Hex(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
-}
-
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
   char text[1024];
@@ -70,7 +66,7 @@ std::string UsagePing_Pads(const std::vector<UsagePad>& pads) {
 
 std::string UsagePing_Text(const UsagePingInfo& i, const UsageBlock& block) {
   std::string t = "{";
-  t += Format("\"mID\" : \"%s\", ", Md5Hex(i.machineTag).c_str());
+  t += Format("\"mID\" : \"%s\", ", i.machineHash.c_str());
   t += Format("\"mUS\" : \"%s\", ", Hex_Lower(i.headerId, 16).c_str());
   t += Format("\"mGM\" : \"%s\", ", Hex_Lower(block.gameId, 16).c_str());
   t += Format("\"gN\" : \"%s\", ", i.gameName.c_str());

@@ -19,7 +19,7 @@ struct UsagePad {
 
 // What the ping describes; the shell fills it from the machine, the header and the devices.
 struct UsagePingInfo {
-  std::string machineTag;  // a hash-derived tag of the machine (never its raw identifier)
+  std::string machineHash;  // the machine's hash (Machine_UsageHash), written as given; never its raw identifier
   uint8_t headerId[16] = {};
   std::string gameName;
   int32_t version[4] = {};  // header words 11, 12, 14 and 13

@@ -31,7 +31,7 @@ int OS_OpenURL(const std::string& url) {
   } else if (zb::sys::OpenUrl(u)) {
     return 0;
   } else {
-    DebugConsole("OpenURL: ShellExecute failed.\n");
+    DebugConsole("OpenURL: ShellExecute failed.");
   }
   g_CoreServices.showErrorTrace("Could not launch openUrl", 0);
   return 1;
@@ -41,7 +41,7 @@ namespace {
 // A file of the save area or the bundle, handed over by its absolute path.
 int OpenFile(const std::string& path) {
   if (zb::sys::OpenLocalFile(zb::sys::AbsolutePath(path))) return 0;
-  DebugConsole("OpenURL: ShellExecute failed.\n");
+  DebugConsole("OpenURL: ShellExecute failed.");
   g_CoreServices.showErrorTrace("Could not launch openUrl", 0);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sys/LoadSave.h"
+#include "platform/sys/MachineId.h"
 #include "platform/sys/SystemInfo.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/RValue.h"
@@ -20,6 +21,7 @@
 #include "runner/function/Function_Services.h"
 #include "runner/function/General/Function_General.h"
 #include "runner/function/System/Function_System.h"
+#include "runner/function/System/Machine_Hash.h"
 #include "runner/function/System/System_Internal.h"
 #include "runner/graphics/Graphics_Services.h"
 #include "runner/graphics/Graphics_Frame.h"
@@ -99,7 +101,8 @@ ZB_BUILTIN(F_GetConfig) { SetText(r, g_Header.configName.c_str()); }
 ZB_BUILTIN(F_Language) { SetText(r, OS_GetLanguage(LocaleName()).c_str()); }
 ZB_BUILTIN(F_Region) { SetText(r, OS_GetRegion(LocaleName()).c_str()); }
 
-// The adapter keys, then "udid": this program never hands out a machine identifier.
+// The adapter keys, then "udid": the machine's hash (never its identifier), "NOT SUPPORTED" when the identifier
+// cannot be read.
 ZB_BUILTIN(F_OsGetInfo) {
   int32_t map = DsMap_Create();
   std::vector<DisplayAdapter> adapters = S().displayAdapters ? S().displayAdapters() : std::vector<DisplayAdapter>{};
@@ -117,7 +120,7 @@ ZB_BUILTIN(F_OsGetInfo) {
     std::snprintf(key, sizeof key, "video_adapter_%d_device_identifier", int(n));
     DsMap_AddString(map, key, "{00000000-0000-0000-0000-000000000000}");
   }
-  DsMap_AddString(map, "udid", "NOT SUPPORTED");
+  DsMap_AddString(map, "udid", Platform_HasMachineId() ? Machine_UsageHash().c_str() : "NOT SUPPORTED");
   SetReal(r, map);
 }
 

@@ -326,7 +326,7 @@ void RegisterWin8() {
 }
 
 void RegisterPush() {
-  DebugConsole("InitPushFunctions...\n");
+  DebugConsole("InitPushFunctions...");
   Function_Add("push_local_notification", F_PushLocal, 4, 0);
   Function_Add("push_get_first_local_notification", F_MinusOne, 1, 0);
   Function_Add("push_get_next_local_notification", F_MinusOne, 1, 0);

@@ -258,11 +258,11 @@ void DrawShapeParts(DrawContext& ctx, const VecItem& item, const Affine& m, cons
       if (part.fill >= 0 && !part.fillTris.empty()) {
         bool partAA = aa && !part.fillEdges.empty();
         if (fv > kMaxVerts) {
-          GR_LogDebug("SWF subshape has too many verts!!\n");
+          GR_LogDebug("SWF subshape has too many verts!!");
           continue;
         }
         if (partAA && fv > kMaxVerts) {
-          GR_LogDebug("SWF subshape has too many aa verts!!\n");
+          GR_LogDebug("SWF subshape has too many aa verts!!");
           continue;
         }
         TransformSet(m, part.fillVerts, fv, part.fillOffsets, fringe, partAA, ctx.scratch, ctx.fringe);

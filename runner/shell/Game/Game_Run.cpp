@@ -119,11 +119,12 @@ void SetFolders(const std::string& gamePath) {
 
 // "options.ini" beside the game file: the "DEFAULT" keys and the "Windows" section (its virtual keys are read once
 // the input module and the constants are up, Game_LoadGameData).
-void ReadOptionsIni() {
+void ReadOptionsIni(const std::string& iniPath) {
   s_OptionsIni.reset();
   IniLookupFn lookup = nullptr;
   if (LoadSave_BundleFileExists("options.ini")) {
-    DebugConsole("INIFile %s Exists, loading....\n", LoadSave_BundleFileName("options.ini").c_str());
+    DebugConsole("INIFile %s Exists, loading....\n",
+                 (iniPath.empty() ? LoadSave_BundleFileName("options.ini") : iniPath).c_str());
     s_OptionsIni = std::make_unique<IniFile>("options.ini", true);
     lookup = [](const char* section, const char* key) -> const char* {
       const IniKey* k = s_OptionsIni ? s_OptionsIni->FindKey(section, key) : nullptr;
@@ -209,7 +210,7 @@ bool Game_RegisterBuiltins() {
   StackTrace_RegisterBuiltins();
   Window_RegisterBuiltins();
 #ifdef ZB_SHELL_HAS_FUNCTION
-  Function_External_Init(g_Header.dllCallsOff || Cl().sw.steam, Cl().sw.extCallsOff);
+  Function_External_Init(g_Header.dllCallsOff, Cl().sw.extCallsOff);
 #endif
   DebugConsole("DS..\n");
 #ifdef ZB_SHELL_HAS_FUNCTION
@@ -249,8 +250,8 @@ bool Game_LoadGame(const std::string& path) {
   g_LoaderLink.data = path.empty() ? s_EmbeddedData : nullptr;
   g_LoaderLink.size = path.empty() ? s_EmbeddedSize : 0;
   SetFolders(path);
-  bool ok = RunnerLoadGame(path.empty() ? nullptr : path.c_str());
-  ReadOptionsIni();
+  std::string program = zb::sys::ExecutablePath();
+  bool ok = RunnerLoadGame(path.empty() ? nullptr : path.c_str(), program.c_str(), ReadOptionsIni);
   ApplyDebugAndTrace();
   return ok;
 }
@@ -258,6 +259,8 @@ bool Game_LoadGame(const std::string& path) {
 bool Game_HeaderPass() {
   // Data without a readable header is reported by the load that follows.
   if (!GetHeaderInformation()) return true;
+  // A game started by the store client carries the header's mark: no library-call built-ins or constants.
+  if (Cl().sw.steam) g_Header.dllCallsOff = true;
   // The renderer's switch follows the header: device resets and the kept 2D depth of the version-2 runtime.
   g_GROptions.versionTwoRuntime = g_Header.version2;
   // The save area is named after the game; a game started by a game switch keeps the folder its launcher

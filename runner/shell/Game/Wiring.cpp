@@ -100,9 +100,9 @@
 #include "platform/window/KeyLocks.h"
 #include "runner/shell/Url.h"
 #include "runner/function/System/Function_System.h"
+#include "runner/function/System/Machine_Hash.h"
 #include "runner/function/Http/Function_Http.h"
 #include "runner/function/Http/Http_Requests.h"
-#include "runner/function/Function_DS_Internal.h"
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Value_Convert.h"
 #endif
@@ -775,7 +775,7 @@ std::string UsageText(const char* name) {
 // What the ping describes, from the header, the machine, the display, audio and the gamepads.
 UsagePingInfo UsagePingInfoNow() {
   UsagePingInfo info;
-  info.machineTag = DsSecure_MachineTag();
+  info.machineHash = Machine_UsageHash();
   std::memcpy(info.headerId, &g_Header.words18to24[1], 16);
   info.gameName = g_Header.gameName;
   const uint32_t* w = g_Header.versionWords;

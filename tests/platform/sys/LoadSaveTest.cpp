@@ -76,7 +76,7 @@ TEST_F(LoadSaveFixture, AbsoluteNameOutsideIsExactText) {
   std::string name = elsewhere / "x.txt";
   LoadSave_SaveFileName(name);
   ASSERT_EQ(g_errors.size(), 1u);
-  EXPECT_EQ(g_errors[0], "Error! not allowing save with filename '" + name + "'.\n");
+  EXPECT_EQ(g_errors[0], "Error! not allowing save with filename '" + name + "'.");
 }
 
 // Reads and existence checks map quietly: a name they cannot use is absent, not a refused save.

@@ -54,9 +54,9 @@ TEST(UsagePing, GamepadsGiveAMaskShiftedPastEachSlot) {
   EXPECT_EQ(UsagePing_Pads(pads), "3,0x0000000c,(10,2),(12,4),");
 }
 
-TEST(UsagePing, TheTextDescribesTheGameWithoutTheRawMachineId) {
+TEST(UsagePing, TheTextDescribesTheGameAndGivesTheMachinesHashAsItIs) {
   UsagePingInfo info;
-  info.machineTag = "tag-of-the-machine";
+  info.machineHash = "0123456789abcdef0123456789abcdef";
   info.gameName = "MorvelEditor";
   info.version[0] = 1;
   info.version[3] = 4;
@@ -66,8 +66,8 @@ TEST(UsagePing, TheTextDescribesTheGameWithoutTheRawMachineId) {
   std::string t = UsagePing_Text(info, block);
   EXPECT_EQ(t.front(), '{');
   EXPECT_EQ(t.back(), '}');
-  EXPECT_EQ(t.find("tag-of-the-machine"), std::string::npos);
-  for (const char* part : {"\"gN\" : \"MorvelEditor\", ", "\"gV\" : \"1.0.0.4\", ", "\"osV\" : \"6.500000\", ",
+  for (const char* part : {"\"mID\" : \"0123456789abcdef0123456789abcdef\", ", "\"gN\" : \"MorvelEditor\", ",
+                           "\"gV\" : \"1.0.0.4\", ", "\"osV\" : \"6.500000\", ",
                            "\"mGM\" : \"ab000000000000000000000000000000\", ", "\"micN\" : \"0\", ",
                            "\"aud\" : \"unknown\", ", "\"gpad\" : \"0,0x00000000,\" }"})
     EXPECT_NE(t.find(part), std::string::npos) << part << " in " << t;

@@ -125,10 +125,24 @@ TEST_F(UrlOpenTest, FilesOfTheSaveAreaAndTheBundleOpenByTheirPath) {
   EXPECT_EQ(Opened()[1], game / "manual.html");
 }
 
-TEST_F(UrlOpenTest, AnOpenerThatFailsAnswersOne) {
+// A failed start answers 1 and writes its one line, an address or a file of the bundle alike.
+TEST_F(UrlOpenTest, AnOpenerThatFailsAnswersOneAndSaysSo) {
   OpenerWorks() = false;
-  EXPECT_EQ(Url_Open("https://example.org/"), 1);
-  EXPECT_EQ(Opened().size(), 1u);
+  FILE* f = std::fopen((game / "manual.html").c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  static std::string debugLines;
+  g_ConsoleTap = [](ConsoleKind k, const std::string& t) {
+    if (k == ConsoleKind::Debug && t.rfind("OpenURL", 0) == 0) debugLines += t;
+  };
+  for (const char* text : {"https://example.org/", "manual.html"}) {
+    Opened().clear();
+    debugLines.clear();
+    EXPECT_EQ(Url_Open(text), 1) << text;
+    EXPECT_EQ(Opened().size(), 1u) << text;
+    EXPECT_EQ(debugLines, "OpenURL: ShellExecute failed.") << text;
+  }
+  g_ConsoleTap = nullptr;
 }
 
 }  // namespace

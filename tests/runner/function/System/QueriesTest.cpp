@@ -1,5 +1,6 @@
 // System, device and locale queries: the GUI size and pointer mapping, application-surface switches,
 // hashes and Base64, language and region from the locale, the information map and the player functions.
+#include "platform/sys/MachineId.h"
 #include "runner/function/System/System_Internal.h"
 #include "runner/graphics/Graphics_Frame.h"
 #include "tests/runner/function/System/SystemFixture.h"
@@ -142,7 +143,8 @@ TEST_F(QueriesTest, LanguageAndRegionFromTheLocaleName) {
   }
 }
 
-TEST_F(QueriesTest, InformationMapNamesEachAdapterAndNoMachineId) {
+TEST_F(QueriesTest, InformationMapNamesEachAdapterAndAnUnreadableMachineId) {
+  Platform_SetMachineIdFiles("/nonexistent/machine-id", "/nonexistent/dbus-machine-id");
   g_FunctionServices.displayAdapters = [] {
     return std::vector<DisplayAdapter>{{"first", 800, 600, 60, 32, 0}, {"second", 1024, 768, 75, 16, 0}};
   };
@@ -154,6 +156,7 @@ TEST_F(QueriesTest, InformationMapNamesEachAdapterAndNoMachineId) {
   EXPECT_EQ(find("video_adapter_0_driver_version_low").Kind(), VALUE_REAL);
   EXPECT_EQ(find("video_adapter_2_name").Kind(), VALUE_UNDEFINED);
   EXPECT_EQ(Text(find("udid")), "NOT SUPPORTED");
+  Platform_SetMachineIdFiles("", "");
 }
 
 TEST_F(QueriesTest, DpiAndPlayerFunctionsAskTheShell) {

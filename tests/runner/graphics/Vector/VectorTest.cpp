@@ -173,7 +173,7 @@ TEST_F(VectorTest, APartOverTheVertexLimitIsSkippedWithAMessage) {
   uint64_t before = Primitives();
   Vector_Draw(&sprite, 0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
   EXPECT_EQ(Primitives(), before);
-  EXPECT_TRUE(Reports::Has("LOG:SWF subshape has too many verts!!\n"));
+  EXPECT_TRUE(Reports::Has("LOG:SWF subshape has too many verts!!"));
 }
 
 TEST_F(VectorTest, CollisionShapeTestsTheFillTriangles) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/sys/ConsoleOut.h"
 #include "platform/sys/Process.h"
 #include "runner/assets/Async_Events.h"
 #include "runner/core/Code/Value_Convert.h"
@@ -285,6 +286,44 @@ TEST_F(GameAsyncWorkTest, TheCleanUpLeavesABufferMadeInTheEventBufferSlot) {
     EXPECT_TRUE(s.kept) << s.subtype << (s.sameAddress ? " (at the same address)" : "");
     EXPECT_EQ(s.byte, 77) << s.subtype;
   }
+}
+
+// A sprite or a background added from a URL whose download is no image: its image event comes, and the debug
+// console has one line for it, the sprites' text naming the URL.
+TEST_F(GameAsyncWorkTest, AnUndecodableDownloadLogsOneLine) {
+  game.objects[0].events.push_back({7, 60, game.CodeIndex("zbl_Object_obj_logger_7_60")});
+  Write();
+  httptest::Server server([](const httptest::Request&) { return httptest::Response(200, "no picture here"); });
+  static std::string debugLines;
+  zb::sys::ConsoleTapFn savedTap = zb::sys::g_ConsoleTap;
+  zb::sys::g_ConsoleTap = [](zb::sys::ConsoleKind kind, const std::string& text) {
+    if (kind == zb::sys::ConsoleKind::Debug && text.find("decode") != std::string::npos) debugLines += text;
+  };
+  struct Case {
+    const char* add;
+    std::vector<double> flags;  // the arguments after the URL
+  } cases[] = {{"sprite_add", {1, 0, 0, 0, 0}}, {"background_add", {0, 0}}};
+  for (const Case& c : cases) {
+    debugLines.clear();
+    const std::string url = server.Url(std::string("/") + c.add);
+    BuiltinCalls calls;
+    int events = 0;
+    g_React = [&](const std::string& e, CInstance* self) {
+      if (self->id != 100001) return;
+      if (e == "BeginStep" && g_Frame == 1) {
+        std::vector<RValue> args{calls.Str(url.c_str())};
+        for (double f : c.flags) args.push_back(RValue_Real(f));
+        EXPECT_GE(calls.Real(c.add, args), 0) << c.add;
+      }
+      if (g_CurrentEvent.type == 7 && g_CurrentEvent.subtype == 60 && ++events == 1) calls.Call("game_end", {});
+      // The worker needs real time; the frames wait for it a little.
+      if (e == "BeginStep" && events == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    ASSERT_EQ(Run({"-testframes", "3000"}), 0) << c.add;
+    EXPECT_EQ(events, 1) << c.add;
+    EXPECT_EQ(debugLines, "Failed to decode data in Sprite_Add " + url + "\n") << c.add;
+  }
+  zb::sys::g_ConsoleTap = savedTap;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/assets/Code_Constant.h"
 #include "runner/assets/Option_Main.h"
 #include "runner/assets/Runner_Form.h"
 #include "runner/core/Code/Code_Function.h"
@@ -192,7 +193,8 @@ TEST_F(GameCommandLineTest, EveryRowOfTheCommandLineReachesItsEffect) {
        [&] { return std::filesystem::exists(record) && std::filesystem::file_size(record) > 0; }},
       {"-steam", {}, {"-steam"}, [](CInstance*) {
          int32_t index = -1;
-         return !Function_Find("external_define", &index);
+         return !Function_Find("external_define", &index) && !Code_Constant_Find("dll_cdecl") &&
+                !Code_Constant_Find("dll_stdcall");
        }},
       {"-software", {}, {"-software"}, nullptr,
        [] { return Contains(s_DebugLines, "SwapEffect=Copy, Software vertex processing\n"); }},
