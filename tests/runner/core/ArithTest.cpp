@@ -268,4 +268,71 @@ TEST_F(ArithTest, TemporariesNeverStayOwners) {
   RValue_Clear(&array);
 }
 
+std::string& JoinReports() {
+  static std::string text;
+  return text;
+}
+
+// A join past the longest text, on each road generated code's + takes (in place on a record only the left
+// value holds, a new record when it is shared, the binary helper), is reported under the operator's name and
+// leaves the empty text; the game runs on.
+TEST_F(ArithTest, AJoinPastTheLongestTextIsReportedAndLeavesTheEmptyText) {
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { JoinReports() += t; };
+  struct Case {
+    const char* name;
+    const char* left;
+    const char* right;
+    bool shared;  // another value holds the left record
+    bool helper;  // RValue_Add rather than +=
+    const char* want;
+  };
+  const Case cases[] = {
+      {"in place, fits", "abcd", "efgh", false, false, "abcdefgh"},
+      {"in place", "abcde", "fghij", false, false, ""},
+      {"in place, itself", "abcde", nullptr, false, false, ""},
+      {"shared", "abcde", "fghij", true, false, ""},
+      {"helper", "abcde", "fghij", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JoinReports().clear();
+    RValue left = Str(c.left);
+    RValue right = Str(c.right ? c.right : c.left);
+    RValue other = RValue_Undefined();
+    if (c.shared) RValue::CopyConstruct(&other, left);
+    RValue result = RValue_Undefined();
+    g_RefStringMaxLength = 8;
+    if (c.helper) RValue_Add(&result, &left, &right);
+    else if (c.right) left.AddAssign(right);
+    else left.AddAssign(left);
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+    EXPECT_STREQ(RValue_GetText(c.helper ? &result : &left), c.want);
+    EXPECT_EQ(JoinReports(), *c.want ? ""
+                                     : "string concatenation: the result would be 10 bytes, longer than the longest "
+                                       "text (8 bytes)");
+    if (c.shared) {
+      EXPECT_STREQ(RValue_GetText(&other), c.left);
+    }
+    for (RValue* v : {&left, &right, &other, &result}) RValue_Clear(v);
+  }
+  // The real bound: records whose lengths say 1.2 GB each (their blocks hold four bytes: a join that read
+  // them would fail under the sanitizers) are refused before anything is copied.
+  JoinReports().clear();
+  RValue big = Str("abc");
+  RValue bigger = Str("abc");
+  big.str->length = 1200000000;
+  bigger.str->length = 1200000000;
+  big.AddAssign(bigger);
+  EXPECT_STREQ(RValue_GetText(&big), "");
+  EXPECT_EQ(JoinReports(),
+            "string concatenation: the result would be 2400000000 bytes, longer than the longest text (2147483646 "
+            "bytes)");
+  bigger.str->length = 3;
+  RValue_Clear(&big);
+  RValue_Clear(&bigger);
+  EXPECT_TRUE(g_errors.empty());
+  g_CoreServices.showErrorTrace = saved;
+}
+
 }  // namespace

@@ -114,5 +114,46 @@ TEST_F(VMArith, IntegerResultsInValueSlotsKeepTheirKind) {
   EXPECT_TRUE(Errors().empty());
 }
 
+std::string& TextReports() {
+  static std::string text;
+  return text;
+}
+
+// A text whose record says it is 1.2 GB long; its block holds three bytes, so an add that copied by the
+// record's length would read past it (the sanitizers stop that).
+void F_LongRecord(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue::InitString(&r, "abc");
+  r.str->length = 1200000000;
+}
+
+// At the real bound, without gigabytes: the add's and the repetition's check is the longest text's, so both
+// report and give the empty text where the sizes pass it, and the script runs on.
+TEST_F(VMArith, JoinAndRepetitionPastTheRealBoundAreReportedAndEmpty) {
+  static bool registered = false;
+  if (!registered) Function_Add("vm_long_record", F_LongRecord, 0, 0);
+  registered = true;
+  Script("join", "call.i vm_long_record 0\ncall.i vm_long_record 0\nadd.v.v\nret.v");
+  Script("repeat", "push.d 1000000000\nconv.d.v\npush.s \"abc\"\nconv.s.v\nmul.v.v\nret.v");
+  ASSERT_TRUE(Load());
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { TextReports() += t; };
+  struct Want {
+    const char* script;
+    const char* report;
+  };
+  for (const Want& w :
+       {Want{"join", "string concatenation: the result would be 2400000000 bytes, longer than the longest text "
+                     "(2147483646 bytes)"},
+        Want{"repeat", "string repetition: the result would be 3000000000 bytes, longer than the longest text "
+                       "(2147483646 bytes)"}}) {
+    SCOPED_TRACE(w.script);
+    TextReports().clear();
+    EXPECT_EQ(Text(w.script), "");
+    EXPECT_EQ(TextReports(), w.report);
+  }
+  g_CoreServices.showErrorTrace = saved;
+  EXPECT_TRUE(Errors().empty());
+}
+
 }  // namespace
 }  // namespace vm_test
