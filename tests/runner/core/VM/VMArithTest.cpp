@@ -155,5 +155,44 @@ TEST_F(VMArith, JoinAndRepetitionPastTheRealBoundAreReportedAndEmpty) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Makes a ten-byte text while it runs.
+void F_MakeText(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { RValue::InitString(&r, "abcdefghij"); }
+// Runs the script "inner" and gives its result.
+void F_RunInner(RValue& r, CInstance* self, CInstance* other, int32_t, RValue*) {
+  ScriptArguments none{0, nullptr};
+  Script_Perform(Script_Find("inner"), self, other, 0, &r, &none);
+}
+
+// A text past the bound that reaches the record's own check is named after the built-in that runs; code that a
+// built-in runs (here a script) is not that built-in.
+TEST_F(VMArith, TheRecordsCheckNamesTheRunningBuiltinOnly) {
+  static bool registered = false;
+  if (!registered) {
+    Function_Add("vm_make_text", F_MakeText, 0, 0);
+    Function_Add("vm_run_inner", F_RunInner, 0, 0);
+  }
+  registered = true;
+  Script("made", "call.i vm_make_text 0\nret.v");
+  Script("inner", "push.s \"abcdefghij\"\nconv.s.v\nret.v");
+  Script("outer", "call.i vm_run_inner 0\nret.v");
+  ASSERT_TRUE(Load());
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { TextReports() += t; };
+  struct Want {
+    const char* script;
+    const char* who;
+  };
+  for (const Want& w : {Want{"made", "vm_make_text"}, Want{"outer", "text"}}) {
+    SCOPED_TRACE(w.script);
+    TextReports().clear();
+    g_RefStringMaxLength = 8;
+    std::string text = Text(w.script);
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(TextReports(), std::string(w.who) + ": the result would be 10 bytes, longer than the longest text (8 bytes)");
+  }
+  g_CoreServices.showErrorTrace = saved;
+}
+
 }  // namespace
 }  // namespace vm_test
