@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -332,6 +334,25 @@ TEST_F(ArithTest, AJoinPastTheLongestTextIsReportedAndLeavesTheEmptyText) {
   RValue_Clear(&big);
   RValue_Clear(&bigger);
   EXPECT_TRUE(g_errors.empty());
+  g_CoreServices.showErrorTrace = saved;
+}
+
+// s += s with a 1.1 GB s held only by s (the in-place road), at the real bound. Run by hand only
+// (ZB_REAL_SIZE_RUNS=1): it needs gigabytes.
+TEST_F(ArithTest, RealSizeJoinInPlace) {
+  const char* on = std::getenv("ZB_REAL_SIZE_RUNS");
+  if (!on || std::string(on) != "1") GTEST_SKIP() << "real-size runs only by hand (ZB_REAL_SIZE_RUNS=1)";
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { JoinReports() += t; };
+  JoinReports().clear();
+  RValue s = Str(std::string(1100000000, 'a').c_str());
+  s.AddAssign(s);
+  EXPECT_STREQ(RValue_GetText(&s), "");
+  EXPECT_EQ(JoinReports(),
+            "string concatenation: the result would be 2200000000 bytes, longer than the longest text (2147483646 "
+            "bytes)");
+  std::printf("report: %s\n", JoinReports().c_str());
+  RValue_Clear(&s);
   g_CoreServices.showErrorTrace = saved;
 }
 

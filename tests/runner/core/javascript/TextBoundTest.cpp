@@ -1,6 +1,8 @@
 // Texts the script library builds (replace, concat, JSON.stringify) past the longest text: the report names
 // the method and the whole size, the result is the empty text. The bound is lowered so no test needs
 // gigabytes; JSON.stringify's size, which it finds before writing, is checked against the writer's text.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,23 @@ TEST_F(TextBoundTest, StringifyKnowsTheWritersSizeAndRefusesPastTheBound) {
   RValue_Clear(&runnerArray);
   RValue_Clear(&emptyRunnerArray);
   EXPECT_FALSE(g_JSExceptionPending);
+}
+
+// s.replace(s, "$&$&$&") with a 960 MB s, at the real bound. Run by hand only (ZB_REAL_SIZE_RUNS=1): it needs
+// gigabytes. The String object is made of a short text and then given the long one, since making it of the
+// long text adds a property per character first.
+TEST_F(TextBoundTest, RealSizeReplaceExpandingTheMatch) {
+  const char* on = std::getenv("ZB_REAL_SIZE_RUNS");
+  if (!on || std::string(on) != "1") GTEST_SKIP() << "real-size runs only by hand (ZB_REAL_SIZE_RUNS=1)";
+  RValue self = Wrap("x");
+  RValue s = Str(std::string(960000000, 'a').c_str());
+  RValue* primitive = self.obj->FindOrAddCell("[[PrimitiveValue]]");
+  Cell_Release(primitive);
+  Cell_CopyInto(primitive, &s);
+  Reported().clear();
+  EXPECT_EQ(CallBounded(REFSTRING_MAX_LENGTH, "String.prototype.replace", self, {s, Str("$&$&$&")}), "");
+  EXPECT_EQ(Reported(), Report("String.prototype.replace", 2880000000u, REFSTRING_MAX_LENGTH));
+  std::printf("report: %s\n", Reported().c_str());
 }
 
 }  // namespace

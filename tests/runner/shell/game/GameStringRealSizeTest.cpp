@@ -66,12 +66,8 @@ TEST_F(GameStringRealSizeTest, Repetition) {
          Past("string repetition", "3000000000"));
 }
 
-// s.replace(s, "$&$&$&").
-TEST_F(GameStringRealSizeTest, ReplaceExpandingTheMatch) {
-  Expect(true, 960000000,
-         "push.s \"$&$&$&\"\nconv.s.v\npush.v self.s\npush.v self.s\npush.v self.s\npush.v -9.replace\ncall.v #0 2\n",
-         Past("String.prototype.replace", "2880000000"));
-}
+// s.replace(s, "$&$&$&") is run at its real size beside the script library's tests (TextBoundTest): through
+// the program, the method's String object of a 960 MB text adds a property per character first, for hours.
 
 // JSON.stringify([s, s]): '{ "0": "<s>", "1": "<s>" }'.
 TEST_F(GameStringRealSizeTest, Stringify) {
