@@ -1,6 +1,7 @@
 // Value release, copy and string making; kind names.
 #include "runner/core/Code/RValue.h"
 
+#include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Platform/MemoryManager.h"
@@ -182,9 +183,12 @@ uint64_t RefString_MaxLength() {
   return uint64_t(std::clamp<int64_t>(g_RefStringMaxLength, 0, REFSTRING_MAX_LENGTH));
 }
 
+const char* RefString_MakerName() { return g_CurrentBuiltin ? g_CurrentBuiltin->name : "text"; }
+
 bool RefString_Fits(uint64_t length, const char* who) {
   const uint64_t bound = RefString_MaxLength();
   if (length <= bound) return true;
+  if (!who) who = RefString_MakerName();
   char text[256];
   std::snprintf(text, sizeof text, "%s: the result would be %llu bytes, longer than the longest text (%llu bytes)",
                 who, static_cast<unsigned long long>(length), static_cast<unsigned long long>(bound));
@@ -198,7 +202,7 @@ RefString* RefString::New(const char* text) {
   s->refCount = 1;
   if (text) {
     size_t n = std::strlen(text);
-    if (!RefString_Fits(n, "text")) text = "", n = 0;
+    if (!RefString_Fits(n, nullptr)) text = "", n = 0;
     MemoryTag_Begin("string copy");
     s->text = static_cast<char*>(MemoryManager::Alloc(uint32_t(n + 1), "Code_Main", 210, false));
     MemoryTag_End();
@@ -212,7 +216,7 @@ RefString* RefString::New(const char* text) {
 }
 
 RefString* RefString::NewSized(uint64_t length) {
-  if (!RefString_Fits(length, "text")) return nullptr;
+  if (!RefString_Fits(length, nullptr)) return nullptr;
   auto* s = static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString), "Code_Main", 200, false));
   if (!s) return nullptr;
   s->refCount = 1;

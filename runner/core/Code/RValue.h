@@ -124,7 +124,14 @@ extern int64_t g_RefStringMaxLength;
 uint64_t RefString_MaxLength();
 // True when a text of `length` bytes fits the bound. Otherwise reports "<who>: the result would be N
 // bytes, longer than the longest text (M bytes)" through the error trace (not fatal) and gives false.
+// A null `who` names the maker RefString_MakerName gives.
 bool RefString_Fits(uint64_t length, const char* who);
+// The running built-in's name ("text" outside a built-in): the maker named when a text past the bound
+// reaches the record itself.
+const char* RefString_MakerName();
+// The makers the operators name: joining two texts (every form of add) and repeating one.
+inline constexpr const char* REFSTRING_JOIN_NAME = "string concatenation";
+inline constexpr const char* REFSTRING_REPEAT_NAME = "string repetition";
 
 struct RefString {
   char* text;
@@ -132,10 +139,10 @@ struct RefString {
   int32_t length;
 
   // A new record (count 1) holding a copy of text; null text gives a null text, length 0. A text past
-  // the bound is reported and the record holds the empty text.
+  // the bound is reported under RefString_MakerName and the record holds the empty text.
   static RefString* New(const char* text);
   // A new record with an uninitialised text of length + 1 bytes for the caller to fill; past the bound
-  // the length is reported and the result is null.
+  // the length is reported under RefString_MakerName and the result is null.
   static RefString* NewSized(uint64_t length);
   void Release();
 };

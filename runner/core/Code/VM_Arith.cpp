@@ -259,11 +259,12 @@ void Release(RefString* s) {
   if (s) s->Release();
 }
 
+// A text past the longest text is reported and gives the empty text; the game runs on.
 RefString* Concatenate(RefString* l, RefString* r) {
-  int64_t ll = l && l->text ? l->length : 0, rl = r && r->text ? r->length : 0;
-  if (ll + rl > INT32_MAX - 16) MemoryManager_OutOfMemory(size_t(ll + rl));
-  RefString* s = RefString::NewSized(uint64_t(ll + rl));
-  if (!s) return RefString::New("");  // past the bound: reported, the empty text
+  uint64_t ll = l && l->text ? uint64_t(l->length) : 0, rl = r && r->text ? uint64_t(r->length) : 0;
+  if (!RefString_Fits(ll + rl, REFSTRING_JOIN_NAME)) return RefString::New("");
+  RefString* s = RefString::NewSized(ll + rl);
+  if (!s) return RefString::New("");
   if (ll) std::memcpy(s->text, l->text, size_t(ll));
   if (rl) std::memcpy(s->text + ll, r->text, size_t(rl));
   s->text[ll + rl] = 0;
@@ -273,10 +274,9 @@ RefString* Concatenate(RefString* l, RefString* r) {
 RefString* Repeat(int32_t count, RefString* r) {
   const char* text = r && r->text ? r->text : "";
   uint64_t n = std::strlen(text);
-  uint64_t size = count > 0 ? n * uint64_t(count) + 1 : 1;
-  // A repetition beyond what one block can hold is the memory manager's failure, never a wrapped size.
-  if (size > uint64_t(INT32_MAX)) MemoryManager_OutOfMemory(size_t(size));
-  auto* buffer = static_cast<char*>(MemoryManager::Alloc(uint32_t(size), "Files/Code/VM_Exec", 2906, true));
+  uint64_t length = count > 0 ? n * uint64_t(count) : 0;
+  if (!RefString_Fits(length, REFSTRING_REPEAT_NAME)) return RefString::New("");
+  auto* buffer = static_cast<char*>(MemoryManager::Alloc(uint32_t(length + 1), "Files/Code/VM_Exec", 2906, true));
   char* at = buffer;
   for (int32_t k = count; k > 0; --k) {
     std::memcpy(at, text, size_t(n));

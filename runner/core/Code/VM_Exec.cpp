@@ -480,9 +480,20 @@ static bool ExecuteFrame(CCode* code, CInstance* self, CInstance* other, RValue*
   // The debugger's names of locals follow the code that runs (calls inside the frame switch it too).
   const char* savedCodeName = g_RunningCodeName;
   g_RunningCodeName = f.codeName;
+  // Code run from inside a built-in (an event of instance_create, script_execute) is not that built-in:
+  // messages and reports that name the running built-in name none until the code calls one.
+  const FunctionRecord* savedBuiltin = g_CurrentBuiltin;
+  const char* savedBuiltinName = g_CurrentBuiltinName;
+  int32_t savedBuiltinArgs = g_CurrentBuiltinArgCount;
+  g_CurrentBuiltin = nullptr;
+  g_CurrentBuiltinName = "<unknown>";
+  g_CurrentBuiltinArgCount = 0;
   if (g_VMListingSwitch) VM_ListCode(f.codeName, buffer, g_DebugConsole);
   if (g_DebuggerConnected || watch) VM_RunDebug(&f, result, false);
   else VM_Run(&f, result);
+  g_CurrentBuiltin = savedBuiltin;
+  g_CurrentBuiltinName = savedBuiltinName;
+  g_CurrentBuiltinArgCount = savedBuiltinArgs;
   if (f.previous) f.previous->next = nullptr;
   g_CurrentVMFrame = savedFrame;
   g_RunningCodeName = savedCodeName;

@@ -147,7 +147,7 @@ bool AddPrimitives(const RValue& left, const RValue& right, RValue* result, cons
     const char* a = sl.Kind() == VALUE_STRING ? RValue_GetText(&sl) : "";
     const char* b = sr.Kind() == VALUE_STRING ? RValue_GetText(&sr) : "";
     size_t la = std::strlen(a), lb = std::strlen(b);
-    RefString* s = RefString::NewSized(uint64_t(la) + lb);
+    RefString* s = RefString_Fits(uint64_t(la) + lb, REFSTRING_JOIN_NAME) ? RefString::NewSized(uint64_t(la) + lb) : nullptr;
     if (s) {
       std::memcpy(s->text, a, la);
       std::memcpy(s->text + la, b, lb + 1);

@@ -32,15 +32,15 @@ int64_t Div64(int64_t a, int64_t b) {
   return a / b;
 }
 
-// Appends the right text to a record that only the left value holds. Its text block keeps
-// slack room (MemoryManager::Grow), so a text built by += is copied a bounded number of
-// times; `length` stays exact. False when the block cannot grow (nothing changed then).
+// Appends the right text to a record that only the left value holds; the caller has checked that the
+// joined text fits the longest text. Its text block keeps slack room (MemoryManager::Grow), so a text
+// built by += is copied a bounded number of times; `length` stays exact. False when the block cannot
+// grow (nothing changed then).
 bool AppendInPlace(RefString* s, const RValue& right) {
   const RefString* r = right.str;
   size_t lb = (r && r->text) ? size_t(r->length) : 0;
   size_t la = s->text ? size_t(s->length) : 0;
   uint64_t need = uint64_t(la) + lb + 1;
-  if (need > uint64_t(INT32_MAX)) MemoryManager_OutOfMemory(size_t(need));
   uint32_t room = 0;
   auto* text = static_cast<char*>(MemoryManager::Grow(s->text, uint32_t(need), &room, "Code_Main", 1293));
   if (!text) return false;
@@ -53,14 +53,26 @@ bool AppendInPlace(RefString* s, const RValue& right) {
   return true;
 }
 
+// The left value becomes the left text followed by the right one; a join past the longest text is
+// reported and leaves the empty text.
 void Concatenate(RValue* left, const RValue& right) {
-  if (left->str && left->str->refCount == 1 && AppendInPlace(left->str, right)) return;
+  if (RefString* s = left->str; s && s->refCount == 1) {
+    const RefString* r = right.str;
+    uint64_t joined = (s->text ? uint64_t(s->length) : 0) + (r && r->text ? uint64_t(r->length) : 0);
+    if (!RefString_Fits(joined, REFSTRING_JOIN_NAME)) {
+      RValue::SetString(left, "");
+      return;
+    }
+    if (AppendInPlace(s, right)) return;
+  }
   const char* a = RValue_GetText(left);
   const char* b = RValue_GetText(&right);
   size_t la = a ? std::strlen(a) : 0;
   size_t lb = b ? std::strlen(b) : 0;
-  // A record's length is 32-bit: a longer text would not fit (nor would the block's size).
-  if (la + lb + 1 > size_t(INT32_MAX)) MemoryManager_OutOfMemory(la + lb + 1);
+  if (!RefString_Fits(uint64_t(la) + lb, REFSTRING_JOIN_NAME)) {
+    RValue::SetString(left, "");
+    return;
+  }
   auto* block = static_cast<char*>(MemoryManager::Alloc(uint32_t(la + lb + 1), "Code_Main", 1293, false));
   if (la) std::memcpy(block, a, la);
   if (lb) std::memcpy(block + la, b, lb);

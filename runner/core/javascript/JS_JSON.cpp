@@ -4,6 +4,7 @@
 #include <json-c/json.h>
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/javascript/JS_Array.h"
 #include "runner/core/javascript/JS_Convert.h"
@@ -45,6 +47,54 @@ json_object* DoubleNode(double d) {
   char text[400];
   std::snprintf(text, sizeof text, "%lf", d);
   return json_object_new_double_s(d, text);
+}
+
+// Bytes of text inside the quotes the writer gives for n bytes of s: the two-character escapes, "\u00XX"
+// for the other control characters.
+uint64_t EscapedLength(const char* s, size_t n) {
+  uint64_t length = n;
+  for (size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c == '\b' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '"' || c == '\\' || c == '/') length += 1;
+    else if (c < 0x20) length += 5;
+  }
+  return length;
+}
+
+// The size of the writer's spaced text of node ("{ "k": v, ... }", "[ v, ... ]"): exact, or when !exact a
+// bound it never passes, found without reading the texts.
+uint64_t JsonTextLength(json_object* node, bool exact) {
+  switch (node ? json_object_get_type(node) : json_type_null) {
+    case json_type_null: return 4;
+    case json_type_string: {
+      auto n = size_t(json_object_get_string_len(node));
+      return 2 + (exact ? EscapedLength(json_object_get_string(node), n) : 6 * uint64_t(n));
+    }
+    case json_type_object: {
+      uint64_t total = 3;  // "{" and " }"
+      bool first = true;
+      json_object_object_foreach(node, key, member) {
+        size_t n = std::strlen(key);
+        // [","] " " quote key "\": " value
+        total += (first ? 0 : 1) + 2 + (exact ? EscapedLength(key, n) : 6 * uint64_t(n)) + 3 + JsonTextLength(member, exact);
+        first = false;
+      }
+      return total;
+    }
+    case json_type_array: {
+      uint64_t total = 3;  // "[" and " ]"
+      size_t count = json_object_array_length(node);
+      for (size_t i = 0; i < count; ++i) total += (i ? 2 : 1) + JsonTextLength(json_object_array_get_idx(node, i), exact);
+      return total;
+    }
+    default: {
+      // A number or a boolean: its own short text (a number's is at most 400 bytes, as DoubleNode makes it).
+      if (!exact) return 400;
+      size_t n = 0;
+      json_object_to_json_string_length(node, JSON_C_TO_STRING_SPACED, &n);
+      return n;
+    }
+  }
 }
 
 json_object* RunnerArrayNode(const RValue* v, bool* failed) {
@@ -145,6 +195,28 @@ json_object* JS_ValueToJson(const RValue* object, bool* failed) {
 
 // ---------------------------------------------------------------- parse and stringify
 
+namespace {
+// The writer's text of node, or the empty text after a report when it would pass the longest text. The
+// writer's own buffer has int sizes and drops what does not fit without failing, so the size is known
+// first: the exact one when the quick bound could pass the longest text or what the writer holds.
+const char* WholeText(json_object* node) {
+  constexpr const char* kName = "JSON.stringify";
+  constexpr uint64_t kWriterHolds = uint64_t(INT32_MAX) - 16;
+  uint64_t length = JsonTextLength(node, false);
+  bool exact = length > RefString_MaxLength() || length > kWriterHolds;
+  if (exact) length = JsonTextLength(node, true);
+  if (!RefString_Fits(length, kName)) return "";
+  size_t written = 0;
+  const char* text = json_object_to_json_string_length(node, JSON_C_TO_STRING_SPACED, &written);
+  if (text && (!exact || written == length)) return text;
+  char message[160];
+  std::snprintf(message, sizeof message, "%s: the writer could not make the whole text of %llu bytes", kName,
+                static_cast<unsigned long long>(length));
+  if (g_CoreServices.showErrorTrace) g_CoreServices.showErrorTrace(message, 0);
+  return "";
+}
+}  // namespace
+
 void JS_JSON_parse(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args) {
   RValue arg = argc >= 1 ? args[0] : RValue_Undefined();
   RValue text = RValue_Unset();
@@ -192,7 +264,7 @@ void JS_JSON_stringify(RValue& result, CInstance*, CInstance*, int32_t argc, RVa
     JS_ThrowTypeError("NoMessage");
     return;
   }
-  SetText(&result, node ? json_object_to_json_string_ext(node, JSON_C_TO_STRING_SPACED) : "null");
+  SetText(&result, node ? WholeText(node) : "null");
   json_object_put(node);
 }
 

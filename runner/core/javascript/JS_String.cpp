@@ -144,7 +144,9 @@ void Concat(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* a
     ok = JS_String_ArgText(&args[i], &parts[size_t(i)]);
     if (ok) total += std::strlen(RValue_GetText(&parts[size_t(i)]));
   }
-  if (ok) {
+  if (ok && !RefString_Fits(total, "String.prototype.concat")) {
+    JS_SetResultText(result, "");
+  } else if (ok) {
     std::vector<char> buffer(total + 1, 0);
     char* p = buffer.data();
     p = std::strcpy(p, s.Text()) + std::strlen(s.Text());

@@ -24,6 +24,8 @@ namespace {
 constexpr int32_t kVector = 100;
 constexpr int32_t kSearchVector = 30;
 constexpr int32_t kMaxRecords = 100;
+// The maker named when a replacement would pass the longest text.
+constexpr const char* kReplaceName = "String.prototype.replace";
 
 // S, the text of this, released at the end of the method.
 struct Subject {
@@ -118,22 +120,25 @@ void MatchGlobal(RValue& result, QbObjectBase* rx, RValue* subject) {
 
 // "$" patterns of a text replacement of one plain-text match.
 void ExpandText(StringBuilder* out, const char* r, const char* s, int32_t pos, int32_t matchLength) {
-  int32_t length = int32_t(std::strlen(s));
+  const int64_t length = int64_t(std::strlen(s));
   for (const char* p = r; *p; ++p) {
     if (*p != '$' || p[1] == 0) {
-      out->Reserve(2);
-      out->data[out->length++] = *p;
-      out->data[out->length] = 0;
+      out->AppendBytes(p, 1);
       continue;
     }
     char c = *++p;
-    std::string piece;
-    if (c == '$') piece = "$";
-    else if (c == '&') piece.assign(s + pos, size_t(matchLength));
-    else if (c == '`') piece.assign(s, size_t(pos));
-    else if (c == '\'') piece.assign(s + pos + matchLength, size_t(length - pos - matchLength));
-    else piece = std::string("$") + c;
-    out->Append(piece.c_str());
+    if (c == '$') {
+      out->AppendBytes("$", 1);
+    } else if (c == '&') {
+      out->AppendBytes(s + pos, matchLength);
+    } else if (c == '`') {
+      out->AppendBytes(s, pos);
+    } else if (c == '\'') {
+      out->AppendBytes(s + pos + matchLength, length - pos - matchLength);
+    } else {
+      const char both[2] = {'$', c};
+      out->AppendBytes(both, 2);
+    }
   }
 }
 
@@ -151,11 +156,8 @@ void ReplaceText(RValue& result, Subject& s, int32_t argc, RValue* args) {
   auto pos = int32_t(at - text);
   auto matchLength = int32_t(std::strlen(RValue_GetText(&t)));
   RValue replaceValue = Arg(argc, args, 1);
-  StringBuilder out;
-  out.Reserve(pos + 1);
-  std::memcpy(out.data, text, size_t(pos));
-  out.length = pos;
-  out.data[pos] = 0;
+  StringBuilder out(kReplaceName);
+  out.AppendBytes(text, pos);
   bool ok = true;
   if (JS_IsCallable(&replaceValue)) {
     RValue callArgs[3] = {t, RValue_Real(double(pos)), s.value};
@@ -224,7 +226,7 @@ void JS_String_ReplaceRegExp(RValue& result, CInstance* self, QbObjectBase* rx, 
   if (records.empty()) {
     JS_SetResultText(result, text);
   } else {
-    StringBuilder out;
+    StringBuilder out(kReplaceName);
     RValue thisValue = JS_ObjectValue(JS_SelfObject(self));
     Replace_ExpandSubstitution(&out, &thisValue, callable, &r, &s.value, 0, records.data(), int32_t(records.size()));
     JS_SetResultText(result, out.Text());

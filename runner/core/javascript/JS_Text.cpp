@@ -130,11 +130,7 @@ JSSplitMatch* JS_SplitMatch(const char* text, int32_t index, const char* separat
 
 namespace {
 void AppendRange(StringBuilder* out, const char* text, int32_t from, int32_t to) {
-  if (to <= from) return;
-  char* p = out->Reserve(to - from + 1);
-  std::memcpy(p, text + from, size_t(to - from));
-  out->length += to - from;
-  out->data[out->length] = 0;
+  if (to > from) out->AppendBytes(text + from, int64_t(to) - from);
 }
 
 void AppendCapture(StringBuilder* out, const JSReplaceMatch& m, int32_t index) {

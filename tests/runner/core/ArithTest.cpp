@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -266,6 +268,92 @@ TEST_F(ArithTest, TemporariesNeverStayOwners) {
   EXPECT_EQ(array.arr->refCount, 1);
   RValue_Clear(&result);
   RValue_Clear(&array);
+}
+
+std::string& JoinReports() {
+  static std::string text;
+  return text;
+}
+
+// A join past the longest text, on each road generated code's + takes (in place on a record only the left
+// value holds, a new record when it is shared, the binary helper), is reported under the operator's name and
+// leaves the empty text; the game runs on.
+TEST_F(ArithTest, AJoinPastTheLongestTextIsReportedAndLeavesTheEmptyText) {
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { JoinReports() += t; };
+  struct Case {
+    const char* name;
+    const char* left;
+    const char* right;
+    bool shared;  // another value holds the left record
+    bool helper;  // RValue_Add rather than +=
+    const char* want;
+  };
+  const Case cases[] = {
+      {"in place, fits", "abcd", "efgh", false, false, "abcdefgh"},
+      {"in place", "abcde", "fghij", false, false, ""},
+      {"in place, itself", "abcde", nullptr, false, false, ""},
+      {"shared", "abcde", "fghij", true, false, ""},
+      {"helper", "abcde", "fghij", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JoinReports().clear();
+    RValue left = Str(c.left);
+    RValue right = Str(c.right ? c.right : c.left);
+    RValue other = RValue_Undefined();
+    if (c.shared) RValue::CopyConstruct(&other, left);
+    RValue result = RValue_Undefined();
+    g_RefStringMaxLength = 8;
+    if (c.helper) RValue_Add(&result, &left, &right);
+    else if (c.right) left.AddAssign(right);
+    else left.AddAssign(left);
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+    EXPECT_STREQ(RValue_GetText(c.helper ? &result : &left), c.want);
+    EXPECT_EQ(JoinReports(), *c.want ? ""
+                                     : "string concatenation: the result would be 10 bytes, longer than the longest "
+                                       "text (8 bytes)");
+    if (c.shared) {
+      EXPECT_STREQ(RValue_GetText(&other), c.left);
+    }
+    for (RValue* v : {&left, &right, &other, &result}) RValue_Clear(v);
+  }
+  // The real bound: records whose lengths say 1.2 GB each (their blocks hold four bytes: a join that read
+  // them would fail under the sanitizers) are refused before anything is copied.
+  JoinReports().clear();
+  RValue big = Str("abc");
+  RValue bigger = Str("abc");
+  big.str->length = 1200000000;
+  bigger.str->length = 1200000000;
+  big.AddAssign(bigger);
+  EXPECT_STREQ(RValue_GetText(&big), "");
+  EXPECT_EQ(JoinReports(),
+            "string concatenation: the result would be 2400000000 bytes, longer than the longest text (2147483646 "
+            "bytes)");
+  bigger.str->length = 3;
+  RValue_Clear(&big);
+  RValue_Clear(&bigger);
+  EXPECT_TRUE(g_errors.empty());
+  g_CoreServices.showErrorTrace = saved;
+}
+
+// s += s with a 1.1 GB s held only by s (the in-place road), at the real bound. Run by hand only
+// (ZB_REAL_SIZE_RUNS=1): it needs gigabytes.
+TEST_F(ArithTest, RealSizeJoinInPlace) {
+  const char* on = std::getenv("ZB_REAL_SIZE_RUNS");
+  if (!on || std::string(on) != "1") GTEST_SKIP() << "real-size runs only by hand (ZB_REAL_SIZE_RUNS=1)";
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { JoinReports() += t; };
+  JoinReports().clear();
+  RValue s = Str(std::string(1100000000, 'a').c_str());
+  s.AddAssign(s);
+  EXPECT_STREQ(RValue_GetText(&s), "");
+  EXPECT_EQ(JoinReports(),
+            "string concatenation: the result would be 2200000000 bytes, longer than the longest text (2147483646 "
+            "bytes)");
+  std::printf("report: %s\n", JoinReports().c_str());
+  RValue_Clear(&s);
+  g_CoreServices.showErrorTrace = saved;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// StringBuilder: growth rule, appends of text, integers, values and formats.
+// StringBuilder: growth rule, appends of text, integers, values and formats, and the longest text.
+#include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/RValue.h"
 #include "runner/core/Code/StringBuilder.h"
 #include "runner/core/Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,60 @@ TEST(StringBuilder, ValueAndFormat) {
   b.Free();
   EXPECT_EQ(b.data, nullptr);
   EXPECT_EQ(b.length, 0);
+}
+
+std::string& BuilderReports() {
+  static std::string text;
+  return text;
+}
+
+// A text past the longest text is refused: nothing is kept, the size of the whole text is counted and
+// reported once, under the builder's maker, when the text is taken.
+TEST(StringBuilder, PastTheLongestTextIsRefusedWithItsWholeSize) {
+  MemoryManager::Init();
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { BuilderReports() += t; };
+  struct Case {
+    const char* name;
+    int64_t bound;
+    const char* who;
+    std::function<void(StringBuilder&)> build;
+    const char* text;
+    const char* report;
+  };
+  RValue quarter = RValue_Real(0.25);
+  const std::vector<Case> cases = {
+      {"exactly the bound", 8, "maker", [](StringBuilder& b) { b.Append("abcd"); b.Append("efgh"); }, "abcdefgh", ""},
+      {"pieces after the refusal count", 8, "maker",
+       [](StringBuilder& b) { b.Append("abcde"); b.Append("fghi"); b.AppendBytes("jk", 2); },
+       "", "maker: the result would be 11 bytes, longer than the longest text (8 bytes)"},
+      {"formatted", 8, "maker", [](StringBuilder& b) { b.AppendFormat("%s-%d", "abcdefg", 12); },
+       "", "maker: the result would be 10 bytes, longer than the longest text (8 bytes)"},
+      // The room a format asks for ahead of need is no text: a short one still fits.
+      {"formatted near the bound", 8, "maker", [](StringBuilder& b) { b.Append("abcdef"); b.AppendFormat("%d", 7); },
+       "abcdef7", ""},
+      {"values", 8, nullptr,
+       [&](StringBuilder& b) { for (int i = 0; i < 3; ++i) b.AppendValue(&quarter); },
+       "", "text: the result would be 12 bytes, longer than the longest text (8 bytes)"},
+      // The real bound: a builder already one byte short of it (its length only, nothing allocated) takes
+      // two more; the size is never cut to 32 bits.
+      {"the real bound", REFSTRING_MAX_LENGTH, "maker",
+       [](StringBuilder& b) { b.length = REFSTRING_MAX_LENGTH - 1; b.Append("ab"); b.AppendFormat("%s", "cd"); },
+       "", "maker: the result would be 2147483649 bytes, longer than the longest text (2147483646 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuilderReports().clear();
+    g_RefStringMaxLength = c.bound;
+    StringBuilder b(c.who);
+    c.build(b);
+    EXPECT_EQ(std::string(b.Text()), c.text);
+    EXPECT_EQ(std::string(b.Text()), c.text);  // reported once
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+    EXPECT_EQ(BuilderReports(), c.report);
+    EXPECT_LE(b.capacity, c.bound + 1);
+  }
+  g_CoreServices.showErrorTrace = saved;
 }
 
 }  // namespace

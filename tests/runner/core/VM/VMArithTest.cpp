@@ -114,5 +114,85 @@ TEST_F(VMArith, IntegerResultsInValueSlotsKeepTheirKind) {
   EXPECT_TRUE(Errors().empty());
 }
 
+std::string& TextReports() {
+  static std::string text;
+  return text;
+}
+
+// A text whose record says it is 1.2 GB long; its block holds three bytes, so an add that copied by the
+// record's length would read past it (the sanitizers stop that).
+void F_LongRecord(RValue& r, CInstance*, CInstance*, int32_t, RValue*) {
+  RValue::InitString(&r, "abc");
+  r.str->length = 1200000000;
+}
+
+// At the real bound, without gigabytes: the add's and the repetition's check is the longest text's, so both
+// report and give the empty text where the sizes pass it, and the script runs on.
+TEST_F(VMArith, JoinAndRepetitionPastTheRealBoundAreReportedAndEmpty) {
+  static bool registered = false;
+  if (!registered) Function_Add("vm_long_record", F_LongRecord, 0, 0);
+  registered = true;
+  Script("join", "call.i vm_long_record 0\ncall.i vm_long_record 0\nadd.v.v\nret.v");
+  Script("repeat", "push.d 1000000000\nconv.d.v\npush.s \"abc\"\nconv.s.v\nmul.v.v\nret.v");
+  ASSERT_TRUE(Load());
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { TextReports() += t; };
+  struct Want {
+    const char* script;
+    const char* report;
+  };
+  for (const Want& w :
+       {Want{"join", "string concatenation: the result would be 2400000000 bytes, longer than the longest text "
+                     "(2147483646 bytes)"},
+        Want{"repeat", "string repetition: the result would be 3000000000 bytes, longer than the longest text "
+                       "(2147483646 bytes)"}}) {
+    SCOPED_TRACE(w.script);
+    TextReports().clear();
+    EXPECT_EQ(Text(w.script), "");
+    EXPECT_EQ(TextReports(), w.report);
+  }
+  g_CoreServices.showErrorTrace = saved;
+  EXPECT_TRUE(Errors().empty());
+}
+
+// Makes a ten-byte text while it runs.
+void F_MakeText(RValue& r, CInstance*, CInstance*, int32_t, RValue*) { RValue::InitString(&r, "abcdefghij"); }
+// Runs the script "inner" and gives its result.
+void F_RunInner(RValue& r, CInstance* self, CInstance* other, int32_t, RValue*) {
+  ScriptArguments none{0, nullptr};
+  Script_Perform(Script_Find("inner"), self, other, 0, &r, &none);
+}
+
+// A text past the bound that reaches the record's own check is named after the built-in that runs; code that a
+// built-in runs (here a script) is not that built-in.
+TEST_F(VMArith, TheRecordsCheckNamesTheRunningBuiltinOnly) {
+  static bool registered = false;
+  if (!registered) {
+    Function_Add("vm_make_text", F_MakeText, 0, 0);
+    Function_Add("vm_run_inner", F_RunInner, 0, 0);
+  }
+  registered = true;
+  Script("made", "call.i vm_make_text 0\nret.v");
+  Script("inner", "push.s \"abcdefghij\"\nconv.s.v\nret.v");
+  Script("outer", "call.i vm_run_inner 0\nret.v");
+  ASSERT_TRUE(Load());
+  ShowErrorTraceFn saved = g_CoreServices.showErrorTrace;
+  g_CoreServices.showErrorTrace = [](const char* t, int) { TextReports() += t; };
+  struct Want {
+    const char* script;
+    const char* who;
+  };
+  for (const Want& w : {Want{"made", "vm_make_text"}, Want{"outer", "text"}}) {
+    SCOPED_TRACE(w.script);
+    TextReports().clear();
+    g_RefStringMaxLength = 8;
+    std::string text = Text(w.script);
+    g_RefStringMaxLength = REFSTRING_MAX_LENGTH;
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(TextReports(), std::string(w.who) + ": the result would be 10 bytes, longer than the longest text (8 bytes)");
+  }
+  g_CoreServices.showErrorTrace = saved;
+}
+
 }  // namespace
 }  // namespace vm_test

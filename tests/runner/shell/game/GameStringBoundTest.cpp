@@ -113,7 +113,8 @@ TEST_F(GameStringBoundTest, AJoinPastTheBoundIsReportedInEitherModel) {
     g_ErrorReport.lastError.clear();
     std::remove((dir / "output.txt").string().c_str());  // the log of an earlier run
     std::string printed = RunForOutput(game);
-    EXPECT_NE(g_ErrorReport.lastError.find("the result would be 10 bytes, longer than the longest text (8 bytes)"),
+    EXPECT_NE(g_ErrorReport.lastError.find(
+                  "string concatenation: the result would be 10 bytes, longer than the longest text (8 bytes)"),
               std::string::npos)
         << g_ErrorReport.lastError;
     EXPECT_NE(printed.find("joined=0\n"), std::string::npos) << printed;
@@ -163,6 +164,74 @@ TEST_F(GameStringBoundTest, AStructureTextPastTheBoundIsReportedAndTheGameRunsOn
   EXPECT_NE(printed.find("ds_list_write: the result would be 16 bytes, longer than the longest text (12 bytes)"),
             std::string::npos)
       << printed;
+}
+
+// r = <made>; show_debug_message("length=" + string(string_length(r))); show_debug_message("runs on").
+std::string ShowLength(const std::string& made) {
+  return made + R"(
+  pop.v.v self.r
+  push.s "length="
+  conv.s.v
+  push.v self.r
+  call.i string_length 1
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.s "runs on"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+)";
+}
+
+// Texts past the bound made by the repetition operator and by a built-in that has no check of its own (the
+// text reaches the record's own check, which names the built-in that runs).
+TEST_F(GameStringBoundTest, EachMakerPastTheBoundIsNamedAndTheGameRunsOn) {
+  struct Case {
+    const char* name;
+    std::string made;  // leaves the text on the stack
+    const char* report;
+  };
+  const Case cases[] = {
+      {"repetition", R"(
+  push.d 3
+  conv.d.v
+  push.s "abc"
+  conv.s.v
+  mul.v.v
+)",
+       "string repetition: the result would be 9 bytes, longer than the longest text (8 bytes)"},
+      // m = ds_map_create(); ds_map_add(m, "k", "v"); json_encode(m): "{ \"k\": \"v\" }".
+      {"json_encode", R"(
+  call.i ds_map_create 0
+  pop.v.v self.m
+  push.s "v"
+  conv.s.v
+  push.s "k"
+  conv.s.v
+  push.v self.m
+  call.i ds_map_add 3
+  popz.v
+  push.v self.m
+  call.i json_encode 1
+)",
+       "json_encode: the result would be "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zbb::Game game;
+    std::string err;
+    int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", ShowLength(c.made), err);
+    ASSERT_GE(create, 0) << err;
+    AddCreateRoom(game, "obj_long", create);
+    g_ErrorReport.lastError.clear();
+    std::remove((dir / "output.txt").string().c_str());
+    std::string printed = RunForOutput(game);
+    EXPECT_NE(g_ErrorReport.lastError.find(c.report), std::string::npos) << g_ErrorReport.lastError;
+    EXPECT_NE(g_ErrorReport.lastError.find("longer than the longest text (8 bytes)"), std::string::npos);
+    EXPECT_NE(printed.find("length=0\nruns on\n"), std::string::npos) << printed;
+  }
 }
 
 }  // namespace string_bound
