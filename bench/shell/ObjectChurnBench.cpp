@@ -2,7 +2,7 @@
 // the object's list, destroys the instance and deletes the object (the step after), in a room of 2,000
 // instances, through the whole program (steps and drawing, headless): the step time and the memory in use
 // (heap and resident set) over the first steps and over the last of 20,000, and their ratios (end / start;
-// flat is about 1).
+// flat is about 1). A second run keeps every object it adds (20,000 of them at the end), deleting none.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -39,8 +39,9 @@ const char* kCreate = "call.i object_add 0\npop.v.v global.prev\n";
 const std::string kChurn = "push.v global.prev\ncall.i object_delete 1\npopz.v\n" + std::string(kAddQueryDestroy) +
                            "push.v global.o\npop.v.v global.prev\n";
 
-// obj_crowd (a 16 x 16 square) with kCrowd instances spread over the room, and obj_churn with one instance.
-bool MakeGame(zbb::Game& game, std::string& err) {
+// obj_crowd (a 16 x 16 square) with kCrowd instances spread over the room, and obj_churn with one instance;
+// kept, obj_churn's Step event adds, queries and keeps an object (kAddQueryDestroy alone).
+bool MakeGame(zbb::Game& game, bool keep, std::string& err) {
   game.sprites.push_back(Square());
   zbb::Object crowd;
   crowd.name = "obj_crowd";
@@ -48,10 +49,13 @@ bool MakeGame(zbb::Game& game, std::string& err) {
   game.objects.push_back(crowd);
   zbb::Object churn;
   churn.name = "obj_churn";
-  int32_t create = zbb::AssembleCode(game, "obj_churn_0_0", kCreate, err);
-  int32_t step = create < 0 ? -1 : zbb::AssembleCode(game, "obj_churn_3_0", kChurn, err);
+  if (!keep) {
+    int32_t create = zbb::AssembleCode(game, "obj_churn_0_0", kCreate, err);
+    if (create < 0) return false;
+    churn.events.push_back({0, 0, create});
+  }
+  int32_t step = zbb::AssembleCode(game, "obj_churn_3_0", keep ? std::string(kAddQueryDestroy) : kChurn, err);
   if (step < 0) return false;
-  churn.events.push_back({0, 0, create});
   churn.events.push_back({3, 0, step});
   game.objects.push_back(churn);
   zbb::Room room;
@@ -84,7 +88,8 @@ double StepMs(int steps) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / steps;
 }
 
-void BM_ObjectChurn20000StepsIn2000Instances(benchmark::State& state) {
+// The run of the game, kept (objects kept) or not.
+void RunChurn(benchmark::State& state, bool keep) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("zb_churn_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -92,7 +97,7 @@ void BM_ObjectChurn20000StepsIn2000Instances(benchmark::State& state) {
   std::vector<uint8_t> bytes;
   std::string err;
   const std::string file = (dir / "game.win").string();
-  if (!MakeGame(game, err) || !zbb::WriteGameData(game, bytes, err) || !zbb::WriteFileBytes(file, bytes, err)) {
+  if (!MakeGame(game, keep, err) || !zbb::WriteGameData(game, bytes, err) || !zbb::WriteFileBytes(file, bytes, err)) {
     state.SkipWithError(("the bench game was not made: " + err).c_str());
     return;
   }
@@ -111,9 +116,9 @@ void BM_ObjectChurn20000StepsIn2000Instances(benchmark::State& state) {
     const size_t endHeap = HeapInUse(), endRss = Resident();
     Shell_Close();
     const double mb = 1024.0 * 1024.0;
-    std::printf("%d steps, %d instances: step %.3f ms at the start, %.3f ms at the end (ratio %.2f); heap in use "
+    std::printf("%s, %d steps, %d instances: step %.3f ms at the start, %.3f ms at the end (ratio %.2f); heap in use "
                 "%.1f MB -> %.1f MB (ratio %.2f); resident %.1f MB -> %.1f MB (ratio %.2f)\n",
-                kSteps, kCrowd, startMs, endMs, endMs / startMs, double(startHeap) / mb, double(endHeap) / mb,
+                keep ? "objects kept" : "objects deleted", kSteps, kCrowd, startMs, endMs, endMs / startMs, double(startHeap) / mb, double(endHeap) / mb,
                 double(endHeap) / double(startHeap), double(startRss) / mb, double(endRss) / mb,
                 double(endRss) / double(startRss));
     state.counters["start_step_ms"] = startMs;
@@ -129,6 +134,9 @@ void BM_ObjectChurn20000StepsIn2000Instances(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
+void BM_ObjectChurn20000StepsIn2000Instances(benchmark::State& state) { RunChurn(state, false); }
+void BM_ObjectsKept20000StepsIn2000Instances(benchmark::State& state) { RunChurn(state, true); }
 BENCHMARK(BM_ObjectChurn20000StepsIn2000Instances)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ObjectsKept20000StepsIn2000Instances)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -45,26 +45,49 @@ CEvent* Resolve(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
 }
 
 // Resolved handlers: per object and event type, by subtype, the handler the walks find and its owner.
-// An entry is filled on its first lookup and holds while its stamp is the current one; the stamp
-// moves on whenever objects, their handlers or their parents change. The game data's objects have a table
-// by index; objects added at run time have theirs apart, dropped whenever the stamp moves, so that the
-// indices of objects added and deleted take no room.
+// An entry is filled on its first lookup and holds while its stamp is the current one (the stamp moves on when
+// every lookup is forgotten) and, for a collision lookup, while its subtype's chain is as it was (`chain`). A
+// change to an object drops the entries of the object and of every object whose chain reaches it, and moves
+// on the chain version of each. The game data's objects have a table by index; objects added at run time have
+// theirs apart, dropped with the object, so that the indices of objects added and deleted take no room.
 struct Resolved {
   CEvent* event = nullptr;
   int32_t owner = -1;
   uint32_t stamp = 0;
+  uint32_t chain = 0;  // collision lookups: the subtype's chain version when filled
 };
 using ResolvedTypes = std::array<std::vector<Resolved>, kEventTypes>;
 std::vector<ResolvedTypes> s_Resolved;
 std::unordered_map<int32_t, ResolvedTypes> s_ResolvedAdded;
 uint32_t s_Stamp = 1;
+// By object index, below the subtypes the table keeps: moves on whenever the object's parent chain (or the
+// object itself) changes, so that collision lookups with it as subtype are made again.
+std::vector<uint32_t> s_ChainVersion;
+uint32_t s_ChainVersions = 0;
+// Moves on with every change that may alter a lookup of an object that was there (Event_ResolvedStamp).
+uint32_t s_Changes = 1;
+// The objects changed since s_ChangedBase (the place of the first); a reader before that place lost track.
+std::vector<int32_t> s_Changed;
+uint64_t s_ChangedBase = 1;
+// By parent index, the objects naming it (kept once asked, until every lookup is forgotten), and the parent
+// each was filed under.
+std::unordered_map<int32_t, std::vector<int32_t>> s_Children;
+std::unordered_map<int32_t, int32_t> s_FiledParent;
+bool s_ChildrenKnown = false;
+
+// The subtypes the table keeps lie below this.
+int32_t KeptSubtypes() { return std::max(256, Object_DataCount()); }
+
+uint32_t ChainVersion(int32_t subtype) {
+  return uint32_t(subtype) < s_ChainVersion.size() ? s_ChainVersion[size_t(subtype)] : 0;
+}
 
 // The entry for a lookup, or null for arguments the table does not keep (the walk answers those): a subtype
 // past the game data's objects (and past 255), an object without a record.
 Resolved* ResolvedSlot(int32_t o, int32_t type, int32_t subtype) {
   const int32_t objects = Object_DataCount();
   if (o < 0 || type < 0 || type >= kEventTypes || subtype < 0) return nullptr;
-  if (subtype >= std::max(256, objects)) return nullptr;
+  if (subtype >= KeptSubtypes()) return nullptr;
   ResolvedTypes* types;
   if (o < objects) {
     if (s_Resolved.size() < size_t(objects)) s_Resolved.resize(size_t(objects));
@@ -77,37 +100,145 @@ Resolved* ResolvedSlot(int32_t o, int32_t type, int32_t subtype) {
   if (slots.size() <= size_t(subtype)) slots.resize(size_t(subtype) + 1);
   return &slots[size_t(subtype)];
 }
+
+// Files the object under the parent it names now (none when it has no record).
+void FileChild(int32_t o) {
+  const ObjectRecord* rec = Object_Data(o);
+  const int32_t parent = rec ? rec->parentIndex : -1;
+  auto filed = s_FiledParent.find(o);
+  const int32_t was = filed != s_FiledParent.end() ? filed->second : -1;
+  if (was == parent) return;
+  if (was >= 0) {
+    auto list = s_Children.find(was);
+    if (list != s_Children.end()) {
+      std::erase(list->second, o);
+      if (list->second.empty()) s_Children.erase(list);
+    }
+    s_FiledParent.erase(filed);
+  }
+  if (parent >= 0) {
+    s_Children[parent].push_back(o);
+    s_FiledParent[o] = parent;
+  }
+}
+
+void KnowChildren() {
+  if (s_ChildrenKnown) return;
+  s_Children.clear();
+  s_FiledParent.clear();
+  for (int32_t o = Object_Next(-1); o >= 0; o = Object_Next(o)) FileChild(o);
+  s_ChildrenKnown = true;
+}
+
+// Drops what the lookups of one object hold and notes it changed.
+void ForgetObject(int32_t o) {
+  if (uint32_t(o) < s_Resolved.size()) {
+    for (std::vector<Resolved>& slots : s_Resolved[size_t(o)]) slots.clear();
+  } else {
+    s_ResolvedAdded.erase(o);
+  }
+  if (o < KeptSubtypes()) {
+    if (s_ChainVersion.size() <= size_t(o)) s_ChainVersion.resize(size_t(KeptSubtypes()), 0);
+    if (++s_ChainVersions == 0) {  // wrapped: no entry may look current
+      s_ChainVersion.assign(s_ChainVersion.size(), 0);
+      ++s_Stamp;
+      s_ChainVersions = 1;
+    }
+    s_ChainVersion[size_t(o)] = s_ChainVersions;
+  }
+  s_Changed.push_back(o);
+}
+
+// Drops the record of changes: readers that had not read it work everything out again.
+void LoseChanges() {
+  s_ChangedBase += s_Changed.size() + 1;
+  s_Changed.clear();
+}
 }  // namespace
 
 void Event_ForgetResolved() {
   s_ResolvedAdded.clear();
+  s_ChildrenKnown = false;
+  s_Children.clear();
+  s_FiledParent.clear();
+  LoseChanges();
+  ++s_Changes;
   if (++s_Stamp != 0) return;
   s_Resolved.clear();  // the stamp wrapped: no entry may look current
   s_Stamp = 1;
 }
 
-uint32_t Event_ResolvedStamp() { return s_Stamp; }
+void Event_ObjectChanged(int32_t object, bool added) {
+  KnowChildren();
+  FileChild(object);
+  // The object, then every object whose chain reaches it, each once.
+  static std::vector<int32_t> reached;
+  static std::unordered_map<int32_t, bool> seen;
+  reached.assign(1, object);
+  seen.clear();
+  seen[object] = true;
+  for (size_t k = 0; k < reached.size(); ++k) {
+    auto children = s_Children.find(reached[k]);
+    if (children == s_Children.end()) continue;
+    for (int32_t c : children->second)
+      if (seen.emplace(c, true).second) reached.push_back(c);
+  }
+  for (int32_t o : reached) ForgetObject(o);
+  if (!added || reached.size() > 1) ++s_Changes;
+  // Readers catch up one object at a time until that costs about what working everything out does.
+  if (s_Changed.size() > 4096 + 2 * size_t(Object_Live())) LoseChanges();
+}
+
+const std::vector<int32_t>& Event_ChildrenOf(int32_t object) {
+  static const std::vector<int32_t> none;
+  KnowChildren();
+  auto children = s_Children.find(object);
+  return children != s_Children.end() ? children->second : none;
+}
+
+uint32_t Event_ResolvedStamp() { return s_Changes; }
+
+uint64_t Event_ChangesNow() { return s_ChangedBase + s_Changed.size(); }
+
+const int32_t* Event_ChangedSince(uint64_t since, size_t* count) {
+  *count = 0;
+  if (since < s_ChangedBase || since > Event_ChangesNow()) return nullptr;
+  *count = size_t(Event_ChangesNow() - since);
+  return s_Changed.data() + (since - s_ChangedBase);
+}
 
 const std::vector<int32_t>& Event_ObjectsHandling(int32_t type, int32_t subtype) {
   struct Handling {
-    int32_t type, subtype, objects;
-    uint32_t stamp;
+    int32_t type, subtype;
+    uint64_t place;  // Event_ChangesNow() when brought up to date; 0: never
     std::vector<int32_t> list;
   };
   static std::vector<Handling> known;
-  const int32_t objects = Object_Number();
   auto same = [&](const Handling& h) { return h.type == type && h.subtype == subtype; };
   auto found = std::find_if(known.begin(), known.end(), same);
-  if (found == known.end()) found = known.insert(known.end(), Handling{type, subtype, -1, 0, {}});
-  if (found->stamp == s_Stamp && found->objects == objects) return found->list;
-  found->list.clear();
-  for (int32_t o = Object_Next(-1); o >= 0; o = Object_Next(o)) {
+  if (found == known.end()) found = known.insert(known.end(), Handling{type, subtype, 0, {}});
+  auto handles = [&](int32_t o) {
     int32_t owner = -1;
-    if (FindEventWithParents(o, type, subtype, &owner)) found->list.push_back(o);
+    return Object_Data(o) && FindEventWithParents(o, type, subtype, &owner);
+  };
+  size_t count = 0;
+  const int32_t* changed = found->place ? Event_ChangedSince(found->place, &count) : nullptr;
+  std::vector<int32_t>& list = found->list;
+  if (!changed) {
+    list.clear();
+    for (int32_t o = Object_Next(-1); o >= 0; o = Object_Next(o))
+      if (handles(o)) list.push_back(o);
   }
-  found->stamp = s_Stamp;
-  found->objects = objects;
-  return found->list;
+  for (size_t k = 0; changed && k < count; ++k) {
+    const int32_t o = changed[k];
+    auto at = std::lower_bound(list.begin(), list.end(), o);
+    const bool listed = at != list.end() && *at == o;
+    if (handles(o) == listed) continue;
+    if (listed) list.erase(at);
+    else list.insert(at, o);
+  }
+  found->place = Event_ChangesNow();
+  return list;
 }
 
 namespace {
@@ -115,9 +246,10 @@ namespace {
 [[gnu::noinline]] CEvent* FindEventAfresh(int32_t o, int32_t type, int32_t subtype, int32_t* owner) {
   Resolved* r = ResolvedSlot(o, type, subtype);
   if (!r) return Resolve(o, type, subtype, owner);
-  if (r->stamp != s_Stamp) {
+  if (r->stamp != s_Stamp || (type == 4 && r->chain != ChainVersion(subtype))) {
     r->event = Resolve(o, type, subtype, &r->owner);
     r->stamp = s_Stamp;
+    r->chain = type == 4 ? ChainVersion(subtype) : 0;
   }
   *owner = r->owner;
   return r->event;
@@ -132,6 +264,7 @@ const Resolved* KnownEntry(int32_t o, int32_t type, int32_t subtype) {
   if (uint32_t(o) >= s_Resolved.size() || uint32_t(type) >= uint32_t(kEventTypes)) return nullptr;
   const std::vector<Resolved>& slots = s_Resolved[size_t(o)][size_t(type)];
   if (uint32_t(subtype) >= slots.size() || slots[size_t(subtype)].stamp != s_Stamp) return nullptr;
+  if (type == 4 && slots[size_t(subtype)].chain != ChainVersion(subtype)) return nullptr;
   return &slots[size_t(subtype)];
 }
 }  // namespace

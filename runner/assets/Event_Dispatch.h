@@ -20,12 +20,25 @@ extern int32_t g_EventDepth;
 
 // The handler an object has or inherits at (type, subtype); owner gets the object holding it.
 CEvent* FindEventWithParents(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner);
-// Forgets every resolved lookup: called whenever objects, their handlers or their parents change.
+// Forgets every resolved lookup: called when the objects are read or freed, or changed wholesale.
 void Event_ForgetResolved();
-// Moves on with every Event_ForgetResolved: what a caller worked out from lookups holds while it is unchanged.
+// The object was added (`added`), deleted, or its handlers or its parent changed: the lookups of the object and
+// of every object whose parent chain reaches it are worked out again, and so are the collision lookups whose
+// subtype is one of them; the others hold.
+void Event_ObjectChanged(int32_t object, bool added = false);
+// The objects whose parent index is `object` (which may name no object yet, or none any more).
+const std::vector<int32_t>& Event_ChildrenOf(int32_t object);
+// Moves on whenever the lookups of an object that was there before may have changed (an object added with
+// nothing naming it as parent changes none): what a caller worked out from lookups holds while it is unchanged.
 uint32_t Event_ResolvedStamp();
-// The objects that have or inherit a handler at (type, subtype), in ascending index order; worked out again
-// when the lookups move on.
+// Where the record of changed objects stands now: a reader that worked out something for every object keeps it.
+uint64_t Event_ChangesNow();
+// The objects changed (Event_ObjectChanged, with each object whose chain reaches one) since `since`, each
+// maybe more than once, in `count`; null when they are no longer known (after Event_ForgetResolved, or after
+// so many changes that the record was dropped): then work everything out again.
+const int32_t* Event_ChangedSince(uint64_t since, size_t* count);
+// The objects that have or inherit a handler at (type, subtype), in ascending index order; brought up to date
+// for the objects changed since it was last asked.
 const std::vector<int32_t>& Event_ObjectsHandling(int32_t type, int32_t subtype);
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // PerformEvent with its handler already found: e and its owner as FindEventWithParents gave them.

@@ -269,11 +269,24 @@ int32_t Object_Number() {
 
 int32_t Object_DataCount() { return int32_t(s_Objects.size()); }
 
+int32_t Object_Live() { return int32_t(s_Objects.size() + s_Added.size()); }
+
+namespace {
+// The parent links of the objects naming `index` as parent, as Object_LinkParents makes them.
+void LinkChildrenOf(int32_t index) {
+  for (int32_t c : Event_ChildrenOf(index))
+    if (ObjectRecord* child = Object_Data(c))
+      child->parent = (index >= 0 && index < 100000) ? Object_Data(index) : nullptr;
+}
+}  // namespace
+
 int32_t Object_Add() {
   int32_t i = s_NextIndex++;
   auto& o = s_Added[i] = std::make_unique<ObjectRecord>(i, "__newobject" + std::to_string(i));
   Object_Register(o.get());
-  Event_ForgetResolved();
+  // Objects of the game data may name this index as their parent before it exists.
+  LinkChildrenOf(i);
+  Event_ObjectChanged(i, true);
   return i;
 }
 
@@ -285,9 +298,10 @@ void Object_Delete(int32_t index) {
   Object_Unregister(index);
   s_Deleted.push_back(std::move(*slot));
   s_Added.erase(index);
-  Object_LinkParents();
+  LinkChildrenOf(index);
+  Event_ObjectChanged(index);
   // No stage lists it or pairs it for collisions any more.
-  BuildObjectEventLists();
+  Object_RefillEventLists();
 }
 
 void Object_FreeDeleted() {
@@ -417,8 +431,12 @@ void FillCollisionPairs(ObjectGraph& graph) {
 }  // namespace
 
 void BuildObjectEventLists() {
-  FreshLists();
   Event_ForgetResolved();
+  Object_RefillEventLists();
+}
+
+void Object_RefillEventLists() {
+  FreshLists();
   ObjectGraph graph;
   FillEventLists(graph);
   FillCollisionPairs(graph);

@@ -62,6 +62,8 @@ int32_t Object_Find(const char* name);
 int32_t Object_Number();
 // The game data's object count: the indices below it are the data's objects (or empty), the others added ones.
 int32_t Object_DataCount();
+// The objects there are at most: the game data's count and the objects added and not deleted.
+int32_t Object_Live();
 // A new object with the next index of a counter that never gives an index twice.
 int32_t Object_Add();
 // The object is gone at once (its instances stay without an object); its record lasts until Object_FreeDeleted.
@@ -76,7 +78,10 @@ const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype);
 // The same list kept whole for the holder whatever the objects' changes rebuild meanwhile: for walks that run
 // events.
 std::shared_ptr<const std::vector<int32_t>> Object_EventListHeld(int32_t type, int32_t subtype);
+// Every lookup forgotten and the lists made again (a new game).
 void BuildObjectEventLists();
+// The lists made again after the objects' changes, each told to the lookups (Event_ObjectChanged).
+void Object_RefillEventLists();
 
 struct CollisionPair {
   int32_t a, b;

@@ -28,15 +28,16 @@ int SlotOf(int32_t type, int32_t subtype) {
     return -1;
 }
 
-// Per object, the draw subtypes it or an ancestor handles; rebuilt when the dispatch's lookups move on. The game
-// data's objects by index; objects added at run time that handle some, by index in a sorted list, so that the
-// table holds the live objects alone, whatever indices added objects have taken.
+// Per object, the draw subtypes it or an ancestor handles; made from the live objects once, then brought up to
+// date for the objects changed since (Event_ChangedSince). The game data's objects by index; objects added at
+// run time that handle some, by index in a sorted list, so that the table holds the live objects alone,
+// whatever indices added objects have taken.
 struct HandlerTable {
-    uint32_t stamp = 0;
-    int32_t objects = -1;                           // Object_Number() when made
-    std::vector<uint8_t> bits;                      // by index, below Object_DataCount()
+    uint64_t place = 0;                              // Event_ChangesNow() when brought up to date; 0: never made
+    std::vector<uint8_t> bits;                       // by index, below Object_DataCount()
     std::vector<std::pair<int32_t, uint8_t>> added;  // (index, bits) in index order
-    uint8_t any = 0;                                // the subtypes some object has
+    int32_t having[kSlots] = {};                     // per subtype, the objects that have it
+    uint8_t any = 0;                                 // the subtypes some object has
 
     uint8_t Of(int32_t o) const {
         if (uint32_t(o) < bits.size()) return bits[size_t(o)];
@@ -45,33 +46,59 @@ struct HandlerTable {
                                    [](const std::pair<int32_t, uint8_t>& e, int32_t k) { return e.first < k; });
         return at != added.end() && at->first == o ? at->second : 0;
     }
+
+    void Set(int32_t o, uint8_t b) {
+        const uint8_t was = Of(o);
+        if (was == b) return;
+        for (int s = 0; s < kSlots; ++s) having[s] += int32_t(b >> s & 1u) - int32_t(was >> s & 1u);
+        any = 0;
+        for (int s = 0; s < kSlots; ++s)
+            if (having[s] > 0) any |= uint8_t(1u << s);
+        if (uint32_t(o) < bits.size()) {
+            bits[size_t(o)] = b;
+            return;
+        }
+        auto at = std::lower_bound(added.begin(), added.end(), o,
+                                   [](const std::pair<int32_t, uint8_t>& e, int32_t k) { return e.first < k; });
+        if (at != added.end() && at->first == o) {
+            if (b) at->second = b;
+            else added.erase(at);
+        } else {
+            added.insert(at, {o, b});
+        }
+    }
 };
 HandlerTable s_Table;
 
-// The table made again from the live objects: kept out of line, so that the look-up below stays a compare and a
-// return.
-[[gnu::noinline]] const HandlerTable& RebuildHandlerBits() {
-    const int32_t data = Object_DataCount();
-    s_Table.bits.assign(size_t(data), 0);
-    s_Table.added.clear();
-    s_Table.any = 0;
-    for (int32_t o = Object_Next(-1); o >= 0; o = Object_Next(o)) {
-        uint8_t b = 0;
-        for (int s = 0; s < kSlots; ++s) {
-            int32_t owner = -1;
-            if (FindEventWithParents(o, 8, kDrawSubtypes[s], &owner)) b |= uint8_t(1u << s);
-        }
-        if (o < data) s_Table.bits[size_t(o)] = b;
-        else if (b) s_Table.added.emplace_back(o, b);
-        s_Table.any |= b;
+// The draw subtypes the object (if it exists) has or inherits.
+uint8_t DrawBitsOf(int32_t o) {
+    if (!Object_Data(o)) return 0;
+    uint8_t b = 0;
+    for (int s = 0; s < kSlots; ++s) {
+        int32_t owner = -1;
+        if (FindEventWithParents(o, 8, kDrawSubtypes[s], &owner)) b |= uint8_t(1u << s);
     }
-    s_Table.objects = Object_Number();
-    s_Table.stamp = Event_ResolvedStamp();
+    return b;
+}
+
+// The table made again from the live objects, or brought up to date for the objects changed since: kept out of
+// line, so that the look-up below stays a compare and a return.
+[[gnu::noinline]] const HandlerTable& RebuildHandlerBits() {
+    size_t count = 0;
+    const int32_t* changed = s_Table.place ? Event_ChangedSince(s_Table.place, &count) : nullptr;
+    if (changed) {
+        for (size_t k = 0; k < count; ++k) s_Table.Set(changed[k], DrawBitsOf(changed[k]));
+    } else {
+        s_Table = HandlerTable{};
+        s_Table.bits.assign(size_t(Object_DataCount()), 0);
+        for (int32_t o = Object_Next(-1); o >= 0; o = Object_Next(o)) s_Table.Set(o, DrawBitsOf(o));
+    }
+    s_Table.place = Event_ChangesNow();
     return s_Table;
 }
 
 const HandlerTable& HandlerBits() {
-    if (s_Table.stamp == Event_ResolvedStamp() && s_Table.objects == Object_Number()) return s_Table;
+    if (s_Table.place == Event_ChangesNow()) return s_Table;
     return RebuildHandlerBits();
 }
 

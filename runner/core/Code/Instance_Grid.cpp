@@ -59,6 +59,126 @@ struct Box {
   CInstance* inst = nullptr;
 };
 
+// Ranks by instance slot (0 for a slot it has none for), sized by the members of the list it ranks: a table by
+// slot while the list holds a good share of the slots the grid knows, else an open-addressed table of the
+// slots it ranked, so that an object of one instance among thousands keeps a few words, not one for each.
+class RankTable {
+ public:
+  uint32_t Get(int32_t slot) const {
+    if (!hashed_) return uint32_t(slot) < bySlot_.size() ? bySlot_[size_t(slot)] : 0;
+    if (keys_.empty() || slot < 0) return 0;
+    for (size_t at = Home(slot);; at = (at + 1) & mask_) {
+      if (keys_[at] == slot) return values_[at];
+      if (keys_[at] == kEmpty) return 0;
+    }
+  }
+
+  // Gives the slot a rank (0: none) among `members` ranked in all, with `slots` slots known to the grid.
+  void Set(int32_t slot, uint32_t rank, size_t members, size_t slots) {
+    if (!hashed_ && size_t(slot) >= bySlot_.size()) {
+      if (rank == 0) return;
+      if (Sparse(members, slots)) ToHashed();
+      else bySlot_.resize(slots, 0);
+    }
+    if (!hashed_) {
+      bySlot_[size_t(slot)] = rank;
+      return;
+    }
+    if (size_t at = Find(slot); at != kNone) {
+      values_[at] = rank;
+      return;
+    }
+    if (rank == 0) return;
+    if (2 * (used_ + 1) > keys_.size()) Grow();
+    Place(slot, rank);
+    if (2 * members + 32 >= slots) ToDense(slots);  // the list came to hold most slots
+  }
+
+  // Forgets every rank; the next ones are kept as a list of `members` among `slots` slots calls for.
+  void Reset(size_t members, size_t slots) {
+    used_ = 0;
+    hashed_ = Sparse(members, slots);
+    if (hashed_) {
+      std::vector<uint32_t>().swap(bySlot_);
+      keys_.assign(16, kEmpty);
+      values_.assign(16, 0);
+      mask_ = 15;
+    } else {
+      std::vector<int32_t>().swap(keys_);
+      std::vector<uint32_t>().swap(values_);
+      bySlot_.assign(slots, 0);
+    }
+  }
+
+ private:
+  static constexpr int32_t kEmpty = -1;
+  static constexpr size_t kNone = SIZE_MAX;
+
+  static bool Sparse(size_t members, size_t slots) { return slots > 4 * members + 64; }
+  size_t Home(int32_t slot) const { return size_t((uint32_t(slot) * 2654435761u) >> 7) & mask_; }
+
+  size_t Find(int32_t slot) const {
+    if (keys_.empty()) return kNone;
+    for (size_t at = Home(slot);; at = (at + 1) & mask_) {
+      if (keys_[at] == slot) return at;
+      if (keys_[at] == kEmpty) return kNone;
+    }
+  }
+
+  void Place(int32_t slot, uint32_t rank) {
+    size_t at = Home(slot);
+    while (keys_[at] != kEmpty) at = (at + 1) & mask_;
+    keys_[at] = slot;
+    values_[at] = rank;
+    ++used_;
+  }
+
+  void Grow() {
+    std::vector<int32_t> keys;
+    std::vector<uint32_t> values;
+    keys.swap(keys_);
+    values.swap(values_);
+    size_t size = std::max<size_t>(16, keys.size() * 2);
+    keys_.assign(size, kEmpty);
+    values_.assign(size, 0);
+    mask_ = size - 1;
+    used_ = 0;
+    for (size_t k = 0; k < keys.size(); ++k)
+      if (keys[k] != kEmpty && values[k] != 0) Place(keys[k], values[k]);
+  }
+
+  void ToHashed() {
+    std::vector<uint32_t> bySlot;
+    bySlot.swap(bySlot_);
+    hashed_ = true;
+    used_ = 0;
+    keys_.assign(16, kEmpty);
+    values_.assign(16, 0);
+    mask_ = 15;
+    for (size_t slot = 0; slot < bySlot.size(); ++slot) {
+      if (bySlot[slot] == 0) continue;
+      if (2 * (used_ + 1) > keys_.size()) Grow();
+      Place(int32_t(slot), bySlot[slot]);
+    }
+  }
+
+  void ToDense(size_t slots) {
+    bySlot_.assign(slots, 0);
+    for (size_t k = 0; k < keys_.size(); ++k)
+      if (keys_[k] != kEmpty && size_t(keys_[k]) < slots) bySlot_[size_t(keys_[k])] = values_[k];
+    std::vector<int32_t>().swap(keys_);
+    std::vector<uint32_t>().swap(values_);
+    hashed_ = false;
+    used_ = 0;
+  }
+
+  bool hashed_ = false;
+  std::vector<uint32_t> bySlot_;
+  std::vector<int32_t> keys_;  // kEmpty where free
+  std::vector<uint32_t> values_;
+  size_t mask_ = 0, used_ = 0;
+};
+
 // Ranks of an object's recursive list by instance slot, increasing in list order; 0 = not listed. A list that
 // only grew at its end since is extended from the last node ranked; one that lost an instance drops its rank
 // (the others keep their order).
@@ -68,7 +188,7 @@ struct Members {
   const ObjectInstanceNode* lastNode = nullptr;
   int32_t count = 0;     // ranks given
   int32_t listed = 0;    // ranks held by instances still listed
-  std::vector<uint32_t> rank;
+  RankTable rank;
   std::vector<int32_t> slots;     // the listed instances
   std::vector<int32_t> keys;      // the objects they are filed under
   std::vector<uint32_t> keyRows;  // those keys (kNoKey left out) as rows of the by-key tables, which hold them
@@ -121,7 +241,7 @@ std::vector<LargeBoxes> s_Large;
 // Loose instances wait by the key they are filed under, and are settled only when a query reads that key: an
 // object whose lists no query reads never pays for filing its moving instances again. Those never filed, whose
 // key is not known yet, wait apart and every query settles them. A slot freed while loose leaves a stale entry
-// behind: past kMaxQueued entries in all, the next query drops the stale entries of every queue.
+// behind: past kMaxQueued entries (and two a slot) in all, the stale entries of every queue are dropped.
 std::vector<std::vector<int32_t>> s_LooseOf;  // by key, as s_Large
 std::vector<int32_t> s_LooseNew;
 size_t s_Queued = 0;
@@ -216,7 +336,7 @@ void ForEachBucket(const Place& p, Each each) {
 }
 
 uint32_t RankOf(const Members& m, int32_t slot) {
-  return slot >= 0 && size_t(slot) < m.rank.size() ? m.rank[size_t(slot)] : 0;
+  return m.rank.Get(slot);
 }
 
 // The list whose ranks order the bucket, while they do.
@@ -382,9 +502,8 @@ void RankFrom(Members& m, const ObjectInstanceNode* n) {
   for (; n && n->instance; n = n->next) {
     m.lastNode = n;
     int32_t slot = SlotOf(n->instance);
-    if (size_t(slot) >= m.rank.size()) m.rank.resize(s_Entries.size(), 0);
-    if (m.rank[size_t(slot)] != 0) continue;
-    m.rank[size_t(slot)] = uint32_t(++m.count);
+    if (m.rank.Get(slot) != 0) continue;
+    m.rank.Set(slot, uint32_t(++m.count), size_t(m.listed) + 1, s_Entries.size());
     ++m.listed;
     m.slots.push_back(slot);
   }
@@ -410,7 +529,7 @@ void RankFrom(Members& m, const ObjectInstanceNode* n) {
   m.largeVersion = 0;
   m.orderStamp = ++s_OrderStamps;
   m.slots.clear();
-  m.rank.assign(s_Entries.size(), 0);
+  m.rank.Reset(size_t(m.listed), s_Entries.size());
   RankFrom(m, o->recursive.first);
   return m;
 }
@@ -534,8 +653,8 @@ void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* nod
   if (m.list != list || m.version != s_ListsVersion) return;  // made afresh at its next query
   if (m.lastNode == node) m.lastNode = prev;
   int32_t slot = node->instance ? node->instance->gridSlot : -1;
-  if (slot >= 0 && size_t(slot) < m.rank.size() && m.rank[size_t(slot)] != 0) {
-    m.rank[size_t(slot)] = 0;
+  if (slot >= 0 && m.rank.Get(slot) != 0) {
+    m.rank.Set(slot, 0, size_t(m.listed), s_Entries.size());
     --m.listed;
   }
   // The slots of ranks dropped stay in `slots` (their keys only add probes) until most are gone.
@@ -543,6 +662,8 @@ void Grid_LeftList(const ObjectInstanceList* list, const ObjectInstanceNode* nod
 }
 
 namespace {
+
+void DropStale();
 
 // Queues the instance to be filed again (Grid_BoxChanged, which most calls leave at its first check).
 [[gnu::noinline]] void Loosen(CInstance* inst) {
@@ -552,6 +673,9 @@ namespace {
   LooseOf(key).push_back(inst->gridSlot);
   ++s_Queued;
   ++s_Loosened;
+  // No query may come to settle the queues (the collision tree answers them, or nothing asks): an instance
+  // made and destroyed leaves its entry behind, so past the limit the stale entries go now.
+  if (s_Queued > s_QueueLimit) DropStale();
 }
 
 }  // namespace
@@ -606,18 +730,19 @@ namespace {
 void DropStale() {
   static std::vector<uint8_t> kept;  // by slot
   kept.assign(s_Entries.size(), 0);
-  for (size_t row = 0; row < s_LooseOf.size(); ++row) {
-    std::vector<int32_t>& loose = s_LooseOf[row];
-    auto keep = [row](int32_t slot) {
+  auto drop = [](std::vector<int32_t>& loose, int32_t key) {
+    auto keep = [key](int32_t slot) {
       const CInstance* inst = s_Entries[size_t(slot)].inst;
-      if (!inst || !inst->gridLoose || s_FiledKey[size_t(slot)] != int32_t(row) - 1 || kept[size_t(slot)]) return false;
+      if (!inst || !inst->gridLoose || s_FiledKey[size_t(slot)] != key || kept[size_t(slot)]) return false;
       kept[size_t(slot)] = 1;
       return true;
     };
     size_t before = loose.size();
     loose.erase(std::stable_partition(loose.begin(), loose.end(), keep), loose.end());
     s_Queued -= before - loose.size();
-  }
+  };
+  drop(s_LooseNew, kNoKey);
+  for (size_t row = 0; row < s_LooseOf.size(); ++row) drop(s_LooseOf[row], int32_t(row) - 1);
 }
 
 // SettleMembers' first part: the stale entries dropped when too many entries wait, then the never filed settled.

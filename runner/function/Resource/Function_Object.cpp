@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "runner/assets/Event_Dispatch.h"
 #include "runner/assets/Object_Main.h"
 #include "runner/assets/Script_Main.h"
 #include "runner/assets/TimeLine_Main.h"
@@ -61,7 +62,8 @@ void F_ObjectSetFlag(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args
 void LinkParent(ObjectRecord* o, int32_t parent) {
   o->parentIndex = parent;
   o->parent = parent >= 0 && parent < 1000000 ? Object_Data(parent) : nullptr;
-  BuildObjectEventLists();
+  Event_ObjectChanged(o->index);
+  Object_RefillEventLists();
 }
 
 void F_ObjectSetParent(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args) {
@@ -102,7 +104,8 @@ void F_ObjectEventClear(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a
   if (!e) return;
   o->events[type][size_t(number)] = nullptr;
   Cleared().emplace_back(e);
-  BuildObjectEventLists();
+  Event_ObjectChanged(o->index);
+  Object_RefillEventLists();
 }
 
 void F_ObjectEventAdd(RValue&, CInstance*, CInstance*, int32_t, RValue*) {

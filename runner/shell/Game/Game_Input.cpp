@@ -42,12 +42,25 @@ void PerformOn(int32_t type, int32_t subtype) {
 }
 
 // Mouse-inside state per instance id: bits 0-1 the answer (1 inside, 2 outside, 0 never computed),
-// bits 2-3 the bits that changed at the last computation.
+// bits 2-3 the bits that changed at the last computation. An entry lasts while an instance has its id (a
+// persistent instance carried into the next room keeps it): once the entries pass twice those the last sweep
+// kept, the entries of ids no instance has any more go.
 std::unordered_map<int32_t, uint8_t> s_MouseInside;
+size_t s_MouseStatesKept = 0;
 uint8_t& MouseState(CInstance* inst) { return s_MouseInside[inst->id]; }
+
+void SweepMouseStates() {
+  if (s_MouseInside.size() <= 2 * s_MouseStatesKept + 256) return;
+  std::erase_if(s_MouseInside, [](const auto& entry) { return !CInstance_FindByIdFast(entry.first); });
+  s_MouseStatesKept = s_MouseInside.size();
+}
 }  // namespace
 
-void IO_ForgetMouseStates() { s_MouseInside.clear(); }
+void IO_ForgetMouseStates() {
+  s_MouseInside.clear();
+  s_MouseStatesKept = 0;
+}
+
 
 void IO_PerformKeyboardEvent(int32_t subtype) { PerformOn(5, subtype); }
 void IO_PerformKeyPressEvent(int32_t subtype) { PerformOn(9, subtype); }
@@ -61,6 +74,7 @@ void IO_PerformMouseEventAtMouse(int32_t subtype) {
 }
 
 void IO_PerformMouseEnterLeave() {
+  SweepMouseStates();
   int64_t stamp = Stage_Begin();
   for (int32_t sub = 10; sub <= 11; ++sub) {
     const auto& list = Object_EventList(6, sub);

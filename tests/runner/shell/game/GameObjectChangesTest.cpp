@@ -55,6 +55,10 @@ TEST_F(GameObjectChangesTest, AStageEventThatChangesTheObjectsLeavesTheStageRigh
   for (const Case& c : StageChangeCases(5, 0)) Check(c);
 }
 
+TEST_F(GameObjectChangesTest, AChangeReachesTheObjectsThatInheritFromTheChangedOne) {
+  for (const Case& c : ChainChangeCases()) Check(c);
+}
+
 // An object added and deleted every step leaves nothing behind once its step is over: after a few hundred
 // steps neither the object count nor the memory in use has grown. Kept until the step after, the added
 // object takes the next index each step, and the count follows it.

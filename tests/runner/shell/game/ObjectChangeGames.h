@@ -310,6 +310,36 @@ inline std::vector<Case> StageChangeCases(int32_t type, int32_t subtype) {
   return cases;
 }
 
+// A change to an object reaches the objects that inherit from it and the collision handlers that name one of
+// them, from the next step on; each game's change runs in a Draw End event, after the step's lookups. Object 4
+// shows "step" in its Begin Step event.
+inline std::vector<Case> ChainChangeCases() {
+  const Handler step = {4, 3, 1, Show("step")};
+  // Object 1 inherits from 0; object 3 gives 0 the parent 2, whose Draw event both then inherit.
+  Case parentOfParent{"a parent given to the parent of an object",
+                      5,
+                      {{2, 8, 0, kShowHit}, {3, 8, 73, Call("object_set_parent", 0, 2)}, step},
+                      {},
+                      {{1, 0}},
+                      {{"hit 2 2"}, {"hit 2 2", "hit 1 1", "hit 0 0"}}};
+  // Object 1 inherits 2's Draw event; object 3 clears it.
+  Case clearedOnParent{"an event cleared on the parent of an object",
+                       5,
+                       {{2, 8, 0, kShowHit}, {3, 8, 73, "push.d 0\nconv.d.v\npush.d 8\nconv.d.v\npush.d 2\nconv.d.v\ncall.i object_event_clear 3\npopz.v\n"}, step},
+                       {},
+                       {{1, 2}},
+                       {{"hit 2 2", "hit 1 1"}, {}}};
+  // Object 0 has a collision event with 2, object 1 one with 0; object 3 gives 1 the parent 2: from then on 0
+  // meets 1 with its event with 2 (the pair (0, 1) is met both ways before the pair (0, 2)).
+  Case subtypeParent{"a parent given to the other object of a collision event",
+                     5,
+                     {{0, 4, 2, kShowHit}, {1, 4, 0, kShowHit}, {3, 8, 73, Call("object_set_parent", 1, 2)}, step},
+                     {},
+                     {},
+                     {{"hit 0 2", "hit 1 0"}, {"hit 0 1", "hit 1 0", "hit 0 2"}}};
+  return {parentOfParent, clearedOnParent, subtypeParent};
+}
+
 // Every case above.
 inline std::vector<Case> AllCases() {
   std::vector<Case> all = PairChangeCases();
@@ -318,6 +348,7 @@ inline std::vector<Case> AllCases() {
   all.push_back(DestroyWalkCase());
   for (Case& c : StageChangeCases(3, 0)) all.push_back(c);
   for (Case& c : StageChangeCases(5, 0)) all.push_back(c);
+  for (Case& c : ChainChangeCases()) all.push_back(c);
   return all;
 }
 
