@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/common/Keys.h"
 #include "tests/game/harness/GameHarness.h"
@@ -91,21 +92,49 @@ TEST_F(PauseTest, ShiftOnContinueResumesWithShiftCleared) {
 }
 
 TEST(BannerTest, AFreshPlayShowsLevelStartThenLetsTheWorldGo) {
-  harness::Game game;
+  harness::Game game({.pixels = true});
   game.Script("scr_init_globals");
+  game.SetGlobal("zazevstart", 1);  // the room makes no banner of its own
   game.GoTo(rm_template);
+  ASSERT_EQ(game.Count(obj_zazevstart), 0u);
   game.SetGlobal("coins", 4);
   game.SetGlobal("score", 900);
   CInstance* banner = game.Create(obj_zazevstart, 0, 0);
+  Value id = game.Var(banner, "id");
   EXPECT_EQ(game.Var(banner, "text").text(), "Level Start!");
   EXPECT_EQ(game.Var(banner, "mode").real(), 0);
   EXPECT_EQ(game.Global("coins").real(), 0);
   EXPECT_EQ(game.Global("score").real(), 0);
+  // The banner's drawing: its black clear and its text (the room clears to its own grey each frame).
+  game.Record({"draw_clear", "draw_text_transformed"});
+  auto banner_calls = [&] {
+    std::vector<harness::Call> out;
+    for (const harness::Call& call : game.Calls())
+      if (call.name != "draw_clear" || call.args[0].real() == 0) out.push_back(call);
+    game.ClearCalls();
+    return out;
+  };
+  game.Step(14);
   EXPECT_EQ(game.Var(banner, "visible").real(), 0);
-  game.Step(15);
+  EXPECT_TRUE(banner_calls().empty());
+  EXPECT_NE(game.Pixel(4, 4), 0xFF000000u);
+  game.Step();
   EXPECT_EQ(game.Var(banner, "visible").real(), 1);
-  game.Step(60);
-  EXPECT_EQ(game.Count(obj_zazevstart), 0u);
+  std::vector<harness::Call> drawn = banner_calls();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].name, "draw_clear");
+  EXPECT_EQ(drawn[1].name, "draw_text_transformed");
+  std::vector<double> at;
+  for (size_t i : {0u, 1u, 3u, 4u, 5u}) at.push_back(drawn[1].args[i].real());
+  EXPECT_EQ(at, (std::vector<double>{192, 100, 2, 2, 0}));
+  EXPECT_EQ(drawn[1].args[2].text(), "Level Start!");
+  EXPECT_EQ(game.Pixel(4, 4), 0xFF000000u);
+  // Alarm 1 is armed inside the alarm stage before its own number is counted down, so the banner
+  // goes 59 steps after it shows, at step 74.
+  game.Step(58);
+  EXPECT_TRUE(game.Builtin("instance_exists", {id}).truth());
+  game.Step();
+  EXPECT_FALSE(game.Builtin("instance_exists", {id}).truth());
   EXPECT_LT(game.Var(game.First(obj_persistent), "done").real(), 1);  // the fade from black runs
 }
 

@@ -384,7 +384,7 @@ TEST_F(BlocksTest, TheSpikedSideHurtsButNotItsCorners) {
     game.SetVar(p, "disablecontrols", 1);
     game.SetVar(p, "gravity", 0);
     game.Step();
-    EXPECT_EQ(Health(p) < 25, r.hurt) << r.frame << " " << r.x << " " << r.y;
+    EXPECT_EQ(Health(p), r.hurt ? 22 : 25) << r.frame << " " << r.x << " " << r.y;
     game.SetGlobal("vuruz", 0);
     Remove(obj_zazev);
     Remove(obj_block_spiked);

@@ -14,13 +14,13 @@ using harness::Value;
 
 class IceTest : public PlayArena {
  protected:
-  // The places of the melt's smoke puffs, sorted (a shot stopped by a released muncher leaves a
-  // skid puff of its own).
+  // The places of the melt's smoke puffs in the order they were made (a shot stopped by a released
+  // muncher leaves a skid puff of its own).
   std::vector<std::pair<double, double>> Smokes() {
     std::vector<std::pair<double, double>> out;
     for (CInstance* s : game.Instances(obj_smoke))
       if (Num(s, "sprite_index") == spr_smoke) out.emplace_back(Num(s, "x"), Num(s, "y"));
-    std::sort(out.begin(), out.end());
+    std::reverse(out.begin(), out.end());  // the instance list holds the newest first
     return out;
   }
   // The instance of the object made at the place (it may have moved since).
@@ -43,7 +43,7 @@ TEST_F(IceTest, ALaserShotMeltsEachKindIntoWhatItHeld) {
   const Row rows[] = {
       {obj_ice, -1, {{96, 96}}},
       {obj_icecoin, obj_coin, {{96, 96}}},
-      {obj_ice_big, -1, {{96, 96}, {96, 112}, {112, 96}, {112, 112}}},
+      {obj_ice_big, -1, {{96, 96}, {112, 96}, {96, 112}, {112, 112}}},
       {obj_icemuncher, obj_muncher, {{96, 96}}},
       {obj_icemorvel, obj_mushroom, {{96, 96}}},
   };

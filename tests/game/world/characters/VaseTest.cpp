@@ -12,14 +12,16 @@ using harness::Value;
 
 class VaseTest : public PlayArena {};
 
+// Each breaker touches the vase in play: the collision stage finds the vase's event for the ghost
+// through obj_original's parent too.
 TEST_F(VaseTest, ThePlayerOrAGhostShattersItIntoThreeShards) {
   game.Record({"audio_play_sound"});
   for (int32_t breaker : {obj_zazev, obj_ghost, obj_original}) {
     CInstance* vase = game.Create(obj_vase, 96, 96);
     Value id = Id(vase);
-    CInstance* who = breaker == obj_zazev ? Player(200, 96) : game.Create(breaker, 200, 96);
+    CInstance* who = breaker == obj_zazev ? Player(104, 80) : game.Create(breaker, 96, 96);
     game.ClearCalls();
-    game.Perform(vase, harness::ev::kCollision, breaker == obj_original ? obj_ghost : breaker, who);
+    game.Step();
     EXPECT_FALSE(Exists(id)) << breaker;
     EXPECT_EQ(Plays(snd_shatter), 1) << breaker;
     EXPECT_EQ(PieceFrames(spr_vase_parts), (std::vector<double>{0, 1, 2})) << breaker;
