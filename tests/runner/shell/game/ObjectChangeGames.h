@@ -261,6 +261,22 @@ inline std::vector<Case> BothDeleteCases() {
                         {"hit 6 0", "hit 2 3", "hit 3 2", "hit 4 5"}})};
 }
 
+// The pair (0, 1) both with events for the other, the first of them deleting the other's object: the other's
+// instance, now without an object, gets no event (in the tree pass 1's event runs first and deletes 0, so 6
+// meets nothing either).
+inline std::vector<Case> PartnerDeletedCases() {
+  std::vector<Handler> handlers = PairHandlers(Call("object_delete", 1));
+  handlers.push_back({1, 4, 0, Call("object_delete", 0) + kShowHit});
+  Case c{"deleting the partner, which has an event back",
+         10,
+         handlers,
+         {},
+         {},
+         {{"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}, {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}}};
+  return {c, InTree(c, {{"hit 6 0", "hit 4 5", "hit 3 2", "hit 2 3", "hit 1 0"},
+                        {"hit 2 3", "hit 3 2", "hit 4 5"}})};
+}
+
 // instance_destroy(obj_0) walks obj_0's instances with their descendants': obj_1's Destroy event deletes obj_1,
 // whose instance leaves obj_0's list while the walk stands on it; the walk goes on to obj_2's.
 inline Case DestroyWalkCase() {
@@ -315,6 +331,7 @@ inline std::vector<Case> AllCases() {
   std::vector<Case> all = PairChangeCases();
   for (Case& c : PairTakenAwayCases()) all.push_back(c);
   for (Case& c : BothDeleteCases()) all.push_back(c);
+  for (Case& c : PartnerDeletedCases()) all.push_back(c);
   all.push_back(DestroyWalkCase());
   for (Case& c : StageChangeCases(3, 0)) all.push_back(c);
   for (Case& c : StageChangeCases(5, 0)) all.push_back(c);
