@@ -52,6 +52,10 @@ TEST_F(GameObjectChangesTest, AnEventThatDeletesItsPartnersObjectLeavesThePartne
   for (const Case& c : PartnerDeletedCases()) Check(c);
 }
 
+TEST_F(GameObjectChangesTest, ThePhysicsWorldsCollisionEventsSkipAnInstanceWithoutAnObject) {
+  for (const Case& c : PhysicsCases()) Check(c);
+}
+
 TEST_F(GameObjectChangesTest, AWalkOfAnObjectsInstancesGoesOnPastADeletedChild) { Check(DestroyWalkCase()); }
 
 TEST_F(GameObjectChangesTest, AStageEventThatChangesTheObjectsLeavesTheStageRight) {
