@@ -312,11 +312,13 @@ void CPhysicsWorld::DispatchCollisionEvents() {
     if (!e->fixtureA || !e->fixtureB) continue;
     CInstance* a = Physics_BodyInstance(e->fixtureA->GetBody());
     CInstance* b = Physics_BodyInstance(e->fixtureB->GetBody());
-    if (!a || !b) continue;
+    // An instance without an object (its object deleted, before the step or by the pair's first event) keeps
+    // its body but meets nothing.
+    if (!a || !b || !a->object || !b->object) continue;
     currentContact = e;
     int32_t objectA = a->objectIndex, objectB = b->objectIndex;
     EventPerformOnInstance(a, b, 4, objectB);
-    EventPerformOnInstance(b, a, 4, objectA);
+    if (a->object && b->object) EventPerformOnInstance(b, a, 4, objectA);
     currentContact = nullptr;
   }
   --busy;

@@ -48,6 +48,14 @@ TEST_F(GameObjectChangesTest, AnEventThatDeletesItsOwnObjectLeavesItsPartnerNoEv
   for (const Case& c : BothDeleteCases()) Check(c);
 }
 
+TEST_F(GameObjectChangesTest, AnEventThatDeletesItsPartnersObjectLeavesThePartnerNoEvent) {
+  for (const Case& c : PartnerDeletedCases()) Check(c);
+}
+
+TEST_F(GameObjectChangesTest, ThePhysicsWorldsCollisionEventsSkipAnInstanceWithoutAnObject) {
+  for (const Case& c : PhysicsCases()) Check(c);
+}
+
 TEST_F(GameObjectChangesTest, AWalkOfAnObjectsInstancesGoesOnPastADeletedChild) { Check(DestroyWalkCase()); }
 
 TEST_F(GameObjectChangesTest, AStageEventThatChangesTheObjectsLeavesTheStageRight) {

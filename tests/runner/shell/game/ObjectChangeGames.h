@@ -1,8 +1,8 @@
 // Bytecode games whose events change the objects while the step walks them (collision events that delete
 // objects, give them parents, change their instance's object or add an event, with the collision tree off and
-// on; Step and keyboard events that do; a Destroy event that deletes its own object), with what each shows step
-// by step; and a game that adds and deletes an object every step. Run in the process by the running-game tests
-// and under valgrind on the program by the memory check.
+// on, and in a room with a physics world; Step and keyboard events that do; a Destroy event that deletes its
+// own object), with what each shows step by step; and a game that adds and deletes an object every step. Run
+// in the process by the running-game tests and under valgrind on the program by the memory check.
 #pragma once
 
 #include <algorithm>
@@ -161,11 +161,18 @@ struct Case {
   std::vector<Lines> steps;
   Lines kept = {"hit "};
   bool tree = false;  // collisions found through the collision tree (option bit 26)
+  std::vector<std::pair<int32_t, int32_t>> at = {};  // positions of the first instances placed ((0, 0) for the rest)
+  bool physics = false;  // the room has a physics world
 
   bool Make(zbb::Game& game, std::string& err) const {
     if (!Build(game, objects, handlers, err, twice)) return false;
     for (auto [object, parent] : parents) game.objects[size_t(object)].parent = parent;
     if (tree) game.options.flags |= uint64_t(1) << 26;
+    for (size_t i = 0; i < at.size(); ++i) {
+      game.rooms[0].instances[i].x = at[i].first;
+      game.rooms[0].instances[i].y = at[i].second;
+    }
+    game.rooms[0].physics = physics;
     return true;
   }
 };
@@ -261,6 +268,69 @@ inline std::vector<Case> BothDeleteCases() {
                         {"hit 6 0", "hit 2 3", "hit 3 2", "hit 4 5"}})};
 }
 
+// The pair (0, 1) both with events for the other, the first of them deleting the other's object: the other's
+// instance, now without an object, gets no event (in the tree pass 1's event runs first and deletes 0, so 6
+// meets nothing either).
+inline std::vector<Case> PartnerDeletedCases() {
+  std::vector<Handler> handlers = PairHandlers(Call("object_delete", 1));
+  handlers.push_back({1, 4, 0, Call("object_delete", 0) + kShowHit});
+  Case c{"deleting the partner, which has an event back",
+         10,
+         handlers,
+         {},
+         {},
+         {{"hit 0 1", "hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}, {"hit 2 3", "hit 3 2", "hit 4 5", "hit 6 0"}}};
+  return {c, InTree(c, {{"hit 6 0", "hit 4 5", "hit 3 2", "hit 2 3", "hit 1 0"},
+                        {"hit 2 3", "hit 3 2", "hit 4 5"}})};
+}
+
+// Binds a box fixture of half size (w, h) pixels to the instance: a body that falls (density 1) or one that
+// stays (density 0).
+inline std::string BindBox(int32_t w, int32_t h, int32_t density) {
+  return "call.i physics_fixture_create 0\npop.v.v self.f\n"
+         "push.d " + std::to_string(h) + "\nconv.d.v\npush.d " + std::to_string(w) +
+         "\nconv.d.v\npush.v self.f\ncall.i physics_fixture_set_box_shape 3\npopz.v\n"
+         "push.d " + std::to_string(density) +
+         "\nconv.d.v\npush.v self.f\ncall.i physics_fixture_set_density 2\npopz.v\n"
+         "push.v self.@id\npush.v self.f\ncall.i physics_fixture_bind 2\npopz.v\n";
+}
+
+// In a room with a physics world, a box of object 0 rests on the ground of object 1, each with a collision
+// event for the other that shows it and then makes `change`, so the world reports the pair every step. Object
+// 2 shows "step" in its Begin Step event; `more` adds events.
+inline Case PhysicsCase(const std::string& name, const std::string& change0, const std::string& change1,
+                        std::vector<Lines> steps, std::vector<Handler> more = {}) {
+  std::vector<Handler> handlers = {{0, 0, 0, BindBox(4, 4, 1)},
+                                   {1, 0, 0, BindBox(50, 4, 0)},
+                                   {0, 4, 1, kShowHit + change0},
+                                   {1, 4, 0, kShowHit + change1},
+                                   {2, 3, 1, Show("step")}};
+  handlers.insert(handlers.end(), more.begin(), more.end());
+  Case c{name + " (physics)", 3, handlers, {}, {}, std::move(steps)};
+  c.at = {{64, 12}, {64, 20}};
+  c.physics = true;
+  return c;
+}
+
+// The world's collision events follow the collision pass's rule: an instance without an object meets nothing,
+// whether its object went in the pair's first event or before the step. Its body stays with it (only the
+// instance's destruction takes it): the box keeps resting on the ground whose object went, and shows where it
+// is ("at y") in its End Step event (falling, it would be at 14 by the sixth step).
+inline std::vector<Case> PhysicsCases() {
+  const std::string showAt = "push.s \"at \"\nconv.s.v\npush.v self.@y\ncall.i round 1\ncall.i string 1\n"
+                             "add.v.v\ncall.i show_debug_message 1\npopz.v\n";
+  std::vector<Case> cases = {
+      PhysicsCase("touching", "", "", {{"hit 0 1", "hit 1 0"}, {"hit 0 1", "hit 1 0"}}),
+      PhysicsCase("deleting its own object", Call("object_delete", 0), Call("object_delete", 1),
+                  {{"hit 0 1"}, {}}),
+      PhysicsCase("deleting the partner", Call("object_delete", 1), Call("object_delete", 0), {{"hit 0 1"}, {}}),
+      PhysicsCase("an object deleted before the step", "", "", std::vector<Lines>(6, Lines{"at 12"}),
+                  {{1, 3, 0, Call("object_delete", 1)}, {0, 3, 2, showAt}}),
+  };
+  cases.back().kept = {"hit ", "at "};
+  return cases;
+}
+
 // instance_destroy(obj_0) walks obj_0's instances with their descendants': obj_1's Destroy event deletes obj_1,
 // whose instance leaves obj_0's list while the walk stands on it; the walk goes on to obj_2's.
 inline Case DestroyWalkCase() {
@@ -345,6 +415,8 @@ inline std::vector<Case> AllCases() {
   std::vector<Case> all = PairChangeCases();
   for (Case& c : PairTakenAwayCases()) all.push_back(c);
   for (Case& c : BothDeleteCases()) all.push_back(c);
+  for (Case& c : PartnerDeletedCases()) all.push_back(c);
+  for (Case& c : PhysicsCases()) all.push_back(c);
   all.push_back(DestroyWalkCase());
   for (Case& c : StageChangeCases(3, 0)) all.push_back(c);
   for (Case& c : StageChangeCases(5, 0)) all.push_back(c);
