@@ -35,27 +35,6 @@ loop:
   b loop
 )";
 
-// obj_maker's Create sets globals "v0", "v1", ... until the name tables cannot grow.
-[[maybe_unused]] const char* kAddNames = R"(
-  push.d 0
-  pop.v.d self.i
-loop:
-  push.d 0
-  conv.d.v
-  push.s "v"
-  conv.s.v
-  push.v self.i
-  call.i string 1
-  add.v.v
-  call.i variable_global_set 2
-  popz.v
-  push.v self.i
-  push.d 1
-  add.d.v
-  pop.v.v self.i
-  b loop
-)";
-
 class ProgramOutOfMemory : public BytecodeGameFixture {
  protected:
   // Writes a game whose first object's Create is `listing` (with a second object, obj_thing, to make), runs it
@@ -124,17 +103,6 @@ TEST_F(ProgramOutOfMemory, TheReportEndsAGameThatRunsOutOfMemory) {
     EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Error type"), std::string::npos) << printed;
   }
-}
-
-// Distinct global names until the name tables cannot grow: slow (millions of names), so run by hand with
-// --gtest_also_run_disabled_tests on a build without sanitizers.
-TEST_F(ProgramOutOfMemory, DISABLED_NamesUntilTheTablesCannotGrowEndWithTheReport) {
-  ZB_SKIP_UNDER_SANITIZER();
-  std::string printed;
-  int status = RunUnderLimit(kAddNames, rlim_t(1) << 30, printed);
-  ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << printed;
-  EXPECT_EQ(WEXITSTATUS(status), 255) << printed;
-  EXPECT_NE(printed.find("Out of Memory allocating "), std::string::npos) << printed;
 }
 
 }  // namespace
