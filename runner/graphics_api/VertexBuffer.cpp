@@ -8,6 +8,7 @@
 
 #include "runner/graphics_api/Batch.h"
 #include "runner/graphics_api/VertexFormat.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int32_t VertexBuffer_Create(uint32_t capacity) {
     if (slot == s_Buffers.size()) s_Buffers.resize(s_Buffers.empty() ? 32 : s_Buffers.size() * 2, nullptr);
     auto* b = new VertexBuffer;
     b->capacity = capacity;
-    b->data = static_cast<uint8_t*>(std::calloc(capacity > 0 ? capacity : 1, 1));
+    b->data = static_cast<uint8_t*>(MemoryManager_SystemCallocOrReport(capacity > 0 ? capacity : 1, 1));
     s_Buffers[slot] = b;
     return int32_t(slot);
 }
@@ -61,12 +62,12 @@ void VertexBuffer_Delete(int32_t index) {
 
 void VertexBuffer_EnsureRoom(VertexBuffer* b, uint32_t stride) {
     if (!b->data || uint64_t(b->capacity) >= uint64_t(b->writeOffset) + stride) return;
-    uint32_t grown = b->capacity + b->capacity / 2 + stride;
-    if (grown < b->writeOffset + stride) grown = b->writeOffset + stride;
-    auto* p = static_cast<uint8_t*>(std::realloc(b->data, grown));
-    if (!p) std::abort();
-    b->data = p;
-    b->capacity = grown;
+    uint64_t grown = uint64_t(b->capacity) + b->capacity / 2 + stride;
+    if (grown < uint64_t(b->writeOffset) + stride) grown = uint64_t(b->writeOffset) + stride;
+    // The capacity is counted in 32 bits: a buffer past that is out of memory, never a size cut short.
+    if (grown > UINT32_MAX) MemoryManager_OutOfMemory(size_t(grown));
+    b->data = static_cast<uint8_t*>(MemoryManager_SystemReallocOrReport(b->data, size_t(grown)));
+    b->capacity = uint32_t(grown);
 }
 
 bool VertexBuffer_Submit(VertexBuffer* b, int primType, DeviceTexture* texture) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "runner/core/Platform/MemoryManager.h"
+
 template <class DATA, class ELEM, class AREA, int MAXN, int MINN>
 class RTree {
  public:
@@ -106,7 +108,7 @@ class RTree {
       freeList_.pop_back();
     } else {
       if (blocks_.empty() || fill_ == kBlockNodes) {
-        blocks_.push_back(static_cast<Node*>(std::malloc(sizeof(Node) * kBlockNodes)));
+        blocks_.push_back(static_cast<Node*>(MemoryManager_SystemAllocOrReport(sizeof(Node) * kBlockNodes)));
         fill_ = 0;
       }
       n = &blocks_.back()[fill_++];

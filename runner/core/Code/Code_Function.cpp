@@ -13,6 +13,7 @@
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/Value_Args.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 const FunctionRecord* g_CurrentBuiltin = nullptr;
 RValue* g_CurrentArguments = nullptr;
@@ -38,8 +39,7 @@ void ReleaseMovedResult(RValue* old, const RValue* slot) {
 void Function_Add(const char* name, TRoutine function, int32_t argumentCount, uint8_t flag) {
   if (s_Count >= s_Capacity) {
     int32_t cap = s_Capacity + 500;
-    s_Table = static_cast<FunctionRecord*>(std::realloc(s_Table, size_t(cap) * sizeof(FunctionRecord)));
-    if (!s_Table) std::abort();
+    s_Table = static_cast<FunctionRecord*>(MemoryManager_SystemReallocOrReport(s_Table, size_t(cap) * sizeof(FunctionRecord)));
     std::memset(s_Table + s_Capacity, 0, size_t(cap - s_Capacity) * sizeof(FunctionRecord));
     s_Capacity = cap;
   }
@@ -265,8 +265,7 @@ namespace {
 [[gnu::noinline]] RValue* RunBuiltinOnHeap(const FunctionRecord* record, int32_t index, CInstance* self,
                                            CInstance* other, RValue* result, int32_t argc, RValue** args,
                                            int32_t slots) {
-  RValue* copy = static_cast<RValue*>(std::malloc(size_t(slots) * sizeof(RValue)));
-  if (!copy) std::abort();
+  RValue* copy = static_cast<RValue*>(MemoryManager_SystemAllocOrReport(size_t(slots) * sizeof(RValue)));
   CopyArguments(copy, args, argc);
   if (slots > argc) Function_PadArguments(copy, argc, slots);
   RunOnCopy(record, index, self, other, result, argc, copy);

@@ -11,6 +11,7 @@
 #include "runner/core/Code/Code_Function.h"
 #include "runner/core/Code/Code_Runner.h"
 #include "runner/core/Code/VM.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 LinkCodeTable g_LinkCodeTable;
 bool g_CodeEnabled = true;
@@ -120,9 +121,7 @@ int32_t Code_Add(int32_t index, uint8_t secondKind) {
   if (s_Count + 1 > s_Capacity) {
     int32_t cap = s_Capacity ? (s_Capacity * 3 + 1) / 2 : g_GameCodeCount;
     if (cap < s_Count + 1) cap = s_Count + 1;
-    CCode** t = static_cast<CCode**>(std::realloc(s_Table, size_t(cap) * sizeof(CCode*)));
-    if (!t) return 0;
-    s_Table = t;
+    s_Table = static_cast<CCode**>(MemoryManager_SystemReallocOrReport(s_Table, size_t(cap) * sizeof(CCode*)));
     s_Capacity = cap;
   }
   s_Table[s_Count] = (g_CodeEnabled && index != -1) ? new CCode(index, secondKind) : nullptr;

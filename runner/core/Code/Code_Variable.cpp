@@ -9,6 +9,7 @@
 #include "runner/core/Code/Code_Helpers.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Platform/Hash.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 bool g_InstanceNotFound = false;
 QbObjectBase* g_GlobalObject = nullptr;
@@ -356,7 +357,7 @@ void Variable_SetGlobal(int32_t id, int32_t arrayIndex, RValue* value) {
 void Variable_Global_Init() {
   std::free(s_GlobalDefined);
   s_GlobalDefinedCount = 10000;
-  s_GlobalDefined = static_cast<uint8_t*>(std::calloc(size_t(s_GlobalDefinedCount), 1));
+  s_GlobalDefined = static_cast<uint8_t*>(MemoryManager_SystemCallocOrReport(size_t(s_GlobalDefinedCount), 1));
 }
 
 int32_t Variable_Global_FlagCount() { return s_GlobalDefinedCount; }

@@ -3,6 +3,7 @@
 
 #include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Game_Header.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,8 +71,7 @@ void Console_Configure(const std::string& outputFile, const std::string& debugOu
 static char s_FormatBuffer[16384];
 
 TErrStreamConsole::TErrStreamConsole() : capacity(102400) {
-  text = static_cast<char*>(std::malloc(size_t(capacity)));
-  if (!text) std::abort();
+  text = static_cast<char*>(MemoryManager_SystemAllocOrReport(size_t(capacity)));
   text[0] = 0;
 }
 
@@ -87,8 +87,7 @@ void TErrStreamConsole::Output(const char* format, ...) {
   size_t have = std::strlen(text);
   if (size_t(capacity) <= have + add + 2) {
     capacity += int32_t(add) + 1 + 1024;
-    text = static_cast<char*>(std::realloc(text, size_t(capacity)));
-    if (!text) std::abort();
+    text = static_cast<char*>(MemoryManager_SystemReallocOrReport(text, size_t(capacity)));
   }
   std::memcpy(text + have, s_FormatBuffer, add + 1);
 }

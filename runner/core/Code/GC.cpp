@@ -8,6 +8,7 @@
 #include "runner/core/Code/Code_Variable.h"
 #include "runner/core/Code/Instance.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 uint32_t g_GCVisitStamp = 0;
 ObjectPoolRecord g_ObjectPools[4] = {{0x7FFFFFFF, -1, -1, 0, 0},
@@ -22,8 +23,7 @@ uint32_t* MarkFromRoots(int32_t n) {
   ++g_GCVisitStamp;
   ++g_GCEpoch;
   int32_t words = (n + 31) / 32;
-  uint32_t* bitmap = static_cast<uint32_t*>(std::calloc(size_t(words > 0 ? words : 1), sizeof(uint32_t)));
-  if (!bitmap) std::abort();
+  uint32_t* bitmap = static_cast<uint32_t*>(MemoryManager_SystemCallocOrReport(size_t(words > 0 ? words : 1), sizeof(uint32_t)));
   if (g_GlobalObject) GC_MarkObject(g_GlobalObject, bitmap, n);
   if (g_CoreServices.room.firstActive)
     for (CInstance* i = g_CoreServices.room.firstActive(); i; i = i->nextActive) GC_MarkObject(i, bitmap, n);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runner/core/Code/Core_Services.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 CRoom* g_CurrentRoom = nullptr;
 RoomList g_RoomList;
@@ -21,7 +22,7 @@ void RoomList::SetLength(int32_t n) {
       // Rooms cut off by a shrink are destroyed rather than lost.
       for (int32_t i = n; i < old; ++i)
         if (storage[i] && g_CoreServices.roomDelete) g_CoreServices.roomDelete(storage[i]);
-      storage = static_cast<CRoom**>(std::realloc(storage, size_t(n) * sizeof(CRoom*)));
+      storage = static_cast<CRoom**>(MemoryManager_SystemReallocOrReport(storage, size_t(n) * sizeof(CRoom*)));
       for (int32_t i = old; i < n; ++i) storage[i] = nullptr;
     }
     length = n;

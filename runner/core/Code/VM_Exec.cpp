@@ -130,8 +130,7 @@ int64_t VM_RealToInt64(double d) {
 
 VMBuffer::VMBuffer(const uint8_t* bytes, int32_t n, int32_t locals, int32_t args)
     : size(n), localCount(locals), argWord(args) {
-  code = static_cast<uint8_t*>(std::malloc(size_t(n > 0 ? n : 1)));
-  if (!code) std::abort();
+  code = static_cast<uint8_t*>(MemoryManager_SystemAllocOrReport(size_t(n > 0 ? n : 1)));
   if (n > 0) std::memcpy(code, bytes, size_t(n));
 }
 
@@ -145,9 +144,8 @@ void VMBuffer::Prepare() {
   if (handlers) return;
   int32_t count = 0;
   for (int32_t at = 0; at + 4 <= size; ++count) at += VM_InstructionLength(VM_Load<uint32_t>(code + at));
-  handlers = static_cast<VMHandler*>(std::calloc(size_t(count) + 1, sizeof(VMHandler)));
-  offsetMap = static_cast<int32_t*>(std::calloc(size_t((size + 3) / 4) + 1, sizeof(int32_t)));
-  if (!handlers || !offsetMap) std::abort();
+  handlers = static_cast<VMHandler*>(MemoryManager_SystemCallocOrReport(size_t(count) + 1, sizeof(VMHandler)));
+  offsetMap = static_cast<int32_t*>(MemoryManager_SystemCallocOrReport(size_t((size + 3) / 4) + 1, sizeof(int32_t)));
   int32_t n = 0;
   for (int32_t at = 0; at + 4 <= size; ++n) {
     uint32_t w = VM_Load<uint32_t>(code + at);

@@ -148,6 +148,25 @@ void MemoryManager_OutOfMemory(size_t size) {
   std::_Exit(-1);
 }
 
+void* MemoryManager_SystemAllocOrReport(size_t bytes) {
+  void* p = g_CoreServices.systemAlloc(bytes > 0 ? bytes : 1);
+  if (!p) MemoryManager_OutOfMemory(bytes);
+  return p;
+}
+
+void* MemoryManager_SystemCallocOrReport(size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) MemoryManager_OutOfMemory(SIZE_MAX);
+  void* p = MemoryManager_SystemAllocOrReport(count * size);
+  std::memset(p, 0, count * size);
+  return p;
+}
+
+void* MemoryManager_SystemReallocOrReport(void* p, size_t bytes) {
+  void* grown = std::realloc(p, bytes > 0 ? bytes : 1);
+  if (!grown) MemoryManager_OutOfMemory(bytes);
+  return grown;
+}
+
 void MemoryManager_RegisterPage(void* page, size_t bytes) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   if (g_pageCount + 1 >= g_pageCapacity) GrowPageTable();

@@ -64,6 +64,13 @@ inline void MemoryTag_End() {}
 
 [[noreturn]] void MemoryManager_OutOfMemory(size_t size);
 
+// Blocks from the system heap under the manager (freed with std::free): one the system cannot give ends the
+// run with the out-of-memory report. Alloc and Calloc take the heap through g_CoreServices.systemAlloc;
+// Calloc's count times size is checked for overflow.
+void* MemoryManager_SystemAllocOrReport(size_t bytes);
+void* MemoryManager_SystemCallocOrReport(size_t count, size_t size);
+void* MemoryManager_SystemReallocOrReport(void* p, size_t bytes);
+
 
 // Enters a registered pool page into the manager's page table (CBucket with Registered = 1).
 void MemoryManager_RegisterPage(void* page, size_t bytes);

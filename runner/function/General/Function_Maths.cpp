@@ -12,6 +12,7 @@
 #include "runner/core/Platform/Timer.h"
 #include "runner/function/Function_Services.h"
 #include "runner/function/General/Function_General.h"
+#include "runner/core/Platform/MemoryManager.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ void F_Median(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args
     SetReal(result, 0);
     return;
   }
-  double* values = static_cast<double*>(std::malloc(sizeof(double) * size_t(argc)));
+  double* values = static_cast<double*>(MemoryManager_SystemAllocOrReport(sizeof(double) * size_t(argc)));
   for (int32_t i = 0; i < argc; ++i) values[i] = Arg_GetReal(args, argc, i);
   std::qsort(values, size_t(argc), sizeof(double), CompareReals);
   double middle = values[argc / 2];

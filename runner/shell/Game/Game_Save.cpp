@@ -22,6 +22,7 @@
 #include "runner/core/Code/QbObject.h"
 #include "runner/core/Code/Random.h"
 #include "runner/core/Code/Run_Room.h"
+#include "runner/core/Platform/MemoryManager.h"
 #include "runner/function/Buffer/Buffer_Manager.h"
 #include "runner/function/Layer/Layer_Manager.h"
 #include "runner/room/Room_Collision.h"
@@ -338,7 +339,7 @@ bool ReadGlobals(Reader& r, SavedGame& g) {
   int32_t m = r.I32();
   if (!r.ok || m < 0 || m > r.b->BytesLeft() / 4) return false;
   g.flagCount = m;
-  g.flags = m > 0 ? static_cast<uint8_t*>(std::calloc(size_t(m), 1)) : nullptr;
+  g.flags = m > 0 ? static_cast<uint8_t*>(MemoryManager_SystemCallocOrReport(size_t(m), 1)) : nullptr;
   for (int32_t i = 0; i < m; ++i) g.flags[i] = r.I32() != 0 ? 1 : 0;
   return r.ok;
 }

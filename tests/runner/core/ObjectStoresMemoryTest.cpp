@@ -1,6 +1,7 @@
-// The value-cell pool, the object table, the context stack, name copies and instance records on a system
-// heap that gives nothing: each grows through the memory manager or its heap, so the run ends with the
-// out-of-memory report and its exit code, never with an abort, an exception or a write through null.
+// The value-cell pool, the object table, the context stack, name copies, instance records and the other
+// blocks the core takes from the system heap, on a heap that gives nothing: each grows through the memory
+// manager or its heap, so the run ends with the out-of-memory report and its exit code, never with an abort,
+// an exception or a write through null.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +11,11 @@
 
 #include "runner/core/Code/Core_Services.h"
 #include "runner/core/Code/Code_Helpers.h"
+#include "runner/core/Code/Code_Variable.h"
+#include "runner/core/Code/Console.h"
+#include "runner/core/Code/GC.h"
 #include "runner/core/Code/QbObject.h"
+#include "runner/core/Code/VM.h"
 #include "runner/core/Platform/LowFirstPool.h"
 #include "runner/core/Platform/MemoryManager.h"
 
@@ -81,6 +86,16 @@ TEST(ObjectStoresMemoryDeathTest, NamesAndRecordsTheHeapCannotGiveEndWithTheRepo
       {"a slab of records", [] {
          LowFirstPool pool(64, 16, 1);
          pool.Take();
+       }},
+      {"the global-variable flags", [] { Variable_Global_Init(); }},
+      {"a code body", [] {
+         const uint8_t bytes[8] = {};
+         VMBuffer body(bytes, 8, 0, 0);
+       }},
+      {"a console's text", [] { TErrStreamConsole console; }},
+      {"a collection's marks", [] {
+         g_ScriptModelMode = true;
+         GC_Collect(nullptr);
        }},
   };
   for (const Case& c : cases) {
