@@ -313,8 +313,8 @@ void CPhysicsWorld::DispatchCollisionEvents() {
     CInstance* a = Physics_BodyInstance(e->fixtureA->GetBody());
     CInstance* b = Physics_BodyInstance(e->fixtureB->GetBody());
     // An instance without an object (its object deleted, before the step or by the pair's first event) keeps
-    // its body but meets nothing.
-    if (!a || !b || !a->object || !b->object) continue;
+    // its body but meets nothing; nor does one destroyed earlier in the step, whose body goes with it.
+    if (!a || !b || !a->object || !b->object || a->marked || b->marked) continue;
     currentContact = e;
     int32_t objectA = a->objectIndex, objectB = b->objectIndex;
     EventPerformOnInstance(a, b, 4, objectB);

@@ -328,6 +328,9 @@ inline std::vector<Case> PhysicsCases() {
                   {{1, 3, 0, Call("object_delete", 1)}, {0, 3, 2, showAt}}),
   };
   cases.back().kept = {"hit ", "at "};
+  // The ground destroys itself in its Step event, before the world steps: neither meets the other.
+  cases.push_back(PhysicsCase("an instance destroyed before the step", "", "", {{}, {}},
+                              {{1, 3, 0, "call.i instance_destroy 0\npopz.v\n"}}));
   return cases;
 }
 
