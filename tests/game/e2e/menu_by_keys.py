@@ -17,9 +17,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import road as r  # noqa: E402  (the window's pixels, PNG reading, xdotool)
 
-# Limits that only a program that hangs reaches: a loaded machine takes seconds, not minutes.
+# Limits that only a program that hangs reaches. A loaded machine takes seconds, not minutes, over each;
+# a starved script may need a minute for the few presses the menu takes.
 WINDOW_LIMIT = 120   # for the window to show
-MENU_LIMIT = 120     # for the main menu to show once the window has
+MENU_LIMIT = 300     # for the main menu to show once the window has
 EXIT_LIMIT = 60      # for the program to end once its window was closed
 HEADER = (10, 4, 374, 32)  # the main menu's bar, buttons, labels and search hint (view coordinates)
 POINTER = (192, 200)       # low in the middle, where the expected pictures have it
@@ -75,10 +76,11 @@ def window_size(window):
     return int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))
 
 
-def header_difference(screen, window, expected):
+def header_difference(screen, window, size, expected):
     """How many pixels of the header differ from the closest expected picture at the window's scale (by
-    more than a few levels in a channel); None while the window cannot be read at a whole scale."""
-    width, height = window_size(window)
+    more than a few levels in a channel); None while the window cannot be read at a whole scale. Every
+    eighth pixel is looked at first: a frame that is plainly no menu costs little of a starved script."""
+    width, height = size
     scale = width // r.VIEW_W
     if scale < 1 or width != r.VIEW_W * scale or height != r.VIEW_H * scale:
         return None  # not yet sized by the game
@@ -86,10 +88,13 @@ def header_difference(screen, window, expected):
     if pixel is None:
         return None
     x0, y0, x1, y1 = HEADER
-    seen = [pixel(x * scale + scale // 2, y * scale + scale // 2) for y in range(y0, y1) for x in range(x0, x1)]
-    return min(sum(1 for got, want in zip(seen, (rows[y][x] for y in range(y0, y1) for x in range(x0, x1)))
-                   if max(abs(a - b) for a, b in zip(got, want)) > 4)
-               for _, _, rows in expected)
+    points = [(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+
+    def differing(rows, step):
+        return sum(1 for x, y in points[::step]
+                   if max(abs(a - b) for a, b in zip(pixel(x * scale + scale // 2, y * scale + scale // 2),
+                                                     rows[y][x])) > 4)
+    return min(differing(rows, 8) * 8 or differing(rows, 1) for _, _, rows in expected)
 
 
 def drive_to_menu(proc, screen, window, expected):
@@ -100,9 +105,10 @@ def drive_to_menu(proc, screen, window, expected):
     while time.monotonic() < end:
         if proc.poll() is not None:
             raise Failure("the program ended with %d before the main menu showed" % proc.returncode)
-        scale = max(1, window_size(window)[0] // r.VIEW_W)
+        size = window_size(window)
+        scale = max(1, size[0] // r.VIEW_W)
         r.xdotool("mousemove", "--window", window, POINTER[0] * scale + scale // 2, POINTER[1] * scale + scale // 2)
-        differing = header_difference(screen, window, expected)
+        differing = header_difference(screen, window, size, expected)
         if differing == 0:
             return
         r.xdotool("keydown", "--window", window, "Return")
