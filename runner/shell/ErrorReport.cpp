@@ -128,7 +128,15 @@ void ShowError(const char* textIn, bool fatal) {
     IO_Clear();
   }
   g_ErrorReport.lastError = text;
-  if (!g_ErrorReport.errorCaught) ReleaseConsole("ERROR!!! :: %s\n", text.c_str());
+  if (!g_ErrorReport.errorCaught) {
+    ReleaseConsole("ERROR!!! :: %s\n", text.c_str());
+    // The release console prints nothing headless: the report also goes to the standard error stream,
+    // so that a headless run shows every report, fatal or not, without -output.
+    if (g_ErrorReport.noDialog) {
+      std::fprintf(stderr, "ERROR!!! :: %s\n", text.c_str());
+      std::fflush(stderr);
+    }
+  }
   g_ErrorReport.errorOccurred = true;
   if (abort) {
     g_ErrorReport.abortFlag = true;

@@ -66,11 +66,10 @@ int32_t UTF8_CompareN(const char* a, const char* b, int32_t n) {
 const char* UTF8_FindSubstring(const char* text, const char* needle) {
   if (text == nullptr || *text == 0 || needle == nullptr) return nullptr;
   int32_t needleLength = UTF8_Length(needle);
-  int32_t positions = UTF8_Length(text);
-  const char* p = text;
-  for (int32_t i = 0; i < positions; ++i) {
+  // One position a character up to the terminator: the text is not measured first, so a search
+  // that finds its match early costs no more than the way to it.
+  for (const char* p = text; *p; UTF8_GetChar(&p)) {
     if (UTF8_CompareN(p, needle, needleLength) == 0) return p;
-    UTF8_GetChar(&p);
   }
   return nullptr;
 }

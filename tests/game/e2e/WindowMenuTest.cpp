@@ -35,8 +35,8 @@ Picture ReadPng(const std::string& file) {
 }
 
 TEST(WindowMenuTest, EnterLeadsFromTheLogoToTheMainMenuInAWindow) {
-  if (std::system("command -v xvfb-run > /dev/null && command -v xdotool > /dev/null") != 0)
-    GTEST_FAIL() << "xvfb-run and xdotool are needed (scripts/deps.sh installs them)";
+  if (std::system("command -v xvfb-run > /dev/null && command -v xdotool > /dev/null && command -v python3 > /dev/null") != 0)
+    GTEST_FAIL() << "xvfb-run, xdotool and python3 are needed (scripts/deps.sh installs them)";
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("zb_window_menu_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
@@ -53,10 +53,14 @@ TEST(WindowMenuTest, EnterLeadsFromTheLogoToTheMainMenuInAWindow) {
     ASSERT_TRUE(game.Shot((dir / (bloom ? "expected-bloom.png" : "expected-plain.png")).string()));
   }
 
+  // The script presses Enter until the window shows the main menu's header, then closes the window; the
+  // program writes its last frame as it ends. Its failure names the wait that ran out.
   std::string program = std::string(ZB_BINARY_DIR_PATH) + "/MorvelEditor";
-  std::string script = std::string(ZB_SOURCE_DIR_PATH) + "/tests/game/e2e/menu_by_keys.sh";
-  std::string command = "XDG_DATA_HOME='" + (dir / "data").string() + "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a '" +
-                        script + "' '" + program + "' '" + (dir / "window.png").string() + "' 900";
+  std::string script = std::string(ZB_SOURCE_DIR_PATH) + "/tests/game/e2e/menu_by_keys.py";
+  std::string command = "XDG_DATA_HOME='" + (dir / "data").string() +
+                        "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24 -ardelay 100000' "
+                        "python3 '" + script + "' '" + program + "' '" + (dir / "window.png").string() + "' '" +
+                        (dir / "expected-bloom.png").string() + "' '" + (dir / "expected-plain.png").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   Picture window = ReadPng((dir / "window.png").string());

@@ -100,15 +100,22 @@ TEST_F(VariableNamesTest, NamesTakeTheFirstFreeIdInTurn) {
   }
 }
 
+// "n" followed by the number. Appended: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
+std::string NumberedName(int32_t i) {
+  std::string name = "n";
+  name += std::to_string(i);
+  return name;
+}
+
 // Many names: each its own id in turn, found again by name and named back by id.
 TEST_F(VariableNamesTest, ManyNamesKeepTheirIds) {
   Variable_InitNameTables(0, 0);
   constexpr int32_t kNames = 20000;
   for (int32_t i = 0; i < kNames; ++i)
-    ASSERT_EQ(Variable_FindOrAddSlot(nullptr, ("n" + std::to_string(i)).c_str()), VARIABLE_POSITIONAL_SLOTS + i);
+    ASSERT_EQ(Variable_FindOrAddSlot(nullptr, NumberedName(i).c_str()), VARIABLE_POSITIONAL_SLOTS + i);
   EXPECT_EQ(Variable_BoundSlotCount(), VARIABLE_POSITIONAL_SLOTS + kNames);
   for (int32_t i = 0; i < kNames; i += 997) {
-    std::string name = "n" + std::to_string(i);
+    std::string name = NumberedName(i);
     EXPECT_EQ(Variable_FindInstanceSlot(name.c_str()), VARIABLE_POSITIONAL_SLOTS + i);
     EXPECT_EQ(Variable_SlotNameAt(TARGET_SELF, VARIABLE_POSITIONAL_SLOTS + i), name);
   }

@@ -6,6 +6,7 @@
 #include "GeneralFixture.h"
 #include "runner/core/Support/Text.h"
 #include "tests/runner/function/General/ErasingReplace.h"
+#include "tests/runner/function/General/RescanningCount.h"
 
 using namespace generaltest;
 
@@ -223,6 +224,30 @@ TEST_F(StringsTest, ReplaceInOnePassGivesWhatErasingGave) {
                 ReplaceByErasing(str.c_str(), substr.c_str(), newstr.c_str(), all))
           << name << " of '" << str << "', '" << substr << "' by '" << newstr << "'";
     }
+  }
+  EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
+// string_count resumes a byte after each match, so a search can start inside a multi-byte character or on a
+// lead byte whose character the terminator cuts short: the search that stops at the terminator finds what the
+// one that measured the rest first found, from every byte.
+TEST_F(StringsTest, CountStoppingAtTheEndGivesWhatMeasuringGave) {
+  const char* pieces[] = {"a", "b", "aa", kEuro, "\xC3", "\xE2\x82", " "};
+  std::mt19937 random(20261219);
+  auto make = [&](int most) {
+    std::string text;
+    for (int n = int(random() % unsigned(most + 1)); n > 0; --n) text += pieces[random() % 7];
+    return text;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    std::string str = make(12), substr = make(3);
+    ASSERT_EQ(Num("string_count", {S(substr.c_str()), S(str.c_str())}),
+              CountByMeasuringTheRest(substr.c_str(), str.c_str()))
+        << "string_count of '" << substr << "' in '" << str << "'";
+    for (size_t from = 0; from <= str.size(); ++from)
+      ASSERT_EQ(UTF8_FindSubstring(str.c_str() + from, substr.c_str()),
+                FindByMeasuringTheRest(str.c_str() + from, substr.c_str()))
+          << "'" << substr << "' in '" << str << "' from byte " << from;
   }
   EXPECT_TRUE(Errors().empty()) << Errors();
 }

@@ -81,16 +81,21 @@ class BytecodeProgram : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
   // Writes the game and runs the program on it for two frames, with the extra arguments; gives the exit
-  // code. `out` gets what the game printed (the -output file), `err` the error stream.
-  // `shell` runs in the shell before the program starts (a resource limit, say).
-  int Run(const zbb::Game& game, const std::string& extra = "", const std::string& shell = "") {
+  // code. `out` gets what the game printed (the -output file, unless `output` is false), `err` the error
+  // stream. `shell` runs in the shell before the program starts (a resource limit, say).
+  int Run(const zbb::Game& game, const std::string& extra = "", const std::string& shell = "", bool output = true) {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(zbb::WriteGameData(game, bytes, error)) << error;
     EXPECT_TRUE(zbb::WriteFileBytes((dir / "game.win").string(), bytes, error)) << error;
+    for (const char* name : {"out.txt", "err.txt"}) {
+      std::error_code ec;
+      fs::remove(dir / name, ec);
+    }
     std::string command = shell + "XDG_DATA_HOME='" + dir.string() + "' '" + ZB_MORVEL_EXE +
-                          "' -headless -testnowait -testframes 2 -game '" + (dir / "game.win").string() +
-                          "' -output '" + (dir / "out.txt").string() + "' " + extra + " 2> '" + (dir / "err.txt").string() + "'";
+                          "' -headless -testnowait -testframes 2 -game '" + (dir / "game.win").string() + "' " +
+                          (output ? "-output '" + (dir / "out.txt").string() + "' " : "") + extra + " 2> '" +
+                          (dir / "err.txt").string() + "'";
     int status = std::system(command.c_str());
     out = Read(dir / "out.txt");
     err = Read(dir / "err.txt");
@@ -220,6 +225,51 @@ TEST_F(BytecodeProgram, RefusesDataWithNeitherItsCodeNorBytecode) {
                      "data has no bytecode for it, and this program's own code was made for other game data"),
             std::string::npos)
       << err;
+}
+
+// Every error report of a headless run reaches the error stream, with or without -output: a non-fatal one,
+// after which the game goes on, and the fatal one that ends it (exit code 1). The -output file keeps its copy
+// of each.
+TEST_F(BytecodeProgram, AHeadlessRunWritesEachErrorReportToTheErrorStream) {
+  zbb::Game game;
+  std::string error;
+  // show_error(text, fatal).
+  auto showError = [](bool fatal, const std::string& text) {
+    return std::string("push.d ") + (fatal ? "1" : "0") + "\nconv.d.v\npush.s \"" + text +
+           "\"\nconv.s.v\ncall.i show_error 2\npopz.v\n";
+  };
+  const std::string after = "push.s \"went on\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
+  int32_t create = zbb::AssembleCode(game, "obj_err_Create_0", showError(false, "a report the game survives") + after, error);
+  ASSERT_GE(create, 0) << error;
+  int32_t step = zbb::AssembleCode(game, "obj_err_Step_0", showError(true, "a report that ends the game"), error);
+  ASSERT_GE(step, 0) << error;
+  AddObjectRoom(game, "obj_err", {{0, 0, create}, {3, 0, step}});
+  // The head of each report as the error line gives it, and the report's own text further on.
+  const std::string hashes(92, '#');
+  const struct {
+    std::string head, text;
+  } reports[] = {
+      {"ERROR!!! :: " + hashes + "\nERROR in\naction number 1\n", "for object obj_err:\n\n\na report the game survives\n"},
+      {"ERROR!!! :: " + hashes + "\nFATAL ERROR in\naction number 1\n", "for object obj_err:\n\n\na report that ends the game\n"},
+  };
+  for (bool output : {false, true}) {
+    SCOPED_TRACE(output ? "with -output" : "without -output");
+    EXPECT_EQ(Run(game, "", "", output), 1) << err;
+    for (const auto& report : reports) {
+      size_t head = err.find(report.head), text = err.find(report.text);
+      EXPECT_NE(head, std::string::npos) << report.head << " in the error stream:\n" << err;
+      EXPECT_NE(text, std::string::npos) << report.text << " in the error stream:\n" << err;
+      EXPECT_LT(head, text) << err;
+      EXPECT_EQ(err.find(report.text, text + 1), std::string::npos) << "twice in the error stream:\n" << err;
+      if (output) {
+        EXPECT_NE(out.find(report.head), std::string::npos) << "the -output file:\n" << out;
+        EXPECT_NE(out.find(report.text), std::string::npos) << "the -output file:\n" << out;
+      }
+    }
+    if (output) {
+      EXPECT_NE(out.find("went on"), std::string::npos) << out;
+    }
+  }
 }
 
 // A save whose globals record counts other globals than the data declares is the fatal "Save game format
