@@ -6,6 +6,7 @@
 #include "runner/core/Code/RValue.h"
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
 #include "tests/runner/shell/game/ScriptModelListings.h"
+#include "tests/runner/shell/game/StringBoundListings.h"
 
 // A namespace of its own: the file shares a translation unit with others in a unity batch.
 namespace string_bound {
@@ -166,25 +167,6 @@ TEST_F(GameStringBoundTest, AStructureTextPastTheBoundIsReportedAndTheGameRunsOn
       << printed;
 }
 
-// r = <made>; show_debug_message("length=" + string(string_length(r))); show_debug_message("runs on").
-std::string ShowLength(const std::string& made) {
-  return made + R"(
-  pop.v.v self.r
-  push.s "length="
-  conv.s.v
-  push.v self.r
-  call.i string_length 1
-  call.i string 1
-  add.v.v
-  call.i show_debug_message 1
-  popz.v
-  push.s "runs on"
-  conv.s.v
-  call.i show_debug_message 1
-  popz.v
-)";
-}
-
 // Texts past the bound made by the repetition operator and by a built-in that has no check of its own (the
 // text reaches the record's own check, which names the built-in that runs).
 TEST_F(GameStringBoundTest, EachMakerPastTheBoundIsNamedAndTheGameRunsOn) {
@@ -222,7 +204,7 @@ TEST_F(GameStringBoundTest, EachMakerPastTheBoundIsNamedAndTheGameRunsOn) {
     SCOPED_TRACE(c.name);
     zbb::Game game;
     std::string err;
-    int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", ShowLength(c.made), err);
+    int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", ShowMadeLength(c.made), err);
     ASSERT_GE(create, 0) << err;
     AddCreateRoom(game, "obj_long", create);
     g_ErrorReport.lastError.clear();

@@ -6,6 +6,7 @@
 #include "runner/core/Code/RValue.h"
 #include "tests/runner/shell/game/BytecodeGameFixture.h"
 #include "tests/runner/shell/game/ScriptModelListings.h"
+#include "tests/runner/shell/game/StringBoundListings.h"
 
 namespace string_real_size {
 
@@ -22,22 +23,8 @@ class GameStringRealSizeTest : public BytecodeGameFixture {
     zbb::Game game;
     if (scriptModel) game.header.infoFlags |= 0x8000;
     std::string listing = std::string(scriptModel ? kFirstTwoNames : "") + "push.d " + std::to_string(length) +
-                          "\nconv.d.v\npush.s \"a\"\nconv.s.v\ncall.i string_repeat 2\npop.v.v self.s\n" + made +
-                          R"(
-  pop.v.v self.r
-  push.s "length="
-  conv.s.v
-  push.v self.r
-  call.i string_length 1
-  call.i string 1
-  add.v.v
-  call.i show_debug_message 1
-  popz.v
-  push.s "runs on"
-  conv.s.v
-  call.i show_debug_message 1
-  popz.v
-)";
+                          "\nconv.d.v\npush.s \"a\"\nconv.s.v\ncall.i string_repeat 2\npop.v.v self.s\n" +
+                          ShowMadeLength(made);
     std::string err;
     int32_t create = zbb::AssembleCode(game, "obj_long_Create_0", listing, err);
     ASSERT_GE(create, 0) << err;
