@@ -6,21 +6,10 @@
 #include "platform/sys/ConsoleOut.h"
 #include "runner/core/Code/Console.h"
 #include "runner/sound/Sound_Main.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 #include "tests/runner/sound/AudioFixture.h"
 
 namespace {
-
-struct SoundLoaderConsole : tagIConsole {
-    std::string text;
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char line[256];
-        va_list ap;
-        va_start(ap, format);
-        vsnprintf(line, sizeof line, format, ap);
-        va_end(ap);
-        text += line;
-    }
-};
 
 std::string g_SoundLoaderPrinted;
 
@@ -54,7 +43,7 @@ TEST_F(LoaderLinesTest, EachLoaderWritesItsLineToItsConsole) {
         {"Wave_Init", [] { Wave_Init({}); }, "", "Wave_Init()\n"},
     };
     for (const Case& c : cases) {
-        SoundLoaderConsole release;
+        consoletest::ConsoleCapture release;
         g_SoundReleaseConsole = &release;
         TakeLog();
         c.run();

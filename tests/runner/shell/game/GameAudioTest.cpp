@@ -17,6 +17,7 @@
 #include "runner/sound/AudioSystem.h"
 #include "runner/sound/QbOpenAL/alcDevice.h"
 #include "runner/sound/SoundDebug.h"
+#include "tests/runner/core/Code/ConsoleCapture.h"
 #include "tests/runner/shell/game/GameFixture.h"
 
 using namespace gametest;
@@ -130,19 +131,6 @@ TEST_F(GameAudioTest, NoAudioOpensNoDevice) {
   EXPECT_TRUE(Errors().empty());
 }
 
-// Collects what the sound loaders write to their quiet release console.
-struct LoaderConsole : tagIConsole {
-  std::string text;
-  void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-    char line[256];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(line, sizeof line, format, ap);
-    va_end(ap);
-    text += line;
-  }
-};
-
 std::string g_SoundLoaderDebugLines;
 
 // Reading the game's sound chunks: the new system's loaders write to their quiet release console, in
@@ -160,7 +148,7 @@ TEST_F(GameAudioTest, SoundChunkLoadersWriteTheirLines) {
     if (c.newAudio) game.options.flags |= 4;
     else game.options.flags &= ~uint64_t{4};
     Write();
-    LoaderConsole release;
+    consoletest::ConsoleCapture release;
     g_SoundReleaseConsole = &release;
     g_SoundLoaderDebugLines.clear();
     zb::sys::g_ConsoleTap = [](zb::sys::ConsoleKind k, const std::string& t) {
